@@ -1,0 +1,4 @@
+#pragma once
+
+// Writes the help text of the command to standard error.
+void usage();

@@ -1,0 +1,5 @@
+#include "hil/hilcom.h"
+
+HILCOM* hilComP = nullptr;
+
+bool hilTraceT() { return hilComP && hilComP->astitrace_t; }

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Run one end-to-end case of yf90 and compare what a user sees.
+
+A case is one file NAME.case:
+
+    # free comment lines
+    cmd: yf90 -c p.f90          one or more commands, run in order, no shell;
+    cmd: ./p                    the word yf90 is the compiler under test, the
+                                word bnd386 our linker beside it
+    env: NAME=VALUE             environment for the commands (repeatable);
+                                $WORK in a value is the case's work directory
+    rc: 0                       expected exit code of the last command
+    options: trailing-blanks    ignore blanks at line ends in comparisons
+    mask: REGEX                 extra pattern masked on both sides (repeatable)
+    === file p.f90              an input file, copied into the work directory
+    ...
+    === stdout                  expected standard output of the last command
+    === stderr                  expected standard error of the last command
+    === expect p.lst            expected contents of a file after the run
+    === absent p.obj            a file that must not exist after the run
+
+Sections run to the next line that begins with "=== ".  Dates, times,
+process ids and addresses are masked on both sides before comparing.
+"""
+import argparse
+import difflib
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MASKS = [
+    (re.compile(r"0x[0-9a-fA-F]+"), "<ADDR>"),
+    (re.compile(r"\b\d{1,2}:\d{2}:\d{2}(\.\d+)?\b"), "<TIME>"),
+    (re.compile(r"\b\d{4}-\d{2}-\d{2}\b"), "<DATE>"),
+    (re.compile(r"\b\d{2}/\d{2}/\d{2,4}\b"), "<DATE>"),
+    (re.compile(r"\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun)[a-z]* +"
+                r"(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]* +"
+                r"\d{1,2}\b( +\d{4}\b)?"), "<DATE>"),
+    (re.compile(r"\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]* +"
+                r"\d{1,2},? +\d{4}\b"), "<DATE>"),
+    (re.compile(r"FKR4\d{4}"), "FKR4<PID>"),
+]
+
+
+def parse_case(path):
+    case = {"cmds": [], "env": {}, "rc": None, "options": set(), "masks": [],
+            "files": [], "stdout": None, "stderr": None, "expect": [],
+            "absent": []}
+    section = None
+    body = []
+
+    def close():
+        if section is None:
+            return
+        kind, arg = section
+        text = "".join(body)
+        if kind == "file":
+            case["files"].append((arg, text))
+        elif kind in ("stdout", "stderr"):
+            case[kind] = text
+        elif kind == "expect":
+            case["expect"].append((arg, text))
+        elif kind == "absent":
+            case["absent"].append(arg)
+        else:
+            raise SystemExit(f"{path}: unknown section '{kind}'")
+
+    with open(path, encoding="utf-8", newline="") as f:
+        lines = f.readlines()
+    for line in lines:
+        if line.startswith("=== "):
+            close()
+            words = line[4:].split(None, 1)
+            section = (words[0], words[1].strip() if len(words) > 1 else None)
+            body = []
+            continue
+        if section is not None:
+            body.append(line)
+            continue
+        s = line.rstrip("\n")
+        if not s.strip() or s.startswith("#"):
+            continue
+        key, _, value = s.partition(":")
+        value = value.strip()
+        if key == "cmd":
+            case["cmds"].append(value)
+        elif key == "env":
+            name, _, val = value.partition("=")
+            case["env"][name] = val
+        elif key == "rc":
+            case["rc"] = int(value)
+        elif key == "options":
+            case["options"].update(value.split())
+        elif key == "mask":
+            case["masks"].append(re.compile(value))
+        else:
+            raise SystemExit(f"{path}: unknown line '{s}'")
+    close()
+    return case
+
+
+def mask(text, extra, options):
+    out = []
+    for line in text.splitlines():
+        for rx, rep in MASKS:
+            line = rx.sub(rep, line)
+        for rx in extra:
+            line = rx.sub("<MASKED>", line)
+        if "trailing-blanks" in options:
+            line = line.rstrip()
+        out.append(line)
+    return out
+
+
+def compare(what, expected, actual, case):
+    exp = mask(expected, case["masks"], case["options"])
+    act = mask(actual, case["masks"], case["options"])
+    if exp == act:
+        return True
+    print(f"--- {what} differs (expected / actual, after masking):")
+    for d in difflib.unified_diff(exp, act, "expected", "actual", lineterm=""):
+        print(d)
+    return False
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--yf90", required=True)
+    ap.add_argument("case")
+    ap.add_argument("--keep", action="store_true", help="keep the work directory")
+    args = ap.parse_args()
+
+    case = parse_case(args.case)
+    yf90 = os.path.abspath(args.yf90)
+    bindir = os.path.dirname(yf90)
+    work = tempfile.mkdtemp(prefix="yf90-e2e-")
+    ok = True
+    try:
+        for name, text in case["files"]:
+            dest = os.path.join(work, name)
+            os.makedirs(os.path.dirname(dest), exist_ok=True)
+            with open(dest, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
+        env = dict(os.environ)
+        env["PATH"] = bindir + os.pathsep + env.get("PATH", "")
+        for k in ("LIBDIR", "KELPA", "BACKEND", "IPADIR", "TMP", "TMPDIR"):
+            env.pop(k, None)
+        for k, v in case["env"].items():
+            env[k] = v.replace("$WORK", work)
+        res = None
+        for cmd in case["cmds"]:
+            argv = shlex.split(cmd)
+            if argv and argv[0] == "yf90":
+                argv[0] = yf90
+            res = subprocess.run(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=120)
+        out = res.stdout.decode("utf-8", "replace") if res else ""
+        err = res.stderr.decode("utf-8", "replace") if res else ""
+        if case["rc"] is not None and res is not None and res.returncode != case["rc"]:
+            print(f"--- exit code: expected {case['rc']}, actual {res.returncode}")
+            ok = False
+        if case["stdout"] is not None:
+            ok = compare("stdout", case["stdout"], out, case) and ok
+        if case["stderr"] is not None:
+            ok = compare("stderr", case["stderr"], err, case) and ok
+        for name, text in case["expect"]:
+            path = os.path.join(work, name)
+            if not os.path.exists(path):
+                print(f"--- file {name} was not written")
+                ok = False
+                continue
+            with open(path, encoding="utf-8", errors="replace", newline="") as f:
+                ok = compare(f"file {name}", text, f.read(), case) and ok
+        for name in case["absent"]:
+            if os.path.exists(os.path.join(work, name)):
+                print(f"--- file {name} exists but must not")
+                ok = False
+        if not ok:
+            print(f"stdout was:\n{out}\nstderr was:\n{err}")
+    finally:
+        if args.keep or os.environ.get("YF90_E2E_KEEP"):
+            print(f"work directory kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

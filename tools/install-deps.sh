@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what building and testing yf90 needs, by Debian package name,
+# when it is missing.  Does nothing on a machine that has everything.
+need=""
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+have_cmd cmake   || need="$need cmake"
+have_cmd ninja   || need="$need ninja-build"
+have_cmd g++     || need="$need g++"
+have_cmd python3 || need="$need python3"
+have_pkg libgtest-dev || need="$need libgtest-dev"
+
+if [ -n "$need" ]; then
+  echo "installing:$need"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update -q && $SUDO apt-get install -y -q $need
+fi
