@@ -11,16 +11,6 @@ const char severity_letters[] = "*IWLESUQ";
 uint8_t unit_severity = 0;
 uint8_t file_severity = 0;
 
-const char* msg_text(int) { return ""; }
-char msg_severity(int) { return 'W'; }
-const char* msg_id(int msgno) {
-  static char buf[32];
-  int comp = msgno / 1000, idx = msgno % 1000;
-  if (comp == 30) comp = 9;
-  snprintf(buf, sizeof buf, "KRC%d-%03d", comp, idx);
-  return buf;
-}
-
 void log_message(int msgno, int, SRC_POS, SRC_POS, ...) {
   fprintf(stderr, "CMD LINE: %s (%c)  \n", msg_id(msgno), msg_severity(msgno));
 }

@@ -20,9 +20,7 @@ extern const char severity_letters[];  // "*IWLESUQ"
 void log_message(int msgno, int node, SRC_POS from, SRC_POS to, ...);
 
 // Message catalogue lookups.
-const char* msg_text(int msgno);
-char msg_severity(int msgno);
-const char* msg_id(int msgno);
+#include "diag/msgcat.h"
 
 // Stops the compiler: flushes the messages, prints the phase and
 // "terminating compiler: %s\n", exit code 255.
