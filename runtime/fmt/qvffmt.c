@@ -24,8 +24,8 @@ typedef struct Buf {
 
 static int buf_reserve(Buf* b, int more) {
   if (b->n + more <= b->cap) return 1;
-  long want = (long)b->cap * 2;
-  if (want < b->n + more + 1) want = (long)b->n + more + 1;
+  int64_t want = (int64_t)b->cap * 2;
+  if (want < (int64_t)b->n + more + 1) want = (int64_t)b->n + more + 1;
   if (want < 64) want = 64;
   if (want > INT_MAX) return 0;
   char* q = (char*)realloc(b->p, (size_t)want);
@@ -368,12 +368,13 @@ static int comma_optional(int prev, int next, int next_repeated) {
   return 0;
 }
 
-static int parse_list(Enc* e, int* emitted);
-
 /* Parses one item at the current position; returns its item code, or
- * QVF_FMT_NONE for something ignored. *emitted is set when it wrote an
- * item. `prev` is the previous item when no comma came between. */
-static int parse_item(Enc* e, int prev, int* emitted) {
+ * QVF_FMT_NONE for something ignored.  *emitted is set when it wrote an
+ * item.  `prev` is the previous item when no comma came between.  A "("
+ * is written and QVF_FMT_LPAREN returned with the offsets of the "(" and
+ * of the item's start in group_at[0] and group_at[1]; the caller parses
+ * the group's contents. */
+static int parse_item(Enc* e, int prev, int* emitted, int* group_at) {
   int start = e->pos;
   int sign = 0;
   char c = e->s[e->pos];
@@ -617,20 +618,10 @@ static int parse_item(Enc* e, int prev, int* emitted) {
       repeat = as_field(&num);
   }
   if (code == QVF_FMT_LPAREN) {
-    int mark = e->out.n, inner = 0;
     put_item(e, code, repeat, NULL, 0);
-    int r = parse_list(e, &inner);
-    if (!inner) {
-      /* an empty group is dropped */
-      if (!e->failed) e->out.n = mark;
-      report(e, 14, code, letter, start);
-      if (r == LIST_CLOSE) e->pos++;
-      return QVF_FMT_NONE;
-    }
-    put_simple(e, QVF_FMT_RPAREN);
-    *emitted = 1;
-    if (r == LIST_CLOSE) e->pos++;
-    return QVF_FMT_RPAREN;
+    group_at[0] = letter;
+    group_at[1] = start;
+    return code;
   }
   if (code == QVF_FMT_SLASH) {
     put_item(e, code, repeat, NULL, 0);
@@ -651,40 +642,99 @@ static int parse_item(Enc* e, int prev, int* emitted) {
   return code;
 }
 
-/* Parses items up to the ')' that closes the list (left on it) or the end
- * of the text.  *emitted is set when any item was written. */
-static int parse_list(Enc* e, int* emitted) {
-  enum { AFTER_OPEN, AFTER_COMMA, AFTER_ITEM } state = AFTER_OPEN;
-  int prev = QVF_FMT_NONE; /* item before, when no comma came between */
-  int comma = -1;          /* offset of a comma not yet followed by an item */
+/* A list being parsed: the outermost one, or a group.  Groups are kept on
+ * a stack of their own so that deep nesting costs no machine stack. */
+enum { AFTER_OPEN, AFTER_COMMA, AFTER_ITEM };
+typedef struct Frame {
+  int state;
+  int prev;   /* item before, when no comma came between */
+  int comma;  /* offset of a comma not yet followed by an item, or -1 */
+  int inner;  /* an item was written in the list */
+  int mark;   /* groups: length of the encoded text before the "(" */
+  int letter; /* groups: offset of the "(" */
+  int start;  /* groups: offset of the item (its repeat count) */
+} Frame;
+
+/* Ends the innermost group: writes its ")", or drops it when empty. */
+static void close_group(Enc* e, Frame* st, int* depth) {
+  Frame g = st[--*depth];
+  Frame* p = &st[*depth - 1];
+  if (!g.inner) {
+    if (!e->failed) e->out.n = g.mark;
+    report(e, 14, QVF_FMT_LPAREN, g.letter, g.start);
+    p->prev = QVF_FMT_NONE;
+  } else {
+    put_simple(e, QVF_FMT_RPAREN);
+    p->inner = 1;
+    p->prev = QVF_FMT_RPAREN;
+  }
+  p->state = AFTER_ITEM;
+  p->comma = -1;
+}
+
+/* Parses the items of the outermost list up to its closing ")" (left on
+ * it: LIST_CLOSE) or the end of the text (LIST_END), groups closed. */
+static int parse_list(Enc* e) {
+  Frame* st = (Frame*)malloc(8 * sizeof *st);
+  int depth = 1, cap = 8, result = LIST_END;
+  if (!st) {
+    out_of_memory(e);
+    return LIST_END;
+  }
+  Frame outer = {AFTER_OPEN, QVF_FMT_NONE, -1, 0, 0, 0, 0};
+  st[0] = outer;
   while (!e->failed && !e->ended) {
+    Frame* f = &st[depth - 1];
     skip_blanks(e);
-    if (e->pos >= e->n) return LIST_END;
+    if (e->pos >= e->n) break;
     char c = e->s[e->pos];
     if (c == ',') {
-      if (state != AFTER_ITEM) {
+      if (f->state != AFTER_ITEM) {
         report(e, 7, QVF_FMT_NONE, e->pos, e->pos);
-        comma = -1;
+        f->comma = -1;
       } else {
-        comma = e->pos;
+        f->comma = e->pos;
       }
-      state = AFTER_COMMA;
-      prev = QVF_FMT_NONE;
+      f->state = AFTER_COMMA;
+      f->prev = QVF_FMT_NONE;
       e->pos++;
       continue;
     }
     if (c == ')') {
-      if (state == AFTER_COMMA && comma >= 0) report(e, 7, QVF_FMT_NONE, comma, comma);
-      return LIST_CLOSE;
+      if (f->state == AFTER_COMMA && f->comma >= 0) report(e, 7, QVF_FMT_NONE, f->comma, f->comma);
+      if (depth == 1) {
+        result = LIST_CLOSE;
+        break;
+      }
+      e->pos++;
+      close_group(e, st, &depth);
+      continue;
     }
-    int one = 0;
-    int code = parse_item(e, state == AFTER_ITEM ? prev : QVF_FMT_NONE, &one);
-    if (one) *emitted = 1;
-    state = AFTER_ITEM;
-    prev = code;
-    comma = -1;
+    int one = 0, group_at[2] = {0, 0};
+    int mark = e->out.n;
+    int code = parse_item(e, f->state == AFTER_ITEM ? f->prev : QVF_FMT_NONE, &one, group_at);
+    if (code == QVF_FMT_LPAREN) {
+      if (depth == cap) {
+        Frame* q = cap < INT_MAX / 2 ? (Frame*)realloc(st, (size_t)cap * 2 * sizeof *st) : NULL;
+        if (!q) {
+          out_of_memory(e);
+          break;
+        }
+        st = q;
+        cap *= 2;
+      }
+      Frame g = {AFTER_OPEN, QVF_FMT_NONE, -1, 0, mark, group_at[0], group_at[1]};
+      st[depth++] = g;
+      continue;
+    }
+    if (one) f->inner = 1;
+    f->state = AFTER_ITEM;
+    f->prev = code;
+    f->comma = -1;
   }
-  return LIST_END;
+  while (depth > 1) close_group(e, st, &depth);
+  free(st);
+  return result;
 }
 
 int QvfEncodeFmt(const char* spec, int spec_len, int flags, QvfFmtErrorCallback callback,
@@ -711,8 +761,7 @@ int QvfEncodeFmt(const char* spec, int spec_len, int flags, QvfFmtErrorCallback 
   } else {
     report(&e, 2, QVF_FMT_LPAREN, e.pos, e.pos);
   }
-  int inner = 0;
-  int r = parse_list(&e, &inner);
+  int r = parse_list(&e);
   if (!e.failed && !e.ended) {
     if (r == LIST_END) {
       report(&e, 15, QVF_FMT_END, e.n, e.n);

@@ -37,7 +37,10 @@
  * descriptor, and D or Q as the exponent letter of Ew.dEe (which the
  * encoder otherwise accepts).  Blanks (and tabs) are insignificant
  * everywhere except inside character strings and Hollerith text, and
- * letters may be of either case.
+ * letters may be of either case.  A comma between two items may be left
+ * out only between kP and a following F, E, EN, ES, D, G or Q, before a
+ * "/" without a repeat count, after a "/", and before or after ":" or
+ * "$"; elsewhere its absence is reported (code 8) and a comma assumed.
  *
  * ------------------------------------------------------------------------
  * Item codes
@@ -140,33 +143,36 @@
  * arguments are 0.  A result of 0 from the callback stops the encoder,
  * which then returns 0.  The callback may be null.
  *
- *   1 specification empty            22 invalid m of Iw.m
- *   2 missing "(" (assumed)          23 invalid d
- *   3 Hollerith length 0 or signed   24 invalid e (0 or too large)
- *   4 repeat count not allowed       25 string without closing delimiter
+ *   1 specification empty            22 m of Iw.m too large
+ *   2 missing "(" (assumed)          23 d too large
+ *   3 Hollerith length 0 or too      24 invalid e (0 or too large)
+ *     large (ignored with its text)  25 string without closing delimiter
+ *   4 repeat count not allowed          (it runs to the end)
  *   5 repeat count without a         26 Hollerith text runs past the end
  *     descriptor                     27 extension edit descriptor
- *   6 invalid repeat count (0,          ($, Qw.d, Q count)
- *     signed, too large)             28 descriptor or form that the
- *   7 extra comma                       language level lacks (X without
- *   8 missing comma after the           count; B O Z EN ES for FORTRAN 77)
- *     descriptor (one is assumed)    30 repeat count on a string
- *   9 missing width                  31 m > w
- *  10 missing scale factor (0)       32 d > w
- *  11 invalid scale factor (0)       33 e > w
- *  12 missing position (ignored)     34 d + e > w
- *  13 invalid position (ignored)     35 characters after the final ")"
- *  14 invalid edit descriptor        36 out of memory (result 0)
- *     (ignored)                      37 variable format expression
- *  15 unmatched "(" (")" assumed)       without ">"
- *  16 missing m after the period     38 "-" before a variable format
- *  17 missing period                    expression (ignored)
- *  18 missing d after the period     39 H editing (obsolescent)
- *  19 missing e after the letter     40 D as exponent letter
- *  20 H without a length (ignored)   41 Q as exponent letter
- *  21 invalid width (0, too large)   42 variable format expression as
- *                                       Hollerith length (ignored)
- * Codes 0 and 29 are never reported.
+ *   6 invalid repeat count (0, too      ($, Qw.d, Q count)
+ *     large, or a sign before        28 descriptor or form that the
+ *     anything but P)                   language level lacks (X without
+ *   7 extra comma                       count; B O Z EN ES for FORTRAN 77)
+ *   8 missing comma after the        30 repeat count on a string
+ *     descriptor (one is assumed)    31 m > w
+ *   9 missing width                  32 d > w
+ *  10 missing scale factor (0)       33 e > w
+ *  11 invalid scale factor (0)       34 d + e > w
+ *  12 missing position (ignored)     35 characters after the final ")"
+ *  13 invalid position (ignored)     36 out of memory (result 0)
+ *  14 invalid edit descriptor, empty 37 variable format expression
+ *     group, empty "<>", or "<"         without ">"
+ *     without QVF_FMT_VFE (ignored)  38 "-" before a variable format
+ *  15 unmatched "(" (")" assumed)       expression (the sign ignored)
+ *  16 missing m after the period     39 H editing (obsolescent)
+ *  17 missing period                 40 D as exponent letter
+ *  18 missing d after the period     41 Q as exponent letter
+ *  19 missing e after the letter     42 variable format expression as
+ *  20 H without a length (ignored       Hollerith length (ignored with
+ *     with its text)                    its text)
+ *  21 invalid width (0, too large)
+ * Codes 0 and 29 are never reported.  "Too large" is 2**31 or more.
  *
  * ------------------------------------------------------------------------
  * Results

@@ -212,6 +212,7 @@ const Rejected kRejected[] = {
     {"(<N>I5)", CONST, {{14, NONE, 1}}, "@I5"},  // no expressions in a constant format
     {"(<>I5)", STMT, {{14, NONE, 1}}, "@I5"},
     {"(I5,(I2)", STMT, {{15, QVF_FMT_END, 8}}, "@I5(I2)"},
+    {"(I5,(", STMT, {{14, QVF_FMT_LPAREN, 4}, {15, QVF_FMT_END, 5}}, "@I5"},
     {"(I5.,B2.)", STMT, {{16, QVF_FMT_I, 4}, {16, QVF_FMT_B, 8}}, "@I5B2"},
     {"(F8,E12,G9,EN8,D7)", STMT,
      {{17, QVF_FMT_F, 3}, {17, QVF_FMT_E, 7}, {17, QVF_FMT_G, 10}, {17, QVF_FMT_EN, 14}, {17, QVF_FMT_D, 17}},
@@ -272,6 +273,16 @@ TEST(FmtEncoder, CallbackGetsTheCharacter) {
   EXPECT_EQ(g_chars, (std::vector<int>{'d', ','}));
   encode("(I5", STMT);
   EXPECT_EQ(g_chars, std::vector<int>{0});  // at the end of the text
+}
+
+// A format read at run time may nest deeply; nesting costs no machine stack.
+TEST(FmtEncoder, DeepNesting) {
+  const int depth = 200000;
+  std::string spec = std::string(depth, '(') + "I5" + std::string(depth, ')');
+  Result r = encode(spec, STMT);
+  EXPECT_EQ(r.errs, std::vector<Err>{});
+  EXPECT_EQ(r.enc, "@" + std::string(depth - 1, '(') + "I5" + std::string(depth - 1, ')'));
+  EXPECT_EQ(decode(r.enc).size(), 2u * depth - 1);
 }
 
 // ---- variable format expressions ----
