@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "containers_stub.h"
 #include "hil/hilcom.h"
 #include "support/qrlstor.h"
 #include "test_util.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "containers_stub.h"
 #include "support/qrlstor.h"
 
 namespace {
