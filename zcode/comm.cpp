@@ -133,7 +133,14 @@ void CommUniqueName(char* buf, int size, const char* prefix, const char* suffix)
 
 void comm_shm_name(char* buf, int size, const char* name) {
   int n = snprintf(buf, (size_t)size, "/SHAREMEM.%s", name);
-  if (n < 0 || n >= size) CommError(COMM_ERR_NAME, 1);
+  if (n < 0 || n >= size) {
+    CommError(COMM_ERR_NAME, 1);
+    return;
+  }
+  // A kept channel's name may hold directories; a shared-memory name may
+  // hold no '/' after the first, so those become '\\'.
+  for (char* p = buf + 1; *p; ++p)
+    if (*p == '/') *p = '\\';
 }
 
 int CommTryOpen(const char* name, int shared, int32_t block_size, int exclusive,

@@ -92,7 +92,8 @@ void CommUniqueName(char* buf, int size, const char* prefix, const char* suffix)
 void comm_unique_name_for(char* buf, int size, const char* prefix, const char* suffix, long pid,
                           int tag);
 
-// The shared-memory object name of a channel: "/SHAREMEM." + name.
+// The shared-memory object name of a channel: "/SHAREMEM." + name, each
+// further '/' of the name written as '\\' (the back end forms it the same way).
 void comm_shm_name(char* buf, int size, const char* name);
 
 // Reports a channel failure: form 1 through internal_error (the process
