@@ -1,0 +1,8 @@
+// The temporary-file list: names of files that a caught signal removes.
+#pragma once
+
+// Appends a file name to the list; returns 0.
+int add_temp_file(const char* name);
+// Drops the name from the list (whole words only) without removing the
+// file; returns 1 when it was not there, else 0.
+int remove_temp_file(const char* name);
