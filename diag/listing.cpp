@@ -26,3 +26,15 @@ void close_listing() {
   if (g_listing && g_listing != stdout) fclose(g_listing);
   g_listing = nullptr;
 }
+
+#include <cstdarg>
+
+int lst_printf(const char* fmt, ...) {
+  if (!g_listing) open_listing();
+  if (!g_listing) return 0;
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vfprintf(g_listing, fmt, ap);
+  va_end(ap);
+  return n;
+}
