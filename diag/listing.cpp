@@ -119,13 +119,14 @@ void open_listing() {
   if (!file_options.generate_listing.value && !file_options.report_listing.value) return;
   if (g_listing) return;
   if (debug_keyword("stdout")) {
+    // Standard output is unbuffered already whenever debug keywords are given.
     g_listing = stdout;
   } else {
     if (listing_name[0] == '\0') fatal_error("Error opening .lst file");
     g_listing = fopen(listing_name, "w");
     if (!g_listing) fatal_error("Unable to open compiler listing file");
+    if (file_options.fe_stdout.value) setvbuf(g_listing, nullptr, _IONBF, 0);
   }
-  if (file_options.fe_stdout.value) setvbuf(g_listing, nullptr, _IONBF, 0);
   write_listing_header();
 }
 
