@@ -42,7 +42,8 @@ class HashTable : public ::testing::Test {
   int32_t insert(HASH_TABLE* t, const std::string& key, int32_t* flag) {
     int32_t k = HashInsert(t, key.data(), (int32_t)key.size(), flag);
     if (*flag == 1) {
-      Entry* e = entry(t, k);
+      Entry* e = entry(t, k);  // places added by growth hold anything
+      memset(e, 0, sizeof *e);
       memcpy(e->text, key.data(), key.size());
       e->length = (int32_t)key.size();
     }
