@@ -1,0 +1,90 @@
+#include "diag/msgcat.h"
+
+#include <cstdio>
+
+#include "diag/msglog.h"
+
+namespace {
+
+struct NumberedRow {
+  int number;
+  CATALOG_ROW row;
+};
+
+// All rows of all components, in number order.
+constexpr NumberedRow kRows[] = {
+#define MSG(number, letter, text) {number, {letter, text}},
+#include "diag/messages.def"
+#undef MSG
+};
+constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
+
+struct ComponentTable {
+  int component;
+  int first;  // index of its row 0 in kRows
+  int count;
+};
+
+// Locates a component's rows in kRows; count 0 when they are not one
+// contiguous run numbered from component * 1000.
+constexpr ComponentTable locate(int component) {
+  int first = -1, count = 0;
+  for (int i = 0; i < kRowCount; ++i) {
+    if (kRows[i].number / 1000 != component) continue;
+    if (first < 0) first = i;
+    if (kRows[i].number != component * 1000 + count || i != first + count) return {component, 0, 0};
+    ++count;
+  }
+  return {component, first < 0 ? 0 : first, count};
+}
+
+constexpr ComponentTable kTables[] = {locate(1), locate(2), locate(3), locate(4),
+                                      locate(5), locate(6), locate(7), locate(30)};
+
+constexpr bool tables_cover_all_rows() {
+  int sum = 0;
+  for (const ComponentTable& t : kTables) {
+    if (t.count == 0) return false;
+    sum += t.count;
+  }
+  return sum == kRowCount;
+}
+static_assert(tables_cover_all_rows(), "every component is one run of consecutive numbers from 0");
+
+const ComponentTable* find_table(int component) {
+  for (const ComponentTable& t : kTables)
+    if (t.component == component) return &t;
+  return nullptr;
+}
+
+const CATALOG_ROW& lookup(int msgno) {
+  const ComponentTable* t = find_table(msgno / 1000);
+  if (!t) fatal_error("Unknown component id");
+  int index = msgno % 1000;
+  if (index < 0 || index >= t->count) index = 0;
+  return kRows[t->first + index].row;
+}
+
+}  // namespace
+
+int msg_component_rows(int component) {
+  const ComponentTable* t = find_table(component);
+  return t ? t->count : 0;
+}
+
+bool msg_has_row(int msgno) {
+  if (msgno < 0) return false;
+  const ComponentTable* t = find_table(msgno / 1000);
+  return t && msgno % 1000 < t->count;
+}
+
+const char* msg_text(int msgno) { return lookup(msgno).text; }
+
+char msg_severity(int msgno) { return lookup(msgno).severity; }
+
+const char* msg_id(int msgno) {
+  static char buffer[32];
+  if (msgno / 1000 == 30) msgno = 9000 + msgno % 1000;
+  snprintf(buffer, sizeof buffer, "%s%d-%03d", "KRC", msgno / 1000, msgno % 1000);
+  return buffer;
+}
