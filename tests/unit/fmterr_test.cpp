@@ -47,6 +47,45 @@ TEST(FmtItemNames, TableMatchesTheEncodersCodes) {
   EXPECT_STREQ(fmt_item_name(33), "");
 }
 
+// Every code's message number exists in the catalogue with the severity
+// the code table states, and gets an insert exactly when its text has one.
+int g_rows = 0;
+void check_row(int code, int msgno, char sev) {
+  g_rows++;
+  if (msgno == 0) return;
+  SCOPED_TRACE(code);
+  EXPECT_EQ(msg_severity(msgno), sev);
+  g_logged.clear();
+  fmt_error_log_hook = sink;
+  report_fmt_error(kPos, code, QVF_FMT_I, 0, 'D', 0, 0, 0);
+  fmt_error_log_hook = nullptr;
+  ASSERT_EQ(g_logged.size(), 1u);
+  EXPECT_EQ(g_logged[0].msgno, msgno);
+  EXPECT_EQ(g_logged[0].insert != "-", count_inserts(msg_text(msgno)) == 1);
+}
+
+TEST(FmtErrTable, AgreesWithTheCatalogue) {
+#define FMT_ERR(code, msgno, sev, insert) check_row(code, msgno, sev);
+#include "hilgen/fmterr.def"
+#undef FMT_ERR
+  EXPECT_EQ(g_rows, 42);
+  EXPECT_EQ(msg_severity(7017), 'L');
+  EXPECT_EQ(count_inserts(msg_text(7017)), 0);
+}
+
+// Through the real message log: before any source file is open a message
+// is echoed on the error stream at once.
+TEST(FmtErrLog, EchoedWithItsInsert) {
+  testing::internal::CaptureStderr();
+  report_fmt_error(kPos, 9, QVF_FMT_I, 1, 'I', 1, 0, 0);
+  report_fmt_error(kPos, 41, QVF_FMT_E, 6, 'q', 1, 0, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "CMD LINE: KRC5-316 (E)  Missing field width for I edit descriptor. A default value is "
+            "assumed.\n"
+            "CMD LINE: KRC7-020 (L)  Q character is not permitted in the exponent part in standard "
+            "Fortran.\n");
+}
+
 TEST_F(FmtErr, CodesGiveTheirMessages) {
   struct {
     int code, item, ch, msgno;
