@@ -118,10 +118,22 @@ std::string to_fortran(const std::vector<QvfFmtEdit>& items) {
   return s + ")";
 }
 
-// Encoding the decoded items again gives the same encoded text.
+// Encoding the decoded items again gives the same encoded text.  A lone
+// "Q" is the Q count with the qcount flag and a Qw.d without its width
+// otherwise, so the flag follows the items; a format with both has no
+// text form.
 void expect_round_trip(const std::string& enc, int flags) {
-  std::string again = to_fortran(decode(enc));
-  Result r = encode(again, flags & ~(QVF_FMT_F77STD | QVF_FMT_F90STD | QVF_FMT_F90PURE));
+  std::vector<QvfFmtEdit> items = decode(enc);
+  bool count = false, bare_q = false;
+  for (const QvfFmtEdit& e : items) {
+    count |= e.code == QVF_FMT_QCOUNT_ITEM;
+    bare_q |= e.code == QVF_FMT_QREAL && e.f[0].kind == QVF_NUM_ABSENT;
+  }
+  if (count && bare_q) return;
+  flags &= ~(QVF_FMT_F77STD | QVF_FMT_F90STD | QVF_FMT_F90PURE | QVF_FMT_QCOUNT);
+  if (count) flags |= QVF_FMT_QCOUNT;
+  std::string again = to_fortran(items);
+  Result r = encode(again, flags);
   EXPECT_EQ(r.enc, enc) << "re-encoded from " << again;
 }
 
@@ -366,6 +378,27 @@ TEST(FmtEncoder, StringBytesArePrintableAndComeBack) {
   EXPECT_EQ(QvfFmtLiteral(&items[0], back.data()), 256);
   EXPECT_EQ(back, content + "'");
   EXPECT_EQ(items[1].code, QVF_FMT_A);
+}
+
+// Whatever the input, the encoded text is printable, decodes to its end,
+// and encodes again to itself.
+TEST(FmtEncoder, RandomFormatsRoundTrip) {
+  const std::string alphabet = "(),,.IFEDGLABOZXTRSPNHQ$:/'\"+-0123456789 ~";
+  const int kFlags[] = {STMT, CONST, STD90, STD77, PURE90, QC};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int iter = 0; iter < 20000; iter++) {
+    std::string spec = "(";
+    for (int i = next() % 20; i > 0; i--) spec += alphabet[next() % alphabet.size()];
+    spec += ")";
+    int flags = kFlags[next() % 6];
+    Result r = encode(spec, flags);
+    if (!r.rc) continue;
+    SCOPED_TRACE(spec);
+    for (unsigned char c : r.enc) ASSERT_TRUE(c >= 0x20 && c <= 0x7E);
+    expect_round_trip(r.enc, flags);
+    if (HasFailure()) return;
+  }
 }
 
 // ---- decoder ----
