@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,14 @@ class Engine : public ::testing::Test {
   }
   const PARSE_TABLES* prs_default = parse_tables;
 
-  // Parses the tokens; returns the root left in cell 0.
+  // Parses the tokens; returns the root left in cell 0.  The tokens stay
+  // in place until the next parse.
   int32_t parse(const Tokens& toks) {
-    UnitTokens unit(toks);
+    unit_ = std::make_unique<UnitTokens>(toks);
     parser();
     return ast_cell(0);
   }
+  std::unique_ptr<UnitTokens> unit_;
 };
 
 Tokens nest(int depth) {

@@ -33,6 +33,15 @@ class UnitTokens {
     one_token_index = 2;
   }
   int32_t count() const { return (int32_t)records_.size(); }
+  ~UnitTokens() {
+    if (lex_tokens == records_.data()) {
+      lex_tokens = nullptr;
+      lex_text = nullptr;
+      lex_index = 0;
+    }
+  }
+  UnitTokens(const UnitTokens&) = delete;
+  UnitTokens& operator=(const UnitTokens&) = delete;
 
  private:
   void add(int code, const std::string& text) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <numeric>
 #include <ostream>
+#include <sstream>
 
 #include "lrgen.h"
 
@@ -90,7 +91,11 @@ Act most_common_reduce(const std::vector<Act>& entry) {
 }
 }  // namespace
 
-bool pack(const Automaton& a, Tables& t, std::ostream& err) {
+namespace {
+// One packing; a state shares an existing default row that differs from
+// its own default shifts when `reuse_cost` times the differing terminals
+// stays below the size of a new default row (0: only identical rows).
+bool pack_with(const Automaton& a, Tables& t, std::ostream& err, int reuse_cost) {
   const Grammar& g = *a.g;
   int nt = g.nterminals;
   int nnt = (int)g.nt_names.size() - 1;
@@ -165,39 +170,47 @@ bool pack(const Automaton& a, Tables& t, std::ostream& err) {
   };
   std::vector<Row> rows;  // states (live order), then look-ahead rows
   std::vector<int> state_row(nstates, -1);
+  std::vector<TermSet> drow_set;  // the shifts of each default row as a set
   for (int s : live) {
-    DefaultRow d{{}, state_default[s]};
-    std::vector<int> shifts, terms;
+    const Act& dflt = state_default[s];
+    TermSet want;  // terminals whose action is their default shift
+    std::vector<int> terms;
     for (int term = 1; term <= nt; ++term) {
       const Act& e = a.row[s][term];
-      if (e.kind == Act::ERROR || e == d.action) continue;
+      if (e.kind == Act::ERROR || e == dflt) continue;
       if (is_shift(e) && e == tds[term])
-        shifts.push_back(term);
+        want.set(term);
       else
         terms.push_back(term);
     }
-    // Prefer an existing default row whose shifts are a subset of ours when
-    // the extra explicit entries cost less than a new default row.
+    // An existing default row serves when the explicit entries that make up
+    // the difference (default shifts it lacks, and the right actions where
+    // it has default shifts this state must not take) cost less than a
+    // new default row.
     int best = -1;
-    size_t best_size = 0;
+    size_t best_cost = want.count() + 2;
     for (size_t k = 0; k < drows.size(); ++k) {
-      if (!(drows[k].action == d.action)) continue;
-      const auto& ks = drows[k].shifts;
-      if (ks.size() > shifts.size() || (best >= 0 && ks.size() <= best_size)) continue;
-      if (!std::includes(shifts.begin(), shifts.end(), ks.begin(), ks.end())) continue;
-      if (3 * (shifts.size() - ks.size()) >= shifts.size() + 1 && ks != shifts) continue;
-      best = (int)k;
-      best_size = ks.size();
+      if (!(drows[k].action == dflt)) continue;
+      size_t differ = (want ^ drow_set[k]).count();
+      if (differ && !reuse_cost) continue;
+      size_t cost = reuse_cost * differ;
+      if (cost < best_cost) {
+        best = (int)k;
+        best_cost = cost;
+      }
     }
-    if (best >= 0) {
-      for (int term : shifts)
-        if (!std::binary_search(drows[best].shifts.begin(), drows[best].shifts.end(), term))
-          terms.push_back(term);
-      std::sort(terms.begin(), terms.end());
-    } else {
-      d.shifts = shifts;
-      best = find_drow(d);
+    if (best < 0) {
+      DefaultRow d{{}, dflt};
+      for (int term = 1; term <= nt; ++term)
+        if (want.test(term)) d.shifts.push_back(term);
+      drows.push_back(d);
+      drow_set.push_back(want);
+      best = (int)drows.size() - 1;
     }
+    TermSet differ = want ^ drow_set[best];
+    for (int term = 1; term <= nt; ++term)
+      if (differ.test(term)) terms.push_back(term);
+    std::sort(terms.begin(), terms.end());
     state_row[s] = (int)rows.size();
     rows.push_back({best, terms, &a.row[s]});
   }
@@ -206,6 +219,7 @@ bool pack(const Automaton& a, Tables& t, std::ostream& err) {
     // A look-ahead row never takes default shifts: the token it reads is
     // not the one being shifted.
     int d = find_drow(DefaultRow{{}, la_default[k]});
+    if ((int)drow_set.size() < (int)drows.size()) drow_set.push_back(TermSet());
     std::vector<int> terms;
     for (int term = 1; term <= nt; ++term) {
       const Act& e = a.la_rows[k].entry[term];
@@ -282,6 +296,21 @@ bool pack(const Automaton& a, Tables& t, std::ostream& err) {
   t.actions.assign(g.nprod + 1, "");
   for (int p = 1; p <= g.nprod; ++p) t.actions[p] = g.prods[p].action;
   return true;
+}
+}  // namespace
+
+// Packs with a few ways of sharing default rows and keeps the smallest.
+bool pack(const Automaton& a, Tables& t, std::ostream& err) {
+  bool packed = false;
+  std::ostringstream why;
+  for (int reuse_cost : {0, 3, 6, 12}) {
+    Tables trial;
+    if (!pack_with(a, trial, why, reuse_cost)) continue;
+    if (!packed || trial.bytes() < t.bytes()) t = std::move(trial);
+    packed = true;
+  }
+  if (!packed) err << why.str();
+  return packed;
 }
 
 namespace {

@@ -136,7 +136,7 @@ struct Resolver {
   // candidate acts[i]) by the next token; returns the entry for the
   // position that refers to it.
   Act decide(const std::vector<std::pair<int, Configs>>& groups, std::vector<int> prefix) {
-    int depth = (int)prefix.size() + 1;  // the token this row reads
+    int depth = (int)prefix.size() + 2;  // the token this row reads
     LaRow row;
     row.state = state;
     row.token = token;
