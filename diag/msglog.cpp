@@ -154,7 +154,7 @@ void take_inserts(const char* text, va_list ap, const char* out[10]) {
 // The position of a token, when the token array holds it.
 bool token_pos(int token, SRC_POS* out) {
   if (!lex_tokens || token <= 0 || token >= lex_index) return false;
-  *out = {lex_tokens[token].file, lex_tokens[token].start, lex_tokens[token].end};
+  *out = lex_tokens[token].pos;
   return true;
 }
 
