@@ -24,6 +24,7 @@ int32_t entry_count = 1;
 int32_t entry_capacity = 0;
 uint32_t fill = 0;          // where the next lexeme's length goes
 uint32_t text_capacity = 0;
+char* owned_text = nullptr;  // the buffer the table allocated for lex_text
 
 uint32_t fold(unsigned char c) { return c | 0x20u; }
 
@@ -53,12 +54,21 @@ void lexalloc_failed() {
 }
 
 void reserve(uint32_t n) {
-  if (fill + n < text_capacity) return;
+  if (lex_text == owned_text && fill + n < text_capacity) return;
   uint32_t size = text_capacity + n > 2000 ? text_capacity + n : 2000;
+  if (size < fill + n + 1) size = fill + n + 1;
   size += size / 2;
-  char* grown = static_cast<char*>(realloc(lex_text, size));
+  char* grown;
+  if (lex_text == owned_text) {
+    grown = static_cast<char*>(realloc(owned_text, size));
+  } else {
+    // Someone else installed lex_text: take over its used part.
+    grown = static_cast<char*>(malloc(size));
+    if (grown != nullptr && lex_text != nullptr) memcpy(grown, lex_text, fill);
+    if (grown != nullptr) free(owned_text);
+  }
   if (grown == nullptr) lexalloc_failed();
-  lex_text = grown;
+  lex_text = owned_text = grown;
   text_capacity = size;
 }
 
