@@ -13,6 +13,9 @@ uint32_t ast_next_cell = 0;
 uint32_t ast_cell_limit = 0;
 
 namespace {
+// The blocks' own addresses, slot by slot: the owner of the storage (the
+// offset addresses in ast_base do not point into their blocks).
+void** block_memory = nullptr;
 constexpr uint32_t kSlotGrowth = 64;
 // The last block whose limit still fits the 32-bit cell index with room
 // for one more node above it.
@@ -29,7 +32,14 @@ uint32_t allocate_more_ast_space() {
     if (!grown)
       fatal_error("Internal Compiler Error: Ran out of space for ast_base in routine allocate_more_ast_space");
     ast_base = static_cast<uintptr_t*>(grown);
-    for (uint32_t i = ast_base_slots; i < slots; ++i) ast_base[i] = 0;
+    void* owned = realloc(block_memory, slots * sizeof *block_memory);
+    if (!owned)
+      fatal_error("Internal Compiler Error: Ran out of space for ast_base in routine allocate_more_ast_space");
+    block_memory = static_cast<void**>(owned);
+    for (uint32_t i = ast_base_slots; i < slots; ++i) {
+      ast_base[i] = 0;
+      block_memory[i] = nullptr;
+    }
     ast_base_slots = slots;
   }
   uintptr_t offset = static_cast<uintptr_t>(k) * AST_BLOCK_CELLS * 4;
@@ -37,6 +47,7 @@ uint32_t allocate_more_ast_space() {
     void* block = malloc(AST_BLOCK_CELLS * 4);
     if (!block)
       fatal_error("Internal Compiler Error: Ran out of space for ast_base[k] in routine allocate_more_ast_space");
+    block_memory[k] = block;
     ast_base[k] = reinterpret_cast<uintptr_t>(block) - offset;
   }
   memset(reinterpret_cast<void*>(ast_base[k] + offset), 0, AST_BLOCK_CELLS * 4);

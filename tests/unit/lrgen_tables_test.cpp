@@ -90,6 +90,21 @@ TEST(Lrgen, TwoTokenConflictGetsALookAheadRow) {
   EXPECT_EQ(check_tables(b.a, b.t, err, &n), 0) << err.str();
 }
 
+TEST(Lrgen, LalrLookAheadsNeedNoRows) {
+  // Not SLR(1), but LALR(1): "=" follows R only in the context of L.
+  Built b;
+  build("1 goal -> s => goal_action\n"
+        "s -> l EQUAL_TK r => empty_action\n"
+        "s -> r => empty_action\n"
+        "l -> STAR_TK r => empty_action\n"
+        "l -> IDENTIFIER_TK => empty_action\n"
+        "r -> l => empty_action\n",
+        b);
+  EXPECT_TRUE(b.resolved) << b.errors;
+  EXPECT_TRUE(b.a.la_rows.empty());
+  EXPECT_EQ(b.a.nconflicts_resolved, 0);
+}
+
 TEST(Lrgen, FourTokensAreTooMany) {
   Built b;
   build("1 goal -> s => goal_action\n"

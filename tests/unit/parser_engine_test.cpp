@@ -86,6 +86,12 @@ TEST_F(Engine, SecondTokenDecides) {
   EXPECT_EQ(reductions, (std::vector<std::string>{"b", "sentence"}));
 }
 
+TEST_F(Engine, KeywordTakesTheLookAheadOfTheName) {
+  // A keyword where a name may stand is read as one, look-ahead row included.
+  EXPECT_EQ(parse({{DO_TK, "do"}, {COMMA_TK, ","}, {MINUS_TK, "-"}}), 102);
+  EXPECT_EQ(parse({{SELECT_TK, "select"}, {COLON_TK, ":"}, {PLUS_TK, "+"}, {PLUS_TK, "+"}}), 103);
+}
+
 TEST_F(Engine, ThirdTokenDecides) {
   EXPECT_EQ(parse({{IDENTIFIER_TK, "x"}, {COLON_TK, ":"}, {PLUS_TK, "+"}, {PLUS_TK, "+"}}), 103);
   EXPECT_EQ(parse({{IDENTIFIER_TK, "x"}, {COLON_TK, ":"}, {PLUS_TK, "+"}, {MINUS_TK, "-"}}), 104);

@@ -202,7 +202,12 @@ void write_report(const Automaton& a, const Tables& t, std::ostream& out) {
   line("token_default_shift", t.token_default_shift.size(), 2);
   line("row_default_action", t.row_default_action.size(), 2);
   out << "  " << std::left << std::setw(22) << "total" << std::right << std::setw(24)
-      << t.bytes() << " bytes\n";
+      << t.bytes() << " bytes";
+  constexpr size_t kBudget = 90 * 1024;
+  if (t.bytes() <= kBudget)
+    out << " (within the budget of " << kBudget << ")\n";
+  else
+    out << " (" << t.bytes() - kBudget << " over the budget of " << kBudget << ")\n";
   for (size_t k = 0; k < a.la_rows.size(); ++k) {
     const LaRow& r = a.la_rows[k];
     out << "\nlook-ahead row " << k << " (code " << t.la_base + t.la_row_offset[k]
