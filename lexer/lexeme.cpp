@@ -132,5 +132,6 @@ int32_t find_lexeme(const char* text) {
   if (lex_text == nullptr) return 0;
   size_t length = strlen(text);
   if (length > 0xFFFF) return 0;
-  return lookup(text, static_cast<uint32_t>(length), lexeme_hash(text, static_cast<uint32_t>(length)));
+  uint32_t n = static_cast<uint32_t>(length);
+  return lookup(text, n, lexeme_hash(text, n));
 }

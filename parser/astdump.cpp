@@ -168,7 +168,8 @@ void cells_section() {
   listing_printf("\n\n");
   for (uint32_t i = 0; i < ast_next_cell; i += 10) {
     listing_printf("%-6d| ", static_cast<int>(i));
-    for (uint32_t j = 0; j < 10 && i + j < ast_next_cell; ++j) listing_printf("%7d", ast_cell(i + j));
+    for (uint32_t j = 0; j < 10 && i + j < ast_next_cell; ++j)
+      listing_printf("%7d", ast_cell(i + j));
     listing_printf("\n");
   }
 }

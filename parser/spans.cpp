@@ -135,7 +135,8 @@ int32_t statements(uint32_t node, const int* lists, int n, bool left) {
 
 int32_t extent(uint32_t node, bool left) {
   int32_t kind = node_kind(node);
-  int rule = (kind >= 0 && kind <= AST_KIND_LAST && node != 0) ? kRule[kind] : static_cast<uint8_t>(R_NONE);
+  int rule = R_NONE;
+  if (node != 0 && kind >= 0 && kind <= AST_KIND_LAST) rule = kRule[kind];
   switch (rule) {
     case R_TOKEN3:
       return cell(node, 3);

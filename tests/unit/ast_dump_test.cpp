@@ -43,11 +43,10 @@ TEST_F(AstDump, AllSections) {
   int32_t end = test_token("end", END_TK);
   int32_t eos = test_token("", EOS_SYMBOL_TK);
   uint32_t span1 = new_span(end, eos);
-  uint32_t stmt = test_node(AST_END_PROGRAM_STMT, {0, 0, static_cast<int32_t>(span1)});
+  uint32_t stmt = test_node(AST_END_PROGRAM_STMT, {0, 0, span1});
   uint32_t span2 = new_span(end, eos);
-  uint32_t unit = test_node(AST_PROGRAM_UNIT, {0, 0, 0, 0, static_cast<int32_t>(stmt),
-                                               static_cast<int32_t>(span2)});
-  ast_cell(0) = static_cast<int32_t>(unit);
+  uint32_t unit = test_node(AST_PROGRAM_UNIT, {0, 0, 0, 0, stmt, span2});
+  ast_cell(0) = unit;
   EXPECT_EQ(dump(7),
             "%% ast\n"
             "\n--------------  A  S  T      C  E  L  L  S  -----------\n\n"
@@ -86,7 +85,8 @@ TEST_F(AstDump, NodeLine) {
   for (int i = 1; i < 7; ++i) ast_cell(new_ast_node(1, "pad")) = AST_STAR;  // node 7 next
   uint32_t name = test_node(AST_NAME, {0, 0, test_token("X", IDENTIFIER_TK)});
   ASSERT_EQ(name, 7u);
-  EXPECT_EQ(dispatch(name, 5, 3), "3        7     5     [NAME TKR=(0 0 0) symref=S.0 token=T.'x']\n");
+  EXPECT_EQ(dispatch(name, 5, 3),
+            "3        7     5     [NAME TKR=(0 0 0) symref=S.0 token=T.'x']\n");
   // A module entity's symbol word prints in hexadecimal; the TKR word by parts.
   ast_cell(name + 1) = 2 | 8 << 8 | 1 << 16;
   ast_cell(name + 2) = -123;
@@ -94,8 +94,8 @@ TEST_F(AstDump, NodeLine) {
             "0        7     0     [NAME TKR=(2 8 1) symref=S.ffffff85 token=T.'x']\n");
   // A labelled statement shows its label; other fields by their types.
   uint32_t label = test_node(AST_LABEL, {test_token("100", LABEL_TK), 0, 0});
-  uint32_t stmt = test_node(AST_CONTINUE_STMT, {static_cast<int32_t>(label), 0});
-  ast_cell(label + 3) = static_cast<int32_t>(stmt);
+  uint32_t stmt = test_node(AST_CONTINUE_STMT, {label, 0});
+  ast_cell(label + 3) = stmt;
   ASSERT_EQ(label, 11u);
   EXPECT_EQ(dispatch(stmt, 0, 0),
             "0  100   15    0     [CONTINUE_STMT label=A.11]\n"
@@ -128,8 +128,8 @@ TEST_F(AstDump, BadNodes) {
 TEST_F(AstDump, LongListIsCutInTheLineAndWalkedWhole) {
   int32_t token = test_token("n", IDENTIFIER_TK);
   uint32_t head = new_list_head();
-  for (int i = 0; i < 1500; ++i) list_append(head, static_cast<int32_t>(test_node(AST_NAME, {0, 0, token})));
-  uint32_t stmt = test_node(AST_EXTERNAL_STMT, {0, static_cast<int32_t>(head), 0});
+  for (int i = 0; i < 1500; ++i) list_append(head, test_node(AST_NAME, {0, 0, token}));
+  uint32_t stmt = test_node(AST_EXTERNAL_STMT, {0, head, 0});
   std::string out = dispatch(stmt, 0, 0);
   std::string first = out.substr(0, out.find("]\n") + 2);
   std::string joined;
@@ -144,7 +144,8 @@ TEST_F(AstDump, LongListIsCutInTheLineAndWalkedWhole) {
     joined += first[i];
   }
   int entries = 0;
-  for (size_t p = joined.find(" A."); p != std::string::npos; p = joined.find(" A.", p + 1)) ++entries;
+  for (size_t p = joined.find(" A."); p != std::string::npos; p = joined.find(" A.", p + 1))
+    ++entries;
   EXPECT_EQ(entries, 1001);
   EXPECT_NE(joined.find("..."), std::string::npos);
   EXPECT_EQ(joined.substr(joined.size() - 7), "... }] ");
@@ -163,8 +164,10 @@ TEST_F(AstDump, LineWrapper) {
       {"", ""},
       {w79, w79 + "\n"},
       // 80 characters or more break at the last blank before position 79.
-      {w79 + "j", ten + ten + ten + ten + ten + ten + ten + "\n" + std::string(22, ' ') + "abcdefghij\n"},
-      {w79 + "jk", ten + ten + ten + ten + ten + ten + ten + "\n" + std::string(22, ' ') + "abcdefghijk\n"},
+      {w79 + "j",
+       ten + ten + ten + ten + ten + ten + ten + "\n" + std::string(22, ' ') + "abcdefghij\n"},
+      {w79 + "jk",
+       ten + ten + ten + ten + ten + ten + ten + "\n" + std::string(22, ' ') + "abcdefghijk\n"},
       // Blanks after the break are skipped; without a blank in reach the
       // break falls 10 characters in; continuations are 58 wide.
       {std::string(75, 'x') + "      " + std::string(70, 'y'),
@@ -181,7 +184,8 @@ TEST_F(AstDump, LineWrapper) {
 // A node line beyond the 64 KiB line buffer is printed whole.
 TEST_F(AstDump, LongLiteralGrowsTheLineBuffer) {
   std::string text = "'" + std::string(65500, 'q') + "'";
-  uint32_t lit = test_node(AST_CHAR_LITERAL, {0, 0, test_token(text.c_str(), CHAR_LITERAL_CONSTANT_TK), 0});
+  uint32_t lit =
+      test_node(AST_CHAR_LITERAL, {0, 0, test_token(text.c_str(), CHAR_LITERAL_CONSTANT_TK), 0});
   std::string out = dispatch(lit, 0, 0);
   size_t q = 0;
   for (char c : out) q += c == 'q';

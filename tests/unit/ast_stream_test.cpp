@@ -19,7 +19,9 @@ std::vector<uint32_t> written() {
 
 int token_calls = 0;
 void count_token(int32_t, int32_t) { ++token_calls; }
-int32_t shift_symbol(int32_t symbol, int32_t context) { return symbol == 0 ? 0 : -(symbol + context); }
+int32_t shift_symbol(int32_t symbol, int32_t context) {
+  return symbol == 0 ? 0 : -(symbol + context);
+}
 
 class AstStream : public ::testing::Test {
  protected:
@@ -48,18 +50,26 @@ uint32_t filled(int32_t kind, int32_t seed) {
     const AstFieldInfo& f = ast_record_field(rec, i);
     int32_t v = 0;
     switch (f.type) {
-      case FT_TKR: v = (seed & 0xFF) | 4 << 8 | (seed + 1) << 16; break;
-      case FT_SYMBOL: v = seed * 3 + i; break;
-      case FT_INT: case FT_VALUE: v = -seed - i; break;
+      case FT_TKR:
+        v = (seed & 0xFF) | 4 << 8 | (seed + 1) << 16;
+        break;
+      case FT_SYMBOL:
+        v = seed * 3 + i;
+        break;
+      case FT_INT:
+      case FT_VALUE:
+        v = -seed - i;
+        break;
       case FT_TOKEN: {
         v = test_token(("t" + std::to_string(seed + i)).c_str(), IDENTIFIER_TK);
         lex_tokens[v].name = seed + i;
         break;
       }
-      case FT_NODE: v = static_cast<int32_t>(test_node(AST_NAME, {seed, i, test_token("n", IDENTIFIER_TK)})); break;
+      case FT_NODE:
+        v = test_node(AST_NAME, {seed, i, test_token("n", IDENTIFIER_TK)});
+        break;
       case FT_LIST:
-        v = static_cast<int32_t>(test_list({static_cast<int32_t>(test_node(AST_STAR, {0})),
-                                            static_cast<int32_t>(test_node(AST_NAME, {1, 2, 0}))}));
+        v = test_list({test_node(AST_STAR, {0}), test_node(AST_NAME, {1, 2, 0})});
         break;
     }
     ast_cell(node + f.cell) = v;
@@ -81,8 +91,14 @@ void expect_same(uint32_t a, uint32_t b, int32_t context, const std::string& whe
     std::string at = where + "/" + ast_kind_text(kind) + "." + f.name;
     int32_t x = ast_cell(a + f.cell), y = ast_cell(b + f.cell);
     switch (f.type) {
-      case FT_TKR: case FT_INT: case FT_VALUE: EXPECT_EQ(y, x) << at; break;
-      case FT_SYMBOL: EXPECT_EQ(y, shift_symbol(x, context)) << at; break;
+      case FT_TKR:
+      case FT_INT:
+      case FT_VALUE:
+        EXPECT_EQ(y, x) << at;
+        break;
+      case FT_SYMBOL:
+        EXPECT_EQ(y, shift_symbol(x, context)) << at;
+        break;
       case FT_TOKEN:
         if (x == 0) {
           EXPECT_EQ(y, 0) << at;
@@ -95,15 +111,18 @@ void expect_same(uint32_t a, uint32_t b, int32_t context, const std::string& whe
         EXPECT_EQ(lex_tokens[y].pos.start, 0u) << at;
         EXPECT_EQ(lex_tokens[y].pos.end, 0u) << at;
         break;
-      case FT_NODE: expect_same(static_cast<uint32_t>(x), static_cast<uint32_t>(y), context, at); break;
+      case FT_NODE:
+        expect_same(static_cast<uint32_t>(x), static_cast<uint32_t>(y), context, at);
+        break;
       case FT_LIST: {
         uint32_t n = x == 0 ? 0 : static_cast<uint32_t>(ast_cell(x + 2));
         ASSERT_NE(y, 0) << at;  // always a head
         ASSERT_EQ(static_cast<uint32_t>(ast_cell(y + 2)), n) << at;
         int32_t lx = x == 0 ? 0 : ast_cell(x), ly = ast_cell(y);
         for (uint32_t k = 0; k < n; ++k) {
-          expect_same(static_cast<uint32_t>(ast_cell(lx + 1)), static_cast<uint32_t>(ast_cell(ly + 1)),
-                      context, at + "[" + std::to_string(k) + "]");
+          expect_same(static_cast<uint32_t>(ast_cell(lx + 1)),
+                      static_cast<uint32_t>(ast_cell(ly + 1)), context,
+                      at + "[" + std::to_string(k) + "]");
           if (k + 1 == n) {
             EXPECT_EQ(ast_cell(y + 1), ly) << at;  // last link
           }
@@ -142,7 +161,8 @@ TEST_F(AstStream, WordFormat) {
   EXPECT_EQ(ast_put_tree(0), 0u);
   EXPECT_EQ(ast_put_tree(x), 1u);
   uint32_t t = static_cast<uint32_t>(lex_tokens[xt].text);
-  std::vector<uint32_t> name_words = {1, 2, 8, 1, 5, t, static_cast<uint32_t>(40 + xt), IDENTIFIER_TK};
+  std::vector<uint32_t> name_words = {
+      1, 2, 8, 1, 5, t, static_cast<uint32_t>(40 + xt), IDENTIFIER_TK};
   EXPECT_EQ(written(), name_words);
   // INT_LITERAL without kind: 9 words; the second subtree's index follows
   // the first.
@@ -153,10 +173,7 @@ TEST_F(AstStream, WordFormat) {
   // FUNCTION_REF F(X, 1): kind, TKR, symref, name, count, arguments, span.
   int32_t lp = test_token("(", LPAREN_TK), rp = test_token(")", RPAREN_TK);
   uint32_t f = name("f");
-  uint32_t ref = test_node(AST_FUNCTION_REF, {0, 0, static_cast<int32_t>(f),
-                                              static_cast<int32_t>(test_list({static_cast<int32_t>(x),
-                                                                              static_cast<int32_t>(lit)})),
-                                              static_cast<int32_t>(new_span(lp, rp))});
+  uint32_t ref = test_node(AST_FUNCTION_REF, {0, 0, f, test_list({x, lit}), new_span(lp, rp)});
   EXPECT_EQ(ast_put_tree(ref), 18u);
   std::vector<uint32_t> w = written();
   ASSERT_EQ(w.size(), 17u + 5 + 8 + 1 + 8 + 9 + 7);
@@ -180,15 +197,18 @@ TEST_F(AstStream, AbsentPartsAndEmptyLists) {
   // read back as an empty head; a node whose kind cell is 0 is the word 0;
   // a token field of 0 reads back as 0.
   uint32_t a = test_node(AST_EXTERNAL_STMT, {0, 0, 0});
-  uint32_t b = test_node(AST_EXTERNAL_STMT, {0, static_cast<int32_t>(new_list_head()), 0});
+  uint32_t b = test_node(AST_EXTERNAL_STMT, {0, new_list_head(), 0});
   uint32_t zero = new_ast_node(6, "test");
-  uint32_t c = test_node(AST_WHILE, {static_cast<int32_t>(zero)});
+  uint32_t c = test_node(AST_WHILE, {zero});
   uint32_t d = test_node(AST_LETTER_SPEC, {test_token("a", IDENTIFIER_TK), 0});
   uint32_t ia = ast_put_tree(a), ib = ast_put_tree(b), ic = ast_put_tree(c), id = ast_put_tree(d);
   std::vector<uint32_t> w = written();
-  EXPECT_EQ(std::vector<uint32_t>(w.begin(), w.begin() + 4), (std::vector<uint32_t>{AST_EXTERNAL_STMT, 0, 0, 0}));
-  EXPECT_EQ(std::vector<uint32_t>(w.begin() + 4, w.begin() + 8), (std::vector<uint32_t>{AST_EXTERNAL_STMT, 0, 0, 0}));
-  EXPECT_EQ(std::vector<uint32_t>(w.begin() + 8, w.begin() + 10), (std::vector<uint32_t>{AST_WHILE, 0}));
+  EXPECT_EQ(std::vector<uint32_t>(w.begin(), w.begin() + 4),
+            (std::vector<uint32_t>{AST_EXTERNAL_STMT, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint32_t>(w.begin() + 4, w.begin() + 8),
+            (std::vector<uint32_t>{AST_EXTERNAL_STMT, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint32_t>(w.begin() + 8, w.begin() + 10),
+            (std::vector<uint32_t>{AST_WHILE, 0}));
   EXPECT_EQ(std::vector<uint32_t>(w.begin() + 14, w.end()), (std::vector<uint32_t>{0, 0, 0}));
   for (uint32_t i : {ia, ib}) {
     uint32_t copy = read(w, i);
@@ -227,13 +247,13 @@ int32_t nesting_symbol(int32_t symbol, int32_t context) {
 
 TEST_F(AstStream, ReadFromInsideACallback) {
   uint32_t y = name("y", 3);
-  uint32_t outer = test_node(AST_BINARY_OP, {0, 99, 0, static_cast<int32_t>(name("a")),
-                                             static_cast<int32_t>(name("b"))});
+  uint32_t outer = test_node(AST_BINARY_OP, {0, 99, 0, name("a"), name("b")});
   uint32_t io = ast_put_tree(outer);
   nested_index = ast_put_tree(y);
   std::vector<uint32_t> w = written();
   nested_words = &w;
-  uint32_t copy = ast_get_tree(w.data(), static_cast<uint32_t>(w.size()), io, 5, nullptr, nesting_symbol);
+  uint32_t copy =
+      ast_get_tree(w.data(), static_cast<uint32_t>(w.size()), io, 5, nullptr, nesting_symbol);
   EXPECT_EQ(ast_cell(copy + 2), 1000);
   EXPECT_EQ(ast_cell(ast_cell(copy + 4)), AST_NAME);
   EXPECT_EQ(ast_cell(ast_cell(copy + 5)), AST_NAME);
@@ -249,9 +269,8 @@ TEST_F(AstStream, ReadFromInsideACallback) {
 using AstStreamDeath = AstStream;
 
 TEST_F(AstStreamDeath, DamagedStreamsAreRejected) {
-  uint32_t ref = test_node(AST_SUBSCRIPTED_REF, {0, 0, static_cast<int32_t>(name("a")),
-                                                 static_cast<int32_t>(test_list({static_cast<int32_t>(name("i"))})),
-                                                 static_cast<int32_t>(new_span(0, 0))});
+  uint32_t ref =
+      test_node(AST_SUBSCRIPTED_REF, {0, 0, name("a"), test_list({name("i")}), new_span(0, 0)});
   ast_put_tree(ref);
   std::vector<uint32_t> w = written();
   // Cut anywhere inside the subtree.

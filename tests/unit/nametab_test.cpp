@@ -1,5 +1,7 @@
 // The name table: names by lexeme and code, the length and language-level
 // checks of new names, and the lookups from text.
+#include "parser/nametab.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "ast_test_util.h"
 #include "diag/msglog.h"
 #include "driver/options.h"
-#include "parser/nametab.h"
 
 namespace {
 
