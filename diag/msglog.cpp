@@ -9,7 +9,7 @@
 #include "diag/trace.h"
 #include "driver/options.h"
 #include "driver/tempfiles.h"
-#include "lexer/tokens.h"
+#include "lexer/token.h"
 #include "parser/services.h"
 #include "sema/services.h"
 #include "zcode/channels.h"
@@ -154,7 +154,7 @@ void take_inserts(const char* text, va_list ap, const char* out[10]) {
 // The position of a token, when the token array holds it.
 bool token_pos(int token, SRC_POS* out) {
   if (!lex_tokens || token <= 0 || token >= lex_index) return false;
-  *out = {lex_tokens[token].file, lex_tokens[token].start, lex_tokens[token].end};
+  *out = lex_tokens[token].pos;
   return true;
 }
 

@@ -1,0 +1,34 @@
+// The name table: every distinct name of a unit (a lexeme together with the
+// token code it was entered with) gets a small integer, its name index.
+// Index 0 is no name; valid names run from 1 to name_count - 1.
+#pragma once
+#include <cstdint>
+
+// One record per name index; 12 bytes, the layout that module files store.
+struct NAME_INFO {
+  int32_t next;    // next name index in the same hash chain, 0 at the end
+  int32_t lexeme;  // lexeme offset of the name's text in lex_text
+  uint16_t code;   // token code the name was entered with
+  uint8_t mark1;   // marks of the program-part assembly, 0 when entered
+  uint8_t mark2;
+};
+static_assert(sizeof(NAME_INFO) == 12, "name records are 12 bytes");
+
+constexpr int NAME_HASH_SIZE = 1021;
+constexpr int32_t NAME_TABLE_GROWTH = 4096;
+
+extern NAME_INFO* name_info;
+extern int32_t* name_table;     // token that first entered the name, 0 if from text
+extern int32_t name_hash[NAME_HASH_SIZE];
+extern int32_t name_count;      // next free name index
+extern int32_t name_capacity;
+
+// Empties the table for a new unit (the arrays and their capacity stay).
+void reset_name_table();
+// Adds NAME_TABLE_GROWTH entries of capacity to both arrays.
+void reallocate_name_table();
+// Makes the token's text a name with the given code and stores the name
+// index in the token's name word.
+void enter_token_name(int32_t token, int code);
+// The name's NUL-terminated text in lex_text; must not be modified.
+const char* name_text(int32_t name);
