@@ -254,6 +254,16 @@ void print_option_tree(int node, int depth) {
   if (depth == 0) printf("\n");
 }
 
+SRC_POS option_message_range(int first, int last) {
+  const OPTION_MESSAGE_CONTEXT& ctx = option_message_context;
+  if (ctx.line == 0 && ctx.column == 0) first = last = 0;
+  int c1 = first + ctx.column, c2 = last + ctx.column;
+  if (c1 >= 256) c1 = 1;
+  if (c2 >= 256) c2 = 1;
+  uint32_t line = (uint32_t)ctx.line;
+  return {(uint32_t)ctx.file, line * 256 + (uint32_t)c1, line * 256 + (uint32_t)c2};
+}
+
 void report_option_message(int first, int last, int msgno, ...) {
   const char* inserts[10] = {};
   va_list ap;
@@ -264,13 +274,7 @@ void report_option_message(int first, int last, int msgno, ...) {
     inserts[i] = s;
   }
   va_end(ap);
-  const OPTION_MESSAGE_CONTEXT& ctx = option_message_context;
-  if (ctx.line == 0 && ctx.column == 0) first = last = 0;
-  int c1 = first + ctx.column, c2 = last + ctx.column;
-  if (c1 >= 256) c1 = 1;
-  if (c2 >= 256) c2 = 1;
-  uint32_t line = (uint32_t)ctx.line;
-  SRC_POS pos = {(uint32_t)ctx.file, line * 256 + (uint32_t)c1, line * 256 + (uint32_t)c2};
+  SRC_POS pos = option_message_range(first, last);
   log_message(msgno, 0, pos, pos, inserts[0], inserts[1], inserts[2], inserts[3], inserts[4],
               inserts[5], inserts[6], inserts[7], inserts[8], inserts[9]);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diag/msglog.h"
 #include "driver/options.h"
 
 // One word of an option text.  Node numbers index the node pool and live
@@ -52,6 +53,9 @@ void drop_sub_options(int node);
 // Prints the tree from node on standard output (trace).
 void print_option_tree(int node, int depth);
 
+// The source range of a message about positions first..last of the option
+// text, placed by option_message_context.
+SRC_POS option_message_range(int first, int last);
 // Logs option message msgno (component 2) placed at the positions first..last
 // of the option text, with the inserts given before a terminating nullptr.
 void report_option_message(int first, int last, int msgno, ...);

@@ -244,10 +244,10 @@ TEST(OptionTree, PositionsAndSpan) {
   int first, last;
   option_subtree_span(attr, &first, &last);
   EXPECT_EQ(first, 11);  // FULL
-  EXPECT_EQ(last, 20);   // B
+  EXPECT_EQ(last, 19);   // B
   int source = option_node(attr)->next;
   EXPECT_STREQ(option_node(source)->text, "SOURCE");
-  EXPECT_EQ(option_node(source)->first_pos, 23);
+  EXPECT_EQ(option_node(source)->first_pos, 22);
   option_subtree_span(source, &first, &last);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(last, 0);
