@@ -1,28 +1,413 @@
 #include "diag/listing.h"
 
+#include <cstdarg>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "diag/msglog.h"
 #include "diag/trace.h"
 #include "driver/options.h"
+#include "driver/phase.h"
+#include "sema/services.h"
+
+// The options dump of the options record; the options code provides it.
+void dump_options(FILE* out, const OPTION_RECORD* record) __attribute__((weak));
 
 static FILE* g_listing = nullptr;
 
 FILE* listing_stream() { return g_listing; }
 void listing_set_stream(FILE* stream) { g_listing = stream; }
 
+namespace {
+
+bool listing_wanted() { return file_options.generate_listing.value != 0; }
+
+bool debug_keyword(const char* name) { return is_debug_keyword(name, cmd_options.fe_debug_list.value); }
+
+// "\n%s\n" of a catalogue text: an empty line, the text, a new-line.
+void title(int msgno) { lst_printf("\n%s\n", msg_text(msgno)); }
+// "%s\n" of a catalogue text.
+void line(int msgno) { lst_printf("%s\n", msg_text(msgno)); }
+
+struct LocalTime {
+  int month, day, year, hour, minute, second;
+};
+LocalTime local_time(int32_t seconds) {
+  time_t t = seconds;
+  struct tm tm = {};
+  localtime_r(&t, &tm);
+  return {tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void print_elapsed(int32_t d) { lst_printf("%02d:%02d:%02d\n", d / 3600, d % 3600 / 60, d % 60); }
+
+char severity_letter(int code) { return code >= 0 && code < 8 ? severity_letters[code] : '?'; }
+
+// The options line: items packed in columns after an indentation.
+int g_indent = 8;
+int g_width = 15;
+std::string g_pending;
+
+void on_off(const char* on, const char* off, const OptInt& opt) {
+  if (file_options.listopt.value || opt.value != 0 || opt.set_by != 0) options_line_add(opt.value ? on : off);
+}
+
+void int_item(const char* name, int32_t value) {
+  char item[64];
+  snprintf(item, sizeof item, "%s(%d)", name, value);
+  options_line_add(item);
+}
+
+// A heading of the aggregate group and the width of its entries.
+void aggregate_heading(const char* heading, int width) {
+  g_indent = 10;
+  g_width = 10;
+  options_line_add(heading);
+  g_indent = 20;
+  g_width = width;
+}
+
+const char* langlvl_text(int32_t level) {
+  switch (level) {
+    case 258: return "LANGLVL(77STD,";
+    case 513: return "LANGLVL(90PURE,";
+    case 514: return "LANGLVL(90STD,";
+    case 516: return "LANGLVL(90EXT,";
+    default: return "LANGLVL(???,";
+  }
+}
+
+const char* model_text(int32_t arch) {
+  switch (arch) {
+    case 6: return "MODEL(DEFAULT)";
+    case 2: return "MODEL(COM)";
+    case 100: return "MODEL(386)";
+    case 101: return "MODEL(486)";
+    case 102: return "MODEL(PENTIUM)";
+    // Architectures of the other Quarling processor families.
+    case 0: return "MODEL(QRL0)";
+    case 1: return "MODEL(QRL1)";
+    case 3: return "MODEL(QRL3)";
+    default: return nullptr;
+  }
+}
+
+const char* tune_text(int32_t tune) {
+  switch (tune) {
+    case 6: return "TUNE(DEFAULT)";
+    case 0: return "TUNE(QRL0)";
+    case 1: return "TUNE(QRL1)";
+    case 2: return "TUNE(QRL2)";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int lst_printf(const char* fmt, ...) {
+  if (!g_listing) open_listing();
+  if (!g_listing) return 0;
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vfprintf(g_listing, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
 void open_listing() {
   if (!file_options.generate_listing.value && !file_options.report_listing.value) return;
   if (g_listing) return;
-  if (is_debug_keyword("stdout", cmd_options.fe_debug_list.value)) {
+  if (debug_keyword("stdout")) {
+    // Standard output is unbuffered already whenever debug keywords are given.
     g_listing = stdout;
-    return;
+  } else {
+    if (listing_name[0] == '\0') fatal_error("Error opening .lst file");
+    g_listing = fopen(listing_name, "w");
+    if (!g_listing) fatal_error("Unable to open compiler listing file");
+    if (file_options.fe_stdout.value) setvbuf(g_listing, nullptr, _IONBF, 0);
   }
-  std::string name = std::string(file_options.source_name.value) + ".lst";
-  g_listing = fopen(name.c_str(), "w");
+  write_listing_header();
 }
 
 void close_listing() {
   if (g_listing && g_listing != stdout) fclose(g_listing);
   g_listing = nullptr;
+}
+
+void write_listing_header() {
+  if (!file_options.generate_listing.value && !file_options.report_listing.value) return;
+  const char* inserts[10] = {file_options.source_name.value};
+  std::string head = format_message(msg_text(2094), inserts);
+  if (file_options.source_ext.value[0]) head += std::string(".") + file_options.source_ext.value;
+  LocalTime t = local_time(file_start_stamp.wall);
+  lst_printf("%s %02d/%02d/%2d %02d:%02d:%02d\n", head.c_str(), t.month, t.day, t.year, t.hour, t.minute,
+             t.second);
+}
+
+void write_unit_title() {
+  if (!listing_wanted()) return;
+  const char* inserts[10] = {file_options.unit_name.value};
+  lst_printf("\n%s\n", format_message(msg_text(2095), inserts).c_str());
+}
+
+void options_line_add(const char* item) {
+  std::string padded = item;
+  if ((int)padded.size() < g_width) padded.resize(g_width, ' ');
+  if (g_pending.empty()) g_pending.assign(g_indent, ' ');
+  if (padded.size() + g_pending.size() > 78) {
+    lst_printf("%s\n", g_pending.c_str());
+    g_pending.assign(g_indent, ' ');
+  }
+  g_pending += padded;
+}
+
+void options_line_flush() {
+  if ((int)g_pending.size() > g_indent) lst_printf("%s\n", g_pending.c_str());
+  g_pending.clear();
+}
+
+void write_options_section() {
+  if (!listing_wanted()) return;
+  const OPTION_RECORD& o = file_options;
+  title(2096);
+  title(2097);
+  if (o.fe_show_opts.value && dump_options) dump_options(g_listing, &file_options);
+
+  g_indent = 10;
+  g_width = 15;
+  lst_printf("\n");
+  options_line_add(msg_text(2098));
+  options_line_flush();
+  g_width = 15;
+  on_off("CHECK", "NOCHECK", o.check);
+  on_off("CTYPLSS", "NOCTYPLSS", o.ctyplss);
+  on_off("DBG", "NODBG", o.dbg);
+  on_off("DDIM", "NODDIM", o.ddim);
+  on_off("DLINES", "NODLINES", o.dlines);
+  on_off("DPC", "NODPC", o.dpc);
+  on_off("ESCAPE", "NOESCAPE", o.escape);
+  on_off("EXTCHK", "NOEXTCHK", o.extchk);
+  on_off("EXTNAME", "NOEXTNAME", o.extname);
+  if (o.format.value != 0 && o.format.value != 1) options_line_add("FREE(F90)");
+  on_off("INTLOG", "NOINTLOG", o.intlog);
+  on_off("LIST", "NOLIST", o.list);
+  on_off("LISTOPT", "NOLISTOPT", o.listopt);
+  on_off("LOG4", "NOLOG4", o.log4);
+  on_off("MBCS", "NOMBCS", o.mbcs);
+  on_off("MIXED", "NOMIXED", o.mixed);
+  on_off("OBJECT", "NOOBJECT", o.object);
+  on_off("ONETRIP", "NOONETRIP", o.onetrip);
+  on_off("PERSISTENT", "NOPERSISTENT", o.persistent);
+  on_off("PHSINFO", "NOPHSINFO", o.phsinfo);
+  on_off("QCOUNT", "NOQCOUNT", o.qcount);
+  on_off("RECUR", "NORECUR", o.recur);
+  on_off("SAVE", "NOSAVE", o.save);
+  on_off("SOURCE", "NOSOURCE", o.source);
+  on_off("STATS", "NOSTATS", o.stats);
+  on_off("TYPLSS", "NOTYPLSS", o.typlss);
+  on_off("UNDEF", "NOUNDEF", o.undef);
+  on_off("ZEROSIZE", "NOZEROSIZE", o.zerosize);
+  options_line_flush();
+
+  lst_printf("\n");
+  options_line_add(msg_text(2099));
+  options_line_flush();
+  g_width = 22;
+  if (o.format.value == 0 || o.format.value == 1) int_item("FIXED", o.fixed_width.value);
+  int_item("INTSIZE", o.intsize.value);
+  int_item("REALSIZE", o.realsize.value);
+  int_item("MAXMEM", o.maxmem.value);
+  int_item("SPILLSIZE", o.spill_size.value);
+  options_line_flush();
+
+  lst_printf("\n");
+  options_line_add(msg_text(2100));
+  options_line_flush();
+  g_width = 17;
+  options_line_add(o.xflag_oldtab.value ? "XFLAG(OLDTAB)" : "XFLAG(NOOLDTAB)");
+  options_line_add(o.namelist.value ? "NAMELIST(NEW)" : "NAMELIST(OLD)");
+  {
+    char item[64];
+    snprintf(item, sizeof item, "%s%c)", langlvl_text(o.langlvl.value), severity_letter(o.langlvl_severity.value));
+    options_line_add(item);
+  }
+  static const char* const autodbl[] = {"AUTODBL(NONE)",    "AUTODBL(DBL)",     "AUTODBL(DBL4)", "AUTODBL(DBL8)",
+                                        "AUTODBL(DBLPAD4)", "AUTODBL(DBLPAD8)", "AUTODBL(DBLPAD)"};
+  options_line_add(o.autodbl.value >= 0 && o.autodbl.value <= 6 ? autodbl[o.autodbl.value] : "AUTODBL(?]");
+  options_line_add(o.execprof.value == 0   ? "NOEXECPROF"
+                   : o.execprof.value == 1 ? "EXECPROF(COLLECT)"
+                                           : "EXECPROF(USE)");
+  options_line_add(o.position.value ? "POSITION(APPEND)" : "NOPOSITION( )");
+  options_line_add(o.commonopt.value == 0   ? "NOCOMMONOPT"
+                   : o.commonopt.value == 1 ? "COMMONOPT(ORDER)"
+                                            : "COMMONOPT(PAD)");
+  if (const char* model = model_text(o.arch.value)) options_line_add(model);
+  if (const char* tune = tune_text(o.tune.value)) options_line_add(tune);
+  {
+    char item[32];
+    snprintf(item, sizeof item, "FLAG(%c,%c)", severity_letter(o.flag_listing.value),
+             severity_letter(o.flag_terminal.value));
+    options_line_add(item);
+    snprintf(item, sizeof item, "HALT(%c)", severity_letter(o.halt.value));
+    options_line_add(item);
+  }
+  options_line_add(o.xref.value == 0 ? "NOXREF( )" : o.xref_full.value ? "XREF(FULL)" : "XREF( )");
+  options_line_add(o.attr.value == 0 ? "NOATTR( )" : o.attr_full.value ? "ATTR(FULL)" : "ATTR( )");
+  options_line_add(o.alias_std.value ? "ALIAS(STD)" : "ALIAS(NOSTD)");
+  options_line_add(o.alias_intptr.value ? "ALIAS(INTPTR)" : "ALIAS(NOINTPTR)");
+  options_line_flush();
+
+  lst_printf("\n");
+  options_line_add(msg_text(2101));
+  options_line_flush();
+
+  aggregate_heading("CI:", 10);
+  if (o.ci.value) {
+    g_width = 4;
+    for (int n = 0; n < 256; ++n) {
+      if (o.ci_numbers.value[n]) {
+        char item[16];
+        snprintf(item, sizeof item, "%d", n);
+        options_line_add(item);
+      }
+    }
+  } else {
+    options_line_add("NOCI");
+  }
+  options_line_flush();
+
+  aggregate_heading("FLTTRAP:", 13);
+  const std::pair<const char*, const OptInt*> traps[] = {
+      {"OVERFLOW", &o.flttrap_ov},   {"UNDERFLOW", &o.flttrap_und}, {"ZERODIVIDE", &o.flttrap_zero},
+      {"INVALID", &o.flttrap_inv},   {"INEXACT", &o.flttrap_inex},  {"ENABLE", &o.flttrap_en},
+      {"IMPRECISE", &o.flttrap_imp}};
+  for (auto [name, field] : traps)
+    if (field->value) options_line_add(name);
+  options_line_flush();
+
+  aggregate_heading("FLOAT:", 13);
+  switch (o.float_rnd.value) {
+    case 0: options_line_add("RNDNEAR"); break;
+    case 3: options_line_add("RNDMINUS"); break;
+    case 2: options_line_add("RNDPLUS"); break;
+    case 1: options_line_add("RNDZERO"); break;
+    default: break;
+  }
+  on_off("RNDSNGL", "NORNDSNGL", o.float_rndsngl);
+  on_off("RSQRT", "NORSQRT", o.float_rsqrt);
+  on_off("MAF", "NOMAF", o.float_maf);
+  on_off("RRM", "NORRM", o.float_rrm);
+  on_off("FOLD", "NOFOLD", o.float_fold);
+  on_off("HSFLT", "NOHSFLT", o.float_hsflt);
+  on_off("SPNANS", "NOSPNANS", o.float_spnans);
+  on_off("HSSNGL", "NOHSSNGL", o.float_hssngl);
+  options_line_flush();
+
+  aggregate_heading("Optimize:", 13);
+  if (o.kelpa_opt.value || o.asti_opt.value)
+    int_item("OPTIMIZE", o.optimize.value);
+  else
+    options_line_add("NOOPTIMIZE");
+  options_line_flush();
+  lst_printf("          Directive: %s\n", o.directives.value ? o.directives.value : "");
+
+  aggregate_heading("QVF77:", 15);
+  on_off("BLANKPAD", "NOBLANKPAD", o.qvf77_blankpad);
+  on_off("OLDBOZ", "NOOLDBOZ", o.qvf77_oldboz);
+  on_off("GEDIT77", "NOGEDIT77", o.qvf77_gedit77);
+  on_off("INTARG", "NOINTARG", o.qvf77_intarg);
+  on_off("LEADZERO", "NOLEADZERO", o.qvf77_leadzero);
+  options_line_flush();
+}
+
+void write_object_title() {
+  if (listing_wanted() && file_options.list.value) title(2109);
+}
+
+void write_file_table() {
+  if (!listing_wanted()) return;
+  title(2110);
+  line(2111);
+  line(2112);
+  for (int i = 0; i < msg_files_count; ++i) {
+    const MSG_FILE& f = msg_files[i];
+    lst_printf("%6d    %-27s ", f.file_number, f.name);
+    if (f.mtime != 0) {
+      LocalTime t = local_time(f.mtime);
+      lst_printf("%02d/%02d/%2d   %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute, t.second);
+    } else {
+      lst_printf("%18s", "");
+    }
+    if (i > 0)
+      lst_printf(" %6d %7d\n", f.parent_file, f.parent_line);
+    else
+      lst_printf("\n");
+  }
+}
+
+void write_module_table() {
+  if (!listing_wanted()) return;
+  int n = num_modules_loaded();
+  if (n == 0) return;
+  title(2113);
+  line(2114);
+  line(2115);
+  for (int i = 1; i <= n; ++i) {
+    char name[256] = "";
+    SRC_POS pos = NO_POS;
+    module_info(i, name, &pos);
+    lst_printf("%-35s  %3d    %3d\n", name, pos.file, pos.start >> 8);
+  }
+}
+
+void write_statistics() {
+  if (!listing_wanted() || !file_options.stats.value) return;
+  lst_printf("\n>>>>> COMPILATION STATISTICS SECTION <<<<<\n\n");
+  lst_printf("Compiler table statistics                           Used        Total\n");
+  lst_printf("    Procedure list.............................. %7d %12d\n", 0, 0);
+}
+
+void write_unit_epilogue() {
+  if (!listing_wanted()) return;
+  title(2116);
+  title(2117);
+  title(2118);
+  line(2119);
+  const int32_t* c = unit_msg_counts;
+  int total = 0;
+  for (int i = 1; i < 8; ++i) total += c[i];
+  lst_printf("%5d       %5d     %5d  %5d   %5d    %5d       %5d\n\n\n", total, c[SEV_U], c[SEV_S], c[SEV_E],
+             c[SEV_L], c[SEV_W], c[SEV_I]);
+  lst_printf("%s", msg_text(2120));
+  print_elapsed(unit_end_stamp.wall - unit_start_stamp.wall);
+  lst_printf("%s%8.3f\n", msg_text(2121), (unit_end_stamp.cpu_total - unit_start_stamp.cpu_total) / 100.0);
+  lst_printf("%s%8.3f\n", msg_text(2122), (unit_end_stamp.cpu_virt - unit_start_stamp.cpu_virt) / 100.0);
+}
+
+void write_compilation_epilogue() {
+  if (!g_listing) return;
+  if (debug_keyword("svcmsg")) msg_dump();
+  title(2123);
+  title(2124);
+  title(2125);
+  line(2126);
+  const int32_t* c = file_msg_counts;
+  int total = 0;
+  for (int i = 0; i < 8; ++i) total += c[i];
+  lst_printf("%5d       %5d     %5d  %5d   %5d    %5d       %5d\n", total, c[SEV_U], c[SEV_S], c[SEV_E], c[SEV_L],
+             c[SEV_W], c[SEV_I]);
+  int records = 0;
+  for (int i = 0; i < msg_files_count; ++i) records += msg_files[i].records_read;
+  lst_printf("\n\n%s", msg_text(2127));
+  lst_printf("%8d\n", records);
+  LocalTime s = local_time(file_start_stamp.wall), e = local_time(file_end_stamp.wall);
+  lst_printf("%s %02d/%02d/%02d  %02d:%02d:%02d\n", msg_text(2128), s.month, s.day, s.year, s.hour, s.minute,
+             s.second);
+  lst_printf("%s %02d/%02d/%02d  %02d:%02d:%02d\n", msg_text(2129), e.month, e.day, e.year, e.hour, e.minute,
+             e.second);
+  lst_printf("%s", msg_text(2130));
+  print_elapsed(file_end_stamp.wall - file_start_stamp.wall);
+  lst_printf("%s%8.3f\n", msg_text(2131), (file_end_stamp.cpu_total - file_start_stamp.cpu_total) / 100.0);
+  lst_printf("%s%8.3f\n", msg_text(2132), (file_end_stamp.cpu_virt - file_start_stamp.cpu_virt) / 100.0);
 }

@@ -72,6 +72,12 @@ int msg_component_rows(int component) {
   return t ? t->count : 0;
 }
 
+bool msg_has_row(int msgno) {
+  if (msgno < 0) return false;
+  const ComponentTable* t = find_table(msgno / 1000);
+  return t && msgno % 1000 < t->count;
+}
+
 const char* msg_text(int msgno) { return lookup(msgno).text; }
 
 char msg_severity(int msgno) { return lookup(msgno).severity; }

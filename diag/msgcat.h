@@ -12,6 +12,9 @@ struct CATALOG_ROW {
 // that has no table.
 int msg_component_rows(int component);
 
+// Whether a message number names a row of the catalogue.
+bool msg_has_row(int msgno);
+
 // The format text and the severity letter of a message.  A component other
 // than 1 to 7 and 30 stops the compiler; an index beyond the last row of its
 // component gives the component's row 0.

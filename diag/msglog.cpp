@@ -1,21 +1,372 @@
-// Stand-in message log until the catalogue and the log are built: prints
-// each message at once as a command-line message, without its text.
 #include "diag/msglog.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "diag/srclist.h"
+#include "diag/trace.h"
+#include "driver/options.h"
+#include "driver/tempfiles.h"
+#include "lexer/tokens.h"
+#include "parser/services.h"
+#include "sema/services.h"
+#include "zcode/channels.h"
 
 const SRC_POS NO_POS = {0, 0, 0};
 const SRC_POS FILE_POS = {0, 1, 0};
 const char severity_letters[] = "*IWLESUQ";
+
+MSG_FILE* msg_files = nullptr;
+int32_t msg_files_count = 0;
+static int32_t msg_files_capacity = 0;
+
+int32_t unit_msg_counts[8] = {};
+int32_t file_msg_counts[8] = {};
 uint8_t unit_severity = 0;
 uint8_t file_severity = 0;
 
-void log_message(int msgno, int, SRC_POS, SRC_POS, ...) {
-  fprintf(stderr, "CMD LINE: %s (%c)  \n", msg_id(msgno), msg_severity(msgno));
+namespace {
+
+bool same_pos(const SRC_POS& a, const SRC_POS& b) {
+  return a.file == b.file && a.start == b.start && a.end == b.end;
+}
+
+uint32_t pos_line(uint32_t p) { return p >> 8; }
+uint16_t pos_col(uint32_t p) { return (uint16_t)(p & 0xff); }
+
+bool debug_keyword(const char* name) { return is_debug_keyword(name, cmd_options.fe_debug_list.value); }
+
+void* check_alloc(void* p, const char* what) {
+  if (!p) fatal_error(what);
+  return p;
+}
+
+char* copy_text(const char* text) {
+  return (char*)check_alloc(strdup(text ? text : ""), "Unable to allocate memory");
+}
+
+// Severity code of a catalogue letter; R gives 0.
+int letter_code(char letter) {
+  if (letter == 'R') return SEV_R;
+  const char* p = letter ? strchr(severity_letters, letter) : nullptr;
+  return p ? (int)(p - severity_letters) : SEV_U;
+}
+
+// Counts a catalogue message and raises the unit's highest severity; the
+// code that results (an L message takes langlvl_severity).
+int count_message(int code) {
+  unit_msg_counts[code & 7] += 1;
+  if (code == SEV_L) code = file_options.langlvl_severity.value;
+  if (code > unit_severity) unit_severity = (uint8_t)code;
+  return code;
+}
+
+// Makes room for one more message of file index.
+void msg_reserve(int index, int kind) {
+  if (kind != MSG_KIND_MESSAGE && kind != MSG_KIND_REPORT) fatal_error("Unknown msg type");
+  MSG_FILE& f = msg_files[index];
+  if (f.count < f.capacity) return;
+  int32_t capacity = f.capacity + 100;
+  f.msgs = (LOGGED_MSG*)check_alloc(realloc(f.msgs, sizeof(LOGGED_MSG) * capacity),
+                                    "Unable to allocate memory");
+  f.capacity = capacity;
+}
+
+void msg_store(int index, const LOGGED_MSG& fields, const char* text, const char* const inserts[10]) {
+  if (index < 0 || index >= msg_files_count) fatal_error("Trying to log error with non-existent file");
+  msg_reserve(index, fields.kind);
+  MSG_FILE& f = msg_files[index];
+  LOGGED_MSG& m = f.msgs[f.count];
+  m = fields;
+  m.text = copy_text(text);
+  for (int i = 0; i < 10; ++i) m.inserts[i] = inserts[i] ? copy_text(inserts[i]) : nullptr;
+  f.count += 1;
+}
+
+// The core of log_msg_record; severity is the letter of a catalogue message
+// or, for a control record, the value to store (a 60000 record carries the
+// opened file's index).
+void log_record(int number, SRC_POS from, SRC_POS to, int kind, int severity, const char* text,
+                const char* const inserts[10]) {
+  bool control = number >= CTL_FIRST;
+  int code = severity;
+  if (!control) {
+    code = letter_code((char)severity);
+    if ((char)severity == 'R') {
+      kind = MSG_KIND_REPORT;
+      file_options.report_listing.value = 1;
+    }
+  }
+
+  if (debug_keyword("errmsg")) {
+    printf("ERRMSG:%d(%d.%d:%d.%d)-%d(%d.%d:%d.%d) %c-'%s'\n", from.file, pos_line(from.start),
+           pos_col(from.start), pos_line(from.end), pos_col(from.end), to.file, pos_line(to.start),
+           pos_col(to.start), pos_line(to.end), pos_col(to.end),
+           code >= 0 && code < 8 ? severity_letters[code] : '?', text ? text : "");
+  }
+
+  const char* ins[10] = {};
+  for (int i = 0; i < 10 && inserts && inserts[i]; ++i) ins[i] = inserts[i];
+
+  // The table exists from the first file's registration to the end of the
+  // source file; without entries a message has no file to go under.
+  if (msg_files_count > 0 && (kind == MSG_KIND_MESSAGE || kind == MSG_KIND_REPORT)) {
+    LOGGED_MSG m = {};
+    m.number = (uint16_t)number;
+    m.kind = kind;
+    if ((from.file & 0xffff) == (to.file & 0xffff) && pos_line(from.start) == pos_line(to.end)) {
+      m.file = (uint16_t)from.file;
+      m.line = pos_line(from.start);
+      m.column = pos_col(from.start);
+      m.line2 = pos_line(to.end);
+      m.column2 = pos_col(to.end);
+      m.span = 0;
+    } else {
+      m.file = (uint16_t)to.file;
+      m.line = pos_line(to.end);
+      m.column = pos_col(to.end);
+      m.line2 = pos_line(from.start);
+      m.column2 = pos_col(from.start);
+      m.span = 2;
+    }
+    m.file2 = m.file;
+    m.severity = (uint8_t)code;
+    m.open_file = control ? severity : 0;
+    msg_store((int)(from.file & 0xffff), m, text, ins);
+  }
+
+  if (control) return;
+  code = count_message(code);
+  if (msg_files_count == 0 && code >= file_options.flag_terminal.value) {
+    std::string body = format_message(text, ins);
+    fprintf(stderr, "CMD LINE: %s (%c)  %s\n", msg_id(number), (char)severity, body.c_str());
+  }
+}
+
+// Collects the inserts that text asks for from a variable argument list.
+void take_inserts(const char* text, va_list ap, const char* out[10]) {
+  int n = count_inserts(text);
+  for (int i = 0; i < 10; ++i) out[i] = i < n ? va_arg(ap, const char*) : nullptr;
+}
+
+// The position of a token, when the token array holds it.
+bool token_pos(int token, SRC_POS* out) {
+  if (!lex_tokens || token <= 0 || token >= lex_index) return false;
+  *out = {lex_tokens[token].file, lex_tokens[token].start, lex_tokens[token].end};
+  return true;
+}
+
+void log_message_v(int msgno, int node, SRC_POS from, SRC_POS to, va_list ap) {
+  if (same_pos(from, NO_POS) || same_pos(from, FILE_POS)) to = from;
+  const char* text = msg_text(msgno);
+  const char* inserts[10];
+  take_inserts(text, ap, inserts);
+  if (node != 0) {
+    SRC_POS a, b;
+    if (token_pos(left_token(node), &a) && token_pos(right_token(node), &b)) {
+      from = a;
+      to = b;
+    }
+  }
+  log_record(msgno, from, to, MSG_KIND_MESSAGE, msg_severity(msgno), text, inserts);
+}
+
+void release_file(MSG_FILE& f) {
+  for (int j = 0; j < f.count; ++j) {
+    free(f.msgs[j].text);
+    for (char* ins : f.msgs[j].inserts) free(ins);
+  }
+  free(f.msgs);
+  free(f.name);
+  f = MSG_FILE{};
+}
+
+}  // namespace
+
+int count_inserts(const char* text) {
+  int n = 0;
+  for (const char* p = text; p && *p; ++p) {
+    if (*p != '%') continue;
+    if (p[1] == 's') {
+      ++n;
+      ++p;
+    } else if (p[1] == '%') {
+      ++p;
+    }
+  }
+  return n > 10 ? 10 : n;
+}
+
+std::string format_message(const char* text, const char* const inserts[10]) {
+  std::string out;
+  int next = 0;
+  for (const char* p = text; p && *p; ++p) {
+    if (*p == '%' && p[1] == 's') {
+      const char* ins = next < 10 && inserts ? inserts[next] : nullptr;
+      ++next;
+      if (ins) out += ins;
+      ++p;
+    } else if (*p == '%' && p[1] == '%') {
+      out += '%';
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+char message_letter(const LOGGED_MSG& msg) {
+  if (msg_has_row(msg.number)) return msg_severity(msg.number);
+  return severity_letters[msg.severity & 7];
+}
+
+void log_message(int msgno, int node, SRC_POS from, SRC_POS to, ...) {
+  va_list ap;
+  va_start(ap, to);
+  log_message_v(msgno, node, from, to, ap);
+  va_end(ap);
+}
+
+void log_asti_message(int index, SRC_POS from, SRC_POS to, ...) {
+  va_list ap;
+  va_start(ap, to);
+  log_message_v(30000 + index, 0, from, to, ap);
+  va_end(ap);
+}
+
+void log_msg_record(int number, SRC_POS from, SRC_POS to, int kind, char letter, const char* text,
+                    const char* const inserts[10]) {
+  log_record(number, from, to, kind, number >= CTL_FIRST ? (uint8_t)letter : letter, text, inserts);
+}
+
+void msg_note_dropped(int msgno) {
+  if (msgno <= 0 || msgno >= CTL_FIRST) return;
+  count_message(letter_code(msg_severity(msgno)));
+}
+
+void control_message(int number, SRC_POS pos, const char* name, int new_file) {
+  if (debug_keyword("cntrlmsg")) {
+    printf(">> CONTROL MESSAGE << \n");
+    printf("   Control ID:%d  From File:%d\n", number, pos.file);
+    printf("   From Line:%d   From Col :%d\n", pos_line(pos.start), pos_col(pos.start));
+    printf("   Filename:%s    New File:%d\n", name ? name : "", new_file);
+  }
+  const char* none[10] = {};
+  if (number == CTL_OPEN_FILE) {
+    if (msg_files_count == 0) {
+      msg_file_add(new_file, -1, -1, name);
+      return;
+    }
+    int index = msg_file_add(new_file, (int)(pos.file & 0xffff), (int)pos_line(pos.start), name) - 1;
+    log_record(number, pos, pos, MSG_KIND_MESSAGE, index, "Open file", none);
+  } else if (number == CTL_END_UNIT) {
+    log_record(number, pos, pos, MSG_KIND_MESSAGE, 0, "End of unit", none);
+  } else {
+    log_record(number, pos, pos, MSG_KIND_MESSAGE, 0, "Non-special Control Message", none);
+  }
+}
+
+int msg_file_add(int file_number, int parent_file, int parent_line, const char* name) {
+  if (msg_files_count == msg_files_capacity) {
+    int32_t capacity = msg_files_capacity + 10;
+    msg_files = (MSG_FILE*)check_alloc(realloc(msg_files, sizeof(MSG_FILE) * capacity),
+                                       "Unable to allocate memory storage");
+    msg_files_capacity = capacity;
+  }
+  MSG_FILE& f = msg_files[msg_files_count];
+  f = MSG_FILE{};
+  f.file_number = file_number;
+  f.parent_file = parent_file;
+  f.parent_line = parent_line;
+  f.name = (char*)check_alloc(strdup(name ? name : ""), "Unable to allocate memory storage");
+  int32_t mtime = 0;
+  if (file_mtime(f.name, &mtime) != 0) mtime = 0;
+  f.mtime = mtime;
+  return ++msg_files_count;
+}
+
+void msg_file_mark(int index, int records_read) {
+  if (index >= 0 && index < msg_files_count) msg_files[index].records_read = records_read;
+}
+
+int msg_file_count() { return msg_files_count; }
+
+const char* msg_file_name(int index) {
+  return index >= 0 && index < msg_files_count ? msg_files[index].name : nullptr;
+}
+
+void end_unit_messages() {
+  for (int i = 0; i < 8; ++i) {
+    file_msg_counts[i] += unit_msg_counts[i];
+    unit_msg_counts[i] = 0;
+  }
+  if (unit_severity > file_severity) file_severity = unit_severity;
+  unit_severity = 0;
+}
+
+void end_file_messages() {
+  for (int32_t& c : file_msg_counts) c = 0;
+  file_severity = 0;
+  for (int i = 0; i < msg_files_count; ++i) release_file(msg_files[i]);
+  free(msg_files);
+  msg_files = nullptr;
+  msg_files_count = 0;
+  msg_files_capacity = 0;
+  source_listing_reset();
+}
+
+int unit_message_count() {
+  int n = 0;
+  for (int32_t c : unit_msg_counts) n += c;
+  return n;
+}
+
+void flush_messages() {
+  file_options.source.value = 0;
+  file_options.generate_listing.value = 0;
+  for (int i = 0; i < msg_files_count; ++i) {
+    for (int j = 0; j < msg_files[i].count; ++j) {
+      if (msg_files[i].msgs[j].number < CTL_FIRST) print_message_terminal(msg_files[i].msgs, j, 'a');
+    }
+  }
 }
 
 void fatal_error(const char* text) {
+  static bool stopping = false;
+  if (!stopping) {
+    stopping = true;
+    zc_close_channels(1);
+    flush_messages();
+    print_compiler_phase();
+  }
+  fflush(stdout);
   fprintf(stderr, "terminating compiler: %s\n", text);
+  remove_temp_files();
   exit(255);
 }
+
+void msg_dump() {
+  for (int i = 0; i < msg_files_count; ++i) {
+    const MSG_FILE& f = msg_files[i];
+    printf("\nFILENAME: '%s'\n", f.name);
+    printf("File #:%d\n", f.file_number);
+    printf("From F#:%d L#:%d\n", f.parent_file, f.parent_line);
+    printf("Count:%d\n", f.records_read);
+    printf("MSGS Size:%d  MSGS Count:%d\n", f.capacity, f.count);
+    for (int j = 0; j < f.count; ++j) {
+      const LOGGED_MSG& m = f.msgs[j];
+      printf("  -----------------------\n");
+      printf("  | MSG #%d:\n", j);
+      printf("  | Msg ID: %d - '%s'\n", m.number, m.text);
+      printf("  | Loc: %d-%d.%d\n", m.file, m.line, m.column);
+      printf("  | Sev: %d\n", m.severity);
+      printf("  -----------------------\n");
+    }
+  }
+}
+
+void msg_init() {}
+void msg_term() {}

@@ -1,4 +1,10 @@
 // The message log: numbered diagnostics with their source positions.
+//
+// Phases log a catalogue number, a source range and the inserts; the log
+// maps the catalogue letter to a severity code, counts the message, raises
+// the unit's highest severity and stores a copy under the source file it
+// belongs to.  The source section of the listing prints the stored
+// messages later, merged with the source lines.
 #pragma once
 #include <cstdint>
 
@@ -15,17 +21,114 @@ extern const SRC_POS FILE_POS;  // {0, 1, 0}: about the file or unit as a whole
 enum SEVERITY { SEV_R = 0, SEV_I = 1, SEV_W = 2, SEV_L = 3, SEV_E = 4, SEV_S = 5, SEV_U = 6, SEV_Q = 7 };
 extern const char severity_letters[];  // "*IWLESUQ"
 
-// Logs catalogue message msgno about AST node (0: none) or the range
-// from..to, with one text insert per %s of its format (at most ten).
-void log_message(int msgno, int node, SRC_POS from, SRC_POS to, ...);
+// Message kinds.
+enum { MSG_KIND_MESSAGE = 1, MSG_KIND_REPORT = 2 };
 
-// Message catalogue lookups.
-#include "diag/msgcat.h"
+// Control records of the log (numbers from 60000 on), written by the lexer.
+enum {
+  CTL_OPEN_FILE = 60000,  // a source or INCLUDE file is opened
+  CTL_END_UNIT = 60002,   // end of a program unit
+  CTL_EJECT = 60003,      // page eject
+  CTL_SOURCE_ON = 60004,  // source listing on
+  CTL_SOURCE_OFF = 60005, // source listing off
+  CTL_NUL_LINE = 60006,   // the line holds NUL characters
+  CTL_FIRST = 60000
+};
 
-// Stops the compiler: flushes the messages, prints the phase and
-// "terminating compiler: %s\n", exit code 255.
-[[noreturn]] void fatal_error(const char* text);
+// One stored message.
+struct LOGGED_MSG {
+  uint16_t number;    // catalogue number, or a control record's number
+  int32_t kind;       // MSG_KIND_MESSAGE or MSG_KIND_REPORT
+  uint16_t file;      // index in the message file table
+  uint32_t line;      // anchor position
+  uint16_t column;
+  uint16_t file2;     // always equal to file
+  uint32_t line2;     // the other end of the range
+  uint16_t column2;
+  uint8_t severity;   // severity code; in a 60000 record the opened file's index
+  char* text;         // own copy of the format text
+  char* inserts[10];  // own copies, absent ones null
+  uint8_t span;       // 0 on one line (anchor = start), 2 over lines (anchor = end)
+  int32_t open_file;  // in a 60000 record: the opened file's full table index
+};
+
+// One entry of the message file table.
+struct MSG_FILE {
+  int32_t file_number;   // the lexer's number of the file, equal to its index
+  int32_t parent_file;   // file whose INCLUDE opened it; -1 for the first entry
+  int32_t parent_line;   // line of that INCLUDE; -1 for the first entry
+  char* name;            // own copy of the whole name
+  int32_t records_read;  // set by msg_file_mark
+  int32_t mtime;         // modification time, 0 when unknown
+  LOGGED_MSG* msgs;
+  int32_t count;
+  int32_t capacity;
+};
+
+// The message file table of the current source file; entry 0 is the main
+// source file.  No entries before the first file is opened.
+extern MSG_FILE* msg_files;
+extern int32_t msg_files_count;
+
+// Message counts per severity code 0 to 7: the current unit's and the
+// current file's totals.
+extern int32_t unit_msg_counts[8];
+extern int32_t file_msg_counts[8];
 
 // Highest severity of the current unit and file.
 extern uint8_t unit_severity;
 extern uint8_t file_severity;
+
+// Logs catalogue message msgno about AST node (0: none) or the range
+// from..to, with one text insert per %s of its format (at most ten).
+void log_message(int msgno, int node, SRC_POS from, SRC_POS to, ...);
+// Logs optimizer message 30000 + index.
+void log_asti_message(int index, SRC_POS from, SRC_POS to, ...);
+// The common core: a message with its own letter and text.  For a control
+// record (number 60000 and above) the letter is stored as it is.
+void log_msg_record(int number, SRC_POS from, SRC_POS to, int kind, char letter, const char* text,
+                    const char* const inserts[10]);
+// A message that a caller could not log (a full queue) still counts and
+// still raises the unit's highest severity.
+void msg_note_dropped(int msgno);
+
+// Control records of the lexer: 60000 registers file new_file (name) and,
+// for an INCLUDE file, records where it was opened.
+void control_message(int number, SRC_POS pos, const char* name, int new_file);
+
+// The message file table.
+int msg_file_add(int file_number, int parent_file, int parent_line, const char* name);
+void msg_file_mark(int index, int records_read);
+int msg_file_count();
+const char* msg_file_name(int index);
+
+// End of a unit and of a source file; the number of messages of the unit.
+void end_unit_messages();
+void end_file_messages();
+int unit_message_count();
+
+// Writes every stored message on the error stream (the compiler stops).
+void flush_messages();
+// The stored messages on standard output, for the debug keywords.
+void msg_dump();
+void msg_init();
+void msg_term();
+
+// Stops the compiler: closes the Z-code channels, flushes the messages,
+// prints the phase and "terminating compiler: %s\n", removes the temporary
+// files; exit code 255.
+[[noreturn]] void fatal_error(const char* text);
+
+// Message catalogue lookups.
+#include "diag/msgcat.h"
+
+// The printable form of a message: its format with each %s replaced by the
+// next insert (a missing one prints nothing) and %% by %; any other %
+// sequence stays as it is.
+#include <string>
+std::string format_message(const char* text, const char* const inserts[10]);
+// Number of inserts that a format takes.
+int count_inserts(const char* text);
+// The severity letter printed for a stored message: its catalogue letter,
+// or for a number without a catalogue row the letter of its code.
+char message_letter(const LOGGED_MSG& msg);

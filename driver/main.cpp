@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/msglog.h"
 #include "driver/cmdline.h"
 #include "driver/options.h"
 #include "driver/usage.h"
@@ -28,6 +29,7 @@ void driver_setup() {
   loader_options = nullptr;
   const char* libdir = getenv("LIBDIR");
   append_str_list(&loader_options, libdir ? libdir : kDefaultLibraryPath);
+  msg_init();
 }
 
 }  // namespace
@@ -51,5 +53,6 @@ int yf90_main(int argc, char** argv) {
     fputs("Missing filename(s).\n", stderr);
     highest = 99;
   }
+  msg_term();
   return highest;
 }

@@ -27,7 +27,8 @@ const char kOnetripNote[] = "Using the ONETRIP option may cause the program to b
 // Language-level notes about a unit's options go to the message log as
 // informational messages about the whole file.
 void log_option_note(const char* text) {
-  (void)text;
+  static const char* const no_inserts[10] = {};
+  log_msg_record(666, FILE_POS, FILE_POS, MSG_KIND_MESSAGE, 'I', text, no_inserts);
 }
 
 PROG_OPTION_ENTRY* prog_entry(const char* name) {

@@ -192,11 +192,6 @@ uint32_t piece_length(const void* p) {
 
 }  // namespace
 
-int32_t ck_trace_pv = 0;
-int32_t ck_trace_mem = 0;
-int32_t ck_trace_storage = 0;
-int32_t qrl_pvsafe = 0;
-
 void qrlStorInit(const char* file, int line) {
   if (g_lt.slots) return;
   if (!grow_table(kInitialSlots)) {

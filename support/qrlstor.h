@@ -59,7 +59,8 @@ extern int32_t ck_trace_mem;      // asti_mem
 extern int32_t ck_trace_storage;  // asti_storage
 extern int32_t qrl_pvsafe;        // asti_pvsafe
 
-#define CK_MALLOC(size) ckmalloc((size), __FILE__, __LINE__)
-#define CK_CALLOC(n, size) ckcalloc((n), (size), __FILE__, __LINE__)
-#define CK_REALLOC(p, size) ckrealloc((p), (size), __FILE__, __LINE__)
-#define CK_FREE(p) ckfree((p), __FILE__, __LINE__)
+// The traces name the calling file without its directories.
+#define CK_MALLOC(size) ckmalloc((size), __FILE_NAME__, __LINE__)
+#define CK_CALLOC(n, size) ckcalloc((n), (size), __FILE_NAME__, __LINE__)
+#define CK_REALLOC(p, size) ckrealloc((p), (size), __FILE_NAME__, __LINE__)
+#define CK_FREE(p) ckfree((p), __FILE_NAME__, __LINE__)

@@ -10,6 +10,9 @@ have_cmd ninja   || need="$need ninja-build"
 have_cmd g++     || need="$need g++"
 have_cmd python3 || need="$need python3"
 have_pkg libgtest-dev || need="$need libgtest-dev"
+# Compiled programs are i386: linking them needs the 32-bit C start-up files
+# and libraries.
+have_pkg gcc-multilib || need="$need gcc-multilib"
 
 if [ -n "$need" ]; then
   echo "installing:$need"

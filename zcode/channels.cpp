@@ -1,3 +1,88 @@
 #include "zcode/channels.h"
 
-int zc_close_channels(int /*flag*/) { return 0; }
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/tempfiles.h"
+
+COMM_STREAM* zc_fileptr[ZC_STREAM_COUNT];
+
+namespace {
+
+struct StreamInfo {
+  const char* kept_suffix;
+  int32_t block_size;
+};
+const StreamInfo kStreams[ZC_STREAM_COUNT] = {
+    {".ZH", 16383}, {".ZI", 16383}, {".Z", 32767}, {".ZS", 32767}};
+const int kOpenOrder[ZC_STREAM_COUNT] = {0, 2, 1, 3};
+
+// The channels keep their names (they are not copied), so the names live here.
+char channel_names[ZC_STREAM_COUNT][COMM_NAME_SIZE];
+
+// Names taken by another run get a tag; after this many the open fails.
+const int kMaxTags = 1000;
+
+void kept_name(char* buf, const char* source_name, const char* suffix) {
+  const char* base = strrchr(source_name, '/');
+  base = base ? base + 1 : source_name;
+  const char* dot = strrchr(base, '.');
+  int stem = dot ? (int)(dot - source_name) : (int)strlen(source_name);
+  int n = snprintf(buf, COMM_NAME_SIZE, "%.*s%s", stem, source_name, suffix);
+  if (n < 0 || n >= COMM_NAME_SIZE) CommError(COMM_ERR_NAME, 1);
+}
+
+}  // namespace
+
+int zc_open_channels(int flags, const char* source_name) {
+  int shared = (flags & ZC_FLAG_SHARED) != 0;
+  for (int s : kOpenOrder) {
+    char* name = channel_names[s];
+    COMM_STREAM* ch = nullptr;
+    if (flags & ZC_FLAG_KEEP) {
+      kept_name(name, source_name, kStreams[s].kept_suffix);
+      if (CommTryOpen(name, shared, kStreams[s].block_size, 0, &ch) != 0)
+        CommError(COMM_ERR_OPEN, 1);
+    } else {
+      char suffix[8];
+      snprintf(suffix, sizeof suffix, ".Z%d", s);
+      int rc = EEXIST;
+      for (int tag = 0; rc == EEXIST && tag < kMaxTags; ++tag) {
+        comm_unique_name_for(name, COMM_NAME_SIZE, "FKR4", suffix, (long)getpid(), tag);
+        rc = CommTryOpen(name, shared, kStreams[s].block_size, 1, &ch);
+      }
+      if (rc != 0) CommError(COMM_ERR_OPEN, 1);
+    }
+    zc_fileptr[s] = ch;
+    add_temp_file(ch->path);
+  }
+  return 0;
+}
+
+int zc_close_channels(int remove) {
+  for (int s = 0; s < ZC_STREAM_COUNT; ++s) {
+    COMM_STREAM* ch = zc_fileptr[s];
+    if (ch == nullptr) continue;
+    zc_fileptr[s] = nullptr;
+    remove_temp_file(ch->path);
+    CommClose(ch, remove);
+  }
+  return 0;
+}
+
+void zc_abandon_channels() {
+  for (int s = 0; s < ZC_STREAM_COUNT; ++s) {
+    COMM_STREAM* ch = zc_fileptr[s];
+    if (ch == nullptr) continue;
+    zc_fileptr[s] = nullptr;
+    CommAbandon(ch);
+  }
+}
+
+const char* zc_channel_name(int stream) {
+  if (stream < 0 || stream >= ZC_STREAM_COUNT || zc_fileptr[stream] == nullptr) return "";
+  return zc_fileptr[stream]->name;
+}

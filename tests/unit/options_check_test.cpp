@@ -150,6 +150,20 @@ TEST(CheckOptions, LanguageLevelNotes) {
   }
 }
 
+TEST(CheckOptions, NotesGoToTheMessageLog) {
+  FreshRecord r;
+  apply_text(&r.rec, "LANGLVL(90STD) MIXED RECUR", SET_BY_CMDLINE);
+  testing::internal::CaptureStderr();
+  check_options(&r.rec);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("(I)  Using the MIXED option may cause the program to be non-standard.\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("(I)  Using the RECUR option may cause the program to be non-standard.\n"),
+            std::string::npos)
+      << err;
+}
+
 std::string prog_text(const char* name) {
   for (int i = 0; i < prog_option_count(); ++i)
     if (strcmp(prog_option_entry(i)->name, name) == 0) return prog_option_entry(i)->options;

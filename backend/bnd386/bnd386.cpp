@@ -1,0 +1,239 @@
+// bnd386: the linker that yf90 runs.  Its arguments are the words of the
+// link command
+//
+//     bnd386 [-v] switches objects,output,map,libraries,definitions;
+//
+// and it links through the system C compiler driver, adding the Fortran
+// run-time library (when one is installed) and the math library.  Objects
+// of the compiled programs are 32-bit (i386) and are linked with -m32; a
+// link whose first ELF object is 64-bit is a native one.
+//
+// "/de" asks for debugging information.  The other switches, the map file
+// and the definition files have no meaning on Linux: they are ignored, with
+// a note under -v.  An empty output name means the first object's base name
+// without its extension.  A library that does not exist is passed over with
+// a warning.
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/spawn.h"
+
+namespace {
+
+// The run-time library's file name beside bnd386; the environment variable
+// YF90_RUNTIME may name another file.
+const char kRuntimeLib[] = "libyf90rt.a";
+const char kCompiler[] = "cc";
+
+bool verbose = false;
+
+void note(const char* fmt, const std::string& what) {
+  if (!verbose) return;
+  fputs("bnd386: ", stderr);
+  fprintf(stderr, fmt, what.c_str());
+  fputc('\n', stderr);
+}
+
+int fail(const char* fmt, const std::string& what) {
+  fputs("bnd386: ", stderr);
+  fprintf(stderr, fmt, what.c_str());
+  fputc('\n', stderr);
+  return 1;
+}
+
+// A switch is "/" and letters, optionally ":" and a value; anything else
+// (an absolute path such as "/tmp/a.obj") is a name.
+bool is_switch(const char* w) {
+  if (w[0] != '/' || !isalpha((unsigned char)w[1])) return false;
+  const char* p = w + 1;
+  while (isalpha((unsigned char)*p)) ++p;
+  if (*p == 0) return true;
+  if (*p != ':') return false;
+  return strchr(p, '/') == nullptr;
+}
+
+bool is_debug_switch(const char* w) {
+  return strcasecmp(w, "/de") == 0 || strcasecmp(w, "/debug") == 0;
+}
+
+std::vector<std::string> words_of(const std::string& field) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < field.size()) {
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < field.size() && field[j] != ' ' && field[j] != '\t') ++j;
+    if (j > i) out.push_back(field.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  std::vector<std::string> w = words_of(s);
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) out += (i ? " " : "") + w[i];
+  return out;
+}
+
+// 1 for ELF32, 2 for ELF64, 0 when the file is neither (nor an archive
+// whose first ELF member is one of them).
+int elf_class(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  unsigned char head[8];
+  int cls = 0;
+  size_t n = fread(head, 1, sizeof head, f);
+  if (n >= 5 && memcmp(head, "\177ELF", 4) == 0) {
+    cls = head[4] == 1 || head[4] == 2 ? head[4] : 0;
+  } else if (n == 8 && memcmp(head, "!<arch>\n", 8) == 0) {
+    // Archive members: a 60-byte header whose bytes 48..57 give the size in
+    // decimal, then the data padded to an even length.
+    char hdr[60];
+    while (cls == 0 && fread(hdr, 1, sizeof hdr, f) == sizeof hdr) {
+      char size_text[11];
+      memcpy(size_text, hdr + 48, 10);
+      size_text[10] = 0;
+      char* end;
+      long size = strtol(size_text, &end, 10);
+      if (end == size_text || size < 0) break;
+      long start = ftell(f);
+      unsigned char magic[5];
+      if (size >= 5 && fread(magic, 1, 5, f) == 5 && memcmp(magic, "\177ELF", 4) == 0)
+        cls = magic[4] == 1 || magic[4] == 2 ? magic[4] : 0;
+      if (fseek(f, start + size + (size & 1), SEEK_SET) != 0) break;
+    }
+  }
+  fclose(f);
+  return cls;
+}
+
+std::string base_without_extension(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base;
+}
+
+// A name that begins with "-" would be read as an option of the C compiler.
+std::string as_operand(const std::string& name) {
+  return name.size() > 0 && name[0] == '-' ? "./" + name : name;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string runtime_library() {
+  const char* env = getenv("YF90_RUNTIME");
+  if (env != nullptr && env[0] != 0) return env;
+  std::string dir = spawn_self_dir();
+  if (dir.empty()) return std::string();
+  std::string path = dir + "/" + kRuntimeLib;
+  return exists(path) ? path : std::string();
+}
+
+void usage() {
+  fputs("usage: bnd386 [-v] switches objects,output,map,libraries,definitions;\n", stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int i = 1;
+  if (i < argc && strcmp(argv[i], "-v") == 0) {
+    verbose = true;
+    ++i;
+  }
+  bool debug = false;
+  for (; i < argc && is_switch(argv[i]); ++i) {
+    if (is_debug_switch(argv[i]))
+      debug = true;
+    else
+      note("switch %s has no meaning on Linux and is ignored", argv[i]);
+  }
+  std::string text;
+  for (; i < argc; ++i) text += (text.empty() ? "" : " ") + std::string(argv[i]);
+  if (text.empty()) {
+    usage();
+    return 1;
+  }
+  size_t semi = text.find(';');
+  if (semi != std::string::npos) {
+    if (!trim(text.substr(semi + 1)).empty())
+      return fail("text after ';': %s", trim(text.substr(semi + 1)));
+    text.erase(semi);
+  }
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (;;) {
+    size_t comma = text.find(',', from);
+    fields.push_back(text.substr(from, comma == std::string::npos ? comma : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (fields.size() > 5) return fail("too many fields in the command: %s", text);
+  fields.resize(5);
+  std::vector<std::string> objects = words_of(fields[0]);
+  std::string output = trim(fields[1]);
+  std::string map = trim(fields[2]);
+  std::vector<std::string> libraries = words_of(fields[3]);
+  std::vector<std::string> definitions = words_of(fields[4]);
+  if (objects.empty()) return fail("no object files%s", "");
+
+  if (!map.empty()) note("map file %s is not written on Linux", map);
+  for (const std::string& d : definitions)
+    note("definition file %s has no meaning on Linux and is ignored", d);
+  if (output.empty()) output = base_without_extension(objects[0]);
+
+  int cls = 0;
+  for (const std::string& o : objects) {
+    cls = elf_class(o);
+    if (cls != 0) break;
+  }
+  bool native = cls == 2;
+
+  std::vector<std::string> cmd = {kCompiler};
+  if (!native) {
+    cmd.push_back("-m32");
+    cmd.push_back("-no-pie");
+  }
+  cmd.push_back(debug ? "-g" : "-Wl,--strip-debug");
+  cmd.push_back("-o");
+  cmd.push_back(as_operand(output));
+  for (const std::string& o : objects) cmd.push_back(as_operand(o));
+  for (const std::string& l : libraries) {
+    if (exists(l))
+      cmd.push_back(as_operand(l));
+    else
+      fprintf(stderr, "bnd386: library %s not found, ignored\n", l.c_str());
+  }
+  // The run-time library is built for the i386 target only.
+  if (!native) {
+    std::string rt = runtime_library();
+    if (!rt.empty()) cmd.push_back(rt);
+  }
+  cmd.push_back("-lm");
+
+  if (verbose) {
+    std::string line;
+    for (const std::string& w : cmd) line += (line.empty() ? "" : " ") + w;
+    fprintf(stderr, "%s\n", line.c_str());
+  }
+  int rc = spawn_wait(cmd);
+  if (rc == SPAWN_NOT_STARTED) {
+    fprintf(stderr, "bnd386: cannot run %s: %s\n", kCompiler, strerror(errno));
+    return 1;
+  }
+  return rc;
+}

@@ -1,0 +1,27 @@
+// Running outside programs (the linker, the back end) without a shell: the
+// program gets an argument vector, and the caller waits for its end.
+#pragma once
+#include <string>
+#include <vector>
+
+enum { SPAWN_NOT_STARTED = -1 };
+
+// Runs argv[0] with the arguments argv (a name without '/' is looked up on
+// PATH) and waits for it.  Returns its exit status 0..255, 128 + the signal
+// number when a signal ended it, or SPAWN_NOT_STARTED when it could not be
+// started (errno then tells why).  Buffered standard output and error are
+// flushed first so that the program's output follows ours.
+int spawn_wait(const std::vector<std::string>& argv);
+
+// Splits a command text into the words of an argument vector: blanks and
+// tabs separate words; between double quotes blanks belong to the word
+// (the quotes are dropped).
+std::vector<std::string> split_command(const char* text);
+
+// The directory of the running program, without a trailing '/'; empty when
+// it cannot be found.
+std::string spawn_self_dir();
+
+// The path of the executable `name` in the directory of the running program,
+// or empty when there is none.
+std::string spawn_beside_self(const char* name);
