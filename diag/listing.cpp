@@ -11,9 +11,6 @@
 #include "driver/phase.h"
 #include "sema/services.h"
 
-// The options dump of the options record; the options code provides it.
-void dump_options(FILE* out, const OPTION_RECORD* record) __attribute__((weak));
-
 static FILE* g_listing = nullptr;
 
 FILE* listing_stream() { return g_listing; }
@@ -172,7 +169,7 @@ void write_options_section() {
   const OPTION_RECORD& o = file_options;
   title(2096);
   title(2097);
-  if (o.fe_show_opts.value && dump_options) dump_options(g_listing, &file_options);
+  if (o.fe_show_opts.value) dump_options(g_listing, &file_options);
 
   g_indent = 10;
   g_width = 15;

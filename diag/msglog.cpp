@@ -9,7 +9,7 @@
 #include "diag/trace.h"
 #include "driver/options.h"
 #include "driver/tempfiles.h"
-#include "lexer/tokens.h"
+#include "lexer/token.h"
 #include "parser/services.h"
 #include "sema/services.h"
 #include "zcode/channels.h"

@@ -139,7 +139,7 @@ TEST_F(ListingTest, OptionsSectionShowsWhatWasSet) {
             "          FLTTRAP:  OVERFLOW     ZERODIVIDE   \n"
             "          FLOAT:    RNDMINUS     MAF          NOFOLD       \n"
             "          Optimize: OPTIMIZE(2)  \n"
-            "          Directive: \n"
+            "          Directive: ZRQ*\n"
             "          QVF77:    BLANKPAD       LEADZERO       \n");
 }
 

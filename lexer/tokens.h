@@ -1,3 +1,0 @@
-// The token array, for the diagnostics.
-#pragma once
-#include "lexer/token.h"
