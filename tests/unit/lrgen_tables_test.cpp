@@ -14,6 +14,8 @@ using namespace lrgen;
 
 namespace {
 const std::string kSource = YF90_SOURCE_DIR;
+// The Fortran grammar as the build joins it from its area files.
+const std::string kGrammar = YF90_GRAMMAR;
 
 struct Built {
   Grammar g;
@@ -172,9 +174,9 @@ TEST(Lrgen, FailedRunWritesNoTables) {
 }
 
 TEST(Lrgen, PackedTablesGiveTheAutomatonsActions) {
-  for (const char* file : {"/parser/fortran.grm", "/tests/unit/data/engine.grm"}) {
+  for (const std::string& file : {kGrammar, kSource + "/tests/unit/data/engine.grm"}) {
     Built b;
-    build(file_text(kSource + file), b);
+    build(file_text(file), b);
     ASSERT_TRUE(b.resolved) << file << "\n" << b.errors;
     long n = 0;
     std::ostringstream err;
@@ -205,7 +207,7 @@ TEST(Lrgen, PackedTablesGiveTheAutomatonsActions) {
 
 TEST(Lrgen, KeywordsShareOneDefaultShift) {
   Built b;
-  build(file_text(kSource + "/parser/fortran.grm"), b);
+  build(file_text(kGrammar), b);
   ASSERT_TRUE(b.resolved) << b.errors;
   // Every keyword that serves as a name shifts and reduces by the name
   // production, wherever a name may stand.
@@ -273,6 +275,13 @@ TEST(Lrgen, GrammarErrorsNameTheLine) {
       {"%fallback IDENTIFIER_TK : NOT_A_TK\n1 goal -> IDENTIFIER_TK => a\n",
        "bad.grm:1: 'NOT_A_TK' is not a token"},
       {"1 COMMA_TK -> IDENTIFIER_TK => a\n", "a token cannot be a left-hand side"},
+      // Joined area files: the place is the area file's own line.
+      {"%file grammar/00_a.grm\n1 goal -> x => a\n%file grammar/10_b.grm\n# b\n"
+       "x -> missing => a\n",
+       "grammar/10_b.grm:2: 'missing' is neither a token nor"},
+      {"%file grammar/00_a.grm\n1 goal -> IDENTIFIER_TK => a\n%file grammar/10_b.grm\n"
+       "1 x -> COMMA_TK => a\n",
+       "grammar/10_b.grm:1: production number 1 already used at grammar/00_a.grm:1"},
   };
   for (auto& c : cases) {
     std::string err = grammar_errors(c.text);

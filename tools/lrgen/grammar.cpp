@@ -121,10 +121,17 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
     int line;
   };
   std::vector<Pending> pending;
-  std::map<int, int> numbered;  // number -> line
+  // Places are kept as a file index and a line; "%file" lines name the
+  // area file that the following lines come from.
+  std::vector<std::string> files{name};
+  int file = 0;
+  auto place = [&](int at) {
+    return files[at >> 20] + ":" + std::to_string(at & 0xfffff);
+  };
+  std::map<int, int> numbered;  // number -> place
   int errors = 0;
-  auto fail = [&](int line, const std::string& msg) {
-    err << name << ":" << line << ": " << msg << "\n";
+  auto fail = [&](int at, const std::string& msg) {
+    err << place(at) << ": " << msg << "\n";
     ++errors;
   };
 
@@ -135,15 +142,26 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
     ++lineno;
     size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
+    if (line.compare(first, 6, "%file ") == 0) {
+      size_t from = line.find_first_not_of(" \t", first + 6);
+      size_t to = line.find_last_not_of(" \t\r");
+      if (from != std::string::npos) {
+        files.push_back(line.substr(from, to - from + 1));
+        file = (int)files.size() - 1;
+        lineno = 0;
+      }
+      continue;
+    }
+    int at = file << 20 | lineno;
     std::vector<std::string> w;
     std::string bad;
     if (!split_words(line, w, bad)) {
-      fail(lineno, "unexpected character '" + bad + "'");
+      fail(at, "unexpected character '" + bad + "'");
       continue;
     }
     if (w[0] == "%fallback") {
       if (w.size() < 4 || w[2] != ":" || !g.term_code.count(w[1])) {
-        fail(lineno, "expected %fallback TARGET_TK : TOKEN ...");
+        fail(at, "expected %fallback TARGET_TK : TOKEN ...");
         continue;
       }
       int target = g.term_code[w[1]];
@@ -151,7 +169,7 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
         auto code_of = [&](const std::string& s) {
           auto it = g.term_code.find(s);
           if (it == g.term_code.end()) {
-            fail(lineno, "'" + s + "' is not a token");
+            fail(at, "'" + s + "' is not a token");
             return 0;
           }
           return it->second;
@@ -163,7 +181,7 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
         }
         if (lo == 0 || hi == 0) continue;
         if (hi < lo) {
-          fail(lineno, "empty token range");
+          fail(at, "empty token range");
           continue;
         }
         for (int t = lo; t <= hi; ++t)
@@ -172,44 +190,46 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
       continue;
     }
     if (w[0][0] == '%') {
-      fail(lineno, "unknown directive " + w[0]);
+      fail(at, "unknown directive " + w[0]);
       continue;
     }
-    Pending p{0, "", {}, "", lineno};
+    Pending p{0, "", {}, "", at};
     size_t i = 0;
     if (std::isdigit((unsigned char)w[0][0])) {
       p.number = std::stoi(w[0]);
       if (p.number < 1 || p.number > 60000) {
-        fail(lineno, "production number out of range");
+        fail(at, "production number out of range");
         continue;
       }
       if (numbered.count(p.number)) {
-        fail(lineno, "production number " + w[0] + " already used on line " +
-                         std::to_string(numbered[p.number]));
+        int was = numbered[p.number];
+        fail(at, "production number " + w[0] + " already used " +
+                     ((was >> 20) == file ? "on line " + std::to_string(was & 0xfffff)
+                                          : "at " + place(was)));
         continue;
       }
-      numbered[p.number] = lineno;
+      numbered[p.number] = at;
       i = 1;
     }
     if (i + 1 >= w.size() || w[i + 1] != "->" || !is_ident_start(w[i][0])) {
-      fail(lineno, "expected [NUMBER] lhs -> symbols => action");
+      fail(at, "expected [NUMBER] lhs -> symbols => action");
       continue;
     }
     p.lhs = w[i];
     if (g.term_code.count(p.lhs)) {
-      fail(lineno, "a token cannot be a left-hand side: " + p.lhs);
+      fail(at, "a token cannot be a left-hand side: " + p.lhs);
       continue;
     }
     size_t j = i + 2;
     while (j < w.size() && w[j] != "=>") {
       if (!is_ident_start(w[j][0])) {
-        fail(lineno, "bad symbol '" + w[j] + "'");
+        fail(at, "bad symbol '" + w[j] + "'");
         break;
       }
       p.rhs.push_back(w[j++]);
     }
     if (j + 2 != w.size() || w[j] != "=>" || !is_ident_start(w[j + 1][0])) {
-      fail(lineno, "expected => action_routine at the end of the production");
+      fail(at, "expected => action_routine at the end of the production");
       continue;
     }
     p.action = w[j + 1];
@@ -250,7 +270,7 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
     Production& q = g.prods[p.number];
     q.lhs = nt_number[p.lhs];
     q.action = p.action;
-    q.line = p.line;
+    q.line = p.line & 0xfffff;
     for (auto& s : p.rhs) {
       auto t = g.term_code.find(s);
       if (t != g.term_code.end()) {

@@ -17,6 +17,10 @@
 //       the listed terminals act as TARGET_TK wherever they have no action
 //       of their own (keywords that serve as names); A..B is the range of
 //       token codes from A to B.
+//   %file NAME
+//       the lines that follow come from the file NAME, counted from 1; the
+//       build joins the grammar's area files with one such line before each,
+//       and messages name the area file and its line.
 #pragma once
 #include <bitset>
 #include <cstdint>
