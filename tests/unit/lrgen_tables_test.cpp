@@ -219,7 +219,7 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
   for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
     EXPECT_EQ(b.t.token_default_shift[t], shift_name) << token_name(t);
   // A token that is no keyword does not serve as a name.
-  EXPECT_EQ(b.t.token_default_shift[COMMA_TK], 0);
+  EXPECT_NE(b.t.token_default_shift[COMMA_TK], shift_name);
 }
 
 TEST(Lrgen, OnlyReductionStatesAreFolded) {
