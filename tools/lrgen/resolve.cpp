@@ -251,7 +251,11 @@ void fold_states(Automaton& a) {
       if (act.kind != Act::REDUCE || (p && act.target != p)) only = false;
       p = act.target;
     }
-    if (only && p) a.fold[s] = p;
+    // A state with gotos must be pushed: the reduction (an empty one, or
+    // one of several items) leaves the state under the gotos.
+    bool has_goto = false;
+    for (const auto& [sym, target] : a.states[s].trans) has_goto = has_goto || sym < 0;
+    if (only && p && !has_goto) a.fold[s] = p;
   }
   auto refold = [&](Act& act) {
     if (act.kind == Act::SHIFT && a.fold[act.target]) act = {Act::SHIFT_REDUCE, a.fold[act.target]};
