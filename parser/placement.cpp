@@ -164,9 +164,19 @@ uint32_t place_statement(uint32_t part, uint32_t stmt) {
     case PLACE_ASSIGNMENT: return place_assignment(part, stmt);
     case PLACE_SPEC: place_specification(part, stmt); break;
     case PLACE_EXEC: return place_executable(part, stmt);
-    case PLACE_IF: place_if_construct(part, stmt); break;
+    case PLACE_IF:
+      place_if_construct(part, stmt);
+      // A logical IF (no END IF) is one statement: its label may end loops.
+      if (field(stmt, AF_if_construct_ast_end_stmt) == 0 && field(stmt, 1) != 0)
+        return close_do_blocks_at_label(part, stmt);
+      break;
     case PLACE_CASE: place_case_construct(part, stmt); break;
-    case PLACE_WHERE: place_where_construct(part, stmt); break;
+    case PLACE_WHERE:
+      place_where_construct(part, stmt);
+      // So is a WHERE statement (no END WHERE).
+      if (field(stmt, AF_where_construct_ast_end_stmt) == 0 && field(stmt, 1) != 0)
+        return close_do_blocks_at_label(part, stmt);
+      break;
     case PLACE_HPF_SPEC: place_hpf_spec_directive(part, stmt); break;
     case PLACE_DO: return open_do_block(part, stmt);
     case PLACE_END_DO: return close_with_end_do(part, stmt);

@@ -216,7 +216,7 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
     if (b.g.nt_names[b.g.prods[p].lhs] == "name") name_prod = p;
   ASSERT_NE(name_prod, 0);
   int shift_name = b.t.error + name_prod;
-  for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
+  for (int t : {IDENTIFIER_TK, DO_TK, CONTAINS_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
     EXPECT_EQ(b.t.token_default_shift[t], shift_name) << token_name(t);
   // A token that is no keyword does not serve as a name.
   EXPECT_NE(b.t.token_default_shift[COMMA_TK], shift_name);
