@@ -138,9 +138,12 @@ uint32_t new_block(int32_t kind) {
 }
 
 void merge_part(uint32_t into, uint32_t block) {
+  // The links move to the enclosing list; the block gets an empty list
+  // again, so that its old head cannot reach elements added later.
   auto join = [&](int into_cell, int block_cell) {
     ast_cell(into + into_cell) = static_cast<int32_t>(
         list_concat(node_at(into, into_cell), node_at(block, block_cell)));
+    ast_cell(block + block_cell) = static_cast<int32_t>(new_list_head());
   };
   join(format_cell(into), AF_block_ast_temp_format_stmt_list);
   join(DATA_CELL, AF_block_ast_temp_data_stmt_list);
