@@ -273,6 +273,35 @@ TEST(Lrgen, EmptyReductionStatesAreNotFolded) {
   EXPECT_TRUE(seen);
 }
 
+// Every look-ahead row of the Fortran grammar is in the report with the
+// actions that compete for its token, the state's items and its entries.
+TEST(Lrgen, ReportSaysWhyEachLookAheadRowIsNeeded) {
+  Built b;
+  build(file_text(kGrammar), b);
+  ASSERT_TRUE(b.resolved) << b.errors;
+  ASSERT_GT(b.a.la_rows.size(), 0u);
+  std::ostringstream out;
+  write_report(b.a, b.t, out);
+  std::string report = out.str();
+  size_t rows = 0;
+  for (size_t at = report.find("\nlook-ahead row "); at != std::string::npos;
+       at = report.find("\nlook-ahead row ", at + 1)) {
+    ++rows;
+    size_t next = report.find("\n", at + 1);
+    std::string head = report.substr(at + 1, next - at - 1);
+    const std::string competing_head = "  competing actions on ";
+    EXPECT_EQ(report.compare(next + 1, competing_head.size(), competing_head), 0) << head;
+    size_t items = report.find("\n  items:\n", next);
+    ASSERT_NE(items, std::string::npos) << head;
+    // At least two competing actions are listed before the items.
+    std::string competing = report.substr(next + 1, items - next);
+    size_t lines = 0;
+    for (char c : competing) lines += c == '\n';
+    EXPECT_GE(lines, 3u) << head << "\n" << competing;
+  }
+  EXPECT_EQ(rows, b.a.la_rows.size());
+}
+
 TEST(Lrgen, FixedProductionNumbersAreKept) {
   Built b;
   build("5 goal -> x y => goal_action\n"
