@@ -18,6 +18,9 @@ int32_t continued_token_mark = 0;
 SRC_POS continued_token_pos = {0, 0, 0};
 
 namespace {
+// A lexeme's length is 16 bits: a longer text is cut.
+inline uint16_t lexeme_size(int length) { return (uint16_t)(length > 0xffff ? 0xffff : length); }
+
 constexpr const char* kTokenNames[TOKEN_CODE_COUNT + 1] = {
     "",
 #define TOKEN(code, name) #name,
@@ -66,7 +69,7 @@ void add_text_token(const char* text, int length, int code, const SRC_POS* pos) 
   TOKEN_RECORD& r = lex_tokens[i];
   r.name = 0;
   int32_t off = 0;
-  r.code = (uint16_t)intern_token_text(text, (uint16_t)length, &off, (uint16_t)code);
+  r.code = (uint16_t)intern_token_text(text, lexeme_size(length), &off, (uint16_t)code);
   r.text = off;
   store_position(r, pos);
   split_token_check(r);
@@ -87,7 +90,7 @@ void add_coded_token(int code, const char* text, int length, const SRC_POS* pos)
   TOKEN_RECORD& r = lex_tokens[i];
   r.name = 0;
   int32_t off = 0;
-  intern_token_text(text, (uint16_t)length, &off, (uint16_t)code);
+  intern_token_text(text, lexeme_size(length), &off, (uint16_t)code);
   r.code = (uint16_t)code;
   r.text = off;
   store_position(r, pos);
