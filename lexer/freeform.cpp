@@ -390,7 +390,7 @@ int peek_next_significant() {
   SRC_FILE* f = src_top;
   for (;;) {
     unsigned char c = *f->cursor;
-    int cls = char_class[c];
+    int cls = lex_char_class[c];
     switch (cls) {
       case CC_BLANK:
         f->cursor += 1;
@@ -431,7 +431,7 @@ int scan_free_form_statement() {
   for (;;) {
     if (f->ccf_flag && f->cursor == line_start_ptr(f) && select_line(f)) continue;
     unsigned char c = *f->cursor;
-    switch (char_class[c]) {
+    switch (lex_char_class[c]) {
       case CC_BLANK:
         f->cursor += 1;
         continue;
@@ -491,7 +491,7 @@ int scan_free_form_statement() {
     scan_tokens();
     for (;;) {
       unsigned char c = *f->cursor;
-      int cls = char_class[c];
+      int cls = lex_char_class[c];
       if (cls == CC_NUL) {
         if (step_buffer_end(&scan.token_start) == 0) {
           if (scan.holl_flag) scan.holl_remaining -= 1;

@@ -16,6 +16,9 @@ int32_t lex_text_staged_end = 0;
 int32_t lex_text_capacity = 0;
 uint32_t lex_text_next_size = 0;
 int32_t lower_case_mark = 0;
+// The buffer that reserve_text allocated; lex_text may have been set to
+// another one (a token array laid out by a test or a module reader).
+static char* owned_text = nullptr;
 
 namespace {
 constexpr unsigned char make_lower(int c) { return (unsigned char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
@@ -55,7 +58,7 @@ void grow_entries() {
 
 // Offset of text when it points into lex_text, else -1.
 long inside_text(const char* text) {
-  if (!lex_text || text < lex_text || text >= lex_text + lex_text_capacity) return -1;
+  if (!lex_text || text < lex_text || text > lex_text + lex_text_staged_end) return -1;
   return text - lex_text;
 }
 
@@ -198,14 +201,42 @@ int32_t find_lexeme(const char* text) {
   return 0;
 }
 
+void reset_lexeme_table() {
+  memset(lexeme_buckets, 0, sizeof lexeme_buckets);
+  lexeme_count = 1;
+  lex_text_fill = lex_text_stage = lex_text_staged_end = 0;
+}
+
+void release_lexeme_text() {
+  if (owned_text) lex_free(owned_text, "lex_text");
+  if (lex_text == owned_text) lex_text = nullptr;
+  owned_text = nullptr;
+  lex_text_capacity = 0;
+}
+
 void reserve_text(int32_t n) {
+  if (lex_text != owned_text) {
+    // Someone else installed lex_text: its used part moves into a buffer
+    // of the table's own.
+    char* used = lex_text;
+    int32_t keep = used ? lex_text_staged_end : 0;
+    if (owned_text) lex_free(owned_text, "lex_text");
+    owned_text = nullptr;
+    int64_t size = (int64_t)keep + n + 1;
+    if ((int64_t)lex_text_next_size > size) size = lex_text_next_size;
+    char* p = static_cast<char*>(lex_realloc(nullptr, (size_t)size, "lex_text"));
+    if (!p) fatal_error("Storage allocation error.  lexalloc.");
+    if (keep > 0) memcpy(p, used, (size_t)keep);
+    lex_text = owned_text = p;
+    lex_text_capacity = (int32_t)size;
+  }
   if ((int64_t)lex_text_staged_end + n < lex_text_capacity) return;
   int64_t size = (int64_t)lex_text_capacity + n;
   if ((int64_t)lex_text_next_size > size) size = lex_text_next_size;
   if (size > 0x7ffffff0) fatal_error("Storage allocation error.  lexalloc.");
   void* p = lex_realloc(lex_text, (size_t)size, "lex_text");
   if (!p) fatal_error("Storage allocation error.  lexalloc.");
-  lex_text = static_cast<char*>(p);
+  lex_text = owned_text = static_cast<char*>(p);
   lex_text_capacity = (int32_t)size;
   lex_text_next_size = (uint32_t)(size + size / 2 > 0x7ffffff0 ? 0x7ffffff0 : size + size / 2);
 }

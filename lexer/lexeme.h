@@ -6,6 +6,14 @@
 
 constexpr int LEXEME_BUCKETS = 8191;
 
+// The lexer's character class of each byte; class 30 marks the lead byte
+// of a double-byte character.  Filled when the lexer starts on a file.
+extern int32_t lex_char_class[256];
+constexpr int32_t CHAR_CLASS_MULTIBYTE = 30;
+
+// Empties the table for a new unit; the storage stays.
+void reset_lexeme_table();
+
 struct LEXEME_ENTRY {
   int32_t text;   // lexeme offset in lex_text
   uint16_t code;  // token code recorded for the lexeme

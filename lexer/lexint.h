@@ -55,7 +55,6 @@ enum CHAR_CLASS : int32_t {
   CC_OTHER = 35
 };
 
-extern int32_t char_class[256];
 extern int32_t name_char[256];  // 1 for classes 0 to 6
 // Token-code classes, indexed by code 0 .. TOKEN_CODE_COUNT.
 extern int32_t tk_name_like[TOKEN_CODE_COUNT + 1];
@@ -260,6 +259,7 @@ enum STMT_KIND_CODE : int32_t {
 };
 
 void init_lexer_tables();
+void release_lexeme_text();
 void free_lexer_tables();
 void begin_unit_tokens();
 void trim_token_array();

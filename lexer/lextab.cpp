@@ -7,7 +7,7 @@
 #include "diag/trace.h"
 #include "lexer/lexint.h"
 
-int32_t char_class[256];
+int32_t lex_char_class[256];
 int32_t name_char[256];
 int32_t tk_name_like[TOKEN_CODE_COUNT + 1];
 int32_t tk_letters[TOKEN_CODE_COUNT + 1];
@@ -302,8 +302,7 @@ void init_lexer_tables() {
   }
   partial_tok_buf = nullptr;
   partial_tok_capacity = 0;
-  lex_text = nullptr;
-  lex_text_capacity = 0;
+  release_lexeme_text();
   lexeme_entries = nullptr;
   lexeme_capacity = 0;
   lex_tokens = nullptr;
@@ -325,42 +324,42 @@ void init_lexer_tables() {
       size_t n = mbrlen(probe, 3, &st);
       if (n != (size_t)-1 && n != (size_t)-2 && n > 1) cls = CC_MBCS;
     }
-    char_class[b] = cls;
+    lex_char_class[b] = cls;
   }
-  for (const char* p = "Hh"; *p; ++p) char_class[(unsigned char)*p] = CC_H;
-  for (const char* p = "DEde"; *p; ++p) char_class[(unsigned char)*p] = CC_DE;
-  for (const char* p = "BOXZboxz"; *p; ++p) char_class[(unsigned char)*p] = CC_BOZ;
-  char_class['$'] = CC_DOLLAR;
-  char_class['_'] = CC_UNDERSCORE;
-  char_class[':'] = CC_COLON;
-  char_class[';'] = CC_SEMICOLON;
-  char_class['\''] = CC_APOSTROPHE;
-  char_class['"'] = CC_QUOTE;
-  char_class['('] = CC_LPAREN;
-  char_class[')'] = CC_RPAREN;
-  char_class['<'] = CC_LESS;
-  char_class['>'] = CC_GREATER;
-  char_class['?'] = CC_QUESTION;
-  char_class['='] = CC_EQUAL;
-  char_class['!'] = CC_BANG;
-  char_class['*'] = CC_STAR;
-  char_class[','] = CC_COMMA;
-  char_class['+'] = CC_PLUS;
-  char_class['-'] = CC_MINUS;
-  char_class['/'] = CC_SLASH;
-  char_class['\\'] = CC_BACKSLASH;
-  char_class['.'] = CC_DOT;
-  char_class['@'] = CC_AT;
-  char_class['&'] = CC_AMPERSAND;
-  char_class['%'] = CC_PERCENT;
-  char_class[' '] = CC_BLANK;
-  char_class['\r'] = CC_BLANK;
-  char_class['\t'] = CC_TAB;
-  char_class['\n'] = CC_NEWLINE;
-  char_class[0] = CC_NUL;
-  char_class[1] = CC_EOD;
-  char_class[2] = CC_EOS;
-  for (int b = 0; b < 256; ++b) name_char[b] = char_class[b] <= CC_UNDERSCORE ? 1 : 0;
+  for (const char* p = "Hh"; *p; ++p) lex_char_class[(unsigned char)*p] = CC_H;
+  for (const char* p = "DEde"; *p; ++p) lex_char_class[(unsigned char)*p] = CC_DE;
+  for (const char* p = "BOXZboxz"; *p; ++p) lex_char_class[(unsigned char)*p] = CC_BOZ;
+  lex_char_class['$'] = CC_DOLLAR;
+  lex_char_class['_'] = CC_UNDERSCORE;
+  lex_char_class[':'] = CC_COLON;
+  lex_char_class[';'] = CC_SEMICOLON;
+  lex_char_class['\''] = CC_APOSTROPHE;
+  lex_char_class['"'] = CC_QUOTE;
+  lex_char_class['('] = CC_LPAREN;
+  lex_char_class[')'] = CC_RPAREN;
+  lex_char_class['<'] = CC_LESS;
+  lex_char_class['>'] = CC_GREATER;
+  lex_char_class['?'] = CC_QUESTION;
+  lex_char_class['='] = CC_EQUAL;
+  lex_char_class['!'] = CC_BANG;
+  lex_char_class['*'] = CC_STAR;
+  lex_char_class[','] = CC_COMMA;
+  lex_char_class['+'] = CC_PLUS;
+  lex_char_class['-'] = CC_MINUS;
+  lex_char_class['/'] = CC_SLASH;
+  lex_char_class['\\'] = CC_BACKSLASH;
+  lex_char_class['.'] = CC_DOT;
+  lex_char_class['@'] = CC_AT;
+  lex_char_class['&'] = CC_AMPERSAND;
+  lex_char_class['%'] = CC_PERCENT;
+  lex_char_class[' '] = CC_BLANK;
+  lex_char_class['\r'] = CC_BLANK;
+  lex_char_class['\t'] = CC_TAB;
+  lex_char_class['\n'] = CC_NEWLINE;
+  lex_char_class[0] = CC_NUL;
+  lex_char_class[1] = CC_EOD;
+  lex_char_class[2] = CC_EOS;
+  for (int b = 0; b < 256; ++b) name_char[b] = lex_char_class[b] <= CC_UNDERSCORE ? 1 : 0;
 
   for (int c = 0; c <= TOKEN_CODE_COUNT; ++c) {
     bool name_like = (c >= 1 && c <= 13) || (c >= 15 && c <= 151) || (c >= 153 && c <= 163) || c == 194 ||
@@ -377,9 +376,7 @@ void free_lexer_tables() {
   if (lexeme_entries) lex_free(lexeme_entries, "hash_bucket");
   lexeme_entries = nullptr;
   lexeme_capacity = 0;
-  if (lex_text) lex_free(lex_text, "lex_text");
-  lex_text = nullptr;
-  lex_text_capacity = 0;
+  release_lexeme_text();
   if (partial_tok_buf) lex_free(partial_tok_buf, "partial_tok_buf");
   partial_tok_buf = nullptr;
   partial_tok_capacity = 0;
@@ -389,9 +386,7 @@ void begin_unit_tokens() {
   unit_start_flag = 1;
   lower_case_mark = 0;
   if (src_top) src_top->label_len = 0;
-  lexeme_count = 1;
-  memset(lexeme_buckets, 0, sizeof lexeme_buckets);
-  lex_text_fill = lex_text_stage = lex_text_staged_end = 0;
+  reset_lexeme_table();
   for (int32_t& t : preset_text) t = -1;
   for (const PRESET& p : kPresets)
     intern_token_text(p.text, (uint16_t)strlen(p.text), &preset_text[p.code], p.code);

@@ -219,7 +219,7 @@ int Scanner::run() {
   const bool escape = file_options.escape.value != 0;
   for (;;) {
     unsigned char c = *cur;
-    int cls = char_class[c];
+    int cls = lex_char_class[c];
     int st = scan.state;
     if (cls == CC_NUL) {
       if (cur == f->data_end) {
@@ -944,12 +944,12 @@ int Scanner::run() {
       case 34: {
         unsigned char delim = st == 31 ? '\'' : '"';
         unsigned char* p = cur;
-        while (!kLiteralStops.stop[*p] && *p != delim && char_class[*p] != CC_MBCS) ++p;
+        while (!kLiteralStops.stop[*p] && *p != delim && lex_char_class[*p] != CC_MBCS) ++p;
         if (p != cur) {
           stage_bytes(reinterpret_cast<const char*>(cur), (int32_t)(p - cur));
           cur = p;
           c = *cur;
-          cls = char_class[c];
+          cls = lex_char_class[c];
           if (cls == CC_NUL) break;  // the common rule at the top of the loop
         }
         if (c == delim) {

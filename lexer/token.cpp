@@ -55,6 +55,8 @@ void resize_tokens(int32_t n) {
 
 int32_t new_token() {
   if (lex_index + 1 >= lex_token_capacity) {
+    // Without a source size to start from, the size of an unknown file.
+    if (lex_token_next_size < 5) lex_token_next_size = 20000;
     uint32_t n = lex_token_next_size;
     if (n < (uint32_t)lex_index + 2) n = (uint32_t)lex_index + 2;
     if (n > 0x7fffffff / sizeof(TOKEN_RECORD)) fatal_error("Storage allocation error.  lexalloc.");

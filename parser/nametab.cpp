@@ -1,9 +1,12 @@
+// The name table: 1,021 buckets keyed by lexeme offset, 12-byte records.
 #include "parser/nametab.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "driver/options.h"
+#include "lexer/lexeme.h"
 #include "lexer/token.h"
 
 NAME_INFO* name_info = nullptr;
@@ -12,37 +15,23 @@ int32_t name_hash[NAME_HASH_SIZE];
 int32_t name_count = 1;
 int32_t name_capacity = 0;
 
-void reset_name_table() {
-  memset(name_hash, 0, sizeof name_hash);
-  name_count = 1;
+namespace {
+
+// Language levels as the langlvl option stores them.
+constexpr int32_t LANGLVL_77STD_BIT = 0x100;
+
+uint32_t bucket_of(int32_t lexeme) { return static_cast<uint32_t>(lexeme) % NAME_HASH_SIZE; }
+
+int32_t lookup(int32_t lexeme, int code) {
+  for (int32_t i = name_hash[bucket_of(lexeme)]; i != 0; i = name_info[i].next)
+    if (name_info[i].lexeme == lexeme && name_info[i].code == code) return i;
+  return 0;
 }
 
-void reallocate_name_table() {
-  int32_t capacity = name_capacity + NAME_TABLE_GROWTH;
-  void* table = realloc(name_table, (size_t)capacity * sizeof *name_table);
-  if (!table)
-    fatal_error("Internal Compiler Error: Ran out of space for name_table in routine reallocate_name_table");
-  name_table = static_cast<int32_t*>(table);
-  void* info = realloc(name_info, (size_t)capacity * sizeof *name_info);
-  if (!info)
-    fatal_error("Internal Compiler Error: Ran out of space for name_info in routine reallocate_name_table");
-  name_info = static_cast<NAME_INFO*>(info);
-  name_capacity = capacity;
-}
-
-// The name-length and language-level checks of a new name come with the
-// rest of the name routines; this is the lookup and insertion they share.
-void enter_token_name(int32_t token, int code) {
-  int32_t lexeme = lex_tokens[token].text;
-  uint32_t bucket = static_cast<uint32_t>(lexeme) % NAME_HASH_SIZE;
-  for (int32_t i = name_hash[bucket]; i != 0; i = name_info[i].next) {
-    if (name_info[i].lexeme == lexeme && name_info[i].code == code) {
-      lex_tokens[token].name = i;
-      return;
-    }
-  }
+int32_t make_name(int32_t lexeme, int code, int32_t token) {
   if (name_count >= name_capacity) reallocate_name_table();
   int32_t index = name_count++;
+  uint32_t bucket = bucket_of(lexeme);
   name_table[index] = token;
   NAME_INFO& rec = name_info[index];
   rec.next = name_hash[bucket];
@@ -51,7 +40,139 @@ void enter_token_name(int32_t token, int code) {
   rec.mark1 = 0;
   rec.mark2 = 0;
   name_hash[bucket] = index;
+  return index;
+}
+
+// Messages about a name are positioned at its token.
+void log_at_token(int msgno, int32_t token, const char* insert = nullptr) {
+  SRC_POS from = lex_tokens[token].pos;
+  SRC_POS to = from;
+  if (insert != nullptr)
+    log_message(msgno, 0, from, to, insert);
+  else
+    log_message(msgno, 0, from, to);
+}
+
+bool is_hex_constant_name(const char* text, uint32_t length) {
+  if (length == 0 || (text[0] != 'z' && text[0] != 'Z')) return false;
+  for (uint32_t i = 1; i < length; ++i) {
+    char c = text[i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+// The scan for characters that standard Fortran does not allow in names;
+// reports the first one found.
+void scan_name_characters(int32_t token, const char* text, uint32_t length, bool underscore) {
+  for (uint32_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '$') {
+      log_at_token(7325, token, "$");
+      return;
+    }
+    if (underscore && c == '_') {
+      log_at_token(7325, token, "_");
+      return;
+    }
+    if (lex_char_class[c] == CHAR_CLASS_MULTIBYTE) {
+      log_at_token(7326, token);
+      return;
+    }
+  }
+}
+
+// Checks of a new identifier or common block name.
+void check_identifier(int32_t token, int32_t lexeme) {
+  uint32_t length = lexeme_length(lexeme);
+  int32_t level = file_options.langlvl.value;
+  if (length > NAME_LENGTH_LIMIT) {
+    if (!is_hex_constant_name(lex_text + lexeme, length)) log_at_token(3165, token, "250");
+  }
+  const char* text = lex_text + lexeme;
+  if (level & LANGLVL_77STD_BIT) {
+    if (length > 6) log_at_token(7301, token);
+    scan_name_characters(token, text, length, true);
+  } else if (level & 3) {
+    if (length > 31) log_at_token(7001, token);
+    if (length > 0 && text[0] == '_') log_at_token(7327, token);
+    scan_name_characters(token, text, length, false);
+  }
+}
+
+void check_defined_operator(int32_t token, int32_t lexeme) {
+  uint32_t length = lexeme_length(lexeme);
+  int32_t level = file_options.langlvl.value;
+  if (length > NAME_LENGTH_LIMIT + 2) log_at_token(3165, token, "250");
+  if (length > 33 && (level & 3) && !(level & LANGLVL_77STD_BIT)) log_at_token(7001, token);
+}
+
+// The lexeme a name keeps: identifiers keep their first 250 characters,
+// defined operators their first 251 and a closing period.
+int32_t kept_lexeme(int32_t lexeme, int code) {
+  uint32_t length = lexeme_length(lexeme);
+  if ((code == IDENTIFIER_TK || code == COMMON_BLOCK_NAME_TK) && length > NAME_LENGTH_LIMIT)
+    return intern_lexeme(lex_text + lexeme, NAME_LENGTH_LIMIT);
+  if (code == DEFINED_OP_TK && length > NAME_LENGTH_LIMIT + 2) {
+    char cut[NAME_LENGTH_LIMIT + 3];
+    memcpy(cut, lex_text + lexeme, NAME_LENGTH_LIMIT + 1);
+    cut[NAME_LENGTH_LIMIT + 1] = '.';
+    cut[NAME_LENGTH_LIMIT + 2] = '\0';
+    return intern_lexeme(cut, NAME_LENGTH_LIMIT + 2);
+  }
+  return lexeme;
+}
+
+}  // namespace
+
+void reset_name_table() {
+  memset(name_hash, 0, sizeof name_hash);
+  name_count = 1;
+}
+
+void reallocate_name_table() {
+  int32_t capacity = name_capacity + NAME_TABLE_GROWTH;
+  void* table = realloc(name_table, static_cast<size_t>(capacity) * sizeof *name_table);
+  if (table == nullptr)
+    fatal_error("Internal Compiler Error: Ran out of space for name_table in routine reallocate_name_table");
+  name_table = static_cast<int32_t*>(table);
+  void* info = realloc(name_info, static_cast<size_t>(capacity) * sizeof *name_info);
+  if (info == nullptr)
+    fatal_error("Internal Compiler Error: Ran out of space for name_info in routine reallocate_name_table");
+  name_info = static_cast<NAME_INFO*>(info);
+  name_capacity = capacity;
+}
+
+void enter_token_name(int32_t token, int code) {
+  int32_t lexeme = lex_tokens[token].text;
+  int32_t index = lookup(lexeme, code);
+  if (index == 0) {
+    // A name longer than the limit is kept cut; a later entry of the same
+    // long text finds the cut name and is not reported again.
+    int32_t kept = kept_lexeme(lexeme, code);
+    if (kept != lexeme) index = lookup(kept, code);
+    if (index == 0) {
+      if (code == IDENTIFIER_TK || code == COMMON_BLOCK_NAME_TK)
+        check_identifier(token, lexeme);
+      else if (code == DEFINED_OP_TK)
+        check_defined_operator(token, lexeme);
+      index = make_name(kept, code, token);
+    }
+  }
   lex_tokens[token].name = index;
+}
+
+int32_t find_or_enter_name(const char* text, int code) {
+  size_t length = strlen(text);
+  int32_t lexeme = intern_lexeme(text, static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length));
+  int32_t index = lookup(lexeme, code);
+  return index != 0 ? index : make_name(lexeme, code, 0);
+}
+
+int32_t find_name(const char* text, int code) {
+  int32_t lexeme = find_lexeme(text);
+  return lexeme == 0 ? 0 : lookup(lexeme, code);
 }
 
 const char* name_text(int32_t name) { return lex_text + name_info[name].lexeme; }

@@ -16,6 +16,7 @@ static_assert(sizeof(NAME_INFO) == 12, "name records are 12 bytes");
 
 constexpr int NAME_HASH_SIZE = 1021;
 constexpr int32_t NAME_TABLE_GROWTH = 4096;
+constexpr int NAME_LENGTH_LIMIT = 250;  // characters kept of a longer name
 
 extern NAME_INFO* name_info;
 extern int32_t* name_table;     // token that first entered the name, 0 if from text
@@ -28,7 +29,12 @@ void reset_name_table();
 // Adds NAME_TABLE_GROWTH entries of capacity to both arrays.
 void reallocate_name_table();
 // Makes the token's text a name with the given code and stores the name
-// index in the token's name word.
+// index in the token's name word.  A new name is checked for its length and
+// for the language level (messages at the token's position).
 void enter_token_name(int32_t token, int code);
+// The name with this text and code, made when it does not exist (no checks).
+int32_t find_or_enter_name(const char* text, int code);
+// The name with this text and code, 0 when there is none; enters nothing.
+int32_t find_name(const char* text, int code);
 // The name's NUL-terminated text in lex_text; must not be modified.
 const char* name_text(int32_t name);

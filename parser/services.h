@@ -1,7 +1,4 @@
-// What the diagnostics use of the parser and the syntax tree.  Stand-ins
-// until the parser is built.
+// What the diagnostics use of the syntax tree: the first and the last token
+// of a node.
 #pragma once
-
-// Index of the first and of the last token of an AST node (0: none).
-int left_token(int node);
-int right_token(int node);
+#include "parser/spans.h"

@@ -1,4 +1,0 @@
-#include "parser/services.h"
-
-int left_token(int) { return 0; }
-int right_token(int) { return 0; }
