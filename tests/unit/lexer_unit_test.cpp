@@ -258,3 +258,25 @@ TEST_F(LexerTest, StandardLevelNotes) {
   lex_file("t.f90", "x = \"a\" == 'b'\nend\n");
   EXPECT_EQ(message_numbers(), (std::vector<int>{7297, 7285, 7288, 7295}));
 }
+
+// Backing up to a PROGRAM statement: its start may lie before the buffered
+// text, or its first word may have been rejoined from a continued token.
+TEST_F(LexerTest, RewindBeforeTheBufferedText) {
+  std::string comments;
+  while (comments.size() < 40000) comments += "! filler comment line\n";
+  auto units = lex_file("t.f90", "x = 1\nprogram &\n" + comments + "& p\ny = 2\nend\n");
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[1].tokens[0], "PROGRAM_TK program");
+  EXPECT_EQ(units[1].tokens[1], "IDENTIFIER_TK p");
+  EXPECT_EQ(units[1].records[1].pos.start >> 8, 2u + 1819u + 1u);
+  EXPECT_EQ(units[1].tokens[3], "IDENTIFIER_TK y");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(LexerTest, RewindToAStatementWithARejoinedWord) {
+  auto units = lex_file("t.f90", "x = 1\nprog&\n&ram p\nend\n");
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[1].tokens, toks({"PROGRAM_TK program", "IDENTIFIER_TK p", "EOS_SYMBOL_TK ", "END_TK end",
+                                   "EOS_SYMBOL_TK ", "EOF_SYMBOL_TK "}));
+  EXPECT_EQ(units[1].records[0].pos.start, 2u << 8 | 1);
+}
