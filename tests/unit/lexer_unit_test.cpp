@@ -280,3 +280,29 @@ TEST_F(LexerTest, RewindToAStatementWithARejoinedWord) {
                                    "EOS_SYMBOL_TK ", "EOF_SYMBOL_TK "}));
   EXPECT_EQ(units[1].records[0].pos.start, 2u << 8 | 1);
 }
+
+TEST_F(LexerTest, AllocationTrace) {
+  cmd_options.fe_debug_list.value = strdup("LEXALLOC");
+  testing::internal::CaptureStdout();
+  set_source("t.f90", "end\n");
+  lex_init();
+  lex_unit();
+  free_lex_tokens();
+  lex_term();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("%% LEX   realloc lex_tokens; bytes: 120; old ptr: (nil); new ptr: 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find("%% LEX   free lex_tokens; ptr: 0x"), std::string::npos);
+  EXPECT_NE(out.find("%% LEX   free file stack; ptr: 0x"), std::string::npos);
+}
+
+TEST_F(LexerTest, DirectiveAndTimingTraces) {
+  cmd_options.fe_debug_list.value = strdup("LEXDIRS LEXTIME");
+  lex_file("t.f90", "!ZRQ* unroll\nend\n");
+  std::string l = listing();
+  EXPECT_NE(l.find("%% LEX\nDirective entries allocated: 10\nDirective entries buffered:  1\n"
+                   "[ idx] file line colm tokn str\n[   0]    0    1    6    3  unroll\n%% LEX END\n"),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("%% LEX Timings\nI/O       :  "), std::string::npos);
+  EXPECT_NE(l.find("Resegment :  0.000000\nTotal     :  "), std::string::npos);
+}
