@@ -22,7 +22,13 @@
 #include "lexer/token.h"
 
 namespace {
+std::string g_dir;
 std::string g_path;
+
+void remove_scratch() {
+  unlink(g_path.c_str());
+  rmdir(g_dir.c_str());
+}
 
 void setup_once() {
   static bool done = false;
@@ -31,7 +37,9 @@ void setup_once() {
   char dir[] = "/tmp/yf90-fuzz-XXXXXX";
   if (!mkdtemp(dir)) abort();
   if (chdir(dir) != 0) abort();
-  g_path = std::string(dir) + "/f.f90";
+  g_dir = dir;
+  g_path = g_dir + "/f.f90";
+  atexit(remove_scratch);
   memset(&cmd_options, 0, sizeof cmd_options);
   set_default_options(&cmd_options);
   FILE* sink = fopen("/dev/null", "w");

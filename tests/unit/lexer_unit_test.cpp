@@ -306,3 +306,16 @@ TEST_F(LexerTest, DirectiveAndTimingTraces) {
   EXPECT_NE(l.find("%% LEX Timings\nI/O       :  "), std::string::npos);
   EXPECT_NE(l.find("Resegment :  0.000000\nTotal     :  "), std::string::npos);
 }
+
+TEST_F(LexerTest, SourceFormFromTheExtensionOrTheOption) {
+  EXPECT_EQ(tokens_of("x = 1\nend\n", "t.F90").size(), 6u);
+  EXPECT_TRUE(messages().empty());
+  end_file_messages();
+  // Fixed form is not read yet: such a file is reported.
+  tokens_of("      x = 1\n      end\n", "t.for");
+  EXPECT_EQ(message_numbers(), (std::vector<int>{3026}));
+  end_file_messages();
+  options("FREE");
+  EXPECT_EQ(tokens_of("x = 1\nend\n", "u.f").size(), 6u);
+  EXPECT_TRUE(messages().empty());
+}
