@@ -179,9 +179,12 @@ void restore_partial(SRC_FILE* f, long partial) {
   if (end > f->altered_end) f->altered_end = end;
 }
 
-// The continuation text starts at the cursor without a leading "&": a
-// token in progress ends before it.
-void end_token_before_cursor(SRC_FILE* f) {
+// Steps the cursor back onto a blank, so that the token scanner ends the
+// token in progress there: the character before the cursor (already read)
+// becomes a blank when it is not one, or when a refill left nothing
+// before the cursor.
+void step_back_onto_blank(SRC_FILE* f) {
+  make_room_before_cursor(1);
   if (f->cursor[-1] != ' ') {
     f->cursor[-1] = ' ';
     int64_t end = f->buf_file_offset + (f->cursor - f->buf);
@@ -269,7 +272,7 @@ search:
     }
     f->line_start_col = raw_column(f, f->cursor);
     f->line_start = f->cursor - f->buf;
-    if (blanks) f->cursor -= 1;  // the token scanner sees a blank first
+    if (blanks) step_back_onto_blank(f);  // the token scanner sees a blank first
     goto resume;
   }
 
@@ -287,7 +290,7 @@ text:
   }
   f->line_start_col = raw_column(f, f->cursor);
   f->line_start = f->cursor - f->buf;
-  if (ends_token) end_token_before_cursor(f);
+  if (ends_token) step_back_onto_blank(f);
 
 resume:
   restore_partial(f, partial);

@@ -85,7 +85,7 @@ void lex_free(void* p, const char* name) {
 void ensure_buffered(int n) {
   SRC_FILE* f = src_top;
   if (!f) return;
-  if (f->buf + f->capacity - f->cursor >= n) return;
+  if (f->data_end - f->cursor >= n) return;
   if (f->at_eof) return;  // everything is buffered already
   if (scan.token_start) {
     scan.token_start = refill_buffer(scan.token_start);

@@ -161,3 +161,31 @@ TEST_F(LexerTest, TokenLongerThanTheLineBuffer) {
   EXPECT_EQ(units[0].texts[2].size(), lit.size() + 2);
   EXPECT_TRUE(units[0].texts[2] == "'" + lit + "'");
 }
+
+// Continuation text that begins right at the start of a refilled buffer:
+// the token in progress is put back, or ended, before it all the same.
+TEST_F(LexerTest, ContinuationTextAtTheBufferStart) {
+  const std::string head = "x = abc&\n";
+  struct Case {
+    const char* line;  // the continuation line; "d" lands on the first byte of the next buffer
+    int before;        // characters of the line before the "d"
+    std::vector<std::string> names;
+  } cases[] = {
+      {"&def\n", 1, {"IDENTIFIER_TK abcdef"}},
+      {"&   def\n", 4, {"IDENTIFIER_TK abc", "IDENTIFIER_TK def"}},
+      {"   def\n", 3, {"IDENTIFIER_TK abc", "IDENTIFIER_TK def"}},
+  };
+  for (const Case& c : cases) {
+    size_t filler = 32766 - head.size() - c.before;
+    std::string text = head + "!" + std::string(filler - 2, 'c') + "\n" + c.line + "end\n";
+    auto units = lex_file("t.f90", text);
+    ASSERT_EQ(units.size(), 1u);
+    std::vector<std::string> want = {"IDENTIFIER_TK x", "EQUAL_TK ="};
+    want.insert(want.end(), c.names.begin(), c.names.end());
+    for (const char* t : {"EOS_SYMBOL_TK ", "END_TK end", "EOS_SYMBOL_TK ", "EOF_SYMBOL_TK "}) want.push_back(t);
+    EXPECT_EQ(units[0].tokens, want) << c.line;
+    EXPECT_EQ(units[0].records[2].pos.start, 1u << 8 | 5) << c.line;
+    EXPECT_TRUE(messages().empty()) << c.line;
+    end_file_messages();
+  }
+}
