@@ -319,3 +319,14 @@ TEST_F(LexerTest, SourceFormFromTheExtensionOrTheOption) {
   EXPECT_EQ(tokens_of("x = 1\nend\n", "u.f").size(), 6u);
   EXPECT_TRUE(messages().empty());
 }
+
+TEST_F(LexerTest, ProgramAtTheStartOfAnIncludeFile) {
+  write_file("p.h", "program q\ny = 2\nend\n");
+  auto units = lex_file("t.f90", "x = 1\ninclude 'p.h'\n");
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0].tokens.size(), 5u);
+  EXPECT_EQ(units[1].tokens[0], "PROGRAM_TK program");
+  EXPECT_EQ(units[1].records[0].pos.file, 1u);
+  EXPECT_EQ(units[1].records[0].pos.start, 1u << 8 | 1);
+  EXPECT_EQ(units[1].result, 2);
+}
