@@ -51,6 +51,21 @@ void do_stmt_action() {
   set_result(new_do_construct(rhs_node(1), rhs_node(2), rhs(3), 0, rhs_node(4), rhs(5)));
 }
 
+// indep_directive label_opt construct_name_opt DO label loop_control eos
+void indep_labelled_do_stmt_action() {
+  uint32_t node =
+      new_do_construct(rhs_node(2), rhs_node(3), rhs(4), rhs_node(5), rhs_node(6), rhs(7));
+  set(node, AF_do_construct_ast_indep, rhs_node(1));
+  set_result(node);
+}
+
+// indep_directive label_opt construct_name_opt DO loop_control eos
+void indep_do_stmt_action() {
+  uint32_t node = new_do_construct(rhs_node(2), rhs_node(3), rhs(4), 0, rhs_node(5), rhs(6));
+  set(node, AF_do_construct_ast_indep, rhs_node(1));
+  set_result(node);
+}
+
 // comma_opt name = expr , expr step_opt
 void iteration_action() {
   uint32_t node = new_ast_record(AST_ITERATION);
