@@ -316,6 +316,7 @@ uint32_t close_do_constructs(uint32_t part) {
     ++open;
     if (!is_do_block(block_stack[i - 1])) break;
   }
+  if (open == 0) return part;
   uint32_t* bad_do = static_cast<uint32_t*>(malloc(static_cast<size_t>(open) * sizeof(uint32_t)));
   if (bad_do == nullptr)
     fatal_error(

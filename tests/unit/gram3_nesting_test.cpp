@@ -101,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"IF (x) THEN\nDO 10 i = 1, n\n10 CONTINUE\nEND IF\nEND\n",
              "IF_CONSTRUCT{DO_CONSTRUCT{CONTINUE_STMT}} END_IF_STMT END_PROGRAM_STMT", {}}));
 
+// Loops nested deeper than the block stack's first allocation: it grows,
+// and every loop is closed by its own END DO or, left open, by the end.
+TEST_F(Nesting, DeepNesting) {
+  std::string open, close;
+  for (int i = 0; i < 150; ++i) {
+    open += "DO\n";
+    close += "END DO\n";
+  }
+  uint32_t unit = parse(open + close + "END\n");
+  EXPECT_EQ(messages(), std::vector<int>{});
+  std::string expected;
+  for (int i = 0; i < 150; ++i) expected += "DO_CONSTRUCT{";
+  expected += "END_DO_STMT";
+  for (int i = 0; i < 149; ++i) expected += "} END_DO_STMT";
+  expected += "} END_PROGRAM_STMT";
+  EXPECT_EQ(outline(unit), expected);
+  EXPECT_EQ(block_stack_depth, 0);
+  parse(open + "END\n");
+  EXPECT_EQ(messages(), std::vector<int>(150, 3180));
+  EXPECT_EQ(block_stack_depth, 0);
+}
+
 // The messages' places: 3175 at the statement, 3180 over the DO statement
 // of the loop left open, 3161 at the END DO.
 TEST_F(Nesting, MessagesArePlaced) {
