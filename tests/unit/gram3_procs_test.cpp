@@ -89,6 +89,17 @@ TEST_F(Procs, EntryAndReturn) {
   EXPECT_EQ(messages(), std::vector<int>{3224});
 }
 
+// The dummy arguments of the heading and of ENTRY statements are marked, so
+// that those used with subscripts are collected for the program part.
+TEST_F(Procs, DummiesUsedWithSubscripts) {
+  uint32_t unit = parse("SUBROUTINE s (x, *, u)\nENTRY e (z, v)\nx(1) = 0\nz(2) = 0\nu = 0\nv(1:2) = 0\nEND\n");
+  EXPECT_EQ(messages(), std::vector<int>{});
+  std::string names;
+  for (uint32_t n : elements(at(part_of(unit), AF_program_part_ast_indexed_dummy_name_list)))
+    names += shape(n) + " ";
+  EXPECT_EQ(names, "x z ");
+}
+
 TEST_F(Procs, InterfaceBlocks) {
   const Case cases[] = {
       {"INTERFACE\nEND INTERFACE\n", "(INTERFACE [] [] (END_INTERFACE_STMT))", {}},
