@@ -251,9 +251,7 @@ void fold_states(Automaton& a) {
       if (act.kind != Act::REDUCE || (p && act.target != p)) only = false;
       p = act.target;
     }
-    // An empty production cannot be folded: its reduction needs the state
-    // that a fold leaves unpushed, since none of its symbols stands for it.
-    if (only && p && !a.g->prods[p].rhs.empty()) a.fold[s] = p;
+    if (only && p) a.fold[s] = p;
   }
   auto refold = [&](Act& act) {
     if (act.kind == Act::SHIFT && a.fold[act.target]) act = {Act::SHIFT_REDUCE, a.fold[act.target]};
