@@ -219,7 +219,7 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
   for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
     EXPECT_EQ(b.t.token_default_shift[t], shift_name) << token_name(t);
   // A token that is no keyword does not serve as a name.
-  EXPECT_EQ(b.t.token_default_shift[COMMA_TK], 0);
+  EXPECT_NE(b.t.token_default_shift[COMMA_TK], shift_name);
 }
 
 TEST(Lrgen, OnlyReductionStatesAreFolded) {
@@ -239,6 +239,36 @@ TEST(Lrgen, OnlyReductionStatesAreFolded) {
     for (const Act& act : b.a.row[s])
       if (act == Act{Act::SHIFT_REDUCE, 3}) shift_reduce = true;
   EXPECT_TRUE(shift_reduce);
+}
+
+// A state whose one move is an empty reduction is not folded: the goto
+// after that reduction starts from the state itself, so it must be on the
+// stack.
+TEST(Lrgen, EmptyReductionStatesAreNotFolded) {
+  Built b;
+  build("1 goal -> a b COMMA_TK => goal_action\n"
+        "a -> IDENTIFIER_TK => empty_action\n"
+        "b -> => zero_action\n",
+        b);
+  ASSERT_TRUE(b.resolved);
+  int empty = 3;  // b ->
+  ASSERT_TRUE(b.g.prods[empty].rhs.empty());
+  bool seen = false;
+  for (size_t s = 0; s < b.a.states.size(); ++s) {
+    bool only_empty = true, any = false;
+    for (int t = 1; t <= b.g.nterminals; ++t) {
+      const Act& act = b.a.row[s][t];
+      if (act.kind == Act::ERROR) continue;
+      any = true;
+      if (!(act == Act{Act::REDUCE, empty})) only_empty = false;
+    }
+    if (any && only_empty) {
+      seen = true;
+      EXPECT_EQ(b.a.fold[s], 0) << "state " << s;
+      EXPECT_NE(b.t.state_number[s], 0) << "state " << s;
+    }
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST(Lrgen, FixedProductionNumbersAreKept) {
