@@ -130,6 +130,9 @@ TEST_F(Stmts, AssignmentsAndTheirVariables) {
   EXPECT_EQ(extent(s), "a..;");
   EXPECT_EQ(at(at(s, 1), AF_label_ast_stmt), s);
   EXPECT_EQ(stmts("x = 1; y = 2").size(), 2u);
+  // A substring variable's statement starts at the string, not the range.
+  EXPECT_EQ(extent(stmts("x%s(1)(2:3) = 'ab'")[0]), "x..");
+  EXPECT_EQ(extent(stmts("s(i)(2:3) => t")[0]), "s..");
 }
 
 TEST_F(Stmts, StandardLevelMessages) {

@@ -246,6 +246,12 @@ TEST_F(Units, UseStatements) {
   // only the END statement.
   EXPECT_EQ(exec_of(unit).size(), 1u);
 
+  // Keywords are module and local names.
+  unit = parse("USE MODULE, ONLY: ASSIGNMENT, USE => END\nEND\n");
+  ASSERT_NE(unit, 0u);
+  EXPECT_EQ(shape(list_of(part_of(unit), AF_program_part_ast_use_stmt_list)[0]),
+            "(USE_ONLY_STMT module [assignment (RENAME use end)])");
+
   file_options.langlvl.value = kLang77STD;
   parse("USE m\nUSE m, ONLY: a\nEND\n");
   EXPECT_EQ(messages(), (std::vector<int>{7319, 7319}));
