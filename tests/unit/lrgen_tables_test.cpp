@@ -300,6 +300,7 @@ TEST(Lrgen, ReportSaysWhyEachLookAheadRowIsNeeded) {
     EXPECT_GE(lines, 3u) << head << "\n" << competing;
   }
   EXPECT_EQ(rows, b.a.la_rows.size());
+}
 
 // After IF_TK the only move is the empty reduction of part, but the state
 // has a goto on part and must stay on the stack.
