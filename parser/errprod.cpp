@@ -3,9 +3,12 @@
 
 #include "diag/msglog.h"
 #include "lexer/token.h"
+#include "parser/astlist.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nodes.h"
 #include "parser/parser.h"
+#include "parser/placement.h"
 #include "parser/spans.h"
 
 namespace {
@@ -62,3 +65,27 @@ void final_end_module_action() { inserted_end(AST_END_MODULE_STMT, 0); }
 void final_end_block_data_action() { inserted_end(AST_END_BLOCKDATA_STMT, 0); }
 void final_end_function_action() { inserted_end(AST_END_FUNCTION_STMT, 0); }
 void final_end_subroutine_action() { inserted_end(AST_END_SUBROUTINE_STMT, 0); }
+
+void bad_logical_if_action() {
+  uint32_t node = new_ast_record(AST_IF_CONSTRUCT);
+  set_stmt_label(node, (uint32_t)rhs(1));
+  ast_cell(node + AF_if_construct_ast_expr) = rhs(4);
+  ast_cell(node + AF_if_construct_ast_block) = (int32_t)new_block(AST_BLOCK);
+  log_tokens(3131, rhs(6), rhs(6));  // "Action statement of this IF statement is invalid."
+  ast_cell(node + AF_if_construct_ast_else_if_stmt_list) = (int32_t)new_list_head();
+  ast_cell(node + AF_if_construct_ast_span) = (int32_t)new_span(rhs(2), rhs(5));
+  rhs(1) = (int32_t)node;
+}
+
+void bad_where_stmt_action() {
+  log_tokens(3132, rhs(6), rhs(6));  // "Assignment statement must be specified in WHERE statement."
+  uint32_t node = new_ast_record(AST_WHERE_CONSTRUCT);
+  set_stmt_label(node, (uint32_t)rhs(1));
+  ast_cell(node + AF_where_construct_ast_expr) = rhs(4);
+  ast_cell(node + AF_where_construct_ast_assignment_stmt_list) = (int32_t)new_list_head();
+  ast_cell(node + AF_where_construct_ast_else_assignment_stmt_list) = (int32_t)new_list_head();
+  ast_cell(node + AF_where_construct_ast_temp_unit_label_list) = (int32_t)new_list_head();
+  ast_cell(node + AF_where_construct_ast_span) = (int32_t)new_span(rhs(2), rhs(5));
+  check_77std_statement(node, "WHERE");  // 7319 under LANGLVL(77STD) only
+  rhs(1) = (int32_t)node;
+}

@@ -35,3 +35,12 @@ void final_end_module_action();
 void final_end_block_data_action();
 void final_end_function_action();
 void final_end_subroutine_action();
+
+// A logical IF whose statement is invalid (SUB_STMT_MARKER_TK in its place):
+// an IF_CONSTRUCT with an empty block.
+//   label_opt IF_TK LPAREN_TK expr rparen SUB_STMT_MARKER_TK
+void bad_logical_if_action();
+// A WHERE statement without its assignment: a WHERE_CONSTRUCT with no
+// assignments.
+//   label_opt WHERE_TK LPAREN_TK expr RPAREN_TK SUB_STMT_MARKER_TK
+void bad_where_stmt_action();

@@ -69,6 +69,58 @@ TEST_F(FortranRecovery, ExamplesAndTheirMessages) {
   }
 }
 
+TEST_F(FortranRecovery, Constructs) {
+  const Case cases[] = {
+      // END statements that close nothing are discarded; a label on one
+      // is not recorded.
+      {"SUBROUTINE s\nx = 1\n10 END IF\nEND\n", {"3128 3:4-3:10"},
+       "[(ASSIGNMENT_STMT x ASSIGNMENT 1) (END_SUBROUTINE_STMT)]"},
+      {"SUBROUTINE s\nENDIF\nEND\n", {"3128 2:1-2:6"}, "[(END_SUBROUTINE_STMT)]"},
+      {"SUBROUTINE s\nEND SELECT\nEND\n", {"3129 2:1-2:11"}, "[(END_SUBROUTINE_STMT)]"},
+      {"SUBROUTINE s\nIF (x) THEN\nEND SELECT\nEND IF\nEND\n", {"3129 3:1-3:11"},
+       "(IF_CONSTRUCT x (BLOCK [] [] [] [] [] []) [] (END_IF_STMT))"},
+      {"SUBROUTINE s\nEND INTERFACE\nEND\n", {"3130 2:1-2:14"}, "[(END_SUBROUTINE_STMT)]"},
+      // A missing END IF, before a unit's END of either form.
+      {"SUBROUTINE s\nIF (x) THEN\ny = 1\nEND SUBROUTINE\n", {"3136 3:6-3:6"},
+       "(IF_CONSTRUCT x (BLOCK [(ASSIGNMENT_STMT y ASSIGNMENT 1)] [] [] [] [] []) [] (END_IF_STMT))"},
+      {"SUBROUTINE s\nIF (x) THEN\ny = 1\nEND\n", {"3136 3:6-3:6"}, "(END_IF_STMT))"},
+      // Invalid statements of a logical IF and a WHERE statement.
+      {"IF (x) y z w\nEND\n", {"3155 1:10-1:10", "3131 1:8-1:13"},
+       "[(IF_CONSTRUCT x (BLOCK [] [] [] [] [] []) []) (END_PROGRAM_STMT)]"},
+      {"WHERE (m) y z\nEND\n", {"3155 1:13-1:13", "3132 1:11-1:14"},
+       "[(WHERE_CONSTRUCT m [] [] []) (END_PROGRAM_STMT)]"},
+      // Missing END WHERE, END SELECT, END INTERFACE and the END of an
+      // interface body.
+      {"WHERE (m)\na = 1\nEND\n", {"3139 2:6-2:6"},
+       "(WHERE_CONSTRUCT m [(ASSIGNMENT_STMT a ASSIGNMENT 1)] [] [] (END_WHERE_STMT))"},
+      {"SELECT CASE (i)\nCASE (1)\nx = 1\nEND\n", {"3142 3:6-3:6"}, "(END_SELECT_STMT))"},
+      {"INTERFACE\nSUBROUTINE t\nEND\n", {"3137 3:4-3:4", "3157 3:4-3:4"},
+       "(END_INTERFACE_STMT))"},
+      {"INTERFACE\nSUBROUTINE t\nEND SUBROUTINE\nEND\n", {"3137 3:15-3:15"},
+       "(END_INTERFACE_STMT))"},
+      {"INTERFACE\nFUNCTION f()\nEND INTERFACE\nEND\n", {"3141 2:13-2:13"},
+       "(FUNCTION_UNIT (FUNCTION f [])"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(repair(c.text), c.messages) << c.text;
+    ASSERT_NE(root_, 0u) << c.text;
+    EXPECT_NE(shape(root_).find(c.tree), std::string::npos) << c.text << shape(root_);
+  }
+}
+
+TEST_F(FortranRecovery, WhereWithoutAssignmentUnder77Std) {
+  file_options.langlvl.value = kLang77STD;
+  Places got = repair("WHERE (m) y z\nEND\n");
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[1].substr(0, 4), "3132");
+  // 7319 after 3132, with the keyword.
+  bool where_insert = false;
+  for (size_t i = 2; i < got.size(); ++i)
+    if (got[i].rfind("7319 ", 0) == 0 && got[i].find(" WHERE") != std::string::npos)
+      where_insert = true;
+  EXPECT_TRUE(where_insert) << testing::PrintToString(got);
+}
+
 uint32_t end_of_unit(uint32_t unit) { return static_cast<uint32_t>(ast_cell(unit + AF_unit_ast_end_stmt)); }
 
 TEST_F(FortranRecovery, InsertedUnitEndHasNoLabelAndNoName) {
