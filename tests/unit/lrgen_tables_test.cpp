@@ -213,7 +213,7 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
   // production, wherever a name may stand.
   int name_prod = 0;
   for (int p = 1; p <= b.g.nprod; ++p)
-    if (b.g.nt_names[b.g.prods[p].lhs] == "name") name_prod = p;
+    if (b.g.prods[p].lhs >= 0 && b.g.nt_names[b.g.prods[p].lhs] == "name") name_prod = p;
   ASSERT_NE(name_prod, 0);
   int shift_name = b.t.error + name_prod;
   for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
