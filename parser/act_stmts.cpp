@@ -8,9 +8,17 @@
 
 namespace {
 
+// The first token of a variable.  A substring's own extent is its range,
+// so a substring starts where the string it takes the range of starts.
+int32_t variable_first_token(uint32_t variable) {
+  while (kind_of(variable) == AST_SUBSTRING)
+    variable = node_at(variable, AF_substring_ast_parent_string);
+  return left_token(variable);
+}
+
 uint32_t new_assignment(int32_t kind, int32_t op_kind) {
   uint32_t variable = rhs_node(2);
-  uint32_t node = new_statement_node(kind, rhs_node(1), left_span(variable), rhs(5));
+  uint32_t node = new_statement_node(kind, rhs_node(1), variable_first_token(variable), rhs(5));
   ast_cell(node + AF_assignment_stmt_ast_variable) = static_cast<int32_t>(variable);
   ast_cell(node + AF_assignment_stmt_ast_op) = static_cast<int32_t>(new_operator_node(op_kind, rhs(3)));
   ast_cell(node + AF_assignment_stmt_ast_expr) = rhs(4);

@@ -244,6 +244,7 @@ void check_entity_initializers(uint32_t entity_decl_list) {
 }
 
 void program_unit_name(char* buffer) {
+  if (buffer == nullptr) return;
   buffer[0] = '\0';
   uint32_t root = ast_next_cell == 0 ? 0 : node_at(0, 0);
   uint32_t stmt = 0;

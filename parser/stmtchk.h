@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "parser/unitname.h"  // program_unit_name
+
 // The first token of the first prefix of a prefix list.
 int32_t first_prefix_token(uint32_t prefix_list);
 // Stores the prefixes of a SUBROUTINE or FUNCTION statement in its fields.
@@ -39,7 +41,3 @@ uint32_t normalize_structure_ref(uint32_t node);
 
 // Entity declarations with initial values in a declaration without "::".
 void check_entity_initializers(uint32_t entity_decl_list);
-
-// The name of the unit at the root of the tree into a buffer of at least
-// 256 bytes; "" when the unit has no name or no tree was built.
-void program_unit_name(char* buffer);

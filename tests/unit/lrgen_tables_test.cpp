@@ -213,7 +213,9 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
   // production, wherever a name may stand.
   int name_prod = 0;
   for (int p = 1; p <= b.g.nprod; ++p)
-    if (b.g.prods[p].lhs >= 0 && b.g.nt_names[b.g.prods[p].lhs] == "name") name_prod = p;
+    if (b.g.prods[p].lhs >= 0 && b.g.nt_names[b.g.prods[p].lhs] == "name" &&
+        b.g.prods[p].rhs == std::vector<int>{IDENTIFIER_TK})
+      name_prod = p;
   ASSERT_NE(name_prod, 0);
   int shift_name = b.t.error + name_prod;
   for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
@@ -239,6 +241,65 @@ TEST(Lrgen, OnlyReductionStatesAreFolded) {
     for (const Act& act : b.a.row[s])
       if (act == Act{Act::SHIFT_REDUCE, 3}) shift_reduce = true;
   EXPECT_TRUE(shift_reduce);
+}
+
+// A state whose one move is an empty reduction is not folded: the goto
+// after that reduction starts from the state itself, so it must be on the
+// stack.
+TEST(Lrgen, EmptyReductionStatesAreNotFolded) {
+  Built b;
+  build("1 goal -> a b COMMA_TK => goal_action\n"
+        "a -> IDENTIFIER_TK => empty_action\n"
+        "b -> => zero_action\n",
+        b);
+  ASSERT_TRUE(b.resolved);
+  int empty = 3;  // b ->
+  ASSERT_TRUE(b.g.prods[empty].rhs.empty());
+  bool seen = false;
+  for (size_t s = 0; s < b.a.states.size(); ++s) {
+    bool only_empty = true, any = false;
+    for (int t = 1; t <= b.g.nterminals; ++t) {
+      const Act& act = b.a.row[s][t];
+      if (act.kind == Act::ERROR) continue;
+      any = true;
+      if (!(act == Act{Act::REDUCE, empty})) only_empty = false;
+    }
+    if (any && only_empty) {
+      seen = true;
+      EXPECT_EQ(b.a.fold[s], 0) << "state " << s;
+      EXPECT_NE(b.t.state_number[s], 0) << "state " << s;
+    }
+  }
+  EXPECT_TRUE(seen);
+}
+
+// Every look-ahead row of the Fortran grammar is in the report with the
+// actions that compete for its token, the state's items and its entries.
+TEST(Lrgen, ReportSaysWhyEachLookAheadRowIsNeeded) {
+  Built b;
+  build(file_text(kGrammar), b);
+  ASSERT_TRUE(b.resolved) << b.errors;
+  ASSERT_GT(b.a.la_rows.size(), 0u);
+  std::ostringstream out;
+  write_report(b.a, b.t, out);
+  std::string report = out.str();
+  size_t rows = 0;
+  for (size_t at = report.find("\nlook-ahead row "); at != std::string::npos;
+       at = report.find("\nlook-ahead row ", at + 1)) {
+    ++rows;
+    size_t next = report.find("\n", at + 1);
+    std::string head = report.substr(at + 1, next - at - 1);
+    const std::string competing_head = "  competing actions on ";
+    EXPECT_EQ(report.compare(next + 1, competing_head.size(), competing_head), 0) << head;
+    size_t items = report.find("\n  items:\n", next);
+    ASSERT_NE(items, std::string::npos) << head;
+    // At least two competing actions are listed before the items.
+    std::string competing = report.substr(next + 1, items - next);
+    size_t lines = 0;
+    for (char c : competing) lines += c == '\n';
+    EXPECT_GE(lines, 3u) << head << "\n" << competing;
+  }
+  EXPECT_EQ(rows, b.a.la_rows.size());
 }
 
 TEST(Lrgen, FixedProductionNumbersAreKept) {
