@@ -109,6 +109,13 @@ void end_block_data_named_action() {
 
 void end_program_part_action() { set_result(end_program_part(rhs_node(1))); }
 
+// A unit without statements: no part, and no marked dummy argument is
+// left for the next part to collect.
+void empty_program_part_action() {
+  clear_dummy_marks();
+  rhs(1) = 0;
+}
+
 void program_part_from_uses_action() {
   uint32_t part = new_program_part();
   ast_cell(part + AF_program_part_ast_use_stmt_list) = rhs(1);

@@ -391,6 +391,10 @@ void collect_indexed_dummy_names(uint32_t part) {
       append(part, AF_program_part_ast_indexed_dummy_name_list, name);
     }
   }
+  clear_dummy_marks();
+}
+
+void clear_dummy_marks() {
   for (int32_t i = 1; i < name_count; ++i) name_info[i].mark1 = name_info[i].mark2 = 0;
 }
 

@@ -68,6 +68,8 @@ void mark_dummy_names(uint32_t dummy_list);
 // A NAME node for every name with both marks into the part's
 // indexed_dummy_name_list; then every name's marks are cleared.
 void collect_indexed_dummy_names(uint32_t part);
+// Clears both marks of every name.
+void clear_dummy_marks();
 // A new list of the labels (cell 1) of the list's statements, in order.
 uint32_t label_list_of(uint32_t list);
 

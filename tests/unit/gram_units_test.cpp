@@ -333,6 +333,21 @@ TEST_F(Units, DummyArgumentsUsedWithSubscripts) {
   }
 }
 
+// A heading without statements leaves no mark behind for the subprograms
+// after it: the host's dummy argument is no dummy of the internal one.
+TEST_F(Units, MarksOfAnEmptyPartDoNotReachTheNextPart) {
+  uint32_t unit = parse(
+      "SUBROUTINE s(a)\n"
+      "CONTAINS\n"
+      "SUBROUTINE t\n"
+      "a(1) = 0\n"
+      "END SUBROUTINE t\n"
+      "END\n");
+  ASSERT_NE(unit, 0u);
+  uint32_t t = subs_of(unit).at(0);
+  EXPECT_TRUE(list_of(part_of(t), AF_program_part_ast_indexed_dummy_name_list).empty());
+}
+
 TEST_F(Units, NameOfAUnitThatFailedToParse) {
   // The tokens end in the middle of a statement: no END can be inserted.
   EXPECT_EQ(parse("PROGRAM p\nx = f(@EOF_SYMBOL_TK\n"), 0u);
