@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gram_testkit.h"
+#include "parser/unitname.h"
 
 namespace {
 
@@ -119,6 +120,17 @@ TEST_F(FortranRecovery, WhereWithoutAssignmentUnder77Std) {
     if (got[i].rfind("7319 ", 0) == 0 && got[i].find(" WHERE") != std::string::npos)
       where_insert = true;
   EXPECT_TRUE(where_insert) << testing::PrintToString(got);
+}
+
+TEST_F(FortranRecovery, UnitThatCannotBeCompleted) {
+  // A FORALL construct has no inserted END FORALL: at the end of the tokens
+  // nothing completes the unit.  It has no root, and so no name (the
+  // driver calls it "main").
+  EXPECT_EQ(repair("PROGRAM p\nFORALL (i = 1:2)\na(i) = 1\n"), (Places{"3158 3:9-5:1"}));
+  EXPECT_EQ(root_, 0u);
+  char name[64] = "x";
+  program_unit_name(name);
+  EXPECT_STREQ(name, "");
 }
 
 uint32_t end_of_unit(uint32_t unit) { return static_cast<uint32_t>(ast_cell(unit + AF_unit_ast_end_stmt)); }
