@@ -1,8 +1,11 @@
-// Fuzzing of the parser and its error recovery: token arrays made from
-// statement templates, mutated by deleting, repeating, inserting and
-// swapping tokens, and plain token soup, parsed with the Fortran grammar's
-// tables.  Every parse must end, within its time, without a fault; the
-// sanitizer build catches reads and writes out of bounds.
+// Fuzzing of the lexer and the parser together, with its error recovery:
+// every other input is a free-form source file made from statement lines,
+// mutated by deleting, repeating, swapping and cutting lines and by
+// inserting and deleting characters, lexed unit by unit and each unit
+// parsed; the others are token arrays made from statement templates,
+// mutated the same way, and plain token soup, parsed directly.  Every
+// parse must end, within its time, without a fault; the sanitizer build
+// catches reads and writes out of bounds.
 //
 //   parse_fuzz [--seconds S] [--seed N] [--iterations K] [--show]
 //
@@ -20,9 +23,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/options.h"
+#include "driver/phase.h"
 #include "lexer/lexeme.h"
+#include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/astpool.h"
 #include "parser/parser.h"
@@ -209,6 +215,87 @@ void lay_out(const Tokens& toks) {
   add(EOF_SYMBOL_TK, "", line);
 }
 
+const char* const kLines[] = {
+    "program p", "subroutine s(a, b)", "recursive function f(x) result(r)", "module m",
+    "block data b", "contains", "end", "end s", "end subroutine s", "end function",
+    "end module m", "end program", "x = y + 1", "x(i) = f(a, b) * 2 - c ** 3",
+    "a%b(1:n) = (/ 1, 2 /)", "p => q", "if (x < y) z = 1", "if (x) then",
+    "else if (y) then", "else", "end if", "do i = 1, n", "do 10 i = 1, n", "10 continue",
+    "end do", "select case (i)", "case (1:2)", "case default", "end select",
+    "where (a > 0) b = 1", "where (a > 0)", "elsewhere", "end where", "interface",
+    "end interface", "type t", "end type", "integer :: i, j(10)",
+    "real, dimension(:), allocatable :: a", "character*8 c", "use m, only: a",
+    "implicit none", "call s(x, 'abc')", "allocate (a(n))", "print *, x", "read (5, *) x",
+    "write (6, 100) x", "100 format (i5)", "goto 100", "x = 'ab' // 'cd'",
+    "l = .true. .and. y .or. .not. z", "x = 1.5; y = 2", "return", "stop",
+    "forall (i = 1:n) a(i) = 0", "forall (i = 1:n)", "end forall", "!hpf$ distribute a(block)",
+    "x = y z + 1", "x = (y + 1", ", , ,", "if (x) y z w",
+};
+
+std::string make_source(uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr int kLineCount = sizeof kLines / sizeof kLines[0];
+  std::vector<std::string> lines;
+  int n = 1 + (int)(rng() % 40);
+  for (int i = 0; i < n; ++i) lines.push_back(kLines[rng() % kLineCount]);
+  const char* interesting = "&!'\"\n;:()/%._=*,";
+  int edits = (int)(rng() % 10);
+  for (int e = 0; e < edits && !lines.empty(); ++e) {
+    size_t at = rng() % lines.size();
+    std::string& line = lines[at];
+    size_t col = line.empty() ? 0 : rng() % line.size();
+    switch (rng() % 6) {
+      case 0: lines.erase(lines.begin() + (long)at); break;
+      case 1: lines.insert(lines.begin() + (long)at, lines[at]); break;
+      case 2:
+        if (at + 1 < lines.size()) std::swap(lines[at], lines[at + 1]);
+        break;
+      case 3: line.insert(col, 1, interesting[rng() % strlen(interesting)]); break;
+      case 4: line.erase(col, rng() % 6); break;
+      case 5: lines.resize(at); break;  // the file ends early
+    }
+  }
+  std::string text;
+  for (auto& l : lines) text += l + "\n";
+  return text;
+}
+
+std::string scratch_dir, scratch_path;
+void remove_scratch() {
+  unlink(scratch_path.c_str());
+  rmdir(scratch_dir.c_str());
+}
+
+// Lexes the text as one free-form source file and parses each unit.
+void lex_and_parse(const std::string& text, long* units) {
+  FILE* f = fopen(scratch_path.c_str(), "wb");
+  if (!f) abort();
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  free_options(&file_options);
+  memset(&file_options, 0, sizeof file_options);
+  copy_options(&file_options, &cmd_options);
+  snprintf(file_options.SourceFile.value, sizeof file_options.SourceFile.value, "%s",
+           scratch_path.c_str());
+  if (lex_init()) {
+    for (int unit = 0; unit < 10000; ++unit) {
+      int r = lex_unit();
+      if (r != 1) {
+        alarm(10);
+        parser();
+        alarm(0);
+        ++*units;
+        if (stack != nullptr) abort();  // the stacks are released after every parse
+      }
+      free_lex_tokens();
+      end_unit_messages();
+      if (r != 3) break;
+    }
+    lex_term();
+  }
+  end_file_messages();
+}
+
 uint32_t current_seed = 0;
 void on_alarm(int) {
   char text[96];
@@ -235,19 +322,33 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* env = getenv("YF90_FUZZ_SECONDS")) seconds = atof(env);
+  char dir[] = "/tmp/yf90-parse-fuzz-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  scratch_dir = dir;
+  scratch_path = scratch_dir + "/f.f90";
+  atexit(remove_scratch);
+  memset(&cmd_options, 0, sizeof cmd_options);
   set_default_options(&cmd_options);
-  file_options = cmd_options;
+  copy_options(&file_options, &cmd_options);
+  listing_set_stream(fopen("/dev/null", "w"));
+  ccf_pass_state = 2;
   signal(SIGALRM, on_alarm);
 
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  long done = 0, rooted = 0;
+  long done = 0, rooted = 0, lexed_units = 0;
   for (;; ++done) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     double elapsed = (double)(now.tv_sec - start.tv_sec) + (double)(now.tv_nsec - start.tv_nsec) / 1e9;
     if ((iterations >= 0 && done >= iterations) || (iterations < 0 && elapsed >= seconds)) break;
     current_seed = seed + (uint32_t)done;
+    if (done % 2 == 1) {
+      std::string text = make_source(current_seed);
+      if (show) printf("%s", text.c_str());
+      lex_and_parse(text, &lexed_units);
+      continue;
+    }
     Tokens toks = make_input(current_seed);
     if (show) {
       for (auto& t : toks) printf("%s ", t.second.c_str());
@@ -272,6 +373,7 @@ int main(int argc, char** argv) {
     for (int32_t& c : unit_msg_counts) c = 0;
     unit_severity = 0;
   }
-  printf("parse_fuzz: %ld inputs from seed %u, %ld with a root\n", done, seed, rooted);
+  printf("parse_fuzz: %ld inputs from seed %u: %ld token arrays (%ld with a root), %ld units lexed\n",
+         done, seed, done - done / 2, rooted, lexed_units);
   return 0;
 }
