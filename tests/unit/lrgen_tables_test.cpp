@@ -302,6 +302,28 @@ TEST(Lrgen, ReportSaysWhyEachLookAheadRowIsNeeded) {
   EXPECT_EQ(rows, b.a.la_rows.size());
 }
 
+// After IF_TK the only move is the empty reduction of part, but the state
+// has a goto on part and must stay on the stack.
+TEST(Lrgen, StatesWithGotosAreNotFolded) {
+  Built b;
+  build("1 goal -> start s => goal_action\n"
+        "2 start -> => reset_ast\n"
+        "s -> IF_TK part END_TK => empty_action\n"
+        "part -> => zero_action\n"
+        "part -> part COMMA_TK => empty_action\n",
+        b);
+  ASSERT_TRUE(b.resolved);
+  int with_gotos = 0;
+  for (size_t s = 0; s < b.a.states.size(); ++s)
+    for (const auto& [sym, target] : b.a.states[s].trans)
+      if (sym < 0 && b.a.states[s].symbol == IF_TK) {
+        ++with_gotos;
+        EXPECT_EQ(b.a.fold[s], 0);
+        EXPECT_NE(b.t.state_number[s], 0);
+      }
+  EXPECT_GT(with_gotos, 0);
+}
+
 TEST(Lrgen, FixedProductionNumbersAreKept) {
   Built b;
   build("5 goal -> x y => goal_action\n"

@@ -1,0 +1,375 @@
+// Production actions of the language extensions: the BYTE, DOUBLE COMPLEX
+// and *n type specifications, the extension IMPLICIT specifications,
+// initial values between slashes, the STATIC, AUTOMATIC, VIRTUAL and
+// VOLATILE attributes and statements, the integer POINTER statement, the
+// %VAL and %REF argument qualifiers, the FUNCTION statements with a length
+// after the name or without a dummy list, the EXTRINSIC prefixes, Hollerith
+// constants and the NUM= specifier.
+//
+// Each form is built the same way at every language level; under any of the
+// standard levels (77STD, 90STD, 90PURE) the action also reports it as not
+// standard.
+#include "driver/options.h"
+#include "lexer/token.h"
+#include "parser/astlist.h"
+#include "parser/gramact.h"
+#include "parser/placement.h"
+#include "parser/spans.h"
+#include "parser/stmtchk.h"
+
+namespace {
+
+inline void put(uint32_t node, int i, uint32_t value) { ast_cell(node + i) = static_cast<int32_t>(value); }
+
+// The language levels 77STD, 90STD and 90PURE have one of the two lowest
+// bits of the level word set; 90EXT has neither.
+bool extension_checking() { return (file_options.langlvl.value & 3) != 0; }
+
+// A language-level message of the extension grammar: from token a to
+// token b, or about a node.
+void ext_at(int msgno, int32_t a, int32_t b, const char* insert = nullptr) {
+  if (!extension_checking()) return;
+  if (insert != nullptr)
+    log_at_tokens_insert(msgno, a, b, insert);
+  else
+    log_at_tokens(msgno, a, b);
+}
+void ext_on(int msgno, uint32_t node, const char* insert = nullptr) {
+  if (!extension_checking()) return;
+  if (insert != nullptr)
+    log_about_insert(msgno, node, insert);
+  else
+    log_about(msgno, node);
+}
+
+// Resets the span of an array specification (its span node is cell 2) to
+// run from token a to token b.
+void set_array_spec_span(uint32_t spec, int32_t a, int32_t b) {
+  uint32_t span = node_at(spec, AF_explicit_assumed_or_deferred_shape_spec_ast_span);
+  if (span == 0) {
+    put(spec, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(a, b));
+    return;
+  }
+  ast_cell(span + AF_span_ast_left_token) = a;
+  ast_cell(span + AF_span_ast_right_token) = b;
+}
+
+// The length of an *n form: an INT_LITERAL for the digit string.
+uint32_t star_length(int32_t digits) { return new_literal_node(AST_INT_LITERAL, digits, 0); }
+
+}  // namespace
+
+// ---- Type specifications ---------------------------------------------------
+
+// type_spec -> BYTE
+void byte_type_action() {
+  uint32_t node = new_ast_record(AST_BYTE_STMT);
+  put(node, AF_byte_stmt_ast_span, new_span(rhs(1), rhs(1)));
+  ext_at(7329, rhs(1), rhs(1), "BYTE");
+  set_result(node);
+}
+
+// type_spec -> double_complex (its value the DOUBLE or DOUBLECOMPLEX token)
+void doublecomplex_type_action() {
+  uint32_t node = new_ast_record(AST_DOUBLECOMPLEX_STMT);
+  put(node, AF_doublecomplex_stmt_ast_span, new_span(rhs(1), rhs(1)));
+  ext_at(7329, rhs(1), rhs(1), "DOUBLE COMPLEX");
+  set_result(node);
+}
+
+namespace {
+// type_spec -> TYPE * DIGIT_STRING
+void star_type(int32_t kind) {
+  uint32_t node = new_ast_record(kind);
+  put(node, AF_intrinsic_declaration_stmt_ast_expr, star_length(rhs(3)));
+  put(node, AF_intrinsic_declaration_stmt_ast_span, new_span(rhs(1), rhs(3)));
+  ext_at(7328, rhs(2), rhs(3));
+  set_result(node);
+}
+}  // namespace
+
+void integer_star_type_action() { star_type(AST_INTEGER_STAR_STMT); }
+void real_star_type_action() { star_type(AST_REAL_STAR_STMT); }
+void complex_star_type_action() { star_type(AST_COMPLEX_STAR_STMT); }
+void logical_star_type_action() { star_type(AST_LOGICAL_STAR_STMT); }
+
+// ---- IMPLICIT specifications -----------------------------------------------
+
+namespace {
+// implicit_spec -> TYPE * DIGIT_STRING ( letter_spec_list rparen ).  The
+// INTEGER form converts its letters after its language-level check, the
+// other three before it.
+void implicit_star(int32_t kind, bool convert_first) {
+  uint32_t node = new_ast_record(kind);
+  put(node, AF_implicit_intrinsic_type_spec_ast_expr, star_length(rhs(3)));
+  put(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_node(5));
+  put(node, AF_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(3)));
+  if (convert_first) convert_letter_specs(rhs_node(5));
+  ext_at(7328, rhs(2), rhs(3));
+  if (!convert_first) convert_letter_specs(rhs_node(5));
+  set_result(node);
+}
+// implicit_spec -> WORD ( letter_spec_list rparen ): the span covers the
+// type word only.  Every record of these kinds holds the letter list in
+// cell 1 and the span in cell 2.
+void implicit_word(int32_t kind, const char* word) {
+  uint32_t node = new_ast_record(kind);
+  put(node, AF_implicit_byte_spec_ast_letter_spec_list, rhs_node(3));
+  put(node, AF_implicit_byte_spec_ast_span, new_span(rhs(1), rhs(1)));
+  convert_letter_specs(rhs_node(3));
+  ext_at(7329, rhs(1), rhs(1), word);
+  set_result(node);
+}
+}  // namespace
+
+void implicit_integer_star_action() { implicit_star(AST_IMPLICIT_INTEGER_STAR, false); }
+void implicit_real_star_action() { implicit_star(AST_IMPLICIT_REAL_STAR, true); }
+void implicit_complex_star_action() { implicit_star(AST_IMPLICIT_COMPLEX_STAR, true); }
+void implicit_logical_star_action() { implicit_star(AST_IMPLICIT_LOGICAL_STAR, true); }
+void implicit_byte_action() { implicit_word(AST_IMPLICIT_BYTE, "BYTE"); }
+void implicit_doublecomplex_action() { implicit_word(AST_IMPLICIT_DOUBLECOMPLEX, "DOUBLE COMPLEX"); }
+void implicit_static_action() { implicit_word(AST_IMPLICIT_STATIC, "STATIC"); }
+void implicit_automatic_action() { implicit_word(AST_IMPLICIT_AUTOMATIC, "AUTOMATIC"); }
+void implicit_undefined_action() { implicit_word(AST_IMPLICIT_UNDEFINED, "UNDEFINED"); }
+
+// ---- Entity declarations with initial values between slashes -------------
+
+// entity_decl -> name char_length_opt ( array_spec ) char_length_opt
+//                / data_stmt_value_list /
+void entity_decl_array_values_action() {
+  uint32_t spec = rhs_node(4), before = rhs_node(2), after = rhs_node(6);
+  set_array_spec_span(spec, rhs(3), rhs(5));
+  if (before != 0 && after != 0) log_about(3186, after);
+  uint32_t node = new_ast_record(AST_ENTITY_DECL);
+  put(node, AF_entity_decl_ast_name, rhs_node(1));
+  put(node, AF_entity_decl_ast_array_spec, spec);
+  put(node, AF_entity_decl_ast_length_ext, before);
+  put(node, AF_entity_decl_ast_length_selector, before != 0 ? before : after);
+  put(node, AF_entity_decl_ast_data_stmt_value_list, rhs_node(8));
+  put(node, AF_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(9)));
+  ext_at(7324, rhs(7), rhs(9));
+  set_result(node);
+}
+
+// entity_decl -> name char_length_opt / data_stmt_value_list /
+void entity_decl_values_action() {
+  uint32_t node = new_ast_record(AST_ENTITY_DECL);
+  put(node, AF_entity_decl_ast_name, rhs_node(1));
+  put(node, AF_entity_decl_ast_length_selector, rhs_node(2));
+  put(node, AF_entity_decl_ast_data_stmt_value_list, rhs_node(4));
+  put(node, AF_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(5)));
+  ext_at(7324, rhs(3), rhs(5));
+  set_result(node);
+}
+
+// ---- Attribute specifications ----------------------------------------------
+
+namespace {
+void attribute(int32_t kind, const char* word) {
+  uint32_t node = new_ast_record(kind);
+  put(node, AF_attr_spec_ast_span, new_span(rhs(1), rhs(1)));
+  ext_at(7329, rhs(1), rhs(1), word);
+  set_result(node);
+}
+}  // namespace
+
+void static_attr_action() { attribute(AST_STATIC, "STATIC"); }
+void automatic_attr_action() { attribute(AST_AUTOMATIC, "AUTOMATIC"); }
+void volatile_attr_action() { attribute(AST_VOLATILE, "VOLATILE"); }
+
+// attr_spec -> VIRTUAL ( array_spec rparen ): the shape of DIMENSION.
+void virtual_attr_action() {
+  uint32_t spec = rhs_node(3);
+  set_array_spec_span(spec, rhs(2), rhs(4));
+  uint32_t node = new_ast_record(AST_VIRTUAL);
+  put(node, AF_attr_spec_ast_array_spec, spec);
+  put(node, AF_attr_spec_ast_span, new_span(rhs(1), rhs(4)));
+  ext_at(7329, rhs(1), rhs(4), "VIRTUAL");
+  set_result(node);
+}
+
+// ---- Specification statements -----------------------------------------------
+
+namespace {
+// label_opt KEYWORD double_colon_opt list eos: the statements whose list
+// field is cell 2.
+void list_statement(int32_t kind, const char* word) {
+  uint32_t node = new_ast_record(kind);
+  set_stmt_label(node, rhs_node(1));
+  put(node, 2, rhs_node(4));
+  put(node, 3, new_span(rhs(2), rhs(5)));
+  ext_on(7319, node, word);
+  set_result(node);
+}
+}  // namespace
+
+void static_stmt_action() { list_statement(AST_STATIC_STMT, "STATIC"); }
+void automatic_stmt_action() { list_statement(AST_AUTOMATIC_STMT, "AUTOMATIC"); }
+void volatile_stmt_action() { list_statement(AST_VOLATILE_STMT, "VOLATILE"); }
+
+// virtual_stmt -> label_opt VIRTUAL double_colon_opt name ( array_spec )
+//                 dimension_more eos
+void virtual_stmt_action() {
+  uint32_t spec = rhs_node(6);
+  set_array_spec_span(spec, rhs(5), rhs(7));
+  uint32_t array = new_ast_record(AST_ARRAY);
+  put(array, AF_array_or_object_ast_name, rhs_node(4));
+  put(array, AF_array_or_object_ast_array_spec, spec);
+  uint32_t node = new_ast_record(AST_VIRTUAL_STMT);
+  set_stmt_label(node, rhs_node(1));
+  put(node, AF_virtual_stmt_ast_array_or_object_list,
+      list_prepend(rhs_node(8), static_cast<int32_t>(array)));
+  put(node, AF_virtual_stmt_ast_span, new_span(rhs(2), rhs(9)));
+  ext_on(7319, node, "VIRTUAL");
+  set_result(node);
+}
+
+// pointer_stmt -> label_opt POINTER pointer_def_list eos: the integer
+// POINTER statement, in the cells of its own record but traced under the
+// record name of the POINTER statement.
+void integer_pointer_stmt_action() {
+  uint32_t node = new_ast_node(CELLS_integer_pointer_stmt_ast, "pointer_stmt_ast");
+  ast_cell(node) = AST_INTEGER_POINTER_STMT;
+  set_stmt_label(node, rhs_node(1));
+  put(node, AF_integer_pointer_stmt_ast_pointer_def_list, rhs_node(3));
+  put(node, AF_integer_pointer_stmt_ast_span, new_span(rhs(2), rhs(4)));
+  ext_on(7331, node);
+  set_result(node);
+}
+
+// pointer_def -> ( name , name array_spec_opt rparen ): the pointee is an
+// OBJECT even with an array specification.
+void pointer_def_action() {
+  uint32_t object = new_ast_record(AST_OBJECT);
+  put(object, AF_array_or_object_ast_name, rhs_node(4));
+  put(object, AF_array_or_object_ast_array_spec, rhs_node(5));
+  uint32_t node = new_ast_record(AST_POINTER_DEF);
+  put(node, AF_pointer_def_ast_pointer_name, rhs_node(2));
+  put(node, AF_pointer_def_ast_array_or_object, object);
+  put(node, AF_pointer_def_ast_span, new_span(rhs(1), rhs(6)));
+  set_result(node);
+}
+
+// ---- Argument qualifiers -----------------------------------------------------
+
+namespace {
+// The qualifier node is made before its operand is read: its span has the
+// qualifier token on the left and 0 on the right until completed.
+void qualifier(int32_t kind, const char* word) {
+  uint32_t node = new_ast_record(kind);
+  put(node, AF_qualified_arg_spec_ast_span, new_span(rhs(1), 0));
+  ext_at(7335, rhs(1), rhs(1), word);
+  set_result(node);
+}
+// Completes qualifier q with its operand and its closing parenthesis.
+void complete_qualifier(uint32_t q, uint32_t operand, int32_t close) {
+  put(q, AF_qualified_arg_spec_ast_expr, operand);
+  ast_cell(node_at(q, AF_qualified_arg_spec_ast_span) + AF_span_ast_right_token) = close;
+}
+}  // namespace
+
+void val_qualifier_action() { qualifier(AST_VAL_ARG, "%VAL"); }
+void ref_qualifier_action() { qualifier(AST_REF_ARG, "%REF"); }
+
+// arg_qualifier ( expr rparen ), in actual arguments and in dummy arguments
+// (with a name as the operand).
+void qualified_arg_action() { complete_qualifier(rhs_node(1), rhs_node(3), rhs(4)); }
+
+// actual_arg_spec -> name = arg_qualifier ( expr rparen )
+void keyword_qualified_arg_action() {
+  complete_qualifier(rhs_node(3), rhs_node(5), rhs(6));
+  uint32_t node = new_ast_record(AST_KEYWORD);
+  put(node, AF_keyword_arg_spec_ast_name, rhs_node(1));
+  put(node, AF_keyword_arg_spec_ast_actual_arg, rhs_node(3));
+  set_result(node);
+}
+
+// ---- FUNCTION statements -------------------------------------------------
+
+namespace {
+uint32_t new_function(uint32_t label, uint32_t name, uint32_t length, uint32_t dummies,
+                      uint32_t result_name) {
+  uint32_t node = new_ast_record(AST_FUNCTION);
+  set_stmt_label(node, label);
+  put(node, AF_function_stmt_ast_name, name);
+  put(node, AF_function_stmt_ast_length, length);
+  put(node, AF_function_stmt_ast_dummy_arg_list, dummies != 0 ? dummies : new_list_head());
+  put(node, AF_function_stmt_ast_result_name, result_name);
+  return node;
+}
+int32_t name_token(uint32_t name) { return field(name, AF_name_ast_token); }
+}  // namespace
+
+// label_opt function_prefix FUNCTION name * char_length ( dummy_list_opt )
+// result_opt eos
+void function_length_action() {
+  uint32_t prefixes = rhs_node(2), result_name = rhs_node(10);
+  uint32_t node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), rhs_node(8), result_name);
+  put(node, AF_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(11)));
+  apply_function_prefixes(node, prefixes);
+  if (result_name != 0) {
+    int32_t t = name_token(result_name);
+    if (lex_tokens[t].name == lex_tokens[name_token(rhs_node(4))].name) log_at_tokens(3216, t, t);
+  }
+  ext_at(7328, rhs(5), right_span(rhs_node(6)));
+  // Its dummy arguments are marked as those of the standard form are, so
+  // that subscripted uses of them are found the same way.
+  mark_dummy_names(node_at(node, AF_function_stmt_ast_dummy_arg_list));
+  set_result(node);
+}
+
+// label_opt function_prefix_opt FUNCTION name eos: repaired with an empty
+// dummy list.
+void function_no_parens_action() {
+  uint32_t prefixes = rhs_node(2);
+  uint32_t node = new_function(rhs_node(1), rhs_node(4), 0, 0, 0);
+  int32_t left = prefixes != 0 ? first_prefix_token(prefixes) : rhs(3);
+  put(node, AF_function_stmt_ast_span, new_span(left, rhs(5)));
+  if (prefixes != 0) apply_function_prefixes(node, prefixes);
+  log_at_tokens(3215, rhs(5), rhs(5));
+  set_result(node);
+}
+
+// label_opt function_prefix FUNCTION name * char_length eos
+void function_length_no_parens_action() {
+  uint32_t prefixes = rhs_node(2);
+  uint32_t node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), 0, 0);
+  put(node, AF_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(7)));
+  apply_function_prefixes(node, prefixes);
+  log_at_tokens(3215, rhs(7), rhs(7));
+  ext_at(7328, rhs(5), right_span(rhs_node(6)));
+  set_result(node);
+}
+
+// ---- EXTRINSIC prefixes ------------------------------------------------------
+
+// extrinsic_kind -> HPF   and   extrinsic_kind -> HPF_LOCAL
+void extrinsic_hpf_action() {
+  uint32_t node = new_ast_record(AST_EXTRINSIC_HPF);
+  put(node, AF_prefix_ast_token, rhs_node(1));
+  set_result(node);
+}
+void extrinsic_hpf_local_action() {
+  uint32_t node = new_ast_record(AST_EXTRINSIC_HPF_LOCAL);
+  put(node, AF_prefix_ast_token, rhs_node(1));
+  set_result(node);
+}
+// extrinsic_prefix -> EXTRINSIC ( extrinsic_kind rparen )
+void extrinsic_prefix_action() {
+  uint32_t node = rhs_node(3);
+  put(node, AF_prefix_ast_span, new_span(rhs(1), rhs(4)));
+  set_result(node);
+}
+
+// ---- Hollerith constants -----------------------------------------------------
+
+// literal_constant -> HOLLERITH   and   data_constant -> HOLLERITH
+void hollerith_action() {
+  ext_at(7330, rhs(1), rhs(1));
+  set_result(new_literal_node(AST_HOLLERITH_LITERAL, rhs(1), 0));
+}
+
+// ---- NUM= ----------------------------------------------------------------------
+
+// io_spec -> NUM = variable
+void num_spec_action() { set_result(new_io_spec(AST_NUM, rhs(1), rhs_node(3))); }

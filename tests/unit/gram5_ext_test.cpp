@@ -1,0 +1,157 @@
+// The language extensions: the nodes of each form and its language-level
+// message, which only the standard levels (77STD, 90STD, 90PURE) report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gram_testkit.h"
+#include "parser/nodes.h"
+
+namespace {
+
+class Ext : public GramTest {
+ protected:
+  uint32_t part_of(uint32_t unit) { return at(unit, AF_unit_ast_program_part); }
+  std::vector<uint32_t> executable(uint32_t unit) {
+    return elements(at(part_of(unit), AF_program_part_ast_execution_part_construct_list));
+  }
+  // The right-hand side of the assignment "x = TEXT".
+  uint32_t value_of(const std::string& text) {
+    uint32_t unit = parse("x = " + text + "\nEND\n");
+    EXPECT_NE(unit, 0u) << text;
+    if (unit == 0) return 0;
+    return at(executable(unit).at(0), AF_assignment_stmt_ast_expr);
+  }
+  // The unit statement of a subprogram.
+  uint32_t heading(const std::string& text) {
+    uint32_t unit = parse(text + "\nEND\n");
+    EXPECT_NE(unit, 0u) << text;
+    return unit == 0 ? 0 : at(unit, AF_unit_ast_unit_stmt);
+  }
+  void level(int32_t value) { file_options.langlvl.value = value; }
+  // The token index of the first token with this code.
+  static int32_t token_of(int code) {
+    for (int32_t t = unit_first_token; t < lex_index; ++t)
+      if (lex_tokens[t].code == code) return t;
+    return 0;
+  }
+};
+
+// Each form at each level: 90EXT reports nothing, every standard level
+// exactly the one message, at the tokens that the form names.
+TEST_F(Ext, LanguageLevelMessagesOnlyUnderTheStandardLevels) {
+  struct Form {
+    const char* text;
+    const char* message;  // as message_places() prints it
+  } forms[] = {
+      {"x = f(@VAL_TK(y))\nEND\n", "7335 1:7-1:7 %VAL"},
+      {"x = f(k = @REF_TK(y))\nEND\n", "7335 1:11-1:11 %REF"},
+      {"SUBROUTINE s(@VAL_TK(n))\nEND\n", "7335 1:14-1:14 %VAL"},
+      {"x = @HOLLERITH_TK\nEND\n", "7330 1:5-1:5"},
+      {"CHARACTER FUNCTION f*8 (y)\nEND\n", "7328 1:21-1:22"},
+      {"CHARACTER FUNCTION f*(n+1) (y)\nEND\n", "7328 1:21-1:26"},
+  };
+  for (int32_t lvl : {kLang90EXT, kLang77STD, kLang90STD, kLang90PURE}) {
+    for (const Form& f : forms) {
+      level(lvl);
+      EXPECT_NE(parse(f.text), 0u) << f.text;
+      std::vector<std::string> got = message_places();
+      if (lvl == kLang90EXT)
+        EXPECT_TRUE(got.empty()) << f.text;
+      else
+        EXPECT_EQ(got, std::vector<std::string>{f.message}) << f.text << " at level " << lvl;
+    }
+  }
+}
+
+TEST_F(Ext, QualifiedArguments) {
+  uint32_t v = value_of("f(@VAL_TK(y), k = @REF_TK(z + 1), w)");
+  EXPECT_EQ(shape(v), "(SUBSCRIPTED_REF f [(VAL_ARG y) (KEYWORD k (REF_ARG (PLUS_OP z 1))) w])");
+  auto args = elements(at(v, AF_subscripted_ref_ast_section_subscript_list));
+  // The qualifier's span runs from the qualifier to the closing parenthesis.
+  EXPECT_EQ(lex_tokens[left_token(args[0])].code, VAL_TK);
+  EXPECT_EQ(right_token(args[0]), token_of(VAL_TK) + 3);
+  uint32_t ref = at(args[1], AF_keyword_arg_spec_ast_actual_arg);
+  EXPECT_EQ(lex_tokens[left_token(ref)].code, REF_TK);
+  EXPECT_EQ(lex_tokens[right_token(ref)].code, RPAREN_TK);
+  EXPECT_EQ(at(ref, AF_qualified_arg_spec_ast_arg_index), 0u);
+
+  uint32_t s = heading("SUBROUTINE s(@VAL_TK(n), @REF_TK(m), k)");
+  EXPECT_EQ(shape(s), "(SUBROUTINE s [(VAL_ARG n) (REF_ARG m) k])");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Ext, ParenthesisedListsOfThreeAreInvalid) {
+  EXPECT_EQ(shape(value_of("f((a, b, c))")), "(SUBSCRIPTED_REF f [(COMPLEX_LITERAL a c)])");
+  EXPECT_EQ(message_places(), std::vector<std::string>{"3171 1:7-1:15"});
+  EXPECT_EQ(shape(value_of("(a, b)")), "(COMPLEX_LITERAL a b)");
+  EXPECT_EQ(shape(value_of("(a)")), "(PARENTHESIZED_EXPR a)");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Ext, FunctionStatementsWithALengthOrWithoutParentheses) {
+  struct Case {
+    const char* text;
+    const char* shape;
+    std::vector<std::string> messages;
+  } cases[] = {
+      // The length moves into the type: CHARACTER's length selector,
+      // INTEGER's kind when it is parenthesised.
+      {"CHARACTER FUNCTION f*8 (x)", "(FUNCTION (CHARACTER_STMT 8 [] []) f [x])", {}},
+      {"INTEGER FUNCTION f*(4) (x)",
+       "(FUNCTION (INTEGER_STMT (PARENTHESIZED_EXPR 4) [] []) f [x])", {}},
+      {"INTEGER FUNCTION f*4 (x)", "(FUNCTION (INTEGER_STMT [] []) f 4 [x])", {}},
+      {"DOUBLEPRECISION FUNCTION f*8 (x)", "(FUNCTION (DOUBLEPRECISION_STMT [] []) f [x])",
+       {"4010 1:28-1:28"}},
+      {"CHARACTER FUNCTION f*8 (x) RESULT (f)", "(FUNCTION (CHARACTER_STMT 8 [] []) f [x] f)",
+       {"3216 1:36-1:36"}},
+      {"CHARACTER FUNCTION f*8 ()", "(FUNCTION (CHARACTER_STMT 8 [] []) f [])", {}},
+      // Without its parentheses the statement is repaired.
+      {"RECURSIVE FUNCTION f", "(RECURSIVE_FUNCTION (RECURSIVE recursive) f [])",
+       {"3215 1:21-1:21"}},
+      {"FUNCTION f", "(FUNCTION f [])", {"3215 1:11-1:11"}},
+      {"CHARACTER FUNCTION f*8", "(FUNCTION (CHARACTER_STMT 8 [] []) f [])", {"3215 1:23-1:23"}},
+  };
+  for (const Case& c : cases) {
+    uint32_t f = heading(c.text);
+    EXPECT_EQ(shape(f), c.shape) << c.text;
+    EXPECT_EQ(message_places(), c.messages) << c.text;
+    if (f != 0) {
+      EXPECT_EQ(left_token(f), unit_first_token) << c.text;
+      EXPECT_EQ(lex_tokens[right_token(f)].code, EOS_SYMBOL_TK) << c.text;
+    }
+  }
+  // Under a standard level the repair comes first, then the length.
+  level(kLang90STD);
+  heading("CHARACTER FUNCTION f*8");
+  EXPECT_EQ(messages(), (std::vector<int>{3215, 7328}));
+}
+
+TEST_F(Ext, ExtrinsicPrefixes) {
+  uint32_t s = heading("EXTRINSIC (HPF) SUBROUTINE s");
+  uint32_t prefix = at(s, AF_subroutine_stmt_ast_extrinsic);
+  EXPECT_EQ(kind_of(prefix), AST_EXTRINSIC_HPF);
+  EXPECT_STREQ(text_of(at(prefix, AF_prefix_ast_token)), "hpf");
+  EXPECT_EQ(left_token(prefix), unit_first_token);
+  EXPECT_EQ(right_token(prefix), unit_first_token + 3);
+  EXPECT_EQ(left_token(s), unit_first_token);
+
+  uint32_t f = heading("RECURSIVE EXTRINSIC (HPF_LOCAL) FUNCTION f(x)");
+  EXPECT_EQ(kind_of(at(f, AF_function_stmt_ast_extrinsic)), AST_EXTRINSIC_HPF_LOCAL);
+  EXPECT_EQ(kind_of(f), AST_RECURSIVE_FUNCTION);
+  EXPECT_TRUE(messages().empty());
+
+  heading("EXTRINSIC (HPF) EXTRINSIC (HPF_LOCAL) SUBROUTINE s");
+  EXPECT_EQ(messages(), std::vector<int>{3151});
+}
+
+TEST_F(Ext, HollerithConstants) {
+  uint32_t v = value_of("@HOLLERITH_TK");
+  EXPECT_EQ(kind_of(v), AST_HOLLERITH_LITERAL);
+  EXPECT_EQ(lex_tokens[at(v, AF_literal_ast_token)].code, HOLLERITH_TK);
+  EXPECT_EQ(at(v, AF_literal_ast_kind_param), 0u);
+  EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
