@@ -213,13 +213,15 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
   // production, wherever a name may stand.
   int name_prod = 0;
   for (int p = 1; p <= b.g.nprod; ++p)
-    if (b.g.nt_names[b.g.prods[p].lhs] == "name") name_prod = p;
+    if (b.g.prods[p].lhs >= 0 && b.g.nt_names[b.g.prods[p].lhs] == "name" &&
+        b.g.prods[p].rhs == std::vector<int>{IDENTIFIER_TK})
+      name_prod = p;
   ASSERT_NE(name_prod, 0);
   int shift_name = b.t.error + name_prod;
   for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
     EXPECT_EQ(b.t.token_default_shift[t], shift_name) << token_name(t);
   // A token that is no keyword does not serve as a name.
-  EXPECT_EQ(b.t.token_default_shift[COMMA_TK], 0);
+  EXPECT_NE(b.t.token_default_shift[COMMA_TK], shift_name);
 }
 
 TEST(Lrgen, OnlyReductionStatesAreFolded) {
@@ -239,6 +241,30 @@ TEST(Lrgen, OnlyReductionStatesAreFolded) {
     for (const Act& act : b.a.row[s])
       if (act == Act{Act::SHIFT_REDUCE, 3}) shift_reduce = true;
   EXPECT_TRUE(shift_reduce);
+}
+
+// After "x" the only move is the empty reduction of tail, whose goto is
+// taken from that very state: folding it would lose the state.
+TEST(Lrgen, EmptyReductionStatesAreNotFolded) {
+  Built b;
+  build("1 goal -> start s => goal_action\n"
+        "2 start -> => reset_ast\n"
+        "s -> IDENTIFIER_TK tail => empty_action\n"
+        "tail -> => empty_action\n",
+        b);
+  ASSERT_TRUE(b.resolved);
+  int empty_only = 0;
+  for (size_t s = 0; s < b.a.states.size(); ++s) {
+    if (b.a.fold[s]) {
+      EXPECT_FALSE(b.g.prods[b.a.fold[s]].rhs.empty());
+    }
+    if (b.a.states[s].symbol == IDENTIFIER_TK) {
+      ++empty_only;
+      EXPECT_EQ(b.a.fold[s], 0);
+      EXPECT_NE(b.t.state_number[s], 0);
+    }
+  }
+  EXPECT_EQ(empty_only, 1);
 }
 
 TEST(Lrgen, FixedProductionNumbersAreKept) {

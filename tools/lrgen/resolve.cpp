@@ -251,7 +251,9 @@ void fold_states(Automaton& a) {
       if (act.kind != Act::REDUCE || (p && act.target != p)) only = false;
       p = act.target;
     }
-    if (only && p) a.fold[s] = p;
+    // An empty production takes its goto from the state it is reduced in,
+    // so that state must stay on the stack: it is never folded.
+    if (only && p && !a.g->prods[p].rhs.empty()) a.fold[s] = p;
   }
   auto refold = [&](Act& act) {
     if (act.kind == Act::SHIFT && a.fold[act.target]) act = {Act::SHIFT_REDUCE, a.fold[act.target]};
