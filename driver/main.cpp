@@ -4,17 +4,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/cmdline.h"
+#include "driver/compile.h"
 #include "driver/options.h"
+#include "driver/phase.h"
+#include "driver/spawn.h"
+#include "driver/tempfiles.h"
 #include "driver/usage.h"
 #include "driver/wordlist.h"
+#include "hilgen/hilgen.h"
+#include "ipa/astiipa.h"
 #include "support/qrlstor.h"
+
+char* link_list = nullptr;
+char* generated_objects = nullptr;
+char* link_libraries = nullptr;
+char* link_definitions = nullptr;
+int32_t link_count = 0;
+int32_t compiled_count = 0;
 
 namespace {
 
 const char kDefaultLibraryPath[] = "-L/u1/fortran90/lib/";
+const char kLinker[] = "bnd386";
+const char kLinkerSwitches[] = "/pmtype:vio /noi /align:16 /exepack /base:65536";
+
+bool trace() { return debug_keyword_given("driver"); }
+
+void empty_list(char** list) {
+  free(*list);
+  *list = nullptr;
+}
 
 // The set-up before the command line is read.
 void driver_setup() {
@@ -23,16 +48,186 @@ void driver_setup() {
   setlocale(LC_ALL, "");
   setlocale(LC_NUMERIC, "C");
   qrlStorInit("dvrmain", 261);
-  free(input_file_list);
-  input_file_list = nullptr;
-  free(loader_options);
-  loader_options = nullptr;
+  empty_list(&input_file_list);
+  empty_list(&loader_options);
+  empty_list(&link_list);
+  empty_list(&generated_objects);
   const char* libdir = getenv("LIBDIR");
   append_str_list(&loader_options, libdir ? libdir : kDefaultLibraryPath);
   msg_init();
 }
 
+// The listing of the name just handled is forgotten.
+void detach_listing() {
+  close_listing();
+  listing_name[0] = '\0';
+}
+
+void store_text255(OptText255& field, const char* text) {
+  size_t n = strnlen(text, sizeof field.value - 1);
+  memcpy(field.value, text, n);
+  field.value[n] = '\0';
+}
+
+bool object_exists(const char* name) { return file_info(name, nullptr) != -1; }
+
+// Compiles one Fortran source named in cmd_options.SourceFile.
+void compile_source(int* highest) {
+  const OPTION_RECORD& c = cmd_options;
+  if (c.verbose.value != 0) {
+    fflush(stdout);
+    fprintf(stderr, "Compiling '%s'\n", c.SourceFile.value);
+  }
+  std::string object = std::string(c.source_name.value) + ".obj";
+  if (c.verbose.value == 2) {
+    append_str_list(&link_list, object.c_str());
+    append_str_list(&generated_objects, object.c_str());
+    link_count += 1;
+    compiled_count += 1;
+    return;
+  }
+  if (fortran_source_count == 1 && c.componly.value && c.outfile.value && c.outfile.value[0])
+    object = c.outfile.value;
+  if (fortran_source_count > 1) {
+    fflush(stdout);
+    fprintf(stderr, "%s:\n", c.SourceFile.value);
+  }
+  if (trace()) printf("Calling compiler: '%s' '%s'\n", c.SourceFile.value, object.c_str());
+  int last = compile_file(c.SourceFile.value, object.c_str());
+  if (trace()) printf("Compiler RC= %x\n", last);
+  if (!object_exists(object.c_str())) {
+    cmd_options.componly.value = 1;
+  } else {
+    append_str_list(&link_list, object.c_str());
+    append_str_list(&generated_objects, object.c_str());
+    link_count += 1;
+    compiled_count += 1;
+  }
+  if (last > *highest) *highest = last;
+}
+
+// Sorts one input name into the lists or compiles it.
+void handle_input(const char* word, int* highest) {
+  store_text255(cmd_options.SourceFile, word);
+  split_path(word, cmd_options.source_path.value, cmd_options.source_name.value,
+             cmd_options.source_ext.value, sizeof cmd_options.source_path.value);
+  snprintf(listing_name, sizeof listing_name, "%s.lst", cmd_options.source_name.value);
+  free_options(&file_options);
+  copy_options(&file_options, &cmd_options);
+  const char* ext = cmd_options.source_ext.value;
+  if (is_fortran_extension(ext)) {
+    compile_source(highest);
+    if (cmd_options.verbose.value == 2) return;
+  } else if (strcmp(ext, "a") == 0) {
+    append_str_list(&link_list, word);
+    link_count += 1;
+  } else if (strcmp(ext, "lib") == 0) {
+    append_str_list(&link_libraries, word);
+  } else if (strcmp(ext, "def") == 0) {
+    append_str_list(&link_definitions, word);
+  } else if (FILE* f = fopen(word, "r")) {
+    fclose(f);
+    append_str_list(&link_list, word);
+    link_count += 1;
+  } else {
+    fflush(stdout);
+    fprintf(stderr, "input file '%s' not found.\n", word);
+    if (*highest < 252) *highest = 252;
+  }
+  detach_listing();
+}
+
+// The link-time interprocedural step over the objects of the link list.
+void interprocedural_step(int* highest) {
+  snprintf(listing_name, sizeof listing_name, "%s", "ipa.lst");
+  IPA_LINK_PARAMS params;
+  set_ipa_link_opts(&params, &cmd_options);
+  int count = 0;
+  char** names = word_list_to_argv(link_list, &count);
+  char new_object[4096];
+  bool show_only = cmd_options.verbose.value == 2;
+  make_temp_name(new_object, sizeof new_object, "", !show_only);
+  const char* env = getenv("IPADIR");
+  std::string ipa_dir = env ? env : "";
+  if (!ipa_dir.empty() && ipa_dir.back() != '/') ipa_dir += '/';
+  if (cmd_options.verbose.value != 0) {
+    fflush(stdout);
+    fprintf(stderr, "Calling IPA on '%s'\n", link_list);
+  }
+  if (trace()) {
+    printf("CALLING IPA:\nFile count: %d\n", count);
+    for (int i = 0; i < count; ++i) printf("ipa f#%d: '%s'\n", i, names[i]);
+    printf("New obj name: '%s'\n", new_object);
+  }
+  int last = 0;
+  if (!show_only) {
+    last = astiipa(names, count, &params, ipa_dir.c_str(), new_object);
+    if (last != 0) printf("astiipa failed!!\a\a\a\n");
+  }
+  if (last > *highest) *highest = last;
+  free_argv(names);
+  empty_list(&link_list);
+  append_str_list(&link_list, new_object);
+  append_str_list(&generated_objects, new_object);
+  detach_listing();
+}
+
 }  // namespace
+
+char* linker_command() {
+  std::string text = std::string(kLinker) + " " + kLinkerSwitches;
+  if (file_options.dbg.value) text += std::string(" ") + " /de";
+  text += " ";
+  if (link_list) text += link_list;
+  text += ",";
+  if (cmd_options.outfile.value) text += cmd_options.outfile.value;
+  text += ",,";
+  if (link_libraries) text += link_libraries;
+  text += ",";
+  if (link_definitions) text += link_definitions;
+  text += ";";
+  char* out = nullptr;
+  store_str(&out, text.c_str());
+  return out;
+}
+
+int run_linker() {
+  if (!link_list || !*link_list) return 0;
+  char* command = linker_command();
+  int verbose = cmd_options.verbose.value;
+  if (verbose != 0) {
+    fflush(stdout);
+    fprintf(stderr, "%s\n", command);
+  }
+  int rc = 0;
+  if (verbose != 2) {
+    // Our linker beside the compiler, else the one on PATH; the words of
+    // the command after its name are its arguments.
+    std::string program = spawn_beside_self(kLinker);
+    std::vector<std::string> argv = {program.empty() ? std::string(kLinker) : program};
+    if (verbose) argv.push_back("-v");
+    for (const std::string& w : split_command(command + strlen(kLinker))) argv.push_back(w);
+    int status = spawn_wait(argv);
+    if (status == SPAWN_NOT_STARTED) perror(kLinker);
+    rc = status != 0 ? 1 : 0;
+  }
+  free(command);
+  if (trace()) printf("LD RC=%d\n", rc);
+  return rc;
+}
+
+int remove_objects() {
+  char name[4096];
+  for (const char* p = generated_objects; p && *p; p = skip_word(p)) {
+    copy_word(p, name, sizeof name);
+    if (cmd_options.verbose.value != 0) {
+      fflush(stdout);
+      fprintf(stderr, "remove %s\n", name);
+    }
+    if (cmd_options.verbose.value != 2) remove(name);
+  }
+  return 0;
+}
 
 int yf90_main(int argc, char** argv) {
   if (argc < 2) {
@@ -52,6 +247,25 @@ int yf90_main(int argc, char** argv) {
     fflush(stdout);
     fputs("Missing filename(s).\n", stderr);
     highest = 99;
+  }
+
+  char word[4096];
+  for (const char* p = input_file_list; p && *p; p = skip_word(p)) {
+    copy_word(p, word, sizeof word);
+    if (word[0]) handle_input(word, &highest);
+  }
+
+  if (trace()) printf("Highest rc=%d\n", highest);
+  if (cmd_options.componly.value == 0 && highest <= 8 && link_count > 0 &&
+      compiled_count == fortran_source_count) {
+    if (cmd_options.ipa.value || cmd_options.ipa_userinline.value ||
+        cmd_options.ipa_autoinline.value)
+      interprocedural_step(&highest);
+    if (highest <= 8 && link_list && *link_list && !debug_keyword_given("nold")) {
+      int last = run_linker();
+      if (last > highest) highest = last;
+    }
+    if (highest == 0) remove_objects();
   }
   msg_term();
   return highest;

@@ -1,35 +1,116 @@
 #include "driver/tempfiles.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "diag/msglog.h"
+#include "driver/signals.h"
+#include "driver/wordlist.h"
+
+char* temp_file_list = nullptr;
 
 namespace {
-std::vector<std::string>& temp_files() {
-  static std::vector<std::string>* list = new std::vector<std::string>;
-  return *list;
-}
+
+// Holds the asynchronous signals back while the list is being changed, so
+// that the handler never walks a list that is half rewritten or freed.
+class HeldSignals {
+ public:
+  HeldSignals() { hold_async_signals(&old_); }
+  ~HeldSignals() { release_async_signals(&old_); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+const char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 }  // namespace
 
 int add_temp_file(const char* name) {
-  if (name) temp_files().push_back(name);
+  if (!name || !*name) return 0;
+  HeldSignals held;
+  append_str_list(&temp_file_list, name);
   return 0;
 }
 
 int remove_temp_file(const char* name) {
-  auto& list = temp_files();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (name && *it == name) {
-      list.erase(it);
-      return 0;
-    }
-  }
-  return 1;
+  if (!name || !*name) return 1;
+  HeldSignals held;
+  const char* at = find_word(temp_file_list, name);
+  if (!at) return 1;
+  remove_word_at(temp_file_list, (int)(at - temp_file_list));
+  return 0;
 }
 
 void remove_temp_files() {
-  auto& list = temp_files();
-  for (const std::string& name : list) unlink(name.c_str());
-  list.clear();
+  char* list;
+  {
+    HeldSignals held;
+    list = temp_file_list;
+    temp_file_list = nullptr;
+  }
+  if (!list) return;
+  char name[PATH_MAX];
+  for (const char* p = list; *p; p = skip_word(p)) {
+    copy_word(p, name, sizeof name);
+    if (name[0]) unlink(name);
+  }
+  free(list);
+}
+
+void forget_temp_files() {
+  char* list;
+  {
+    HeldSignals held;
+    list = temp_file_list;
+    temp_file_list = nullptr;
+  }
+  free(list);
+}
+
+void remove_temp_files_signal_safe() {
+  const char* p = temp_file_list;
+  if (!p) return;
+  char name[PATH_MAX];
+  while (*p) {
+    while (*p == ' ') ++p;
+    size_t n = 0;
+    while (p[n] && p[n] != ' ') ++n;
+    if (n > 0 && n < sizeof name) {
+      memcpy(name, p, n);
+      name[n] = '\0';
+      unlink(name);
+    }
+    p += n;
+  }
+}
+
+void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {
+  const char* dir = getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+  if (!suffix) suffix = "";
+  size_t dir_len = strlen(dir);
+  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
+  int n = snprintf(buf, size, "%.*s/XXXXXX%s", (int)dir_len, dir, suffix);
+  if (n < 0 || (size_t)n >= size) fatal_error("temporary file name too long");
+  if (reserve) {
+    int fd = mkstemps(buf, (int)strlen(suffix));
+    if (fd < 0) fatal_error("Unable to create a temporary file");
+    close(fd);
+    return;
+  }
+  // A name that is only shown: the six characters from the process id and
+  // a counter.
+  static unsigned counter = 0;
+  unsigned long v = (unsigned long)getpid() * 7919u + counter++;
+  char* x = buf + n - strlen(suffix) - 6;
+  for (int i = 0; i < 6; ++i, v /= 62) x[i] = kNameChars[v % 62];
 }

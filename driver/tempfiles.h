@@ -1,6 +1,18 @@
-// The temporary-file list: names of files that must not survive the run.
-// The list is a stand-in until the signal handling lands on it.
+// The temporary-file list: the names of the files that must not survive an
+// interrupted compilation (the Z-code channels and their spill files, the
+// back-end outputs of the units, interprocedural work files).  The list is
+// a word list of names separated by blanks.  The signal handler removes the
+// files it names with async-signal-safe calls only, so the list is changed
+// with the asynchronous signals held back.
+//
+// Beside it, the temporary-name service: new names in the directory of
+// TMPDIR (else /tmp), each created exclusively so that no other process can
+// put a file or a link under it first.
 #pragma once
+#include <cstddef>
+
+// The list itself (nullptr when empty).
+extern char* temp_file_list;
 
 // Appends a file name to the list; returns 0.
 int add_temp_file(const char* name);
@@ -9,3 +21,15 @@ int add_temp_file(const char* name);
 int remove_temp_file(const char* name);
 // Removes every file on the list, in list order, and empties the list.
 void remove_temp_files();
+// Empties the list without removing its files.
+void forget_temp_files();
+// For a signal handler: removes every file on the list with unlink(2)
+// alone; the list itself stays as it is.
+void remove_temp_files_signal_safe();
+
+// A new temporary name in the TMPDIR directory (/tmp when TMPDIR is unset
+// or empty): the directory, "/", six characters and `suffix`.  With
+// `reserve` the file is created (empty, mode 0600, exclusively) so that the
+// name is ours; without it the name is only formed (for commands that are
+// shown, not run).  A failure stops the compiler through fatal_error.
+void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve);

@@ -1,10 +1,11 @@
-// The com area of the current HIL unit, as far as the support library needs
-// it.  The HIL issue fills in the rest of the com area.
+// The com area of the current HIL unit, as far as the support library and
+// the driver need it.  The HIL issue fills in the rest of the com area.
 #pragma once
 #include <cstdint>
 
 struct HILCOM {
   int32_t astitrace_t;  // the unit's trace option astitrace_t
+  int32_t src_file;     // the unit's source file: its index in FileTab
 };
 extern HILCOM* hilComP;
 

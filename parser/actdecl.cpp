@@ -7,6 +7,7 @@
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/spans.h"
+#include "parser/stmtchk.h"
 
 using namespace declact;
 
@@ -15,32 +16,10 @@ using namespace declact;
 
 namespace declact {
 
-void attach_label(uint32_t stmt, uint32_t label) {
-  set(stmt, 1, label);
-  if (label != 0) set(label, AF_label_ast_stmt, stmt);
-}
-
-void log_tokens(int msgno, int32_t from, int32_t to, const char* insert) {
-  log_message(msgno, 0, lex_tokens[from].pos, lex_tokens[to].pos, insert);
-}
-
-void log_node(int msgno, uint32_t node, const char* insert) {
-  log_message(msgno, static_cast<int>(node), NO_POS, NO_POS, insert);
-}
-
-uint32_t new_stmt(int32_t kind, uint32_t label, int32_t first, int32_t last) {
-  uint32_t node = new_ast_record(kind);
-  attach_label(node, label);
-  set(node, ast_kind_record(kind).span_cell, new_span(first, last));
-  return node;
-}
-
-uint32_t count_of(uint32_t list) { return list == 0 ? 0 : child(list, LIST_COUNT); }
-
 uint32_t list_or_empty(uint32_t list) { return list != 0 ? list : new_list_head(); }
 
 void set_span_tokens(uint32_t node, int span_cell, int32_t first, int32_t last) {
-  uint32_t span = child(node, span_cell);
+  uint32_t span = node_at(node, span_cell);
   cell(span, AF_span_ast_left_token) = first;
   cell(span, AF_span_ast_right_token) = last;
 }
@@ -79,27 +58,27 @@ DeclCells decl_cells(int32_t kind) {
 void complete_decl(uint32_t node, uint32_t label, uint32_t attrs, uint32_t entities,
                    int32_t last) {
   DeclCells c = decl_cells(kind_of(node));
-  attach_label(node, label);
+  set_stmt_label(node, label);
   set(node, c.attrs, list_or_empty(attrs));
   set(node, c.entities, entities);
-  cell(child(node, c.span), AF_span_ast_right_token) = last;
+  cell(node_at(node, c.span), AF_span_ast_right_token) = last;
 }
 
 // The language-level checks of a statement with "::": the "::" itself, then
 // the attributes, if any.
 void check_colon_form(int32_t colon, uint32_t attrs) {
-  if (!std77()) return;
-  log_tokens(7303, colon, colon);
-  if (count_of(attrs) == 0) return;
-  uint32_t first = child(child(attrs, LIST_FIRST), LINK_ELEMENT);
-  uint32_t last = child(child(attrs, LIST_LAST), LINK_ELEMENT);
-  log_tokens(7304, stmt_left_token(first), stmt_right_token(last));
+  if (!langlvl_77std()) return;
+  log_at_tokens(7303, colon, colon);
+  if (list_length(attrs) == 0) return;
+  uint32_t first = node_at(node_at(attrs, LIST_FIRST), LINK_ELEMENT);
+  uint32_t last = node_at(node_at(attrs, LIST_LAST), LINK_ELEMENT);
+  log_at_tokens(7304, stmt_left_token(first), stmt_right_token(last));
 }
 
 // A new CHARACTER_STMT of the *len forms.
 uint32_t new_char_star_stmt(uint32_t label, uint32_t length, uint32_t attrs, uint32_t entities,
                             int32_t first, int32_t last) {
-  uint32_t node = new_stmt(AST_CHARACTER_STMT, label, first, last);
+  uint32_t node = new_statement_node(AST_CHARACTER_STMT, label, first, last);
   set(node, AF_character_stmt_ast_length_selector, length);
   set(node, AF_character_stmt_ast_attr_spec_list, list_or_empty(attrs));
   set(node, AF_character_stmt_ast_entity_decl_list, entities);
@@ -108,15 +87,15 @@ uint32_t new_char_star_stmt(uint32_t label, uint32_t length, uint32_t attrs, uin
 
 // T1: the kind selector's node, or a new node, becomes the statement.
 void intrinsic_type_spec(int32_t kind) {
-  uint32_t node = rnode(2);
+  uint32_t node = rhs_node(2);
   if (node == 0) {
     node = new_ast_record(kind);
     set(node, AF_intrinsic_declaration_stmt_ast_span, new_span(rhs(1), rhs(1)));
   } else {
-    cell(child(node, AF_intrinsic_declaration_stmt_ast_span), AF_span_ast_left_token) = rhs(1);
+    cell(node_at(node, AF_intrinsic_declaration_stmt_ast_span), AF_span_ast_left_token) = rhs(1);
   }
   cell(node, 0) = kind;
-  result(node);
+  set_result(node);
 }
 
 // C1: a CHARACTER_STMT made by a selector; the left end of its span is
@@ -126,14 +105,14 @@ void char_selector(uint32_t kind_expr, uint32_t length, int32_t close) {
   set(node, AF_character_stmt_ast_expr, kind_expr);
   set(node, AF_character_stmt_ast_length_selector, length);
   set(node, AF_character_stmt_ast_span, new_span(0, close));
-  if (std77()) log_tokens(7306, rhs(1), close);
-  result(node);
+  if (langlvl_77std()) log_at_tokens(7306, rhs(1), close);
+  set_result(node);
 }
 
 void attr(int32_t kind, int32_t last) {
   uint32_t node = new_ast_record(kind);
   set(node, AF_attr_spec_ast_span, new_span(rhs(1), last));
-  result(node);
+  set_result(node);
 }
 
 // The span cell of both array specification wrappers.
@@ -147,7 +126,7 @@ void assumed_size(uint32_t list, uint32_t lower, int32_t star) {
   uint32_t shape = new_ast_record(AST_SHAPE_SPEC);
   set(shape, AF_shape_spec_ast_lower_expr, lower);
   set(shape, AF_shape_spec_ast_upper_expr, star_node);
-  result(new_assumed_size_spec(list_append(list, static_cast<int32_t>(shape))));
+  set_result(new_assumed_size_spec(list_append(list, static_cast<int32_t>(shape))));
 }
 
 // A new ENTITY_DECL.
@@ -167,24 +146,24 @@ uint32_t new_entity(uint32_t name, uint32_t array_spec, uint32_t length_ext, uin
 // An entity or component with an array specification: $1 name, $2 length,
 // $3 "(", $4 array specification, $5 ")", $6 length, init.
 uint32_t entity_with_shape(uint32_t init) {
-  uint32_t shape = rnode(4);
+  uint32_t shape = rhs_node(4);
   set_span_tokens(shape, kShapeSpan, rhs(3), rhs(5));
-  int32_t left = left_span(rnode(1));
-  int32_t right = init != 0 ? right_token(init) : rnode(6) != 0 ? right_token(rnode(6)) : rhs(5);
-  if (rnode(2) != 0 && rnode(6) != 0) log_node(3186, rnode(6));
-  uint32_t length = rnode(2) != 0 ? rnode(2) : rnode(6);
-  return new_entity(rnode(1), shape, rnode(2), length, init, left, right);
+  int32_t left = left_span(rhs_node(1));
+  int32_t right = init != 0 ? right_token(init) : rhs_node(6) != 0 ? right_token(rhs_node(6)) : rhs(5);
+  if (rhs_node(2) != 0 && rhs_node(6) != 0) log_about(3186, rhs_node(6));
+  uint32_t length = rhs_node(2) != 0 ? rhs_node(2) : rhs_node(6);
+  return new_entity(rhs_node(1), shape, rhs_node(2), length, init, left, right);
 }
 
 // An entity or component without one: $1 name, $2 length, init.
 uint32_t entity_without_shape(uint32_t init) {
-  int32_t left = left_span(rnode(1));
-  int32_t right = init != 0 ? right_token(init) : rnode(2) != 0 ? right_token(rnode(2)) : left;
-  return new_entity(rnode(1), 0, 0, rnode(2), init, left, right);
+  int32_t left = left_span(rhs_node(1));
+  int32_t right = init != 0 ? right_token(init) : rhs_node(2) != 0 ? right_token(rhs_node(2)) : left;
+  return new_entity(rhs_node(1), 0, 0, rhs_node(2), init, left, right);
 }
 
 uint32_t new_type_def(int32_t kind, uint32_t name, int32_t last) {
-  uint32_t node = new_stmt(kind, rnode(1), rhs(2), last);
+  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), last);
   set(node, AF_derived_type_stmt_ast_name, name);
   return node;
 }
@@ -192,57 +171,38 @@ uint32_t new_type_def(int32_t kind, uint32_t name, int32_t last) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Shared routines.
-
-void check_entity_initializers(uint32_t list) {
-  for (uint32_t link = list ? child(list, LIST_FIRST) : 0; link; link = child(link, LINK_NEXT)) {
-    uint32_t entity = child(link, LINK_ELEMENT);
-    if (child(entity, AF_entity_decl_ast_expr) == 0) continue;
-    log_tokens(3191, stmt_left_token(entity), stmt_right_token(entity));
-    return;
-  }
-}
-
-uint32_t new_assumed_size_spec(uint32_t list) {
-  uint32_t node = new_ast_record(AST_ASSUMED_SIZE_SPEC);
-  set(node, AF_assumed_size_spec_ast_shape_spec_list, list);
-  set(node, AF_assumed_size_spec_ast_span, new_span(0, 0));
-  return node;
-}
-
-// ---------------------------------------------------------------------------
 // Type declaration statements.
 
 void type_decl_stmt_action() {  // 289
-  uint32_t node = rnode(2);
-  complete_decl(node, rnode(1), 0, rnode(3), rhs(4));
-  check_entity_initializers(rnode(3));
-  result(node);
+  uint32_t node = rhs_node(2);
+  complete_decl(node, rhs_node(1), 0, rhs_node(3), rhs(4));
+  check_entity_initializers(rhs_node(3));
+  set_result(node);
 }
 
 void type_decl_colon_stmt_action() {  // 290
-  uint32_t node = rnode(2);
-  complete_decl(node, rnode(1), rnode(3), rnode(5), rhs(6));
-  check_colon_form(rhs(4), rnode(3));
-  result(node);
+  uint32_t node = rhs_node(2);
+  complete_decl(node, rhs_node(1), rhs_node(3), rhs_node(5), rhs(6));
+  check_colon_form(rhs(4), rhs_node(3));
+  set_result(node);
 }
 
 void char_star_stmt_action() {  // 291
-  uint32_t node = new_char_star_stmt(rnode(1), rnode(4), 0, rnode(5), rhs(2), rhs(6));
-  check_entity_initializers(rnode(5));
-  result(node);
+  uint32_t node = new_char_star_stmt(rhs_node(1), rhs_node(4), 0, rhs_node(5), rhs(2), rhs(6));
+  check_entity_initializers(rhs_node(5));
+  set_result(node);
 }
 
 void char_star_colon_stmt_action() {  // 292
-  uint32_t node = new_char_star_stmt(rnode(1), rnode(4), rnode(5), rnode(7), rhs(2), rhs(8));
-  check_colon_form(rhs(6), rnode(5));
-  result(node);
+  uint32_t node = new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_node(5), rhs_node(7), rhs(2), rhs(8));
+  check_colon_form(rhs(6), rhs_node(5));
+  set_result(node);
 }
 
 void char_star_comma_stmt_action() {  // 293
-  uint32_t node = new_char_star_stmt(rnode(1), rnode(4), 0, rnode(6), rhs(2), rhs(7));
-  check_entity_initializers(rnode(6));
-  result(node);
+  uint32_t node = new_char_star_stmt(rhs_node(1), rhs_node(4), 0, rhs_node(6), rhs(2), rhs(7));
+  check_entity_initializers(rhs_node(6));
+  set_result(node);
 }
 
 // Type specifiers.
@@ -254,56 +214,56 @@ void logical_type_spec_action() { intrinsic_type_spec(AST_LOGICAL_STMT); }
 void double_precision_type_spec_action() {  // 296
   uint32_t node = new_ast_record(AST_DOUBLEPRECISION_STMT);
   set(node, AF_doubleprecision_stmt_ast_span, new_span(rhs(1), rhs(1)));
-  result(node);
+  set_result(node);
 }
 
 void character_type_spec_action() {  // 298
-  uint32_t node = rnode(2);
+  uint32_t node = rhs_node(2);
   if (node == 0) {
     node = new_ast_record(AST_CHARACTER_STMT);
     set(node, AF_character_stmt_ast_span, new_span(rhs(1), rhs(1)));
   } else {
-    cell(child(node, AF_character_stmt_ast_span), AF_span_ast_left_token) = rhs(1);
+    cell(node_at(node, AF_character_stmt_ast_span), AF_span_ast_left_token) = rhs(1);
   }
-  result(node);
+  set_result(node);
 }
 
 void derived_type_spec_action() {  // 300
   uint32_t node = new_ast_record(AST_TYPE_STMT);
-  set(node, AF_type_stmt_ast_name, rnode(3));
+  set(node, AF_type_stmt_ast_name, rhs_node(3));
   set(node, AF_type_stmt_ast_span, new_span(rhs(1), rhs(4)));
-  if (std77()) log_tokens(7320, rhs(1), rhs(4));
-  result(node);
+  if (langlvl_77std()) log_at_tokens(7320, rhs(1), rhs(4));
+  set_result(node);
 }
 
 // Selectors.
 void kind_selector_action() {  // 319
   uint32_t node = new_ast_record(AST_INTEGER_STMT);
-  set(node, AF_intrinsic_declaration_stmt_ast_expr, rnode(3));
+  set(node, AF_intrinsic_declaration_stmt_ast_expr, rhs_node(3));
   set(node, AF_intrinsic_declaration_stmt_ast_span, new_span(0, rhs(4)));
-  if (std77()) log_tokens(7306, rhs(1), rhs(4));
-  result(node);
+  if (langlvl_77std()) log_at_tokens(7306, rhs(1), rhs(4));
+  set_result(node);
 }
 
-void char_selector_len_kind_action() { char_selector(rnode(8), rnode(4), rhs(9)); }     // 321
-void char_selector_len_then_kind_action() { char_selector(rnode(5), rnode(2), rhs(6)); }  // 322
-void char_selector_kind_len_action() { char_selector(rnode(4), rnode(5), rhs(6)); }     // 323
-void length_selector_action() { char_selector(0, rnode(2), rhs(3)); }                  // 324
-void length_selector_len_action() { char_selector(0, rnode(4), rhs(5)); }              // 325
+void char_selector_len_kind_action() { char_selector(rhs_node(8), rhs_node(4), rhs(9)); }     // 321
+void char_selector_len_then_kind_action() { char_selector(rhs_node(5), rhs_node(2), rhs(6)); }  // 322
+void char_selector_kind_len_action() { char_selector(rhs_node(4), rhs_node(5), rhs(6)); }     // 323
+void length_selector_action() { char_selector(0, rhs_node(2), rhs(3)); }                  // 324
+void length_selector_len_action() { char_selector(0, rhs_node(4), rhs(5)); }              // 325
 
 void char_length_paren_action() {  // 326
   uint32_t node = new_ast_record(AST_PARENTHESIZED_EXPR);
-  set(node, AF_parenthesized_expr_ast_expr, rnode(2));
+  set(node, AF_parenthesized_expr_ast_expr, rhs_node(2));
   set(node, AF_parenthesized_expr_ast_span, new_span(rhs(1), rhs(3)));
-  result(node);
+  set_result(node);
 }
 
 void char_length_literal_action() {  // 327
-  uint32_t literal = rnode(1);
-  uint32_t kind_param = child(literal, AF_literal_ast_kind_param);
+  uint32_t literal = rhs_node(1);
+  uint32_t kind_param = node_at(literal, AF_literal_ast_kind_param);
   if (kind_param != 0) {
     int32_t token = right_span(kind_param);
-    log_tokens(3192, token, token);
+    log_at_tokens(3192, token, token);
     cell(literal, AF_literal_ast_kind_param) = 0;
   }
 }
@@ -311,7 +271,7 @@ void char_length_literal_action() {  // 327
 void star_node_action() {  // 329
   uint32_t node = new_ast_record(AST_STAR);
   cell(node, AF_star_ast_token) = rhs(1);
-  result(node);
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,88 +292,81 @@ void attr_out_intent_action() { attr(AST_OUT_INTENT, rhs(4)); }
 void attr_inout_intent_action() { attr(AST_INOUT_INTENT, rhs(4)); }
 
 void attr_dimension_action() {  // 307, 280
-  uint32_t shape = rnode(3);
+  uint32_t shape = rhs_node(3);
   set_span_tokens(shape, kShapeSpan, rhs(2), rhs(4));
   uint32_t node = new_ast_record(AST_DIMENSION);
   set(node, AF_attr_spec_ast_array_spec, shape);
   set(node, AF_attr_spec_ast_span, new_span(rhs(1), rhs(4)));
-  result(node);
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
 // Entity declarations.
 
 void entity_decl_array_action() {  // 317
-  uint32_t init = rnode(7);
+  uint32_t init = rhs_node(7);
   uint32_t node = entity_with_shape(init);
-  if (std77() && init != 0) log_node(7324, init);
-  result(node);
+  if (langlvl_77std() && init != 0) log_about(7324, init);
+  set_result(node);
 }
 
 void entity_decl_action() {  // 318
-  uint32_t init = rnode(3);
+  uint32_t init = rhs_node(3);
   uint32_t node = entity_without_shape(init);
-  if (std77() && init != 0) log_node(7324, init);
-  result(node);
+  if (langlvl_77std() && init != 0) log_about(7324, init);
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
 // Array specifications.
-
-void shape_spec_wrap_action() {  // 335, 336, 281, 282
-  uint32_t node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rnode(1));
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(0, 0));
-  result(node);
-}
 
 namespace {
 void shape_spec(uint32_t lower, uint32_t upper) {
   uint32_t node = new_ast_record(AST_SHAPE_SPEC);
   set(node, AF_shape_spec_ast_lower_expr, lower);
   set(node, AF_shape_spec_ast_upper_expr, upper);
-  result(node);
+  set_result(node);
 }
 }  // namespace
 
-void shape_spec_bounds_action() { shape_spec(rnode(1), rnode(3)); }  // 338
-void shape_spec_upper_action() { shape_spec(0, rnode(1)); }          // 339
-void shape_spec_lower_action() { shape_spec(rnode(1), 0); }          // 342
+void shape_spec_bounds_action() { shape_spec(rhs_node(1), rhs_node(3)); }  // 338
+void shape_spec_upper_action() { shape_spec(0, rhs_node(1)); }          // 339
+void shape_spec_lower_action() { shape_spec(rhs_node(1), 0); }          // 342
 void shape_spec_colon_action() { shape_spec(0, 0); }                 // 343
 
 void assumed_size_star_action() { assumed_size(0, 0, rhs(1)); }                        // 344
-void assumed_size_list_star_action() { assumed_size(rnode(1), 0, rhs(3)); }            // 345
-void assumed_size_lower_star_action() { assumed_size(0, rnode(1), rhs(3)); }           // 346
-void assumed_size_list_lower_star_action() { assumed_size(rnode(1), rnode(3), rhs(5)); }  // 347
+void assumed_size_list_star_action() { assumed_size(rhs_node(1), 0, rhs(3)); }            // 345
+void assumed_size_lower_star_action() { assumed_size(0, rhs_node(1), rhs(3)); }           // 346
+void assumed_size_list_lower_star_action() { assumed_size(rhs_node(1), rhs_node(3), rhs(5)); }  // 347
 
 // ---------------------------------------------------------------------------
 // Derived-type definitions.
 
-void type_def_stmt_action() { result(new_type_def(AST_TYPE_DEF, rnode(3), rhs(4))); }  // 268
-void type_def_colon_stmt_action() { result(new_type_def(AST_TYPE_DEF, rnode(4), rhs(5))); }
-void private_type_def_stmt_action() { result(new_type_def(AST_PRIVATE_TYPE, rnode(6), rhs(7))); }
-void public_type_def_stmt_action() { result(new_type_def(AST_PUBLIC_TYPE, rnode(6), rhs(7))); }
+void type_def_stmt_action() { set_result(new_type_def(AST_TYPE_DEF, rhs_node(3), rhs(4))); }  // 268
+void type_def_colon_stmt_action() { set_result(new_type_def(AST_TYPE_DEF, rhs_node(4), rhs(5))); }
+void private_type_def_stmt_action() { set_result(new_type_def(AST_PRIVATE_TYPE, rhs_node(6), rhs(7))); }
+void public_type_def_stmt_action() { set_result(new_type_def(AST_PUBLIC_TYPE, rhs_node(6), rhs(7))); }
 
 void private_type_stmt_action() {  // 266
-  result(new_stmt(AST_PRIVATE_TYPE_STMT, rnode(1), rhs(2), rhs(3)));
+  set_result(new_statement_node(AST_PRIVATE_TYPE_STMT, rhs_node(1), rhs(2), rhs(3)));
 }
 void sequence_type_stmt_action() {  // 267
-  result(new_stmt(AST_SEQUENCE_TYPE_STMT, rnode(1), rhs(2), rhs(3)));
+  set_result(new_statement_node(AST_SEQUENCE_TYPE_STMT, rhs_node(1), rhs(2), rhs(3)));
 }
 
 void end_type_stmt_action() {  // 272
-  uint32_t node = new_stmt(AST_END_TYPE_STMT, rnode(1), rhs(2), rhs(4));
-  set(node, AF_end_stmt_ast_name, rnode(3));
-  result(node);
+  uint32_t node = new_statement_node(AST_END_TYPE_STMT, rhs_node(1), rhs(2), rhs(4));
+  set(node, AF_end_stmt_ast_name, rhs_node(3));
+  set_result(node);
 }
 
 void derived_type_def_action() {  // 265
-  uint32_t type_stmt = rnode(1);
-  uint32_t specs = rnode(2);
-  uint32_t components = rnode(3);
+  uint32_t type_stmt = rhs_node(1);
+  uint32_t specs = rhs_node(2);
+  uint32_t components = rhs_node(3);
   // Error recovery may stand a marker token in place of END TYPE; the
   // definition then ends where its TYPE statement ends.
-  uint32_t end = kind_of(rnode(4)) == AST_END_TYPE_STMT ? rnode(4) : 0;
+  uint32_t end = kind_of(rhs_node(4)) == AST_END_TYPE_STMT ? rhs_node(4) : 0;
   int32_t left = stmt_left_token(type_stmt);
   int32_t right = end != 0 ? stmt_right_token(end) : stmt_right_token(type_stmt);
 
@@ -425,52 +378,52 @@ void derived_type_def_action() {  // 265
   set(def, AF_derived_type_def_ast_end_stmt, end);
   set(def, AF_derived_type_def_ast_span, new_span(left, right));
 
-  if (count_of(components) == 0) log_tokens(3150, left, right);
+  if (list_length(components) == 0) log_at_tokens(3150, left, right);
 
-  for (uint32_t link = child(specs, LIST_FIRST); link; link = child(link, LINK_NEXT)) {
-    uint32_t s = child(link, LINK_ELEMENT);
+  for (uint32_t link = node_at(specs, LIST_FIRST); link; link = node_at(link, LINK_NEXT)) {
+    uint32_t s = node_at(link, LINK_ELEMENT);
     bool is_private = kind_of(s) == AST_PRIVATE_TYPE_STMT;
     int field = is_private ? AF_derived_type_def_ast_private_type_stmt
                            : AF_derived_type_def_ast_sequence_type_stmt;
-    if (child(def, field) != 0) {
-      log_tokens(3189, stmt_left_token(s), stmt_right_token(s), is_private ? "PRIVATE" : "SEQUENCE");
+    if (node_at(def, field) != 0) {
+      log_at_tokens_insert(3189, stmt_left_token(s), stmt_right_token(s), is_private ? "PRIVATE" : "SEQUENCE");
       continue;
     }
     set(def, field, s);
     list_append_first_field(labels, s);
   }
-  for (uint32_t link = child(components, LIST_FIRST); link; link = child(link, LINK_NEXT))
-    list_append_first_field(labels, child(link, LINK_ELEMENT));
+  for (uint32_t link = node_at(components, LIST_FIRST); link; link = node_at(link, LINK_NEXT))
+    list_append_first_field(labels, node_at(link, LINK_ELEMENT));
   if (end != 0) {
     list_append_first_field(labels, end);
-    uint32_t end_name = child(end, AF_end_stmt_ast_name);
-    uint32_t type_name = child(type_stmt, AF_derived_type_stmt_ast_name);
+    uint32_t end_name = node_at(end, AF_end_stmt_ast_name);
+    uint32_t type_name = node_at(type_stmt, AF_derived_type_stmt_ast_name);
     if (end_name != 0) {
       int32_t end_token = cell(end_name, AF_name_ast_token);
       int32_t type_token = cell(type_name, AF_name_ast_token);
       if (lex_tokens[end_token].name != lex_tokens[type_token].name)
-        log_tokens(3190, end_token, end_token);
+        log_at_tokens(3190, end_token, end_token);
     }
   }
-  if (std77()) log_node(7320, def);
-  result(def);
+  if (langlvl_77std()) log_about(7320, def);
+  set_result(def);
 }
 
 void component_def_stmt_action() {  // 275
-  uint32_t node = rnode(2);
-  complete_decl(node, rnode(1), rnode(3), rnode(4), rhs(5));
-  result(node);
+  uint32_t node = rhs_node(2);
+  complete_decl(node, rhs_node(1), rhs_node(3), rhs_node(4), rhs(5));
+  set_result(node);
 }
 
 void component_char_star_action() {  // 276
-  result(new_char_star_stmt(rnode(1), rnode(4), 0, rnode(5), rhs(2), rhs(6)));
+  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), 0, rhs_node(5), rhs(2), rhs(6)));
 }
 void component_char_star_colon_action() {  // 277
-  result(new_char_star_stmt(rnode(1), rnode(4), 0, rnode(6), rhs(2), rhs(7)));
+  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), 0, rhs_node(6), rhs(2), rhs(7)));
 }
 void component_char_star_attr_action() {  // 278
-  result(new_char_star_stmt(rnode(1), rnode(4), rnode(6), rnode(8), rhs(2), rhs(9)));
+  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_node(6), rhs_node(8), rhs(2), rhs(9)));
 }
 
-void component_decl_array_action() { result(entity_with_shape(0)); }  // 283
-void component_decl_action() { result(entity_without_shape(0)); }     // 284
+void component_decl_array_action() { set_result(entity_with_shape(0)); }  // 283
+void component_decl_action() { set_result(entity_without_shape(0)); }     // 284

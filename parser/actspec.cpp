@@ -9,6 +9,7 @@
 #include "parser/astlist.h"
 #include "parser/nametab.h"
 #include "parser/spans.h"
+#include "parser/stmtchk.h"
 
 using namespace declact;
 
@@ -17,13 +18,9 @@ namespace {
 // A statement node with one list, its label and its span from the keyword
 // $2 to the statement end.
 uint32_t list_stmt(int32_t kind, int list_cell, uint32_t list, int32_t last) {
-  uint32_t node = new_stmt(kind, rnode(1), rhs(2), last);
+  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), last);
   set(node, list_cell, list);
   return node;
-}
-
-void check_77std_stmt(uint32_t node, const char* keyword) {
-  if (std77()) log_node(7319, node, keyword);
 }
 
 uint32_t new_name_and_shape(int32_t kind, uint32_t name, uint32_t shape) {
@@ -35,16 +32,16 @@ uint32_t new_name_and_shape(int32_t kind, uint32_t name, uint32_t shape) {
 
 // D2: ALLOCATABLE, POINTER, TARGET.
 void attribute_stmt(int32_t element_kind, int32_t stmt_kind, int list_cell, const char* keyword) {
-  uint32_t first = new_name_and_shape(element_kind, rnode(4), rnode(5));
-  uint32_t node = list_stmt(stmt_kind, list_cell, list_prepend(rnode(6), static_cast<int32_t>(first)),
+  uint32_t first = new_name_and_shape(element_kind, rhs_node(4), rhs_node(5));
+  uint32_t node = list_stmt(stmt_kind, list_cell, list_prepend(rhs_node(6), static_cast<int32_t>(first)),
                             rhs(7));
-  check_77std_stmt(node, keyword);
-  result(node);
+  check_77std_statement(node, keyword);
+  set_result(node);
 }
 
 // A3 to A5: one more ARRAY or OBJECT appended to the list $1.
 void more_objects(int32_t element_kind) {
-  list_append(rnode(1), static_cast<int32_t>(new_name_and_shape(element_kind, rnode(3), rnode(4))));
+  list_append(rhs_node(1), static_cast<int32_t>(new_name_and_shape(element_kind, rhs_node(3), rhs_node(4))));
 }
 
 uint32_t new_intent_spec(int32_t kind) {
@@ -66,86 +63,77 @@ uint32_t new_common_block(uint32_t name, uint32_t objects) {
 // INTENT, OPTIONAL, PUBLIC, PRIVATE, SAVE.
 
 void intent_stmt_action() {  // 348
-  uint32_t node = rnode(4);
-  attach_label(node, rnode(1));
-  set(node, AF_intent_stmt_ast_name_list, rnode(7));
+  uint32_t node = rhs_node(4);
+  set_stmt_label(node, rhs_node(1));
+  set(node, AF_intent_stmt_ast_name_list, rhs_node(7));
   set(node, AF_intent_stmt_ast_span, new_span(rhs(2), rhs(8)));
-  check_77std_stmt(node, "INTENT");
-  result(node);
+  check_77std_statement(node, "INTENT");
+  set_result(node);
 }
 
-void in_intent_spec_action() { result(new_intent_spec(AST_IN_INTENT_STMT)); }
-void out_intent_spec_action() { result(new_intent_spec(AST_OUT_INTENT_STMT)); }
-void inout_intent_spec_action() { result(new_intent_spec(AST_INOUT_INTENT_STMT)); }
+void in_intent_spec_action() { set_result(new_intent_spec(AST_IN_INTENT_STMT)); }
+void out_intent_spec_action() { set_result(new_intent_spec(AST_OUT_INTENT_STMT)); }
+void inout_intent_spec_action() { set_result(new_intent_spec(AST_INOUT_INTENT_STMT)); }
 
 void optional_stmt_action() {  // 349
-  uint32_t node = list_stmt(AST_OPTIONAL_STMT, AF_optional_stmt_ast_name_list, rnode(4), rhs(5));
-  check_77std_stmt(node, "OPTIONAL");
-  result(node);
+  uint32_t node = list_stmt(AST_OPTIONAL_STMT, AF_optional_stmt_ast_name_list, rhs_node(4), rhs(5));
+  check_77std_statement(node, "OPTIONAL");
+  set_result(node);
 }
 
 void public_stmt_action() {  // 350
   uint32_t node =
-      list_stmt(AST_PUBLIC_STMT, AF_access_stmt_ast_access_id_list, list_or_empty(rnode(3)), rhs(4));
-  check_77std_stmt(node, "PUBLIC");
-  result(node);
+      list_stmt(AST_PUBLIC_STMT, AF_access_stmt_ast_access_id_list, list_or_empty(rhs_node(3)), rhs(4));
+  check_77std_statement(node, "PUBLIC");
+  set_result(node);
 }
 
 void private_stmt_action() {  // 351
   uint32_t node = list_stmt(AST_PRIVATE_STMT, AF_access_stmt_ast_access_id_list,
-                            list_or_empty(rnode(3)), rhs(4));
-  check_77std_stmt(node, "PRIVATE");
-  result(node);
+                            list_or_empty(rhs_node(3)), rhs(4));
+  check_77std_statement(node, "PRIVATE");
+  set_result(node);
 }
 
 void save_stmt_action() {  // 353
-  result(list_stmt(AST_SAVE_STMT, AF_save_stmt_ast_saved_entity_list, list_or_empty(rnode(3)),
+  set_result(list_stmt(AST_SAVE_STMT, AF_save_stmt_ast_saved_entity_list, list_or_empty(rhs_node(3)),
                    rhs(4)));
 }
 
 void save_colon_list_action() {  // 852
-  if (std77()) log_tokens(7307, rhs(1), rhs(1));
+  if (langlvl_77std()) log_at_tokens(7307, rhs(1), rhs(1));
   rhs(1) = rhs(2);
 }
 
 void object_name_action() {  // 354
   uint32_t node = new_ast_record(AST_OBJECT_NAME);
-  set(node, AF_saved_entity_ast_name, rnode(1));
-  result(node);
+  set(node, AF_saved_entity_ast_name, rhs_node(1));
+  set_result(node);
 }
 
 void common_block_name_entity_action() {  // 355
   uint32_t node = new_ast_record(AST_COMMON_BLOCK_NAME);
-  set(node, AF_saved_entity_ast_name, rnode(2));
-  result(node);
-}
-
-void common_block_name_action() {  // 227
-  int32_t token = rhs(1);
-  lex_tokens[token].code = COMMON_BLOCK_NAME_TK;
-  enter_token_name(token, COMMON_BLOCK_NAME_TK);
-  uint32_t node = new_ast_record(AST_NAME);
-  cell(node, AF_name_ast_token) = token;
-  result(node);
+  set(node, AF_saved_entity_ast_name, rhs_node(2));
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
 // DIMENSION, ALLOCATABLE, POINTER, TARGET.
 
 void dimension_stmt_action() {  // 356
-  uint32_t shape = rnode(6);
+  uint32_t shape = rhs_node(6);
   set_span_tokens(shape, AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(5), rhs(7));
-  uint32_t first = new_name_and_shape(AST_ARRAY, rnode(4), shape);
+  uint32_t first = new_name_and_shape(AST_ARRAY, rhs_node(4), shape);
   uint32_t node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
-                            list_prepend(rnode(8), static_cast<int32_t>(first)), rhs(9));
-  if (std77() && rhs(3) != 0) log_tokens(7308, rhs(3), rhs(3));
-  result(node);
+                            list_prepend(rhs_node(8), static_cast<int32_t>(first)), rhs(9));
+  if (langlvl_77std() && rhs(3) != 0) log_at_tokens(7308, rhs(3), rhs(3));
+  set_result(node);
 }
 
 void dimension_more_action() {  // 911
-  uint32_t shape = rnode(5);
+  uint32_t shape = rhs_node(5);
   set_span_tokens(shape, AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(4), rhs(6));
-  list_append(rnode(1), static_cast<int32_t>(new_name_and_shape(AST_ARRAY, rnode(3), shape)));
+  list_append(rhs_node(1), static_cast<int32_t>(new_name_and_shape(AST_ARRAY, rhs_node(3), shape)));
 }
 
 void allocatable_stmt_action() {  // 357
@@ -161,14 +149,9 @@ void target_stmt_action() {  // 359
 
 void deferred_shape_paren_action() {  // 798
   uint32_t node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rnode(2));
+  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_node(2));
   set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(rhs(1), rhs(3)));
-  result(node);
-}
-
-void array_spec_paren_action() {  // 796
-  set_span_tokens(rnode(2), AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(1), rhs(3));
-  rhs(1) = rhs(2);
+  set_result(node);
 }
 
 void allocatable_more_action() { more_objects(AST_ARRAY); }  // 913
@@ -188,155 +171,119 @@ uint32_t new_namelist_group(uint32_t name, uint32_t names) {
 }  // namespace
 
 void namelist_stmt_action() {  // 409
-  uint32_t group = new_namelist_group(rnode(4), rnode(6));
+  uint32_t group = new_namelist_group(rhs_node(4), rhs_node(6));
   uint32_t node = list_stmt(AST_NAMELIST_STMT, AF_namelist_stmt_ast_namelist_group_list,
-                            list_prepend(rnode(7), static_cast<int32_t>(group)), rhs(8));
-  check_77std_stmt(node, "NAMELIST");
-  result(node);
+                            list_prepend(rhs_node(7), static_cast<int32_t>(group)), rhs(8));
+  check_77std_statement(node, "NAMELIST");
+  set_result(node);
 }
 
 void namelist_more_action() {  // 922
-  list_append(rnode(1), static_cast<int32_t>(new_namelist_group(rnode(4), rnode(6))));
+  list_append(rhs_node(1), static_cast<int32_t>(new_namelist_group(rhs_node(4), rhs_node(6))));
 }
 
 void equivalence_stmt_action() {  // 411
-  result(list_stmt(AST_EQUIVALENCE_STMT, AF_equivalence_stmt_ast_equivalence_set_list, rnode(3),
+  set_result(list_stmt(AST_EQUIVALENCE_STMT, AF_equivalence_stmt_ast_equivalence_set_list, rhs_node(3),
                    rhs(4)));
 }
 
 void equivalence_set_action() {  // 412
   uint32_t node = new_ast_record(AST_EQUIVALENCE_SET);
-  set(node, AF_equivalence_set_ast_equivalence_object_list, list_prepend(rnode(4), rhs(2)));
+  set(node, AF_equivalence_set_ast_equivalence_object_list, list_prepend(rhs_node(4), rhs(2)));
   set(node, AF_equivalence_set_ast_span, new_span(rhs(1), rhs(5)));
-  result(node);
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
 // DATA, PARAMETER.
 
-void check_constant_substring(uint32_t node) {
-  if (kind_of(node) != AST_SUBSTRING) return;
-  uint32_t parent = child(node, AF_substring_ast_parent_string);
-  if (kind_of(parent) != AST_CHAR_LITERAL) return;
-  log_tokens(3182, cell(parent, AF_literal_ast_token), stmt_right_token(node));
-}
-
 void data_stmt_action() {  // 360
-  result(list_stmt(AST_DATA_STMT, AF_data_stmt_ast_data_stmt_set_list,
-                   list_prepend(rnode(4), rhs(3)), rhs(5)));
+  set_result(list_stmt(AST_DATA_STMT, AF_data_stmt_ast_data_stmt_set_list,
+                   list_prepend(rhs_node(4), rhs(3)), rhs(5)));
 }
 
 void data_stmt_set_action() {  // 361
   uint32_t node = new_ast_record(AST_DATA_STMT_SET);
-  set(node, AF_data_stmt_set_ast_data_stmt_object_list, rnode(1));
-  set(node, AF_data_stmt_set_ast_data_stmt_value_list, rnode(3));
+  set(node, AF_data_stmt_set_ast_data_stmt_object_list, rhs_node(1));
+  set(node, AF_data_stmt_set_ast_data_stmt_value_list, rhs_node(3));
   set(node, AF_data_stmt_set_ast_span, new_span(rhs(2), rhs(4)));
-  result(node);
+  set_result(node);
 }
 
-void data_stmt_variable_action() { check_constant_substring(rnode(1)); }  // 362
+void data_stmt_variable_action() { check_constant_substring(rhs_node(1)); }  // 362
 
 void data_implied_do_action() {  // 375
   uint32_t node = new_ast_record(AST_IMPLIED_DO);
-  set(node, AF_implied_do_ast_object_or_value_list, rnode(2));
-  set(node, AF_implied_do_ast_name, rnode(4));
-  set(node, AF_implied_do_ast_start_expr, rnode(6));
-  set(node, AF_implied_do_ast_end_expr, rnode(8));
-  set(node, AF_implied_do_ast_step_expr, rnode(9));
+  set(node, AF_implied_do_ast_object_or_value_list, rhs_node(2));
+  set(node, AF_implied_do_ast_name, rhs_node(4));
+  set(node, AF_implied_do_ast_start_expr, rhs_node(6));
+  set(node, AF_implied_do_ast_end_expr, rhs_node(8));
+  set(node, AF_implied_do_ast_step_expr, rhs_node(9));
   set(node, AF_implied_do_ast_span, new_span(rhs(1), rhs(10)));
-  result(node);
+  set_result(node);
 }
 
 void data_stmt_value_action() {  // 364
   uint32_t node = new_ast_record(AST_DATA_STMT_VALUE);
-  set(node, AF_data_stmt_value_ast_repeat, rnode(1));
-  set(node, AF_data_stmt_value_ast_constant, rnode(2));
-  result(node);
+  set(node, AF_data_stmt_value_ast_repeat, rhs_node(1));
+  set(node, AF_data_stmt_value_ast_constant, rhs_node(2));
+  set_result(node);
 }
 
 void data_boz_constant_action() {  // 371
-  if (std77()) log_node(7159, rnode(1));
+  if (langlvl_77std()) log_about(7159, rhs_node(1));
 }
 
 void parameter_stmt_action() {  // 378
-  result(list_stmt(AST_PARAMETER_STMT, AF_parameter_stmt_ast_named_constant_def_list, rnode(4),
+  set_result(list_stmt(AST_PARAMETER_STMT, AF_parameter_stmt_ast_named_constant_def_list, rhs_node(4),
                    rhs(6)));
 }
 
 void named_constant_def_action() {  // 379
   uint32_t node = new_ast_record(AST_NAMED_CONSTANT_DEF);
-  set(node, AF_named_constant_def_ast_name, rnode(1));
-  set(node, AF_named_constant_def_ast_expr, rnode(3));
-  result(node);
+  set(node, AF_named_constant_def_ast_name, rhs_node(1));
+  set(node, AF_named_constant_def_ast_expr, rhs_node(3));
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
 // IMPLICIT.
 
-int32_t letter_of(uint32_t operand) {
-  if (kind_of(operand) == AST_NAME) {
-    int32_t token = cell(operand, AF_name_ast_token);
-    if (lexeme_length(lex_tokens[token].text) != 1) log_tokens(3163, token, token);
-    return token;
-  }
-  log_tokens(3163, left_token(operand), right_token(operand));
-  return 0;
-}
-
-void convert_letter_specs(uint32_t list) {
-  for (uint32_t link = list ? child(list, LIST_FIRST) : 0; link; link = child(link, LINK_NEXT)) {
-    uint32_t element = child(link, LINK_ELEMENT);
-    uint32_t spec = new_ast_record(AST_LETTER_SPEC);
-    set(link, LINK_ELEMENT, spec);
-    if (kind_of(element) == AST_NAME) {
-      cell(spec, AF_letter_spec_ast_start_letter_token) = letter_of(element);
-    } else if (kind_of(element) == AST_BINARY_OP &&
-               kind_of(child(element, AF_operation_ast_op)) == AST_MINUS_OP) {
-      cell(spec, AF_letter_spec_ast_start_letter_token) =
-          letter_of(child(element, AF_operation_ast_left_expr));
-      cell(spec, AF_letter_spec_ast_end_letter_token) =
-          letter_of(child(element, AF_operation_ast_right_expr));
-    } else {
-      log_tokens(3164, left_token(element), right_token(element));
-    }
-  }
-}
-
 namespace {
 
 void selector_77std(int32_t from, int32_t to) {
-  if (std77()) log_tokens(7306, from, to);
+  if (langlvl_77std()) log_at_tokens(7306, from, to);
 }
 
 // I1: INTEGER, REAL, COMPLEX, LOGICAL (letters).
 void implicit_type(int32_t kind) {
   uint32_t node = new_ast_record(kind);
-  set(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rnode(3));
+  set(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_node(3));
   set(node, AF_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(1)));
-  convert_letter_specs(rnode(3));
-  result(node);
+  convert_letter_specs(rhs_node(3));
+  set_result(node);
 }
 
 // I5: INTEGER (kind) (letters) and the like.
 void implicit_type_kind(int32_t kind) {
   uint32_t node = new_ast_record(kind);
-  set(node, AF_implicit_intrinsic_type_spec_ast_expr, rnode(3));
-  set(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rnode(6));
+  set(node, AF_implicit_intrinsic_type_spec_ast_expr, rhs_node(3));
+  set(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_node(6));
   set(node, AF_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(4)));
   selector_77std(rhs(2), rhs(4));
-  convert_letter_specs(rnode(6));
-  result(node);
+  convert_letter_specs(rhs_node(6));
+  set_result(node);
 }
 
 // I9, I10: the selector's node, whose span cell holds the closing token
 // until now.
 void implicit_with_selector(int32_t kind, int list_cell, int span_cell) {
-  uint32_t node = rnode(2);
+  uint32_t node = rhs_node(2);
   if (kind != 0) cell(node, 0) = kind;
-  set(node, list_cell, rnode(4));
+  set(node, list_cell, rhs_node(4));
   set(node, span_cell, new_span(rhs(1), cell(node, span_cell)));
-  convert_letter_specs(rnode(4));
-  result(node);
+  convert_letter_specs(rhs_node(4));
+  set_result(node);
 }
 
 // I6, I7, I8: a new IMPLICIT_CHARACTER.
@@ -363,20 +310,20 @@ void implicit_char_selector(uint32_t kind_expr, uint32_t length, int32_t close) 
   set(node, AF_implicit_character_spec_ast_length_selector, length);
   cell(node, AF_implicit_character_spec_ast_span) = close;
   selector_77std(rhs(1), close);
-  result(node);
+  set_result(node);
 }
 
 }  // namespace
 
 void implicit_stmt_action() {  // 380
-  result(list_stmt(AST_IMPLICIT_STMT, AF_implicit_stmt_ast_implicit_spec_list, rnode(3), rhs(4)));
+  set_result(list_stmt(AST_IMPLICIT_STMT, AF_implicit_stmt_ast_implicit_spec_list, rhs_node(3), rhs(4)));
 }
 
 void implicit_none_stmt_action() {  // 381
   uint32_t node =
       list_stmt(AST_IMPLICIT_NONE_STMT, AF_implicit_stmt_ast_implicit_spec_list, new_list_head(), rhs(4));
-  check_77std_stmt(node, "IMPLICIT NONE");
-  result(node);
+  check_77std_statement(node, "IMPLICIT NONE");
+  set_result(node);
 }
 
 void implicit_integer_action() { implicit_type(AST_IMPLICIT_INTEGER); }  // 382
@@ -386,26 +333,26 @@ void implicit_logical_action() { implicit_type(AST_IMPLICIT_LOGICAL); }  // 387
 
 void implicit_doubleprecision_action() {  // 384
   uint32_t node = new_ast_record(AST_IMPLICIT_DOUBLEPRECISION);
-  set(node, AF_implicit_doubleprecision_spec_ast_letter_spec_list, rnode(3));
+  set(node, AF_implicit_doubleprecision_spec_ast_letter_spec_list, rhs_node(3));
   set(node, AF_implicit_doubleprecision_spec_ast_span, new_span(rhs(1), rhs(1)));
-  convert_letter_specs(rnode(3));
-  result(node);
+  convert_letter_specs(rhs_node(3));
+  set_result(node);
 }
 
 void implicit_character_action() {  // 386
-  uint32_t node = implicit_character(0, 0, rnode(3), rhs(1), rhs(1));
-  convert_letter_specs(rnode(3));
-  result(node);
+  uint32_t node = implicit_character(0, 0, rhs_node(3), rhs(1), rhs(1));
+  convert_letter_specs(rhs_node(3));
+  set_result(node);
 }
 
 void implicit_derived_type_action() {  // 388
   uint32_t node = new_ast_record(AST_IMPLICIT_DERIVED_TYPE);
-  set(node, AF_implicit_derived_type_spec_ast_name, rnode(3));
-  set(node, AF_implicit_derived_type_spec_ast_letter_spec_list, rnode(6));
+  set(node, AF_implicit_derived_type_spec_ast_name, rhs_node(3));
+  set(node, AF_implicit_derived_type_spec_ast_letter_spec_list, rhs_node(6));
   set(node, AF_implicit_derived_type_spec_ast_span, new_span(rhs(1), rhs(4)));
-  if (std77()) log_tokens(7320, rhs(1), rhs(4));
-  convert_letter_specs(rnode(6));
-  result(node);
+  if (langlvl_77std()) log_at_tokens(7320, rhs(1), rhs(4));
+  convert_letter_specs(rhs_node(6));
+  set_result(node);
 }
 
 void implicit_integer_kind_action() { implicit_type_kind(AST_IMPLICIT_INTEGER); }  // 389
@@ -414,35 +361,35 @@ void implicit_complex_kind_action() { implicit_type_kind(AST_IMPLICIT_COMPLEX); 
 void implicit_logical_kind_action() { implicit_type_kind(AST_IMPLICIT_LOGICAL); }  // 395
 
 void implicit_character_star_action() {  // 392
-  uint32_t node = implicit_character(0, new_star(rhs(3)), rnode(6), rhs(1), rhs(4));
+  uint32_t node = implicit_character(0, new_star(rhs(3)), rhs_node(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
-  convert_letter_specs(rnode(6));
-  result(node);
+  convert_letter_specs(rhs_node(6));
+  set_result(node);
 }
 
 void implicit_character_star_kind_action() {  // 393
-  uint32_t node = implicit_character(rnode(5), new_star(rhs(3)), rnode(8), rhs(1), rhs(6));
+  uint32_t node = implicit_character(rhs_node(5), new_star(rhs(3)), rhs_node(8), rhs(1), rhs(6));
   selector_77std(rhs(2), rhs(6));
-  convert_letter_specs(rnode(8));
-  result(node);
+  convert_letter_specs(rhs_node(8));
+  set_result(node);
 }
 
 void implicit_character_selector_action() {  // 394
-  uint32_t selector = rnode(3);
-  uint32_t n = count_of(selector);
-  uint32_t first = child(selector, LIST_FIRST);
-  uint32_t length = child(first, LINK_ELEMENT);
-  uint32_t second = child(first, LINK_NEXT);
-  uint32_t kind_expr = second != 0 ? child(second, LINK_ELEMENT) : 0;
+  uint32_t selector = rhs_node(3);
+  uint32_t n = list_length(selector);
+  uint32_t first = node_at(selector, LIST_FIRST);
+  uint32_t length = node_at(first, LINK_ELEMENT);
+  uint32_t second = node_at(first, LINK_NEXT);
+  uint32_t kind_expr = second != 0 ? node_at(second, LINK_ELEMENT) : 0;
   if (n > 2) {
-    uint32_t third = child(child(second, LINK_NEXT), LINK_ELEMENT);
-    uint32_t last = child(child(selector, LIST_LAST), LINK_ELEMENT);
-    log_tokens(3183, left_span(third), right_span(last));
+    uint32_t third = node_at(node_at(second, LINK_NEXT), LINK_ELEMENT);
+    uint32_t last = node_at(node_at(selector, LIST_LAST), LINK_ELEMENT);
+    log_at_tokens(3183, left_span(third), right_span(last));
   }
-  uint32_t node = implicit_character(kind_expr, length, rnode(6), rhs(1), rhs(4));
+  uint32_t node = implicit_character(kind_expr, length, rhs_node(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
-  convert_letter_specs(rnode(6));
-  result(node);
+  convert_letter_specs(rhs_node(6));
+  set_result(node);
 }
 
 void implicit_integer_selector_action() {  // 396
@@ -468,53 +415,53 @@ void implicit_character_length_action() {  // 399
 
 void implicit_kind_selector_action() {  // 401
   uint32_t node = new_ast_record(AST_IMPLICIT_INTEGER);
-  set(node, AF_implicit_intrinsic_type_spec_ast_expr, rnode(4));
+  set(node, AF_implicit_intrinsic_type_spec_ast_expr, rhs_node(4));
   cell(node, AF_implicit_intrinsic_type_spec_ast_span) = rhs(5);
   selector_77std(rhs(1), rhs(5));
-  result(node);
+  set_result(node);
 }
 
-void implicit_len_kind_selector_action() { implicit_char_selector(rnode(8), rnode(4), rhs(9)); }  // 403
+void implicit_len_kind_selector_action() { implicit_char_selector(rhs_node(8), rhs_node(4), rhs(9)); }  // 403
 void implicit_len_then_kind_selector_action() {  // 404
-  implicit_char_selector(rnode(6), rnode(2), rhs(7));
+  implicit_char_selector(rhs_node(6), rhs_node(2), rhs(7));
 }
-void implicit_kind_len_selector_action() { implicit_char_selector(rnode(4), rnode(5), rhs(6)); }  // 405
-void implicit_len_selector_action() { implicit_char_selector(0, rnode(4), rhs(5)); }             // 406
+void implicit_kind_len_selector_action() { implicit_char_selector(rhs_node(4), rhs_node(5), rhs(6)); }  // 405
+void implicit_len_selector_action() { implicit_char_selector(0, rhs_node(4), rhs(5)); }             // 406
 
 void implicit_star_length_action() {  // 407
   uint32_t node = new_ast_record(AST_IMPLICIT_CHARACTER);
-  set(node, AF_implicit_character_spec_ast_length_selector, rnode(2));
-  cell(node, AF_implicit_character_spec_ast_span) = right_token(rnode(2));
-  result(node);
+  set(node, AF_implicit_character_spec_ast_length_selector, rhs_node(2));
+  cell(node, AF_implicit_character_spec_ast_span) = right_token(rhs_node(2));
+  set_result(node);
 }
 
 // ---------------------------------------------------------------------------
 // COMMON.
 
 void common_stmt_action() {
-  uint32_t first = new_common_block(rnode(3), rnode(4));
-  result(list_stmt(AST_COMMON_STMT, AF_common_stmt_ast_common_block_list,
-                   list_prepend(rnode(5), static_cast<int32_t>(first)), rhs(6)));
+  uint32_t first = new_common_block(rhs_node(3), rhs_node(4));
+  set_result(list_stmt(AST_COMMON_STMT, AF_common_stmt_ast_common_block_list,
+                   list_prepend(rhs_node(5), static_cast<int32_t>(first)), rhs(6)));
 }
 
 void common_object_action() {
   uint32_t node = new_ast_record(AST_COMMON_BLOCK_OBJECT);
-  set(node, AF_common_block_object_ast_name, rnode(1));
-  set(node, AF_common_block_object_ast_explicit_shape_spec, rnode(2));
-  result(node);
+  set(node, AF_common_block_object_ast_name, rhs_node(1));
+  set(node, AF_common_block_object_ast_explicit_shape_spec, rhs_node(2));
+  set_result(node);
 }
 
 void common_shape_action() {
   uint32_t node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rnode(2));
+  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_node(2));
   set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(rhs(1), rhs(3)));
-  result(node);
+  set_result(node);
 }
 
 void blank_common_block_action() {
-  list_append(rnode(1), static_cast<int32_t>(new_common_block(0, rnode(4))));
+  list_append(rhs_node(1), static_cast<int32_t>(new_common_block(0, rhs_node(4))));
 }
 
 void named_common_block_action() {
-  list_append(rnode(1), static_cast<int32_t>(new_common_block(rnode(4), rnode(6))));
+  list_append(rhs_node(1), static_cast<int32_t>(new_common_block(rhs_node(4), rhs_node(6))));
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/tempfiles.h"
 #include "zcode/channels.h"
 
 void internal_error(const char* text, int code) {
@@ -14,6 +15,7 @@ void internal_error(const char* text, int code) {
            code);
   fflush(stdout);
   zc_close_channels(1);
+  remove_temp_files();
   exit(1);
 }
 

@@ -103,7 +103,7 @@ class Dgraph : public ::testing::Test {
   void trace(bool on) { com_.astitrace_t = on; }
 
   int32_t lt_ = 0;
-  HILCOM com_{1};
+  HILCOM com_{1, 0};
 };
 
 TEST_F(Dgraph, CreateLinksNodesAndFreeLists) {

@@ -243,28 +243,63 @@ TEST(Lrgen, OnlyReductionStatesAreFolded) {
   EXPECT_TRUE(shift_reduce);
 }
 
-// After "x" the only move is the empty reduction of tail, whose goto is
-// taken from that very state: folding it would lose the state.
+// A state whose one move is an empty reduction is not folded: the goto
+// after that reduction starts from the state itself, so it must be on the
+// stack.
 TEST(Lrgen, EmptyReductionStatesAreNotFolded) {
   Built b;
-  build("1 goal -> start s => goal_action\n"
-        "2 start -> => reset_ast\n"
-        "s -> IDENTIFIER_TK tail => empty_action\n"
-        "tail -> => empty_action\n",
+  build("1 goal -> a b COMMA_TK => goal_action\n"
+        "a -> IDENTIFIER_TK => empty_action\n"
+        "b -> => zero_action\n",
         b);
   ASSERT_TRUE(b.resolved);
-  int empty_only = 0;
+  int empty = 3;  // b ->
+  ASSERT_TRUE(b.g.prods[empty].rhs.empty());
+  bool seen = false;
   for (size_t s = 0; s < b.a.states.size(); ++s) {
-    if (b.a.fold[s]) {
-      EXPECT_FALSE(b.g.prods[b.a.fold[s]].rhs.empty());
+    bool only_empty = true, any = false;
+    for (int t = 1; t <= b.g.nterminals; ++t) {
+      const Act& act = b.a.row[s][t];
+      if (act.kind == Act::ERROR) continue;
+      any = true;
+      if (!(act == Act{Act::REDUCE, empty})) only_empty = false;
     }
-    if (b.a.states[s].symbol == IDENTIFIER_TK) {
-      ++empty_only;
-      EXPECT_EQ(b.a.fold[s], 0);
-      EXPECT_NE(b.t.state_number[s], 0);
+    if (any && only_empty) {
+      seen = true;
+      EXPECT_EQ(b.a.fold[s], 0) << "state " << s;
+      EXPECT_NE(b.t.state_number[s], 0) << "state " << s;
     }
   }
-  EXPECT_EQ(empty_only, 1);
+  EXPECT_TRUE(seen);
+}
+
+// Every look-ahead row of the Fortran grammar is in the report with the
+// actions that compete for its token, the state's items and its entries.
+TEST(Lrgen, ReportSaysWhyEachLookAheadRowIsNeeded) {
+  Built b;
+  build(file_text(kGrammar), b);
+  ASSERT_TRUE(b.resolved) << b.errors;
+  ASSERT_GT(b.a.la_rows.size(), 0u);
+  std::ostringstream out;
+  write_report(b.a, b.t, out);
+  std::string report = out.str();
+  size_t rows = 0;
+  for (size_t at = report.find("\nlook-ahead row "); at != std::string::npos;
+       at = report.find("\nlook-ahead row ", at + 1)) {
+    ++rows;
+    size_t next = report.find("\n", at + 1);
+    std::string head = report.substr(at + 1, next - at - 1);
+    const std::string competing_head = "  competing actions on ";
+    EXPECT_EQ(report.compare(next + 1, competing_head.size(), competing_head), 0) << head;
+    size_t items = report.find("\n  items:\n", next);
+    ASSERT_NE(items, std::string::npos) << head;
+    // At least two competing actions are listed before the items.
+    std::string competing = report.substr(next + 1, items - next);
+    size_t lines = 0;
+    for (char c : competing) lines += c == '\n';
+    EXPECT_GE(lines, 3u) << head << "\n" << competing;
+  }
+  EXPECT_EQ(rows, b.a.la_rows.size());
 }
 
 TEST(Lrgen, FixedProductionNumbersAreKept) {

@@ -214,6 +214,9 @@ void write_report(const Automaton& a, const Tables& t, std::ostream& out) {
         << "): state " << r.state << " on " << g.term_names[r.token];
     for (int u : r.prefix) out << " " << g.term_names[u];
     out << ", deciding by token " << r.prefix.size() + 2 << "\n";
+    // Why the row is there: the actions that compete for the token.
+    out << "  competing actions on " << g.term_names[r.token] << ":\n";
+    for (const Act& act : a.at(r.state, r.token)) out << "    " << act_text(a, act) << "\n";
     out << "  items:\n";
     write_items(a, r.state, out);
     for (int u = 1; u <= g.nterminals; ++u) {

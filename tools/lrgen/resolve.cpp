@@ -251,9 +251,17 @@ void fold_states(Automaton& a) {
       if (act.kind != Act::REDUCE || (p && act.target != p)) only = false;
       p = act.target;
     }
-    // An empty production takes its goto from the state it is reduced in,
-    // so that state must stay on the stack: it is never folded.
-    if (only && p && !a.g->prods[p].rhs.empty()) a.fold[s] = p;
+    // The folded action reduces with the symbol just shifted or reduced as
+    // the production's last one, so the reduction must be that of a
+    // complete kernel item.  A state whose one move is an empty reduction
+    // (or any other) must stay: the goto after it starts from the state
+    // itself.
+    bool kernel_complete = false;
+    if (only && p)
+      for (int it : a.states[s].kernel)
+        if (a.item_prod[it] == p && a.item_dot[it] == (int)a.g->prods[p].rhs.size())
+          kernel_complete = true;
+    if (only && p && kernel_complete) a.fold[s] = p;
   }
   auto refold = [&](Act& act) {
     if (act.kind == Act::SHIFT && a.fold[act.target]) act = {Act::SHIFT_REDUCE, a.fold[act.target]};

@@ -1,0 +1,357 @@
+#include "driver/compile.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "diag/listing.h"
+#include "diag/msglog.h"
+#include "diag/srclist.h"
+#include "driver/optcheck.h"
+#include "driver/options.h"
+#include "driver/phase.h"
+#include "driver/route.h"
+#include "driver/signals.h"
+#include "driver/tempfiles.h"
+#include "driver/wordlist.h"
+#include "hil/hilfile.h"
+#include "hilgen/hilgen.h"
+#include "lexer/lexer.h"
+#include "opt/astidrvr.h"
+#include "parser/astdump.h"
+#include "parser/parser.h"
+#include "parser/unitname.h"
+#include "sema/semdrv.h"
+#include "support/phasetimer.h"
+
+const int32_t severity_rc_table[7] = {0, 1, 4, 8, 0, 12, 16};
+
+int32_t ipa_mode = 0;
+int32_t halted = 0;
+int32_t object_created = 0;
+int32_t unit_number = 0;
+char* object_pieces = nullptr;
+
+TIME_STAMP fe_start_stamp = {0, 0, 0};
+TIME_STAMP fe_end_stamp = {0, 0, 0};
+TIME_STAMP asti_start_stamp = {0, 0, 0};
+TIME_STAMP asti_end_stamp = {0, 0, 0};
+TIME_STAMP createobj_start_stamp = {0, 0, 0};
+TIME_STAMP createobj_end_stamp = {0, 0, 0};
+
+bool debug_keyword_given(const char* name) {
+  return is_debug_keyword(name, cmd_options.fe_debug_list.value);
+}
+
+namespace {
+
+// The object file that the file's back end was asked for and did not make.
+int32_t object_missing = 0;
+
+const TIME_STAMP kNoStamp = {0, 0, 0};
+
+void store_text255(OptText255& field, const char* text) {
+  snprintf(field.value, sizeof field.value, "%s", text);
+}
+
+// The working options become a fresh copy of the command line's.
+void fresh_file_options() {
+  free_options(&file_options);
+  copy_options(&file_options, &cmd_options);
+}
+
+// A catalogue text with its inserts, e.g. for the end-of-unit line.
+void print_catalogue(FILE* out, int msgno, const char* a = nullptr, const char* b = nullptr) {
+  const char* inserts[10] = {a, b};
+  fprintf(out, "%s\n", format_message(msg_text(msgno), inserts).c_str());
+}
+
+void begin_file() {
+  install_signal_handler();
+  forget_temp_files();
+  char name[300];
+  if (file_options.asti_F77.value) {
+    snprintf(name, sizeof name, "%s.f77", file_options.source_name.value);
+    remove(name);
+  }
+  if ((file_options.asti_F77.value || file_options.asti_f77stdio.value) && file_options.qvfp.value) {
+    snprintf(name, sizeof name, "%s.f77.f", file_options.source_name.value);
+    remove(name);
+  }
+  free(hil_unit_table);
+  hil_unit_table = nullptr;
+  hil_unit_capacity = 0;
+  hil_unit_count = 0;
+  free(object_pieces);
+  object_pieces = nullptr;
+  unit_number = 0;
+  halted = 0;
+  object_created = 0;
+  object_wanted = 0;
+  object_missing = 0;
+}
+
+void end_file_compile(const char* object) {
+  restore_signal_handling();
+  // The object file stays; the units' outputs under temporary names go.
+  remove_temp_file(object);
+  remove_unit_outputs();
+  free_options(&file_options);
+  free(hil_unit_table);
+  hil_unit_table = nullptr;
+  hil_unit_capacity = 0;
+  hil_unit_count = 0;
+  free(object_pieces);
+  object_pieces = nullptr;
+}
+
+void begin_unit() {
+  time_stamp(&unit_start_stamp);
+  PhaseTimerReset();
+  PhaseTimerStart("Compiler");
+  time_stamp(&fe_start_stamp);
+  PhaseTimerStart("FE");
+  fe_end_stamp = asti_start_stamp = asti_end_stamp = kNoStamp;
+  createobj_start_stamp = createobj_end_stamp = kNoStamp;
+  fresh_file_options();
+}
+
+int lex_step() {
+  // Without the lexer nothing is lexed, which ends the unit loop.
+  if (file_options.fe_quit.value < 1) return 1;
+  compiler_phase = 1;
+  PhaseTimerStart("FE.lex");
+  int rc = lex_unit();
+  PhaseTimerStop("FE.lex");
+  return rc;
+}
+
+void parse_step() {
+  if (file_options.fe_quit.value < 2) {
+    store_text255(file_options.unit_name, "main");
+    return;
+  }
+  if (unit_severity >= 6) return;
+  compiler_phase = 2;
+  PhaseTimerStart("FE.parser");
+  parser();
+  char name[256];
+  program_unit_name(name);
+  store_text255(file_options.unit_name, name[0] ? name : "main");
+  PhaseTimerStop("FE.parser");
+}
+
+void semantics_step() {
+  if (file_options.fe_quit.value < 4 || unit_severity >= 6) return;
+  compiler_phase = 3;
+  PhaseTimerStart("FE.semantics");
+  SemDrvAnalyzeUnit();
+  PhaseTimerStop("FE.semantics");
+}
+
+void hil_step() {
+  if (file_options.fe_quit.value < 5 || unit_severity >= file_options.halt.value) return;
+  compiler_phase = 4;
+  PhaseTimerStart("FE.gen");
+  SemDrvGenerateHil();
+  dump_hil_unit();
+  PhaseTimerStop("FE.gen");
+}
+
+void asti_step() {
+  if (file_options.fe_quit.value < 6 || unit_severity >= 5) return;
+  time_stamp(&asti_start_stamp);
+  compiler_phase = 5;
+  PhaseTimerStart("ASTI");
+  int rc;
+  if (ipa_mode) {
+    ASTI_PARAMS params;
+    set_asti_opts(&params, &file_options);
+    rc = astidrvr(1, &params, hil_unit_table, hil_unit_capacity, hil_unit_count);
+    free(params.ipa_file_name);
+    free(params.source_name);
+  } else {
+    rc = astidrvr(0, nullptr, hil_unit_table, hil_unit_capacity, hil_unit_count);
+  }
+  if (rc != 0) {
+    listing_printf("**** ASTI FAILED\n");
+    unit_severity = 6;
+  } else if (debug_keyword_given("aliasasti")) {
+    dump_full_alias_info();
+  }
+  PhaseTimerStop("ASTI");
+  time_stamp(&asti_end_stamp);
+}
+
+void listing_step(int done, int asti_ran) {
+  open_listing();
+  write_unit_title();
+  write_options_section();
+  if (file_options.generate_listing.value && asti_ran) MsgOptionsHeader();
+  write_source_section(done);
+  if (asti_ran) MsgPrintReports();
+}
+
+void timing_section() {
+  if (file_options.asti_list_times.value) {
+    listing_printf("\n\n>>>>> COMPILER TIMINGS SECTION - IN HOUSE ONLY <<<<<\n\n");
+    PhaseTimerReport();
+  }
+  if (file_options.asti_storage.value) StorStatReport();
+}
+
+void end_unit(bool only_unit) {
+  write_file_table();
+  write_module_table();
+  write_statistics();
+  PhaseTimerStop("Compiler");
+  timing_section();
+  time_stamp(&unit_end_stamp);
+  if (!only_unit) write_unit_epilogue();
+  if (FILE* lst = listing_stream()) {
+    bool ok = unit_severity < file_options.halt.value && unit_severity <= 4;
+    print_catalogue(lst, ok ? 2134 : 2135);
+  }
+  end_unit_messages();
+}
+
+// Releases what is left in the HIL unit table (units whose object creation
+// did not run).
+void release_hil_units() {
+  for (int32_t i = 0; i < hil_unit_count; ++i) hilRelease(hil_unit_table[i]);
+  hil_unit_count = 0;
+}
+
+// The identifier, two blanks, the text and a new-line.
+void print_file_message(FILE* out, int msgno) {
+  const char* inserts[10] = {file_options.source_name.value, file_options.source_ext.value};
+  fprintf(out, "%s  %s\n", msg_id(msgno), format_message(msg_text(msgno), inserts).c_str());
+}
+
+void end_file() {
+  time_stamp(&file_end_stamp);
+  if (listing_stream()) write_compilation_epilogue();
+  int msgno = !halted && !object_missing && file_severity <= 4 ? 2136 : 2137;
+  if (FILE* lst = listing_stream()) print_file_message(lst, msgno);
+  fflush(stdout);
+  print_file_message(stderr, msgno);
+  if (FILE* lst = listing_stream()) print_file_message(lst, object_created ? 2138 : 2139);
+  close_listing();
+  end_file_messages();
+}
+
+// Finishes the file's Z-code output.  An object that was asked for and did
+// not come (the back end failed, did not start or wrote nothing) makes the
+// file fail.
+void finish_file_output(const char* object) {
+  int rc = finish_zcode_output(object);
+  if (object_wanted && (rc != 0 || file_info(object, nullptr) == -1)) {
+    object_created = 0;
+    object_missing = 1;
+  }
+}
+
+int compile_units(const char* source, const char* object) {
+  (void)source;
+  time_stamp(&file_start_stamp);
+  PhaseTimerInit();
+  begin_file();
+  int rc = lex_init();
+  if (rc != 1) {
+    // The messages of the failed start belong to no unit of this file and
+    // must not count against the next one.
+    end_unit_messages();
+    end_file_messages();
+    return rc == 0 ? 252 : 255;
+  }
+  bool first_unit = true;
+  bool done = false;
+  bool trace = debug_keyword_given("driver");
+  while (!done) {
+    begin_unit();
+    int lex_rc = lex_step();
+    check_options(&file_options);
+    const OPTION_RECORD& o = file_options;
+    ipa_mode = (o.ipa.value || o.ipa_inline.value || o.ipa_userinline.value ||
+                o.ipa_autoinline.value || o.il.value)
+                   ? 1
+                   : 0;
+    done = lex_rc == 1 || lex_rc == 2;
+    bool has_code = lex_rc != 1;
+    if (trace) printf("Lex rc=%d done=%d, has_code\n", lex_rc, done ? 1 : 0);
+    if (has_code)
+      parse_step();
+    else
+      store_text255(file_options.unit_name, "main");
+    apply_prog_options();
+    if (has_code) {
+      semantics_step();
+      hil_step();
+      if (file_options.fe_dump_ast.value && file_options.fe_quit.value >= 2) astdump();
+      if (file_options.fe_dump_sym.value && file_options.fe_quit.value >= 4) dump_symbol_table();
+    }
+    if (debug_keyword_given("aliasfe")) dump_full_alias_info();
+    PhaseTimerStop("FE");
+    time_stamp(&fe_end_stamp);
+
+    int asti_ran = 0;
+    if (has_code && unit_severity < file_options.halt.value && !ipa_mode) {
+      asti_step();
+      asti_ran = file_options.fe_quit.value >= 6 && unit_severity < 5;
+    }
+    listing_step(done, asti_ran);
+    if (has_code && unit_severity < file_options.halt.value) {
+      int flags = ROUTE_LOOP | (first_unit ? ROUTE_FIRST : 0) | (done ? ROUTE_LAST : 0);
+      if (!ipa_mode && file_options.il.value != -1) create_objects(flags, object);
+    }
+    if (!ipa_mode) release_hil_units();
+    if (unit_severity >= file_options.halt.value) halted = 1;
+    end_unit(done && first_unit);
+    unit_number += 1;
+    first_unit = false;
+    if (has_code) {
+      char number[16];
+      snprintf(number, sizeof number, "%d", unit_number);
+      fflush(stdout);
+      print_catalogue(stderr, 2133, file_options.unit_name.value, number);
+    }
+    free_lex_tokens();
+    fresh_file_options();
+  }
+
+  finish_file_output(object);
+  if (file_severity <= 4 && ipa_mode) {
+    PhaseTimerReset();
+    asti_step();
+    create_objects(ROUTE_LOOP | ROUTE_FIRST | (hil_unit_count == 1 ? ROUTE_LAST : 0), object);
+    // The units just routed wrote into a Z-code output of their own.
+    finish_file_output(object);
+    timing_section();
+    if (file_options.asti_storage.value) StorStatReport();
+    if (unit_severity > file_severity) file_severity = unit_severity;
+  }
+  release_hil_units();
+
+  int result = severity_rc_table[file_severity < 7 ? file_severity : 6];
+  if (halted) result = 12;
+  if (object_missing && result < 12) result = 12;
+  end_file();
+  lex_term();
+  end_file_compile(object);
+  return result;
+}
+
+}  // namespace
+
+int compile_file(const char* source, const char* object) {
+  int result = 0;
+  // The conditional-compilation pre-pass is not built yet; the normal
+  // compilation runs unless it is switched off.
+  if (file_options.ccf_comp.value) {
+    ccf_pass_state = 2;
+    result = compile_units(source, object);
+  }
+  return result;
+}

@@ -1,0 +1,277 @@
+#include "driver/route.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diag/listing.h"
+#include "diag/msglog.h"
+#include "driver/compile.h"
+#include "driver/options.h"
+#include "driver/phase.h"
+#include "driver/spawn.h"
+#include "driver/tempfiles.h"
+#include "driver/wordlist.h"
+#include "hil/hilfile.h"
+#include "hilgen/hilgen.h"
+#include "support/phasetimer.h"
+#include "zcode/zcode.h"
+
+int32_t zc_output_open = 0;
+int32_t hil_dump_counter = 1;
+int32_t zc_units_routed = 0;
+int32_t object_wanted = 0;
+
+namespace {
+
+// The outside-program route without BACKEND, its program, and the same
+// route with the program run under a debugger.
+const char kOutsideRouteKeyword[] = "hilbackend";
+const char kOutsideDebugKeyword[] = "hilbackenddbg";
+const char kOutsideDefaultProgram[] = "hilbackend";
+const char* const kDebugger[] = {"gdb", "--args"};
+
+constexpr int kNameSize = 4096;
+
+// The listing was open when the route began (route_unit may have closed
+// its stream for the route's programs).
+bool g_listing_recorded = false;
+
+// The units' output names that object creation made as temporary files.
+char* g_temp_outputs = nullptr;
+
+bool trace() { return debug_keyword_given("driver"); }
+
+// Runs an argument vector; a program that cannot start counts as a failure.
+int run(const std::vector<std::string>& argv) {
+  int rc = spawn_wait(argv);
+  if (rc == SPAWN_NOT_STARTED) {
+    fprintf(stderr, "%s: %s\n", argv[0].c_str(), strerror(errno));
+    return 1;
+  }
+  return rc;
+}
+
+}  // namespace
+
+void hil_dump_name(char* buf, int size, const char* source_name, int number) {
+  char digits[16];
+  int n = snprintf(digits, sizeof digits, "%d", number);
+  int keep = 8 - n;
+  if (keep < 0) keep = 0;
+  snprintf(buf, (size_t)size, "%.*s%s.hil", keep, source_name, digits);
+}
+
+void create_objects(int flags, const char* object) {
+  PhaseTimerStart("CreateOBJ");
+  time_stamp(&createobj_start_stamp);
+  write_object_title();
+  int32_t count = hil_unit_count;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i != 0 && i == count - 1) flags |= ROUTE_LAST;
+    if (i != 0) flags &= ~ROUTE_FIRST;
+    HILCOM* unit = hil_unit_table[i];
+    if (debug_keyword_given("hil")) {
+      char name[300];
+      hil_dump_name(name, sizeof name, file_options.source_name.value, hil_dump_counter);
+      hilComP = unit;
+      hilPut(name);
+      hil_dump_counter += 1;
+    }
+    char output[kNameSize];
+    if ((flags & ROUTE_FIRST) && (flags & ROUTE_LAST) && count == 1) {
+      if (file_options.Z_code.value)
+        snprintf(output, sizeof output, "%s.hil", file_options.source_name.value);
+      else
+        snprintf(output, sizeof output, "%s", object);
+    } else {
+      make_temp_name(output, sizeof output, "", true);
+      append_str_list(&g_temp_outputs, output);
+    }
+    if (file_options.object.value) {
+      append_str_list(&object_pieces, output);
+      add_temp_file(output);
+    }
+    if (trace()) printf("BackEnd: '%s'\n", output);
+    const OPTION_RECORD& o = file_options;
+    if (((o.object.value == 1 || o.list.value == 1) && o.fe_quit.value >= 7) || ipa_mode) {
+      compiler_phase = 6;
+      if (o.object.value == 1) object_wanted = 1;
+      open_zcode_output(file_options.SourceFile.value, unit, object);
+      PhaseTimerStart("CreateOBJ.Backend");
+      int rc = route_unit(output, unit, flags, object);
+      if (trace()) printf("BACKEND rc=%d\n", rc);
+      if (rc != 0) {
+        listing_printf("**** BACKEND FAILED\n");
+        unit_severity = 5;
+      } else {
+        object_created = 1;
+      }
+      PhaseTimerStop("CreateOBJ.Backend");
+    }
+    hilRelease(unit);
+  }
+  PhaseTimerStop("CreateOBJ");
+  time_stamp(&createobj_end_stamp);
+  hil_unit_count = 0;
+}
+
+int route_unit(const char* output, HILCOM* unit, int flags, const char* object) {
+  bool recorded_open = listing_stream() != nullptr;
+  g_listing_recorded = recorded_open;
+  if ((flags & ROUTE_LOOP) && recorded_open) {
+    // The route's programs may write the listing; ours is reopened after.
+    if (listing_stream() != stdout) fclose(listing_stream());
+    listing_set_stream(nullptr);
+  }
+  int rc;
+  if (cmd_options.qvfp.value)
+    rc = route_fortran_source(output, unit, flags);
+  else if (getenv("BACKEND"))
+    rc = route_outside_program(output, unit, flags);
+  else if (debug_keyword_given(kOutsideRouteKeyword) || debug_keyword_given(kOutsideDebugKeyword))
+    rc = route_outside_program(output, unit, flags);
+  else
+    rc = route_zcode(output, unit, flags, object);
+  if (recorded_open) {
+    if (debug_keyword_given("stdout")) {
+      listing_set_stream(stdout);
+    } else {
+      FILE* old = listing_stream();
+      if (old && old != stdout) fclose(old);
+      listing_set_stream(nullptr);
+      FILE* f = fopen(listing_name, "a");
+      if (!f) {
+        printf("ListingFile = '%s'\n", listing_name);
+        fatal_error("Can't re-open listing file after backend");
+      }
+      listing_set_stream(f);
+    }
+  }
+  return rc;
+}
+
+int route_zcode(const char*, HILCOM* unit, int, const char*) {
+  if (trace()) printf("Calling HW\n");
+  PhaseTimerStart("HW");
+  int rc = hw_unit(nullptr, unit, 0, 0);
+  PhaseTimerStop("HW");
+  if (trace()) printf("HW rc=%d\n", rc);
+  zc_units_routed += 1;
+  return 0;
+}
+
+int route_outside_program(const char* output, HILCOM* unit, int flags) {
+  char hil[kNameSize];
+  make_temp_name(hil, sizeof hil, "", true);
+  add_temp_file(hil);
+  hilComP = unit;
+  hilPut(hil);
+  const char* program = getenv("BACKEND");
+  if (!program) program = kOutsideDefaultProgram;
+  bool listing_open = g_listing_recorded;
+  const char* listing = listing_open ? listing_name : "/dev/null";
+  const char* debug = cmd_options.kelpa_debug_list.value ? cmd_options.kelpa_debug_list.value : "";
+  std::string text = std::string(program) + " " + hil + " " + output + " '" + listing + "' '' '" +
+                     debug + "'";
+  if (!(flags & ROUTE_LOOP) && listing_open) remove(listing_name);
+  if (trace()) printf("Backend: '%s'\n", text.c_str());
+  std::vector<std::string> argv;
+  if (debug_keyword_given(kOutsideDebugKeyword))
+    for (const char* w : kDebugger) argv.push_back(w);
+  for (const char* w : {program, (const char*)hil, output, listing, "", debug}) argv.push_back(w);
+  int rc = run(argv);
+  unlink(hil);
+  remove_temp_file(hil);
+  return rc;
+}
+
+int route_fortran_source(const char* output, HILCOM* unit, int) {
+  char source[kNameSize];
+  make_temp_name(source, sizeof source, ".f", true);
+  add_temp_file(source);
+  FILE* f = fopen(source, "w");
+  if (!f) {
+    fprintf(stderr, "Can't open F77 file(%s).\n", source);
+    unlink(source);
+    remove_temp_file(source);
+    return 1;
+  }
+  hilComP = unit;
+  put_program_unit(f, 0);
+  fclose(f);
+  const char* compiler = cmd_options.qvfp_name.value ? cmd_options.qvfp_name.value : "qvf";
+  const char* extra = cmd_options.qvfp_opts.value ? cmd_options.qvfp_opts.value : "";
+  std::string text = std::string(compiler) + " -qnoprint -qflag=e,e -qmixed " + source +
+                     " -c -o " + output + " " + extra;
+  if (trace()) printf("%s\n", text.c_str());
+  std::vector<std::string> argv = {compiler, "-qnoprint", "-qflag=e,e", "-qmixed",
+                                   source,   "-c",        "-o",         output};
+  for (const std::string& w : split_command(extra)) argv.push_back(w);
+  int rc = run(argv);
+  unlink(source);
+  remove_temp_file(source);
+  return rc;
+}
+
+int open_zcode_output(const char* source, HILCOM* unit, const char* object) {
+  if (zc_output_open) return 0;
+  remove(object);
+  int flags = 0;
+  if (debug_keyword_given("memfile")) flags |= ZC_FLAG_SHARED;
+  if (debug_keyword_given("keepzcode")) flags |= ZC_FLAG_KEEP;
+  if (debug_keyword_given("syslink")) flags |= ZC_FLAG_SYSLINK;
+  char name[256];
+  snprintf(name, sizeof name, "%s", source);
+  zc_open(flags, name, unit);
+  zc_output_open = 1;
+  zc_units_routed = 0;
+  return 0;
+}
+
+int finish_zcode_output(const char* object) {
+  if (!zc_output_open) return 0;
+  int flags = 0;
+  if (file_options.object.value == 1) flags |= ZC_FLAG_OBJECT;
+  if (file_options.list.value == 1) flags |= ZC_FLAG_LISTING;
+  if (debug_keyword_given("keepzcode")) flags |= ZC_FLAG_KEEP;
+  if (debug_keyword_given("memfile")) flags |= ZC_FLAG_SHARED;
+  if (debug_keyword_given("syslink")) flags |= ZC_FLAG_SYSLINK;
+  // Streams that carry no unit would only make the back end write an empty
+  // object over what another route made.
+  if (zc_units_routed == 0) flags &= ~(ZC_FLAG_OBJECT | ZC_FLAG_LISTING);
+  std::string base = object;
+  size_t slash = base.rfind('/');
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  int rc = zc_finish(flags, base.c_str(), object);
+  zc_output_open = 0;
+  zc_units_routed = 0;
+  return rc;
+}
+
+void remove_unit_outputs() {
+  if (!g_temp_outputs) return;
+  char name[kNameSize];
+  for (const char* p = g_temp_outputs; *p; p = skip_word(p)) {
+    copy_word(p, name, sizeof name);
+    remove_temp_file(name);
+    unlink(name);
+  }
+  free(g_temp_outputs);
+  g_temp_outputs = nullptr;
+}
+
+int ipa_unit_backend(const char* output, HILCOM* unit) {
+  const char* source = "";
+  if (FileTab && unit->src_file >= 0 && unit->src_file < FileTabCount) source = FileTab[unit->src_file];
+  open_zcode_output(source, unit, output);
+  int rc = route_unit(output, unit, ROUTE_IPA, output);
+  finish_zcode_output(output);
+  return rc;
+}

@@ -1,0 +1,42 @@
+// Object creation: each HIL unit of the table goes to one of three routes,
+// the Z-code route (the file's Z-code output, whose back end runs once at
+// the end of the file), the outside program named by BACKEND, or Fortran
+// source compiled by another compiler command.
+#pragma once
+#include <cstdint>
+
+#include "hil/hilcom.h"
+
+// Route flags.
+enum {
+  ROUTE_FIRST = 1,  // first unit of the file
+  ROUTE_LAST = 2,   // last unit of the file
+  ROUTE_LOOP = 4,   // called from the unit loop or the file end
+  ROUTE_IPA = 8,    // called from the link-time interprocedural step
+};
+
+// 1 while the file's Z-code output is open.
+extern int32_t zc_output_open;
+// Number of the next HIL dump file, from 1, for the whole run.
+extern int32_t hil_dump_counter;
+// Units that went to the Z-code route since the output was opened.
+extern int32_t zc_units_routed;
+// A unit went to a route while the option `object` asked for an object.
+extern int32_t object_wanted;
+
+void create_objects(int flags, const char* object);
+int route_unit(const char* output, HILCOM* unit, int flags, const char* object);
+int route_zcode(const char* output, HILCOM* unit, int flags, const char* object);
+int route_outside_program(const char* output, HILCOM* unit, int flags);
+int route_fortran_source(const char* output, HILCOM* unit, int flags);
+int open_zcode_output(const char* source, HILCOM* unit, const char* object);
+int finish_zcode_output(const char* object);
+int ipa_unit_backend(const char* output, HILCOM* unit);
+
+// Removes the units' outputs that object creation made under temporary
+// names (nothing reads them once the file is done).
+void remove_unit_outputs();
+
+// The name of a HIL dump file: `source_name` cut so that it and the
+// number's digits have at most 8 characters, the number, ".hil".
+void hil_dump_name(char* buf, int size, const char* source_name, int number);

@@ -1,0 +1,91 @@
+#include "driver/signals.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "driver/tempfiles.h"
+#include "sema/services.h"
+#include "zcode/channels.h"
+
+namespace {
+
+struct CaughtSignal {
+  int shown;  // the run-time library's number
+  int sig;
+};
+// In the order of the run-time library's list.
+const CaughtSignal kCaught[] = {{6, SIGINT},  {5, SIGABRT}, {2, SIGSEGV}, {4, SIGTERM},
+                                {1, SIGILL},  {10, SIGQUIT}, {3, SIGFPE}};
+const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
+
+void write_text(int fd, const char* text, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, text, n);
+    if (w <= 0) return;
+    text += w;
+    n -= (size_t)w;
+  }
+}
+void write_text(int fd, const char* text) { write_text(fd, text, strlen(text)); }
+
+}  // namespace
+
+int signal_number_shown(int sig) {
+  for (const CaughtSignal& c : kCaught)
+    if (c.sig == sig) return c.shown;
+  return 0;
+}
+
+void install_signal_handler() {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = signal_handler;
+  sigemptyset(&sa.sa_mask);
+  for (const CaughtSignal& c : kCaught) sigaddset(&sa.sa_mask, c.sig);
+  for (const CaughtSignal& c : kCaught) sigaction(c.sig, &sa, nullptr);
+}
+
+void restore_signal_handling() {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  for (const CaughtSignal& c : kCaught) sigaction(c.sig, &sa, nullptr);
+}
+
+void hold_async_signals(sigset_t* old) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kAsync) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, old);
+}
+
+void release_async_signals(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }
+
+void signal_handler(int sig) {
+  zc_abandon_channels();
+  char text[256];
+  int n = compiler_phase_text(text, sizeof text);
+  write_text(1, text, (size_t)n);
+  int shown = signal_number_shown(sig);
+  if (shown == 6 || shown == 10) {
+    write_text(2, "\nCompilation terminated by the user, exiting...\n");
+  } else {
+    // "\nSignal %d caught by compiler, exiting...\n"
+    char digits[12];
+    int d = 0;
+    unsigned v = (unsigned)(shown ? shown : sig);
+    do {
+      digits[d++] = (char)('0' + v % 10);
+      v /= 10;
+    } while (v && d < (int)sizeof digits);
+    char number[12];
+    for (int i = 0; i < d; ++i) number[i] = digits[d - 1 - i];
+    write_text(2, "\nSignal ");
+    write_text(2, number, (size_t)d);
+    write_text(2, " caught by compiler, exiting...\n");
+  }
+  remove_temp_files_signal_safe();
+  _exit(SIGNAL_EXIT_CODE);
+}

@@ -1,0 +1,440 @@
+// Program parts and the placement of statements into them.
+#include "parser/placement.h"
+
+#include <array>
+
+#include "lexer/token.h"
+#include "parser/astlist.h"
+#include "parser/nametab.h"
+#include "parser/nesting.h"
+#include "parser/nodes.h"
+#include "parser/spans.h"
+
+namespace {
+
+constexpr std::array<uint8_t, AST_KIND_LAST + 1> make_classes() {
+  std::array<uint8_t, AST_KIND_LAST + 1> c{};
+  // Statements default to executable; the others are listed.
+  for (int k = 0; k <= AST_KIND_LAST; ++k)
+    if (ast_kind_info[k].klass == AC_STMT) c[k] = PLACE_EXEC;
+  c[AST_BAD_STMT] = PLACE_NONE;
+  c[AST_IMPLICIT_STMT] = c[AST_IMPLICIT_NONE_STMT] = PLACE_IMPLICIT;
+  c[AST_PARAMETER_STMT] = PLACE_PARAMETER;
+  c[AST_FORMAT_STMT] = PLACE_FORMAT;
+  c[AST_ENTRY_STMT] = PLACE_ENTRY;
+  c[AST_NAMELIST_STMT] = PLACE_NAMELIST;
+  c[AST_DATA_STMT] = PLACE_DATA;
+  c[AST_ASSIGNMENT_STMT] = PLACE_ASSIGNMENT;
+  const int32_t spec[] = {
+      AST_INTERFACE,        AST_STMT_FUNCTION_STMT, AST_DERIVED_TYPE_DEF, AST_IN_INTENT_STMT,
+      AST_OUT_INTENT_STMT,  AST_INOUT_INTENT_STMT,  AST_OPTIONAL_STMT,    AST_PUBLIC_STMT,
+      AST_PRIVATE_STMT,     AST_SAVE_STMT,          AST_VOLATILE_STMT,    AST_STATIC_STMT,
+      AST_AUTOMATIC_STMT,   AST_DIMENSION_STMT,     AST_VIRTUAL_STMT,     AST_ALLOCATABLE_STMT,
+      AST_POINTER_STMT,     AST_INTEGER_POINTER_STMT, AST_TARGET_STMT,    AST_EQUIVALENCE_STMT,
+      AST_COMMON_STMT,      AST_EXTERNAL_STMT,      AST_INTRINSIC_STMT,   AST_MODULE_PROCEDURE_STMT,
+  };
+  for (int32_t k : spec) c[k] = PLACE_SPEC;
+  for (int32_t k = AST_DOUBLEPRECISION_STMT; k <= AST_TYPE_STMT; ++k) c[k] = PLACE_SPEC;
+  c[AST_IF_CONSTRUCT] = PLACE_IF;
+  c[AST_CASE_CONSTRUCT] = PLACE_CASE;
+  c[AST_WHERE_CONSTRUCT] = PLACE_WHERE;
+  const int32_t hpf[] = {
+      AST_COMBINED_DIRECTIVE, AST_DISTRIBUTE_DIRECTIVE, AST_ALIGN_DIRECTIVE,
+      AST_DYNAMIC_DIRECTIVE,  AST_PROCESSORS_DIRECTIVE, AST_INHERIT_DIRECTIVE,
+      AST_TEMPLATE_DIRECTIVE, AST_SEQUENCE_DIRECTIVE,   AST_NO_SEQUENCE_DIRECTIVE,
+  };
+  for (int32_t k : hpf) c[k] = PLACE_HPF_SPEC;
+  c[AST_DO_CONSTRUCT] = c[AST_NONBLOCK_DO_CONSTRUCT] = PLACE_DO;
+  c[AST_END_DO_STMT] = PLACE_END_DO;
+  return c;
+}
+constexpr std::array<uint8_t, AST_KIND_LAST + 1> kClass = make_classes();
+
+bool is_program_part(uint32_t part) { return kind_of(part) == AST_PROGRAM_PART; }
+
+// The cells of the lists that program parts and blocks both have.
+int exec_cell(uint32_t part) {
+  return is_program_part(part) ? AF_program_part_ast_execution_part_construct_list
+                               : AF_block_ast_execution_part_construct_list;
+}
+int local_label_cell(uint32_t part) {
+  return is_program_part(part) ? AF_program_part_ast_local_label_list
+                               : AF_block_ast_local_label_list;
+}
+int unit_label_cell(uint32_t part) {
+  return is_program_part(part) ? AF_program_part_ast_unit_label_list
+                               : AF_block_ast_temp_unit_label_list;
+}
+int format_cell(uint32_t part) {
+  return is_program_part(part) ? AF_program_part_ast_format_stmt_list
+                               : AF_block_ast_temp_format_stmt_list;
+}
+int construct_name_cell(uint32_t part) {
+  return is_program_part(part) ? AF_program_part_ast_construct_name_list
+                               : AF_block_ast_temp_construct_name_list;
+}
+constexpr int DATA_CELL = AF_program_part_ast_data_stmt_list;
+static_assert(AF_program_part_ast_data_stmt_list == AF_block_ast_temp_data_stmt_list);
+
+constexpr int DECL_CELL = AF_program_part_ast_declaration_construct_list;
+constexpr int IMPLICIT_CELL = AF_program_part_ast_implicit_part_stmt_list;
+
+void append(uint32_t node, int cell, uint32_t element) {
+  ast_cell(node + cell) =
+      static_cast<int32_t>(list_append(node_at(node, cell), static_cast<int32_t>(element)));
+}
+// Appends the statement's label, when it has one.
+void append_label(uint32_t node, int cell, uint32_t stmt) {
+  ast_cell(node + cell) = static_cast<int32_t>(list_append_first_field(node_at(node, cell), stmt));
+}
+bool empty(uint32_t node, int cell) { return list_length(node_at(node, cell)) == 0; }
+
+// "exec-or-decl": the execution list once it has begun, else the
+// declarations.
+void append_exec_or_decl(uint32_t part, uint32_t stmt) {
+  append(part, empty(part, exec_cell(part)) ? DECL_CELL : exec_cell(part), stmt);
+}
+// The execution list, else the declarations, else the implicit part.
+void append_exec_decl_or_implicit(uint32_t part, uint32_t stmt) {
+  int cell = !empty(part, exec_cell(part)) ? exec_cell(part)
+             : !empty(part, DECL_CELL)     ? DECL_CELL
+                                           : IMPLICIT_CELL;
+  append(part, cell, stmt);
+}
+
+bool has_entity_list(uint32_t stmt, int cell) { return list_length(node_at(stmt, cell)) != 0; }
+
+int32_t unit_stmt_name_cell(int32_t kind) {
+  switch (kind) {
+    case AST_PROGRAM_STMT: return AF_program_stmt_ast_name;
+    case AST_MODULE_STMT: return AF_module_stmt_ast_name;
+    case AST_BLOCKDATA_STMT: return AF_blockdata_stmt_ast_name;
+    case AST_FUNCTION:
+    case AST_RECURSIVE_FUNCTION: return AF_function_stmt_ast_name;
+    case AST_SUBROUTINE:
+    case AST_RECURSIVE_SUBROUTINE: return AF_subroutine_stmt_ast_name;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+uint32_t new_program_part() {
+  uint32_t part = new_ast_record(AST_PROGRAM_PART);
+  for (int cell = 1; cell < static_cast<int>(CELLS_program_part_ast); ++cell) {
+    if (cell == AF_program_part_ast_private_or_public_stmt || cell == AF_program_part_ast_save_stmt)
+      continue;
+    ast_cell(part + cell) = static_cast<int32_t>(new_list_head());
+  }
+  return part;
+}
+
+uint32_t new_block(int32_t kind) {
+  uint32_t block = new_ast_record(kind);
+  for (int cell = AF_block_ast_execution_part_construct_list;
+       cell <= AF_block_ast_temp_construct_name_list; ++cell)
+    ast_cell(block + cell) = static_cast<int32_t>(new_list_head());
+  return block;
+}
+
+void merge_part(uint32_t into, uint32_t block) {
+  auto join = [&](int into_cell, int block_cell) {
+    ast_cell(into + into_cell) = static_cast<int32_t>(
+        list_concat(node_at(into, into_cell), node_at(block, block_cell)));
+  };
+  join(format_cell(into), AF_block_ast_temp_format_stmt_list);
+  join(DATA_CELL, AF_block_ast_temp_data_stmt_list);
+  join(unit_label_cell(into), AF_block_ast_temp_unit_label_list);
+  join(construct_name_cell(into), AF_block_ast_temp_construct_name_list);
+}
+
+int placement_class(int32_t kind) {
+  return kind >= 0 && kind <= AST_KIND_LAST ? kClass[kind] : static_cast<int>(PLACE_NONE);
+}
+
+uint32_t place_statement(uint32_t part, uint32_t stmt) {
+  if (stmt == 0) return part;
+  switch (placement_class(kind_of(stmt))) {
+    case PLACE_IMPLICIT: place_implicit(part, stmt); break;
+    case PLACE_PARAMETER: place_parameter(part, stmt); break;
+    case PLACE_FORMAT: place_format(part, stmt); break;
+    case PLACE_ENTRY: place_entry(part, stmt); break;
+    case PLACE_NAMELIST: place_namelist(part, stmt); break;
+    case PLACE_DATA: place_data(part, stmt); break;
+    case PLACE_ASSIGNMENT: return place_assignment(part, stmt);
+    case PLACE_SPEC: place_specification(part, stmt); break;
+    case PLACE_EXEC: return place_executable(part, stmt);
+    case PLACE_IF: place_if_construct(part, stmt); break;
+    case PLACE_CASE: place_case_construct(part, stmt); break;
+    case PLACE_WHERE: place_where_construct(part, stmt); break;
+    case PLACE_HPF_SPEC: place_hpf_spec_directive(part, stmt); break;
+    case PLACE_DO: return open_do_block(part, stmt);
+    case PLACE_END_DO: return close_with_end_do(part, stmt);
+    default: break;
+  }
+  return part;
+}
+
+void place_implicit(uint32_t part, uint32_t stmt) {
+  if (!is_program_part(part)) {
+    log_about(3162, stmt);  // "Misplaced IMPLICIT statement."
+    return;
+  }
+  append_label(part, unit_label_cell(part), stmt);
+  bool no_exec = empty(part, exec_cell(part));
+  if (no_exec && empty(part, DECL_CELL)) {
+    append(part, IMPLICIT_CELL, stmt);
+  } else if (no_exec) {
+    append(part, DECL_CELL, stmt);
+    if (langlvl_77std())
+      log_about(7332, stmt);
+    else if (langlvl_90std_or_pure())
+      log_about(7333, stmt);
+  } else {
+    log_about(3162, stmt);
+  }
+}
+
+void place_parameter(uint32_t part, uint32_t stmt) {
+  if (!is_program_part(part)) {
+    log_about(3166, stmt);  // "Misplaced PARAMETER statement."
+    return;
+  }
+  append_label(part, unit_label_cell(part), stmt);
+  if (!empty(part, exec_cell(part)))
+    log_about(3166, stmt);
+  else
+    append(part, empty(part, DECL_CELL) ? IMPLICIT_CELL : DECL_CELL, stmt);
+}
+
+void place_format(uint32_t part, uint32_t stmt) {
+  append(part, format_cell(part), stmt);
+  append_label(part, unit_label_cell(part), stmt);
+  if (is_program_part(part))
+    append_exec_decl_or_implicit(part, stmt);
+  else
+    append(part, exec_cell(part), stmt);
+}
+
+void place_entry(uint32_t part, uint32_t stmt) {
+  if (!is_program_part(part)) {
+    log_about(3224, stmt);  // "An ENTRY statement is not permitted within an executable construct."
+    return;
+  }
+  append(part, AF_program_part_ast_entry_stmt_list, stmt);
+  append_label(part, unit_label_cell(part), stmt);
+  append_exec_decl_or_implicit(part, stmt);
+}
+
+void place_namelist(uint32_t part, uint32_t stmt) {
+  append_label(part, unit_label_cell(part), stmt);
+  if (is_program_part(part))
+    append_exec_or_decl(part, stmt);
+  else
+    append(part, exec_cell(part), stmt);
+}
+
+void place_data(uint32_t part, uint32_t stmt) {
+  append_label(part, unit_label_cell(part), stmt);
+  if (is_program_part(part))
+    append_exec_or_decl(part, stmt);
+  else
+    append(part, exec_cell(part), stmt);
+  append(part, DATA_CELL, stmt);
+}
+
+// An assignment to a subscripted name may define a statement function, which
+// belongs among the declarations; semantics tells the two apart and moves
+// the first real assignment and what follows it into the execution part.
+// Every other assignment begins or continues the execution part.
+uint32_t place_assignment(uint32_t part, uint32_t stmt) {
+  append_label(part, unit_label_cell(part), stmt);
+  append_label(part, local_label_cell(part), stmt);
+  bool maybe_stmt_function =
+      kind_of(node_at(stmt, AF_assignment_stmt_ast_variable)) == AST_SUBSCRIPTED_REF;
+  if (is_program_part(part) && maybe_stmt_function)
+    append_exec_or_decl(part, stmt);
+  else
+    append(part, exec_cell(part), stmt);
+  if (field(stmt, 1) != 0) part = close_do_blocks_at_label(part, stmt);
+  return part;
+}
+
+void place_specification(uint32_t part, uint32_t stmt) {
+  if (!is_program_part(part)) {
+    log_about(3167, stmt);  // "Misplaced specification statement."
+    return;
+  }
+  uint32_t exec = node_at(part, exec_cell(part));
+  if (list_length(exec) == 1) {
+    // One executable construct before a declaration is taken for a
+    // misplaced one and moved among the declarations.
+    uint32_t moved = list_element(exec, 0);
+    append(part, DECL_CELL, moved);
+    log_about(3168, moved);  // "Misplaced executable-construct."
+    ast_cell(exec + LIST_FIRST) = ast_cell(exec + LIST_LAST) = ast_cell(exec + LIST_COUNT) = 0;
+  } else if (list_length(exec) > 1) {
+    log_about(3167, stmt);
+  }
+  int32_t kind = kind_of(stmt);
+  if ((kind == AST_PUBLIC_STMT || kind == AST_PRIVATE_STMT) &&
+      !has_entity_list(stmt, AF_access_stmt_ast_access_id_list)) {
+    if (field(part, AF_program_part_ast_private_or_public_stmt) != 0) {
+      log_about(3160, stmt);  // "Multiple specification of PUBLIC or PRIVATE."
+      return;
+    }
+    ast_cell(part + AF_program_part_ast_private_or_public_stmt) = static_cast<int32_t>(stmt);
+  }
+  if (kind == AST_SAVE_STMT) {
+    ast_cell(stmt + AF_save_stmt_ast_temp_next) = field(part, AF_program_part_ast_save_stmt);
+    ast_cell(part + AF_program_part_ast_save_stmt) = static_cast<int32_t>(stmt);
+  }
+  if (kind == AST_EQUIVALENCE_STMT) append(part, AF_program_part_ast_equivalence_stmt_list, stmt);
+  append_label(part, unit_label_cell(part), stmt);
+  append(part, DECL_CELL, stmt);
+}
+
+uint32_t place_executable(uint32_t part, uint32_t stmt) {
+  if (kind_of(stmt) == AST_BAD_STMT) return part;
+  append_label(part, unit_label_cell(part), stmt);
+  append_label(part, local_label_cell(part), stmt);
+  append(part, exec_cell(part), stmt);
+  if (field(stmt, 1) != 0) part = close_do_blocks_at_label(part, stmt);
+  return part;
+}
+
+void place_if_construct(uint32_t part, uint32_t stmt) {
+  uint32_t end = node_at(stmt, AF_if_construct_ast_end_stmt);
+  append(part, exec_cell(part), stmt);
+  if (end != 0) append(part, exec_cell(part), end);
+  append_label(part, unit_label_cell(part), stmt);
+  append_label(part, local_label_cell(part), stmt);
+  uint32_t name = node_at(stmt, AF_if_construct_ast_name);
+  if (name != 0) append(part, construct_name_cell(part), name);
+  check_if_construct(part, stmt);
+  if (end != 0) {
+    append_label(part, unit_label_cell(part), end);
+    append_label(part, local_label_cell(part), end);
+  }
+}
+
+void place_case_construct(uint32_t part, uint32_t stmt) {
+  append(part, exec_cell(part), stmt);
+  append_label(part, unit_label_cell(part), stmt);
+  append_label(part, local_label_cell(part), stmt);
+  uint32_t name = node_at(stmt, AF_case_construct_ast_name);
+  if (name != 0) append(part, construct_name_cell(part), name);
+  check_case_construct(part, stmt);
+  uint32_t end = node_at(stmt, AF_case_construct_ast_end_stmt);
+  if (end != 0) append_label(part, unit_label_cell(part), end);
+}
+
+void place_where_construct(uint32_t part, uint32_t stmt) {
+  append(part, exec_cell(part), stmt);
+  append_label(part, local_label_cell(part), stmt);
+  append_label(part, unit_label_cell(part), stmt);
+  int cell = unit_label_cell(part);
+  ast_cell(part + cell) = static_cast<int32_t>(
+      list_concat(node_at(part, cell), node_at(stmt, AF_where_construct_ast_temp_unit_label_list)));
+}
+
+void place_hpf_spec_directive(uint32_t part, uint32_t stmt) {
+  if (is_program_part(part))
+    append(part, AF_program_part_ast_hpf_specification_directive_list, stmt);
+}
+
+uint32_t end_program_part(uint32_t part) {
+  if (!is_program_part(part)) part = close_do_constructs(part);
+  // SAVE statements: the one without a saved-entity list stays, and a
+  // second SAVE beside it is reported; SAVEs with lists leave 0.
+  uint32_t save = node_at(part, AF_program_part_ast_save_stmt);
+  if (save != 0) {
+    uint32_t found = 0;
+    bool several = node_at(save, AF_save_stmt_ast_temp_next) != 0;
+    for (uint32_t s = save; s != 0; s = node_at(s, AF_save_stmt_ast_temp_next))
+      if (!has_entity_list(s, AF_save_stmt_ast_saved_entity_list)) {
+        found = s;
+        break;
+      }
+    if (found != 0 && several) log_about(3193, found);
+    ast_cell(part + AF_program_part_ast_save_stmt) = static_cast<int32_t>(found);
+  }
+  collect_indexed_dummy_names(part);
+  return part;
+}
+
+void mark_dummy_names(uint32_t dummy_list) {
+  for (uint32_t link = list_first_link(dummy_list); link != 0; link = link_next(link)) {
+    uint32_t e = link_element(link);
+    if (kind_of(e) == AST_NAME) name_info[name_index_of(e)].mark1 = 1;
+  }
+}
+
+void collect_indexed_dummy_names(uint32_t part) {
+  for (int32_t i = 1; i < name_count; ++i) {
+    if (name_info[i].mark1 && name_info[i].mark2) {
+      uint32_t name = new_ast_record(AST_NAME);
+      ast_cell(name + AF_name_ast_token) = name_table[i];
+      append(part, AF_program_part_ast_indexed_dummy_name_list, name);
+    }
+  }
+  clear_dummy_marks();
+}
+
+void clear_dummy_marks() {
+  for (int32_t i = 1; i < name_count; ++i) name_info[i].mark1 = name_info[i].mark2 = 0;
+}
+
+uint32_t label_list_of(uint32_t list) {
+  uint32_t labels = new_list_head();
+  for (uint32_t link = list_first_link(list); link != 0; link = link_next(link))
+    labels = list_append_first_field(labels, link_element(link));
+  return labels;
+}
+
+void check_end_statement(uint32_t unit, int32_t last_token) {
+  int32_t kind = kind_of(unit);
+  uint32_t unit_stmt = node_at(unit, AF_unit_ast_unit_stmt);
+  uint32_t end = node_at(unit, AF_unit_ast_end_stmt);
+  uint32_t part = node_at(unit, AF_unit_ast_program_part);
+  int32_t end_name = name_index_of(node_at(end, AF_end_stmt_ast_name));
+  int32_t unit_name = 0;
+  if (unit_stmt != 0)
+    unit_name = name_index_of(node_at(unit_stmt, unit_stmt_name_cell(kind_of(unit_stmt))));
+  int msgno = 0;
+  if (end_name != 0) {
+    switch (kind) {
+      case AST_MODULE_UNIT:
+        if (end_name != unit_name) msgno = 3212;
+        break;
+      case AST_BLOCKDATA_UNIT:
+        if (unit_name == 0)
+          msgno = 3213;
+        else if (end_name != unit_name)
+          msgno = 3214;
+        break;
+      case AST_PROGRAM_UNIT:
+        if (unit_stmt == 0)
+          msgno = 3210;
+        else if (end_name != unit_name)
+          msgno = 3211;
+        break;
+      case AST_FUNCTION_UNIT:
+        if (end_name != unit_name) msgno = 3219;
+        break;
+      case AST_SUBROUTINE_UNIT:
+        if (end_name != unit_name) msgno = 3222;
+        break;
+      default:
+        break;
+    }
+  }
+  if (msgno != 0) log_at_tokens(msgno, stmt_left_token(end), last_token);
+  if (kind != AST_MODULE_UNIT && kind != AST_BLOCKDATA_UNIT) place_executable(part, end);
+  // The unit's labels: its heading's, its USE statements', then the rest.
+  uint32_t labels = new_list_head();
+  if (unit_stmt != 0) labels = list_append_first_field(labels, unit_stmt);
+  labels = list_concat(labels, label_list_of(node_at(part, AF_program_part_ast_use_stmt_list)));
+  labels = list_concat(labels, node_at(part, AF_program_part_ast_unit_label_list));
+  ast_cell(part + AF_program_part_ast_unit_label_list) = static_cast<int32_t>(labels);
+}
