@@ -1,137 +1,294 @@
-// The lexeme table: 8,191 buckets over the texts in lex_text.
+// The lexeme table and the staged text at the end of lex_text.
 #include "lexer/lexeme.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "diag/msglog.h"
-#include "lexer/token.h"
+#include "lexer/lexint.h"
 
-int32_t lex_char_class[256];
+LEXEME_ENTRY* lexeme_entries = nullptr;
+int32_t lexeme_count = 1;
+int32_t lexeme_capacity = 0;
+uint32_t lexeme_next_capacity = 0;
+int32_t lexeme_buckets[LEXEME_BUCKETS];
+int32_t lex_text_fill = 0;
+int32_t lex_text_stage = 0;
+int32_t lex_text_staged_end = 0;
+int32_t lex_text_capacity = 0;
+uint32_t lex_text_next_size = 0;
+int32_t lower_case_mark = 0;
+// The buffer that reserve_text allocated; lex_text may have been set to
+// another one (a token array laid out by a test or a module reader).
+static char* owned_text = nullptr;
 
 namespace {
-
-constexpr int kBuckets = 8191;
-
-struct Entry {
-  int32_t text;  // lexeme offset
-  int32_t next;  // next entry of the bucket, 0 at the end
+constexpr unsigned char make_lower(int c) { return (unsigned char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+struct LowerMap {
+  unsigned char m[256];
 };
+constexpr LowerMap build_lower_map() {
+  LowerMap x{};
+  for (int i = 0; i < 256; ++i) x.m[i] = make_lower(i);
+  return x;
+}
+constexpr LowerMap kLower = build_lower_map();
 
-int32_t buckets[kBuckets];
-Entry* entries = nullptr;
-int32_t entry_count = 1;
-int32_t entry_capacity = 0;
-uint32_t fill = 0;          // where the next lexeme's length goes
-uint32_t text_capacity = 0;
-char* owned_text = nullptr;  // the buffer the table allocated for lex_text
-
-uint32_t fold(unsigned char c) { return c | 0x20u; }
-
-uint32_t lexeme_hash(const char* text, uint32_t length) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = p + length;
-  const unsigned char* limit = length == 0 ? p : (length - 1 < 25 ? p + length - 1 : p + 25);
-  uint32_t sum = 0;
-  while (p < limit) {
-    sum += fold(p[0]) * 128 + fold(p[1]);
-    p += 2;
-  }
-  if (p < end) sum += fold(p[0]) * 128;
-  return sum % kBuckets;
+inline bool mixed_case() { return file_options.mixed.value != 0; }
+// Codes whose texts are compared without folding.
+inline bool exact_code(int code) {
+  return code == HOLLERITH_TK || code == CHAR_LITERAL_CONSTANT_TK || code == FORMAT_SPECIFICATION_TK ||
+         code == BAD_SYMBOL_TK;
+}
+// Codes whose texts are stored as written.
+inline bool keep_case_code(int code) {
+  return code == HOLLERITH_TK || code == CHAR_LITERAL_CONSTANT_TK || code == FORMAT_SPECIFICATION_TK;
 }
 
-bool same_folded(const char* a, const char* b, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+void write_length(int32_t at, uint16_t length) { memcpy(lex_text + at, &length, 2); }
+
+void grow_entries() {
+  if (lexeme_count < lexeme_capacity) return;
+  int64_t n = lexeme_next_capacity;
+  if (n <= lexeme_count) n = (int64_t)lexeme_count + 100;
+  void* p = lex_realloc(lexeme_entries, (size_t)n * sizeof(LEXEME_ENTRY), "hash_bucket");
+  if (!p) fatal_error("Storage allocation error.  lexalloc.");
+  lexeme_entries = static_cast<LEXEME_ENTRY*>(p);
+  lexeme_capacity = (int32_t)n;
+  lexeme_next_capacity = (uint32_t)(n * 2);
 }
 
-void lexalloc_failed() {
-  log_message(3025, 0, NO_POS, NO_POS, "lexalloc");
-  fatal_error("Storage allocation error.  lexalloc.");
+// Offset of text when it points into lex_text, else -1.
+long inside_text(const char* text) {
+  if (!lex_text || text < lex_text || text > lex_text + lex_text_staged_end) return -1;
+  return text - lex_text;
 }
 
-void reserve(uint32_t n) {
-  if (lex_text == owned_text && fill + n < text_capacity) return;
-  uint32_t size = text_capacity + n > 2000 ? text_capacity + n : 2000;
-  if (size < fill + n + 1) size = fill + n + 1;
-  size += size / 2;
-  char* grown;
-  if (lex_text == owned_text) {
-    grown = static_cast<char*>(realloc(owned_text, size));
+// Stores a new lexeme of length bytes at the fill offset and links it into
+// bucket h as entry index; returns its offset.
+int32_t store_lexeme(const char* text, uint16_t length, uint32_t h, bool lower) {
+  int32_t index = lexeme_count++;
+  if (lex_text && text == lex_text + lex_text_stage && lex_text_staged_end >= lex_text_stage + length) {
+    write_length(lex_text_fill, length);
+    lex_text_fill += 2;
+    lex_text[lex_text_fill + length] = '\0';
+    if (lower) copy_lowered(lex_text + lex_text_fill, lex_text + lex_text_fill, length);
   } else {
-    // Someone else installed lex_text: take over its used part.
-    grown = static_cast<char*>(malloc(size));
-    if (grown != nullptr && lex_text != nullptr) memcpy(grown, lex_text, fill);
-    if (grown != nullptr) free(owned_text);
+    long inside = inside_text(text);
+    reserve_text(length + 3);
+    if (inside >= 0) text = lex_text + inside;
+    write_length(lex_text_fill, length);
+    lex_text_fill += 2;
+    memmove(lex_text + lex_text_fill, text, length);
+    if (lower) copy_lowered(lex_text + lex_text_fill, lex_text + lex_text_fill, length);
+    lex_text[lex_text_fill + length] = '\0';
   }
-  if (grown == nullptr) lexalloc_failed();
-  lex_text = owned_text = grown;
-  text_capacity = size;
+  LEXEME_ENTRY& e = lexeme_entries[index];
+  e.next = lexeme_buckets[h];
+  lexeme_buckets[h] = index;
+  e.text = lex_text_fill;
+  lex_text_fill += length + 1;
+  lex_text_stage = lex_text_staged_end = lex_text_fill + 2;
+  return e.text;
 }
-
-int32_t lookup(const char* text, uint32_t length, uint32_t bucket) {
-  for (int32_t e = buckets[bucket]; e != 0; e = entries[e].next) {
-    int32_t off = entries[e].text;
-    if (lexeme_length(off) == length && same_folded(lex_text + off, text, length)) return off;
-  }
-  return 0;
-}
-
 }  // namespace
 
-void reset_lexeme_table() {
-  memset(buckets, 0, sizeof buckets);
-  entry_count = 1;
-  fill = 0;
+const unsigned char lower_case_map[256] = {
+#define L8(b) kLower.m[b], kLower.m[b + 1], kLower.m[b + 2], kLower.m[b + 3], kLower.m[b + 4], kLower.m[b + 5], \
+              kLower.m[b + 6], kLower.m[b + 7]
+#define L64(b) L8(b), L8(b + 8), L8(b + 16), L8(b + 24), L8(b + 32), L8(b + 40), L8(b + 48), L8(b + 56)
+    L64(0), L64(64), L64(128), L64(192)
+#undef L64
+#undef L8
+};
+
+uint32_t lexeme_hash(const char* text, int length) {
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  int limit = length - 1 < 25 ? length - 1 : 25;
+  uint32_t sum = 0;
+  int i = 0;
+  if (mixed_case()) {
+    for (; i < limit; i += 2) sum += (uint32_t)t[i] * 128 + t[i + 1];
+    if (i < length) sum += (uint32_t)t[i] * 128;
+  } else {
+    for (; i < limit; i += 2) sum += (uint32_t)(t[i] | 0x20) * 128 + (t[i + 1] | 0x20);
+    if (i < length) sum += (uint32_t)(t[i] | 0x20) * 128;
+  }
+  return sum % LEXEME_BUCKETS;
 }
 
 uint16_t lexeme_length(int32_t offset) {
   uint16_t n;
-  memcpy(&n, lex_text + offset - 2, sizeof n);
+  memcpy(&n, lex_text + offset - 2, 2);
   return n;
 }
 
+int intern_token_text(const char* text, uint16_t length, int32_t* out, uint16_t code) {
+  bool mixed = mixed_case();
+  if (!lower_case_mark && lang_77std() && code <= TOKEN_CODE_COUNT && tk_letters[code] &&
+      has_lowercase(text, length))
+    lower_case_mark = 1;
+  uint32_t h = lexeme_hash(text, length);
+  bool exact = mixed || exact_code(code);
+  for (int32_t e = lexeme_buckets[h]; e != 0; e = lexeme_entries[e].next) {
+    int32_t off = lexeme_entries[e].text;
+    if (lexeme_length(off) != length) continue;
+    const char* s = lex_text + off;
+    if ((exact ? compare_exact(text, s, length) : compare_folded(text, s, length)) != 0) continue;
+    *out = off;
+    lex_text_staged_end = lex_text_stage;
+    return code == IDENTIFIER_TK || code == DEFINED_OP_TK ? lexeme_entries[e].code : code;
+  }
+  long inside = inside_text(text);
+  grow_entries();
+  if (inside >= 0) text = lex_text + inside;
+  int32_t index = lexeme_count;
+  int32_t off = store_lexeme(text, length, h, !mixed && !keep_case_code(code));
+  *out = off;
+  int result = code;
+  int recorded = code;
+  if (code == IDENTIFIER_TK || code == DEFINED_OP_TK) {
+    int kw = keyword_token(lex_text + off, length);
+    if (kw) result = recorded = kw;
+  } else if (code == KIND_PARAM_NAME_TK) {
+    int kw = keyword_token(lex_text + off, length);
+    recorded = kw ? kw : IDENTIFIER_TK;
+  }
+  lexeme_entries[index].code = (uint16_t)recorded;
+  return result;
+}
+
 int32_t intern_lexeme(const char* text, uint16_t length) {
-  uint32_t bucket = lexeme_hash(text, length);
-  if (lex_text != nullptr) {
-    int32_t found = lookup(text, length, bucket);
-    if (found != 0) return found;
+  bool mixed = mixed_case();
+  uint32_t h = lexeme_hash(text, length);
+  for (int32_t e = lexeme_buckets[h]; e != 0; e = lexeme_entries[e].next) {
+    int32_t off = lexeme_entries[e].text;
+    if (lexeme_length(off) != length) continue;
+    const char* s = lex_text + off;
+    if ((mixed ? compare_exact(text, s, length) : compare_folded(text, s, length)) == 0) return off;
   }
-  if (entry_count >= entry_capacity) {
-    int32_t capacity = entry_capacity == 0 ? 256 : entry_capacity * 2;
-    Entry* grown = static_cast<Entry*>(realloc(entries, sizeof(Entry) * capacity));
-    if (grown == nullptr) lexalloc_failed();
-    entries = grown;
-    entry_capacity = capacity;
-  }
-  // The text may lie in lex_text itself, which can move: copy it first.
-  char* copy = static_cast<char*>(malloc(length + 1u));
-  if (copy == nullptr) lexalloc_failed();
-  memcpy(copy, text, length);
-  reserve(length + 3u);
-  memcpy(lex_text + fill, &length, sizeof length);
-  int32_t offset = static_cast<int32_t>(fill + 2);
-  for (uint32_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(copy[i]);
-    lex_text[offset + i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  }
-  lex_text[offset + length] = '\0';
-  free(copy);
-  int32_t e = entry_count++;
-  entries[e].text = offset;
-  entries[e].next = buckets[bucket];
-  buckets[bucket] = e;
-  fill = static_cast<uint32_t>(offset) + length + 1;
-  return offset;
+  long inside = inside_text(text);
+  grow_entries();
+  reserve_text(length + 3);
+  if (inside >= 0) text = lex_text + inside;
+  int32_t index = lexeme_count++;
+  write_length(lex_text_fill, length);
+  lex_text_fill += 2;
+  memmove(lex_text + lex_text_fill, text, length);
+  if (!mixed) copy_lowered(lex_text + lex_text_fill, lex_text + lex_text_fill, length);
+  lex_text[lex_text_fill + length] = '\0';
+  LEXEME_ENTRY& e = lexeme_entries[index];
+  e.next = lexeme_buckets[h];
+  lexeme_buckets[h] = index;
+  e.text = lex_text_fill;
+  int kw = keyword_token(lex_text + e.text, length);
+  e.code = (uint16_t)(kw ? kw : IDENTIFIER_TK);
+  lex_text_fill += length + 1;
+  lex_text_stage = lex_text_staged_end = lex_text_fill + 2;
+  return e.text;
 }
 
 int32_t find_lexeme(const char* text) {
-  if (lex_text == nullptr) return 0;
-  size_t length = strlen(text);
-  if (length > 0xFFFF) return 0;
-  uint32_t n = static_cast<uint32_t>(length);
-  return lookup(text, n, lexeme_hash(text, n));
+  if (!lex_text || !lexeme_entries) return 0;
+  size_t n = strlen(text);
+  if (n > 0xffff) return 0;
+  uint16_t length = (uint16_t)n;
+  bool mixed = mixed_case();
+  for (int32_t e = lexeme_buckets[lexeme_hash(text, length)]; e != 0; e = lexeme_entries[e].next) {
+    int32_t off = lexeme_entries[e].text;
+    if (lexeme_length(off) != length) continue;
+    const char* s = lex_text + off;
+    if ((mixed ? compare_exact(text, s, length) : compare_folded(text, s, length)) == 0) return off;
+  }
+  return 0;
+}
+
+void reset_lexeme_table() {
+  memset(lexeme_buckets, 0, sizeof lexeme_buckets);
+  lexeme_count = 1;
+  lex_text_fill = lex_text_stage = lex_text_staged_end = 0;
+}
+
+void release_lexeme_text() {
+  if (owned_text) lex_free(owned_text, "lex_text");
+  if (lex_text == owned_text) lex_text = nullptr;
+  owned_text = nullptr;
+  lex_text_capacity = 0;
+}
+
+void reserve_text(int32_t n) {
+  if (lex_text != owned_text) {
+    // Someone else installed lex_text: its used part moves into a buffer
+    // of the table's own.
+    char* used = lex_text;
+    int32_t keep = used ? lex_text_staged_end : 0;
+    if (owned_text) lex_free(owned_text, "lex_text");
+    owned_text = nullptr;
+    int64_t size = (int64_t)keep + n + 1;
+    if ((int64_t)lex_text_next_size > size) size = lex_text_next_size;
+    char* p = static_cast<char*>(lex_realloc(nullptr, (size_t)size, "lex_text"));
+    if (!p) fatal_error("Storage allocation error.  lexalloc.");
+    if (keep > 0) memcpy(p, used, (size_t)keep);
+    lex_text = owned_text = p;
+    lex_text_capacity = (int32_t)size;
+  }
+  if ((int64_t)lex_text_staged_end + n < lex_text_capacity) return;
+  int64_t size = (int64_t)lex_text_capacity + n;
+  if ((int64_t)lex_text_next_size > size) size = lex_text_next_size;
+  if (size > 0x7ffffff0) fatal_error("Storage allocation error.  lexalloc.");
+  void* p = lex_realloc(lex_text, (size_t)size, "lex_text");
+  if (!p) fatal_error("Storage allocation error.  lexalloc.");
+  lex_text = owned_text = static_cast<char*>(p);
+  lex_text_capacity = (int32_t)size;
+  lex_text_next_size = (uint32_t)(size + size / 2 > 0x7ffffff0 ? 0x7ffffff0 : size + size / 2);
+}
+
+void stage_char(char c) {
+  reserve_text(1);
+  lex_text[lex_text_staged_end++] = c;
+}
+
+void stage_bytes(const char* p, int32_t n) {
+  if (n <= 0) return;
+  long inside = inside_text(p);
+  reserve_text(n);
+  if (inside >= 0) p = lex_text + inside;
+  memmove(lex_text + lex_text_staged_end, p, (size_t)n);
+  lex_text_staged_end += n;
+}
+
+int32_t staged_end() { return lex_text_staged_end; }
+void set_staged_end(int32_t offset) { lex_text_staged_end = offset; }
+char* text_at(int32_t offset) { return lex_text + offset; }
+
+int compare_exact(const char* a, const char* b, int n) { return memcmp(a, b, (size_t)n) == 0 ? 0 : 1; }
+
+int compare_folded(const char* a, const char* b, int n) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+  for (int i = 0; i < n; ++i) {
+    int d = (int)(x[i] | 0x20) - (int)(y[i] | 0x20);
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+int compare_folded_left(const char* a, const char* b, int n) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+  for (int i = 0; i < n; ++i) {
+    int d = (int)(x[i] | 0x20) - (int)y[i];
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+void copy_lowered(char* dst, const char* src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = (char)lower_case_map[(unsigned char)src[i]];
+}
+
+void copy_plain(char* dst, const char* src, int n) { memmove(dst, src, (size_t)n); }
+
+bool has_lowercase(const char* text, int n) {
+  for (int i = 0; i < n; ++i)
+    if (text[i] >= 'a' && text[i] <= 'z') return true;
+  return false;
 }

@@ -1,24 +1,62 @@
-// The lexeme table: every token text of a unit is interned once in
-// lex_text; equal texts share one lexeme offset.
-//
-// Each lexeme is stored as a 16-bit length, its characters and a NUL; an
-// offset points at the first character, so no lexeme has offset 0.  This is
-// the part of the table that the parser and the semantic phase use; the
-// lexer's token interning comes with the lexer.
+// The lexeme table: every token text of a program unit interned once in
+// lex_text, found through 8,191 hash buckets.  Offsets into lex_text are
+// valid for one unit; pointers into it only until it grows.
 #pragma once
 #include <cstdint>
 
-// The lexer's character class of each byte; class 30 marks a byte of a
-// multibyte character.  Filled by the lexer's table set-up.
+constexpr int LEXEME_BUCKETS = 8191;
+
+// The lexer's character class of each byte; class 30 marks the lead byte
+// of a double-byte character.  Filled when the lexer starts on a file.
 extern int32_t lex_char_class[256];
 constexpr int32_t CHAR_CLASS_MULTIBYTE = 30;
 
 // Empties the table for a new unit; the storage stays.
 void reset_lexeme_table();
-// Offset of the text's lexeme, entering it (lower-cased) when it is new.
+
+struct LEXEME_ENTRY {
+  int32_t text;   // lexeme offset in lex_text
+  uint16_t code;  // token code recorded for the lexeme
+  int32_t next;   // next entry of the bucket, 0 at the end
+};
+
+extern LEXEME_ENTRY* lexeme_entries;
+extern int32_t lexeme_count;       // entries in use, from 1
+extern int32_t lexeme_capacity;
+extern uint32_t lexeme_next_capacity;
+extern int32_t lexeme_buckets[LEXEME_BUCKETS];
+extern int32_t lex_text_fill;      // where the next lexeme's length goes
+extern int32_t lex_text_stage;     // staging start (fill + 2)
+extern int32_t lex_text_staged_end;
+extern int32_t lex_text_capacity;
+extern uint32_t lex_text_next_size;
+
+uint32_t lexeme_hash(const char* text, int length);
+// Interns a token's text under code; returns the code the token takes and
+// stores the lexeme offset through out.
+int intern_token_text(const char* text, uint16_t length, int32_t* out, uint16_t code);
 int32_t intern_lexeme(const char* text, uint16_t length);
-// Offset of the NUL-terminated text's lexeme, 0 when there is none; never
-// enters anything.
 int32_t find_lexeme(const char* text);
-// The stored length of the lexeme at an offset.
+// The 16-bit length stored before a lexeme.
 uint16_t lexeme_length(int32_t offset);
+
+void reserve_text(int32_t n);
+void stage_char(char c);
+void stage_bytes(const char* p, int32_t n);
+int32_t staged_end();
+void set_staged_end(int32_t offset);
+char* text_at(int32_t offset);
+
+int compare_exact(const char* a, const char* b, int n);
+int compare_folded(const char* a, const char* b, int n);
+int compare_folded_left(const char* a, const char* b, int n);
+void copy_lowered(char* dst, const char* src, int n);
+void copy_plain(char* dst, const char* src, int n);
+bool has_lowercase(const char* text, int n);
+extern const unsigned char lower_case_map[256];
+
+// The keyword tables: the keyword's token code, or 0.
+int keyword_token(const char* text, uint16_t length);
+int search_keyword_table(const char* const* texts, const uint16_t* codes, int count, const char* text,
+                         int length);
+int keyword_table_count(int length);

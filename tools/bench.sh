@@ -1,4 +1,70 @@
 #!/bin/sh
 # Benchmarks: each prints its figures.  None are timed tests.
+#
+# Lexing: a generated free-form source of 200,000 and more lines (many
+# subroutines of declarations, assignments, continued statements, string
+# literals and comments) is lexed by lexbench, which runs the lexer alone
+# (best of five runs), and compiled by yf90 with -quit=lex, which stops the
+# whole compilation after the lexer.  Both print source lines per second.
+# When gfortran is installed it checks the same file (-fsyntax-only) and
+# the ratio of the times is printed.
+set -e
 BUILD=${1:-build}
-echo "no benchmarks yet"
+YF90=$(cd "$BUILD" && pwd)/yf90
+LEXBENCH=$(cd "$BUILD" && pwd)/lexbench
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/yf90-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+python3 - "$WORK/big.f90" > /dev/null <<'PY'
+import sys
+out = open(sys.argv[1], "w")
+lines = 0
+unit = 0
+while lines < 200000:
+    unit += 1
+    body = [
+        "subroutine work%d(a, b, n)" % unit,
+        "  ! a generated subroutine",
+        "  implicit none",
+        "  integer, intent(in) :: n",
+        "  real(8), intent(inout) :: a(n), b(n)",
+        "  integer :: i, j",
+        "  real(8) :: s, t",
+        "  character(len=32) :: label",
+        "  s = 0.0d0",
+    ]
+    for k in range(40):
+        body.append("  do i = 1, n")
+        body.append("    a(i) = a(i) * 2.5d0 + b(i) / (1.0d0 + real(i, 8)) - %d.125e-3_8" % k)
+        body.append("    s = s + a(i) ** 2 + &")
+        body.append("      & b(i) * t  ! continued")
+        body.append("  end do")
+        body.append("  label = 'step %d of the loop' // \"done\"" % k)
+    body.append("  b(1) = s")
+    body.append("end subroutine work%d" % unit)
+    body.append("")
+    out.write("\n".join(body) + "\n")
+    lines += len(body)
+out.close()
+print(lines)
+PY
+LINES=$(wc -l < "$WORK/big.f90")
+
+now() { date +%s.%N; }
+cd "$WORK"
+"$LEXBENCH" big.f90 5
+T0=$(now)
+"$YF90" -qnoobj -quit=lex big.f90 > /dev/null 2> yf90.err || { cat yf90.err; exit 1; }
+T1=$(now)
+YT=$(echo "$T1 - $T0" | bc -l)
+printf 'yf90 -quit=lex: %d lines in %.3f s: %.0f lines per second\n' "$LINES" "$YT" "$(echo "$LINES / $YT" | bc -l)"
+
+if command -v gfortran > /dev/null 2>&1; then
+  T0=$(now)
+  gfortran -fsyntax-only big.f90 > /dev/null 2>&1 || true
+  T1=$(now)
+  GT=$(echo "$T1 - $T0" | bc -l)
+  printf 'gfortran -fsyntax-only: %.3f s; yf90 -quit=lex takes %.4f of its time\n' "$GT" "$(echo "$YT / $GT" | bc -l)"
+else
+  echo "gfortran is not installed: no comparison"
+fi
