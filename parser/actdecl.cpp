@@ -364,9 +364,12 @@ void derived_type_def_action() {  // 265
   uint32_t type_stmt = rhs_node(1);
   uint32_t specs = rhs_node(2);
   uint32_t components = rhs_node(3);
-  // Error recovery may stand a marker token in place of END TYPE; the
-  // definition then ends where its TYPE statement ends.
-  uint32_t end = kind_of(rhs_node(4)) == AST_END_TYPE_STMT ? rhs_node(4) : 0;
+  // Error recovery may stand a marker token in place of END TYPE (its value
+  // is then a token index, not a node); the definition then ends where its
+  // TYPE statement ends.
+  uint32_t end = rhs_node(4) < ast_next_cell && kind_of(rhs_node(4)) == AST_END_TYPE_STMT
+                     ? rhs_node(4)
+                     : 0;
   int32_t left = stmt_left_token(type_stmt);
   int32_t right = end != 0 ? stmt_right_token(end) : stmt_right_token(type_stmt);
 

@@ -301,3 +301,31 @@ TEST_F(Decl, DerivedTypesUnder77Standard) {
 }
 
 }  // namespace
+
+void derived_type_def_action();
+
+namespace {
+
+// A recovery marker in place of END TYPE leaves a token index where the
+// END TYPE node would be: the definition is still made, without an END
+// statement, and ends where its TYPE statement ends.
+TEST_F(Decl, DefinitionClosedByAMarker) {
+  std::vector<uint32_t> s = parse("type t\ninteger i\nend type");
+  ASSERT_EQ(s.size(), 1u);
+  uint32_t type_stmt = node_at(s[0], AF_derived_type_def_ast_derived_type_stmt);
+  uint32_t components = node_at(s[0], AF_derived_type_def_ast_type_declaration_stmt_list);
+  int32_t stack[4] = {(int32_t)type_stmt, (int32_t)new_list_head(), (int32_t)components,
+                      (int32_t)(ast_next_cell + 100000)};
+  int32_t* saved = PARSE_STACK;
+  PARSE_STACK = stack;
+  rhs_start = 0;
+  derived_type_def_action();
+  PARSE_STACK = saved;
+  uint32_t def = (uint32_t)stack[0];
+  EXPECT_EQ(ast_cell(def), AST_DERIVED_TYPE_DEF);
+  EXPECT_EQ(node_at(def, AF_derived_type_def_ast_end_stmt), 0u);
+  EXPECT_EQ(extent(def), "type..EOS");
+  EXPECT_EQ(right_token(def), right_token(type_stmt));
+}
+
+}  // namespace
