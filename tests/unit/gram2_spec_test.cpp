@@ -95,6 +95,8 @@ const Form kForms[] = {
     {"implicit integer (4) (a)", "IMPLICIT_STMT{implicit_spec_list=[IMPLICIT_INTEGER{expr=4 letter_spec_list=[a]}]}"},
     {"implicit integer (kind=4) (a)", "IMPLICIT_STMT{implicit_spec_list=[IMPLICIT_INTEGER{expr=4 letter_spec_list=[a]}]}"},
     {"implicit integer (kind) (a)", "IMPLICIT_STMT{implicit_spec_list=[IMPLICIT_INTEGER{expr=kind letter_spec_list=[a]}]}"},
+    {"implicit complex (8) (z), logical (1) (l), complex (kind=4) (c)",
+     "IMPLICIT_STMT{implicit_spec_list=[IMPLICIT_COMPLEX{expr=8 letter_spec_list=[z]}, IMPLICIT_LOGICAL{expr=1 letter_spec_list=[l]}, IMPLICIT_COMPLEX{expr=4 letter_spec_list=[c]}]}"},
     {"implicit real (8) (d-f), logical (kind=1) (l)",
      "IMPLICIT_STMT{implicit_spec_list=[IMPLICIT_REAL{expr=8 letter_spec_list=[d-f]}, IMPLICIT_LOGICAL{expr=1 letter_spec_list=[l]}]}"},
     {"implicit character (s)", "IMPLICIT_STMT{implicit_spec_list=[IMPLICIT_CHARACTER{letter_spec_list=[s]}]}"},
