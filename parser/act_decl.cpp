@@ -1,9 +1,8 @@
 // Actions of the type declaration statements, type specifiers, attribute
 // specifications, entity declarations, array specifications and
 // derived-type definitions (parser/grammar/20_declarations.grm).
-#include "parser/actdecl.h"
+#include "parser/act_decl.h"
 
-#include "diag/msglog.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/spans.h"

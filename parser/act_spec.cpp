@@ -2,12 +2,9 @@
 // PRIVATE, SAVE, DIMENSION, ALLOCATABLE, POINTER, TARGET, NAMELIST,
 // EQUIVALENCE, DATA, PARAMETER, IMPLICIT and COMMON
 // (parser/grammar/21_specifications.grm).
-#include "diag/msglog.h"
-#include "lexer/lexeme.h"
 #include "lexer/token.h"
-#include "parser/actdecl.h"
+#include "parser/act_decl.h"
 #include "parser/astlist.h"
-#include "parser/nametab.h"
 #include "parser/spans.h"
 #include "parser/stmtchk.h"
 

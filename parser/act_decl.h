@@ -1,7 +1,7 @@
 // Small helpers of the production actions of the declaration areas (type
 // declarations, derived types, attribute and specification statements,
-// DATA, PARAMETER, IMPLICIT and COMMON): parser/actdecl.cpp and
-// parser/actspec.cpp.
+// DATA, PARAMETER, IMPLICIT and COMMON): parser/act_decl.cpp and
+// parser/act_spec.cpp.
 #pragma once
 #include <cstdint>
 
