@@ -40,6 +40,21 @@ TEST_F(Procs, Headings) {
       {"SUBROUTINE s ()\nEND\n", "(SUBROUTINE s [])", {}},
       {"SUBROUTINE p\nEND SUBROUTINE q\n", "(SUBROUTINE p [])", {3222}},
       {"FUNCTION f()\nENDFUNCTION g\n", "(FUNCTION f [])", {3219}},
+      // A type specification among the prefixes.
+      {"INTEGER FUNCTION f(x)\nEND\n", "(FUNCTION (INTEGER_STMT [] []) f [x])", {}},
+      {"CHARACTER*8 FUNCTION f()\nEND\n", "(FUNCTION (CHARACTER_STMT 8 [] []) f [])", {}},
+      {"CHARACTER(LEN=*) FUNCTION f()\nEND\n",
+       "(FUNCTION (CHARACTER_STMT (STAR *) [] []) f [])", {}},
+      {"DOUBLE PRECISION FUNCTION f()\nEND\n", "(FUNCTION (DOUBLEPRECISION_STMT [] []) f [])", {}},
+      {"TYPE(t) FUNCTION f()\nEND\n", "(FUNCTION (TYPE_STMT t [] []) f [])", {}},
+      {"RECURSIVE REAL(8) FUNCTION f(x)\nEND\n",
+       "(RECURSIVE_FUNCTION (REAL_STMT 8 [] []) (RECURSIVE recursive) f [x])", {}},
+      {"REAL(KIND=8) RECURSIVE FUNCTION f(x)\nEND\n",
+       "(RECURSIVE_FUNCTION (REAL_STMT 8 [] []) (RECURSIVE recursive) f [x])", {}},
+      {"PURE LOGICAL RECURSIVE FUNCTION f()\nEND\n",
+       "(RECURSIVE_FUNCTION (LOGICAL_STMT [] []) (RECURSIVE recursive) (PURE pure) f [])", {}},
+      {"RECURSIVE INTEGER SUBROUTINE s\nEND\n", "(RECURSIVE_SUBROUTINE (RECURSIVE recursive) s [])",
+       {3152}},
   };
   for (const Case& c : cases) {
     uint32_t unit = parse(c.text);
@@ -51,6 +66,19 @@ TEST_F(Procs, Headings) {
   EXPECT_EQ(text_of(stmt_left_token(heading(unit))), std::string("recursive"));
   parse("FUNCTION f(x) RESULT(f)\nEND\n");
   EXPECT_EQ(message_places(), std::vector<std::string>{"3216 1:22-1:22"});
+  // Beside type declarations: in a program part, after CONTAINS and in an
+  // interface body, the token after the type tells the two apart.
+  for (const char* text :
+       {"INTEGER i\nINTERFACE\nREAL FUNCTION g(x)\nREAL x\nEND FUNCTION\nEND INTERFACE\n"
+        "i = 1\nCONTAINS\nCHARACTER*4 FUNCTION h()\nINTEGER j\nEND FUNCTION\nEND\n",
+        "MODULE m\nINTEGER k\nCONTAINS\nINTEGER RECURSIVE FUNCTION f(n)\nINTEGER n\n"
+        "END FUNCTION\nEND MODULE\n"}) {
+    EXPECT_NE(parse(text), 0u) << text;
+    EXPECT_EQ(messages(), std::vector<int>{}) << text;
+  }
+  // The span of a typed heading starts at its type.
+  unit = parse("CHARACTER*8 RECURSIVE FUNCTION f()\nEND\n");
+  EXPECT_EQ(text_of(stmt_left_token(heading(unit))), std::string("character"));
 }
 
 // The END statements of module and internal subprograms must name their
