@@ -100,7 +100,11 @@ TEST_F(FortranRecovery, Constructs) {
       {"INTERFACE\nSUBROUTINE t\nEND SUBROUTINE\nEND\n", {"3137 3:15-3:15"},
        "(END_INTERFACE_STMT))"},
       {"INTERFACE\nFUNCTION f()\nEND INTERFACE\nEND\n", {"3141 2:13-2:13"},
-       "(FUNCTION_UNIT (FUNCTION f [])"},
+       "(FUNCTION_UNIT (FUNCTION f [])"},      // A derived-type definition without its END TYPE, before the unit's
+      // END and before an executable statement.
+      {"SUBROUTINE s\nTYPE t\nINTEGER i\nEND SUBROUTINE\n", {"3138 3:10-3:10"}, "(END_TYPE_STMT)"},
+      {"SUBROUTINE s\nTYPE t\nSEQUENCE\nREAL r\nx = 1\nEND\n", {"3138 4:7-4:7"},
+       "(END_TYPE_STMT))] [] [] [] [] [] [] [] [] [] [] [(ASSIGNMENT_STMT x ASSIGNMENT 1)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(repair(c.text), c.messages) << c.text;
