@@ -97,7 +97,7 @@ def main():
             rss = max(rss, r)
         if rc != 0 or "KRC3-" in out:
             print(f"yf90 failed on the generated source (return code {rc}):")
-            print(out[:4000])
+            print("\n".join(out.splitlines()[:20]))
             return 1
         _, half_rss, _, _ = timed(cmd + ["half.f90"], work)
         print(f"yf90 -quit=prs: {lines} lines in {units} units, {best:.3f} s "
