@@ -7,6 +7,7 @@
 #include "lexer/token.h"
 #include "parser/astpool.h"
 #include "parser/prstab.h"
+#include "parser/synrecov.h"
 
 const PARSE_TABLES* parse_tables = &prs_parse_tables;
 
@@ -136,6 +137,7 @@ int32_t reduce(int32_t p) {
 void parser() {
   const PARSE_TABLES& pt = *parse_tables;
   initprs();
+  recovery_begin_unit();
   stack_top = -1;
   last_shifted_token = 0;
   cur_token = read_token();

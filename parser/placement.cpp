@@ -138,9 +138,12 @@ uint32_t new_block(int32_t kind) {
 }
 
 void merge_part(uint32_t into, uint32_t block) {
+  // The links move to the enclosing list; the block gets an empty list
+  // again, so that its old head cannot reach elements added later.
   auto join = [&](int into_cell, int block_cell) {
     ast_cell(into + into_cell) = static_cast<int32_t>(
         list_concat(node_at(into, into_cell), node_at(block, block_cell)));
+    ast_cell(block + block_cell) = static_cast<int32_t>(new_list_head());
   };
   join(format_cell(into), AF_block_ast_temp_format_stmt_list);
   join(DATA_CELL, AF_block_ast_temp_data_stmt_list);
@@ -164,9 +167,19 @@ uint32_t place_statement(uint32_t part, uint32_t stmt) {
     case PLACE_ASSIGNMENT: return place_assignment(part, stmt);
     case PLACE_SPEC: place_specification(part, stmt); break;
     case PLACE_EXEC: return place_executable(part, stmt);
-    case PLACE_IF: place_if_construct(part, stmt); break;
+    case PLACE_IF:
+      place_if_construct(part, stmt);
+      // A logical IF (no END IF) is one statement: its label may end loops.
+      if (field(stmt, AF_if_construct_ast_end_stmt) == 0 && field(stmt, 1) != 0)
+        return close_do_blocks_at_label(part, stmt);
+      break;
     case PLACE_CASE: place_case_construct(part, stmt); break;
-    case PLACE_WHERE: place_where_construct(part, stmt); break;
+    case PLACE_WHERE:
+      place_where_construct(part, stmt);
+      // So is a WHERE statement (no END WHERE).
+      if (field(stmt, AF_where_construct_ast_end_stmt) == 0 && field(stmt, 1) != 0)
+        return close_do_blocks_at_label(part, stmt);
+      break;
     case PLACE_HPF_SPEC: place_hpf_spec_directive(part, stmt); break;
     case PLACE_DO: return open_do_block(part, stmt);
     case PLACE_END_DO: return close_with_end_do(part, stmt);

@@ -349,9 +349,10 @@ TEST_F(Units, MarksOfAnEmptyPartDoNotReachTheNextPart) {
 }
 
 TEST_F(Units, NameOfAUnitThatFailedToParse) {
-  EXPECT_EQ(parse("PROGRAM p\nx = = 1\nEND\n"), 0u);
+  // The tokens end in the middle of a statement: no END can be inserted.
+  EXPECT_EQ(parse("PROGRAM p\nx = f(@EOF_SYMBOL_TK\n"), 0u);
   EXPECT_EQ(unit_name(), "");
-  messages();
+  EXPECT_EQ(messages(), (std::vector<int>{3133, 3134, 3158}));
 }
 
 }  // namespace

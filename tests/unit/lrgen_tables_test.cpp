@@ -218,7 +218,7 @@ TEST(Lrgen, KeywordsShareOneDefaultShift) {
       name_prod = p;
   ASSERT_NE(name_prod, 0);
   int shift_name = b.t.error + name_prod;
-  for (int t : {IDENTIFIER_TK, DO_TK, FILE_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
+  for (int t : {IDENTIFIER_TK, DO_TK, CONTAINS_TK, SELECT_TK, EQUIVALENCE_TK, REWIND_EXT_TK})
     EXPECT_EQ(b.t.token_default_shift[t], shift_name) << token_name(t);
   // A token that is no keyword does not serve as a name.
   EXPECT_NE(b.t.token_default_shift[COMMA_TK], shift_name);
@@ -300,6 +300,28 @@ TEST(Lrgen, ReportSaysWhyEachLookAheadRowIsNeeded) {
     EXPECT_GE(lines, 3u) << head << "\n" << competing;
   }
   EXPECT_EQ(rows, b.a.la_rows.size());
+}
+
+// After IF_TK the only move is the empty reduction of part, but the state
+// has a goto on part and must stay on the stack.
+TEST(Lrgen, StatesWithGotosAreNotFolded) {
+  Built b;
+  build("1 goal -> start s => goal_action\n"
+        "2 start -> => reset_ast\n"
+        "s -> IF_TK part END_TK => empty_action\n"
+        "part -> => zero_action\n"
+        "part -> part COMMA_TK => empty_action\n",
+        b);
+  ASSERT_TRUE(b.resolved);
+  int with_gotos = 0;
+  for (size_t s = 0; s < b.a.states.size(); ++s)
+    for (const auto& [sym, target] : b.a.states[s].trans)
+      if (sym < 0 && b.a.states[s].symbol == IF_TK) {
+        ++with_gotos;
+        EXPECT_EQ(b.a.fold[s], 0);
+        EXPECT_NE(b.t.state_number[s], 0);
+      }
+  EXPECT_GT(with_gotos, 0);
 }
 
 TEST(Lrgen, FixedProductionNumbersAreKept) {

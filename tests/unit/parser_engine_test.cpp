@@ -171,16 +171,17 @@ TEST_F(Engine, TokenCodeZeroIsAnErrorEverywhere) {
 TEST_F(Engine, AcceptOnlyAtTheEnd) {
   // A token after a complete sentence: the goal production is reduced (its
   // root is in cell 0) but the parse is not accepted: the extra token is a
-  // syntax error.
+  // syntax error, and dropping it lets the parse accept.
   testing::internal::CaptureStderr();
   EXPECT_EQ(parse({{IDENTIFIER_TK, "x"}, {COMMA_TK, ","}, {PLUS_TK, "+"}, {PLUS_TK, "+"}}), 101);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("KRC3-155"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("KRC3-153"), std::string::npos);
 }
 
 TEST_F(Engine, SyntaxErrorLeavesNoRoot) {
+  // Nothing completes the sentence: the parse ends at the end of the tokens.
   testing::internal::CaptureStderr();
   EXPECT_EQ(parse({{END_TK, "end"}, {COMMA_TK, ","}}), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("KRC3-155"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("KRC3-158"), std::string::npos);
 }
 
 TEST_F(Engine, LookAheadStopsAtTheLastToken) {

@@ -253,15 +253,17 @@ void fold_states(Automaton& a) {
     }
     // The folded action reduces with the symbol just shifted or reduced as
     // the production's last one, so the reduction must be that of a
-    // complete kernel item.  A state whose one move is an empty reduction
-    // (or any other) must stay: the goto after it starts from the state
-    // itself.
+    // complete kernel item, and a state with gotos must be pushed: the
+    // reduction (an empty one, or one of several items) leaves the state
+    // under the gotos.
     bool kernel_complete = false;
     if (only && p)
       for (int it : a.states[s].kernel)
         if (a.item_prod[it] == p && a.item_dot[it] == (int)a.g->prods[p].rhs.size())
           kernel_complete = true;
-    if (only && p && kernel_complete) a.fold[s] = p;
+    bool has_goto = false;
+    for (const auto& [sym, target] : a.states[s].trans) has_goto = has_goto || sym < 0;
+    if (only && p && kernel_complete && !has_goto) a.fold[s] = p;
   }
   auto refold = [&](Act& act) {
     if (act.kind == Act::SHIFT && a.fold[act.target]) act = {Act::SHIFT_REDUCE, a.fold[act.target]};
