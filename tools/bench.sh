@@ -68,3 +68,8 @@ if command -v gfortran > /dev/null 2>&1; then
 else
   echo "gfortran is not installed: no comparison"
 fi
+
+# Parsing: lexer and parser together on a generated source of 200,000 and
+# more lines (tools/parsebench.py).
+cd - > /dev/null
+python3 "$(dirname "$0")/parsebench.py" "$BUILD"

@@ -71,13 +71,15 @@ def generate(path, at_least):
 
 
 def timed(cmd, cwd):
+    """Runs cmd; its wall time, processor time (user and system), peak
+    memory in KB, return code and output."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return elapsed, usage.ru_maxrss, proc.returncode, out.decode("latin-1")
+    cpu = usage.ru_utime + usage.ru_stime
+    return elapsed, cpu, usage.ru_maxrss, os.waitstatus_to_exitcode(status), out.decode("latin-1")
 
 
 def main():
@@ -88,26 +90,29 @@ def main():
         lines, units = generate(os.path.join(work, "big.f90"), 200000)
         half_lines, _ = generate(os.path.join(work, "half.f90"), 100000)
         cmd = [yf90, "-qnoobj", "-quit=prs"]
-        best, rss, rc, out = None, 0, 0, ""
-        for _ in range(3):
-            t, r, rc, out = timed(cmd + ["big.f90"], work)
+        runs = 7
+        wall, cpu, rss, rc, out = None, None, 0, 0, ""
+        for _ in range(runs):
+            w, c, r, rc, out = timed(cmd + ["big.f90"], work)
             if rc != 0:
                 break
-            best = t if best is None else min(best, t)
+            wall = w if wall is None else min(wall, w)
+            cpu = c if cpu is None else min(cpu, c)
             rss = max(rss, r)
         if rc != 0 or "KRC3-" in out:
             print(f"yf90 failed on the generated source (return code {rc}):")
-            print(out[:4000])
+            print("\n".join(out.splitlines()[:20]))
             return 1
-        _, half_rss, _, _ = timed(cmd + ["half.f90"], work)
-        print(f"yf90 -quit=prs: {lines} lines in {units} units, {best:.3f} s "
-              f"(best of 3): {lines / best:,.0f} lines per second")
+        _, _, half_rss, _, _ = timed(cmd + ["half.f90"], work)
+        print(f"yf90 -quit=prs: {lines} lines in {units} units, best of {runs} runs: "
+              f"{cpu:.3f} s of processor time, {lines / cpu:,.0f} lines per second "
+              f"({wall:.3f} s wall)")
         print(f"peak memory: {rss / 1024:.1f} MB for {lines} lines, "
               f"{half_rss / 1024:.1f} MB for {half_lines} lines")
         if shutil.which("gfortran"):
-            gt, _, _, _ = timed(["gfortran", "-fsyntax-only", "big.f90"], work)
-            print(f"gfortran -fsyntax-only: {gt:.3f} s; yf90 -quit=prs takes "
-                  f"{best / gt:.4f} of its time")
+            gw, gc, _, _, _ = timed(["gfortran", "-fsyntax-only", "big.f90"], work)
+            print(f"gfortran -fsyntax-only: {gc:.3f} s of processor time; yf90 -quit=prs "
+                  f"takes {cpu / gc:.4f} of it")
         else:
             print("gfortran is not installed: no comparison")
     finally:

@@ -26,7 +26,7 @@ module shapes
   end type node
   interface area
     module procedure circle_area
-  end interface area
+  end interface
   interface operator (+)
     module procedure add_points
   end interface

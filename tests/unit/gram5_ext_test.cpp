@@ -155,3 +155,21 @@ TEST_F(Ext, HollerithConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ext, QualifiedCallArgumentsAndNum) {
+  uint32_t unit = parse("CALL s(@VAL_TK(x + 1), k = @REF_TK(y), *10)\n10 READ (5, *, NUM = n) x\nEND\n");
+  ASSERT_NE(unit, 0u);
+  auto e = executable(unit);
+  EXPECT_EQ(shape(e.at(0)),
+            "(CALL_STMT s [(VAL_ARG (PLUS_OP x 1)) (KEYWORD k (REF_ARG y)) (LABEL 10)])");
+  uint32_t read = e.at(1);
+  EXPECT_NE(shape(read).find("(NUM n)"), std::string::npos) << shape(read);
+  EXPECT_TRUE(messages().empty());
+  level(kLang90STD);
+  parse("CALL s(@VAL_TK(x), k = @REF_TK(y))\nEND\n");
+  EXPECT_EQ(messages(), (std::vector<int>{7335, 7335}));
+}
+
+}  // namespace

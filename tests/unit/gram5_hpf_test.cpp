@@ -275,3 +275,29 @@ TEST_F(Hpf, DirectiveKeywordsAreNamesInStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+// INDEPENDENT before a DO loop; WHERE in a FORALL body.
+TEST_F(Hpf, IndependentDoAndWhereInForall) {
+  uint32_t d = first_exec(kHpf + "INDEPENDENT, NEW (j, k)\nDO i = 1, n\na(i) = 0\nEND DO\nEND\n");
+  EXPECT_EQ(kind_of(d), AST_DO_CONSTRUCT);
+  EXPECT_EQ(shape(at(d, AF_do_construct_ast_indep)), "(INDEPENDENT_DIRECTIVE [j k])");
+  EXPECT_EQ(extent(d), "do..");
+  d = first_exec(kHpf + "INDEPENDENT\n10 DO 20 i = 1, n\n20 a(i) = 0\nEND\n");
+  EXPECT_EQ(shape(at(d, AF_do_construct_ast_indep)), "(INDEPENDENT_DIRECTIVE [])");
+  EXPECT_STREQ(text_of(at(at(d, 1), AF_label_ast_token)), "10");
+
+  uint32_t f = first_exec(
+      "FORALL (i = 1:n)\nWHERE (a(i, :) > 0) a(i, :) = 1\nWHERE (b(i, :) > 0)\nb(i, :) = 0\n"
+      "END WHERE\nEND FORALL\nEND\n");
+  auto body = elements(at(f, AF_forall_construct_ast_forall_body_stmt_list));
+  ASSERT_EQ(body.size(), 2u);
+  EXPECT_EQ(kind_of(body[0]), AST_WHERE_CONSTRUCT);
+  EXPECT_EQ(at(body[0], AF_where_construct_ast_end_stmt), 0u);
+  EXPECT_EQ(kind_of(body[1]), AST_WHERE_CONSTRUCT);
+  EXPECT_NE(at(body[1], AF_where_construct_ast_end_stmt), 0u);
+  EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
