@@ -75,6 +75,7 @@ const Form kForms[] = {
     // Entities named by the keywords that also begin a FUNCTION statement's
     // prefixes.
     {"real recursive, pure, function", "REAL_STMT{attr_spec_list=[] entity_decl_list=[ENTITY_DECL{name=recursive data_stmt_value_list=[]}, ENTITY_DECL{name=pure data_stmt_value_list=[]}, ENTITY_DECL{name=function data_stmt_value_list=[]}]}"},
+    {"real subroutine", "REAL_STMT{attr_spec_list=[] entity_decl_list=[ENTITY_DECL{name=subroutine data_stmt_value_list=[]}]}"},
     {"integer function(3)", "INTEGER_STMT{attr_spec_list=[] entity_decl_list=[ENTITY_DECL{name=function array_spec=EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC{shape_spec_list=[SHAPE_SPEC{upper_expr=3}]} data_stmt_value_list=[]}]}"},
     {"character*8 pure*4", "CHARACTER_STMT{length_selector=8 attr_spec_list=[] entity_decl_list=[ENTITY_DECL{name=pure length_selector=4 data_stmt_value_list=[]}]}"},
     {"real, dimension(n, 2*n) :: a", "REAL_STMT{attr_spec_list=[DIMENSION{array_spec=EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC{shape_spec_list=[SHAPE_SPEC{upper_expr=n}, SHAPE_SPEC{upper_expr=BINARY_OP{op=STAR_OP{token='*'} left_expr=2 right_expr=n}}]}}] entity_decl_list=[ENTITY_DECL{name=a data_stmt_value_list=[]}]}"},
