@@ -19,7 +19,9 @@
 
 namespace {
 
-inline void put(uint32_t node, int i, uint32_t value) { ast_cell(node + i) = static_cast<int32_t>(value); }
+inline void put(uint32_t node, int i, uint32_t value) {
+  ast_cell(node + i) = static_cast<int32_t>(value);
+}
 
 // The language levels 77STD, 90STD and 90PURE have one of the two lowest
 // bits of the level word set; 90EXT has neither.
@@ -127,7 +129,9 @@ void implicit_real_star_action() { implicit_star(AST_IMPLICIT_REAL_STAR, true); 
 void implicit_complex_star_action() { implicit_star(AST_IMPLICIT_COMPLEX_STAR, true); }
 void implicit_logical_star_action() { implicit_star(AST_IMPLICIT_LOGICAL_STAR, true); }
 void implicit_byte_action() { implicit_word(AST_IMPLICIT_BYTE, "BYTE"); }
-void implicit_doublecomplex_action() { implicit_word(AST_IMPLICIT_DOUBLECOMPLEX, "DOUBLE COMPLEX"); }
+void implicit_doublecomplex_action() {
+  implicit_word(AST_IMPLICIT_DOUBLECOMPLEX, "DOUBLE COMPLEX");
+}
 void implicit_static_action() { implicit_word(AST_IMPLICIT_STATIC, "STATIC"); }
 void implicit_automatic_action() { implicit_word(AST_IMPLICIT_AUTOMATIC, "AUTOMATIC"); }
 void implicit_undefined_action() { implicit_word(AST_IMPLICIT_UNDEFINED, "UNDEFINED"); }

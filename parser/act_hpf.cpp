@@ -6,13 +6,16 @@
 // HPF to decide.  A directive node never has a label.
 #include <initializer_list>
 
+#include "diag/msglog.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
 #include "parser/spans.h"
 
 namespace {
 
-inline void put(uint32_t node, int i, uint32_t value) { ast_cell(node + i) = static_cast<int32_t>(value); }
+inline void put(uint32_t node, int i, uint32_t value) {
+  ast_cell(node + i) = static_cast<int32_t>(value);
+}
 
 // The tokens of the SPAN node held in a node's span cell.
 int32_t span_left(uint32_t node, int span_cell) {
@@ -35,6 +38,7 @@ uint32_t last_element(uint32_t list) {
 
 // A node of kind with the given fields in cells 1, 2, ...
 uint32_t make(int32_t kind, std::initializer_list<uint32_t> fields) {
+  if (fields.size() >= ast_kind_record(kind).cells) fatal_error("too many fields for the node");
   uint32_t node = new_ast_record(kind);
   int i = 1;
   for (uint32_t f : fields) put(node, i++, f);
@@ -57,8 +61,8 @@ namespace {
 // keyword to the end of the stuff.
 void combined_attribute(int32_t kind) {
   uint32_t stuff = rhs_node(2);
-  int span_cell = kind == AST_ALIGN ? AF_align_attribute_stuff_ast_span
-                                    : AF_dist_attribute_stuff_ast_span;
+  int span_cell =
+      kind == AST_ALIGN ? AF_align_attribute_stuff_ast_span : AF_dist_attribute_stuff_ast_span;
   set_result(make(kind, {stuff, 0, new_span(rhs(1), span_right(stuff, span_cell))}));
 }
 void combined_keyword(int32_t kind) { set_result(make(kind, {0, 0, new_span(rhs(1), rhs(1))})); }
@@ -80,18 +84,20 @@ void combined_dimension_action() {
 
 // distribute_directive -> DISTRIBUTE name dist_attribute_stuff eos
 void distribute_directive_action() {
-  set_result(make(AST_DISTRIBUTE_DIRECTIVE, {0, rhs_node(2), rhs_node(3), new_span(rhs(1), rhs(4))}));
+  set_result(
+      make(AST_DISTRIBUTE_DIRECTIVE, {0, rhs_node(2), rhs_node(3), new_span(rhs(1), rhs(4))}));
 }
 
 // redistribute_directive -> REDISTRIBUTE name dist_attribute_stuff eos
 void redistribute_one_action() {
   set_result(make(AST_REDISTRIBUTE_DIRECTIVE,
-              {0, list_of(rhs_node(2)), rhs_node(3), new_span(rhs(1), rhs(4))}));
+                  {0, list_of(rhs_node(2)), rhs_node(3), new_span(rhs(1), rhs(4))}));
 }
 
 // redistribute_directive -> REDISTRIBUTE dist_attribute_or_onto :: name_list eos
 void redistribute_list_action() {
-  set_result(make(AST_REDISTRIBUTE_DIRECTIVE, {0, rhs_node(4), rhs_node(2), new_span(rhs(1), rhs(5))}));
+  set_result(
+      make(AST_REDISTRIBUTE_DIRECTIVE, {0, rhs_node(4), rhs_node(2), new_span(rhs(1), rhs(5))}));
 }
 
 // dist_attribute_stuff -> dist_format_clause onto_opt
@@ -99,16 +105,18 @@ void dist_attribute_stuff_action() {
   uint32_t clause = rhs_node(1), target = rhs_node(2);
   int32_t right = target != 0 ? span_right(target, AF_dist_target_ast_span)
                               : span_right(clause, AF_dist_format_clause_ast_span);
-  set_result(make(AST_DIST_ATTRIBUTE_STUFF,
-              {clause, target, new_span(span_left(clause, AF_dist_format_clause_ast_span), right)}));
+  set_result(
+      make(AST_DIST_ATTRIBUTE_STUFF,
+           {clause, target, new_span(span_left(clause, AF_dist_format_clause_ast_span), right)}));
 }
 
 // dist_attribute_or_onto -> onto_clause
 void dist_onto_only_action() {
   uint32_t target = rhs_node(1);
-  set_result(make(AST_DIST_ATTRIBUTE_STUFF,
-              {0, target, new_span(span_left(target, AF_dist_target_ast_span),
-                                   span_right(target, AF_dist_target_ast_span))}));
+  set_result(
+      make(AST_DIST_ATTRIBUTE_STUFF, {0, target,
+                                      new_span(span_left(target, AF_dist_target_ast_span),
+                                               span_right(target, AF_dist_target_ast_span))}));
 }
 
 // dist_format_clause -> ( dist_format_list rparen )
@@ -163,7 +171,8 @@ void align_directive_action() {
 }
 // realign_directive -> REALIGN name align_attribute_stuff eos
 void realign_one_action() {
-  set_result(make(AST_REALIGN_DIRECTIVE, {0, list_of(rhs_node(2)), rhs_node(3), new_span(rhs(1), rhs(4))}));
+  set_result(make(AST_REALIGN_DIRECTIVE,
+                  {0, list_of(rhs_node(2)), rhs_node(3), new_span(rhs(1), rhs(4))}));
 }
 // realign_directive -> REALIGN align_attribute_stuff :: name_list eos
 void realign_list_action() {
@@ -174,23 +183,21 @@ void realign_list_action() {
 void align_clause_action() {
   uint32_t spec = rhs_node(4);
   set_result(make(AST_ALIGN_ATTRIBUTE_STUFF,
-              {rhs_node(2), spec, new_span(rhs(1), span_right(spec, AF_align_spec_ast_span))}));
+                  {rhs_node(2), spec, new_span(rhs(1), span_right(spec, AF_align_spec_ast_span))}));
 }
 
 // align_attribute_stuff -> align_source_part_opt with_clause
 void align_attribute_stuff_action() {
   uint32_t sources = rhs_node(1), spec = rhs_node(2);
-  int32_t left = sources != 0 ? left_token(first_element(sources))
-                              : span_left(spec, AF_align_spec_ast_span);
-  set_result(make(AST_ALIGN_ATTRIBUTE_STUFF,
-              {list_or_empty(sources), spec,
-               new_span(left, span_right(spec, AF_align_spec_ast_span))}));
+  int32_t left =
+      sources != 0 ? left_token(first_element(sources)) : span_left(spec, AF_align_spec_ast_span);
+  set_result(make(
+      AST_ALIGN_ATTRIBUTE_STUFF,
+      {list_or_empty(sources), spec, new_span(left, span_right(spec, AF_align_spec_ast_span))}));
 }
 
 // align_source -> :   and   align_source -> *
-void colon_align_source_action() {
-  set_result(make(AST_COLON_ALIGN_SOURCE, {rhs_node(1)}));
-}
+void colon_align_source_action() { set_result(make(AST_COLON_ALIGN_SOURCE, {rhs_node(1)})); }
 void star_align_source_action() { set_result(make(AST_STAR_ALIGN_SOURCE, {rhs_node(1)})); }
 
 namespace {
@@ -247,21 +254,24 @@ void hpf_array_decl_action() { set_result(make(AST_ARRAY, {rhs_node(1), rhs_node
 
 // independent_directive -> INDEPENDENT new_clause_opt eos
 void independent_directive_action() {
-  set_result(make(AST_INDEPENDENT_DIRECTIVE,
-              {0, list_or_empty(rhs_node(2)), new_span(rhs(1), rhs(3))}));
+  set_result(
+      make(AST_INDEPENDENT_DIRECTIVE, {0, list_or_empty(rhs_node(2)), new_span(rhs(1), rhs(3))}));
 }
 
 // sequence_directive -> SEQUENCE association_part_opt eos
 void sequence_directive_action() {
-  set_result(make(AST_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_node(2)), new_span(rhs(1), rhs(3))}));
+  set_result(
+      make(AST_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_node(2)), new_span(rhs(1), rhs(3))}));
 }
 // sequence_directive -> NO SEQUENCE association_part_opt eos
 void no_sequence_directive_action() {
-  set_result(make(AST_NO_SEQUENCE_DIRECTIVE,
-              {0, list_or_empty(rhs_node(3)), new_span(rhs(1), rhs(4))}));
+  set_result(
+      make(AST_NO_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_node(3)), new_span(rhs(1), rhs(4))}));
 }
 // association_name -> name   and   association_name -> / common_block_name /
-void variable_association_action() { set_result(make(AST_VARIABLE_NAME_ASSOCIATION, {rhs_node(1)})); }
+void variable_association_action() {
+  set_result(make(AST_VARIABLE_NAME_ASSOCIATION, {rhs_node(1)}));
+}
 void common_block_association_action() {
   set_result(make(AST_COMMON_BLOCK_NAME_ASSOCIATION, {rhs_node(2)}));
 }
@@ -298,7 +308,9 @@ void set_right(uint32_t node, int32_t token) {
 // forall_head -> label_opt FORALL forall_header
 void forall_head_action() { set_result(forall_head(0, rhs_node(1), rhs(2), rhs_node(3))); }
 // forall_head -> indep_directive label_opt FORALL forall_header
-void forall_head_indep_action() { set_result(forall_head(rhs_node(1), rhs_node(2), rhs(3), rhs_node(4))); }
+void forall_head_indep_action() {
+  set_result(forall_head(rhs_node(1), rhs_node(2), rhs(3), rhs_node(4)));
+}
 
 // forall_stmt -> forall_head forall_assignment eos: the statement form; its
 // body is the one assignment and it has no END FORALL statement.

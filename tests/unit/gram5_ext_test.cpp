@@ -100,15 +100,19 @@ TEST_F(Ext, FunctionStatementsWithALengthOrWithoutParentheses) {
       // INTEGER's kind when it is parenthesised.
       {"CHARACTER FUNCTION f*8 (x)", "(FUNCTION (CHARACTER_STMT 8 [] []) f [x])", {}},
       {"INTEGER FUNCTION f*(4) (x)",
-       "(FUNCTION (INTEGER_STMT (PARENTHESIZED_EXPR 4) [] []) f [x])", {}},
+       "(FUNCTION (INTEGER_STMT (PARENTHESIZED_EXPR 4) [] []) f [x])",
+       {}},
       {"INTEGER FUNCTION f*4 (x)", "(FUNCTION (INTEGER_STMT [] []) f 4 [x])", {}},
-      {"DOUBLEPRECISION FUNCTION f*8 (x)", "(FUNCTION (DOUBLEPRECISION_STMT [] []) f [x])",
+      {"DOUBLEPRECISION FUNCTION f*8 (x)",
+       "(FUNCTION (DOUBLEPRECISION_STMT [] []) f [x])",
        {"4010 1:28-1:28"}},
-      {"CHARACTER FUNCTION f*8 (x) RESULT (f)", "(FUNCTION (CHARACTER_STMT 8 [] []) f [x] f)",
+      {"CHARACTER FUNCTION f*8 (x) RESULT (f)",
+       "(FUNCTION (CHARACTER_STMT 8 [] []) f [x] f)",
        {"3216 1:36-1:36"}},
       {"CHARACTER FUNCTION f*8 ()", "(FUNCTION (CHARACTER_STMT 8 [] []) f [])", {}},
       // Without its parentheses the statement is repaired.
-      {"RECURSIVE FUNCTION f", "(RECURSIVE_FUNCTION (RECURSIVE recursive) f [])",
+      {"RECURSIVE FUNCTION f",
+       "(RECURSIVE_FUNCTION (RECURSIVE recursive) f [])",
        {"3215 1:21-1:21"}},
       {"FUNCTION f", "(FUNCTION f [])", {"3215 1:11-1:11"}},
       {"CHARACTER FUNCTION f*8", "(FUNCTION (CHARACTER_STMT 8 [] []) f [])", {"3215 1:23-1:23"}},
@@ -159,7 +163,8 @@ TEST_F(Ext, HollerithConstants) {
 namespace {
 
 TEST_F(Ext, QualifiedCallArgumentsAndNum) {
-  uint32_t unit = parse("CALL s(@VAL_TK(x + 1), k = @REF_TK(y), *10)\n10 READ (5, *, NUM = n) x\nEND\n");
+  uint32_t unit =
+      parse("CALL s(@VAL_TK(x + 1), k = @REF_TK(y), *10)\n10 READ (5, *, NUM = n) x\nEND\n");
   ASSERT_NE(unit, 0u);
   auto e = executable(unit);
   EXPECT_EQ(shape(e.at(0)),

@@ -51,8 +51,9 @@ struct Case {
 
 TEST_F(Hpf, SpecificationDirectivesBuildTheirNodes) {
   const Case cases[] = {
-      {"PROCESSORS p(4), q", "(PROCESSORS_DIRECTIVE [(ARRAY p (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC "
-                             "[(SHAPE_SPEC 4)])) (ARRAY q)])"},
+      {"PROCESSORS p(4), q",
+       "(PROCESSORS_DIRECTIVE [(ARRAY p (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC "
+       "[(SHAPE_SPEC 4)])) (ARRAY q)])"},
       {"TEMPLATE t(10, 0:9)",
        "(TEMPLATE_DIRECTIVE [(ARRAY t (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC [(SHAPE_SPEC 10) "
        "(SHAPE_SPEC 0 9)]))])"},
@@ -95,7 +96,8 @@ TEST_F(Hpf, SpecificationDirectivesBuildTheirNodes) {
       {"SEQUENCE", "(SEQUENCE_DIRECTIVE [])"},
       {"SEQUENCE :: a", "(SEQUENCE_DIRECTIVE [(VARIABLE_NAME_ASSOCIATION a)])"},
       {"NO SEQUENCE :: /blk/, x",
-       "(NO_SEQUENCE_DIRECTIVE [(COMMON_BLOCK_NAME_ASSOCIATION blk) (VARIABLE_NAME_ASSOCIATION x)])"},
+       "(NO_SEQUENCE_DIRECTIVE [(COMMON_BLOCK_NAME_ASSOCIATION blk) (VARIABLE_NAME_ASSOCIATION "
+       "x)])"},
   };
   for (const Case& c : cases) {
     uint32_t d = directive(c.text);
@@ -145,7 +147,8 @@ TEST_F(Hpf, SpansOfTheDistributionAndAlignmentParts) {
 TEST_F(Hpf, ExecutableDirectivesGoToTheExecutionPart) {
   const Case cases[] = {
       {"REDISTRIBUTE (CYCLIC) :: a, b",
-       "(REDISTRIBUTE_DIRECTIVE [a b] (DIST_ATTRIBUTE_STUFF (DIST_FORMAT_CLAUSE [(CYCLIC_DIST)])))"},
+       "(REDISTRIBUTE_DIRECTIVE [a b] (DIST_ATTRIBUTE_STUFF (DIST_FORMAT_CLAUSE "
+       "[(CYCLIC_DIST)])))"},
       {"REDISTRIBUTE a (CYCLIC)",
        "(REDISTRIBUTE_DIRECTIVE [a] (DIST_ATTRIBUTE_STUFF (DIST_FORMAT_CLAUSE [(CYCLIC_DIST)])))"},
       {"REDISTRIBUTE ONTO q :: a",
@@ -193,7 +196,8 @@ TEST_F(Hpf, ForallStatementAndConstruct) {
       {"FORALL (i = 1:n)\nFORALL (j = 1:m) a(i, j) = 0 @EOS_SYMBOL_TK\n, b(i) = 1\nEND FORALL\n",
        "(FORALL_CONSTRUCT (FORALL_HEADER [(FORALL_TRIPLET i 1 n)]) [(FORALL_CONSTRUCT "
        "(FORALL_HEADER [(FORALL_TRIPLET j 1 m)]) [(ASSIGNMENT_STMT (SUBSCRIPTED_REF a [i j]) "
-       "ASSIGNMENT 0)]) (ASSIGNMENT_STMT (SUBSCRIPTED_REF b [i]) ASSIGNMENT 1)] (END_FORALL_STMT))"},
+       "ASSIGNMENT 0)]) (ASSIGNMENT_STMT (SUBSCRIPTED_REF b [i]) ASSIGNMENT 1)] "
+       "(END_FORALL_STMT))"},
   };
   for (const Case& c : cases) {
     uint32_t f = first_exec(std::string(c.text) + "END\n");
@@ -227,7 +231,8 @@ TEST_F(Hpf, ForallSpans) {
 // INDEPENDENT is the indep field of the FORALL after it; labels of the
 // FORALL line and of END FORALL go to their own nodes.
 TEST_F(Hpf, IndependentAndLabels) {
-  uint32_t f = first_exec(kHpf + "INDEPENDENT, NEW (k)\nFORALL (i = 1:n)\na(i) = k\nEND FORALL\nEND\n");
+  uint32_t f =
+      first_exec(kHpf + "INDEPENDENT, NEW (k)\nFORALL (i = 1:n)\na(i) = k\nEND FORALL\nEND\n");
   uint32_t indep = at(f, AF_forall_construct_ast_indep);
   EXPECT_EQ(shape(indep), "(INDEPENDENT_DIRECTIVE [k])");
   EXPECT_EQ(extent(indep), "independent..");
