@@ -28,6 +28,7 @@
 #include "driver/options.h"
 #include "driver/phase.h"
 #include "lexer/lexeme.h"
+#include "lexer/lexint.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/astpool.h"
@@ -372,6 +373,10 @@ int main(int argc, char** argv) {
     end_file_messages();
     for (int32_t& c : unit_msg_counts) c = 0;
     unit_severity = 0;
+    // The lexer starts a file with empty tables: give back the token array
+    // and the lexeme table laid out for this input.
+    free_lex_tokens();
+    free_lexer_tables();
   }
   printf("parse_fuzz: %ld inputs from seed %u: %ld token arrays (%ld with a root), %ld units lexed\n",
          done, seed, done - done / 2, rooted, lexed_units);
