@@ -459,9 +459,11 @@ void drop_pending_escape() {
 }
 
 // A character literal or Hollerith constant cut by the end of its line is
-// padded with blanks up to the width.
+// padded with blanks up to the width.  A literal whose closing delimiter
+// ends the line (it may still go on with a doubled delimiter) is complete,
+// and BOZ strings drop blanks.
 void pad_literal(SRC_FILE* f) {
-  if (!scan.char_context || scan.state < 31) return;  // BOZ strings drop blanks
+  if (!scan.char_context || scan.state < 31 || scan.state == 32 || scan.state == 35) return;
   int32_t col = fixed_column(f, f->cursor);
   int32_t width = field_width(f);
   if (col > width) return;
