@@ -197,7 +197,10 @@ void final_pass(int32_t from, int depth, FinalKind kind) {
         depth -= 1;
         i += 1;
         if (depth == 0 && kind != FP_NONE) {
-          if (kind == FP_IF || kind == FP_ELSEIF) then_walk(i);
+          if (kind == FP_IF || kind == FP_ELSEIF) {
+            then_walk(i);
+            if (kind == FP_ELSEIF && code_at(i) == THEN_TK) i += 1;  // a construct name may follow
+          }
           if (kind == FP_IF || kind == FP_WHERE) {
             // The statement after the condition is regrouped on its own.
             scan.cname_colon_mark = 0;
