@@ -37,6 +37,7 @@ const FixedCase kFixedCases[] = {
      {}},
     {"DoubledDelimiterOnTheNextLine", "", "      C = 'AB'\n     1'CD'\n      END\n", "c = C:'AB'CD' ; END ;", {}},
     {"HollerithPadded", "", "      H = 4HAB\n     1\n      END\n", "h = 'AB  '{HOLLERITH} ; END ;", {}},
+    {"BozStringAcrossLines", "", "      X = Z'12\n     1AB'\n      END\n", "x = '12ab'{HEX_CONSTANT} ; END ;", {}},
     {"AmpersandInLiteral", "", "      C = 'A&B'\n      END\n", "c = C:'A&B' ; END ;", {}},
     {"AmpersandOutsideLiteral", "", "      X = A&B\n      END\n", "x = ab ; END ;", {"3001 1.12-1.12"}},
     {"Semicolons", "", "      X = 1; Y = 2\n      END\n", "x = #1 ; y = #2 ; END ;", {}},

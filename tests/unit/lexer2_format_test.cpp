@@ -64,6 +64,13 @@ TEST_F(LexerTest, FormatScanningMessagesDoNotCount) {
   EXPECT_EQ(message_numbers(), (std::vector<int>{3014}));
 }
 
+TEST_F(LexerTest, FormatKeepsMessagesOfTheNextLine) {
+  // The line after a fixed-form FORMAT is read before the statement ends;
+  // what its start reports is not the specification's.
+  lex_file("t.f", std::string("   10 FORMAT(I5)\n") + '\0' + "     X = 1\n      END\n");
+  EXPECT_EQ(message_numbers(), (std::vector<int>{3001}));
+}
+
 TEST_F(LexerTest, FormatFlagsFollowTheOptions) {
   lex_file("t.f90", "10 format (i5, $)\n20 format (q)\nend\n");
   EXPECT_EQ(message_numbers(), (std::vector<int>{5316}));  // Q takes a width

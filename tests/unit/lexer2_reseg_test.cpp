@@ -69,6 +69,7 @@ const ResegCase kResegCases[] = {
     {"BozAfterTheString", "X = '1F' Z", "x = '1F'{HEX_CONSTANT} ;"},
     {"KindOfACharacterLiteral", "Z = 2 _ 'DEF'", "z = 2{KIND_PARAM_INT} C:'DEF' ;"},
     {"KindNameOnTheNextLine", "Y = 1.0_\n     1DP", "y = R:1.0 dp{KIND_PARAM_NAME} ;"},
+    {"KindNameWithUnderscoreOnTheNextLine", "Y = 1.0\n     1_DP", "y = R:1.0 dp{KIND_PARAM_NAME} ;"},
     {"KindDigitsOnTheNextLine", "Y = 1.0\n     1_8", "y = R:1.0 8{KIND_PARAM_INT} ;"},
     {"LabelAndKeyword", "X = 1\n   10 CONTINUE", "x = #1 ; #10 CONTINUE ;"},
     {"DigitsWithoutLabelField", "X = 1\n      10 CONTINUE", "x = #1 ; 10{BAD_SYMBOL} CONTINUE ;"},
