@@ -305,7 +305,12 @@ int statement_action(int code, int32_t first, int32_t k, bool* contains_seen) {
       }
       // The unit before lacks its END: this statement begins the next one.
       rewind_to_mark();
-      if (src_top->form == 1) src_top->lookahead = 1;
+      if (src_top->form == 1) {
+        // The line read ahead is read again: what it left pending goes.
+        src_top->lookahead = 1;
+        src_top->label_len = 0;
+        src_top->hpf_origin = 0;
+      }
       block_depth = 0;
       lex_index = first;
       return SK_NONE;

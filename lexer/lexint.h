@@ -278,6 +278,40 @@ extern int32_t partial_tok_capacity;
 // Fixed form.
 int scan_fixed_form_statement();
 extern int32_t ccf_shift_guard;
+// True when the statement whose first token is `first` is a program-unit
+// END statement that has not been continued.
+bool is_end_statement(int32_t first);
+
+// Fixed-form resegmentation.  A keyword-prefix table is a list of
+// lower-case words ended by a null word.
+struct KEYWORD_PREFIX {
+  const char* word;
+  int length;
+};
+enum KEYWORD_PREFIX_TABLE : int {
+#define PREFIX_TABLE_BEGIN(n) KP_##n,
+#define PREFIX_WORD(w)
+#define PREFIX_TABLE_END(n)
+#include "lexer/prefixes.def"
+#undef PREFIX_TABLE_BEGIN
+#undef PREFIX_WORD
+#undef PREFIX_TABLE_END
+  KP_COUNT
+};
+const KEYWORD_PREFIX* keyword_prefix_table(int id);
+// Regroups the statement's tokens; returns the index of its keyword token
+// (after a label and a construct name).
+int32_t resegment_statement(int32_t first);
+bool split_keyword_prefix(int32_t i, const KEYWORD_PREFIX* table);
+void split_number_name(int32_t i);
+void recode_without_last(int32_t i);
+void recode_without_first(int32_t i);
+void recode_with_underscore(int32_t i);
+
+// The FORMAT step: the first and last token of the specification being
+// encoded, for the encoder's error callback.
+extern int32_t format_first_token;
+extern int32_t format_last_token;
 
 // The CCF file writer.
 bool is_ccf_directive_line(const char* text);

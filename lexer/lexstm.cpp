@@ -2,6 +2,7 @@
 // records, and joining adjacent word tokens into one name.
 #include <cstring>
 
+#include "diag/trace.h"
 #include "lexer/lexint.h"
 
 void delete_tokens(int32_t a, int32_t b) {
@@ -50,6 +51,9 @@ bool merge_name_tokens(int32_t start) {
     lex_assert_report("is_name(tk_val) || tk_val == KIND_PARAM_NAME_TK", __LINE__);
     return false;
   }
+  if (lex_debug("lexmerge"))
+    listing_printf("%s Token merge at line %d, col %d\n", "%%lex: ", (int)(lex_tokens[start].pos.start >> 8),
+                   (int)(lex_tokens[start].pos.start & 0xff));
   int32_t stage = lex_text_stage;
   lex_text_staged_end = stage;
   int32_t i = start;
@@ -65,7 +69,8 @@ bool merge_name_tokens(int32_t start) {
   TOKEN_RECORD& first = lex_tokens[start];
   first.pos.end = lex_tokens[last].pos.end;
   int32_t off = 0;
-  int code = intern_token_text(lex_text + lex_text_stage, (uint16_t)(lex_text_staged_end - lex_text_stage), &off,
+  int32_t joined = lex_text_staged_end - lex_text_stage;
+  int code = intern_token_text(lex_text + lex_text_stage, (uint16_t)(joined > 0xffff ? 0xffff : joined), &off,
                                IDENTIFIER_TK);
   first.text = off;
   if (first_code != KIND_PARAM_NAME_TK) first.code = (uint16_t)code;

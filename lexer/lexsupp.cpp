@@ -18,10 +18,6 @@ uint16_t lex_queue_count = 0;
 STMT_SCAN scan;
 long lex_io_time = 0, lex_classify_time = 0, lex_reseg_time = 0, lex_start_time = 0;
 
-// The first and last token of the FORMAT specification being encoded.
-int32_t format_first_token = 0;
-int32_t format_last_token = 0;
-
 bool lex_debug(const char* keyword) { return is_debug_keyword(keyword, cmd_options.fe_debug_list.value); }
 
 long lex_clock_ms() { return (long)((double)clock() * 1000.0 / CLOCKS_PER_SEC); }
@@ -165,7 +161,11 @@ int format_error_callback(int code, int a, int offset, int b, int c, int d, int 
   SRC_POS pos = lex_tokens[format_first_token].pos;
   for (int32_t t = format_last_token; t >= format_first_token; --t) {
     if (lex_tokens[t].name <= offset) {
-      uint32_t w = lex_tokens[t].pos.start + (uint32_t)(offset - lex_tokens[t].name);
+      // The column moves along the token's line; past column 255 it is
+      // recorded as 1, as every column is.
+      uint32_t start = lex_tokens[t].pos.start;
+      long col = (long)(start & 0xff) + (offset - lex_tokens[t].name);
+      uint32_t w = (start & ~0xffu) | (uint32_t)(col > 255 ? 1 : col);
       pos.file = lex_tokens[format_first_token].pos.file;
       pos.start = pos.end = w;
       break;

@@ -291,18 +291,6 @@ int statement_kind(int32_t a) {
   return kind;
 }
 
-// The specification of a FORMAT statement is not assembled and encoded
-// yet: its tokens stay as the scanner made them.  What scanning it as
-// Fortran reported (glued tokens such as 1X, characters such as $) does
-// not count, as it would not once the specification is encoded.
-void format_statement_step(int32_t format_token) {
-  uint32_t first = lex_tokens[format_token + 1].pos.start;
-  for (int i = 0; i < lex_queue_count; ++i) {
-    LEX_MSG& m = lex_queue[i];
-    if ((m.number == 3014 || m.number == 3001) && m.pos.start > first) m.number = 0;
-  }
-}
-
 void init_lexer_tables() {
   if (lex_debug("lextime")) {
     lex_io_time = lex_classify_time = lex_reseg_time = 0;

@@ -7,7 +7,10 @@
 # (best of five runs), and compiled by yf90 with -quit=lex, which stops the
 # whole compilation after the lexer.  Both print source lines per second.
 # When gfortran is installed it checks the same file (-fsyntax-only) and
-# the ratio of the times is printed.
+# the ratio of the times is printed.  The same is done for a generated
+# fixed-form source (labels, continuation lines, comment lines, words
+# written without blanks, FORMAT statements), whose statements the lexer
+# also regroups.
 set -e
 BUILD=${1:-build}
 YF90=$(cd "$BUILD" && pwd)/yf90
@@ -67,6 +70,54 @@ if command -v gfortran > /dev/null 2>&1; then
   printf 'gfortran -fsyntax-only: %.3f s; yf90 -quit=lex takes %.4f of its time\n' "$GT" "$(echo "$YT / $GT" | bc -l)"
 else
   echo "gfortran is not installed: no comparison"
+fi
+
+python3 - "$WORK/big.f" > /dev/null <<'PY'
+import sys
+out = open(sys.argv[1], "w")
+lines = 0
+unit = 0
+while lines < 200000:
+    unit += 1
+    body = [
+        "      SUBROUTINE WORK%d(A, B, N)" % unit,
+        "C     A GENERATED SUBROUTINE",
+        "      IMPLICIT NONE",
+        "      INTEGER N, I, J",
+        "      DOUBLE PRECISION A(N), B(N), S, T",
+        "      CHARACTER*32 LABEL",
+        "      S = 0.0D0",
+    ]
+    for k in range(40):
+        body.append("      DO 10 I = 1, N")
+        body.append("         A(I) = A(I) * 2.5D0 + B(I) / (1.0D0 + DBLE(I)) - %d.125E-3" % k)
+        body.append("         S = S + A(I) ** 2 +")
+        body.append("     &       B(I) * T")
+        body.append("   10 CONTINUE")
+        body.append("      LABEL = 'STEP %d OF THE LOOP' // 'DONE'" % k)
+        body.append("      IF(S.GT.1.0D3)GOTO20")
+        body.append("      WRITE(6,100)LABEL,S")
+    body.append("   20 B(1) = S")
+    body.append("  100 FORMAT(1X,A,F12.4)")
+    body.append("      END")
+    out.write("\n".join(body) + "\n")
+    lines += len(body)
+out.close()
+PY
+LINES=$(wc -l < big.f)
+echo "fixed form:"
+"$LEXBENCH" big.f 5
+T0=$(now)
+"$YF90" -qnoobj -quit=lex big.f > /dev/null 2> yf90.err || { cat yf90.err; exit 1; }
+T1=$(now)
+YT=$(echo "$T1 - $T0" | bc -l)
+printf 'yf90 -quit=lex: %d lines in %.3f s: %.0f lines per second\n' "$LINES" "$YT" "$(echo "$LINES / $YT" | bc -l)"
+if command -v gfortran > /dev/null 2>&1; then
+  T0=$(now)
+  gfortran -fsyntax-only big.f > /dev/null 2>&1 || true
+  T1=$(now)
+  GT=$(echo "$T1 - $T0" | bc -l)
+  printf 'gfortran -fsyntax-only: %.3f s; yf90 -quit=lex takes %.4f of its time\n' "$GT" "$(echo "$YT / $GT" | bc -l)"
 fi
 
 # Parsing: lexer and parser together on a generated source of 200,000 and

@@ -1,5 +1,5 @@
-// Fuzz target of the lexer: any byte sequence, lexed as a free-form source
-// file unit by unit, must neither crash nor hang.  Built as a libFuzzer
+// Fuzz target of the lexer: any byte sequence, lexed as a free-form or
+// fixed-form source file unit by unit, must neither crash nor hang.  Built as a libFuzzer
 // target when the compiler has libFuzzer; otherwise main() below runs a
 // bounded number of seconds of mutated inputs from a seed of its own.
 #include <unistd.h>
@@ -58,6 +58,7 @@ void choose_options(uint8_t b) {
   if (b & 8) file_options.langlvl.value = (b & 16) ? 258 : 514;
   if (b & 32) file_options.ccf.value = 1;
   ccf_pass_state = (b & 64) ? 1 : 2;
+  if (b & 128) file_options.format.value = 1;  // fixed form
 }
 }  // namespace
 
@@ -93,6 +94,9 @@ const char* const kSeeds[] = {
     "x = 3habc + b'101' + 'ff'x + z\"1f\"; y = a%b; call f(%val(x))\nif (a(1)) = 2\nend; subroutine q\nend\n",
     "!CCF$ integer :: n = 1\n!CCF$ if (n == 1) then\n!CCF* x = 1\n!CCF> y = 2\n!CCF$ endif\nend\n",
     "c = 'abc\\n\\\n\tx\t= 1 ? 2 \\ 3 @ 4\r\nabc&\n\n! c\n&def = 1\nend\n",
+    "C fixed\n      PROGRAMP\n   10 DO10I=1,10\n     1  +2\n      X='AB\n     *CD'\nD     Y=1\n\tZ=4HAB\n      E N D\n",
+    "      IF(X)GOTO10\n   10 FORMAT(1X,<N>I5,'A''B',2HCD\n     1  ,F8.2)\n!CCF>      Y = 2\nCHPF$ ALIGN A\n      END\n",
+    "      REALFUNCTIONF(X)\n      CALL G(%V AL(X), B '1')\n      ELSEWHERE\n      ENDFUNCTIONF\n     1X\n",
 };
 }  // namespace
 

@@ -311,9 +311,9 @@ TEST_F(LexerTest, SourceFormFromTheExtensionOrTheOption) {
   EXPECT_EQ(tokens_of("x = 1\nend\n", "t.F90").size(), 6u);
   EXPECT_TRUE(messages().empty());
   end_file_messages();
-  // Fixed form is not read yet: such a file is reported.
-  tokens_of("      x = 1\n      end\n", "t.for");
-  EXPECT_EQ(message_numbers(), (std::vector<int>{3026}));
+  // A ".for" file is read in fixed form.
+  EXPECT_EQ(tokens_of("      x = 1\n      end\n", "t.for").size(), 6u);
+  EXPECT_TRUE(messages().empty());
   end_file_messages();
   options("FREE");
   EXPECT_EQ(tokens_of("x = 1\nend\n", "u.f").size(), 6u);
