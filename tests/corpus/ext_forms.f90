@@ -1,5 +1,5 @@
 ! The language extensions, accepted without a message at the default
-! language level (free form; waiting/ext_forms.f is the same in fixed form).
+! language level (free form; ext_forms.f is the same in fixed form).
 ! units: extforms strfun valfun
 PROGRAM EXTFORMS
 IMPLICIT INTEGER*2 (I-K), REAL*8 (D), BYTE (B)

@@ -1,5 +1,5 @@
-! The Fortran 77 program of f77_statements.f in free form, without its
-! FORMAT statement (the formats are character constants here).
+! The Fortran 77 program of f77_statements.f in free form, its FORMAT
+! statement given as character constants in the I/O statements.
 ! units: main sub1 sub2 fun1 cfun dfun init
   PROGRAM MAIN
   IMPLICIT INTEGER (I-N), REAL (A-H, O-Z)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/listing.h"
 #include "gram_testkit.h"
 #include "parser/nodes.h"
 
@@ -175,6 +176,154 @@ TEST_F(Ext, QualifiedCallArgumentsAndNum) {
   level(kLang90STD);
   parse("CALL s(@VAL_TK(x), k = @REF_TK(y))\nEND\n");
   EXPECT_EQ(messages(), (std::vector<int>{7335, 7335}));
+}
+
+}  // namespace
+
+namespace {
+
+class ExtDecl : public Ext {
+ protected:
+  // The first declaration of a unit whose text is given.
+  uint32_t decl(const std::string& text) {
+    uint32_t unit = parse(text + "\nEND\n");
+    EXPECT_NE(unit, 0u) << text;
+    if (unit == 0) return 0;
+    auto d = elements(at(part_of(unit), AF_program_part_ast_declaration_construct_list));
+    auto i = elements(at(part_of(unit), AF_program_part_ast_implicit_part_stmt_list));
+    d.insert(d.begin(), i.begin(), i.end());
+    EXPECT_FALSE(d.empty()) << text;
+    return d.empty() ? 0 : d[0];
+  }
+};
+
+// Each declaration form: its tree at the default level, and its one
+// language-level message under LANGLVL(90STD).
+TEST_F(ExtDecl, DeclarationFormsAndTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* shape;
+    const char* message;  // under 90STD
+  } cases[] = {
+      {"INTEGER*2 i", "(INTEGER_STAR_STMT 2 [] [(ENTITY_DECL i [])])", "7328 1:8-1:9"},
+      {"REAL*8 :: r", "(REAL_STAR_STMT 8 [] [(ENTITY_DECL r [])])", "7328 1:5-1:6"},
+      {"COMPLEX*16 c", "(COMPLEX_STAR_STMT 16 [] [(ENTITY_DECL c [])])", "7328 1:8-1:10"},
+      {"LOGICAL*1 l", "(LOGICAL_STAR_STMT 1 [] [(ENTITY_DECL l [])])", "7328 1:8-1:9"},
+      {"BYTE b", "(BYTE_STMT [] [(ENTITY_DECL b [])])", "7329 1:1-1:4 BYTE"},
+      {"DOUBLECOMPLEX z", "(DOUBLECOMPLEX_STMT [] [(ENTITY_DECL z [])])",
+       "7329 1:1-1:13 DOUBLE COMPLEX"},
+      {"DOUBLE COMPLEX z", "(DOUBLECOMPLEX_STMT [] [(ENTITY_DECL z [])])",
+       "7329 1:1-1:14 DOUBLE COMPLEX"},
+      {"INTEGER, STATIC :: s", "(INTEGER_STMT [(STATIC)] [(ENTITY_DECL s [])])",
+       "7329 1:10-1:15 STATIC"},
+      {"REAL, AUTOMATIC :: a", "(REAL_STMT [(AUTOMATIC)] [(ENTITY_DECL a [])])",
+       "7329 1:7-1:15 AUTOMATIC"},
+      {"INTEGER, VOLATILE :: v", "(INTEGER_STMT [(VOLATILE)] [(ENTITY_DECL v [])])",
+       "7329 1:10-1:17 VOLATILE"},
+      {"REAL, VIRTUAL(10) :: w",
+       "(REAL_STMT [(VIRTUAL (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC [(SHAPE_SPEC 10)]))] "
+       "[(ENTITY_DECL w [])])",
+       "7329 1:7-1:17 VIRTUAL"},
+      {"INTEGER k / 5 /", "(INTEGER_STMT [] [(ENTITY_DECL k [(DATA_STMT_VALUE 5)])])",
+       "7324 1:11-1:15"},
+      {"INTEGER a(3) / 1, 2, 3 /",
+       "(INTEGER_STMT [] [(ENTITY_DECL a (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC [(SHAPE_SPEC 3)]) "
+       "[(DATA_STMT_VALUE 1) (DATA_STMT_VALUE 2) (DATA_STMT_VALUE 3)])])",
+       "7324 1:14-1:24"},
+      {"IMPLICIT INTEGER*2 (a-c)",
+       "(IMPLICIT_STMT [(IMPLICIT_INTEGER_STAR 2 [(LETTER_SPEC a c)])])", "7328 1:17-1:18"},
+      {"IMPLICIT REAL*8 (d)", "(IMPLICIT_STMT [(IMPLICIT_REAL_STAR 8 [(LETTER_SPEC d)])])",
+       "7328 1:14-1:15"},
+      {"IMPLICIT BYTE (x-z)", "(IMPLICIT_STMT [(IMPLICIT_BYTE [(LETTER_SPEC x z)])])",
+       "7329 1:10-1:13 BYTE"},
+      {"IMPLICIT DOUBLE COMPLEX (z)", "(IMPLICIT_STMT [(IMPLICIT_DOUBLECOMPLEX [(LETTER_SPEC z)])])",
+       "7329 1:10-1:23 DOUBLE COMPLEX"},
+      {"IMPLICIT STATIC (s)", "(IMPLICIT_STMT [(IMPLICIT_STATIC [(LETTER_SPEC s)])])",
+       "7329 1:10-1:15 STATIC"},
+      {"IMPLICIT AUTOMATIC (a)", "(IMPLICIT_STMT [(IMPLICIT_AUTOMATIC [(LETTER_SPEC a)])])",
+       "7329 1:10-1:18 AUTOMATIC"},
+      {"IMPLICIT UNDEFINED (u)", "(IMPLICIT_STMT [(IMPLICIT_UNDEFINED [(LETTER_SPEC u)])])",
+       "7329 1:10-1:18 UNDEFINED"},
+      {"STATIC x, y", "(STATIC_STMT [(ENTITY_DECL x []) (ENTITY_DECL y [])])",
+       "7319 1:1-1:12 STATIC"},
+      {"AUTOMATIC :: z", "(AUTOMATIC_STMT [(ENTITY_DECL z [])])", "7319 1:1-1:15 AUTOMATIC"},
+      {"VOLATILE v, /blk/", "(VOLATILE_STMT [v blk])", "7319 1:1-1:18 VOLATILE"},
+      {"VIRTUAL a(10), b(5)",
+       "(VIRTUAL_STMT [(ARRAY a (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC [(SHAPE_SPEC 10)])) "
+       "(ARRAY b (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC [(SHAPE_SPEC 5)]))])",
+       "7319 1:1-1:20 VIRTUAL"},
+      {"POINTER (p, x), (q, y(10))",
+       "(INTEGER_POINTER_STMT [(POINTER_DEF p (OBJECT x)) (POINTER_DEF q (OBJECT y "
+       "(EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC [(SHAPE_SPEC 10)])))])",
+       "7331 1:1-1:27"},
+  };
+  for (const Case& c : cases) {
+    uint32_t d = decl(c.text);
+    EXPECT_EQ(shape(d), c.shape) << c.text;
+    EXPECT_TRUE(messages().empty()) << c.text;
+    level(kLang90STD);
+    decl(c.text);
+    EXPECT_EQ(message_places(), std::vector<std::string>{c.message}) << c.text;
+    level(kLang90EXT);
+  }
+}
+
+TEST_F(ExtDecl, SpansAndLengthsOfTheForms) {
+  // INTEGER*2: the span of the type starts at INTEGER; the length is an
+  // INT_LITERAL for the digit string.
+  uint32_t d = decl("INTEGER*2 i");
+  uint32_t len = at(d, AF_intrinsic_declaration_stmt_ast_expr);
+  EXPECT_EQ(kind_of(len), AST_INT_LITERAL);
+  EXPECT_EQ(left_token(d), unit_first_token);
+  // DOUBLE COMPLEX in two words: one token from DOUBLE to the end of COMPLEX.
+  d = decl("DOUBLE COMPLEX z");
+  int32_t t = left_token(d);
+  EXPECT_EQ(lex_tokens[t].code, DOUBLE_TK);
+  EXPECT_EQ(lex_tokens[t].pos.end, lex_tokens[t + 1].pos.end);
+  // Two lengths and values between slashes: 3186 on the second length; both
+  // length fields hold the first.
+  d = decl("CHARACTER c*4(2)*8 / 'a', 'b' /");
+  uint32_t e = elements(at(d, AF_character_stmt_ast_entity_decl_list))[0];
+  EXPECT_EQ(shape(at(e, AF_entity_decl_ast_length_ext)), "4");
+  EXPECT_EQ(at(e, AF_entity_decl_ast_length_ext), at(e, AF_entity_decl_ast_length_selector));
+  EXPECT_EQ(extent(at(e, AF_entity_decl_ast_array_spec)), "(..)");
+  EXPECT_EQ(extent(e), "c../");
+  EXPECT_EQ(message_places(), std::vector<std::string>{"3186 1:18-1:18"});
+  // The integer POINTER statement is traced as pointer_stmt_ast.
+  FILE* listing = tmpfile();
+  listing_set_stream(listing);
+  file_options.fe_dump_ast.value = 8;
+  testing::internal::CaptureStdout();
+  decl("POINTER (p, x)");
+  std::string trace = testing::internal::GetCapturedStdout();
+  file_options.fe_dump_ast.value = 0;
+  listing_set_stream(nullptr);
+  fclose(listing);
+  EXPECT_NE(trace.find("*** Allocating 4 cells for \"pointer_stmt_ast\""), std::string::npos);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ExtDecl, HollerithInData) {
+  uint32_t d = decl("DATA h / @HOLLERITH_TK /");
+  uint32_t set = elements(at(d, AF_data_stmt_ast_data_stmt_set_list))[0];
+  uint32_t value = elements(at(set, AF_data_stmt_set_ast_data_stmt_value_list))[0];
+  EXPECT_EQ(kind_of(at(value, AF_data_stmt_value_ast_constant)), AST_HOLLERITH_LITERAL);
+  EXPECT_TRUE(messages().empty());
+  level(kLang77STD);
+  decl("DATA h / @HOLLERITH_TK /");
+  EXPECT_EQ(messages(), std::vector<int>{7330});
+}
+
+TEST_F(ExtDecl, CombinedDirectiveEntities) {
+  uint32_t unit = parse("@DIRECTIVE_ORIGIN_TK DISTRIBUTE (BLOCK) :: a(100), b\nEND\n");
+  ASSERT_NE(unit, 0u);
+  auto d = elements(at(part_of(unit), AF_program_part_ast_hpf_specification_directive_list));
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(shape(d[0]),
+            "(COMBINED_DIRECTIVE [(DISTRIBUTE (DIST_ATTRIBUTE_STUFF (DIST_FORMAT_CLAUSE "
+            "[(BLOCK_DIST)])))] [(ENTITY_DECL a (EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC "
+            "[(SHAPE_SPEC 100)]) []) (ENTITY_DECL b [])])");
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace
