@@ -5,11 +5,13 @@ program parses cleanly.
 Each corpus file names, in its first comment lines,
     units: NAME ...        the program units it holds, in order
     options: -qhpf ...     options to give besides the defaults (optional)
-The program is compiled up to the end of the parse; the run must end with
+Files NAME*.inc beside a program NAME.f or NAME.f90 are copied with it, for
+its INCLUDE lines.  The program is compiled up to the end of the parse; the run must end with
 return code 0, report no syntax message (component 3) and no language-level
 message (component 7), and end one unit for each name listed.
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -42,7 +44,10 @@ def main():
     try:
         name = os.path.basename(args.source)
         shutil.copy(args.source, os.path.join(work, name))
-        cmd = [args.yf90, "-c", "-quit=prs"] + options + [name]
+        stem = os.path.splitext(args.source)[0]
+        for inc in glob.glob(glob.escape(stem) + "*.inc"):
+            shutil.copy(inc, os.path.join(work, os.path.basename(inc)))
+        cmd = [os.path.abspath(args.yf90), "-c", "-quit=prs"] + options + [name]
         run = subprocess.run(cmd, cwd=work, capture_output=True, text=True, errors="replace")
     finally:
         shutil.rmtree(work, ignore_errors=True)
