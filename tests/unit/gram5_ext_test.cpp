@@ -303,6 +303,18 @@ TEST_F(ExtDecl, SpansAndLengthsOfTheForms) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The IMPLICIT INTEGER*n form checks its letters after its language level,
+// the other forms before it.
+TEST_F(ExtDecl, ImplicitLetterChecksAndLanguageLevelInOrder) {
+  level(kLang90STD);
+  decl("IMPLICIT INTEGER*2 (ab)");
+  EXPECT_EQ(messages(), (std::vector<int>{7328, 3163}));
+  decl("IMPLICIT REAL*8 (ab)");
+  EXPECT_EQ(messages(), (std::vector<int>{3163, 7328}));
+  decl("IMPLICIT BYTE (a+b)");
+  EXPECT_EQ(messages(), (std::vector<int>{3164, 7329}));
+}
+
 TEST_F(ExtDecl, HollerithInData) {
   uint32_t d = decl("DATA h / @HOLLERITH_TK /");
   uint32_t set = elements(at(d, AF_data_stmt_ast_data_stmt_set_list))[0];
