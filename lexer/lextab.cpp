@@ -232,6 +232,10 @@ int kind_of(int32_t a) {
       }
       return declaration_scan(t, false);
     }
+    // A FORALL statement has its assignment after the header, like a
+    // logical IF: the top-level "=" of the assignment does not make FORALL
+    // a name.
+    case FORALL_TK:
     case IF_TK:
     case WHERE_TK: {
       if (code_at(a + 1) != LPAREN_TK) return assign ? demote(a) : SK_OTHER;
