@@ -1,6 +1,7 @@
 ! FORALL statements, alone and after INDEPENDENT.
 ! units: forall_stmt
 ! options: -qhpf
+! kinds: INDEPENDENT_DIRECTIVE FORALL_CONSTRUCT
 program forall_stmt
   implicit none
   integer, parameter :: n = 16
