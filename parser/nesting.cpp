@@ -11,6 +11,7 @@
 #include "parser/astpool.h"
 #include "parser/nametab.h"
 #include "parser/nodes.h"
+#include "parser/partlists.h"
 #include "parser/placement.h"
 #include "parser/spans.h"
 
@@ -18,6 +19,7 @@ int32_t block_stack_depth = 0;
 int32_t max_case_values = 0;
 
 namespace {
+using namespace partlists;
 
 // The parts that enclose the open DO blocks, innermost on top.  The
 // capacity is kept from unit to unit; the depth starts at 0 for each.
@@ -33,33 +35,7 @@ uint32_t pop_block() { return block_stack_depth > 0 ? block_stack[--block_stack_
 
 uint32_t top_block() { return block_stack_depth > 0 ? block_stack[block_stack_depth - 1] : 0; }
 
-bool is_program_part(uint32_t part) { return kind_of(part) == AST_PROGRAM_PART; }
 bool is_do_block(uint32_t part) { return kind_of(part) == AST_DO_BLOCK; }
-
-int exec_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_execution_part_construct_list
-                               : AF_block_ast_execution_part_construct_list;
-}
-int local_label_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_local_label_list
-                               : AF_block_ast_local_label_list;
-}
-int unit_label_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_unit_label_list
-                               : AF_block_ast_temp_unit_label_list;
-}
-int construct_name_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_construct_name_list
-                               : AF_block_ast_temp_construct_name_list;
-}
-
-void append(uint32_t node, int cell, uint32_t element) {
-  ast_cell(node + cell) =
-      static_cast<int32_t>(list_append(node_at(node, cell), static_cast<int32_t>(element)));
-}
-void append_label(uint32_t node, int cell, uint32_t stmt) {
-  ast_cell(node + cell) = static_cast<int32_t>(list_append_first_field(node_at(node, cell), stmt));
-}
 
 // The last element of a list, 0 for an empty one.
 uint32_t last_element(uint32_t list) {

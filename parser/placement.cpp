@@ -8,9 +8,11 @@
 #include "parser/nametab.h"
 #include "parser/nesting.h"
 #include "parser/nodes.h"
+#include "parser/partlists.h"
 #include "parser/spans.h"
 
 namespace {
+using namespace partlists;
 
 constexpr std::array<uint8_t, AST_KIND_LAST + 1> make_classes() {
   std::array<uint8_t, AST_KIND_LAST + 1> c{};
@@ -50,43 +52,12 @@ constexpr std::array<uint8_t, AST_KIND_LAST + 1> make_classes() {
 }
 constexpr std::array<uint8_t, AST_KIND_LAST + 1> kClass = make_classes();
 
-bool is_program_part(uint32_t part) { return kind_of(part) == AST_PROGRAM_PART; }
-
-// The cells of the lists that program parts and blocks both have.
-int exec_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_execution_part_construct_list
-                               : AF_block_ast_execution_part_construct_list;
-}
-int local_label_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_local_label_list
-                               : AF_block_ast_local_label_list;
-}
-int unit_label_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_unit_label_list
-                               : AF_block_ast_temp_unit_label_list;
-}
-int format_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_format_stmt_list
-                               : AF_block_ast_temp_format_stmt_list;
-}
-int construct_name_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_construct_name_list
-                               : AF_block_ast_temp_construct_name_list;
-}
 constexpr int DATA_CELL = AF_program_part_ast_data_stmt_list;
 static_assert(AF_program_part_ast_data_stmt_list == AF_block_ast_temp_data_stmt_list);
 
 constexpr int DECL_CELL = AF_program_part_ast_declaration_construct_list;
 constexpr int IMPLICIT_CELL = AF_program_part_ast_implicit_part_stmt_list;
 
-void append(uint32_t node, int cell, uint32_t element) {
-  ast_cell(node + cell) =
-      static_cast<int32_t>(list_append(node_at(node, cell), static_cast<int32_t>(element)));
-}
-// Appends the statement's label, when it has one.
-void append_label(uint32_t node, int cell, uint32_t stmt) {
-  ast_cell(node + cell) = static_cast<int32_t>(list_append_first_field(node_at(node, cell), stmt));
-}
 bool empty(uint32_t node, int cell) { return list_length(node_at(node, cell)) == 0; }
 
 // "exec-or-decl": the execution list once it has begun, else the
