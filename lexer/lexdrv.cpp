@@ -220,10 +220,12 @@ void end_check(int32_t first) {
   if ((lex_tokens[last].pos.end >> 8) != (lex_tokens[first].pos.start >> 8)) message_over(3008, first, last);
 }
 
-// Drops the block-stack entries down to the nearest one that matches.
-void close_block(bool (*match)(int32_t), bool empty_when_none) {
+// Drops the block-stack entries down to the nearest one that is `end` or
+// `other_end` (-1: none); when there is none, the stack empties only if
+// asked to.
+void close_block(int32_t end, int32_t other_end, bool empty_when_none) {
   for (int32_t i = block_depth; i >= 1; --i) {
-    if (match(block_stack[i])) {
+    if (block_stack[i] == end || block_stack[i] == other_end) {
       block_depth = i - 1;
       return;
     }
@@ -328,27 +330,15 @@ int statement_action(int code, int32_t first, int32_t k, bool* contains_seen) {
       *contains_seen = true;
       return code;
     case SK_END:
-      close_block([](int32_t e) { return e == SK_END_SUBROUTINE || e == SK_END_FUNCTION; }, true);
+      close_block(SK_END_SUBROUTINE, SK_END_FUNCTION, true);
       end_check(first);
       return code;
     case SK_END_PROGRAM:
-      close_block([](int32_t e) { return e == SK_END_PROGRAM; }, false);
-      end_check(first);
-      return code;
     case SK_END_MODULE:
-      close_block([](int32_t e) { return e == SK_END_MODULE; }, false);
-      end_check(first);
-      return code;
     case SK_END_BLOCK_DATA:
-      close_block([](int32_t e) { return e == SK_END_BLOCK_DATA; }, false);
-      end_check(first);
-      return code;
     case SK_END_FUNCTION:
-      close_block([](int32_t e) { return e == SK_END_FUNCTION; }, false);
-      end_check(first);
-      return code;
     case SK_END_SUBROUTINE:
-      close_block([](int32_t e) { return e == SK_END_SUBROUTINE; }, false);
+      close_block(code, -1, false);
       end_check(first);
       return code;
     case SK_INTERFACE:
