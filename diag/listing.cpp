@@ -6,15 +6,9 @@
 #include <string>
 
 #include "diag/msglog.h"
-#include "diag/trace.h"
-#include "driver/options.h"
-#include "driver/phase.h"
-#include "sema/services.h"
-
-static FILE* g_listing = nullptr;
-
-FILE* listing_stream() { return g_listing; }
-void listing_set_stream(FILE* stream) { g_listing = stream; }
+#include "support/trace.h"
+#include "support/options.h"
+#include "support/phase.h"
 
 namespace {
 
@@ -103,33 +97,36 @@ const char* tune_text(int32_t tune) {
 }  // namespace
 
 int lst_printf(const char* fmt, ...) {
-  if (!g_listing) open_listing();
-  if (!g_listing) return 0;
+  if (!listing_stream()) open_listing();
+  FILE* out = listing_stream();
+  if (!out) return 0;
   va_list ap;
   va_start(ap, fmt);
-  int n = vfprintf(g_listing, fmt, ap);
+  int n = vfprintf(out, fmt, ap);
   va_end(ap);
   return n;
 }
 
 void open_listing() {
   if (!file_options.generate_listing.value && !file_options.report_listing.value) return;
-  if (g_listing) return;
+  if (listing_stream()) return;
   if (debug_keyword("stdout")) {
     // Standard output is unbuffered already whenever debug keywords are given.
-    g_listing = stdout;
+    listing_set_stream(stdout);
   } else {
     if (listing_name[0] == '\0') fatal_error("Error opening .lst file");
-    g_listing = fopen(listing_name, "w");
-    if (!g_listing) fatal_error("Unable to open compiler listing file");
-    if (file_options.fe_stdout.value) setvbuf(g_listing, nullptr, _IONBF, 0);
+    FILE* f = fopen(listing_name, "w");
+    if (!f) fatal_error("Unable to open compiler listing file");
+    if (file_options.fe_stdout.value) setvbuf(f, nullptr, _IONBF, 0);
+    listing_set_stream(f);
   }
   write_listing_header();
 }
 
 void close_listing() {
-  if (g_listing && g_listing != stdout) fclose(g_listing);
-  g_listing = nullptr;
+  FILE* f = listing_stream();
+  if (f && f != stdout) fclose(f);
+  listing_set_stream(nullptr);
 }
 
 void write_listing_header() {
@@ -169,7 +166,7 @@ void write_options_section() {
   const OPTION_RECORD& o = file_options;
   title(2096);
   title(2097);
-  if (o.fe_show_opts.value) dump_options(g_listing, &file_options);
+  if (o.fe_show_opts.value) dump_options(listing_stream(), &file_options);
 
   g_indent = 10;
   g_width = 15;
@@ -343,9 +340,8 @@ void write_file_table() {
   }
 }
 
-void write_module_table() {
+void write_module_table(int n, ModuleInfo module_info) {
   if (!listing_wanted()) return;
-  int n = num_modules_loaded();
   if (n == 0) return;
   title(2113);
   line(2114);
@@ -383,7 +379,7 @@ void write_unit_epilogue() {
 }
 
 void write_compilation_epilogue() {
-  if (!g_listing) return;
+  if (!listing_stream()) return;
   if (debug_keyword("svcmsg")) msg_dump();
   title(2123);
   title(2124);

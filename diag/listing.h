@@ -4,13 +4,13 @@
 #pragma once
 #include <cstdio>
 
-// Opens the listing when it is wanted and not yet open, and writes its header.
+#include "diag/msglog.h"
+#include "support/trace.h"
+
+// Opens the listing when it is wanted and not yet open, and writes its
+// header; listing_stream() (support/trace.h) is the stream.
 void open_listing();
 void close_listing();
-// The open listing stream, or nullptr.
-FILE* listing_stream();
-// Makes stream the listing (tests); nullptr forgets it without closing.
-void listing_set_stream(FILE* stream);
 
 // Formatted output to the listing when it is open or wanted; unlike
 // listing_printf it does not ask for the listing itself.
@@ -23,7 +23,10 @@ void options_line_add(const char* item);
 void options_line_flush();
 void write_object_title();
 void write_file_table();
-void write_module_table();
+// The table of the modules that USE loaded: `count` modules, module 1 to
+// count described by `info` (name of at least 256 bytes, USE position).
+using ModuleInfo = void (*)(int module, char* name, SRC_POS* pos);
+void write_module_table(int count, ModuleInfo info);
 void write_statistics();
 void write_unit_epilogue();
 void write_compilation_epilogue();

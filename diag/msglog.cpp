@@ -5,14 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/listing.h"
 #include "diag/srclist.h"
-#include "diag/trace.h"
-#include "driver/options.h"
-#include "driver/tempfiles.h"
-#include "lexer/token.h"
-#include "parser/services.h"
-#include "sema/services.h"
-#include "zcode/channels.h"
+#include "support/trace.h"
+#include "support/options.h"
 
 const SRC_POS NO_POS = {0, 0, 0};
 const SRC_POS FILE_POS = {0, 1, 0};
@@ -151,26 +147,19 @@ void take_inserts(const char* text, va_list ap, const char* out[10]) {
   for (int i = 0; i < 10; ++i) out[i] = i < n ? va_arg(ap, const char*) : nullptr;
 }
 
-// The position of a token, when the token array holds it.
-bool token_pos(int token, SRC_POS* out) {
-  if (!lex_tokens || token <= 0 || token >= lex_index) return false;
-  *out = lex_tokens[token].pos;
-  return true;
-}
-
-void log_message_v(int msgno, int node, SRC_POS from, SRC_POS to, va_list ap) {
+void log_message_v(int msgno, SRC_POS from, SRC_POS to, va_list ap) {
   if (same_pos(from, NO_POS) || same_pos(from, FILE_POS)) to = from;
   const char* text = msg_text(msgno);
   const char* inserts[10];
   take_inserts(text, ap, inserts);
-  if (node != 0) {
-    SRC_POS a, b;
-    if (token_pos(left_token(node), &a) && token_pos(right_token(node), &b)) {
-      from = a;
-      to = b;
-    }
-  }
   log_record(msgno, from, to, MSG_KIND_MESSAGE, msg_severity(msgno), text, inserts);
+}
+
+// What the layers below call back: an early stop of the compiler writes
+// the stored messages, and output to a listing that is not open opens it.
+void install_log_hooks() {
+  add_exit_hook(EXIT_HOOK_REPORT, flush_messages);
+  set_listing_opener(open_listing);
 }
 
 void release_file(MSG_FILE& f) {
@@ -223,17 +212,17 @@ char message_letter(const LOGGED_MSG& msg) {
   return severity_letters[msg.severity & 7];
 }
 
-void log_message(int msgno, int node, SRC_POS from, SRC_POS to, ...) {
+void log_message(int msgno, SRC_POS from, SRC_POS to, ...) {
   va_list ap;
   va_start(ap, to);
-  log_message_v(msgno, node, from, to, ap);
+  log_message_v(msgno, from, to, ap);
   va_end(ap);
 }
 
 void log_asti_message(int index, SRC_POS from, SRC_POS to, ...) {
   va_list ap;
   va_start(ap, to);
-  log_message_v(30000 + index, 0, from, to, ap);
+  log_message_v(30000 + index, from, to, ap);
   va_end(ap);
 }
 
@@ -270,6 +259,7 @@ void control_message(int number, SRC_POS pos, const char* name, int new_file) {
 }
 
 int msg_file_add(int file_number, int parent_file, int parent_line, const char* name) {
+  install_log_hooks();
   if (msg_files_count == msg_files_capacity) {
     int32_t capacity = msg_files_capacity + 10;
     msg_files = (MSG_FILE*)check_alloc(realloc(msg_files, sizeof(MSG_FILE) * capacity),
@@ -334,20 +324,6 @@ void flush_messages() {
   }
 }
 
-void fatal_error(const char* text) {
-  static bool stopping = false;
-  if (!stopping) {
-    stopping = true;
-    zc_close_channels(1);
-    flush_messages();
-    print_compiler_phase();
-  }
-  fflush(stdout);
-  fprintf(stderr, "terminating compiler: %s\n", text);
-  remove_temp_files();
-  exit(255);
-}
-
 void msg_dump() {
   for (int i = 0; i < msg_files_count; ++i) {
     const MSG_FILE& f = msg_files[i];
@@ -368,5 +344,5 @@ void msg_dump() {
   }
 }
 
-void msg_init() {}
+void msg_init() { install_log_hooks(); }
 void msg_term() {}

@@ -79,9 +79,10 @@ extern int32_t file_msg_counts[8];
 extern uint8_t unit_severity;
 extern uint8_t file_severity;
 
-// Logs catalogue message msgno about AST node (0: none) or the range
-// from..to, with one text insert per %s of its format (at most ten).
-void log_message(int msgno, int node, SRC_POS from, SRC_POS to, ...);
+// Logs catalogue message msgno about the range from..to, with one text
+// insert per %s of its format (at most ten).  A message about a syntax-tree
+// node goes through the parser, which turns the node into its span.
+void log_message(int msgno, SRC_POS from, SRC_POS to, ...);
 // Logs optimizer message 30000 + index.
 void log_asti_message(int index, SRC_POS from, SRC_POS to, ...);
 // The common core: a message with its own letter and text.  For a control
@@ -107,17 +108,18 @@ void end_unit_messages();
 void end_file_messages();
 int unit_message_count();
 
-// Writes every stored message on the error stream (the compiler stops).
+// Writes every stored message on the error stream (the compiler stops);
+// fatal_error runs it as an exit hook.
 void flush_messages();
 // The stored messages on standard output, for the debug keywords.
 void msg_dump();
+// The start of the log: registers its hooks with the layer below (the
+// flush at an early stop, the opening of the listing).
 void msg_init();
 void msg_term();
 
-// Stops the compiler: closes the Z-code channels, flushes the messages,
-// prints the phase and "terminating compiler: %s\n", removes the temporary
-// files; exit code 255.
-[[noreturn]] void fatal_error(const char* text);
+// fatal_error and the exit hooks.
+#include "support/interr.h"
 
 // Message catalogue lookups.
 #include "diag/msgcat.h"

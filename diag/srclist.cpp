@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "diag/listing.h"
-#include "diag/trace.h"
-#include "driver/options.h"
-#include "driver/phase.h"
+#include "support/trace.h"
+#include "support/options.h"
+#include "support/phase.h"
 
 namespace {
 

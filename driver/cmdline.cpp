@@ -6,12 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "driver/optparse.h"
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 
-char* input_file_list = nullptr;
-char* loader_options = nullptr;
 int32_t fortran_source_count = 0;
 
 namespace {

@@ -3,10 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/options.h"
+#include "support/options.h"
 
-extern char* input_file_list;         // word list of the input names, in order
-extern char* loader_options;          // word list of the texts meant for the linker
+// input_file_list and loader_options are in support/options.h.
 extern int32_t fortran_source_count;  // input names with a Fortran extension
 
 // Reads the arguments after the command name into cmd_options (first given

@@ -10,12 +10,12 @@
 #include "diag/msglog.h"
 #include "diag/srclist.h"
 #include "driver/optcheck.h"
-#include "driver/options.h"
-#include "driver/phase.h"
+#include "support/options.h"
+#include "support/phase.h"
 #include "driver/route.h"
 #include "driver/signals.h"
-#include "driver/tempfiles.h"
-#include "driver/wordlist.h"
+#include "support/tempfiles.h"
+#include "support/wordlist.h"
 #include "hil/hilfile.h"
 #include "hilgen/hilgen.h"
 #include "lexer/lexer.h"
@@ -24,6 +24,7 @@
 #include "parser/parser.h"
 #include "parser/unitname.h"
 #include "sema/semdrv.h"
+#include "sema/services.h"
 #include "support/phasetimer.h"
 
 const int32_t severity_rc_table[7] = {0, 1, 4, 8, 0, 12, 16};
@@ -118,53 +119,58 @@ void begin_unit() {
   fresh_file_options();
 }
 
+// Whether fe_quit lets the phase run.
+bool phase_wanted(COMPILER_PHASE phase) { return file_options.fe_quit.value >= phase_quit(phase); }
+
+// The phase begins: compiler_phase and its timer.
+void enter_phase(COMPILER_PHASE phase) {
+  compiler_phase = phase;
+  PhaseTimerStart(phase_timer(phase));
+}
+void leave_phase(COMPILER_PHASE phase) { PhaseTimerStop(phase_timer(phase)); }
+
 int lex_step() {
   // Without the lexer nothing is lexed, which ends the unit loop.
-  if (file_options.fe_quit.value < 1) return 1;
-  compiler_phase = 1;
-  PhaseTimerStart("FE.lex");
+  if (!phase_wanted(PHASE_LEX)) return 1;
+  enter_phase(PHASE_LEX);
   int rc = lex_unit();
-  PhaseTimerStop("FE.lex");
+  leave_phase(PHASE_LEX);
   return rc;
 }
 
 void parse_step() {
-  if (file_options.fe_quit.value < 2) {
+  if (!phase_wanted(PHASE_PARSE)) {
     store_text255(file_options.unit_name, "main");
     return;
   }
-  if (unit_severity >= 6) return;
-  compiler_phase = 2;
-  PhaseTimerStart("FE.parser");
+  if (unit_severity >= SEV_U) return;
+  enter_phase(PHASE_PARSE);
   parser();
   char name[256];
   program_unit_name(name);
   store_text255(file_options.unit_name, name[0] ? name : "main");
-  PhaseTimerStop("FE.parser");
+  leave_phase(PHASE_PARSE);
 }
 
 void semantics_step() {
-  if (file_options.fe_quit.value < 4 || unit_severity >= 6) return;
-  compiler_phase = 3;
-  PhaseTimerStart("FE.semantics");
+  if (!phase_wanted(PHASE_SEMANTIC) || unit_severity >= SEV_U) return;
+  enter_phase(PHASE_SEMANTIC);
   SemDrvAnalyzeUnit();
-  PhaseTimerStop("FE.semantics");
+  leave_phase(PHASE_SEMANTIC);
 }
 
 void hil_step() {
-  if (file_options.fe_quit.value < 5 || unit_severity >= file_options.halt.value) return;
-  compiler_phase = 4;
-  PhaseTimerStart("FE.gen");
+  if (!phase_wanted(PHASE_HILGEN) || unit_severity >= file_options.halt.value) return;
+  enter_phase(PHASE_HILGEN);
   SemDrvGenerateHil();
   dump_hil_unit();
-  PhaseTimerStop("FE.gen");
+  leave_phase(PHASE_HILGEN);
 }
 
 void asti_step() {
-  if (file_options.fe_quit.value < 6 || unit_severity >= 5) return;
+  if (!phase_wanted(PHASE_ASTI) || unit_severity >= SEV_S) return;
   time_stamp(&asti_start_stamp);
-  compiler_phase = 5;
-  PhaseTimerStart("ASTI");
+  enter_phase(PHASE_ASTI);
   int rc;
   if (ipa_mode) {
     ASTI_PARAMS params;
@@ -177,11 +183,11 @@ void asti_step() {
   }
   if (rc != 0) {
     listing_printf("**** ASTI FAILED\n");
-    unit_severity = 6;
+    unit_severity = SEV_U;
   } else if (debug_keyword_given("aliasasti")) {
     dump_full_alias_info();
   }
-  PhaseTimerStop("ASTI");
+  leave_phase(PHASE_ASTI);
   time_stamp(&asti_end_stamp);
 }
 
@@ -204,14 +210,14 @@ void timing_section() {
 
 void end_unit(bool only_unit) {
   write_file_table();
-  write_module_table();
+  write_module_table(num_modules_loaded(), module_info);
   write_statistics();
   PhaseTimerStop("Compiler");
   timing_section();
   time_stamp(&unit_end_stamp);
   if (!only_unit) write_unit_epilogue();
   if (FILE* lst = listing_stream()) {
-    bool ok = unit_severity < file_options.halt.value && unit_severity <= 4;
+    bool ok = unit_severity < file_options.halt.value && unit_severity <= SEV_E;
     print_catalogue(lst, ok ? 2134 : 2135);
   }
   end_unit_messages();
@@ -233,7 +239,7 @@ void print_file_message(FILE* out, int msgno) {
 void end_file() {
   time_stamp(&file_end_stamp);
   if (listing_stream()) write_compilation_epilogue();
-  int msgno = !halted && !object_missing && file_severity <= 4 ? 2136 : 2137;
+  int msgno = !halted && !object_missing && file_severity <= SEV_E ? 2136 : 2137;
   if (FILE* lst = listing_stream()) print_file_message(lst, msgno);
   fflush(stdout);
   print_file_message(stderr, msgno);
@@ -289,8 +295,8 @@ int compile_units(const char* source, const char* object) {
     if (has_code) {
       semantics_step();
       hil_step();
-      if (file_options.fe_dump_ast.value && file_options.fe_quit.value >= 2) astdump();
-      if (file_options.fe_dump_sym.value && file_options.fe_quit.value >= 4) dump_symbol_table();
+      if (file_options.fe_dump_ast.value && phase_wanted(PHASE_PARSE)) astdump();
+      if (file_options.fe_dump_sym.value && phase_wanted(PHASE_SEMANTIC)) dump_symbol_table();
     }
     if (debug_keyword_given("aliasfe")) dump_full_alias_info();
     PhaseTimerStop("FE");
@@ -299,7 +305,7 @@ int compile_units(const char* source, const char* object) {
     int asti_ran = 0;
     if (has_code && unit_severity < file_options.halt.value && !ipa_mode) {
       asti_step();
-      asti_ran = file_options.fe_quit.value >= 6 && unit_severity < 5;
+      asti_ran = phase_wanted(PHASE_ASTI) && unit_severity < SEV_S;
     }
     listing_step(done, asti_ran);
     if (has_code && unit_severity < file_options.halt.value) {
@@ -322,7 +328,7 @@ int compile_units(const char* source, const char* object) {
   }
 
   finish_file_output(object);
-  if (file_severity <= 4 && ipa_mode) {
+  if (file_severity <= SEV_E && ipa_mode) {
     PhaseTimerReset();
     asti_step();
     create_objects(ROUTE_LOOP | ROUTE_FIRST | (hil_unit_count == 1 ? ROUTE_LAST : 0), object);
@@ -334,7 +340,7 @@ int compile_units(const char* source, const char* object) {
   }
   release_hil_units();
 
-  int result = severity_rc_table[file_severity < 7 ? file_severity : 6];
+  int result = severity_rc_table[file_severity < SEV_Q ? file_severity : SEV_U];
   if (halted) result = 12;
   if (object_missing && result < 12) result = 12;
   end_file();

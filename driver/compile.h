@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 
 // Return codes by severity code 0 to 6.
 extern const int32_t severity_rc_table[7];

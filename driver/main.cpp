@@ -10,15 +10,17 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/cmdline.h"
+#include "driver/optparse.h"
 #include "driver/compile.h"
-#include "driver/options.h"
-#include "driver/phase.h"
-#include "driver/spawn.h"
-#include "driver/tempfiles.h"
+#include "support/options.h"
+#include "support/phase.h"
+#include "support/spawn.h"
+#include "support/tempfiles.h"
 #include "driver/usage.h"
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
+#include "lexer/lexer.h"
 #include "support/qrlstor.h"
 
 char* link_list = nullptr;
@@ -55,6 +57,8 @@ void driver_setup() {
   const char* libdir = getenv("LIBDIR");
   append_str_list(&loader_options, libdir ? libdir : kDefaultLibraryPath);
   msg_init();
+  // The lexer applies option lines through the option-string parser.
+  set_option_line_hook(process_options_line);
 }
 
 // The listing of the name just handled is forgotten.

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "diag/msglog.h"
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 
 int32_t default_integer_kind = 4;
 int32_t default_logical_kind = 4;

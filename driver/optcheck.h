@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/options.h"
+#include "support/options.h"
 
 // Default kinds of the current unit, set from intsize and realsize.
 extern int32_t default_integer_kind;

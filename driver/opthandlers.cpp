@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "driver/optparse.h"
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 
 const NUMERIC_OPTION_ROW numeric_option_table[] = {
 #define NUMERIC(msg, field, lo, hi, hd, dv) {msg, field, lo, hi, hd, dv},
@@ -397,14 +397,14 @@ void handle_fixed(int node, OPTION_RECORD* o, int) {
 }
 
 namespace {
-// "I" 1, "W" 2, "E" 4, "S" 5, "Q" 6; 0 for anything else.
+// "I" 1, "W" 2, "E" 4, "S" 5, "Q" 6 (the code of U); 0 for anything else.
 int32_t flag_code(const char* text) {
   std::string t = upper(text);
-  if (t == "I") return 1;
-  if (t == "W") return 2;
-  if (t == "E") return 4;
-  if (t == "S") return 5;
-  if (t == "Q") return 6;
+  if (t == "I") return SEV_I;
+  if (t == "W") return SEV_W;
+  if (t == "E") return SEV_E;
+  if (t == "S") return SEV_S;
+  if (t == "Q") return SEV_U;
   return 0;
 }
 }  // namespace
@@ -511,7 +511,12 @@ void handle_langlvl(int node, OPTION_RECORD* o, int) {
   int s2 = N(s1)->next;
   if (!s2) return;
   std::string sev = upper(N(s2)->text);
-  int32_t severity = sev == "E" ? 4 : sev == "I" ? 1 : sev == "S" ? 5 : sev == "U" ? 6 : sev == "W" ? 2 : 0;
+  int32_t severity = sev == "E"   ? SEV_E
+                     : sev == "I" ? SEV_I
+                     : sev == "S" ? SEV_S
+                     : sev == "U" ? SEV_U
+                     : sev == "W" ? SEV_W
+                                  : 0;
   if (severity)
     store_int_option(o, OPTF_langlvl_severity, severity);
   else

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/options.h"
+#include "support/options.h"
 
 // A handler gets the option node that its keyword designates, the record
 // being filled and the parameter of its row.

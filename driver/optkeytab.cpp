@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/options.h"
+#include "support/options.h"
 
 enum KEYWORD_FLAGS : uint8_t {
   KWF_CONT = 1,       // a further row of the keyword of the row before it

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "driver/optkeytab.h"
 #include "driver/opthandlers.h"
 
@@ -275,7 +275,7 @@ void report_option_message(int first, int last, int msgno, ...) {
   }
   va_end(ap);
   SRC_POS pos = option_message_range(first, last);
-  log_message(msgno, 0, pos, pos, inserts[0], inserts[1], inserts[2], inserts[3], inserts[4],
+  log_message(msgno, pos, pos, inserts[0], inserts[1], inserts[2], inserts[3], inserts[4],
               inserts[5], inserts[6], inserts[7], inserts[8], inserts[9]);
 }
 

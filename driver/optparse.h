@@ -7,7 +7,7 @@
 #include <string>
 
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 
 // One word of an option text.  Node numbers index the node pool and live
 // for one parse; 0 means none.

@@ -12,11 +12,11 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/compile.h"
-#include "driver/options.h"
-#include "driver/phase.h"
-#include "driver/spawn.h"
-#include "driver/tempfiles.h"
-#include "driver/wordlist.h"
+#include "support/options.h"
+#include "support/phase.h"
+#include "support/spawn.h"
+#include "support/tempfiles.h"
+#include "support/wordlist.h"
 #include "hil/hilfile.h"
 #include "hilgen/hilgen.h"
 #include "support/phasetimer.h"
@@ -99,20 +99,22 @@ void create_objects(int flags, const char* object) {
     }
     if (trace()) printf("BackEnd: '%s'\n", output);
     const OPTION_RECORD& o = file_options;
-    if (((o.object.value == 1 || o.list.value == 1) && o.fe_quit.value >= 7) || ipa_mode) {
-      compiler_phase = 6;
+    if (((o.object.value == 1 || o.list.value == 1) &&
+         o.fe_quit.value >= phase_quit(PHASE_TRANSLATOR)) ||
+        ipa_mode) {
+      compiler_phase = PHASE_TRANSLATOR;
       if (o.object.value == 1) object_wanted = 1;
       open_zcode_output(file_options.SourceFile.value, unit, object);
-      PhaseTimerStart("CreateOBJ.Backend");
+      PhaseTimerStart(phase_timer(PHASE_TRANSLATOR));
       int rc = route_unit(output, unit, flags, object);
       if (trace()) printf("BACKEND rc=%d\n", rc);
       if (rc != 0) {
         listing_printf("**** BACKEND FAILED\n");
-        unit_severity = 5;
+        unit_severity = SEV_S;
       } else {
         object_created = 1;
       }
-      PhaseTimerStop("CreateOBJ.Backend");
+      PhaseTimerStop(phase_timer(PHASE_TRANSLATOR));
     }
     hilRelease(unit);
   }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "driver/tempfiles.h"
-#include "sema/services.h"
+#include "support/tempfiles.h"
+#include "support/phase.h"
 #include "zcode/channels.h"
 
 namespace {
@@ -17,7 +17,6 @@ struct CaughtSignal {
 // In the order of the run-time library's list.
 const CaughtSignal kCaught[] = {{6, SIGINT},  {5, SIGABRT}, {2, SIGSEGV}, {4, SIGTERM},
                                 {1, SIGILL},  {10, SIGQUIT}, {3, SIGFPE}};
-const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
 
 void write_text(int fd, const char* text, size_t n) {
   while (n > 0) {
@@ -53,15 +52,6 @@ void restore_signal_handling() {
   sigemptyset(&sa.sa_mask);
   for (const CaughtSignal& c : kCaught) sigaction(c.sig, &sa, nullptr);
 }
-
-void hold_async_signals(sigset_t* old) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kAsync) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, old);
-}
-
-void release_async_signals(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }
 
 void signal_handler(int sig) {
   zc_abandon_channels();

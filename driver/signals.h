@@ -13,11 +13,6 @@ enum { SIGNAL_EXIT_CODE = 251 };
 void install_signal_handler();
 void restore_signal_handling();
 
-// Holds the asynchronous signals (SIGINT, SIGQUIT, SIGTERM) back, saving
-// the old mask, and puts the old mask back.
-void hold_async_signals(sigset_t* old);
-void release_async_signals(const sigset_t* old);
-
 // The run-time library's number of a signal (0 for one that is not caught).
 int signal_number_shown(int sig);
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/options.h"
+#include "support/options.h"
 #include "hil/hilcom.h"
 #include "ipa/astiipa.h"
 #include "opt/astidrvr.h"
@@ -16,6 +16,12 @@ extern int32_t hil_unit_capacity;
 extern int32_t hil_unit_count;
 // Appends a unit, growing the array by 100 entries at a time.
 void hil_unit_append(HILCOM* unit);
+
+// Translates the analysed unit into HIL; every unit made is appended to the
+// HIL unit table.  Until the translation is built each unit becomes one HIL
+// unit that holds only its com area, so that object creation has a unit to
+// route.
+void SemDrvGenerateHil();
 
 // A new unit's com area, set up from the working options; it also copies
 // asti_pv, asti_mem, asti_storage and asti_pvsafe into the tracked heap's

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/tempfiles.h"
-#include "driver/wordlist.h"
+#include "support/tempfiles.h"
+#include "support/wordlist.h"
 #include "lexer/lexint.h"
 
 int32_t ccf_stop_flag = 0;
@@ -216,7 +216,7 @@ void write_ccf_file() {
   close_ccf_input();
   close_ccf_output(name.c_str());
   if (writer.columns_1_5)
-    log_message(1007, 0, FILE_POS, FILE_POS);
+    log_message(1007, FILE_POS, FILE_POS);
   else if (writer.columns_68_72)
-    log_message(1008, 0, FILE_POS, FILE_POS);
+    log_message(1008, FILE_POS, FILE_POS);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hilgen/fmterr.h"
+#include "lexer/fmterr.h"
 #include "lexer/lexint.h"
 #include "runtime/fmt/qvffmt.h"
 

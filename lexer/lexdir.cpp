@@ -3,13 +3,14 @@
 // trigger-directive and "@PROCESS" lines, and their interpretation.
 #include <cstring>
 
-#include "diag/trace.h"
-#include "driver/optparse.h"
+#include "support/trace.h"
+#include "lexer/lexer.h"
 #include "lexer/lexint.h"
 
 DIRECTIVE_LIST unit_directives = {nullptr, 0, 0};
 
 namespace {
+OptionLineHook option_line_hook = nullptr;
 int32_t trigger_length = 0;
 int32_t column1_flag = 0;
 
@@ -72,7 +73,7 @@ bool unit_has_tokens() { return lex_index != unit_first_token; }
 // returns true when it chose a source form.
 bool apply_option_text(const DIRECTIVE_ENTRY* e, int offset) {
   file_options.format.value = 0;
-  process_options_line(e->text + offset, e->file, e->line, e->column + offset);
+  if (option_line_hook) option_line_hook(e->text + offset, e->file, e->line, e->column + offset);
   trigger_length = directives_text() ? (int32_t)strlen(directives_text()) : 0;
   if (file_options.format.value == 0) return false;
   src_top->form = file_options.format.value;
@@ -194,6 +195,8 @@ void process_entry(DIRECTIVE_ENTRY* e) {
   }
 }
 }  // namespace
+
+void set_option_line_hook(OptionLineHook hook) { option_line_hook = hook; }
 
 int32_t directive_trigger_length() { return trigger_length; }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "lexer/lexint.h"
 
 namespace {
@@ -38,10 +38,10 @@ void free_block_stack() {
 inline int code_at(int32_t i) { return i < lex_index ? (int)lex_tokens[i].code : (int)EOS_SYMBOL_TK; }
 inline SRC_POS token_pos(int32_t i) { return lex_tokens[i].pos; }
 void message_at_token(int number, int32_t t, const char* insert = nullptr) {
-  log_message(number, 0, token_pos(t), token_pos(t), insert);
+  log_message(number, token_pos(t), token_pos(t), insert);
 }
 void message_over(int number, int32_t from, int32_t to, const char* insert = nullptr) {
-  log_message(number, 0, token_pos(from), token_pos(to), insert);
+  log_message(number, token_pos(from), token_pos(to), insert);
 }
 std::string token_text(int32_t t) {
   int32_t off = lex_tokens[t].text;
@@ -60,7 +60,7 @@ bool decimal_value(const std::string& s, int64_t* out) {
   return true;
 }
 
-void log_queued(const LEX_MSG& m) { log_message(m.number, 0, m.pos, m.pos, m.insert); }
+void log_queued(const LEX_MSG& m) { log_message(m.number, m.pos, m.pos, m.insert); }
 
 void flush_queue() {
   for (int i = 0; i < lex_queue_count; ++i)
@@ -159,7 +159,7 @@ void include_parenthesized(int32_t k) {
   bool include = true;
   std::string name;
   if (close == std::string::npos) {
-    log_message(3020, 0, p, p);
+    log_message(3020, p, p);
     name = staged;
   } else {
     name = staged.substr(0, close);
@@ -167,7 +167,7 @@ void include_parenthesized(int32_t k) {
     while (i < staged.size() && (staged[i] == ' ' || staged[i] == '\t')) ++i;
     if (i < staged.size()) {
       if (!(staged[i] >= '0' && staged[i] <= '9')) {
-        log_message(3020, 0, p, p);
+        log_message(3020, p, p);
       } else {
         size_t d = i;
         while (d < staged.size() && staged[d] >= '0' && staged[d] <= '9') ++d;
@@ -175,12 +175,12 @@ void include_parenthesized(int32_t k) {
         bool tail_ok = d == staged.size() || staged[d] == ' ' || staged[d] == '\t';
         for (size_t j = d; j < staged.size() && tail_ok; ++j)
           if (staged[j] != ' ' && staged[j] != '\t') tail_ok = false;
-        if (!tail_ok) log_message(3020, 0, p, p);
+        if (!tail_ok) log_message(3020, p, p);
         int32_t eos = statement_eos(k);
         if (lang_standard()) message_over(7336, k, eos - 1);
         int64_t n = 0;
         if (!decimal_value(digits, &n) || n == 0 || n > 255) {
-          log_message(3021, 0, p, p);
+          log_message(3021, p, p);
           include = false;
         } else {
           include = file_options.ci_numbers.value[n] != 0;
@@ -357,7 +357,7 @@ int statement_action(int code, int32_t first, int32_t k, bool* contains_seen) {
       return code;
     default:
       if ((code >= 9 && code <= 13) || (code >= 21 && code <= 32)) return code;
-      log_message(3026, 0, NO_POS, NO_POS, "LEXU2");
+      log_message(3026, NO_POS, NO_POS, "LEXU2");
       return code;
   }
 }
@@ -405,7 +405,7 @@ int lex_unit() {
       SRC_POS p;
       p.file = f->number;
       p.start = p.end = make_pos_word(f->line, c);
-      log_message(3228, 0, p, p);
+      log_message(3228, p, p);
     }
     bool contains_seen = false;
     while (block_depth >= 1) {
@@ -429,7 +429,7 @@ int lex_unit() {
       src_top->form = src_top->opt_form;
       src_top->width = src_top->opt_width;
     }
-    if (lang_77std() && lower_case_mark) log_message(7295, 0, FILE_POS, FILE_POS);
+    if (lang_77std() && lower_case_mark) log_message(7295, FILE_POS, FILE_POS);
     while (src_top) {
       if (src_top->form == 2) peek_next_significant();
       if (!at_end_of_file(src_top)) break;

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-// The lexer pass mode ccf_pass_state (driver/phase.h), set by the per-file
+// The lexer pass mode ccf_pass_state (support/phase.h), set by the per-file
 // compilation before the lexer runs: 1 the conditional-compilation
 // pre-pass, anything else the normal compilation.
 
@@ -21,6 +21,13 @@ void free_lex_tokens();
 // Frees the lexer tables and the unit directive list; prints the timing
 // report under the debug keyword "lextime".
 void lex_term();
+
+// Option lines of the source ("@PROCESS", OPTIONS, SOURCEFORM) are applied
+// to file_options by the option-string parser, which the driver owns and
+// registers here: the text, and the file, line and column where the text
+// begins (for its messages).  Without a hook option lines change nothing.
+using OptionLineHook = void (*)(const char* text, int file, int line, int column);
+void set_option_line_hook(OptionLineHook hook);
 
 // Token dumps of the current unit, into the listing.
 void dump_tokens();

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "diag/msglog.h"
-#include "driver/options.h"
-#include "driver/phase.h"
+#include "support/options.h"
+#include "support/phase.h"
 #include "lexer/lexeme.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"

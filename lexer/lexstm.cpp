@@ -2,7 +2,7 @@
 // records, and joining adjacent word tokens into one name.
 #include <cstring>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "lexer/lexint.h"
 
 void delete_tokens(int32_t a, int32_t b) {

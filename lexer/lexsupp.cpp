@@ -9,8 +9,8 @@
 #include <ctime>
 #include <cwchar>
 
-#include "diag/trace.h"
-#include "hilgen/fmterr.h"
+#include "support/trace.h"
+#include "lexer/fmterr.h"
 #include "lexer/lexint.h"
 
 LEX_MSG lex_queue[LEX_QUEUE_SIZE];
@@ -65,7 +65,7 @@ void* lex_realloc(void* p, size_t bytes, const char* name) {
   if (trace) printf(" new ptr: %p;\n", q);
   if (!q && bytes) {
     SRC_POS none = {0, 0, 0};
-    log_message(3025, 0, none, none, "lexalloc");
+    log_message(3025, none, none, "lexalloc");
   }
   return q;
 }

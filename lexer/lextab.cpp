@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "lexer/lexint.h"
 
 int32_t lex_char_class[256];

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "lexer/lexint.h"
 
 namespace {

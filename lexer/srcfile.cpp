@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/trace.h"
-#include "driver/wordlist.h"
+#include "support/trace.h"
+#include "support/wordlist.h"
 #include "lexer/lexint.h"
 #include "support/interr.h"
 
@@ -49,7 +49,7 @@ FILE* try_candidate(const char* path) {
   return fopen(path, "rb");
 }
 
-void internal_lex_error(const char* insert) { log_message(3026, 0, NO_POS, NO_POS, insert); }
+void internal_lex_error(const char* insert) { log_message(3026, NO_POS, NO_POS, insert); }
 
 // Moves the characters from keep to the data end to the buffer start,
 // growing the buffer when they would leave less than half of it for the
@@ -128,24 +128,24 @@ int open_source_file(const char* name, SRC_POS pos) {
     copy_cut(path, name);
     stream = fopen(path, "rb");
     if (!stream) {
-      log_message(3019, 0, pos, pos, name);
+      log_message(3019, pos, pos, name);
       return 0;
     }
   } else {
     // The limit counts the INCLUDE files open at one time; the file
     // counter must also stay within its 16 bits.
     if (src_depth > INCLUDE_LIMIT || src_file_counter == 0xffff) {
-      log_message(3012, 0, pos, pos, "128");
+      log_message(3012, pos, pos, "128");
       return 0;
     }
     stream = find_include_file(name, path);
     if (!stream) {
-      log_message(3019, 0, pos, pos, name);
+      log_message(3019, pos, pos, name);
       return 0;
     }
     for (SRC_FILE* r = src_top; r; r = r->next) {
       if (same_file(r->path, path)) {
-        log_message(3011, 0, pos, pos);
+        log_message(3011, pos, pos);
         fclose(stream);
         return 0;
       }
@@ -195,7 +195,7 @@ int open_source_file(const char* name, SRC_POS pos) {
   set_source_form(name);
   f->ccf_flag = f->number == 0 && file_options.ccf.value ? 1 : 0;
   control_message(CTL_OPEN_FILE, pos, f->path, f->number);
-  if (lang_77std() && f->form == 2) log_message(7297, 0, FILE_POS, FILE_POS);
+  if (lang_77std() && f->form == 2) log_message(7297, FILE_POS, FILE_POS);
   return 1;
 }
 

@@ -9,7 +9,7 @@
 // Each form is built the same way at every language level; under any of the
 // standard levels (77STD, 90STD, 90PURE) the action also reports it as not
 // standard.
-#include "driver/options.h"
+#include "support/options.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "diag/trace.h"
-#include "driver/options.h"
+#include "support/trace.h"
+#include "support/options.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/options.h"
+#include "support/options.h"
 
 constexpr uint32_t AST_BLOCK_CELLS = 65536;
 

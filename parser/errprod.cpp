@@ -15,7 +15,7 @@ namespace {
 inline int32_t& rhs(int i) { return PARSE_STACK[rhs_start + i - 1]; }
 
 void log_tokens(int msgno, int32_t from, int32_t to) {
-  log_message(msgno, 0, lex_tokens[from].pos, lex_tokens[to].pos);
+  log_message(msgno, lex_tokens[from].pos, lex_tokens[to].pos);
 }
 
 // BAD_STMT over the tokens first..last, label 0.

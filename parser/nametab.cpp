@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 
@@ -48,9 +48,9 @@ void log_at_token(int msgno, int32_t token, const char* insert = nullptr) {
   SRC_POS from = lex_tokens[token].pos;
   SRC_POS to = from;
   if (insert != nullptr)
-    log_message(msgno, 0, from, to, insert);
+    log_message(msgno, from, to, insert);
   else
-    log_message(msgno, 0, from, to);
+    log_message(msgno, from, to);
 }
 
 bool is_hex_constant_name(const char* text, uint32_t length) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/nametab.h"
@@ -114,19 +114,46 @@ bool langlvl_90std_or_pure() {
 }
 
 void log_at_tokens(int msgno, int32_t from, int32_t to) {
-  log_message(msgno, 0, lex_tokens[from].pos, lex_tokens[to].pos);
+  log_message(msgno, lex_tokens[from].pos, lex_tokens[to].pos);
 }
 
 void log_at_tokens_insert(int msgno, int32_t from, int32_t to, const char* insert) {
-  log_message(msgno, 0, lex_tokens[from].pos, lex_tokens[to].pos, insert);
+  log_message(msgno, lex_tokens[from].pos, lex_tokens[to].pos, insert);
 }
 
+namespace {
+
+// The position of a token, when the token array holds it.
+bool token_pos(int32_t token, SRC_POS* out) {
+  if (!lex_tokens || token <= 0 || token >= lex_index) return false;
+  *out = lex_tokens[token].pos;
+  return true;
+}
+
+// The range a message about a node points at: from its first to its last
+// token, or no position when the node is 0 or its tokens are not in the
+// token array.
+void node_span(uint32_t node, SRC_POS* from, SRC_POS* to) {
+  *from = *to = NO_POS;
+  SRC_POS a, b;
+  if (node != 0 && token_pos(left_token(node), &a) && token_pos(right_token(node), &b)) {
+    *from = a;
+    *to = b;
+  }
+}
+
+}  // namespace
+
 void log_about(int msgno, uint32_t node) {
-  log_message(msgno, static_cast<int>(node), NO_POS, NO_POS);
+  SRC_POS from, to;
+  node_span(node, &from, &to);
+  log_message(msgno, from, to);
 }
 
 void log_about_insert(int msgno, uint32_t node, const char* insert) {
-  log_message(msgno, static_cast<int>(node), NO_POS, NO_POS, insert);
+  SRC_POS from, to;
+  node_span(node, &from, &to);
+  log_message(msgno, from, to, insert);
 }
 
 void check_77std_statement(uint32_t node, const char* keyword) {

@@ -1,6 +1,6 @@
 #include "parser/prsact.h"
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astpool.h"

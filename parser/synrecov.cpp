@@ -140,7 +140,7 @@ void skip_token() {
 }
 
 void log_range(int msgno, int32_t from, int32_t to) {
-  log_message(msgno, 0, lex_tokens[from].pos, lex_tokens[to].pos);
+  log_message(msgno, lex_tokens[from].pos, lex_tokens[to].pos);
 }
 
 // Restarts the parse at depth i: the tokens from location_stack[i] on are

@@ -3,9 +3,8 @@
 
 // Semantic analysis of the parsed program unit.
 void SemDrvAnalyzeUnit();
-// Translates the analysed unit into HIL; every unit made is appended to the
-// HIL unit table.
-void SemDrvGenerateHil();
+// The translation of the analysed unit into HIL, SemDrvGenerateHil, is in
+// hilgen/hilgen.h.
 // Prints the symbol table into the listing.
 void dump_symbol_table();
 // Installs the automatic-promotion settings of the current autodbl value.

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/msglog.h"
+#include "support/interr.h"
 #include "support/phasetimer.h"
 #include "support/qrlstor.h"
 

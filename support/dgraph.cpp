@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "diag/msglog.h"
-#include "diag/trace.h"
-#include "hil/hilcom.h"
+#include "support/trace.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 
@@ -524,8 +522,8 @@ LINKED_LIST* DgraphStrongComponents(DIRECTED_GRAPH* g) {
   return g_scc.result;
 }
 
-void DgraphDumpComponents() {
-  if (!hilTraceT()) return;
+void DgraphDumpComponents(bool trace) {
+  if (!trace) return;
   listing_printf(" ++++  (* indicates self-cycle)  ++++\n");
   LINKED_LIST* list = g_last_components;
   for (LINKED_LIST_NODE* c = list ? LnkListFirst(list) : nullptr; c; c = LnkListNext(list, c)) {
@@ -543,7 +541,7 @@ void DgraphDumpComponents() {
   listing_printf("\n");
 }
 
-void DgraphTopSort(DIRECTED_GRAPH* g) {
+void DgraphTopSort(DIRECTED_GRAPH* g, bool trace) {
   if (g->node_count == 0) return;
   int32_t lt = qrlCreateLifetime(kTempChunk, __FILE__, __LINE__);
   int32_t m = g->max_nodes;
@@ -578,7 +576,6 @@ void DgraphTopSort(DIRECTED_GRAPH* g) {
     }
   }
 
-  bool trace = hilTraceT();
   if (trace) listing_printf("+++++ TopSort Output +++++   \n");
   int32_t ordered = walk_order(g, true, trace);
   if (trace) listing_printf("\n");
@@ -589,7 +586,7 @@ void DgraphTopSort(DIRECTED_GRAPH* g) {
   qrlfreeLifetime(lt, 0, __FILE__, __LINE__);
 }
 
-void DgraphDfsTopSort(DIRECTED_GRAPH* g) {
+void DgraphDfsTopSort(DIRECTED_GRAPH* g, bool trace) {
   clear_order_links(g, false);
   int32_t entry = g->entry_node;
   g->first_in_order = node_in_use(g, entry) ? entry : 0;
@@ -601,7 +598,7 @@ void DgraphDfsTopSort(DIRECTED_GRAPH* g) {
     dfs_visit(g, visited, entry);
     qrlfreeLifetime(lt, 0, __FILE__, __LINE__);
   }
-  if (hilTraceT()) {
+  if (trace) {
     listing_printf("+++++ TopSort Output +++++   \n");
     walk_order(g, false, true);
   }

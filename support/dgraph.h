@@ -87,13 +87,16 @@ void DgraphIsolateNode(DIRECTED_GRAPH* graph, int32_t node);
 void DgraphDump(DIRECTED_GRAPH* graph);
 // The strongly connected components, a list of DGRAPH_COMPONENT in the
 // graph's lifetime; DgraphDumpComponents prints the last list computed.
+// `trace` is the current unit's trace option (the HIL's astitrace_t):
+// without it the dump and the orders below print nothing.
 LINKED_LIST* DgraphStrongComponents(DIRECTED_GRAPH* graph);
-void DgraphDumpComponents();
+void DgraphDumpComponents(bool trace);
 // Topological order through next_in_order from first_in_order: ready nodes
-// by ascending sort key, numbered in order_number.
-void DgraphTopSort(DIRECTED_GRAPH* graph);
+// by ascending sort key, numbered in order_number; the order is traced to
+// the listing under `trace`.
+void DgraphTopSort(DIRECTED_GRAPH* graph, bool trace);
 // Depth-first topological order of the nodes reachable from entry_node.
-void DgraphDfsTopSort(DIRECTED_GRAPH* graph);
+void DgraphDfsTopSort(DIRECTED_GRAPH* graph, bool trace);
 // 1 when a path leads from `from` to `to` (or they are the same), else 0.
 int32_t DgraphIsReachable(DIRECTED_GRAPH* graph, int32_t from, int32_t to);
 

@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "diag/msglog.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 

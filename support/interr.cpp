@@ -4,8 +4,49 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/tempfiles.h"
-#include "zcode/channels.h"
+#include "support/phase.h"
+#include "support/tempfiles.h"
+
+namespace {
+
+// Room for every layer's hooks; more would be a fault of the build.
+constexpr int kMaxExitHooks = 8;
+struct ExitHooks {
+  ExitHook hooks[kMaxExitHooks];
+  ExitHookKind kinds[kMaxExitHooks];
+  int count;
+};
+ExitHooks g_exit_hooks = {};
+
+}  // namespace
+
+void add_exit_hook(ExitHookKind kind, ExitHook hook) {
+  for (int i = 0; i < g_exit_hooks.count; ++i)
+    if (g_exit_hooks.hooks[i] == hook && g_exit_hooks.kinds[i] == kind) return;
+  if (g_exit_hooks.count == kMaxExitHooks) abort();
+  g_exit_hooks.hooks[g_exit_hooks.count] = hook;
+  g_exit_hooks.kinds[g_exit_hooks.count] = kind;
+  g_exit_hooks.count += 1;
+}
+
+void run_exit_hooks(ExitHookKind kind) {
+  for (int i = 0; i < g_exit_hooks.count; ++i)
+    if (g_exit_hooks.kinds[i] == kind) g_exit_hooks.hooks[i]();
+}
+
+void fatal_error(const char* text) {
+  static bool stopping = false;
+  if (!stopping) {
+    stopping = true;
+    run_exit_hooks(EXIT_HOOK_CLOSE);
+    run_exit_hooks(EXIT_HOOK_REPORT);
+    print_compiler_phase();
+  }
+  fflush(stdout);
+  fprintf(stderr, "terminating compiler: %s\n", text);
+  remove_temp_files();
+  exit(255);
+}
 
 void internal_error(const char* text, int code) {
   if (code == 0)
@@ -14,7 +55,7 @@ void internal_error(const char* text, int code) {
     printf("Internal Compiler Error: %s, code %d.\nPlease contact ZRQ for assistance.\n", text,
            code);
   fflush(stdout);
-  zc_close_channels(1);
+  run_exit_hooks(EXIT_HOOK_CLOSE);
   remove_temp_files();
   exit(1);
 }

@@ -1,9 +1,29 @@
-// Internal error reporters and placeholder routines.
+// The two ways the compiler stops early, the exit hooks they run, internal
+// error reporters and placeholder routines.
 #pragma once
 #include <cstdint>
 
+// Exit hooks: what the layers above register so that an early stop leaves
+// nothing behind.  Close hooks (open output channels) run first, for both
+// stops; report hooks (what the compilation has to say, such as the logged
+// messages) run next, for fatal_error only.  Within a kind hooks run in the
+// order they were registered; registering a hook again changes nothing.
+// The list is fixed in size and never allocates, since it also serves a
+// stop for want of memory.
+enum ExitHookKind { EXIT_HOOK_CLOSE, EXIT_HOOK_REPORT };
+using ExitHook = void (*)();
+void add_exit_hook(ExitHookKind kind, ExitHook hook);
+// Runs the hooks of one kind.
+void run_exit_hooks(ExitHookKind kind);
+
+// Stops the compiler: runs the close hooks (the Z-code channels), the
+// report hooks (the message log's flush), prints the phase and
+// "terminating compiler: %s\n", removes the temporary files; exit code 255.
+[[noreturn]] void fatal_error(const char* text);
+
 // Ends the compiler after a broken invariant of Z-code generation or its
-// channels (exit code 1).
+// channels: the text, the close hooks, the removal of the temporary files;
+// exit code 1.
 [[noreturn]] void internal_error(const char* text, int code);
 // Reports a recoverable broken invariant and returns.
 void internal_warning(const char* text, int code);

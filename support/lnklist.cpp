@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 
-#include "diag/msglog.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 

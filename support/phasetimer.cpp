@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "diag/trace.h"
+#include "support/trace.h"
 
 namespace {
 

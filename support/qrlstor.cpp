@@ -21,7 +21,6 @@
 #include <new>
 #include <vector>
 
-#include "diag/msglog.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
 

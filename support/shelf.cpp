@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/msglog.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 

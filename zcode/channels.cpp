@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/tempfiles.h"
+#include "support/interr.h"
+#include "support/tempfiles.h"
 
 COMM_STREAM* zc_fileptr[ZC_STREAM_COUNT];
 
@@ -35,9 +36,13 @@ void kept_name(char* buf, const char* source_name, const char* suffix) {
   if (n < 0 || n >= COMM_NAME_SIZE) CommError(COMM_ERR_NAME, 1);
 }
 
+// An early stop of the compiler closes the channels and deletes their files.
+void close_channels_at_exit() { zc_close_channels(1); }
+
 }  // namespace
 
 int zc_open_channels(int flags, const char* source_name) {
+  add_exit_hook(EXIT_HOOK_CLOSE, close_channels_at_exit);
   int shared = (flags & ZC_FLAG_SHARED) != 0;
   for (int s : kOpenOrder) {
     char* name = channel_names[s];

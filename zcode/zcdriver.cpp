@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/spawn.h"
+#include "support/options.h"
+#include "support/spawn.h"
 #include "support/interr.h"
 #include "zcode/zcode.h"
 

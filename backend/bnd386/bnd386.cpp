@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/spawn.h"
+#include "support/spawn.h"
 
 namespace {
 

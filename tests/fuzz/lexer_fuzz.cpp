@@ -15,9 +15,9 @@
 
 #include "diag/listing.h"
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "driver/optparse.h"
-#include "driver/phase.h"
+#include "support/phase.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 

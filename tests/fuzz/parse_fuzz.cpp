@@ -25,8 +25,8 @@
 
 #include "diag/listing.h"
 #include "diag/msglog.h"
-#include "driver/options.h"
-#include "driver/phase.h"
+#include "support/options.h"
+#include "support/phase.h"
 #include "lexer/lexeme.h"
 #include "lexer/lexint.h"
 #include "lexer/lexer.h"

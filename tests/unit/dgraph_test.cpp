@@ -249,7 +249,7 @@ TEST_F(Dgraph, StrongComponents) {
     if (c.deleted) DgraphDeleteNode(g, c.deleted);
     LINKED_LIST* list = DgraphStrongComponents(g);
     ListingCapture cap;
-    DgraphDumpComponents();
+    DgraphDumpComponents(hilTraceT());
     EXPECT_EQ(cap.text(), std::string(" ++++  (* indicates self-cycle)  ++++\n") + c.dump + "\n")
         << c.dump;
     EXPECT_NE(list, nullptr);
@@ -278,7 +278,7 @@ TEST_F(Dgraph, ComponentFlagsAndMembers) {
   }
   trace(false);
   ListingCapture cap;
-  DgraphDumpComponents();
+  DgraphDumpComponents(hilTraceT());
   EXPECT_EQ(cap.text(), "");
 }
 
@@ -310,7 +310,7 @@ TEST_F(Dgraph, TopSortOrdersReadyNodesByKey) {
     }
     ListingCapture cap;
     testing::internal::CaptureStdout();
-    DgraphTopSort(g);
+    DgraphTopSort(g, hilTraceT());
     std::string out = mask_lines(testing::internal::GetCapturedStdout());
     EXPECT_EQ(cap.text(), std::string("+++++ TopSort Output +++++   \n") + c.order + "\n") << c.name;
     EXPECT_EQ(out, c.cycle ? report("Topsort order ended in cycle \n") : "") << c.name;
@@ -337,7 +337,7 @@ TEST_F(Dgraph, TopSortEqualKeysAndQuietForms) {
   DIRECTED_GRAPH* g = make(3, {{1, 3}, {2, 3}});
   {
     ListingCapture cap;
-    DgraphTopSort(g);
+    DgraphTopSort(g, hilTraceT());
     std::string t = cap.text();
     EXPECT_TRUE(t == "+++++ TopSort Output +++++   \n1,2,3\n" ||
                 t == "+++++ TopSort Output +++++   \n2,1,3\n")
@@ -347,13 +347,13 @@ TEST_F(Dgraph, TopSortEqualKeysAndQuietForms) {
   trace(false);
   {
     ListingCapture cap;
-    DgraphTopSort(g);
+    DgraphTopSort(g, hilTraceT());
     EXPECT_EQ(cap.text(), "");
   }
   trace(true);
   DIRECTED_GRAPH* empty = make(0, {});
   ListingCapture cap;
-  DgraphTopSort(empty);
+  DgraphTopSort(empty, hilTraceT());
   EXPECT_EQ(cap.text(), "");
 }
 
@@ -362,7 +362,7 @@ TEST_F(Dgraph, DfsTopSortFromEntry) {
   for (int n = 1; n <= 5; ++n) g->nodes[n].order_number = 7;
   g->entry_node = 1;
   ListingCapture cap;
-  DgraphDfsTopSort(g);
+  DgraphDfsTopSort(g, hilTraceT());
   // Reverse finishing order of the search 1, 3, 4, 2.
   EXPECT_EQ(cap.text(), "+++++ TopSort Output +++++   \n1,2,3,4");
   int want_next[] = {0, 2, 3, 4, 0, 0};
@@ -499,7 +499,7 @@ TEST_F(Dgraph, LongChainsInLargeGraphs) {
   EXPECT_EQ(DgraphIsReachable(g, n / 2, n / 3), 1);
   g->entry_node = 1;
   trace(false);
-  DgraphDfsTopSort(g);
+  DgraphDfsTopSort(g, hilTraceT());
   EXPECT_EQ(g->nodes[n - 1].next_in_order, n);
 }
 

@@ -14,8 +14,8 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "diag/srclist.h"
-#include "driver/options.h"
-#include "driver/phase.h"
+#include "support/options.h"
+#include "support/phase.h"
 
 // 2024-03-05 14:07:09 UTC and 2024-03-05 14:09:12 UTC.
 constexpr int32_t kStart = 1709647629;

@@ -1,6 +1,7 @@
 // The listing file and the source section, fed through their interfaces:
 // a fake source, messages at positions, the writers in the driver's order.
 #include "diag_fixture.h"
+#include "sema/services.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ class ListingTest : public DiagTest {
   // The two messages of the fake source, its file-level note and the end
   // of the unit after the last line.
   void log_fake_unit() {
-    log_message(3133, 0, at(0, 2, 9), at(0, 2, 10));
-    log_message(4036, 0, at(0, 2, 3), at(0, 2, 3), "x");
+    log_message(3133, at(0, 2, 9), at(0, 2, 10));
+    log_message(4036, at(0, 2, 3), at(0, 2, 3), "x");
     log_msg_record(666, FILE_POS, FILE_POS, MSG_KIND_MESSAGE, 'I',
                    "Using the MIXED option may cause the program to be non-standard.", kNone);
     control_message(CTL_END_UNIT, at(0, 3, 16), nullptr, 0);
@@ -38,7 +39,7 @@ class ListingTest : public DiagTest {
     write_source_section(0);
     write_object_title();
     write_file_table();
-    write_module_table();
+    write_module_table(num_modules_loaded(), module_info);
     write_statistics();
     write_unit_epilogue();
     end_unit_messages();
@@ -87,7 +88,7 @@ TEST_F(ListingTest, TerminalWithoutSource) {
 
 TEST_F(ListingTest, NoListingWithoutListingOptions) {
   main_source("m.f90", "x = 1\n");
-  log_message(3133, 0, at(0, 1, 1), at(0, 1, 1));
+  log_message(3133, at(0, 1, 1), at(0, 1, 1));
   compile_unit_listing();
   EXPECT_FALSE(exists("m.lst"));
 }
@@ -178,7 +179,7 @@ TEST_F(ListingTest, OptionsLineKeepsLongItemsWhole) {
 
 TEST_F(ListingTest, ReportAloneGivesHeaderSourceAndCompilationEpilogue) {
   main_source("r.f90", "x = 1\ny = 2\n");
-  log_message(4036, 0, at(0, 1, 1), at(0, 1, 1), "x");
+  log_message(4036, at(0, 1, 1), at(0, 1, 1), "x");
   log_asti_message(3, at(0, 2, 1), at(0, 2, 1), "Loop unrolled.");
   control_message(CTL_END_UNIT, at(0, 2, 5), nullptr, 0);
   std::string err = compile_unit_listing();

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "diag_fixture.h"
-#include "driver/tempfiles.h"
+#include "support/tempfiles.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ const LOGGED_MSG& stored(int file, int index) { return msg_files[file].msgs[inde
 
 TEST_F(LogTest, CommandLineMessageIsEchoedOnceAndNotStored) {
   testing::internal::CaptureStderr();
-  log_message(2027, 0, NO_POS, NO_POS, "-qbogus");
+  log_message(2027, NO_POS, NO_POS, "-qbogus");
   file_options.flag_terminal.value = SEV_E;
-  log_message(2029, 0, NO_POS, NO_POS, "quiet");  // below flag_terminal: counted only
+  log_message(2029, NO_POS, NO_POS, "quiet");  // below flag_terminal: counted only
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "CMD LINE: KRC2-027 (W)  Unknown option '-qbogus'.\n");
   EXPECT_EQ(unit_msg_counts[SEV_W], 2);
   EXPECT_EQ(unit_severity, SEV_W);
@@ -35,7 +35,7 @@ TEST_F(LogTest, CommandLineMessageIsEchoedOnceAndNotStored) {
 TEST_F(LogTest, LanguageLevelMessageIsRankedByLanglvlSeverity) {
   main_source("m.f90", "x = 1\n");
   file_options.langlvl_severity.value = SEV_E;
-  log_message(7302, 0, at(0, 1, 1), at(0, 1, 5));
+  log_message(7302, at(0, 1, 1), at(0, 1, 5));
   EXPECT_EQ(unit_msg_counts[SEV_L], 1);
   EXPECT_EQ(unit_msg_counts[SEV_E], 0);
   EXPECT_EQ(unit_severity, SEV_E);
@@ -54,9 +54,9 @@ TEST_F(LogTest, ReportCountsUnderZeroAndAsksForTheListing) {
 
 TEST_F(LogTest, StoredPositions) {
   main_source("m.f90", "x = 1\n");
-  log_message(3133, 0, FILE_POS, at(0, 7, 7));
-  log_message(3133, 0, at(0, 10, 4), at(0, 12, 9));
-  log_message(3133, 0, at(0, 5, 2), at(0, 5, 8));
+  log_message(3133, FILE_POS, at(0, 7, 7));
+  log_message(3133, at(0, 10, 4), at(0, 12, 9));
+  log_message(3133, at(0, 5, 2), at(0, 5, 8));
   struct Expect {
     uint32_t line;
     int column, line2, column2, span;
@@ -82,7 +82,7 @@ TEST_F(LogTest, InsertsFollowTheFormat) {
   EXPECT_EQ(format_message("[%s]", kNone), "[]");
 
   main_source("m.f90", "x = 1\n");
-  log_message(2028, 0, at(0, 1, 1), at(0, 1, 1), "SUB", "KEY");
+  log_message(2028, at(0, 1, 1), at(0, 1, 1), "SUB", "KEY");
   EXPECT_STREQ(stored(0, 0).inserts[0], "SUB");
   EXPECT_STREQ(stored(0, 0).inserts[1], "KEY");
   EXPECT_EQ(stored(0, 0).inserts[2], nullptr);
@@ -109,11 +109,11 @@ TEST_F(LogTest, OpenFileRecordCarriesTheNewIndex) {
 
 TEST_F(LogTest, SortPutsControlRecordsFirstOverARange) {
   main_source("m.f90", "x = 1\n");
-  log_message(3014, 0, at(0, 2, 3), at(0, 2, 3));
-  log_message(3001, 0, at(0, 2, 3), at(0, 2, 3));
-  log_message(3020, 0, at(0, 2, 1), at(0, 2, 9));
+  log_message(3014, at(0, 2, 3), at(0, 2, 3));
+  log_message(3001, at(0, 2, 3), at(0, 2, 3));
+  log_message(3020, at(0, 2, 1), at(0, 2, 9));
   control_message(CTL_EJECT, at(0, 2, 1, 2, 9), nullptr, 0);
-  log_message(3133, 0, at(0, 1, 7), at(0, 1, 7));
+  log_message(3133, at(0, 1, 7), at(0, 1, 7));
   msg_sort(0);
   std::vector<int> order;
   for (int i = 0; i < msg_files[0].count; ++i) order.push_back(stored(0, i).number);
@@ -122,15 +122,15 @@ TEST_F(LogTest, SortPutsControlRecordsFirstOverARange) {
 
 TEST_F(LogTest, UnitAndFileTotals) {
   main_source("m.f90", "x = 1\n");
-  log_message(3133, 0, at(0, 1, 1), at(0, 1, 1));
-  log_message(2003, 0, at(0, 1, 1), at(0, 1, 1));
+  log_message(3133, at(0, 1, 1), at(0, 1, 1));
+  log_message(2003, at(0, 1, 1), at(0, 1, 1));
   EXPECT_EQ(unit_message_count(), 2);
   end_unit_messages();
   EXPECT_EQ(unit_severity, 0);
   EXPECT_EQ(file_severity, SEV_S);
   EXPECT_EQ(file_msg_counts[SEV_S], 1);
   EXPECT_EQ(unit_message_count(), 0);
-  log_message(2027, 0, at(0, 1, 1), at(0, 1, 1), "x");
+  log_message(2027, at(0, 1, 1), at(0, 1, 1), "x");
   end_unit_messages();
   EXPECT_EQ(file_severity, SEV_S);
   EXPECT_EQ(file_msg_counts[SEV_W], 1);
@@ -151,7 +151,7 @@ TEST_F(LogTest, DroppedMessageStillRaisesTheSeverity) {
 TEST_F(LogTest, ErrmsgTrace) {
   cmd_options.fe_debug_list.value = const_cast<char*>("ERRMSG");
   testing::internal::CaptureStdout();
-  log_message(3133, 0, at(0, 2, 9), at(0, 2, 10));
+  log_message(3133, at(0, 2, 9), at(0, 2, 10));
   cmd_options.fe_debug_list.value = nullptr;
   testing::internal::CaptureStderr();
   testing::internal::GetCapturedStderr();
@@ -163,9 +163,9 @@ TEST_F(LogTest, FlushWritesEveryStoredMessage) {
   main_source("m.f90", "x = 1\n");
   file_options.source.value = 1;
   file_options.flag_terminal.value = SEV_U;
-  log_message(2003, 0, at(0, 1, 1), at(0, 1, 1));
+  log_message(2003, at(0, 1, 1), at(0, 1, 1));
   control_message(CTL_END_UNIT, at(0, 1, 5), nullptr, 0);
-  log_message(3133, 0, at(0, 1, 2), at(0, 2, 2));
+  log_message(3133, at(0, 1, 2), at(0, 2, 2));
   testing::internal::CaptureStderr();
   flush_messages();
   EXPECT_EQ(without_dir(testing::internal::GetCapturedStderr(), dir.string()),
@@ -176,7 +176,7 @@ TEST_F(LogTest, FlushWritesEveryStoredMessage) {
 
 TEST_F(LogTest, FatalErrorStopsAndCleansUp) {
   main_source("m.f90", "x = 1\n");
-  log_message(3133, 0, at(0, 1, 2), at(0, 1, 2));
+  log_message(3133, at(0, 1, 2), at(0, 1, 2));
   std::string temp = write_file("FKR40001.Z", "z");
   add_temp_file(temp.c_str());
   compiler_phase = 2;

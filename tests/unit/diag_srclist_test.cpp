@@ -26,9 +26,9 @@ TEST_F(SourceSectionTest, MarkersShareALineUntilTheyOverlap) {
   main_source("m.f90", "      call alpha(beta, gamma)\n");
   file_options.generate_listing.value = 1;
   file_options.source.value = 1;
-  log_message(3014, 0, at(0, 1, 5), at(0, 1, 9));
-  log_message(3015, 0, at(0, 1, 12), at(0, 1, 12));
-  log_message(3133, 0, at(0, 1, 12), at(0, 1, 14));
+  log_message(3014, at(0, 1, 5), at(0, 1, 9));
+  log_message(3015, at(0, 1, 12), at(0, 1, 12));
+  log_message(3133, at(0, 1, 12), at(0, 1, 14));
   run();
   const std::string body =
       "       1  |         call alpha(beta, gamma)\n"
@@ -45,7 +45,7 @@ TEST_F(SourceSectionTest, MessageOverSeveralLinesWithSource) {
   main_source("m.f90", "a = b +\n  c +\n  d\nend\n");
   file_options.generate_listing.value = 1;
   file_options.source.value = 1;
-  log_message(3133, 0, at(0, 1, 5), at(0, 3, 3));
+  log_message(3133, at(0, 1, 5), at(0, 3, 3));
   run();
   const std::string after_line3 =
       "       3  |     d\n"
@@ -59,7 +59,7 @@ TEST_F(SourceSectionTest, MessageOverSeveralLinesWithSource) {
 TEST_F(SourceSectionTest, MessageOverSeveralLinesWithoutSource) {
   main_source("m.f90", "a = b +\n  c +\n  d\n");
   file_options.generate_listing.value = 1;
-  log_message(3133, 0, at(0, 1, 5), at(0, 3, 3));
+  log_message(3133, at(0, 1, 5), at(0, 3, 3));
   run();
   EXPECT_EQ(lst, kTitle);
   EXPECT_EQ(without_dir(err, dir.string()),
@@ -70,7 +70,7 @@ TEST_F(SourceSectionTest, ErrorOnlyInTheListingBelowFlagTerminal) {
   main_source("m.f90", "x = 1\n");
   file_options.generate_listing.value = 1;
   file_options.flag_terminal.value = SEV_U;
-  log_message(4036, 0, at(0, 1, 1), at(0, 1, 5), "x");
+  log_message(4036, at(0, 1, 1), at(0, 1, 5), "x");
   run();
   EXPECT_EQ(err, "");
   EXPECT_EQ(lst, std::string(kTitle) + " 0.1.1    -  0.1.5     KRC4-036  (E)  'x' must not be initialized.\n");
@@ -82,9 +82,9 @@ TEST_F(SourceSectionTest, FlagsSelectTheDestinations) {
   file_options.source.value = 1;
   file_options.flag_listing.value = SEV_W;
   file_options.flag_terminal.value = SEV_S;
-  log_message(2003, 0, at(0, 1, 1), at(0, 1, 1));        // I: nowhere
-  log_message(2029, 0, at(0, 1, 3), at(0, 1, 3), "w");   // W: listing only
-  log_message(3133, 0, at(0, 2, 5), at(0, 2, 5));        // S: both
+  log_message(2003, at(0, 1, 1), at(0, 1, 1));        // I: nowhere
+  log_message(2029, at(0, 1, 3), at(0, 1, 3), "w");   // W: listing only
+  log_message(3133, at(0, 2, 5), at(0, 2, 5));        // S: both
   run();
   EXPECT_EQ(lst, std::string(kTitle) +
                      "       1  |   x = 1\n"
@@ -118,10 +118,10 @@ TEST_F(SourceSectionTest, PrintOffOnAndEject) {
   file_options.generate_listing.value = 1;
   file_options.source.value = 1;
   control_message(CTL_SOURCE_OFF, at(0, 2, 1), nullptr, 0);
-  log_message(3133, 0, at(0, 3, 1), at(0, 3, 1));
+  log_message(3133, at(0, 3, 1), at(0, 3, 1));
   control_message(CTL_SOURCE_ON, at(0, 5, 1), nullptr, 0);
   control_message(CTL_EJECT, at(0, 7, 1), nullptr, 0);
-  log_message(3015, 0, at(0, 7, 2), at(0, 7, 2));
+  log_message(3015, at(0, 7, 2), at(0, 7, 2));
   run();
   EXPECT_EQ(lst, std::string(kTitle) +
                      "       1  |   a\n"
@@ -140,9 +140,9 @@ TEST_F(SourceSectionTest, IncludeFileLinesAndMessages) {
   main_source("m.f90", "program p\ninclude 'inc.h'\nend\n");
   file_options.generate_listing.value = 1;
   file_options.source.value = 1;
-  log_message(3133, 0, at(0, 2, 12), at(0, 2, 12));
+  log_message(3133, at(0, 2, 12), at(0, 2, 12));
   control_message(CTL_OPEN_FILE, at(0, 2, 1), inc.c_str(), 1);
-  log_message(3015, 0, at(1, 2, 9), at(1, 2, 9));
+  log_message(3015, at(1, 2, 9), at(1, 2, 9));
   run();
   EXPECT_EQ(lst, std::string(kTitle) +
                      "       1  |   program p\n"
@@ -160,7 +160,7 @@ TEST_F(SourceSectionTest, IncludeFileLinesAndMessages) {
 
 TEST_F(SourceSectionTest, ReportAloneListsOnlyItsLines) {
   main_source("m.f90", "x = 1\ny = 2\n");
-  log_message(4036, 0, at(0, 1, 1), at(0, 1, 1), "x");
+  log_message(4036, at(0, 1, 1), at(0, 1, 1), "x");
   log_asti_message(3, at(0, 2, 1), at(0, 2, 1), "Loop interchanged.");
   EXPECT_EQ(file_options.report_listing.value, 1);
   run();
@@ -174,8 +174,8 @@ TEST_F(SourceSectionTest, WholeFileMessagesReachTheTerminalAlways) {
   main_source("m.f90", "x = 1\n");
   file_options.generate_listing.value = 1;
   file_options.flag_terminal.value = SEV_U;
-  log_message(1006, 0, FILE_POS, at(0, 9, 9), "V");
-  log_message(3025, 0, NO_POS, NO_POS, "lexalloc");
+  log_message(1006, FILE_POS, at(0, 9, 9), "V");
+  log_message(3025, NO_POS, NO_POS, "lexalloc");
   run();
   EXPECT_EQ(err,
             "  KRC3-025:  (U)  Storage allocation error.  lexalloc.\n"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "driver/main.h"
-#include "driver/options.h"
-#include "driver/wordlist.h"
+#include "support/options.h"
+#include "support/wordlist.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/compile.h"
-#include "driver/options.h"
-#include "driver/tempfiles.h"
+#include "support/options.h"
+#include "support/tempfiles.h"
 #include "hilgen/hilgen.h"
 
 namespace fs = std::filesystem;

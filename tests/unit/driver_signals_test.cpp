@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "driver/phase.h"
-#include "driver/tempfiles.h"
-#include "sema/services.h"
+#include "support/phase.h"
+#include "support/tempfiles.h"
+#include "support/phase.h"
 #include "zcode/channels.h"
 
 namespace fs = std::filesystem;

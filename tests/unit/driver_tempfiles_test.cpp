@@ -1,4 +1,4 @@
-#include "driver/tempfiles.h"
+#include "support/tempfiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hilgen/fmterr.h"
+#include "lexer/fmterr.h"
 #include "runtime/fmt/qvffmt.h"
 
 namespace {

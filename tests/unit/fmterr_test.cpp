@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "hilgen/fmterr.h"
+#include "lexer/fmterr.h"
 #include "runtime/fmt/qvffmt.h"
 
 namespace {
@@ -66,7 +66,7 @@ void check_row(int code, int msgno, char sev) {
 
 TEST(FmtErrTable, AgreesWithTheCatalogue) {
 #define FMT_ERR(code, msgno, sev, insert) check_row(code, msgno, sev);
-#include "hilgen/fmterr.def"
+#include "lexer/fmterr.def"
 #undef FMT_ERR
   EXPECT_EQ(g_rows, 42);
   EXPECT_EQ(msg_severity(7017), 'L');

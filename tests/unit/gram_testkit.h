@@ -19,7 +19,7 @@
 
 #include "ast_test_util.h"
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"

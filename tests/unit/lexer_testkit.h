@@ -14,10 +14,10 @@
 
 #include "diag/listing.h"
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "driver/optparse.h"
-#include "driver/phase.h"
-#include "driver/wordlist.h"
+#include "support/phase.h"
+#include "support/wordlist.h"
 #include "lexer/lexeme.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
@@ -44,6 +44,7 @@ class LexerTest : public testing::Test {
     copy_options(&file_options, &cmd_options);
     ccf_pass_state = 2;
     listing_set_stream(open_memstream(&mem_buf, &mem_len));
+    set_option_line_hook(process_options_line);
   }
 
   void TearDown() override {

@@ -10,7 +10,7 @@
 
 #include "ast_test_util.h"
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "driver/cmdline.h"
 #include "driver/optcheck.h"
 #include "driver/optparse.h"
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 #include "options_util.h"
 
 namespace {

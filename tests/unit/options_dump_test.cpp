@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/cmdline.h"
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 #include "options_util.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver/options.h"
-#include "driver/wordlist.h"
+#include "support/options.h"
+#include "support/wordlist.h"
 #include "options_util.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/optparse.h"
-#include "driver/options.h"
+#include "support/options.h"
 
 // A record with its defaults, released at the end of the scope.
 struct FreshRecord {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 
 namespace {
 

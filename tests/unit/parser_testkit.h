@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diag/listing.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "lexer/token.h"
 
 class UnitTokens {

@@ -45,7 +45,7 @@ void t_internal() { recov_trace.push_back("internal " + kind_of(rhs(5))); }
 void t_logical_if() { recov_trace.push_back("logical if"); }
 void t_bad_logical_if() {
   // The Fortran grammar's action reports the sub-statement the same way.
-  log_message(3131, 0, lex_tokens[rhs(6)].pos, lex_tokens[rhs(6)].pos);
+  log_message(3131, lex_tokens[rhs(6)].pos, lex_tokens[rhs(6)].pos);
   recov_trace.push_back("bad logical if");
 }
 void t_if_construct() { recov_trace.push_back("if construct " + kind_of(rhs(3))); }

@@ -1,4 +1,4 @@
-#include "driver/spawn.h"
+#include "support/spawn.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

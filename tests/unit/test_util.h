@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diag/listing.h"
-#include "driver/options.h"
+#include "support/options.h"
 
 // Sends the listing to a temporary file for the lifetime of the object and
 // gives back what was written.

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 

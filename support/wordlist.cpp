@@ -1,9 +1,9 @@
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/msglog.h"
+#include "support/interr.h"
 
 void store_str(char** field, const char* text) {
   if (!text) return;

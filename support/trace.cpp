@@ -1,4 +1,4 @@
-#include "diag/trace.h"
+#include "support/trace.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "diag/listing.h"
-#include "driver/options.h"
-#include "driver/wordlist.h"
+#include "support/options.h"
+#include "support/wordlist.h"
 
 namespace {
 struct CaseTables {
@@ -26,14 +25,21 @@ constexpr CaseTables make_tables() {
 }
 constexpr CaseTables kTables = make_tables();
 
+FILE* g_listing = nullptr;
+ListingOpener g_listing_opener = nullptr;
+
 // Sets generate_listing and opens the listing when none is open; the
 // stream to write to, or nullptr when it cannot be opened.
 FILE* want_listing() {
   file_options.generate_listing.value = 1;
-  if (!listing_stream()) open_listing();
-  return listing_stream();
+  if (!g_listing && g_listing_opener) g_listing_opener();
+  return g_listing;
 }
 }  // namespace
+
+FILE* listing_stream() { return g_listing; }
+void listing_set_stream(FILE* stream) { g_listing = stream; }
+void set_listing_opener(ListingOpener opener) { g_listing_opener = opener; }
 
 int listing_printf(const char* fmt, ...) {
   FILE* f = want_listing();

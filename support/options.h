@@ -1,6 +1,6 @@
 // The options record: one field per compiler option, each a set-by byte
 // (0 default, 2 command line, 4 option line) before its value.  The fields
-// are listed once, in record order, in driver/options.def; the struct, the
+// are listed once, in record order, in support/options.def; the struct, the
 // field numbers and the field descriptors are all generated from it.
 #pragma once
 #include <cstddef>
@@ -52,7 +52,7 @@ struct OPTION_RECORD {
 #define OPT_TEXT(name, def, dump) OptText name;
 #define OPT_TABLE(name, count, fill, dump) OptTable<count> name;
 #define OPT_CACHE(name, fill, dump) OptCache name;
-#include "driver/options.def"
+#include "support/options.def"
 #undef OPT_INT
 #undef OPT_REAL
 #undef OPT_TEXT255
@@ -70,7 +70,7 @@ enum OPTION_FIELD : int16_t {
 #define OPT_TEXT(name, def, dump) OPTF_##name,
 #define OPT_TABLE(name, count, fill, dump) OPTF_##name,
 #define OPT_CACHE(name, fill, dump) OPTF_##name,
-#include "driver/options.def"
+#include "support/options.def"
 #undef OPT_INT
 #undef OPT_REAL
 #undef OPT_TEXT255
@@ -125,6 +125,12 @@ char** option_text(OPTION_RECORD* opts, int field);
 void store_int_option(OPTION_RECORD* opts, int field, int32_t value);
 // The field number of a field name, or OPTF_NONE.
 int find_option_field(const char* name);
+
+// What the command line gives beside the options, printed by the options
+// dump: word lists of the input names, in order, and of the texts meant for
+// the linker.
+extern char* input_file_list;
+extern char* loader_options;
 
 // Prints every printable field of the record and the trailer (input names,
 // loader options, standard flags) to the stream.

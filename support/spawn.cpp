@@ -1,4 +1,4 @@
-#include "driver/spawn.h"
+#include "support/spawn.h"
 
 #include <limits.h>
 #include <spawn.h>

@@ -1,13 +1,15 @@
-#include "driver/options.h"
+#include "support/options.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/wordlist.h"
+#include "support/wordlist.h"
 
 OPTION_RECORD cmd_options;
 OPTION_RECORD file_options;
 uint8_t current_set_by = SET_BY_CMDLINE;
+char* input_file_list = nullptr;
+char* loader_options = nullptr;
 
 #define DUMP_HERE DUMP_IN_PLACE
 #define DUMP_NONE DUMP_NEVER
@@ -27,7 +29,7 @@ const OPTION_FIELD_DESC option_fields[OPTF_COUNT] = {
 #define OPT_CACHE(name, fill, dump)                                                                  \
   {#name, OK_CACHE, dump, offsetof(OPTION_RECORD, name.set_by), offsetof(OPTION_RECORD, name.value), \
    (fill), 0.0, nullptr, 6 * CACHE_ENTRIES},
-#include "driver/options.def"
+#include "support/options.def"
 #undef OPT_INT
 #undef OPT_REAL
 #undef OPT_TEXT255

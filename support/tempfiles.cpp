@@ -1,4 +1,4 @@
-#include "driver/tempfiles.h"
+#include "support/tempfiles.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/msglog.h"
-#include "driver/signals.h"
-#include "driver/wordlist.h"
+#include "support/interr.h"
+#include "support/wordlist.h"
 
 char* temp_file_list = nullptr;
 
@@ -30,9 +29,20 @@ class HeldSignals {
   sigset_t old_;
 };
 
+const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
+
 const char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 }  // namespace
+
+void hold_async_signals(sigset_t* old) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kAsync) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, old);
+}
+
+void release_async_signals(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }
 
 int add_temp_file(const char* name) {
   if (!name || !*name) return 0;

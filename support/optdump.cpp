@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/cmdline.h"
-#include "driver/options.h"
+#include "support/options.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Format diagnostics: error codes of the format encoder to catalogue messages.
-#include "hilgen/fmterr.h"
+#include "lexer/fmterr.h"
 
 #include <cstdio>
 
 const char* const fmt_item_names[FMT_ITEM_NAME_COUNT] = {
 #define FMT_NAME(code, name) name,
-#include "hilgen/fmtnames.def"
+#include "lexer/fmtnames.def"
 #undef FMT_NAME
 };
 
@@ -24,7 +24,7 @@ constexpr int kLastCode = 42;
 constexpr FmtErrRow kRows[kLastCode + 1] = {
     {0, FMT_INS_NONE},  // code 0 is handled apart
 #define FMT_ERR(code, msgno, sev, insert) {msgno, insert},
-#include "hilgen/fmterr.def"
+#include "lexer/fmterr.def"
 #undef FMT_ERR
 };
 
@@ -57,8 +57,8 @@ int report_fmt_error(SRC_POS pos, int code, int item, int, int ch, int, int, int
   if (fmt_error_log_hook)
     fmt_error_log_hook(row.msgno, pos, insert);
   else if (insert)
-    log_message(row.msgno, 0, pos, pos, insert);
+    log_message(row.msgno, pos, pos, insert);
   else
-    log_message(row.msgno, 0, pos, pos);
+    log_message(row.msgno, pos, pos);
   return row.msgno;
 }

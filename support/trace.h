@@ -1,8 +1,18 @@
 // Trace output to the listing, debug keywords, and the small text, file and
-// time routines shared by the driver, the option scanner and the lexer.
+// time routines shared by every layer.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+
+// The open listing stream, or nullptr.
+FILE* listing_stream();
+// Makes stream the listing (tests); nullptr forgets it without closing.
+void listing_set_stream(FILE* stream);
+// The routine that opens the listing and writes its header when output
+// asks for a listing that is not open; the listing layer registers it.
+// Without one, output to a listing that is not open is dropped.
+using ListingOpener = void (*)();
+void set_listing_opener(ListingOpener opener);
 
 // Formatted output to the listing file; sets generate_listing and opens the
 // listing on first use.

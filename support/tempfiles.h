@@ -9,6 +9,8 @@
 // TMPDIR (else /tmp), each created exclusively so that no other process can
 // put a file or a link under it first.
 #pragma once
+#include <signal.h>
+
 #include <cstddef>
 
 // The list itself (nullptr when empty).
@@ -26,6 +28,11 @@ void forget_temp_files();
 // For a signal handler: removes every file on the list with unlink(2)
 // alone; the list itself stays as it is.
 void remove_temp_files_signal_safe();
+
+// Holds the asynchronous signals (SIGINT, SIGQUIT, SIGTERM) back, saving
+// the old mask, and puts the old mask back.
+void hold_async_signals(sigset_t* old);
+void release_async_signals(const sigset_t* old);
 
 // A new temporary name in the TMPDIR directory (/tmp when TMPDIR is unset
 // or empty): the directory, "/", six characters and `suffix`.  With
