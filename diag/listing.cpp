@@ -6,9 +6,9 @@
 #include <string>
 
 #include "diag/msglog.h"
-#include "support/trace.h"
 #include "support/options.h"
 #include "support/phase.h"
+#include "support/trace.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "diag/listing.h"
 #include "diag/srclist.h"
-#include "support/trace.h"
 #include "support/options.h"
+#include "support/trace.h"
 
 const SRC_POS NO_POS = {0, 0, 0};
 const SRC_POS FILE_POS = {0, 1, 0};

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "diag/listing.h"
-#include "support/trace.h"
 #include "support/options.h"
 #include "support/phase.h"
+#include "support/trace.h"
 
 namespace {
 

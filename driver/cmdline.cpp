@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "support/trace.h"
 #include "driver/optparse.h"
+#include "support/trace.h"
 #include "support/wordlist.h"
 
 int32_t fortran_source_count = 0;

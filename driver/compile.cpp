@@ -10,12 +10,8 @@
 #include "diag/msglog.h"
 #include "diag/srclist.h"
 #include "driver/optcheck.h"
-#include "support/options.h"
-#include "support/phase.h"
 #include "driver/route.h"
 #include "driver/signals.h"
-#include "support/tempfiles.h"
-#include "support/wordlist.h"
 #include "hil/hilfile.h"
 #include "hilgen/hilgen.h"
 #include "lexer/lexer.h"
@@ -25,7 +21,11 @@
 #include "parser/unitname.h"
 #include "sema/semdrv.h"
 #include "sema/services.h"
+#include "support/options.h"
+#include "support/phase.h"
 #include "support/phasetimer.h"
+#include "support/tempfiles.h"
+#include "support/wordlist.h"
 
 const int32_t severity_rc_table[7] = {0, 1, 4, 8, 0, 12, 16};
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "diag/msglog.h"
-#include "support/trace.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
+#include "support/trace.h"
 #include "support/wordlist.h"
 
 int32_t default_integer_kind = 4;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "support/trace.h"
 #include "driver/optparse.h"
+#include "support/trace.h"
 #include "support/wordlist.h"
 
 const NUMERIC_OPTION_ROW numeric_option_table[] = {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "support/trace.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
+#include "support/trace.h"
 
 const OPTION_KEYWORD_ROW option_keyword_table[] = {
 #define KW(kw, flags, field, value) {kw, (uint8_t)(flags), OPTF_##field, value, nullptr},

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "support/trace.h"
-#include "driver/optkeytab.h"
 #include "driver/opthandlers.h"
+#include "driver/optkeytab.h"
+#include "support/trace.h"
 
 OPTION_MESSAGE_CONTEXT option_message_context = {0, 0, 0};
 

@@ -12,14 +12,14 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/compile.h"
+#include "hil/hilfile.h"
+#include "hilgen/hilgen.h"
 #include "support/options.h"
 #include "support/phase.h"
+#include "support/phasetimer.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
 #include "support/wordlist.h"
-#include "hil/hilfile.h"
-#include "hilgen/hilgen.h"
-#include "support/phasetimer.h"
 #include "zcode/zcode.h"
 
 int32_t zc_output_open = 0;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "support/tempfiles.h"
 #include "support/phase.h"
+#include "support/tempfiles.h"
 #include "zcode/channels.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 
-#include "support/options.h"
 #include "hil/hilcom.h"
 #include "ipa/astiipa.h"
 #include "opt/astidrvr.h"
+#include "support/options.h"
 
 // The HIL unit table: the units made by HIL generation, handed to the
 // optimizer and walked and emptied by object creation.

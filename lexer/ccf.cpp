@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "lexer/lexint.h"
 #include "support/tempfiles.h"
 #include "support/wordlist.h"
-#include "lexer/lexint.h"
 
 int32_t ccf_stop_flag = 0;
 

@@ -3,9 +3,9 @@
 // trigger-directive and "@PROCESS" lines, and their interpretation.
 #include <cstring>
 
-#include "support/trace.h"
 #include "lexer/lexer.h"
 #include "lexer/lexint.h"
+#include "support/trace.h"
 
 DIRECTIVE_LIST unit_directives = {nullptr, 0, 0};
 

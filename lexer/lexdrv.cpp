@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "support/trace.h"
 #include "lexer/lexint.h"
+#include "support/trace.h"
 
 namespace {
 int32_t* block_stack = nullptr;

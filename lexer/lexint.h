@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "diag/msglog.h"
-#include "support/options.h"
-#include "support/phase.h"
 #include "lexer/lexeme.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
+#include "support/options.h"
+#include "support/phase.h"
 
 // ---------------------------------------------------------------------------
 // Character classes (one per byte value).

@@ -2,8 +2,8 @@
 // records, and joining adjacent word tokens into one name.
 #include <cstring>
 
-#include "support/trace.h"
 #include "lexer/lexint.h"
+#include "support/trace.h"
 
 void delete_tokens(int32_t a, int32_t b) {
   if (!(a <= b)) {

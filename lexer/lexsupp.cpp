@@ -9,9 +9,9 @@
 #include <ctime>
 #include <cwchar>
 
-#include "support/trace.h"
 #include "lexer/fmterr.h"
 #include "lexer/lexint.h"
+#include "support/trace.h"
 
 LEX_MSG lex_queue[LEX_QUEUE_SIZE];
 uint16_t lex_queue_count = 0;

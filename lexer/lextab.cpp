@@ -4,8 +4,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "support/trace.h"
 #include "lexer/lexint.h"
+#include "support/trace.h"
 
 int32_t lex_char_class[256];
 int32_t name_char[256];

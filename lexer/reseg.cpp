@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "support/trace.h"
 #include "lexer/lexint.h"
+#include "support/trace.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/trace.h"
-#include "support/wordlist.h"
 #include "lexer/lexint.h"
 #include "support/interr.h"
+#include "support/trace.h"
+#include "support/wordlist.h"
 
 SRC_FILE* src_top = nullptr;
 uint16_t src_file_counter = 0;

@@ -9,13 +9,13 @@
 // Each form is built the same way at every language level; under any of the
 // standard levels (77STD, 90STD, 90PURE) the action also reports it as not
 // standard.
-#include "support/options.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
 #include "parser/placement.h"
 #include "parser/spans.h"
 #include "parser/stmtchk.h"
+#include "support/options.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "support/trace.h"
-#include "support/options.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "support/options.h"
+#include "support/trace.h"
 
 namespace {
 

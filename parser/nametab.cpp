@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "support/options.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
+#include "support/options.h"
 
 NAME_INFO* name_info = nullptr;
 int32_t* name_table = nullptr;

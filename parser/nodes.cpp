@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "support/options.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/nametab.h"
 #include "parser/spans.h"
+#include "support/options.h"
 
 namespace {
 constexpr int32_t LANGLVL_77STD_BIT = 0x100;

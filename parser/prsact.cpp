@@ -1,12 +1,12 @@
 #include "parser/prsact.h"
 
-#include "support/trace.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astpool.h"
 #include "parser/nametab.h"
 #include "parser/nodes.h"
 #include "parser/parser.h"
+#include "support/trace.h"
 
 namespace {
 inline int32_t& rhs(int i) { return PARSE_STACK[rhs_start + i - 1]; }

@@ -9,9 +9,9 @@
 
 #include <cstring>
 
-#include "support/trace.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
+#include "support/trace.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/trace.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
+#include "support/trace.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/interr.h"
 #include "support/options.h"
 #include "support/spawn.h"
-#include "support/interr.h"
 #include "zcode/zcode.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "diag/msglog.h"
-#include "support/options.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
+#include "support/options.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
