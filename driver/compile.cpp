@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -340,7 +341,7 @@ int compile_units(const char* source, const char* object) {
   }
   release_hil_units();
 
-  int result = severity_rc_table[file_severity < SEV_Q ? file_severity : SEV_U];
+  int result = severity_rc_table[std::min<int>(file_severity, SEV_U)];
   if (halted) result = 12;
   if (object_missing && result < 12) result = 12;
   end_file();

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Prints the dependency graph of the compiler's directories, as their
+#include lines give it, and fails on an upward edge or a cycle.
+
+The layers, lowest first: support, diag, lexer, parser, sema, hil, then
+hilgen, opt and ipa (one layer), then zcode, then driver.  A file may
+include headers of its own directory and of the layers below it; runtime/
+(the run-time library's shared C code) may be included from anywhere.
+
+Usage: layercheck.py [SOURCE_DIR]
+"""
+import os
+import re
+import sys
+
+LAYERS = [["support"], ["diag"], ["lexer"], ["parser"], ["sema"], ["hil"],
+          ["hilgen", "opt", "ipa"], ["zcode"], ["driver"]]
+SHARED = {"runtime"}
+LEVEL = {d: i for i, layer in enumerate(LAYERS) for d in layer}
+SOURCE = re.compile(r"\.(h|hpp|c|cpp|def|inc)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z0-9_]+)/')
+
+
+def scan(root):
+    """{(from_dir, to_dir): [file:line, ...]} for every include of a header
+    of another compiler directory."""
+    edges = {}
+    for d in LEVEL:
+        top = os.path.join(root, d)
+        for dirpath, dirnames, filenames in os.walk(top):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if not SOURCE.search(name):
+                    continue
+                path = os.path.join(dirpath, name)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        if target == d or target in SHARED or target not in LEVEL:
+                            continue
+                        where = "%s:%d" % (os.path.relpath(path, root), number)
+                        edges.setdefault((d, target), []).append(where)
+    return edges
+
+
+def find_cycle(graph):
+    """One cycle of the directed graph as a list of nodes, or None."""
+    state = {}
+    stack = []
+
+    def visit(n):
+        state[n] = 1
+        stack.append(n)
+        for m in sorted(graph.get(n, ())):
+            if state.get(m) == 1:
+                return stack[stack.index(m):] + [m]
+            if m not in state:
+                found = visit(m)
+                if found:
+                    return found
+        stack.pop()
+        state[n] = 2
+        return None
+
+    for n in sorted(graph):
+        if n not in state:
+            found = visit(n)
+            if found:
+                return found
+    return None
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    edges = scan(root)
+    graph = {}
+    for (a, b) in edges:
+        graph.setdefault(a, set()).add(b)
+
+    print("Directory dependencies (from the #include lines):")
+    for layer in LAYERS:
+        for d in layer:
+            below = sorted(graph.get(d, ()), key=lambda t: (LEVEL[t], t))
+            print("  %-8s -> %s" % (d, " ".join(below) if below else "(none)"))
+
+    failed = False
+    for (a, b), where in sorted(edges.items()):
+        if LEVEL[b] > LEVEL[a]:
+            failed = True
+            print("upward edge %s -> %s:" % (a, b))
+            for w in where:
+                print("    " + w)
+    cycle = find_cycle(graph)
+    if cycle:
+        failed = True
+        print("cycle: " + " -> ".join(cycle))
+    if failed:
+        return 1
+    print("No upward edge, no cycle.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
