@@ -1,22 +1,43 @@
 #include "diag/msgcat.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "diag/msglog.h"
 
 namespace {
 
+// The texts of all rows, one member each, so that a row holds the offset of
+// its text instead of a pointer: the catalogue is constant data that the
+// loader does not have to relocate at start-up.
+struct CatalogTexts {
+#define MSG(number, letter, text) char t##number[sizeof(text)];
+#include "diag/messages.def"
+#undef MSG
+};
+constexpr CatalogTexts kTexts = {
+#define MSG(number, letter, text) text,
+#include "diag/messages.def"
+#undef MSG
+};
+
 struct NumberedRow {
-  int number;
-  CATALOG_ROW row;
+  int32_t number;
+  uint32_t text;  // offset in kTexts
+  char severity;
 };
 
 // All rows of all components, in number order.
 constexpr NumberedRow kRows[] = {
-#define MSG(number, letter, text) {number, {letter, text}},
+#define MSG(number, letter, text) {number, offsetof(CatalogTexts, t##number), letter},
 #include "diag/messages.def"
 #undef MSG
 };
+
+const char* row_text(const NumberedRow& row) {
+  return reinterpret_cast<const char*>(&kTexts) + row.text;
+}
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
 struct ComponentTable {
@@ -57,12 +78,12 @@ const ComponentTable* find_table(int component) {
   return nullptr;
 }
 
-const CATALOG_ROW& lookup(int msgno) {
+const NumberedRow& lookup(int msgno) {
   const ComponentTable* t = find_table(msgno / 1000);
   if (!t) fatal_error("Unknown component id");
   int index = msgno % 1000;
   if (index < 0 || index >= t->count) index = 0;
-  return kRows[t->first + index].row;
+  return kRows[t->first + index];
 }
 
 }  // namespace
@@ -78,7 +99,7 @@ bool msg_has_row(int msgno) {
   return t && msgno % 1000 < t->count;
 }
 
-const char* msg_text(int msgno) { return lookup(msgno).text; }
+const char* msg_text(int msgno) { return row_text(lookup(msgno)); }
 
 char msg_severity(int msgno) { return lookup(msgno).severity; }
 

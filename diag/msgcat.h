@@ -1,12 +1,8 @@
 // The message catalogue: every diagnostic and every fixed title line of the
 // listing is a numbered row (component * 1000 + index) holding a severity
-// letter and a printf-style format whose %s conversions take the inserts.
+// letter (I, W, L, E, S, U, or R for a report) and a printf-style format
+// whose %s conversions take the inserts.
 #pragma once
-
-struct CATALOG_ROW {
-  char severity;     // I, W, L, E, S, U, or R for a report
-  const char* text;  // format text
-};
 
 // Number of rows of a component table (row 0 included), 0 for a component
 // that has no table.

@@ -44,13 +44,16 @@ uint32_t allocate_more_ast_space() {
   }
   uintptr_t offset = static_cast<uintptr_t>(k) * AST_BLOCK_CELLS * 4;
   if (ast_base[k] == 0) {
-    void* block = malloc(AST_BLOCK_CELLS * 4);
+    // A new block comes zeroed (its pages are touched only when cells are
+    // used); a block kept from an earlier unit is cleared.
+    void* block = calloc(AST_BLOCK_CELLS, 4);
     if (!block)
       fatal_error("Internal Compiler Error: Ran out of space for ast_base[k] in routine allocate_more_ast_space");
     block_memory[k] = block;
     ast_base[k] = reinterpret_cast<uintptr_t>(block) - offset;
+  } else {
+    memset(reinterpret_cast<void*>(ast_base[k] + offset), 0, AST_BLOCK_CELLS * 4);
   }
-  memset(reinterpret_cast<void*>(ast_base[k] + offset), 0, AST_BLOCK_CELLS * 4);
   ast_cell_limit += AST_BLOCK_CELLS;
   return ast_cell_limit;
 }
