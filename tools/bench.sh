@@ -1,6 +1,10 @@
 #!/bin/sh
 # Benchmarks: each prints its figures.  None are timed tests.
 #
+# Start-up, which bounds the compilation of many small files: yf90
+# -quit=prs on a two-line file, the median wall time of 20 runs (startbench
+# also prints the median processor time), beside the same for /bin/true.
+#
 # Lexing: a generated free-form source of 200,000 and more lines (many
 # subroutines of declarations, assignments, continued statements, string
 # literals and comments) is lexed by lexbench, which runs the lexer alone
@@ -15,8 +19,19 @@ set -e
 BUILD=${1:-build}
 YF90=$(cd "$BUILD" && pwd)/yf90
 LEXBENCH=$(cd "$BUILD" && pwd)/lexbench
+STARTBENCH=$(cd "$BUILD" && pwd)/startbench
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/yf90-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
+
+printf 'program p\nend\n' > "$WORK/two.f90"
+(
+  cd "$WORK"
+  set -- $("$STARTBENCH" 20 "$YF90" -quit=prs two.f90)
+  YWALL=$1 YCPU=$2
+  set -- $("$STARTBENCH" 20 /bin/true)
+  printf 'start-up: yf90 -quit=prs on a two-line file: %s ms wall (median of 20 runs), %s ms processor; /bin/true: %s ms wall\n' \
+    "$YWALL" "$YCPU" "$1"
+)
 
 python3 - "$WORK/big.f90" > /dev/null <<'PY'
 import sys
