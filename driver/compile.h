@@ -25,7 +25,7 @@ extern int32_t unit_number;
 extern char* object_pieces;
 
 // Time stamps of the phases of the current unit (the file's and the unit's
-// own are in driver/phase.h).
+// own are in support/phase.h).
 extern TIME_STAMP fe_start_stamp;
 extern TIME_STAMP fe_end_stamp;
 extern TIME_STAMP asti_start_stamp;
