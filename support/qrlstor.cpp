@@ -84,8 +84,20 @@ bool grow_table(int32_t n) {
 void init_slot(int32_t i) {
   g_lt.heads[i] = &g_empty_chunk;
   g_lt.current[i] = &g_empty_chunk;
-  char name[32];
-  snprintf(name, sizeof name, "user_%d", i - kFixed);
+  // "user_%d" of the slot's number after the fixed slots, formed by hand:
+  // start-up names every initial slot.
+  char name[32] = "user_";
+  int at = 5;
+  int32_t number = i - kFixed;
+  uint32_t v = number < 0 ? 0u - (uint32_t)number : (uint32_t)number;
+  if (number < 0) name[at++] = '-';
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n > 0) name[at++] = digits[--n];
   memcpy(g_lt.names[i], name, 15);
   g_lt.names[i][15] = '\0';
   g_lt.chunk_sizes[i] = 0;

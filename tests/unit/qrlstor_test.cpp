@@ -124,6 +124,8 @@ TEST_F(Lifetimes, UserSlotsGrowAndAreReused) {
   int32_t lt;
   while ((lt = fresh(300)) < 62) made.push_back(lt);
   EXPECT_EQ(lt, 62);
+  EXPECT_STREQ(qrlLifetimeName(12), "user_0");
+  EXPECT_STREQ(qrlLifetimeName(61), "user_49");
   EXPECT_STREQ(qrlLifetimeName(62), "user_50");
   release(20);
   EXPECT_EQ(fresh(1024), 20);
