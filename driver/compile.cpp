@@ -9,6 +9,7 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "diag/srclist.h"
+#include "driver/drvstate.h"
 #include "driver/optcheck.h"
 #include "driver/options.h"
 #include "driver/phase.h"
@@ -25,6 +26,7 @@
 #include "parser/unitname.h"
 #include "sema/semdrv.h"
 #include "support/phasetimer.h"
+#include "support/supstate.h"
 
 const int32_t severity_rc_table[7] = {0, 1, 4, 8, 0, 12, 16};
 
@@ -49,8 +51,6 @@ namespace {
 
 // The object file that the file's back end was asked for and did not make.
 int32_t object_missing = 0;
-
-const TIME_STAMP kNoStamp = {0, 0, 0};
 
 void store_text255(OptText255& field, const char* text) {
   snprintf(field.value, sizeof field.value, "%s", text);
@@ -80,17 +80,7 @@ void begin_file() {
     snprintf(name, sizeof name, "%s.f77.f", file_options.source_name.value);
     remove(name);
   }
-  free(hil_unit_table);
-  hil_unit_table = nullptr;
-  hil_unit_capacity = 0;
-  hil_unit_count = 0;
-  free(object_pieces);
-  object_pieces = nullptr;
-  unit_number = 0;
-  halted = 0;
-  object_created = 0;
-  object_wanted = 0;
-  object_missing = 0;
+  driver_reset_file();
 }
 
 void end_file_compile(const char* object) {
@@ -99,22 +89,15 @@ void end_file_compile(const char* object) {
   remove_temp_file(object);
   remove_unit_outputs();
   free_options(&file_options);
-  free(hil_unit_table);
-  hil_unit_table = nullptr;
-  hil_unit_capacity = 0;
-  hil_unit_count = 0;
-  free(object_pieces);
-  object_pieces = nullptr;
+  driver_reset_file();
 }
 
 void begin_unit() {
+  driver_reset_unit();
   time_stamp(&unit_start_stamp);
-  PhaseTimerReset();
   PhaseTimerStart("Compiler");
   time_stamp(&fe_start_stamp);
   PhaseTimerStart("FE");
-  fe_end_stamp = asti_start_stamp = asti_end_stamp = kNoStamp;
-  createobj_start_stamp = createobj_end_stamp = kNoStamp;
   fresh_file_options();
 }
 
@@ -256,7 +239,7 @@ void finish_file_output(const char* object) {
 int compile_units(const char* source, const char* object) {
   (void)source;
   time_stamp(&file_start_stamp);
-  PhaseTimerInit();
+  support_reset_file();
   begin_file();
   int rc = lex_init();
   if (rc != 1) {
@@ -345,10 +328,14 @@ int compile_units(const char* source, const char* object) {
 
 }  // namespace
 
+void compile_reset_file() { object_missing = 0; }
+
 int compile_file(const char* source, const char* object) {
   int result = 0;
   // The conditional-compilation pre-pass is not built yet; the normal
   // compilation runs unless it is switched off.
+  // The conditional-compilation table serves both passes of the file.
+  ccf_reset();
   if (file_options.ccf_comp.value) {
     ccf_pass_state = 2;
     result = compile_units(source, object);

@@ -11,6 +11,7 @@
 #include "diag/msglog.h"
 #include "driver/cmdline.h"
 #include "driver/compile.h"
+#include "driver/drvstate.h"
 #include "driver/options.h"
 #include "driver/phase.h"
 #include "driver/spawn.h"
@@ -48,10 +49,7 @@ void driver_setup() {
   setlocale(LC_ALL, "");
   setlocale(LC_NUMERIC, "C");
   qrlStorInit("dvrmain", 261);
-  empty_list(&input_file_list);
-  empty_list(&loader_options);
-  empty_list(&link_list);
-  empty_list(&generated_objects);
+  driver_reset_run();
   const char* libdir = getenv("LIBDIR");
   append_str_list(&loader_options, libdir ? libdir : kDefaultLibraryPath);
   msg_init();

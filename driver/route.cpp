@@ -12,6 +12,7 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/compile.h"
+#include "driver/drvstate.h"
 #include "driver/options.h"
 #include "driver/phase.h"
 #include "driver/spawn.h"
@@ -253,6 +254,12 @@ int finish_zcode_output(const char* object) {
   zc_output_open = 0;
   zc_units_routed = 0;
   return rc;
+}
+
+void route_reset_file() {
+  free(g_temp_outputs);
+  g_temp_outputs = nullptr;
+  g_listing_recorded = false;
 }
 
 void remove_unit_outputs() {

@@ -6,6 +6,7 @@
 #include "diag/trace.h"
 #include "driver/optparse.h"
 #include "lexer/lexint.h"
+#include "lexer/lexstate.h"
 
 DIRECTIVE_LIST unit_directives = {nullptr, 0, 0};
 
@@ -198,6 +199,11 @@ void process_entry(DIRECTIVE_ENTRY* e) {
 int32_t directive_trigger_length() { return trigger_length; }
 
 void reset_unit_directives() { unit_directives.used = 0; }
+
+void lexdir_reset_unit() {
+  trigger_length = 0;
+  column1_flag = 0;
+}
 
 void begin_unit_directives() {
   trigger_length = directives_text() ? (int32_t)strlen(directives_text()) : 0;
