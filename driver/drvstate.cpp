@@ -20,6 +20,7 @@
 //                 g_temp_outputs (whose files remove_unit_outputs removes
 //                 first), g_listing_recorded
 //   hilgen        the HIL unit table (hilgen_reset_file)
+//   zcode         the channels of the Z-code output (zcode_reset_file)
 //   phase.cpp     file_start_stamp, file_end_stamp: stamped as the file
 //                 begins and ends
 //   tempfiles.cpp temp_file_list: begun afresh (forget_temp_files) as each
@@ -45,6 +46,7 @@
 #include "hilgen/hgstate.h"
 #include "parser/prsstate.h"
 #include "support/supstate.h"
+#include "zcode/zcstate.h"
 
 namespace {
 void empty_list(char** list) {
@@ -82,6 +84,7 @@ void driver_reset_file() {
   zc_units_routed = 0;
   route_reset_file();
   hilgen_reset_file();
+  zcode_reset_file();
 }
 
 void driver_reset_unit() {
