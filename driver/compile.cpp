@@ -332,10 +332,11 @@ void compile_reset_file() { object_missing = 0; }
 
 int compile_file(const char* source, const char* object) {
   int result = 0;
+  // The conditional-compilation table is filled by the pre-pass and read by
+  // the normal compilation, so it begins empty before both.
+  ccf_reset();
   // The conditional-compilation pre-pass is not built yet; the normal
   // compilation runs unless it is switched off.
-  // The conditional-compilation table serves both passes of the file.
-  ccf_reset();
   if (file_options.ccf_comp.value) {
     ccf_pass_state = 2;
     result = compile_units(source, object);

@@ -61,7 +61,7 @@ void lexer_reset_unit() {
   stmt_keyword_index = 0;
   lexdrv_reset_unit();
   lexdir_reset_unit();
-  unit_directives.used = 0;
+  reset_unit_directives();
   ccf_shift_guard = 0;
   format_first_token = 0;
   format_last_token = 0;
