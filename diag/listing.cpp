@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "diag/diagstate.h"
 #include "diag/msglog.h"
 #include "support/options.h"
 #include "support/phase.h"
@@ -154,6 +155,12 @@ void options_line_add(const char* item) {
     g_pending.assign(g_indent, ' ');
   }
   g_pending += padded;
+}
+
+void listing_reset_unit() {
+  g_indent = 8;
+  g_width = 15;
+  g_pending.clear();
 }
 
 void options_line_flush() {

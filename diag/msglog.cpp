@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/diagstate.h"
 #include "diag/listing.h"
 #include "diag/srclist.h"
 #include "support/options.h"
@@ -289,24 +290,20 @@ const char* msg_file_name(int index) {
 }
 
 void end_unit_messages() {
-  for (int i = 0; i < 8; ++i) {
-    file_msg_counts[i] += unit_msg_counts[i];
-    unit_msg_counts[i] = 0;
-  }
+  for (int i = 0; i < 8; ++i) file_msg_counts[i] += unit_msg_counts[i];
   if (unit_severity > file_severity) file_severity = unit_severity;
-  unit_severity = 0;
+  diag_reset_unit();
 }
 
-void end_file_messages() {
-  for (int32_t& c : file_msg_counts) c = 0;
-  file_severity = 0;
+void msglog_reset_file() {
   for (int i = 0; i < msg_files_count; ++i) release_file(msg_files[i]);
   free(msg_files);
   msg_files = nullptr;
   msg_files_count = 0;
   msg_files_capacity = 0;
-  source_listing_reset();
 }
+
+void end_file_messages() { diag_reset_file(); }
 
 int unit_message_count() {
   int n = 0;

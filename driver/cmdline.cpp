@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/optparse.h"
+#include "driver/optstate.h"
 #include "support/trace.h"
 #include "support/wordlist.h"
 
@@ -290,10 +291,7 @@ int lookup_letter_option(const char* text, OPTION_RECORD* o) {
 }
 
 void scan_command_line(int argc, char** argv) {
-  current_set_by = SET_BY_CMDLINE;
-  free_options(&cmd_options);
-  memset(&cmd_options, 0, sizeof cmd_options);
-  set_default_options(&cmd_options);
+  options_reset_run();
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (!*arg) continue;

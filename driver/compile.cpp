@@ -10,6 +10,7 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "diag/srclist.h"
+#include "driver/drvstate.h"
 #include "driver/optcheck.h"
 #include "driver/route.h"
 #include "driver/signals.h"
@@ -25,6 +26,7 @@
 #include "support/options.h"
 #include "support/phase.h"
 #include "support/phasetimer.h"
+#include "support/supstate.h"
 #include "support/tempfiles.h"
 #include "support/wordlist.h"
 
@@ -51,8 +53,6 @@ namespace {
 
 // The object file that the file's back end was asked for and did not make.
 int32_t object_missing = 0;
-
-const TIME_STAMP kNoStamp = {0, 0, 0};
 
 void store_text255(OptText255& field, const char* text) {
   snprintf(field.value, sizeof field.value, "%s", text);
@@ -82,17 +82,7 @@ void begin_file() {
     snprintf(name, sizeof name, "%s.f77.f", file_options.source_name.value);
     remove(name);
   }
-  free(hil_unit_table);
-  hil_unit_table = nullptr;
-  hil_unit_capacity = 0;
-  hil_unit_count = 0;
-  free(object_pieces);
-  object_pieces = nullptr;
-  unit_number = 0;
-  halted = 0;
-  object_created = 0;
-  object_wanted = 0;
-  object_missing = 0;
+  driver_reset_file();
 }
 
 void end_file_compile(const char* object) {
@@ -101,22 +91,15 @@ void end_file_compile(const char* object) {
   remove_temp_file(object);
   remove_unit_outputs();
   free_options(&file_options);
-  free(hil_unit_table);
-  hil_unit_table = nullptr;
-  hil_unit_capacity = 0;
-  hil_unit_count = 0;
-  free(object_pieces);
-  object_pieces = nullptr;
+  driver_reset_file();
 }
 
 void begin_unit() {
+  driver_reset_unit();
   time_stamp(&unit_start_stamp);
-  PhaseTimerReset();
   PhaseTimerStart("Compiler");
   time_stamp(&fe_start_stamp);
   PhaseTimerStart("FE");
-  fe_end_stamp = asti_start_stamp = asti_end_stamp = kNoStamp;
-  createobj_start_stamp = createobj_end_stamp = kNoStamp;
   fresh_file_options();
 }
 
@@ -263,7 +246,7 @@ void finish_file_output(const char* object) {
 int compile_units(const char* source, const char* object) {
   (void)source;
   time_stamp(&file_start_stamp);
-  PhaseTimerInit();
+  support_reset_file();
   begin_file();
   int rc = lex_init();
   if (rc != 1) {
@@ -352,8 +335,13 @@ int compile_units(const char* source, const char* object) {
 
 }  // namespace
 
+void compile_reset_file() { object_missing = 0; }
+
 int compile_file(const char* source, const char* object) {
   int result = 0;
+  // The conditional-compilation table is filled by the pre-pass and read by
+  // the normal compilation, so it begins empty before both.
+  ccf_reset();
   // The conditional-compilation pre-pass is not built yet; the normal
   // compilation runs unless it is switched off.
   if (file_options.ccf_comp.value) {

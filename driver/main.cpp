@@ -11,16 +11,17 @@
 #include "diag/msglog.h"
 #include "driver/cmdline.h"
 #include "driver/compile.h"
+#include "driver/drvstate.h"
 #include "driver/optparse.h"
+#include "support/options.h"
+#include "support/phase.h"
+#include "support/spawn.h"
+#include "support/tempfiles.h"
 #include "driver/usage.h"
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
 #include "lexer/lexer.h"
-#include "support/options.h"
-#include "support/phase.h"
 #include "support/qrlstor.h"
-#include "support/spawn.h"
-#include "support/tempfiles.h"
 #include "support/wordlist.h"
 
 char* link_list = nullptr;
@@ -50,10 +51,7 @@ void driver_setup() {
   setlocale(LC_ALL, "");
   setlocale(LC_NUMERIC, "C");
   qrlStorInit("dvrmain", 261);
-  empty_list(&input_file_list);
-  empty_list(&loader_options);
-  empty_list(&link_list);
-  empty_list(&generated_objects);
+  driver_reset_run();
   const char* libdir = getenv("LIBDIR");
   append_str_list(&loader_options, libdir ? libdir : kDefaultLibraryPath);
   msg_init();

@@ -7,6 +7,7 @@
 #include "diag/msglog.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
+#include "driver/optstate.h"
 #include "support/trace.h"
 #include "support/wordlist.h"
 
@@ -136,6 +137,17 @@ void apply_prog_options() {
     if (ci_strcmp(prog_table[i].name, file_options.unit_name.value) == 0)
       process_options_line(prog_table[i].options, 0, 0, 0);
   check_options(&file_options);
+}
+
+void optcheck_reset_run() {
+  for (int i = 0; i < prog_count; ++i) {
+    free(prog_table[i].name);
+    free(prog_table[i].options);
+  }
+  free(prog_table);
+  prog_table = nullptr;
+  prog_count = 0;
+  prog_capacity = 0;
 }
 
 int prog_option_count() { return prog_count; }

@@ -12,14 +12,15 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "driver/compile.h"
-#include "hil/hilfile.h"
-#include "hilgen/hilgen.h"
+#include "driver/drvstate.h"
 #include "support/options.h"
 #include "support/phase.h"
-#include "support/phasetimer.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
 #include "support/wordlist.h"
+#include "hil/hilfile.h"
+#include "hilgen/hilgen.h"
+#include "support/phasetimer.h"
 #include "zcode/zcode.h"
 
 int32_t zc_output_open = 0;
@@ -255,6 +256,12 @@ int finish_zcode_output(const char* object) {
   zc_output_open = 0;
   zc_units_routed = 0;
   return rc;
+}
+
+void route_reset_file() {
+  free(g_temp_outputs);
+  g_temp_outputs = nullptr;
+  g_listing_recorded = false;
 }
 
 void remove_unit_outputs() {

@@ -5,6 +5,7 @@
 
 #include "lexer/lexer.h"
 #include "lexer/lexint.h"
+#include "lexer/lexstate.h"
 #include "support/trace.h"
 
 DIRECTIVE_LIST unit_directives = {nullptr, 0, 0};
@@ -201,6 +202,11 @@ void set_option_line_hook(OptionLineHook hook) { option_line_hook = hook; }
 int32_t directive_trigger_length() { return trigger_length; }
 
 void reset_unit_directives() { unit_directives.used = 0; }
+
+void lexdir_reset_unit() {
+  trigger_length = 0;
+  column1_flag = 0;
+}
 
 void begin_unit_directives() {
   trigger_length = directives_text() ? (int32_t)strlen(directives_text()) : 0;

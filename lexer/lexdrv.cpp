@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lexer/lexint.h"
+#include "lexer/lexstate.h"
 #include "support/trace.h"
 
 namespace {
@@ -379,20 +380,24 @@ void insert_contains(int32_t t) {
   message_at_token(3024, t);
 }
 
+void lexdrv_reset_unit() { free_block_stack(); }
+
+void lexdrv_reset_file() {
+  lexdrv_reset_unit();
+  previous_unit_end = {0, 0, 0};
+}
+
 int lex_init() {
-  while (src_top) close_source_file();
-  reset_unit_directives();
+  lexer_reset_file();
   if (!open_source_file(file_options.SourceFile.value, NO_POS)) return 0;
   init_lexer_tables();
-  previous_unit_end = {0, 0, 0};
   return 1;
 }
 
 int lex_unit() {
+  lexer_reset_unit();
   begin_unit_tokens();
   begin_unit_directives();
-  interface_depth = 0;
-  block_depth = 0;
   push_block(SK_END_PROGRAM);
   int result;
   if (ccf_pass_state == 1) {

@@ -300,15 +300,6 @@ void init_lexer_tables() {
     lex_io_time = lex_classify_time = lex_reseg_time = 0;
     lex_start_time = lex_clock_ms();
   }
-  partial_tok_buf = nullptr;
-  partial_tok_capacity = 0;
-  release_lexeme_text();
-  lexeme_entries = nullptr;
-  lexeme_capacity = 0;
-  lex_tokens = nullptr;
-  lex_token_capacity = 0;
-  lex_queue_count = 0;
-  continued_token_mark = 0;
 
   bool mbcs = file_options.mbcs.value != 0;
   for (int b = 0; b < 256; ++b) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lexer/lexint.h"
+#include "lexer/lexstate.h"
 #include "support/interr.h"
 #include "support/trace.h"
 #include "support/wordlist.h"
@@ -116,6 +117,13 @@ FILE* find_include_file(const char* name, char* out_path) {
     stream = try_candidate(out_path);
   }
   return stream;
+}
+
+void srcfile_reset_file() {
+  while (src_top) close_source_file();
+  src_depth = 0;
+  src_file_counter = 0;
+  rewind_point = {false, 0, 0, 0, 0};
 }
 
 int open_source_file(const char* name, SRC_POS pos) {

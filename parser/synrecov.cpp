@@ -16,6 +16,7 @@
 #include "diag/msglog.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
+#include "parser/prsstate.h"
 
 namespace {
 
@@ -356,4 +357,10 @@ int recover_syntax_error() {
       return 0;
     }
   }
+}
+
+void synrecov_reset_unit() {
+  recovery_begin_unit();
+  first_bad = 0;
+  last_skipped = 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/compile.h"
+#include "driver/drvstate.h"
 #include "support/options.h"
 #include "support/tempfiles.h"
 #include "hilgen/hilgen.h"
@@ -51,10 +52,12 @@ class CreateObjects : public ::testing::Test {
     file_options.fe_quit.value = 6;
     strcpy(file_options.source_name.value, "p");
     forget_temp_files();
+    driver_reset_file();
   }
   void TearDown() override {
     remove_unit_outputs();
     forget_temp_files();
+    driver_reset_file();
     free_options(&file_options);
     free_options(&cmd_options);
     unsetenv("TMPDIR");

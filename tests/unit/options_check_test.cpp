@@ -8,6 +8,7 @@
 #include "driver/cmdline.h"
 #include "driver/optcheck.h"
 #include "driver/optparse.h"
+#include "driver/optstate.h"
 #include "support/wordlist.h"
 #include "options_util.h"
 
@@ -170,7 +171,14 @@ std::string prog_text(const char* name) {
   return "<none>";
 }
 
-TEST(ProgOptions, CollectsPerUnitTexts) {
+// The PROG lists belong to the command line: each test is one of its own.
+class ProgOptions : public testing::Test {
+ protected:
+  void SetUp() override { options_reset_run(); }
+  void TearDown() override { options_reset_run(); }
+};
+
+TEST_F(ProgOptions, CollectsPerUnitTexts) {
   FreshRecord r;
   EXPECT_EQ(apply_text(&r.rec, "PROG(A,B(XREF),D(ATTR),E)", SET_BY_CMDLINE), "");
   EXPECT_EQ(prog_option_count(), 3);
@@ -186,7 +194,7 @@ TEST(ProgOptions, CollectsPerUnitTexts) {
   EXPECT_EQ(check_fields(&r.rec, "xref=0 attr=0 source=0"), "");
 }
 
-TEST(ProgOptions, AppliedToTheNamedUnit) {
+TEST_F(ProgOptions, AppliedToTheNamedUnit) {
   start_unit({"-qprog(main(source),b(xref(full),nolist))"});
   snprintf(file_options.unit_name.value, sizeof file_options.unit_name.value, "B");
   EXPECT_EQ(messages_of(apply_prog_options), "2037");

@@ -4,6 +4,7 @@
 #include "driver/optcheck.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
+#include "driver/optstate.h"
 #include "options_util.h"
 
 namespace {
@@ -175,7 +176,15 @@ TEST(OptionString, CiNumbersMarkEntries) {
   EXPECT_EQ(r->ci_numbers.value[2], 0);
 }
 
-TEST(OptionString, CacheFillsTheNextEntry) {
+// The cache entries count over the whole command line: each test is a
+// command line of its own.
+class OptionCache : public testing::Test {
+ protected:
+  void SetUp() override { options_reset_run(); }
+  void TearDown() override { options_reset_run(); }
+};
+
+TEST_F(OptionCache, FillsTheNextEntry) {
   FreshRecord r;
   EXPECT_EQ(apply_text(&r.rec, "CACHE(SIZE(64))", SET_BY_CMDLINE), "");
   EXPECT_EQ(cache_level_count, 0);
@@ -192,7 +201,7 @@ TEST(OptionString, CacheFillsTheNextEntry) {
   EXPECT_EQ(r->cache.set_by, 0);
 }
 
-TEST(OptionString, CacheMessagesStopTheSubOptions) {
+TEST_F(OptionCache, MessagesStopTheSubOptions) {
   FreshRecord r;
   EXPECT_EQ(apply_text(&r.rec, "CACHE(LEVEL(2),WAY(4),SIZE(8))", SET_BY_CMDLINE), "2028");
   EXPECT_EQ(r->cache.value.lvl[0], 2);
@@ -204,7 +213,7 @@ TEST(OptionString, CacheMessagesStopTheSubOptions) {
   EXPECT_EQ(cache_level_count, 1);
 }
 
-TEST(OptionString, TenthCacheIsIgnored) {
+TEST_F(OptionCache, TenthIsIgnored) {
   FreshRecord r;
   for (int i = 1; i <= 9; ++i) {
     std::string text = "CACHE(LEVEL(" + std::to_string(i) + "),LINE(64))";

@@ -1,0 +1,24 @@
+// The globals of the HIL translation by lifetime.
+//
+// Run (never reset): fmt_error_log_hook, registered once by the layer that
+// logs the FORMAT encoder's errors; fmt_item_names, a table.
+//
+// Source file (hilgen_reset_file): hil_unit_table, hil_unit_capacity,
+// hil_unit_count, the units that wait for object creation.
+//
+// The HIL of a unit lives in its own com area (HILCOM), made per unit by
+// init_hilcom and released by hilRelease; hil/ keeps only hilComP, the unit
+// being written or read, which each user sets before use, and FileTab /
+// FileTabCount, the source-file names of the link-time step (none yet).
+#include "hilgen/hgstate.h"
+
+#include <cstdlib>
+
+#include "hilgen/hilgen.h"
+
+void hilgen_reset_file() {
+  free(hil_unit_table);
+  hil_unit_table = nullptr;
+  hil_unit_capacity = 0;
+  hil_unit_count = 0;
+}
