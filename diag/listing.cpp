@@ -1,5 +1,6 @@
 #include "diag/listing.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -121,7 +122,12 @@ void open_listing() {
   } else {
     if (listing_name[0] == '\0') fatal_error("Error opening .lst file");
     g_listing = fopen(listing_name, "w");
-    if (!g_listing) fatal_error("Unable to open compiler listing file");
+    if (!g_listing) {
+      int err = errno;
+      std::string text =
+          std::string("Unable to open compiler listing file '") + listing_name + "': " + strerror(err);
+      fatal_error(text.c_str());
+    }
     if (file_options.fe_stdout.value) setvbuf(g_listing, nullptr, _IONBF, 0);
   }
   write_listing_header();

@@ -91,10 +91,10 @@ void create_objects(int flags, const char* object) {
         snprintf(output, sizeof output, "%s", object);
     } else {
       make_temp_name(output, sizeof output, "", true);
-      append_str_list(&g_temp_outputs, output);
+      append_name_list(&g_temp_outputs, output);
     }
     if (file_options.object.value) {
-      append_str_list(&object_pieces, output);
+      append_name_list(&object_pieces, output);
       add_temp_file(output);
     }
     if (trace()) printf("BackEnd: '%s'\n", output);
@@ -257,11 +257,10 @@ int finish_zcode_output(const char* object) {
 
 void remove_unit_outputs() {
   if (!g_temp_outputs) return;
-  char name[kNameSize];
   for (const char* p = g_temp_outputs; *p; p = skip_word(p)) {
-    copy_word(p, name, sizeof name);
-    remove_temp_file(name);
-    unlink(name);
+    std::string name = word_text(p);
+    remove_temp_file(name.c_str());
+    unlink(name.c_str());
   }
   free(g_temp_outputs);
   g_temp_outputs = nullptr;

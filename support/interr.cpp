@@ -7,13 +7,17 @@
 #include "driver/tempfiles.h"
 #include "zcode/channels.h"
 
-void internal_error(const char* text, int code) {
+void report_internal_error(const char* text, int code) {
   if (code == 0)
     printf("Internal Compiler Error: %s.\nPlease contact ZRQ for assistance.\n", text);
   else
     printf("Internal Compiler Error: %s, code %d.\nPlease contact ZRQ for assistance.\n", text,
            code);
   fflush(stdout);
+}
+
+void internal_error(const char* text, int code) {
+  report_internal_error(text, code);
   zc_close_channels(1);
   remove_temp_files();
   exit(1);
