@@ -83,28 +83,31 @@ void create_objects(int flags, const char* object) {
       hilPut(name);
       hil_dump_counter += 1;
     }
-    char output[kNameSize];
+    // The output name is kept whole (the object name may be any length).
+    std::string output;
     if ((flags & ROUTE_FIRST) && (flags & ROUTE_LAST) && count == 1) {
       if (file_options.Z_code.value)
-        snprintf(output, sizeof output, "%s.hil", file_options.source_name.value);
+        output = std::string(file_options.source_name.value) + ".hil";
       else
-        snprintf(output, sizeof output, "%s", object);
+        output = object;
     } else {
-      make_temp_name(output, sizeof output, "", true);
-      append_name_list(&g_temp_outputs, output);
+      char temp[kNameSize];
+      make_temp_name(temp, sizeof temp, "", true);
+      output = temp;
+      append_name_list(&g_temp_outputs, temp);
     }
     if (file_options.object.value) {
-      append_name_list(&object_pieces, output);
-      add_temp_file(output);
+      append_name_list(&object_pieces, output.c_str());
+      add_temp_file(output.c_str());
     }
-    if (trace()) printf("BackEnd: '%s'\n", output);
+    if (trace()) printf("BackEnd: '%s'\n", output.c_str());
     const OPTION_RECORD& o = file_options;
     if (((o.object.value == 1 || o.list.value == 1) && o.fe_quit.value >= 7) || ipa_mode) {
       compiler_phase = 6;
       if (o.object.value == 1) object_wanted = 1;
       open_zcode_output(file_options.SourceFile.value, unit, object);
       PhaseTimerStart("CreateOBJ.Backend");
-      int rc = route_unit(output, unit, flags, object);
+      int rc = route_unit(output.c_str(), unit, flags, object);
       if (trace()) printf("BACKEND rc=%d\n", rc);
       if (rc != 0) {
         listing_printf("**** BACKEND FAILED\n");
