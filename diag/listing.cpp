@@ -1,5 +1,6 @@
 #include "diag/listing.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -117,7 +118,12 @@ void open_listing() {
   } else {
     if (listing_name[0] == '\0') fatal_error("Error opening .lst file");
     FILE* f = fopen(listing_name, "w");
-    if (!f) fatal_error("Unable to open compiler listing file");
+    if (!f) {
+      int err = errno;
+      std::string text =
+          std::string("Unable to open compiler listing file '") + listing_name + "': " + strerror(err);
+      fatal_error(text.c_str());
+    }
     if (file_options.fe_stdout.value) setvbuf(f, nullptr, _IONBF, 0);
     listing_set_stream(f);
   }

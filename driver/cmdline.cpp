@@ -43,6 +43,14 @@ void add_unique(OPTION_RECORD* o, int field, const std::string& word) {
   set_by(o, field);
 }
 
+// The same for a directory name, kept as one word whatever it holds.
+void add_unique_name(OPTION_RECORD* o, int field, const std::string& name) {
+  char** list = option_text(o, field);
+  if (find_word(*list, name.c_str())) return;
+  append_name_list(list, name.c_str());
+  set_by(o, field);
+}
+
 void letter_q(const char* text, OPTION_RECORD* o) {
   if (!*text) return missing("-q");
   current_set_by = SET_BY_CMDLINE;
@@ -52,7 +60,7 @@ void letter_q(const char* text, OPTION_RECORD* o) {
 
 void letter_I_upper(const char* text, OPTION_RECORD* o) {
   if (!*text) return missing("-I");
-  add_unique(o, OPTF_include_dirs, as_directory(text));
+  add_unique_name(o, OPTF_include_dirs, as_directory(text));
 }
 
 void letter_l(const char* text, OPTION_RECORD* o) {
@@ -85,7 +93,7 @@ void letter_L_upper(const char* text, OPTION_RECORD* o) {
 
 void letter_M_upper(const char* text, OPTION_RECORD* o) {
   if (!*text) return missing("-M");
-  add_unique(o, OPTF_module_dirs, as_directory(text));
+  add_unique_name(o, OPTF_module_dirs, as_directory(text));
 }
 
 void letter_N_upper(const char* text, OPTION_RECORD* o) {
@@ -296,10 +304,9 @@ void scan_command_line(int argc, char** argv) {
     const char* arg = argv[i];
     if (!*arg) continue;
     if (!is_option_leader(arg[0])) {
-      char ext[256];
-      split_path(arg, nullptr, nullptr, ext, sizeof ext);
-      if (is_fortran_extension(ext)) ++fortran_source_count;
-      append_str_list(&input_file_list, arg);
+      // Each argument is one name, blanks and all.
+      if (is_fortran_extension(path_extension(arg).c_str())) ++fortran_source_count;
+      append_name_list(&input_file_list, arg);
       continue;
     }
     if (!arg[1]) {

@@ -1,5 +1,7 @@
 #include "driver/main.h"
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -65,13 +67,27 @@ void detach_listing() {
   listing_name[0] = '\0';
 }
 
-void store_text255(OptText255& field, const char* text) {
-  size_t n = strnlen(text, sizeof field.value - 1);
-  memcpy(field.value, text, n);
-  field.value[n] = '\0';
+// The name as the text field holds it; false (and an empty field) when it
+// does not fit, for a cut name could be another file.
+bool store_text255(OptText255& field, const std::string& text) {
+  if (text.size() >= sizeof field.value) {
+    field.value[0] = '\0';
+    return false;
+  }
+  memcpy(field.value, text.c_str(), text.size() + 1);
+  return true;
 }
 
 bool object_exists(const char* name) { return file_info(name, nullptr) != -1; }
+
+// The object made from the source goes on the link list and on the list of
+// objects this run made.
+void add_generated_object(const std::string& object) {
+  append_name_list(&link_list, object.c_str());
+  append_name_list(&generated_objects, object.c_str());
+  link_count += 1;
+  compiled_count += 1;
+}
 
 // Compiles one Fortran source named in cmd_options.SourceFile.
 void compile_source(int* highest) {
@@ -82,10 +98,7 @@ void compile_source(int* highest) {
   }
   std::string object = std::string(c.source_name.value) + ".obj";
   if (c.verbose.value == 2) {
-    append_str_list(&link_list, object.c_str());
-    append_str_list(&generated_objects, object.c_str());
-    link_count += 1;
-    compiled_count += 1;
+    add_generated_object(object);
     return;
   }
   if (fortran_source_count == 1 && c.componly.value && c.outfile.value && c.outfile.value[0])
@@ -97,43 +110,59 @@ void compile_source(int* highest) {
   if (trace()) printf("Calling compiler: '%s' '%s'\n", c.SourceFile.value, object.c_str());
   int last = compile_file(c.SourceFile.value, object.c_str());
   if (trace()) printf("Compiler RC= %x\n", last);
-  if (!object_exists(object.c_str())) {
+  if (!object_exists(object.c_str()))
     cmd_options.componly.value = 1;
-  } else {
-    append_str_list(&link_list, object.c_str());
-    append_str_list(&generated_objects, object.c_str());
-    link_count += 1;
-    compiled_count += 1;
-  }
+  else
+    add_generated_object(object);
   if (last > *highest) *highest = last;
 }
 
-// Sorts one input name into the lists or compiles it.
-void handle_input(const char* word, int* highest) {
-  store_text255(cmd_options.SourceFile, word);
-  split_path(word, cmd_options.source_path.value, cmd_options.source_name.value,
-             cmd_options.source_ext.value, sizeof cmd_options.source_path.value);
-  snprintf(listing_name, sizeof listing_name, "%s.lst", cmd_options.source_name.value);
+// Sorts one input name into the lists or compiles it.  The name is used
+// whole; one that the source-file fields cannot hold is not compiled.
+void handle_input(const std::string& word, int* highest) {
+  const std::string ext = path_extension(word.c_str());
+  bool fortran = is_fortran_extension(ext.c_str());
+  OPTION_RECORD& c = cmd_options;
+  if (store_text255(c.SourceFile, word)) {
+    split_path(word.c_str(), c.source_path.value, c.source_name.value, c.source_ext.value,
+               sizeof c.source_path.value);
+  } else {
+    c.source_path.value[0] = c.source_name.value[0] = c.source_ext.value[0] = '\0';
+  }
+  snprintf(listing_name, sizeof listing_name, "%s.lst", c.source_name.value);
   free_options(&file_options);
   copy_options(&file_options, &cmd_options);
-  const char* ext = cmd_options.source_ext.value;
-  if (is_fortran_extension(ext)) {
+  const char* name = word.c_str();
+  if (fortran && !c.SourceFile.value[0]) {
+    fflush(stdout);
+    fprintf(stderr, "input file name '%s' is longer than %d characters.\n", name,
+            (int)sizeof c.SourceFile.value - 1);
+    if (*highest < 252) *highest = 252;
+  } else if (fortran) {
     compile_source(highest);
-    if (cmd_options.verbose.value == 2) return;
-  } else if (strcmp(ext, "a") == 0) {
-    append_str_list(&link_list, word);
+    if (c.verbose.value == 2) return;
+  } else if (ext == "a") {
+    append_name_list(&link_list, name);
     link_count += 1;
-  } else if (strcmp(ext, "lib") == 0) {
-    append_str_list(&link_libraries, word);
-  } else if (strcmp(ext, "def") == 0) {
-    append_str_list(&link_definitions, word);
-  } else if (FILE* f = fopen(word, "r")) {
+  } else if (ext == "lib") {
+    append_name_list(&link_libraries, name);
+  } else if (ext == "def") {
+    append_name_list(&link_definitions, name);
+  } else if (FILE* f = fopen(name, "r")) {
+    struct stat st;
+    bool directory = fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
     fclose(f);
-    append_str_list(&link_list, word);
-    link_count += 1;
+    if (directory) {
+      fflush(stdout);
+      fprintf(stderr, "input file '%s' is a directory.\n", name);
+      if (*highest < 252) *highest = 252;
+    } else {
+      append_name_list(&link_list, name);
+      link_count += 1;
+    }
   } else {
     fflush(stdout);
-    fprintf(stderr, "input file '%s' not found.\n", word);
+    fprintf(stderr, "input file '%s' not found.\n", name);
     if (*highest < 252) *highest = 252;
   }
   detach_listing();
@@ -169,8 +198,8 @@ void interprocedural_step(int* highest) {
   if (last > *highest) *highest = last;
   free_argv(names);
   empty_list(&link_list);
-  append_str_list(&link_list, new_object);
-  append_str_list(&generated_objects, new_object);
+  append_name_list(&link_list, new_object);
+  append_name_list(&generated_objects, new_object);
   detach_listing();
 }
 
@@ -182,7 +211,7 @@ char* linker_command() {
   text += " ";
   if (link_list) text += link_list;
   text += ",";
-  if (cmd_options.outfile.value) text += cmd_options.outfile.value;
+  if (cmd_options.outfile.value) text += quote_word(cmd_options.outfile.value);
   text += ",,";
   if (link_libraries) text += link_libraries;
   text += ",";
@@ -204,11 +233,13 @@ int run_linker() {
   int rc = 0;
   if (verbose != 2) {
     // Our linker beside the compiler, else the one on PATH; the words of
-    // the command after its name are its arguments.
+    // the command after its name are its arguments, quoted names with
+    // their quotes (the linker reads the text that they make).
     std::string program = spawn_beside_self(kLinker);
     std::vector<std::string> argv = {program.empty() ? std::string(kLinker) : program};
     if (verbose) argv.push_back("-v");
-    for (const std::string& w : split_command(command + strlen(kLinker))) argv.push_back(w);
+    for (const std::string& w : split_command_keep_quotes(command + strlen(kLinker)))
+      argv.push_back(w);
     int status = spawn_wait(argv);
     if (status == SPAWN_NOT_STARTED) perror(kLinker);
     rc = status != 0 ? 1 : 0;
@@ -219,14 +250,13 @@ int run_linker() {
 }
 
 int remove_objects() {
-  char name[4096];
   for (const char* p = generated_objects; p && *p; p = skip_word(p)) {
-    copy_word(p, name, sizeof name);
+    std::string name = word_text(p);
     if (cmd_options.verbose.value != 0) {
       fflush(stdout);
-      fprintf(stderr, "remove %s\n", name);
+      fprintf(stderr, "remove %s\n", name.c_str());
     }
-    if (cmd_options.verbose.value != 2) remove(name);
+    if (cmd_options.verbose.value != 2) remove(name.c_str());
   }
   return 0;
 }
@@ -251,10 +281,9 @@ int yf90_main(int argc, char** argv) {
     highest = 99;
   }
 
-  char word[4096];
   for (const char* p = input_file_list; p && *p; p = skip_word(p)) {
-    copy_word(p, word, sizeof word);
-    if (word[0]) handle_input(word, &highest);
+    std::string word = word_text(p);
+    if (!word.empty()) handle_input(word, &highest);
   }
 
   if (trace()) printf("Highest rc=%d\n", highest);

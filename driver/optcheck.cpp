@@ -99,7 +99,7 @@ void check_options(OPTION_RECORD* o) {
 
   if (!o->mixed.value && o->externals.value) text_lower(o->externals.value);
 
-  append_str_list(&o->include_dirs.value, file_options.source_path.value);
+  append_name_list(&o->include_dirs.value, file_options.source_path.value);
   append_str_list(&o->include_dirs.value, "./");
   append_str_list(&o->module_dirs.value, "./");
 

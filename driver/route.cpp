@@ -84,21 +84,24 @@ void create_objects(int flags, const char* object) {
       hilPut(name);
       hil_dump_counter += 1;
     }
-    char output[kNameSize];
+    // The output name is kept whole (the object name may be any length).
+    std::string output;
     if ((flags & ROUTE_FIRST) && (flags & ROUTE_LAST) && count == 1) {
       if (file_options.Z_code.value)
-        snprintf(output, sizeof output, "%s.hil", file_options.source_name.value);
+        output = std::string(file_options.source_name.value) + ".hil";
       else
-        snprintf(output, sizeof output, "%s", object);
+        output = object;
     } else {
-      make_temp_name(output, sizeof output, "", true);
-      append_str_list(&g_temp_outputs, output);
+      char temp[kNameSize];
+      make_temp_name(temp, sizeof temp, "", true);
+      output = temp;
+      append_name_list(&g_temp_outputs, temp);
     }
     if (file_options.object.value) {
-      append_str_list(&object_pieces, output);
-      add_temp_file(output);
+      append_name_list(&object_pieces, output.c_str());
+      add_temp_file(output.c_str());
     }
-    if (trace()) printf("BackEnd: '%s'\n", output);
+    if (trace()) printf("BackEnd: '%s'\n", output.c_str());
     const OPTION_RECORD& o = file_options;
     if (((o.object.value == 1 || o.list.value == 1) &&
          o.fe_quit.value >= phase_quit(PHASE_TRANSLATOR)) ||
@@ -107,7 +110,7 @@ void create_objects(int flags, const char* object) {
       if (o.object.value == 1) object_wanted = 1;
       open_zcode_output(file_options.SourceFile.value, unit, object);
       PhaseTimerStart(phase_timer(PHASE_TRANSLATOR));
-      int rc = route_unit(output, unit, flags, object);
+      int rc = route_unit(output.c_str(), unit, flags, object);
       if (trace()) printf("BACKEND rc=%d\n", rc);
       if (rc != 0) {
         listing_printf("**** BACKEND FAILED\n");
@@ -266,11 +269,10 @@ void route_reset_file() {
 
 void remove_unit_outputs() {
   if (!g_temp_outputs) return;
-  char name[kNameSize];
   for (const char* p = g_temp_outputs; *p; p = skip_word(p)) {
-    copy_word(p, name, sizeof name);
-    remove_temp_file(name);
-    unlink(name);
+    std::string name = word_text(p);
+    remove_temp_file(name.c_str());
+    unlink(name.c_str());
   }
   free(g_temp_outputs);
   g_temp_outputs = nullptr;

@@ -69,8 +69,6 @@ void flush_queue() {
   lex_queue_count = 0;
 }
 
-std::string cut_name(const std::string& s) { return s.size() > (size_t)PATH_LIMIT ? s.substr(0, PATH_LIMIT) : s; }
-
 int32_t statement_eos(int32_t k) {
   int32_t e = k;
   while (e < lex_index && lex_tokens[e].code != EOS_SYMBOL_TK) ++e;
@@ -97,7 +95,7 @@ void include_quoted(int32_t k) {
   }
   std::string lit = token_text(k + 1);
   std::string name = lit.size() >= 2 ? lit.substr(1, lit.size() - 2) : std::string();
-  open_source_file(cut_name(name).c_str(), token_pos(k + 1));
+  open_source_file(name.c_str(), token_pos(k + 1));
 }
 
 void stage_name_char(char c) { stage_char(file_options.mixed.value ? c : (char)lower_case_map[(unsigned char)c]); }
@@ -189,7 +187,7 @@ void include_parenthesized(int32_t k) {
       }
     }
   }
-  if (include) open_source_file(cut_name(name).c_str(), p);
+  if (include) open_source_file(name.c_str(), p);
 
   // Messages from scanning the name as Fortran do not count.
   uint32_t paren = lex_tokens[k + 1].pos.start;

@@ -28,26 +28,37 @@ struct REWIND_POINT {
 };
 REWIND_POINT rewind_point = {false, 0, 0, 0, 0};
 
-void copy_cut(char* dst, const char* src) {
-  size_t n = strlen(src);
-  if (n > (size_t)PATH_LIMIT) n = PATH_LIMIT;
-  memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
-void copy_joined(char* dst, const char* a, const char* b) {
-  size_t na = strlen(a);
-  if (na > (size_t)PATH_LIMIT) na = PATH_LIMIT;
+// The path a + b into dst when it fits the path buffer; a path that does
+// not fit is no candidate (a cut path could name another file).
+bool copy_joined(char* dst, const char* a, const char* b) {
+  size_t na = strlen(a), nb = strlen(b);
+  if (na + nb > (size_t)PATH_LIMIT) {
+    dst[0] = '\0';
+    return false;
+  }
   memcpy(dst, a, na);
-  size_t nb = strlen(b);
-  if (na + nb > (size_t)PATH_LIMIT) nb = PATH_LIMIT - na;
   memcpy(dst + na, b, nb);
   dst[na + nb] = '\0';
+  return true;
 }
 
-FILE* try_candidate(const char* path) {
-  if (is_nonregular_file(path)) return nullptr;
-  return fopen(path, "rb");
+// Opens a source for reading.  Only a regular file is a source: a
+// directory, a device or a pipe is refused (its size means nothing, and the
+// lexer seeks back in what it reads).
+FILE* open_regular(const char* path) {
+  FILE* stream = fopen(path, "rb");
+  if (!stream) return nullptr;
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
+FILE* try_candidate(char* out_path, const char* dir, const char* name) {
+  if (!copy_joined(out_path, dir, name)) return nullptr;
+  return open_regular(out_path);
 }
 
 void internal_lex_error(const char* insert) { log_message(3026, NO_POS, NO_POS, insert); }
@@ -92,30 +103,15 @@ bool same_file(const char* a, const char* b) {
 
 FILE* find_include_file(const char* name, char* out_path) {
   out_path[0] = '\0';
-  if (name[0] == '/') {
-    copy_cut(out_path, name);
-    return fopen(out_path, "rb");
-  }
+  if (name[0] == '/') return try_candidate(out_path, "", name);
   int count = 0;
   char** dirs = word_list_to_argv(file_options.include_dirs.value, &count);
   FILE* stream = nullptr;
-  for (int i = 0; i < count && !stream; ++i) {
-    copy_joined(out_path, dirs[i], name);
-    stream = try_candidate(out_path);
-  }
+  for (int i = 0; i < count && !stream; ++i) stream = try_candidate(out_path, dirs[i], name);
   free_argv(dirs);
-  if (!stream) {
-    copy_cut(out_path, name);
-    stream = try_candidate(out_path);
-  }
-  if (!stream) {
-    copy_joined(out_path, file_options.source_path.value, name);
-    stream = try_candidate(out_path);
-  }
-  if (!stream) {
-    copy_joined(out_path, "/usr/include/", name);
-    stream = try_candidate(out_path);
-  }
+  if (!stream) stream = try_candidate(out_path, "", name);
+  if (!stream) stream = try_candidate(out_path, file_options.source_path.value, name);
+  if (!stream) stream = try_candidate(out_path, "/usr/include/", name);
   return stream;
 }
 
@@ -133,8 +129,7 @@ int open_source_file(const char* name, SRC_POS pos) {
   if (primary) {
     src_file_counter = 0;
     src_depth = 0;
-    copy_cut(path, name);
-    stream = fopen(path, "rb");
+    stream = try_candidate(path, "", name);
     if (!stream) {
       log_message(3019, pos, pos, name);
       return 0;
@@ -166,12 +161,11 @@ int open_source_file(const char* name, SRC_POS pos) {
       lex_text_next_size = 2000;
       lexeme_next_capacity = 200;
     } else {
+      // The guesses follow what the file holds (it is a regular file).
       uint32_t size = 0;
-      if (fseek(stream, 0, SEEK_END) == 0) {
-        long s = ftell(stream);
-        if (s > 0) size = s > 0x7fffffffL ? 0x7fffffffu : (uint32_t)s;
-      }
-      fseek(stream, 0, SEEK_SET);
+      struct stat st;
+      if (fstat(fileno(stream), &st) == 0 && st.st_size > 0)
+        size = st.st_size > 0x7fffffff ? 0x7fffffffu : (uint32_t)st.st_size;
       lex_token_next_size = size / 4 > 5 ? size / 4 : 5;
       lex_text_next_size = size / 5 > 1000 ? size / 5 : 1000;
       lexeme_next_capacity = size / 80 > 100 ? size / 80 : 100;

@@ -48,13 +48,17 @@ void fatal_error(const char* text) {
   exit(255);
 }
 
-void internal_error(const char* text, int code) {
+void report_internal_error(const char* text, int code) {
   if (code == 0)
     printf("Internal Compiler Error: %s.\nPlease contact ZRQ for assistance.\n", text);
   else
     printf("Internal Compiler Error: %s, code %d.\nPlease contact ZRQ for assistance.\n", text,
            code);
   fflush(stdout);
+}
+
+void internal_error(const char* text, int code) {
+  report_internal_error(text, code);
   run_exit_hooks(EXIT_HOOK_CLOSE);
   remove_temp_files();
   exit(1);
@@ -96,7 +100,6 @@ int placeholder_dummy_count() {
   int n = 0;
 #define PH_NA(name)
 #define PH_DUMMY(name, text) ++n;
-#include "support/placeholders.def"
 #undef PH_NA
 #undef PH_DUMMY
   return n;

@@ -25,6 +25,9 @@ void run_exit_hooks(ExitHookKind kind);
 // channels: the text, the close hooks, the removal of the temporary files;
 // exit code 1.
 [[noreturn]] void internal_error(const char* text, int code);
+// Writes internal_error's text and returns, for a failure after which the
+// caller still ends its work in order (a back end that failed).
+void report_internal_error(const char* text, int code);
 // Reports a recoverable broken invariant and returns.
 void internal_warning(const char* text, int code);
 

@@ -35,15 +35,24 @@ int spawn_wait(const std::vector<std::string>& argv) {
   return SPAWN_NOT_STARTED;
 }
 
-std::vector<std::string> split_command(const char* text) {
+namespace {
+
+std::vector<std::string> split_words(const char* text, bool keep_quotes) {
   std::vector<std::string> words;
   std::string word;
   bool in_word = false, quoted = false;
   for (const char* p = text; *p; ++p) {
     char c = *p;
     if (c == '"') {
-      quoted = !quoted;
       in_word = true;
+      if (quoted && p[1] == '"') {
+        // a quote inside quotes
+        word += keep_quotes ? "\"\"" : "\"";
+        ++p;
+        continue;
+      }
+      quoted = !quoted;
+      if (keep_quotes) word += c;
     } else if (!quoted && (c == ' ' || c == '\t')) {
       if (in_word) words.push_back(word);
       word.clear();
@@ -55,6 +64,14 @@ std::vector<std::string> split_command(const char* text) {
   }
   if (in_word) words.push_back(word);
   return words;
+}
+
+}  // namespace
+
+std::vector<std::string> split_command(const char* text) { return split_words(text, false); }
+
+std::vector<std::string> split_command_keep_quotes(const char* text) {
+  return split_words(text, true);
 }
 
 std::string spawn_self_dir() {

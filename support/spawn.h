@@ -15,8 +15,11 @@ int spawn_wait(const std::vector<std::string>& argv);
 
 // Splits a command text into the words of an argument vector: blanks and
 // tabs separate words; between double quotes blanks belong to the word
-// (the quotes are dropped).
+// (the quotes are dropped, and "" there stands for one quote).
 std::vector<std::string> split_command(const char* text);
+// The same split with every character kept as it stands, quotes included,
+// so that joining the words with blanks gives back the text's meaning.
+std::vector<std::string> split_command_keep_quotes(const char* text);
 
 // The directory of the running program, without a trailing '/'; empty when
 // it cannot be found.

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/interr.h"
 #include "support/wordlist.h"
@@ -47,7 +49,7 @@ void release_async_signals(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, 
 int add_temp_file(const char* name) {
   if (!name || !*name) return 0;
   HeldSignals held;
-  append_str_list(&temp_file_list, name);
+  append_name_list(&temp_file_list, name);
   return 0;
 }
 
@@ -68,10 +70,9 @@ void remove_temp_files() {
     temp_file_list = nullptr;
   }
   if (!list) return;
-  char name[PATH_MAX];
   for (const char* p = list; *p; p = skip_word(p)) {
-    copy_word(p, name, sizeof name);
-    if (name[0]) unlink(name);
+    std::string name = word_text(p);
+    if (!name.empty()) unlink(name.c_str());
   }
   free(list);
 }
@@ -89,17 +90,11 @@ void forget_temp_files() {
 void remove_temp_files_signal_safe() {
   const char* p = temp_file_list;
   if (!p) return;
+  // A name too long for the buffer is passed over: a cut name could be
+  // another file.
   char name[PATH_MAX];
-  while (*p) {
-    while (*p == ' ') ++p;
-    size_t n = 0;
-    while (p[n] && p[n] != ' ') ++n;
-    if (n > 0 && n < sizeof name) {
-      memcpy(name, p, n);
-      name[n] = '\0';
-      unlink(name);
-    }
-    p += n;
+  for (; *p; p = skip_word(p)) {
+    if (copy_word_signal_safe(p, name, sizeof name) && name[0]) unlink(name);
   }
 }
 
@@ -110,10 +105,19 @@ void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {
   size_t dir_len = strlen(dir);
   while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
   int n = snprintf(buf, size, "%.*s/XXXXXX%s", (int)dir_len, dir, suffix);
-  if (n < 0 || (size_t)n >= size) fatal_error("temporary file name too long");
+  if (n < 0 || (size_t)n >= size) {
+    std::string text = "Unable to create a temporary file in '" + std::string(dir, dir_len) +
+                       "': the name would be too long";
+    fatal_error(text.c_str());
+  }
   if (reserve) {
     int fd = mkstemps(buf, (int)strlen(suffix));
-    if (fd < 0) fatal_error("Unable to create a temporary file");
+    if (fd < 0) {
+      int err = errno;
+      std::string text = "Unable to create a temporary file in '" + std::string(dir, dir_len) +
+                         "': " + strerror(err);
+      fatal_error(text.c_str());
+    }
     close(fd);
     return;
   }

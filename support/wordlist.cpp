@@ -38,6 +38,87 @@ void append_str_list(char** list, const char* word) {
   *list = block;
 }
 
+namespace {
+
+// Characters of the word at p as it stands in the list: a word that begins
+// with a double quote runs through its closing quote ("" inside it is one
+// quote), and on to the next blank.
+size_t word_span(const char* p) {
+  size_t n = 0;
+  if (p[0] == '"') {
+    n = 1;
+    while (p[n]) {
+      if (p[n] == '"') {
+        if (p[n + 1] != '"') {
+          ++n;
+          break;
+        }
+        ++n;
+      }
+      ++n;
+    }
+  }
+  while (p[n] && p[n] != ' ') ++n;
+  return n;
+}
+
+// Calls put for each character of the word's text, quotes taken away.
+template <class Put>
+void unquote(const char* p, size_t span, Put put) {
+  size_t i = 0;
+  if (span > 0 && p[0] == '"') {
+    i = 1;
+    while (i < span) {
+      if (p[i] == '"') {
+        if (i + 1 < span && p[i + 1] == '"') {
+          put('"');
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      put(p[i++]);
+    }
+  }
+  for (; i < span; ++i) put(p[i]);
+}
+
+bool word_is(const char* p, size_t span, const char* word, size_t len) {
+  if (p[0] != '"') return span == len && strncmp(p, word, len) == 0;
+  size_t k = 0;
+  bool same = true;
+  unquote(p, span, [&](char c) {
+    if (k >= len || word[k] != c) same = false;
+    ++k;
+  });
+  return same && k == len;
+}
+
+bool needs_quotes(const char* name) {
+  if (name[0] == '"') return true;
+  return strpbrk(name, " \t\",;") != nullptr;
+}
+
+}  // namespace
+
+std::string quote_word(const char* name) {
+  if (!name) return std::string();
+  if (!needs_quotes(name)) return name;
+  std::string out = "\"";
+  for (const char* p = name; *p; ++p) {
+    if (*p == '"') out += '"';
+    out += *p;
+  }
+  out += '"';
+  return out;
+}
+
+void append_name_list(char** list, const char* name) {
+  if (!name || !*name) return;
+  append_str_list(list, quote_word(name).c_str());
+}
+
 const char* find_word(const char* list, const char* word) {
   if (!list || !word) return nullptr;
   size_t len = strlen(word);
@@ -45,8 +126,9 @@ const char* find_word(const char* list, const char* word) {
   while (*p) {
     while (*p == ' ') ++p;
     if (!*p) break;
-    if (strncmp(p, word, len) == 0 && (p[len] == ' ' || p[len] == '\0')) return p;
-    while (*p && *p != ' ') ++p;
+    size_t span = word_span(p);
+    if (word_is(p, span, word, len)) return p;
+    p += span;
   }
   return nullptr;
 }
@@ -56,8 +138,7 @@ void remove_word_at(char* list, int offset) {
   size_t total = strlen(list);
   if ((size_t)offset >= total) return;
   char* start = list + offset;
-  char* end = start;
-  while (*end && *end != ' ') ++end;
+  char* end = start + word_span(start);
   while (*end == ' ') ++end;
   if (!*end) {
     // the last word: the blanks before it go too
@@ -75,24 +156,43 @@ void remove_word(char* list, const char* word) {
 
 const char* skip_word(const char* text) {
   if (!text) return nullptr;
-  while (*text && *text != ' ') ++text;
+  text += word_span(text);
   while (*text == ' ') ++text;
   return text;
 }
 
 int word_length(const char* text) {
   if (!text) return 0;
-  int n = 0;
-  while (text[n] && text[n] != ' ') ++n;
-  return n;
+  return (int)word_span(text);
 }
 
-void copy_word(const char* text, char* buffer, size_t size) {
-  if (!size) return;
-  size_t n = text ? (size_t)word_length(text) : 0;
-  if (n > size - 1) n = size - 1;
-  if (n) memcpy(buffer, text, n);
+bool copy_word(const char* text, char* buffer, size_t size) {
+  if (!size) return false;
+  size_t n = 0;
+  bool whole = true;
+  if (text) unquote(text, word_span(text), [&](char c) {
+      if (n + 1 < size)
+        buffer[n++] = c;
+      else
+        whole = false;
+    });
   buffer[n] = '\0';
+  return whole;
+}
+
+std::string word_text(const char* text) {
+  std::string out;
+  if (text) unquote(text, word_span(text), [&](char c) { out += c; });
+  return out;
+}
+
+bool copy_word_signal_safe(const char* text, char* buffer, size_t size) {
+  if (!size) return false;
+  if (!copy_word(text, buffer, size)) {
+    buffer[0] = '\0';
+    return false;
+  }
+  return true;
 }
 
 char** word_list_to_argv(const char* list, int* count) {
@@ -103,11 +203,11 @@ char** word_list_to_argv(const char* list, int* count) {
   if (!argv) fatal_error("append_str_list: out of memory");
   const char* p = list;
   for (int i = 0; i < n; ++i, p = skip_word(p)) {
+    // The text is never longer than the word as it stands.
     size_t len = (size_t)word_length(p);
     argv[i] = static_cast<char*>(malloc(len + 1));
     if (!argv[i]) fatal_error("append_str_list: out of memory");
-    memcpy(argv[i], p, len);
-    argv[i][len] = '\0';
+    copy_word(p, argv[i], len + 1);
   }
   if (count) *count = n;
   return argv;
@@ -141,4 +241,12 @@ void split_path(const char* path, char* dir, char* base, char* ext, size_t size)
   } else {
     put_part(base, size, rest, strlen(rest));
   }
+}
+
+std::string path_extension(const char* path) {
+  if (!path) return std::string();
+  const char* slash = strrchr(path, '/');
+  const char* rest = slash ? slash + 1 : path;
+  const char* dot = strrchr(rest, '.');
+  return dot ? std::string(dot + 1) : std::string();
 }

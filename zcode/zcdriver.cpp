@@ -64,6 +64,11 @@ int zc_finish(int flags, const char* base, const char* object_name) {
       rc = err;
     } else if (rc == 20) {
       internal_warning("Not enough system resources to run back end", 20);
+    } else if (rc != 0) {
+      // The failure is reported as an internal error; the compilation of
+      // the file still ends in order (no object: the file fails), and the
+      // run goes on with the other names.
+      report_internal_error(argv[0].c_str(), rc);
     }
   }
   zc_close_channels((flags & ZC_FLAG_KEEP) ? 0 : 1);

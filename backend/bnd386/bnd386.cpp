@@ -4,7 +4,11 @@
 //     bnd386 [-v] switches objects,output,map,libraries,definitions;
 //
 // and it links through the system C compiler driver, adding the Fortran
-// run-time library (when one is installed) and the math library.  Objects
+// run-time library (when one is installed) and the math library.  A name
+// that holds blanks, commas or semicolons stands in double quotes ("" in
+// it is one quote).  Only ELF objects and ar archives reach the system
+// linker: any other input file is refused, so that the C compiler driver
+// never compiles a source that was given as an object.  Objects
 // of the compiled programs are 32-bit (i386) and are linked with -m32; a
 // link whose first ELF object is 64-bit is a native one.
 //
@@ -64,24 +68,57 @@ bool is_debug_switch(const char* w) {
   return strcasecmp(w, "/de") == 0 || strcasecmp(w, "/debug") == 0;
 }
 
-std::vector<std::string> words_of(const std::string& field) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < field.size()) {
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
-    size_t j = i;
-    while (j < field.size() && field[j] != ' ' && field[j] != '\t') ++j;
-    if (j > i) out.push_back(field.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
+std::vector<std::string> words_of(const std::string& field) { return split_command(field.c_str()); }
 
 std::string trim(const std::string& s) {
   std::vector<std::string> w = words_of(s);
   std::string out;
   for (size_t i = 0; i < w.size(); ++i) out += (i ? " " : "") + w[i];
   return out;
+}
+
+// Splits the command text at the commas outside double quotes; the text
+// after a ";" outside quotes goes to rest (empty when there is no ";").
+std::vector<std::string> fields_of(const std::string& text, std::string* rest) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  rest->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == ',') {
+      fields.emplace_back();
+      continue;
+    }
+    if (!quoted && c == ';') {
+      *rest = text.substr(i + 1);
+      break;
+    }
+    fields.back() += c;
+  }
+  return fields;
+}
+
+// An input file that may go to the system linker: a regular file that
+// begins with the ELF magic number or with an ar archive's.  Otherwise
+// the reason is said and false returned.
+bool is_linkable(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    int err = errno;
+    fprintf(stderr, "bnd386: cannot open input file '%s': %s\n", path.c_str(), strerror(err));
+    return false;
+  }
+  struct stat st;
+  unsigned char head[8];
+  size_t n = 0;
+  bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) n = fread(head, 1, sizeof head, f);
+  fclose(f);
+  bool ok = (n >= 4 && memcmp(head, "\177ELF", 4) == 0) ||
+            (n == 8 && (memcmp(head, "!<arch>\n", 8) == 0 || memcmp(head, "!<thin>\n", 8) == 0));
+  if (!ok) fprintf(stderr, "bnd386: input file '%s' is not an object file or library.\n", path.c_str());
+  return ok;
 }
 
 // 1 for ELF32, 2 for ELF64, 0 when the file is neither (nor an archive
@@ -168,20 +205,9 @@ int main(int argc, char** argv) {
     usage();
     return 1;
   }
-  size_t semi = text.find(';');
-  if (semi != std::string::npos) {
-    if (!trim(text.substr(semi + 1)).empty())
-      return fail("text after ';': %s", trim(text.substr(semi + 1)));
-    text.erase(semi);
-  }
-  std::vector<std::string> fields;
-  size_t from = 0;
-  for (;;) {
-    size_t comma = text.find(',', from);
-    fields.push_back(text.substr(from, comma == std::string::npos ? comma : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
+  std::string rest;
+  std::vector<std::string> fields = fields_of(text, &rest);
+  if (!trim(rest).empty()) return fail("text after ';': %s", trim(rest));
   if (fields.size() > 5) return fail("too many fields in the command: %s", text);
   fields.resize(5);
   std::vector<std::string> objects = words_of(fields[0]);
@@ -195,6 +221,22 @@ int main(int argc, char** argv) {
   for (const std::string& d : definitions)
     note("definition file %s has no meaning on Linux and is ignored", d);
   if (output.empty()) output = base_without_extension(objects[0]);
+  if (output.empty()) return fail("no output name for the program made from %s", objects[0]);
+
+  // Every input is checked before anything runs, so that all the bad ones
+  // are named.
+  bool linkable = true;
+  for (const std::string& o : objects) linkable = is_linkable(o) && linkable;
+  std::vector<std::string> found_libraries;
+  for (const std::string& l : libraries) {
+    if (!exists(l)) {
+      fprintf(stderr, "bnd386: library %s not found, ignored\n", l.c_str());
+      continue;
+    }
+    linkable = is_linkable(l) && linkable;
+    found_libraries.push_back(l);
+  }
+  if (!linkable) return 1;
 
   int cls = 0;
   for (const std::string& o : objects) {
@@ -212,12 +254,7 @@ int main(int argc, char** argv) {
   cmd.push_back("-o");
   cmd.push_back(as_operand(output));
   for (const std::string& o : objects) cmd.push_back(as_operand(o));
-  for (const std::string& l : libraries) {
-    if (exists(l))
-      cmd.push_back(as_operand(l));
-    else
-      fprintf(stderr, "bnd386: library %s not found, ignored\n", l.c_str());
-  }
+  for (const std::string& l : found_libraries) cmd.push_back(as_operand(l));
   // The run-time library is built for the i386 target only.
   if (!native) {
     std::string rt = runtime_library();

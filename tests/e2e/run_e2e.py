@@ -18,6 +18,7 @@ A case is one file NAME.case:
     === stderr                  expected standard error of the last command
     === expect p.lst            expected contents of a file after the run
     === absent p.obj            a file that must not exist after the run
+    === empty tmp               a directory that must hold nothing after the run
 
 Sections run to the next line that begins with "=== ".  Dates, times,
 process ids and addresses are masked on both sides before comparing.
@@ -49,7 +50,7 @@ MASKS = [
 def parse_case(path):
     case = {"cmds": [], "env": {}, "rc": None, "options": set(), "masks": [],
             "files": [], "stdout": None, "stderr": None, "expect": [],
-            "absent": []}
+            "absent": [], "empty": []}
     section = None
     body = []
 
@@ -66,6 +67,8 @@ def parse_case(path):
             case["expect"].append((arg, text))
         elif kind == "absent":
             case["absent"].append(arg)
+        elif kind == "empty":
+            case["empty"].append(arg)
         else:
             raise SystemExit(f"{path}: unknown section '{kind}'")
 
@@ -178,6 +181,15 @@ def main():
         for name in case["absent"]:
             if os.path.exists(os.path.join(work, name)):
                 print(f"--- file {name} exists but must not")
+                ok = False
+        for name in case["empty"]:
+            path = os.path.join(work, name)
+            left = sorted(os.listdir(path)) if os.path.isdir(path) else None
+            if left is None:
+                print(f"--- directory {name} is missing")
+                ok = False
+            elif left:
+                print(f"--- directory {name} is not empty: {' '.join(left)}")
                 ok = False
         if not ok:
             print(f"stdout was:\n{out}\nstderr was:\n{err}")
