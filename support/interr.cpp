@@ -100,6 +100,7 @@ int placeholder_dummy_count() {
   int n = 0;
 #define PH_NA(name)
 #define PH_DUMMY(name, text) ++n;
+#include "support/placeholders.def"
 #undef PH_NA
 #undef PH_DUMMY
   return n;

@@ -166,7 +166,7 @@ TEST_F(LifetimeReset, AFileLexedAgainComesOutTheSame) {
 }
 
 TEST_F(LifetimeReset, MessageCountsOfTheUnitAndTheFile) {
-  log_message(3019, 0, FILE_POS, FILE_POS, "x.f90");
+  log_message(3019, FILE_POS, FILE_POS, "x.f90");
   ASSERT_GT(unit_message_count(), 0);
   ASSERT_GT(unit_severity, 0);
   uint8_t severity = unit_severity;
