@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "support/phase.h"
@@ -28,6 +29,31 @@ void write_text(int fd, const char* text, size_t n) {
 }
 void write_text(int fd, const char* text) { write_text(fd, text, strlen(text)); }
 
+// The handler runs on a stack of its own, so that it is reached when the
+// compiler has used up the machine stack (a SIGSEGV from a recursion too
+// deep) and removes the temporary files all the same.  The stack is made
+// once and kept for the run.
+constexpr size_t kHandlerStackSize = 128 * 1024;
+void* handler_stack = nullptr;
+
+void use_handler_stack() {
+  if (handler_stack == nullptr) {
+    size_t size = kHandlerStackSize;
+    if (size < (size_t)MINSIGSTKSZ) size = (size_t)MINSIGSTKSZ;
+    handler_stack = malloc(size);
+    if (handler_stack == nullptr) return;  // the handler then runs on the machine stack
+    stack_t ss;
+    memset(&ss, 0, sizeof ss);
+    ss.ss_sp = handler_stack;
+    ss.ss_size = size;
+    ss.ss_flags = 0;
+    if (sigaltstack(&ss, nullptr) != 0) {
+      free(handler_stack);
+      handler_stack = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 int signal_number_shown(int sig) {
@@ -37,9 +63,11 @@ int signal_number_shown(int sig) {
 }
 
 void install_signal_handler() {
+  use_handler_stack();
   struct sigaction sa;
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = signal_handler;
+  sa.sa_flags = SA_ONSTACK;
   sigemptyset(&sa.sa_mask);
   for (const CaughtSignal& c : kCaught) sigaddset(&sa.sa_mask, c.sig);
   for (const CaughtSignal& c : kCaught) sigaction(c.sig, &sa, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "diag/msglog.h"
 #include "lexer/token.h"
@@ -207,17 +208,27 @@ void ast_dump_wrap_line(const char* text) {
   }
 }
 
-void ast_dispatch(uint32_t node, uint32_t parent, int depth) {
-  if (node == 0) return;
+namespace {
+
+// A node still to be printed, with its parent and depth.
+struct DumpItem {
+  uint32_t node;
+  uint32_t parent;
+  int depth;
+};
+
+// Prints one node's line; false when the node cannot be printed (out of
+// range, unknown kind), so that its subtree is not walked.
+bool print_node(uint32_t node, uint32_t parent, int depth) {
   if (node >= ast_next_cell) {
     listing_printf("\n\n=========>  AST index out of range: %d\n\n", static_cast<int>(node));
-    return;
+    return false;
   }
   int32_t kind = ast_cell(node);
   if (!ast_kind_assigned(kind)) {
     listing_printf("\n\n***** ast_dispatch: unrecognized kind %d in node %d\n\n", kind,
                    static_cast<int>(node));
-    return;
+    return false;
   }
   const AstRecordInfo& rec = ast_kind_record(kind);
   if (line.text == nullptr) line_open();
@@ -232,18 +243,47 @@ void ast_dispatch(uint32_t node, uint32_t parent, int depth) {
   }
   append("]");
   ast_dump_wrap_line(line.text);
+  return true;
+}
 
+// The children that the walk reaches from node, in the order they are
+// printed: the walked node fields and the elements of the walked lists, in
+// field order.
+void add_children(uint32_t node, int depth, std::vector<DumpItem>& out) {
+  int32_t kind = ast_cell(node);
+  const AstRecordInfo& rec = ast_kind_record(kind);
   for (int i = 0; i < rec.field_count; ++i) {
     const AstFieldInfo& field = ast_record_field(rec, i);
     if (!field_walked(kind, field)) continue;
     int32_t value = ast_cell(node + field.cell);
     if (field.type == FT_NODE) {
-      ast_dispatch(static_cast<uint32_t>(value), node, depth + 1);
+      if (value != 0) out.push_back({static_cast<uint32_t>(value), node, depth + 1});
     } else if (field.type == FT_LIST) {
       for_each_element(value, [&](int32_t element, uint32_t) {
-        ast_dispatch(static_cast<uint32_t>(element), node, depth + 1);
+        if (element != 0) out.push_back({static_cast<uint32_t>(element), node, depth + 1});
       });
     }
+  }
+}
+
+}  // namespace
+
+// The walk keeps the nodes still to be printed on a stack of its own rather
+// than on the machine's, so that a tree of any depth (a long chain of
+// operators, say) can be printed.  Children are pushed last first, so that
+// they come off the stack in field order: the lines are those of a
+// depth-first walk that prints each node before its subtrees.
+void ast_dispatch(uint32_t node, uint32_t parent, int depth) {
+  if (node == 0) return;
+  std::vector<DumpItem> pending{{node, parent, depth}};
+  std::vector<DumpItem> children;
+  while (!pending.empty()) {
+    DumpItem item = pending.back();
+    pending.pop_back();
+    if (!print_node(item.node, item.parent, item.depth)) continue;
+    children.clear();
+    add_children(item.node, item.depth, children);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
 }
 

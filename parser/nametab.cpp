@@ -1,4 +1,5 @@
-// The name table: 1,021 buckets keyed by lexeme offset, 12-byte records.
+// The name table: buckets keyed by lexeme offset (1,021 to begin with),
+// 12-byte records.
 #include "parser/nametab.h"
 
 #include <cstdlib>
@@ -9,9 +10,17 @@
 #include "lexer/token.h"
 #include "support/options.h"
 
+namespace {
+// The buckets of a unit's table until it grows; a grown table keeps its
+// storage (bucket_capacity words) for the later units.
+int32_t first_buckets[NAME_HASH_SIZE];
+int32_t bucket_capacity = NAME_HASH_SIZE;
+}  // namespace
+
 NAME_INFO* name_info = nullptr;
 int32_t* name_table = nullptr;
-int32_t name_hash[NAME_HASH_SIZE];
+int32_t* name_hash = first_buckets;
+int32_t name_hash_size = NAME_HASH_SIZE;
 int32_t name_count = 1;
 int32_t name_capacity = 0;
 
@@ -20,7 +29,40 @@ namespace {
 // Language levels as the langlvl option stores them.
 constexpr int32_t LANGLVL_77STD_BIT = 0x100;
 
-uint32_t bucket_of(int32_t lexeme) { return static_cast<uint32_t>(lexeme) % NAME_HASH_SIZE; }
+uint32_t bucket_of(int32_t lexeme) {
+  return static_cast<uint32_t>(lexeme) % static_cast<uint32_t>(name_hash_size);
+}
+
+bool is_prime(int32_t n) {
+  if (n < 2) return false;
+  for (int32_t d = 2; d <= n / d; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+// About twice the buckets, and every name linked again into them in the
+// order of the name indexes: each chain is then what entering the names one
+// by one into a table of that size would have made.
+void grow_name_hash() {
+  int32_t size = 2 * name_hash_size + 1;
+  while (!is_prime(size)) size += 2;
+  if (size > bucket_capacity) {
+    int32_t* grown = static_cast<int32_t*>(
+        name_hash == first_buckets ? malloc(static_cast<size_t>(size) * sizeof *name_hash)
+                                   : realloc(name_hash, static_cast<size_t>(size) * sizeof *name_hash));
+    if (grown == nullptr)
+      fatal_error("Internal Compiler Error: Ran out of space for name_hash in routine grow_name_hash");
+    name_hash = grown;
+    bucket_capacity = size;
+  }
+  name_hash_size = size;
+  memset(name_hash, 0, static_cast<size_t>(size) * sizeof *name_hash);
+  for (int32_t i = 1; i < name_count; ++i) {
+    uint32_t bucket = bucket_of(name_info[i].lexeme);
+    name_info[i].next = name_hash[bucket];
+    name_hash[bucket] = i;
+  }
+}
 
 int32_t lookup(int32_t lexeme, int code) {
   for (int32_t i = name_hash[bucket_of(lexeme)]; i != 0; i = name_info[i].next)
@@ -40,6 +82,7 @@ int32_t make_name(int32_t lexeme, int code, int32_t token) {
   rec.mark1 = 0;
   rec.mark2 = 0;
   name_hash[bucket] = index;
+  if (name_count - 1 > NAME_HASH_LOAD * name_hash_size) grow_name_hash();
   return index;
 }
 
@@ -127,7 +170,8 @@ int32_t kept_lexeme(int32_t lexeme, int code) {
 }  // namespace
 
 void reset_name_table() {
-  memset(name_hash, 0, sizeof name_hash);
+  name_hash_size = NAME_HASH_SIZE;
+  memset(name_hash, 0, static_cast<size_t>(name_hash_size) * sizeof *name_hash);
   name_count = 1;
 }
 

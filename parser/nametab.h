@@ -14,17 +14,27 @@ struct NAME_INFO {
 };
 static_assert(sizeof(NAME_INFO) == 12, "name records are 12 bytes");
 
+// The hash buckets: a name's bucket is its lexeme offset modulo the number
+// of buckets, and a new name goes at the front of its chain.  Every unit
+// starts with NAME_HASH_SIZE buckets; a unit with more than
+// NAME_HASH_LOAD names per bucket gets about twice as many (a prime number)
+// and its chains are linked again in the order of the name indexes, so
+// that lookups stay short however many names a unit has.  Nothing shows
+// the chains: the listings go by name index.
 constexpr int NAME_HASH_SIZE = 1021;
+constexpr int NAME_HASH_LOAD = 2;
 constexpr int32_t NAME_TABLE_GROWTH = 4096;
 constexpr int NAME_LENGTH_LIMIT = 250;  // characters kept of a longer name
 
 extern NAME_INFO* name_info;
 extern int32_t* name_table;     // token that first entered the name, 0 if from text
-extern int32_t name_hash[NAME_HASH_SIZE];
+extern int32_t* name_hash;      // name_hash_size buckets
+extern int32_t name_hash_size;
 extern int32_t name_count;      // next free name index
 extern int32_t name_capacity;
 
-// Empties the table for a new unit (the arrays and their capacity stay).
+// Empties the table for a new unit (the arrays and their capacity stay; the
+// buckets go back to NAME_HASH_SIZE).
 void reset_name_table();
 // Adds NAME_TABLE_GROWTH entries of capacity to both arrays.
 void reallocate_name_table();

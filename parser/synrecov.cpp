@@ -11,6 +11,7 @@
 // retypes an END and where a unit cannot be completed.
 #include "parser/synrecov.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "diag/msglog.h"
@@ -161,11 +162,30 @@ void restart_at(int32_t i) {
 // and a count; it ends the unit when a fingerprint comes twice or when the
 // repairs outnumber the constructs that could have been open (the depth of
 // the stack then) by far.
+//
+// An entry that follows a marker inserted before the same token, with the
+// stack lower than it was then, continues that repair: the marker closed
+// something, and a chain of such entries ends at the latest when the stack
+// is empty.  Such entries are counted but not fingerprinted, so that closing
+// many open constructs at one token costs time in proportion to their
+// number, not to its square.  A loop of repairs cannot be made of such
+// entries alone (the stack would have to sink forever), so every loop still
+// meets a fingerprinted entry twice.
 constexpr int kGuardSlack = 256;
 int32_t guard_furthest = 0;
 int32_t guard_depth = 0;
 int32_t guard_count = 0;
-std::vector<uint64_t> guard_seen;
+std::unordered_set<uint64_t> guard_seen;
+
+// What the previous entry left behind: the token it saw and the depth of
+// the stack then, and whether it ended by inserting a marker.
+struct LastEntry {
+  int32_t token = -1;
+  int32_t last_shifted = -1;
+  int32_t depth = -1;
+  bool inserted = false;
+};
+LastEntry last_entry;
 
 uint64_t fingerprint() {
   uint64_t h = 1469598103934665603ull;
@@ -182,6 +202,11 @@ uint64_t fingerprint() {
   return h;
 }
 
+bool continues_last_repair() {
+  return last_entry.inserted && last_entry.token == cur_token &&
+         last_entry.last_shifted == last_shifted_token && stack_top < last_entry.depth;
+}
+
 bool no_progress() {
   if (cur_token > guard_furthest) {
     guard_furthest = cur_token;
@@ -190,12 +215,21 @@ bool no_progress() {
     guard_seen.clear();
   }
   if (++guard_count > guard_depth + kGuardSlack) return true;
-  uint64_t f = fingerprint();
-  for (uint64_t g : guard_seen)
-    if (g == f) return true;
-  guard_seen.push_back(f);
-  return false;
+  if (continues_last_repair()) return false;
+  return !guard_seen.insert(fingerprint()).second;
 }
+
+// Several END statements inserted at one restart point.  The repair that
+// finds that n error symbols let the parse go on inserts the first; the
+// parse then meets the same error with one construct fewer open, and the
+// n - 1 that remain are inserted from here without simulating them again.
+struct PendingEnds {
+  int32_t count = 0;      // error symbols still to insert
+  int32_t bad_token = 0;  // the token at which the parse stopped
+  int32_t restart = 0;    // the token before which they go
+};
+PendingEnds pending_ends;
+bool pending_ends_kept = false;  // this entry took or set pending_ends
 
 // Reads the plain END shifted last as the END keyword `code`; keeps it when
 // the tokens from it then parse from depth i through two statement ends.
@@ -233,7 +267,17 @@ int statement_repair() {
   int32_t i = stack_top - 1;
   while (i > 0 && !recovery_try_terminal(i, STMT_MARKER_TK, location_stack[i])) --i;
   if (i > 0) {
-    if (recovery_error_symbol_repair(i, location_stack[i]) > 0) {
+    PendingEnds& p = pending_ends;
+    if (p.count > 0 && p.bad_token == first_bad && p.restart == location_stack[i]) {
+      p.count -= 1;
+      pending_ends_kept = true;
+      restart_at(i);
+      return ERROR_SYMBOL_TK;
+    }
+    int n = recovery_error_symbol_repair(i, location_stack[i]);
+    if (n > 0) {
+      p = PendingEnds{n - 1, first_bad, location_stack[i]};
+      pending_ends_kept = true;
       restart_at(i);
       return ERROR_SYMBOL_TK;
     }
@@ -274,9 +318,27 @@ void recovery_begin_unit() {
   guard_depth = 0;
   guard_count = 0;
   guard_seen.clear();
+  last_entry = LastEntry{};
+  pending_ends = PendingEnds{};
+}
+
+namespace {
+int recover();
 }
 
 int recover_syntax_error() {
+  int32_t token = cur_token, shifted = last_shifted_token, depth = stack_top;
+  pending_ends_kept = false;
+  int r = recover();
+  // Pending END statements belong to the repair that found them: any other
+  // repair, or a parse that stops elsewhere, drops them.
+  if (!pending_ends_kept) pending_ends = PendingEnds{};
+  last_entry = LastEntry{token, shifted, depth, r > 0 && r != EOF_SYMBOL_TK};
+  return r;
+}
+
+namespace {
+int recover() {
   first_bad = cur_token;
   last_skipped = last_shifted_token;
 
@@ -358,6 +420,7 @@ int recover_syntax_error() {
     }
   }
 }
+}  // namespace
 
 void synrecov_reset_unit() {
   recovery_begin_unit();

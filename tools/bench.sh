@@ -139,3 +139,8 @@ fi
 # more lines (tools/parsebench.py).
 cd - > /dev/null
 python3 "$(dirname "$0")/parsebench.py" "$BUILD"
+
+# Growth: error recovery over many open constructs, the AST dump of a deep
+# tree and a unit of many names, each at one size and twice it
+# (tools/parse_scaling.py).
+python3 "$(dirname "$0")/parse_scaling.py" "$BUILD"
