@@ -423,6 +423,24 @@ void emit_line_head(SRC_FILE* f) {
   }
 }
 
+// The place of the last character of the statement field that the token
+// scanner read before it stopped (not a blank), when the field holds one:
+// a token that goes on in a continuation line ends there when nothing of it
+// follows, whatever stands after the width or in a comment.
+struct FieldEnd {
+  bool valid;
+  int32_t line;
+  int32_t column;
+};
+FieldEnd field_end = {false, 0, 0};
+
+void note_field_end(SRC_FILE* f) {
+  const unsigned char* start = line_start_ptr(f);
+  const unsigned char* p = f->cursor;
+  while (p > start && (p[-1] == ' ' || p[-1] == '\t' || p[-1] == '\r')) --p;
+  if (p > start) field_end = {true, line_of(f, p - 1), raw_column(f, p - 1)};
+}
+
 // Step 5: the tokens of the statement field from the cursor to the width;
 // what stands after the width is passed.
 void scan_statement_field(SRC_FILE* f) {
@@ -442,6 +460,7 @@ void scan_statement_field(SRC_FILE* f) {
     f->buf[after] = '\n';
   }
   scan_tokens();
+  note_field_end(f);
   if (!newline_inside) {
     f->buf[after] = saved;
     if (f->cursor - f->buf >= after) skip_to_line_end();
@@ -449,25 +468,16 @@ void scan_statement_field(SRC_FILE* f) {
   f->lookahead = 1;
 }
 
-void drop_pending_escape() {
-  if (scan.state == 36)
-    scan.state = 34;
-  else if (scan.state == 33)
-    scan.state = 31;
-  else if (scan.state == 38)
-    scan.state = 37;
-}
-
 // A character literal or Hollerith constant cut by the end of its line is
 // padded with blanks up to the width.  A literal whose closing delimiter
 // ends the line (it may still go on with a doubled delimiter) is complete,
 // and BOZ strings drop blanks.
 void pad_literal(SRC_FILE* f) {
-  if (!scan.char_context || scan.state < 31 || scan.state == 32 || scan.state == 35) return;
+  if (!scan.char_context || scan.state < ST_APOSTROPHE || scan.state == ST_APOSTROPHE_CLOSED || scan.state == ST_QUOTE_CLOSED) return;
   int32_t col = fixed_column(f, f->cursor);
   int32_t width = field_width(f);
   if (col > width) return;
-  drop_pending_escape();
+  drop_pending_escape(&scan.state);
   for (; col <= width; ++col) {
     if (scan.holl_flag) {
       if (scan.holl_remaining <= 0) break;
@@ -488,7 +498,7 @@ Step after_scan(SRC_FILE* f) {
       case CC_AMPERSAND:
         if (!scan.char_context) {
           message_at(3001, f->cursor);
-          if (scan.state != 0) {
+          if (scan.state != ST_BETWEEN) {
             // A token in progress ends here: the "&" reads as a blank.
             *f->cursor = ' ';
             int64_t end = f->buf_file_offset + (f->cursor - f->buf) + 1;
@@ -499,7 +509,7 @@ Step after_scan(SRC_FILE* f) {
         } else {
           stage_char('&');
           f->cursor += 1;
-          drop_pending_escape();
+          drop_pending_escape(&scan.state);
           if (scan.holl_flag) scan.holl_remaining -= 1;
         }
         return BODY_MORE;
@@ -515,7 +525,13 @@ Step after_scan(SRC_FILE* f) {
           return FINISH;
         }
         const unsigned char* before = f->cursor - 1;
-        if (before - f->buf >= f->line_start) {
+        if (!scan.char_context) {
+          // A token in progress goes on in the next line.
+          if (field_end.valid) {
+            f->prev_line = field_end.line;
+            f->prev_col = field_end.column;
+          }
+        } else if (before - f->buf >= f->line_start) {
           f->prev_line = f->line;
           f->prev_col = raw_column(f, before);
         }
@@ -563,7 +579,7 @@ bool is_end_statement(int32_t first) {
   while (end < lex_index && lex_tokens[end].code != EOS_SYMBOL_TK) end += 1;
   TextWalk w = {t, 0, end};
   if (!w.spell("end")) return false;
-  bool one_line = scan.state == 0 && (lex_tokens[lex_index - 1].pos.end >> 8) == (lex_tokens[first].pos.start >> 8);
+  bool one_line = scan.state == ST_BETWEEN && (lex_tokens[lex_index - 1].pos.end >> 8) == (lex_tokens[first].pos.start >> 8);
   TextWalk after = w;
   if (after.at_end()) return one_line;
   static const char* const kUnits[] = {"subroutine", "function", "program", "module", "blockdata"};
@@ -581,6 +597,7 @@ int scan_fixed_form_statement() {
   SRC_FILE* f = src_top;
   scan.adjacency = 0;
   reset_statement_scan();
+  field_end.valid = false;
   int continuations = 0;
   Step step;
   if (f->lookahead) {
@@ -595,6 +612,7 @@ int scan_fixed_form_statement() {
   while (step != FINISH) {
     switch (step) {
       case LINE_START:
+        field_end.valid = false;
         step = line_start(f);
         break;
       case LABEL_FIELD:

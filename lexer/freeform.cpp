@@ -102,12 +102,6 @@ void skip_blanks(SRC_FILE* f) {
   }
 }
 
-void drop_pending_escape() {
-  if (scan.state == 36) scan.state = 34;
-  else if (scan.state == 33) scan.state = 31;
-  else if (scan.state == 38) scan.state = 37;
-}
-
 void count_continuation(SRC_FILE* f, int* continuations) {
   *continuations += 1;
   bool fixed = f->form == 1;
@@ -278,7 +272,7 @@ search:
 
 text:
   // Continuation text without a leading "&".
-  if (scan.state != 0) {
+  if (scan.state != ST_BETWEEN) {
     if (!ends_token && raw_column(f, f->cursor) == 1) {
       continued_token_mark = 1;
       position_here(&continued_token_pos);
@@ -327,7 +321,7 @@ int continue_literal(SRC_FILE* f, int* continuations) {
   if (*f->cursor != '\n') {
     // The "&" belongs to the literal.
     lex_queue_count = saved_queue;
-    drop_pending_escape();
+    drop_pending_escape(&scan.state);
     return RESUME;
   }
   lex_text_staged_end = saved_staged;
@@ -345,7 +339,7 @@ int continue_literal(SRC_FILE* f, int* continuations) {
     message_at(3009, f->cursor);
     int32_t col = raw_column(f, f->cursor);
     if (col != 1) {
-      drop_pending_escape();
+      drop_pending_escape(&scan.state);
       for (int32_t i = 1; i < col; ++i) {
         if (scan.holl_flag) {
           if (scan.holl_remaining <= 0) break;
@@ -512,7 +506,10 @@ int scan_free_form_statement() {
         continue;
       }
       if (cls == CC_NEWLINE) {
-        if (scan.holl_flag)
+        // A Hollerith constant cut by the end of the statement is padded
+        // with blanks to its width; a width outside 1 to 255 has had 3004
+        // and is not padded, so that a huge count costs nothing.
+        if (scan.holl_flag && scan.holl_count >= -255 && scan.holl_count <= 255)
           while (scan.holl_remaining > 0) {
             stage_char(' ');
             scan.holl_remaining -= 1;

@@ -185,6 +185,64 @@ inline uint32_t pos_word_at(const SRC_FILE* f, const unsigned char* p) {
 }
 
 // ---------------------------------------------------------------------------
+// Scan states of the token scanner: where it stands inside a token.  The
+// line scanners test and set them too (an escape never spans a line, a
+// literal cut by the end of a line is padded).
+enum SCAN_STATE : int32_t {
+  ST_BETWEEN = 0,           // between tokens
+  ST_NAME = 1,              // a name
+  ST_EQUAL = 2,             // after "="
+  ST_COLON = 3,             // after ":"
+  ST_LESS = 4,              // after "<"
+  ST_GREATER = 5,           // after ">"
+  ST_PERCENT = 6,           // the letters after a "%" that may begin %VAL or %REF
+  ST_SEMICOLON = 7,         // after ";", skipping blanks and further ";"
+  ST_LPAREN = 8,            // after "("
+  ST_LPAREN_SLASH = 9,      // after "(/"
+  ST_SLASH = 10,            // after "/"
+  ST_STAR = 11,             // after "*"
+  ST_DIGITS = 12,           // a digit string
+  ST_DIGITS_UNDERSCORE = 13,  // digits followed by "_"
+  ST_KIND = 14,             // after the "_" of a kind parameter
+  ST_KIND_NAME = 15,        // a kind-parameter name
+  ST_KIND_DIGITS = 16,      // kind-parameter digits
+  ST_DIGITS_EXPONENT = 17,  // digits followed by an exponent letter
+  ST_DOT = 18,              // after a "."
+  ST_DOTTED_LETTERS = 19,   // the letters of a dotted operator
+  ST_AFTER_DOTTED = 20,     // after a dotted operator (the kind of .TRUE. and .FALSE.)
+  ST_DOT_DIGITS = 21,       // "." followed by digits
+  ST_DIGITS_DOT = 22,       // digits followed by "."
+  ST_FRACTION = 23,         // digits "." digits
+  ST_REAL_EXPONENT = 24,    // a real number followed by an exponent letter
+  ST_DIGITS_DOT_EXPONENT = 25,  // digits "." followed by "d" or "e"
+  ST_EXPONENT_SIGN = 26,    // an exponent sign
+  ST_EXPONENT_DIGITS = 27,  // exponent digits
+  ST_BOZ_LETTER = 28,       // after a B, O, X or Z that begins a token
+  ST_BOZ_APOSTROPHE = 29,   // a BOZ string in apostrophes
+  ST_BOZ_QUOTE = 30,        // a BOZ string in quotation marks
+  ST_APOSTROPHE = 31,       // a character literal in apostrophes
+  ST_APOSTROPHE_CLOSED = 32,  // after the closing apostrophe
+  ST_APOSTROPHE_ESCAPE = 33,  // an escape in an apostrophe literal
+  ST_QUOTE = 34,            // a character literal in quotation marks
+  ST_QUOTE_CLOSED = 35,     // after the closing quotation mark
+  ST_QUOTE_ESCAPE = 36,     // an escape in a quotation-mark literal
+  ST_HOLLERITH = 37,        // the characters of a Hollerith constant
+  ST_HOLLERITH_ESCAPE = 38, // an escape in a Hollerith constant
+  ST_COUNT = 39
+};
+
+// A pending escape is dropped where a literal goes on in another line or
+// after an "&" that belongs to it.
+inline void drop_pending_escape(int32_t* state) {
+  if (*state == ST_QUOTE_ESCAPE)
+    *state = ST_QUOTE;
+  else if (*state == ST_APOSTROPHE_ESCAPE)
+    *state = ST_APOSTROPHE;
+  else if (*state == ST_HOLLERITH_ESCAPE)
+    *state = ST_HOLLERITH;
+}
+
+// ---------------------------------------------------------------------------
 // Statement-scan words (cleared for every statement).
 struct STMT_SCAN {
   int32_t state;
