@@ -507,13 +507,15 @@ int scan_free_form_statement() {
       }
       if (cls == CC_NEWLINE) {
         // A Hollerith constant cut by the end of the statement is padded
-        // with blanks to its width; a width outside 1 to 255 has had 3004
-        // and is not padded, so that a huge count costs nothing.
-        if (scan.holl_flag && scan.holl_count >= -255 && scan.holl_count <= 255)
+        // with blanks to its width.  A width outside 1 to 255 has had 3004:
+        // the constant ends here unpadded, so that a huge count costs nothing.
+        if (scan.holl_flag) {
+          if (scan.holl_count < -255 || scan.holl_count > 255) scan.holl_remaining = 0;
           while (scan.holl_remaining > 0) {
             stage_char(' ');
             scan.holl_remaining -= 1;
           }
+        }
         unsigned char* nl = f->cursor;
         *nl = 2;
         scan.flush = 1;
