@@ -376,6 +376,7 @@ void free_lexer_tables() {
   if (lexeme_entries) lex_free(lexeme_entries, "hash_bucket");
   lexeme_entries = nullptr;
   lexeme_capacity = 0;
+  release_lexeme_buckets();
   release_lexeme_text();
   if (partial_tok_buf) lex_free(partial_tok_buf, "partial_tok_buf");
   partial_tok_buf = nullptr;

@@ -29,11 +29,14 @@ constexpr LiteralStops kLiteralStops = build_literal_stops();
 // of the line (the line scanner resumes it on the continuation); in the
 // states of names and kind parameters only "&" keeps the token open.
 // Literal states treat these characters themselves.
-enum : uint8_t { STOP_AMPERSAND = 1, STOP_BANG = 2, STOP_NEWLINE = 4 };
+enum : uint8_t { STOP_AMPERSAND = 1, STOP_BANG = 2, STOP_NEWLINE = 4, SPECIAL_OTHER = 8 };
 struct StateTable {
   bool fixed_blanks[ST_COUNT];
   uint8_t stops[ST_COUNT];
-  uint8_t class_stop[CC_OTHER + 1];
+  // By character class: the stop bit, or another bit for the NUL byte and
+  // (fixed form) blanks and tabs; 0 for every class that needs no look.
+  uint8_t special_free[CC_OTHER + 1];
+  uint8_t special_fixed[CC_OTHER + 1];
 };
 constexpr StateTable build_state_table() {
   StateTable t{};
@@ -47,9 +50,11 @@ constexpr StateTable build_state_table() {
   for (SCAN_STATE st :
        {ST_NAME, ST_PERCENT, ST_DIGITS_UNDERSCORE, ST_KIND, ST_KIND_NAME, ST_AFTER_DOTTED, ST_BOZ_LETTER})
     t.stops[st] = STOP_AMPERSAND;
-  t.class_stop[CC_AMPERSAND] = STOP_AMPERSAND;
-  t.class_stop[CC_BANG] = STOP_BANG;
-  t.class_stop[CC_NEWLINE] = STOP_NEWLINE;
+  t.special_free[CC_AMPERSAND] = t.special_fixed[CC_AMPERSAND] = STOP_AMPERSAND;
+  t.special_free[CC_NEWLINE] = t.special_fixed[CC_NEWLINE] = STOP_NEWLINE;
+  t.special_fixed[CC_BANG] = STOP_BANG;
+  t.special_free[CC_NUL] = t.special_fixed[CC_NUL] = SPECIAL_OTHER;
+  t.special_fixed[CC_BLANK] = t.special_fixed[CC_TAB] = SPECIAL_OTHER;
   return t;
 }
 constexpr StateTable kStates = build_state_table();
@@ -242,36 +247,40 @@ void Scanner::hollerith(unsigned char c) {
 
 int Scanner::run() {
   const bool escape = file_options.escape.value != 0;
-  const uint8_t stop_mask = fixed ? STOP_AMPERSAND | STOP_BANG | STOP_NEWLINE : STOP_AMPERSAND | STOP_NEWLINE;
+  // The classes that need a look before the state's own action: one test
+  // per character finds the few that do.
+  const uint8_t* special = fixed ? kStates.special_fixed : kStates.special_free;
   for (;;) {
     unsigned char c = *cur;
     int cls = lex_char_class[c];
     int st = scan.state;
-    if (cls == CC_NUL) {
-      if (cur == f->data_end) {
-        sync();
-        step_buffer_end(&scan.token_start);
-        reload();
-        continue;
-      }
-      if (nul_in_text()) continue;
-      if (st == ST_SEMICOLON) {
-        scan.state = ST_BETWEEN;
+    if (special[cls]) {
+      if (cls == CC_NUL) {
+        if (cur == f->data_end) {
+          sync();
+          step_buffer_end(&scan.token_start);
+          reload();
+          continue;
+        }
+        if (nul_in_text()) continue;
+        if (st == ST_SEMICOLON) {
+          scan.state = ST_BETWEEN;
+          sync();
+          return cls;
+        }
+        cls = CC_OTHER;  // the token in progress ends before it
+      } else if (cls == CC_BLANK || cls == CC_TAB) {
+        if (kStates.fixed_blanks[st]) {
+          if (cls == CC_TAB && lang_standard()) message_at(7284, cur);
+          ++cur;
+          continue;
+        }
+      } else if (kStates.stops[st] & special[cls]) {
+        // The token goes on after what the line scanner does here.  A
+        // comment in free form ends the line and with it the token.
         sync();
         return cls;
       }
-      cls = CC_OTHER;  // the token in progress ends before it
-    }
-    if (fixed && (cls == CC_BLANK || cls == CC_TAB) && kStates.fixed_blanks[st]) {
-      if (cls == CC_TAB && lang_standard()) message_at(7284, cur);
-      ++cur;
-      continue;
-    }
-    if (kStates.class_stop[cls] & kStates.stops[st] & stop_mask) {
-      // The token goes on after what the line scanner does here.  A comment
-      // in free form ends the line and with it the token.
-      sync();
-      return cls;
     }
     switch (st) {
       case ST_BETWEEN:

@@ -124,3 +124,7 @@ fi
 # more lines (tools/parsebench.py).
 cd - > /dev/null
 python3 "$(dirname "$0")/parsebench.py" "$BUILD"
+
+# Growth: time and memory of inputs that once grew out of proportion, at
+# one size and doubled (tools/lexscale.py).
+python3 "$(dirname "$0")/lexscale.py" "$BUILD"
