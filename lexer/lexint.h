@@ -12,6 +12,7 @@
 #include "driver/phase.h"
 #include "lexer/lexeme.h"
 #include "lexer/lexer.h"
+#include "lexer/tokclass.h"
 #include "lexer/token.h"
 
 // ---------------------------------------------------------------------------
@@ -56,10 +57,11 @@ enum CHAR_CLASS : int32_t {
 };
 
 extern int32_t name_char[256];  // 1 for classes 0 to 6
-// Token-code classes, indexed by code 0 .. TOKEN_CODE_COUNT.
-extern int32_t tk_name_like[TOKEN_CODE_COUNT + 1];
-extern int32_t tk_letters[TOKEN_CODE_COUNT + 1];          // may hold letters
-extern int32_t tk_word_or_literal[TOKEN_CODE_COUNT + 1];  // letters, TRUE/FALSE, literals
+// Token-code classes, indexed by code 0 .. TOKEN_CODE_COUNT (the class
+// column of lexer/tokens.def, lexer/tokclass.h).
+inline constexpr const int32_t* tk_name_like = kTokenCodeFlags.name_like;
+inline constexpr const int32_t* tk_letters = kTokenCodeFlags.letters;                  // may hold letters
+inline constexpr const int32_t* tk_word_or_literal = kTokenCodeFlags.word_or_literal;  // letters, TRUE/FALSE, literals
 
 // ---------------------------------------------------------------------------
 // Language levels: langlvl is a bit set.
