@@ -13,6 +13,23 @@ namespace {
 
 enum Step { LINE_START, LABEL_FIELD, CONTINUATION_TEST, STATEMENT_FIELD, BODY, BODY_MORE, FINISH };
 
+// The characters of a token that the end of its line interrupted, saved
+// until the line that goes on with it (or the next statement) is entered;
+// -1 when none are saved.
+long fixed_partial = -1;
+
+void restore_fixed_partial() {
+  if (fixed_partial < 0) return;
+  restore_partial_token(fixed_partial);
+  fixed_partial = -1;
+}
+
+// Finishes the token in progress where the next statement begins.
+void finish_token() {
+  restore_fixed_partial();
+  flush_token_scan();
+}
+
 // Fixed-form column of a character: the tab adjustment shifts the columns
 // of a "!CCF>" line, whose text starts after its prefix.
 inline int32_t fixed_column(const SRC_FILE* f, const unsigned char* p) { return f->tab_adjust + raw_column(f, p); }
@@ -85,7 +102,7 @@ void directive_line(SRC_FILE* f) {
   buffer_directive_line();
   if (*f->cursor == '\n') leave_line(f);
   if (f->lookahead)
-    flush_token_scan();
+    finish_token();
   else
     process_directive_lines();
   f->lookahead = 0;
@@ -396,7 +413,7 @@ Step statement_field(SRC_FILE* f) {
   }
   if (f->lookahead) {
     // This line begins the next statement.
-    flush_token_scan();
+    finish_token();
     return FINISH;
   }
   mark_statement_start();
@@ -446,6 +463,7 @@ void note_field_end(SRC_FILE* f) {
 void scan_statement_field(SRC_FILE* f) {
   f->line_start_col = raw_column(f, f->cursor);
   f->line_start = f->cursor - f->buf;
+  restore_fixed_partial();
   long n = (long)field_width(f) - fixed_column(f, f->cursor) + 1;  // columns left in the field
   if (n < 0) n = 0;
   if (f->data_end - f->cursor < n + 1) ensure_buffered((int)n + 1);
@@ -461,6 +479,9 @@ void scan_statement_field(SRC_FILE* f) {
   }
   scan_tokens();
   note_field_end(f);
+  fixed_partial = -1;
+  if (!scan.char_context && scan.token_start && (*f->cursor == '\n' || *f->cursor == '!'))
+    fixed_partial = save_partial_token(f->cursor);
   if (!newline_inside) {
     f->buf[after] = saved;
     if (f->cursor - f->buf >= after) skip_to_line_end();
@@ -519,6 +540,7 @@ Step after_scan(SRC_FILE* f) {
         continue;
       case CC_NEWLINE: {
         if (is_end_statement(scan.first_token)) {
+          fixed_partial = -1;  // the token ends in this line
           flush_token_scan();
           leave_line(f);
           f->lookahead = 0;
@@ -598,6 +620,7 @@ int scan_fixed_form_statement() {
   scan.adjacency = 0;
   reset_statement_scan();
   field_end.valid = false;
+  fixed_partial = -1;
   int continuations = 0;
   Step step;
   if (f->lookahead) {

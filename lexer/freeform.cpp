@@ -161,9 +161,25 @@ int seek_continuation_text(SRC_FILE* f) {
   }
 }
 
-// Puts the saved characters of a token in progress directly before the
-// cursor, where the token scanner resumes the token.
-void restore_partial(SRC_FILE* f, long partial) {
+}  // namespace
+
+long save_partial_token(const unsigned char* end) {
+  if (!scan.token_start) return 0;
+  long partial = end - scan.token_start;
+  if (partial > partial_tok_capacity) {
+    int32_t cap = partial_tok_capacity + 256;
+    while (cap < partial) cap += 256;
+    void* p = lex_realloc(partial_tok_buf, (size_t)cap, "PARTIAL_TOK_BUF");
+    if (!p) fatal_error("Storage allocation error.  lexalloc.");
+    partial_tok_buf = static_cast<unsigned char*>(p);
+    partial_tok_capacity = cap;
+  }
+  memcpy(partial_tok_buf, scan.token_start, (size_t)partial);
+  return partial;
+}
+
+void restore_partial_token(long partial) {
+  SRC_FILE* f = src_top;
   if (partial <= 0) return;
   make_room_before_cursor(partial);
   unsigned char* dst = f->cursor - partial;
@@ -172,6 +188,8 @@ void restore_partial(SRC_FILE* f, long partial) {
   int64_t end = f->buf_file_offset + (f->cursor - f->buf);
   if (end > f->altered_end) f->altered_end = end;
 }
+
+namespace {
 
 // Steps the cursor back onto a blank, so that the token scanner ends the
 // token in progress there: the character before the cursor (already read)
@@ -192,20 +210,8 @@ int continue_statement(SRC_FILE* f, int* continuations) {
   set_previous_position(f, f->cursor - 1);
   SRC_POS amp_pos;
   position_here(&amp_pos);
-  long partial = 0;
-  if (scan.token_start) {
-    partial = f->cursor - scan.token_start;
-    if (partial > partial_tok_capacity) {
-      int32_t cap = partial_tok_capacity + 256;
-      while (cap < partial) cap += 256;
-      void* p = lex_realloc(partial_tok_buf, (size_t)cap, "PARTIAL_TOK_BUF");
-      if (!p) fatal_error("Storage allocation error.  lexalloc.");
-      partial_tok_buf = static_cast<unsigned char*>(p);
-      partial_tok_capacity = cap;
-    }
-    memcpy(partial_tok_buf, scan.token_start, (size_t)partial);
-    scan.token_start = nullptr;
-  }
+  long partial = save_partial_token(f->cursor);
+  scan.token_start = nullptr;
   bool ends_token = false;
   f->cursor += 1;
 
@@ -220,7 +226,7 @@ rest_of_line:
     }
     if (c == '\n') break;
     if (at_end_of_file(f)) {
-      restore_partial(f, partial);
+      restore_partial_token(partial);
       return FINISH;
     }
     message_at(3001, f->cursor);
@@ -231,7 +237,7 @@ rest_of_line:
 search:
   if (seek_continuation_text(f) == SEEK_EOF) {
     queue_lex_message(3013, amp_pos, nullptr);
-    restore_partial(f, partial);
+    restore_partial_token(partial);
     flush_token_scan();
     return FINISH;
   }
@@ -287,7 +293,7 @@ text:
   if (ends_token) step_back_onto_blank(f);
 
 resume:
-  restore_partial(f, partial);
+  restore_partial_token(partial);
   count_continuation(f, continuations);
   return RESUME;
 }

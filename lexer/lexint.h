@@ -334,6 +334,12 @@ int skip_to_line_end();
 int peek_next_significant();
 extern unsigned char* partial_tok_buf;
 extern int32_t partial_tok_capacity;
+// A token in progress that goes on in the next line: its characters from
+// its start up to `end` are saved, and put back directly before the cursor
+// where the scanner resumes it, so that a token that falls back to its
+// start reads them in the current line.  Returns the number saved.
+long save_partial_token(const unsigned char* end);
+void restore_partial_token(long partial);
 
 // Fixed form.
 int scan_fixed_form_statement();

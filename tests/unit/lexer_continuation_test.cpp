@@ -73,6 +73,21 @@ TEST_F(LexerTest, FixedNumberEndsAtItsLastDigit) {
   EXPECT_EQ(units[0].records[2].pos.end, 1u << 8 | 72);
 }
 
+// A number that falls back to its start after the end of its line (1. and
+// then AND. in the next line) reads its characters again in the new line:
+// the tokens are right and the lines after it keep their numbers.
+TEST_F(LexerTest, FixedFallbackAcrossLines) {
+  auto units = lex_file("t.f", "      L = X .GT. 1.\n     +AND. Y\n      Z = 1.E\n     +Q.2\n      END\n");
+  ASSERT_FALSE(units.empty());
+  EXPECT_EQ(units[0].tokens,
+            toks({"IDENTIFIER_TK l", "EQUAL_TK =", "IDENTIFIER_TK x", "GT_TK .gt.", "DIGIT_STRING_TK 1", "AND_TK .and.",
+                  "IDENTIFIER_TK y", "EOS_SYMBOL_TK ", "IDENTIFIER_TK z", "EQUAL_TK =", "DIGIT_STRING_TK 1",
+                  "EQ_TK .eq.", "DIGIT_STRING_TK 2", "EOS_SYMBOL_TK ", "END_TK end", "EOS_SYMBOL_TK ",
+                  "EOF_SYMBOL_TK "}));
+  EXPECT_EQ(units[0].records[14].pos.start, 5u << 8 | 7);
+  EXPECT_EQ(units[0].records[6].pos.start, 2u << 8 | 12);
+}
+
 // However many NUL characters a line holds, it stores one control record,
 // which counts them.
 TEST_F(LexerTest, OneNulRecordPerLine) {
