@@ -494,7 +494,9 @@ void scan_statement_field(SRC_FILE* f) {
 // ends the line (it may still go on with a doubled delimiter) is complete,
 // and BOZ strings drop blanks.
 void pad_literal(SRC_FILE* f) {
-  if (!scan.char_context || scan.state < ST_APOSTROPHE || scan.state == ST_APOSTROPHE_CLOSED || scan.state == ST_QUOTE_CLOSED) return;
+  if (!scan.char_context || scan.state < ST_APOSTROPHE || scan.state == ST_APOSTROPHE_CLOSED ||
+      scan.state == ST_QUOTE_CLOSED)
+    return;
   int32_t col = fixed_column(f, f->cursor);
   int32_t width = field_width(f);
   if (col > width) return;

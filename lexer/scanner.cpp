@@ -148,9 +148,20 @@ struct Scanner {
 // A NUL byte inside the text (not the buffer end): the reader reports it
 // and steps over it.  Returns true when the state has handled it.
 bool Scanner::nul_in_text() {
-  int st = scan.state;
-  if (st != ST_BETWEEN && !(st >= ST_BOZ_APOSTROPHE && st <= ST_APOSTROPHE) && st != ST_APOSTROPHE_ESCAPE && st != ST_QUOTE && !(st >= ST_QUOTE_ESCAPE && st <= ST_HOLLERITH_ESCAPE))
-    return false;
+  switch (scan.state) {
+    case ST_BETWEEN:
+    case ST_BOZ_APOSTROPHE:
+    case ST_BOZ_QUOTE:
+    case ST_APOSTROPHE:
+    case ST_APOSTROPHE_ESCAPE:
+    case ST_QUOTE:
+    case ST_QUOTE_ESCAPE:
+    case ST_HOLLERITH:
+    case ST_HOLLERITH_ESCAPE:
+      break;
+    default:
+      return false;
+  }
   sync();
   step_buffer_end(nullptr);
   reload();
