@@ -247,7 +247,7 @@ inline void drop_pending_escape(int32_t* state) {
 // ---------------------------------------------------------------------------
 // Statement-scan words (cleared for every statement).
 struct STMT_SCAN {
-  int32_t state;
+  int32_t state;  // SCAN_STATE
   unsigned char* token_start;
   int32_t char_context;
   int32_t holl_flag;
