@@ -522,7 +522,8 @@ Step after_scan(SRC_FILE* f) {
         if (!scan.char_context) {
           message_at(3001, f->cursor);
           if (scan.state != ST_BETWEEN) {
-            // A token in progress ends here: the "&" reads as a blank.
+            // The "&" reads as a blank: a name ends at it, while a number
+            // or an operator goes on after it, as over any blank.
             *f->cursor = ' ';
             int64_t end = f->buf_file_offset + (f->cursor - f->buf) + 1;
             if (end > f->altered_end) f->altered_end = end;
