@@ -254,6 +254,23 @@ void control_message(int number, SRC_POS pos, const char* name, int new_file) {
     log_record(number, pos, pos, MSG_KIND_MESSAGE, index, "Open file", none);
   } else if (number == CTL_END_UNIT) {
     log_record(number, pos, pos, MSG_KIND_MESSAGE, 0, "End of unit", none);
+  } else if (number == CTL_NUL_LINE) {
+    // One record per line, however many NUL characters it holds: a file of
+    // NULs costs no more than its lines.
+    int index = (int)(pos.file & 0xffff);
+    if (index < msg_files_count) {
+      MSG_FILE& f = msg_files[index];
+      if (f.count > 0 && f.msgs[f.count - 1].number == CTL_NUL_LINE &&
+          f.msgs[f.count - 1].line == pos_line(pos.start)) {
+        f.msgs[f.count - 1].open_file += 1;
+        return;
+      }
+    }
+    log_record(number, pos, pos, MSG_KIND_MESSAGE, 0, "Non-special Control Message", none);
+    if (index < msg_files_count && msg_files[index].count > 0) {
+      MSG_FILE& f = msg_files[index];
+      f.msgs[f.count - 1].open_file = 1;
+    }
   } else {
     log_record(number, pos, pos, MSG_KIND_MESSAGE, 0, "Non-special Control Message", none);
   }

@@ -49,7 +49,8 @@ struct LOGGED_MSG {
   char* text;         // own copy of the format text
   char* inserts[10];  // own copies, absent ones null
   uint8_t span;       // 0 on one line (anchor = start), 2 over lines (anchor = end)
-  int32_t open_file;  // in a 60000 record: the opened file's full table index
+  int32_t open_file;  // in a 60000 record: the opened file's full table index;
+                      // in a 60006 record: the number of NUL characters of the line
 };
 
 // One entry of the message file table.

@@ -13,6 +13,23 @@ namespace {
 
 enum Step { LINE_START, LABEL_FIELD, CONTINUATION_TEST, STATEMENT_FIELD, BODY, BODY_MORE, FINISH };
 
+// The characters of a token that the end of its line interrupted, saved
+// until the line that goes on with it (or the next statement) is entered;
+// -1 when none are saved.
+long fixed_partial = -1;
+
+void restore_fixed_partial() {
+  if (fixed_partial < 0) return;
+  restore_partial_token(fixed_partial);
+  fixed_partial = -1;
+}
+
+// Finishes the token in progress where the next statement begins.
+void finish_token() {
+  restore_fixed_partial();
+  flush_token_scan();
+}
+
 // Fixed-form column of a character: the tab adjustment shifts the columns
 // of a "!CCF>" line, whose text starts after its prefix.
 inline int32_t fixed_column(const SRC_FILE* f, const unsigned char* p) { return f->tab_adjust + raw_column(f, p); }
@@ -85,7 +102,7 @@ void directive_line(SRC_FILE* f) {
   buffer_directive_line();
   if (*f->cursor == '\n') leave_line(f);
   if (f->lookahead)
-    flush_token_scan();
+    finish_token();
   else
     process_directive_lines();
   f->lookahead = 0;
@@ -396,7 +413,7 @@ Step statement_field(SRC_FILE* f) {
   }
   if (f->lookahead) {
     // This line begins the next statement.
-    flush_token_scan();
+    finish_token();
     return FINISH;
   }
   mark_statement_start();
@@ -423,11 +440,30 @@ void emit_line_head(SRC_FILE* f) {
   }
 }
 
+// The place of the last character of the statement field that the token
+// scanner read before it stopped (not a blank), when the field holds one:
+// a token that goes on in a continuation line ends there when nothing of it
+// follows, whatever stands after the width or in a comment.
+struct FieldEnd {
+  bool valid;
+  int32_t line;
+  int32_t column;
+};
+FieldEnd field_end = {false, 0, 0};
+
+void note_field_end(SRC_FILE* f) {
+  const unsigned char* start = line_start_ptr(f);
+  const unsigned char* p = f->cursor;
+  while (p > start && (p[-1] == ' ' || p[-1] == '\t' || p[-1] == '\r')) --p;
+  if (p > start) field_end = {true, line_of(f, p - 1), raw_column(f, p - 1)};
+}
+
 // Step 5: the tokens of the statement field from the cursor to the width;
 // what stands after the width is passed.
 void scan_statement_field(SRC_FILE* f) {
   f->line_start_col = raw_column(f, f->cursor);
   f->line_start = f->cursor - f->buf;
+  restore_fixed_partial();
   long n = (long)field_width(f) - fixed_column(f, f->cursor) + 1;  // columns left in the field
   if (n < 0) n = 0;
   if (f->data_end - f->cursor < n + 1) ensure_buffered((int)n + 1);
@@ -442,6 +478,10 @@ void scan_statement_field(SRC_FILE* f) {
     f->buf[after] = '\n';
   }
   scan_tokens();
+  note_field_end(f);
+  fixed_partial = -1;
+  if (!scan.char_context && scan.token_start && (*f->cursor == '\n' || *f->cursor == '!'))
+    fixed_partial = save_partial_token(f->cursor);
   if (!newline_inside) {
     f->buf[after] = saved;
     if (f->cursor - f->buf >= after) skip_to_line_end();
@@ -449,25 +489,18 @@ void scan_statement_field(SRC_FILE* f) {
   f->lookahead = 1;
 }
 
-void drop_pending_escape() {
-  if (scan.state == 36)
-    scan.state = 34;
-  else if (scan.state == 33)
-    scan.state = 31;
-  else if (scan.state == 38)
-    scan.state = 37;
-}
-
 // A character literal or Hollerith constant cut by the end of its line is
 // padded with blanks up to the width.  A literal whose closing delimiter
 // ends the line (it may still go on with a doubled delimiter) is complete,
 // and BOZ strings drop blanks.
 void pad_literal(SRC_FILE* f) {
-  if (!scan.char_context || scan.state < 31 || scan.state == 32 || scan.state == 35) return;
+  if (!scan.char_context || scan.state < ST_APOSTROPHE || scan.state == ST_APOSTROPHE_CLOSED ||
+      scan.state == ST_QUOTE_CLOSED)
+    return;
   int32_t col = fixed_column(f, f->cursor);
   int32_t width = field_width(f);
   if (col > width) return;
-  drop_pending_escape();
+  drop_pending_escape(&scan.state);
   for (; col <= width; ++col) {
     if (scan.holl_flag) {
       if (scan.holl_remaining <= 0) break;
@@ -488,8 +521,9 @@ Step after_scan(SRC_FILE* f) {
       case CC_AMPERSAND:
         if (!scan.char_context) {
           message_at(3001, f->cursor);
-          if (scan.state != 0) {
-            // A token in progress ends here: the "&" reads as a blank.
+          if (scan.state != ST_BETWEEN) {
+            // The "&" reads as a blank: a name ends at it, while a number
+            // or an operator goes on after it, as over any blank.
             *f->cursor = ' ';
             int64_t end = f->buf_file_offset + (f->cursor - f->buf) + 1;
             if (end > f->altered_end) f->altered_end = end;
@@ -499,7 +533,7 @@ Step after_scan(SRC_FILE* f) {
         } else {
           stage_char('&');
           f->cursor += 1;
-          drop_pending_escape();
+          drop_pending_escape(&scan.state);
           if (scan.holl_flag) scan.holl_remaining -= 1;
         }
         return BODY_MORE;
@@ -509,13 +543,20 @@ Step after_scan(SRC_FILE* f) {
         continue;
       case CC_NEWLINE: {
         if (is_end_statement(scan.first_token)) {
+          fixed_partial = -1;  // the token ends in this line
           flush_token_scan();
           leave_line(f);
           f->lookahead = 0;
           return FINISH;
         }
         const unsigned char* before = f->cursor - 1;
-        if (before - f->buf >= f->line_start) {
+        if (!scan.char_context) {
+          // A token in progress goes on in the next line.
+          if (field_end.valid) {
+            f->prev_line = field_end.line;
+            f->prev_col = field_end.column;
+          }
+        } else if (before - f->buf >= f->line_start) {
           f->prev_line = f->line;
           f->prev_col = raw_column(f, before);
         }
@@ -563,7 +604,7 @@ bool is_end_statement(int32_t first) {
   while (end < lex_index && lex_tokens[end].code != EOS_SYMBOL_TK) end += 1;
   TextWalk w = {t, 0, end};
   if (!w.spell("end")) return false;
-  bool one_line = scan.state == 0 && (lex_tokens[lex_index - 1].pos.end >> 8) == (lex_tokens[first].pos.start >> 8);
+  bool one_line = scan.state == ST_BETWEEN && (lex_tokens[lex_index - 1].pos.end >> 8) == (lex_tokens[first].pos.start >> 8);
   TextWalk after = w;
   if (after.at_end()) return one_line;
   static const char* const kUnits[] = {"subroutine", "function", "program", "module", "blockdata"};
@@ -581,6 +622,8 @@ int scan_fixed_form_statement() {
   SRC_FILE* f = src_top;
   scan.adjacency = 0;
   reset_statement_scan();
+  field_end.valid = false;
+  fixed_partial = -1;
   int continuations = 0;
   Step step;
   if (f->lookahead) {
@@ -595,6 +638,7 @@ int scan_fixed_form_statement() {
   while (step != FINISH) {
     switch (step) {
       case LINE_START:
+        field_end.valid = false;
         step = line_start(f);
         break;
       case LABEL_FIELD:

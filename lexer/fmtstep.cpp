@@ -81,7 +81,7 @@ void lex_expression(const char* text, int32_t length, SRC_POS at) {
   f->prev_col = f->line_start_col;
 
   unsigned char* marker = copy.data() + length;
-  scan.state = 0;
+  scan.state = ST_BETWEEN;
   scan.token_start = nullptr;
   scan.char_context = 0;
   scan.holl_flag = 0;
@@ -90,12 +90,12 @@ void lex_expression(const char* text, int32_t length, SRC_POS at) {
   if (f->cursor != marker) {
     // Something in the text ended a statement early: finish at the end.
     f->cursor = marker;
-    scan.state = 0;
+    scan.state = ST_BETWEEN;
     scan.token_start = nullptr;
     scan_tokens();
   }
   scan.flush = 0;
-  scan.state = 0;
+  scan.state = ST_BETWEEN;
   scan.token_start = nullptr;
   scan.char_context = 0;
   scan.holl_flag = 0;

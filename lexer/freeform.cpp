@@ -102,12 +102,6 @@ void skip_blanks(SRC_FILE* f) {
   }
 }
 
-void drop_pending_escape() {
-  if (scan.state == 36) scan.state = 34;
-  else if (scan.state == 33) scan.state = 31;
-  else if (scan.state == 38) scan.state = 37;
-}
-
 void count_continuation(SRC_FILE* f, int* continuations) {
   *continuations += 1;
   bool fixed = f->form == 1;
@@ -167,9 +161,25 @@ int seek_continuation_text(SRC_FILE* f) {
   }
 }
 
-// Puts the saved characters of a token in progress directly before the
-// cursor, where the token scanner resumes the token.
-void restore_partial(SRC_FILE* f, long partial) {
+}  // namespace
+
+long save_partial_token(const unsigned char* end) {
+  if (!scan.token_start) return 0;
+  long partial = end - scan.token_start;
+  if (partial > partial_tok_capacity) {
+    int32_t cap = partial_tok_capacity + 256;
+    while (cap < partial) cap += 256;
+    void* p = lex_realloc(partial_tok_buf, (size_t)cap, "PARTIAL_TOK_BUF");
+    if (!p) fatal_error("Storage allocation error.  lexalloc.");
+    partial_tok_buf = static_cast<unsigned char*>(p);
+    partial_tok_capacity = cap;
+  }
+  memcpy(partial_tok_buf, scan.token_start, (size_t)partial);
+  return partial;
+}
+
+void restore_partial_token(long partial) {
+  SRC_FILE* f = src_top;
   if (partial <= 0) return;
   make_room_before_cursor(partial);
   unsigned char* dst = f->cursor - partial;
@@ -178,6 +188,8 @@ void restore_partial(SRC_FILE* f, long partial) {
   int64_t end = f->buf_file_offset + (f->cursor - f->buf);
   if (end > f->altered_end) f->altered_end = end;
 }
+
+namespace {
 
 // Steps the cursor back onto a blank, so that the token scanner ends the
 // token in progress there: the character before the cursor (already read)
@@ -198,20 +210,8 @@ int continue_statement(SRC_FILE* f, int* continuations) {
   set_previous_position(f, f->cursor - 1);
   SRC_POS amp_pos;
   position_here(&amp_pos);
-  long partial = 0;
-  if (scan.token_start) {
-    partial = f->cursor - scan.token_start;
-    if (partial > partial_tok_capacity) {
-      int32_t cap = partial_tok_capacity + 256;
-      while (cap < partial) cap += 256;
-      void* p = lex_realloc(partial_tok_buf, (size_t)cap, "PARTIAL_TOK_BUF");
-      if (!p) fatal_error("Storage allocation error.  lexalloc.");
-      partial_tok_buf = static_cast<unsigned char*>(p);
-      partial_tok_capacity = cap;
-    }
-    memcpy(partial_tok_buf, scan.token_start, (size_t)partial);
-    scan.token_start = nullptr;
-  }
+  long partial = save_partial_token(f->cursor);
+  scan.token_start = nullptr;
   bool ends_token = false;
   f->cursor += 1;
 
@@ -226,7 +226,7 @@ rest_of_line:
     }
     if (c == '\n') break;
     if (at_end_of_file(f)) {
-      restore_partial(f, partial);
+      restore_partial_token(partial);
       return FINISH;
     }
     message_at(3001, f->cursor);
@@ -237,7 +237,7 @@ rest_of_line:
 search:
   if (seek_continuation_text(f) == SEEK_EOF) {
     queue_lex_message(3013, amp_pos, nullptr);
-    restore_partial(f, partial);
+    restore_partial_token(partial);
     flush_token_scan();
     return FINISH;
   }
@@ -278,7 +278,7 @@ search:
 
 text:
   // Continuation text without a leading "&".
-  if (scan.state != 0) {
+  if (scan.state != ST_BETWEEN) {
     if (!ends_token && raw_column(f, f->cursor) == 1) {
       continued_token_mark = 1;
       position_here(&continued_token_pos);
@@ -293,7 +293,7 @@ text:
   if (ends_token) step_back_onto_blank(f);
 
 resume:
-  restore_partial(f, partial);
+  restore_partial_token(partial);
   count_continuation(f, continuations);
   return RESUME;
 }
@@ -327,7 +327,7 @@ int continue_literal(SRC_FILE* f, int* continuations) {
   if (*f->cursor != '\n') {
     // The "&" belongs to the literal.
     lex_queue_count = saved_queue;
-    drop_pending_escape();
+    drop_pending_escape(&scan.state);
     return RESUME;
   }
   lex_text_staged_end = saved_staged;
@@ -345,7 +345,7 @@ int continue_literal(SRC_FILE* f, int* continuations) {
     message_at(3009, f->cursor);
     int32_t col = raw_column(f, f->cursor);
     if (col != 1) {
-      drop_pending_escape();
+      drop_pending_escape(&scan.state);
       for (int32_t i = 1; i < col; ++i) {
         if (scan.holl_flag) {
           if (scan.holl_remaining <= 0) break;
@@ -512,11 +512,16 @@ int scan_free_form_statement() {
         continue;
       }
       if (cls == CC_NEWLINE) {
-        if (scan.holl_flag)
+        // A Hollerith constant cut by the end of the statement is padded
+        // with blanks to its width.  A width outside 1 to 255 has had 3004:
+        // the constant ends here unpadded, so that a huge count costs nothing.
+        if (scan.holl_flag) {
+          if (scan.holl_count < -255 || scan.holl_count > 255) scan.holl_remaining = 0;
           while (scan.holl_remaining > 0) {
             stage_char(' ');
             scan.holl_remaining -= 1;
           }
+        }
         unsigned char* nl = f->cursor;
         *nl = 2;
         scan.flush = 1;

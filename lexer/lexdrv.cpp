@@ -354,8 +354,21 @@ int statement_action(int code, int32_t first, int32_t k, bool* contains_seen) {
       if (file_options.source.value) control_message(CTL_EJECT, token_pos(k), nullptr, 0);
       lex_index = first;
       return code;
-    default:
-      if ((code >= 9 && code <= 13) || (code >= 21 && code <= 32)) return code;
+    case SK_IF_THEN:
+    case SK_WHERE_MASK:
+    case SK_DO:
+    case SK_SELECT_CASE:
+    case SK_TYPE_DEF:
+    case SK_END_IF:
+    case SK_ASSIGNMENT:
+    case SK_TYPE_DECL:
+    case SK_ELSE:
+    case SK_PRINT:
+    case SK_STOP:
+    case SK_NONE:
+    case SK_OTHER:
+      return code;
+    default:  // a code that statement_kind does not make
       log_message(3026, NO_POS, NO_POS, "LEXU2");
       return code;
   }

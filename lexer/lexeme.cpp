@@ -9,7 +9,11 @@ LEXEME_ENTRY* lexeme_entries = nullptr;
 int32_t lexeme_count = 1;
 int32_t lexeme_capacity = 0;
 uint32_t lexeme_next_capacity = 0;
-int32_t lexeme_buckets[LEXEME_BUCKETS];
+// The buckets of a unit start in the static array and move to the heap
+// when they grow; the start of the next unit goes back to the array.
+static int32_t initial_buckets[LEXEME_BUCKETS];
+int32_t* lexeme_buckets = initial_buckets;
+uint32_t lexeme_bucket_count = LEXEME_BUCKETS;
 int32_t lex_text_fill = 0;
 int32_t lex_text_stage = 0;
 int32_t lex_text_staged_end = 0;
@@ -56,6 +60,28 @@ void grow_entries() {
   lexeme_next_capacity = (uint32_t)(n * 2);
 }
 
+inline uint32_t bucket_of(uint32_t hash) { return hash & (lexeme_bucket_count - 1); }
+
+// Doubles the buckets when the entries outnumber them and links every
+// entry again, in entry order, so that each chain keeps the newest entry
+// first as interning made it.
+void grow_buckets() {
+  if ((uint32_t)lexeme_count <= lexeme_bucket_count || lexeme_bucket_count >= (1u << 30)) return;
+  uint32_t n = lexeme_bucket_count * 2;
+  int32_t* b = static_cast<int32_t*>(lex_realloc(nullptr, (size_t)n * sizeof(int32_t), "lexeme buckets"));
+  if (!b) fatal_error("Storage allocation error.  lexalloc.");
+  memset(b, 0, (size_t)n * sizeof(int32_t));
+  if (lexeme_buckets != initial_buckets) lex_free(lexeme_buckets, "lexeme buckets");
+  lexeme_buckets = b;
+  lexeme_bucket_count = n;
+  for (int32_t e = 1; e < lexeme_count; ++e) {
+    LEXEME_ENTRY& x = lexeme_entries[e];
+    uint32_t h = bucket_of(lexeme_hash(lex_text + x.text, lexeme_length(x.text)));
+    x.next = lexeme_buckets[h];
+    lexeme_buckets[h] = e;
+  }
+}
+
 // Offset of text when it points into lex_text, else -1.
 long inside_text(const char* text) {
   if (!lex_text || text < lex_text || text > lex_text + lex_text_staged_end) return -1;
@@ -64,7 +90,8 @@ long inside_text(const char* text) {
 
 // Stores a new lexeme of length bytes at the fill offset and links it into
 // bucket h as entry index; returns its offset.
-int32_t store_lexeme(const char* text, uint16_t length, uint32_t h, bool lower) {
+int32_t store_lexeme(const char* text, uint16_t length, uint32_t hash, bool lower) {
+  uint32_t h = bucket_of(hash);
   int32_t index = lexeme_count++;
   if (lex_text && text == lex_text + lex_text_stage && lex_text_staged_end >= lex_text_stage + length) {
     write_length(lex_text_fill, length);
@@ -84,11 +111,15 @@ int32_t store_lexeme(const char* text, uint16_t length, uint32_t h, bool lower) 
   LEXEME_ENTRY& e = lexeme_entries[index];
   e.next = lexeme_buckets[h];
   lexeme_buckets[h] = index;
+  e.tag = (uint16_t)(hash >> 16);
   e.text = lex_text_fill;
   lex_text_fill += length + 1;
   lex_text_stage = lex_text_staged_end = lex_text_fill + 2;
   return e.text;
 }
+
+// Two bytes, case folded or not, as one 16-bit word of the hash.
+inline uint32_t pair(const unsigned char* t, uint32_t fold) { return ((uint32_t)t[0] << 8 | t[1]) | fold; }
 }  // namespace
 
 const unsigned char lower_case_map[256] = {
@@ -101,18 +132,21 @@ const unsigned char lower_case_map[256] = {
 };
 
 uint32_t lexeme_hash(const char* text, int length) {
+  // Multiplying by an odd constant after each word spreads digits and
+  // letters over the whole word; the final steps bring the high bits down
+  // to the bucket bits.
+  constexpr uint32_t kMultiplier = 0x9e3779b1u;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  const uint32_t fold = mixed_case() ? 0 : 0x2020u;
   int limit = length - 1 < 25 ? length - 1 : 25;
-  uint32_t sum = 0;
+  uint32_t h = 0;
   int i = 0;
-  if (mixed_case()) {
-    for (; i < limit; i += 2) sum += (uint32_t)t[i] * 128 + t[i + 1];
-    if (i < length) sum += (uint32_t)t[i] * 128;
-  } else {
-    for (; i < limit; i += 2) sum += (uint32_t)(t[i] | 0x20) * 128 + (t[i + 1] | 0x20);
-    if (i < length) sum += (uint32_t)(t[i] | 0x20) * 128;
-  }
-  return sum % LEXEME_BUCKETS;
+  for (; i < limit; i += 2) h = (h + pair(t + i, fold)) * kMultiplier;
+  if (i < length) h = (h + ((uint32_t)t[i] << 8 | (fold & 0xff00))) * kMultiplier;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  return h;
 }
 
 uint16_t lexeme_length(int32_t offset) {
@@ -126,9 +160,11 @@ int intern_token_text(const char* text, uint16_t length, int32_t* out, uint16_t 
   if (!lower_case_mark && lang_77std() && code <= TOKEN_CODE_COUNT && tk_letters[code] &&
       has_lowercase(text, length))
     lower_case_mark = 1;
-  uint32_t h = lexeme_hash(text, length);
+  uint32_t hash = lexeme_hash(text, length);
+  uint16_t tag = (uint16_t)(hash >> 16);
   bool exact = mixed || exact_code(code);
-  for (int32_t e = lexeme_buckets[h]; e != 0; e = lexeme_entries[e].next) {
+  for (int32_t e = lexeme_buckets[bucket_of(hash)]; e != 0; e = lexeme_entries[e].next) {
+    if (lexeme_entries[e].tag != tag) continue;
     int32_t off = lexeme_entries[e].text;
     if (lexeme_length(off) != length) continue;
     const char* s = lex_text + off;
@@ -141,7 +177,8 @@ int intern_token_text(const char* text, uint16_t length, int32_t* out, uint16_t 
   grow_entries();
   if (inside >= 0) text = lex_text + inside;
   int32_t index = lexeme_count;
-  int32_t off = store_lexeme(text, length, h, !mixed && !keep_case_code(code));
+  int32_t off = store_lexeme(text, length, hash, !mixed && !keep_case_code(code));
+  grow_buckets();
   *out = off;
   int result = code;
   int recorded = code;
@@ -158,8 +195,11 @@ int intern_token_text(const char* text, uint16_t length, int32_t* out, uint16_t 
 
 int32_t intern_lexeme(const char* text, uint16_t length) {
   bool mixed = mixed_case();
-  uint32_t h = lexeme_hash(text, length);
+  uint32_t hash = lexeme_hash(text, length);
+  uint32_t h = bucket_of(hash);
+  uint16_t tag = (uint16_t)(hash >> 16);
   for (int32_t e = lexeme_buckets[h]; e != 0; e = lexeme_entries[e].next) {
+    if (lexeme_entries[e].tag != tag) continue;
     int32_t off = lexeme_entries[e].text;
     if (lexeme_length(off) != length) continue;
     const char* s = lex_text + off;
@@ -178,12 +218,15 @@ int32_t intern_lexeme(const char* text, uint16_t length) {
   LEXEME_ENTRY& e = lexeme_entries[index];
   e.next = lexeme_buckets[h];
   lexeme_buckets[h] = index;
+  e.tag = tag;
   e.text = lex_text_fill;
   int kw = keyword_token(lex_text + e.text, length);
   e.code = (uint16_t)(kw ? kw : IDENTIFIER_TK);
   lex_text_fill += length + 1;
   lex_text_stage = lex_text_staged_end = lex_text_fill + 2;
-  return e.text;
+  int32_t result = e.text;
+  grow_buckets();
+  return result;
 }
 
 int32_t find_lexeme(const char* text) {
@@ -192,7 +235,10 @@ int32_t find_lexeme(const char* text) {
   if (n > 0xffff) return 0;
   uint16_t length = (uint16_t)n;
   bool mixed = mixed_case();
-  for (int32_t e = lexeme_buckets[lexeme_hash(text, length)]; e != 0; e = lexeme_entries[e].next) {
+  uint32_t hash = lexeme_hash(text, length);
+  uint16_t tag = (uint16_t)(hash >> 16);
+  for (int32_t e = lexeme_buckets[bucket_of(hash)]; e != 0; e = lexeme_entries[e].next) {
+    if (lexeme_entries[e].tag != tag) continue;
     int32_t off = lexeme_entries[e].text;
     if (lexeme_length(off) != length) continue;
     const char* s = lex_text + off;
@@ -202,9 +248,16 @@ int32_t find_lexeme(const char* text) {
 }
 
 void reset_lexeme_table() {
-  memset(lexeme_buckets, 0, sizeof lexeme_buckets);
+  release_lexeme_buckets();
   lexeme_count = 1;
   lex_text_fill = lex_text_stage = lex_text_staged_end = 0;
+}
+
+void release_lexeme_buckets() {
+  if (lexeme_buckets != initial_buckets) lex_free(lexeme_buckets, "lexeme buckets");
+  lexeme_buckets = initial_buckets;
+  lexeme_bucket_count = LEXEME_BUCKETS;
+  memset(initial_buckets, 0, sizeof initial_buckets);
 }
 
 void release_lexeme_text() {

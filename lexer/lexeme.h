@@ -1,22 +1,29 @@
 // The lexeme table: every token text of a program unit interned once in
-// lex_text, found through 8,191 hash buckets.  Offsets into lex_text are
-// valid for one unit; pointers into it only until it grows.
+// lex_text, found through hash buckets (8,192 at the start of a unit,
+// doubled whenever the entries outnumber them, so that a chain stays short
+// however many texts a unit holds).  Offsets into lex_text are valid for
+// one unit; pointers into it only until it grows.
 #pragma once
 #include <cstdint>
 
-constexpr int LEXEME_BUCKETS = 8191;
+constexpr int LEXEME_BUCKETS = 8192;  // the buckets at the start of a unit
 
 // The lexer's character class of each byte; class 30 marks the lead byte
 // of a double-byte character.  Filled when the lexer starts on a file.
 extern int32_t lex_char_class[256];
 constexpr int32_t CHAR_CLASS_MULTIBYTE = 30;
 
-// Empties the table for a new unit; the storage stays.
+// Empties the table for a new unit; the storage stays, but for buckets
+// that grew beyond their first number.
 void reset_lexeme_table();
+// Frees buckets that grew; the table is empty afterwards.
+void release_lexeme_buckets();
 
 struct LEXEME_ENTRY {
   int32_t text;   // lexeme offset in lex_text
   uint16_t code;  // token code recorded for the lexeme
+  uint16_t tag;   // the high half of the text's hash: a chain walk reads no
+                  // text that cannot match
   int32_t next;   // next entry of the bucket, 0 at the end
 };
 
@@ -24,13 +31,17 @@ extern LEXEME_ENTRY* lexeme_entries;
 extern int32_t lexeme_count;       // entries in use, from 1
 extern int32_t lexeme_capacity;
 extern uint32_t lexeme_next_capacity;
-extern int32_t lexeme_buckets[LEXEME_BUCKETS];
+extern int32_t* lexeme_buckets;    // lexeme_bucket_count entry indices
+extern uint32_t lexeme_bucket_count;  // a power of two
 extern int32_t lex_text_fill;      // where the next lexeme's length goes
 extern int32_t lex_text_stage;     // staging start (fill + 2)
 extern int32_t lex_text_staged_end;
 extern int32_t lex_text_capacity;
 extern uint32_t lex_text_next_size;
 
+// The hash of a text, from its first 27 bytes (case folded unless the
+// option `mixed` is on); the empty text hashes to 0.  A text's bucket is its
+// hash modulo the bucket count.
 uint32_t lexeme_hash(const char* text, int length);
 // Interns a token's text under code; returns the code the token takes and
 // stores the lexeme offset through out.

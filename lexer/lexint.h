@@ -10,6 +10,7 @@
 #include "diag/msglog.h"
 #include "lexer/lexeme.h"
 #include "lexer/lexer.h"
+#include "lexer/tokclass.h"
 #include "lexer/token.h"
 #include "support/options.h"
 #include "support/phase.h"
@@ -56,10 +57,11 @@ enum CHAR_CLASS : int32_t {
 };
 
 extern int32_t name_char[256];  // 1 for classes 0 to 6
-// Token-code classes, indexed by code 0 .. TOKEN_CODE_COUNT.
-extern int32_t tk_name_like[TOKEN_CODE_COUNT + 1];
-extern int32_t tk_letters[TOKEN_CODE_COUNT + 1];          // may hold letters
-extern int32_t tk_word_or_literal[TOKEN_CODE_COUNT + 1];  // letters, TRUE/FALSE, literals
+// Token-code classes, indexed by code 0 .. TOKEN_CODE_COUNT (the class
+// column of lexer/tokens.def, lexer/tokclass.h).
+inline constexpr const int32_t* tk_name_like = kTokenCodeFlags.name_like;
+inline constexpr const int32_t* tk_letters = kTokenCodeFlags.letters;                  // may hold letters
+inline constexpr const int32_t* tk_word_or_literal = kTokenCodeFlags.word_or_literal;  // letters, TRUE/FALSE, literals
 
 // ---------------------------------------------------------------------------
 // Language levels: langlvl is a bit set.
@@ -185,9 +187,67 @@ inline uint32_t pos_word_at(const SRC_FILE* f, const unsigned char* p) {
 }
 
 // ---------------------------------------------------------------------------
+// Scan states of the token scanner: where it stands inside a token.  The
+// line scanners test and set them too (an escape never spans a line, a
+// literal cut by the end of a line is padded).
+enum SCAN_STATE : int32_t {
+  ST_BETWEEN = 0,           // between tokens
+  ST_NAME = 1,              // a name
+  ST_EQUAL = 2,             // after "="
+  ST_COLON = 3,             // after ":"
+  ST_LESS = 4,              // after "<"
+  ST_GREATER = 5,           // after ">"
+  ST_PERCENT = 6,           // the letters after a "%" that may begin %VAL or %REF
+  ST_SEMICOLON = 7,         // after ";", skipping blanks and further ";"
+  ST_LPAREN = 8,            // after "("
+  ST_LPAREN_SLASH = 9,      // after "(/"
+  ST_SLASH = 10,            // after "/"
+  ST_STAR = 11,             // after "*"
+  ST_DIGITS = 12,           // a digit string
+  ST_DIGITS_UNDERSCORE = 13,  // digits followed by "_"
+  ST_KIND = 14,             // after the "_" of a kind parameter
+  ST_KIND_NAME = 15,        // a kind-parameter name
+  ST_KIND_DIGITS = 16,      // kind-parameter digits
+  ST_DIGITS_EXPONENT = 17,  // digits followed by an exponent letter
+  ST_DOT = 18,              // after a "."
+  ST_DOTTED_LETTERS = 19,   // the letters of a dotted operator
+  ST_AFTER_DOTTED = 20,     // after a dotted operator (the kind of .TRUE. and .FALSE.)
+  ST_DOT_DIGITS = 21,       // "." followed by digits
+  ST_DIGITS_DOT = 22,       // digits followed by "."
+  ST_FRACTION = 23,         // digits "." digits
+  ST_REAL_EXPONENT = 24,    // a real number followed by an exponent letter
+  ST_DIGITS_DOT_EXPONENT = 25,  // digits "." followed by "d" or "e"
+  ST_EXPONENT_SIGN = 26,    // an exponent sign
+  ST_EXPONENT_DIGITS = 27,  // exponent digits
+  ST_BOZ_LETTER = 28,       // after a B, O, X or Z that begins a token
+  ST_BOZ_APOSTROPHE = 29,   // a BOZ string in apostrophes
+  ST_BOZ_QUOTE = 30,        // a BOZ string in quotation marks
+  ST_APOSTROPHE = 31,       // a character literal in apostrophes
+  ST_APOSTROPHE_CLOSED = 32,  // after the closing apostrophe
+  ST_APOSTROPHE_ESCAPE = 33,  // an escape in an apostrophe literal
+  ST_QUOTE = 34,            // a character literal in quotation marks
+  ST_QUOTE_CLOSED = 35,     // after the closing quotation mark
+  ST_QUOTE_ESCAPE = 36,     // an escape in a quotation-mark literal
+  ST_HOLLERITH = 37,        // the characters of a Hollerith constant
+  ST_HOLLERITH_ESCAPE = 38, // an escape in a Hollerith constant
+  ST_COUNT = 39
+};
+
+// A pending escape is dropped where a literal goes on in another line or
+// after an "&" that belongs to it.
+inline void drop_pending_escape(int32_t* state) {
+  if (*state == ST_QUOTE_ESCAPE)
+    *state = ST_QUOTE;
+  else if (*state == ST_APOSTROPHE_ESCAPE)
+    *state = ST_APOSTROPHE;
+  else if (*state == ST_HOLLERITH_ESCAPE)
+    *state = ST_HOLLERITH;
+}
+
+// ---------------------------------------------------------------------------
 // Statement-scan words (cleared for every statement).
 struct STMT_SCAN {
-  int32_t state;
+  int32_t state;  // SCAN_STATE
   unsigned char* token_start;
   int32_t char_context;
   int32_t holl_flag;
@@ -274,6 +334,12 @@ int skip_to_line_end();
 int peek_next_significant();
 extern unsigned char* partial_tok_buf;
 extern int32_t partial_tok_capacity;
+// A token in progress that goes on in the next line: its characters from
+// its start up to `end` are saved, and put back directly before the cursor
+// where the scanner resumes it, so that a token that falls back to its
+// start reads them in the current line.  Returns the number saved.
+long save_partial_token(const unsigned char* end);
+void restore_partial_token(long partial);
 
 // Fixed form.
 int scan_fixed_form_statement();

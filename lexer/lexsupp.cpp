@@ -91,7 +91,7 @@ void ensure_buffered(int n) {
 }
 
 void reset_statement_scan() {
-  scan.state = 0;
+  scan.state = ST_BETWEEN;
   scan.char_context = 0;
   scan.holl_flag = 0;
   scan.token_start = nullptr;

@@ -9,28 +9,32 @@
 
 int32_t lex_char_class[256];
 int32_t name_char[256];
-int32_t tk_name_like[TOKEN_CODE_COUNT + 1];
-int32_t tk_letters[TOKEN_CODE_COUNT + 1];
-int32_t tk_word_or_literal[TOKEN_CODE_COUNT + 1];
 int32_t unit_start_flag = 0;
 int32_t stmt_keyword_index = 0;
 int32_t interface_depth = 0;
 
 namespace {
-struct PRESET {
-  uint16_t code;
-  const char* text;
+// The order in which the fixed texts (the column of lexer/tokens.def) are
+// interned at the start of a unit, which fixes their lexeme offsets: the
+// empty text first, at offset 2.  Code 0 gets the empty text last.
+constexpr uint16_t kPresetOrder[] = {
+    EOS_SYMBOL_TK,    EOF_SYMBOL_TK,   LPAREN_TK,     RPAREN_TK,     LBRACKET_TK,      RBRACKET_TK,
+    STAR_TK,          POWER_TK,        PLUS_TK,       MINUS_TK,      SLASH_TK,         CONCAT_TK,
+    COLON_TK,         PERCENT_TK,      DOUBLE_COLON_TK, COMMA_TK,    SEMICOLON_TK,     DOUBLE_EQUAL_TK,
+    NOT_EQUAL_TK,     LESS_TK,         LESS_EQUAL_TK, GREATER_TK,    GREATER_EQUAL_TK, EQUAL_TK,
+    POINTER_EQUAL_TK, LESS_GREATER_TK, VAL_TK,        REF_TK,        IDENTIFIER_TK,    0,
 };
-constexpr PRESET kPresets[] = {
-    {EOS_SYMBOL_TK, ""},      {EOF_SYMBOL_TK, ""},       {LPAREN_TK, "("},       {RPAREN_TK, ")"},
-    {LBRACKET_TK, "(/"},      {RBRACKET_TK, "/)"},       {STAR_TK, "*"},         {POWER_TK, "**"},
-    {PLUS_TK, "+"},           {MINUS_TK, "-"},           {SLASH_TK, "/"},        {CONCAT_TK, "//"},
-    {COLON_TK, ":"},          {PERCENT_TK, "%"},         {DOUBLE_COLON_TK, "::"}, {COMMA_TK, ","},
-    {SEMICOLON_TK, ";"},      {DOUBLE_EQUAL_TK, "=="},   {NOT_EQUAL_TK, "/="},   {LESS_TK, "<"},
-    {LESS_EQUAL_TK, "<="},    {GREATER_TK, ">"},         {GREATER_EQUAL_TK, ">="}, {EQUAL_TK, "="},
-    {POINTER_EQUAL_TK, "=>"}, {LESS_GREATER_TK, "<>"},   {VAL_TK, "%VAL"},       {REF_TK, "%REF"},
-    {IDENTIFIER_TK, "HPF$"},  {0, ""},
-};
+// Every code with a fixed text of its own is interned.
+constexpr bool presets_complete() {
+  for (int c = 1; c <= TOKEN_CODE_COUNT; ++c) {
+    if (token_fixed_text(c)[0] == '\0') continue;
+    bool found = false;
+    for (uint16_t p : kPresetOrder) found = found || p == c;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(presets_complete(), "a fixed text of lexer/tokens.def is missing from kPresetOrder");
 
 inline int code_at(int32_t i) { return i < lex_index ? (int)lex_tokens[i].code : (int)EOS_SYMBOL_TK; }
 inline bool name_like_at(int32_t i) { return i < lex_index && tk_name_like[lex_tokens[i].code]; }
@@ -351,22 +355,13 @@ void init_lexer_tables() {
   lex_char_class[1] = CC_EOD;
   lex_char_class[2] = CC_EOS;
   for (int b = 0; b < 256; ++b) name_char[b] = lex_char_class[b] <= CC_UNDERSCORE ? 1 : 0;
-
-  for (int c = 0; c <= TOKEN_CODE_COUNT; ++c) {
-    bool name_like = (c >= 1 && c <= 13) || (c >= 15 && c <= 151) || (c >= 153 && c <= 163) || c == 194 ||
-                     (c >= 196 && c <= 199) || c == 222;
-    bool letters = name_like || c == DIGIT_STRING_TK || c == KIND_PARAM_NAME_TK || c == KIND_PARAM_INT_TK ||
-                   c == REAL_LITERAL_CONSTANT_TK || c == LABEL_TK;
-    tk_name_like[c] = name_like;
-    tk_letters[c] = letters;
-    tk_word_or_literal[c] = letters || c == FALSE_TK || c == TRUE_TK || c == CHAR_LITERAL_CONSTANT_TK;
-  }
 }
 
 void free_lexer_tables() {
   if (lexeme_entries) lex_free(lexeme_entries, "hash_bucket");
   lexeme_entries = nullptr;
   lexeme_capacity = 0;
+  release_lexeme_buckets();
   release_lexeme_text();
   if (partial_tok_buf) lex_free(partial_tok_buf, "partial_tok_buf");
   partial_tok_buf = nullptr;
@@ -379,8 +374,10 @@ void begin_unit_tokens() {
   if (src_top) src_top->label_len = 0;
   reset_lexeme_table();
   for (int32_t& t : preset_text) t = -1;
-  for (const PRESET& p : kPresets)
-    intern_token_text(p.text, (uint16_t)strlen(p.text), &preset_text[p.code], p.code);
+  for (uint16_t code : kPresetOrder) {
+    const char* text = token_fixed_text(code);
+    intern_token_text(text, (uint16_t)strlen(text), &preset_text[code], code);
+  }
   // Codes without a fixed text of their own get the empty text.
   for (int32_t& t : preset_text)
     if (t < 0) t = preset_text[0];

@@ -23,11 +23,41 @@ constexpr LiteralStops build_literal_stops() {
 }
 constexpr LiteralStops kLiteralStops = build_literal_stops();
 
-// States in which fixed form passes blanks inside a token.
-constexpr bool kFixedBlankStates[39] = {
-    false, false, true,  true,  true,  true,  false, false, true,  true,  true,  true,  true,
-    false, false, false, true,  true,  true,  true,  false, true,  true,  true,  true,  true,
-    true,  true,  false, false, false, false, false, false, false, false, false, false, false};
+// What each state does with blanks and with the characters that end a line
+// part.  In the states of operators and numbers fixed form passes blanks
+// inside the token, and the token goes on across "&", a comment and the end
+// of the line (the line scanner resumes it on the continuation); in the
+// states of names and kind parameters only "&" keeps the token open.
+// Literal states treat these characters themselves.
+enum : uint8_t { STOP_AMPERSAND = 1, STOP_BANG = 2, STOP_NEWLINE = 4, SPECIAL_OTHER = 8 };
+struct StateTable {
+  bool fixed_blanks[ST_COUNT];
+  uint8_t stops[ST_COUNT];
+  // By character class: the stop bit, or another bit for the NUL byte and
+  // (fixed form) blanks and tabs; 0 for every class that needs no look.
+  uint8_t special_free[CC_OTHER + 1];
+  uint8_t special_fixed[CC_OTHER + 1];
+};
+constexpr StateTable build_state_table() {
+  StateTable t{};
+  for (SCAN_STATE st : {ST_EQUAL, ST_COLON, ST_LESS, ST_GREATER, ST_LPAREN, ST_LPAREN_SLASH, ST_SLASH, ST_STAR,
+                        ST_DIGITS, ST_KIND_DIGITS, ST_DIGITS_EXPONENT, ST_DOT, ST_DOTTED_LETTERS, ST_DOT_DIGITS,
+                        ST_DIGITS_DOT, ST_FRACTION, ST_REAL_EXPONENT, ST_DIGITS_DOT_EXPONENT, ST_EXPONENT_SIGN,
+                        ST_EXPONENT_DIGITS}) {
+    t.fixed_blanks[st] = true;
+    t.stops[st] = STOP_AMPERSAND | STOP_BANG | STOP_NEWLINE;
+  }
+  for (SCAN_STATE st :
+       {ST_NAME, ST_PERCENT, ST_DIGITS_UNDERSCORE, ST_KIND, ST_KIND_NAME, ST_AFTER_DOTTED, ST_BOZ_LETTER})
+    t.stops[st] = STOP_AMPERSAND;
+  t.special_free[CC_AMPERSAND] = t.special_fixed[CC_AMPERSAND] = STOP_AMPERSAND;
+  t.special_free[CC_NEWLINE] = t.special_fixed[CC_NEWLINE] = STOP_NEWLINE;
+  t.special_fixed[CC_BANG] = STOP_BANG;
+  t.special_free[CC_NUL] = t.special_fixed[CC_NUL] = SPECIAL_OTHER;
+  t.special_fixed[CC_BLANK] = t.special_fixed[CC_TAB] = SPECIAL_OTHER;
+  return t;
+}
+constexpr StateTable kStates = build_state_table();
 
 struct Scanner {
   SRC_FILE* f;
@@ -106,7 +136,7 @@ struct Scanner {
     start_at(cur);
     scan.token_start = cur;
     ++cur;
-    scan.state = 14;
+    scan.state = ST_KIND;
   }
 
   void hollerith(unsigned char c);
@@ -118,9 +148,20 @@ struct Scanner {
 // A NUL byte inside the text (not the buffer end): the reader reports it
 // and steps over it.  Returns true when the state has handled it.
 bool Scanner::nul_in_text() {
-  int st = scan.state;
-  if (st != 0 && !(st >= 29 && st <= 31) && st != 33 && st != 34 && !(st >= 36 && st <= 38))
-    return false;
+  switch (scan.state) {
+    case ST_BETWEEN:
+    case ST_BOZ_APOSTROPHE:
+    case ST_BOZ_QUOTE:
+    case ST_APOSTROPHE:
+    case ST_APOSTROPHE_ESCAPE:
+    case ST_QUOTE:
+    case ST_QUOTE_ESCAPE:
+    case ST_HOLLERITH:
+    case ST_HOLLERITH_ESCAPE:
+      break;
+    default:
+      return false;
+  }
   sync();
   step_buffer_end(nullptr);
   reload();
@@ -183,7 +224,7 @@ void Scanner::hollerith(unsigned char c) {
   end_at(last_before(cur));
   if (name) {
     emit_staged(DIGIT_STRING_TK);
-    scan.state = 0;
+    scan.state = ST_BETWEEN;
     return;
   }
   scan.char_context = 1;
@@ -203,7 +244,7 @@ void Scanner::hollerith(unsigned char c) {
     scan.char_context = 0;
     scan.holl_flag = 0;
     emit_staged(DIGIT_STRING_TK);
-    scan.state = 0;
+    scan.state = ST_BETWEEN;
     return;
   }
   scan.holl_count = (file_options.mixed.value && c == 'H') ? -(int32_t)n : (int32_t)n;
@@ -212,43 +253,54 @@ void Scanner::hollerith(unsigned char c) {
   lex_text_staged_end = lex_text_stage;
   stage_char('\'');
   ++cur;
-  scan.state = 37;
+  scan.state = ST_HOLLERITH;
 }
 
 int Scanner::run() {
   const bool escape = file_options.escape.value != 0;
+  // The classes that need a look before the state's own action: one test
+  // per character finds the few that do.
+  const uint8_t* special = fixed ? kStates.special_fixed : kStates.special_free;
   for (;;) {
     unsigned char c = *cur;
     int cls = lex_char_class[c];
     int st = scan.state;
-    if (cls == CC_NUL) {
-      if (cur == f->data_end) {
-        sync();
-        step_buffer_end(&scan.token_start);
-        reload();
-        continue;
-      }
-      if (nul_in_text()) continue;
-      if (st == 7) {
-        scan.state = 0;
+    if (special[cls]) {
+      if (cls == CC_NUL) {
+        if (cur == f->data_end) {
+          sync();
+          step_buffer_end(&scan.token_start);
+          reload();
+          continue;
+        }
+        if (nul_in_text()) continue;
+        if (st == ST_SEMICOLON) {
+          scan.state = ST_BETWEEN;
+          sync();
+          return cls;
+        }
+        cls = CC_OTHER;  // the token in progress ends before it
+      } else if (cls == CC_BLANK || cls == CC_TAB) {
+        if (kStates.fixed_blanks[st]) {
+          if (cls == CC_TAB && lang_standard()) message_at(7284, cur);
+          ++cur;
+          continue;
+        }
+      } else if (kStates.stops[st] & special[cls]) {
+        // The token goes on after what the line scanner does here.  A
+        // comment in free form ends the line and with it the token.
         sync();
         return cls;
       }
-      cls = CC_OTHER;  // the token in progress ends before it
-    }
-    if (fixed && (cls == CC_BLANK || cls == CC_TAB) && kFixedBlankStates[st]) {
-      if (cls == CC_TAB && lang_standard()) message_at(7284, cur);
-      ++cur;
-      continue;
     }
     switch (st) {
-      case 0:
+      case ST_BETWEEN:
         switch (cls) {
           case CC_DIGIT:
             stage_char((char)c);
             scan.token_start = cur;
             start_at(cur);
-            scan.state = 12;
+            scan.state = ST_DIGITS;
             ++cur;
             break;
           case CC_LETTER:
@@ -258,19 +310,19 @@ int Scanner::run() {
           case CC_UNDERSCORE:
             scan.token_start = cur;
             start_at(cur);
-            scan.state = 1;
+            scan.state = ST_NAME;
             ++cur;
             while (name_char[*cur]) ++cur;
             break;
           case CC_BOZ:
             scan.token_start = cur;
             start_at(cur);
-            scan.state = 28;
+            scan.state = ST_BOZ_LETTER;
             ++cur;
             break;
           case CC_COLON:
             start_at(cur);
-            scan.state = 3;
+            scan.state = ST_COLON;
             ++cur;
             break;
           case CC_SEMICOLON:
@@ -279,7 +331,7 @@ int Scanner::run() {
               one_char_at(cur);
               emit_fixed(EOS_SYMBOL_TK);
             }
-            scan.state = 7;
+            scan.state = ST_SEMICOLON;
             ++cur;
             break;
           case CC_APOSTROPHE:
@@ -287,12 +339,12 @@ int Scanner::run() {
             stage_char((char)c);
             scan.char_context = 1;
             start_at(cur);
-            scan.state = cls == CC_APOSTROPHE ? 31 : 34;
+            scan.state = cls == CC_APOSTROPHE ? ST_APOSTROPHE : ST_QUOTE;
             ++cur;
             break;
           case CC_LPAREN:
             start_at(cur);
-            scan.state = 8;
+            scan.state = ST_LPAREN;
             ++cur;
             break;
           case CC_RPAREN:
@@ -303,17 +355,17 @@ int Scanner::run() {
             break;
           case CC_LESS:
             start_at(cur);
-            scan.state = 4;
+            scan.state = ST_LESS;
             ++cur;
             break;
           case CC_GREATER:
             start_at(cur);
-            scan.state = 5;
+            scan.state = ST_GREATER;
             ++cur;
             break;
           case CC_EQUAL:
             start_at(cur);
-            scan.state = 2;
+            scan.state = ST_EQUAL;
             ++cur;
             break;
           case CC_BANG:
@@ -323,7 +375,7 @@ int Scanner::run() {
             return cls;
           case CC_STAR:
             start_at(cur);
-            scan.state = 11;
+            scan.state = ST_STAR;
             ++cur;
             break;
           case CC_COMMA:
@@ -340,14 +392,14 @@ int Scanner::run() {
             break;
           case CC_SLASH:
             start_at(cur);
-            scan.state = 10;
+            scan.state = ST_SLASH;
             ++cur;
             break;
           case CC_DOT:
             stage_char('.');
             scan.token_start = cur;
             start_at(cur);
-            scan.state = 18;
+            scan.state = ST_DOT;
             ++cur;
             break;
           case CC_PERCENT: {
@@ -355,7 +407,7 @@ int Scanner::run() {
             if (last == LPAREN_TK || last == COMMA_TK || last == EQUAL_TK) {
               scan.token_start = cur;
               start_at(cur);
-              scan.state = 6;
+              scan.state = ST_PERCENT;
             } else {
               one_char_at(cur);
               emit_fixed(PERCENT_TK);
@@ -404,15 +456,11 @@ int Scanner::run() {
         }
         break;
 
-      case 1:  // a name
+      case ST_NAME:  // a name
         if (name_char[c]) {
           ++cur;
           while (name_char[*cur]) ++cur;
           break;
-        }
-        if (cls == CC_AMPERSAND) {
-          sync();
-          return cls;
         }
         {
           unsigned char* s = scan.token_start;
@@ -426,10 +474,10 @@ int Scanner::run() {
             if (!fixed && (cls == CC_APOSTROPHE || cls == CC_QUOTE)) message_at(3014, cur);
           }
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 2:  // "="
+      case ST_EQUAL:  // "="
         if (c == '>') {
           end_at(cur);
           emit_fixed(POINTER_EQUAL_TK);
@@ -445,10 +493,10 @@ int Scanner::run() {
           emit_fixed(EQUAL_TK);
           if (scan.paren_depth < 1) scan.assign_mark = 1;
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 3:  // ":"
+      case ST_COLON:  // ":"
         if (c == ':') {
           if (scan.paren_depth > 0) {
             end_at_start();
@@ -464,10 +512,10 @@ int Scanner::run() {
           emit_fixed(COLON_TK);
           if (fixed && scan.paren_depth == 0) construct_name_walk();
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 4:  // "<"
+      case ST_LESS:  // "<"
         if (c == '>') {
           end_at(cur);
           emit_fixed(LESS_GREATER_TK);
@@ -483,10 +531,10 @@ int Scanner::run() {
           emit_fixed(LESS_TK);
           if (lang_77std()) message_last_token(7288, "<");
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 5:  // ">"
+      case ST_GREATER:  // ">"
         if (c == '=') {
           end_at(cur);
           emit_fixed(GREATER_EQUAL_TK);
@@ -497,17 +545,13 @@ int Scanner::run() {
           emit_fixed(GREATER_TK);
           if (lang_77std()) message_last_token(7288, ">");
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 6: {  // letters after "%"
+      case ST_PERCENT: {  // letters after "%"
         if (name_char[c]) {
           ++cur;
           break;
-        }
-        if (cls == CC_AMPERSAND) {
-          sync();
-          return cls;
         }
         unsigned char* s = scan.token_start;
         long n = cur - (s + 1);
@@ -526,11 +570,11 @@ int Scanner::run() {
           end_at(cur - 1);
           emit_text(IDENTIFIER_TK, s + 1, n);
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
       }
 
-      case 7:  // after ";"
+      case ST_SEMICOLON:  // after ";"
         if (cls == CC_BLANK || cls == CC_SEMICOLON) {
           ++cur;
         } else if (cls == CC_TAB) {
@@ -540,26 +584,26 @@ int Scanner::run() {
           sync();
           return cls;
         } else {
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
           sync();
           return cls;
         }
         break;
 
-      case 8:  // "("
+      case ST_LPAREN:  // "("
         if (c == '/') {
           scan.op2_pos = pos(cur);
-          scan.state = 9;
+          scan.state = ST_LPAREN_SLASH;
           ++cur;
         } else {
           end_at_start();
           emit_fixed(LPAREN_TK);
           scan.paren_depth += 1;
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 9:  // "(/"
+      case ST_LPAREN_SLASH:  // "(/"
         if (c == ')' || c == '=' || c == '/') {
           end_at_start();
           emit_fixed(LPAREN_TK);
@@ -583,10 +627,10 @@ int Scanner::run() {
           emit_fixed(LBRACKET_TK);
           scan.paren_depth += 1;
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 10:  // "/"
+      case ST_SLASH:  // "/"
         if (c == ')') {
           end_at(cur);
           emit_fixed(RBRACKET_TK);
@@ -605,10 +649,10 @@ int Scanner::run() {
           end_at_start();
           emit_fixed(SLASH_TK);
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 11:  // "*"
+      case ST_STAR:  // "*"
         if (c == '*') {
           end_at(cur);
           emit_fixed(POWER_TK);
@@ -617,10 +661,10 @@ int Scanner::run() {
           end_at_start();
           emit_fixed(STAR_TK);
         }
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
 
-      case 12:  // a digit string
+      case ST_DIGITS:  // a digit string
         switch (cls) {
           case CC_DIGIT:
             stage_char((char)c);
@@ -632,7 +676,7 @@ int Scanner::run() {
             if (!fixed) message_at(3014, cur);
             end_at(last_before(cur));
             emit_staged(DIGIT_STRING_TK);
-            scan.state = 0;
+            scan.state = ST_BETWEEN;
             break;
           case CC_H:
             hollerith(c);
@@ -640,80 +684,74 @@ int Scanner::run() {
           case CC_DE:
             stage_char((char)(c | 0x20));
             scan.token_start = cur;
-            scan.state = 17;
+            scan.state = ST_DIGITS_EXPONENT;
             ++cur;
             break;
           case CC_UNDERSCORE:
-            scan.state = 13;
+            scan.state = ST_DIGITS_UNDERSCORE;
             ++cur;
             break;
           case CC_DOT:
             scan.token_start = cur;
             stage_char('.');
-            scan.state = 22;
+            scan.state = ST_DIGITS_DOT;
             ++cur;
             break;
           default:
             end_at(last_before(cur));
             emit_staged(DIGIT_STRING_TK);
-            scan.state = 0;
+            scan.state = ST_BETWEEN;
             break;
         }
         break;
 
-      case 13:  // digits "_"
+      case ST_DIGITS_UNDERSCORE:  // digits "_"
         if (name_char[c]) {
           end_at(last_before(cur - 1));
           emit_staged(DIGIT_STRING_TK);
           start_at(cur - 1);
           scan.token_start = cur - 1;
-          scan.state = 14;
+          scan.state = ST_KIND;
         } else if (cls == CC_APOSTROPHE || cls == CC_QUOTE) {
           end_at(last_before(cur - 1));
           emit_staged(KIND_PARAM_INT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         } else {
           --cur;
           if (!fixed) message_at(3014, cur);
           end_at(last_before(cur));
           emit_staged(DIGIT_STRING_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 14:  // after the "_" of a kind parameter
+      case ST_KIND:  // after the "_" of a kind parameter
         if (cls == CC_DIGIT) {
           stage_char((char)c);
-          scan.state = 16;
+          scan.state = ST_KIND_DIGITS;
           ++cur;
         } else if (cls <= CC_UNDERSCORE) {
           scan.token_start = cur;
-          scan.state = 15;
+          scan.state = ST_KIND_NAME;
           ++cur;
-        } else if (cls == CC_AMPERSAND) {
-          sync();
-          return cls;
         } else {
           end_at(cur - 1);
           emit_text(IDENTIFIER_TK, scan.token_start, cur - scan.token_start);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 15:  // a kind-parameter name
+      case ST_KIND_NAME:  // a kind-parameter name
         if (name_char[c]) {
           ++cur;
-        } else if (cls == CC_AMPERSAND) {
-          sync();
-          return cls;
         } else {
           end_at(cur - 1);
           emit_text(KIND_PARAM_NAME_TK, scan.token_start, cur - scan.token_start);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 16:  // kind-parameter digits
+      case ST_KIND_DIGITS:  // kind-parameter digits
         if (cls == CC_DIGIT) {
           stage_char((char)c);
           ++cur;
@@ -721,18 +759,18 @@ int Scanner::run() {
           if (cls <= CC_UNDERSCORE && !fixed) message_at(3014, cur);
           end_at(last_before(cur));
           emit_staged(KIND_PARAM_INT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 17:  // digits, exponent letter
+      case ST_DIGITS_EXPONENT:  // digits, exponent letter
         if (cls == CC_DIGIT) {
           stage_char((char)c);
-          scan.state = 27;
+          scan.state = ST_EXPONENT_DIGITS;
           ++cur;
         } else if (c == '+' || c == '-') {
           stage_char((char)c);
-          scan.state = 26;
+          scan.state = ST_EXPONENT_SIGN;
           ++cur;
         } else {
           drop_staged(1);
@@ -740,27 +778,27 @@ int Scanner::run() {
           if (!fixed) message_at(3014, cur);
           end_at(last_before(cur));
           emit_staged(DIGIT_STRING_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 18:  // "."
+      case ST_DOT:  // "."
         if (cls == CC_DIGIT) {
           stage_char((char)c);
-          scan.state = 21;
+          scan.state = ST_DOT_DIGITS;
           ++cur;
         } else if (cls <= CC_UNDERSCORE) {
           stage_char((char)c);
-          scan.state = 19;
+          scan.state = ST_DOTTED_LETTERS;
           ++cur;
         } else {
           end_at_start();
           emit_staged(BAD_SYMBOL_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 19:  // the letters of a dotted operator
+      case ST_DOTTED_LETTERS:  // the letters of a dotted operator
         if (cls >= CC_LETTER && cls <= CC_BOZ) {
           stage_char((char)c);
           ++cur;
@@ -773,41 +811,38 @@ int Scanner::run() {
           end_at(cur);
           ++cur;
           emit_staged(DEFINED_OP_TK);
-          scan.state = 20;
+          scan.state = ST_AFTER_DOTTED;
         } else {
           cur = scan.token_start + 1;
           lex_text_staged_end = lex_text_stage + 1;
           end_at_start();
           emit_staged(BAD_SYMBOL_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 20:  // after a dotted operator
+      case ST_AFTER_DOTTED:  // after a dotted operator
         if (c == '_' && (last_code() == TRUE_TK || last_code() == FALSE_TK)) {
           begin_kind();
-        } else if (cls == CC_AMPERSAND) {
-          sync();
-          return cls;
         } else {
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 21:  // "." digits
-      case 23:  // digits "." digits
+      case ST_DOT_DIGITS:  // "." digits
+      case ST_FRACTION:  // digits "." digits
         if (cls == CC_DIGIT) {
           stage_char((char)c);
           ++cur;
         } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
-          if (st == 21 && !fixed) message_at(3014, cur);
+          if (st == ST_DOT_DIGITS && !fixed) message_at(3014, cur);
           end_at(last_before(cur));
           emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         } else if (cls == CC_DE) {
           scan.token_start = cur;
           stage_char((char)(c | 0x20));
-          scan.state = 24;
+          scan.state = ST_REAL_EXPONENT;
           ++cur;
         } else if (cls == CC_UNDERSCORE) {
           end_at(last_before(cur));
@@ -816,24 +851,24 @@ int Scanner::run() {
         } else {
           end_at(last_before(cur));
           emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 22:  // digits "."
+      case ST_DIGITS_DOT:  // digits "."
         if (cls == CC_DIGIT) {
           stage_char((char)c);
-          scan.state = 23;
+          scan.state = ST_FRACTION;
           ++cur;
         } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
           cur = scan.token_start;
           drop_staged(1);
           end_at(last_before(cur));
           emit_staged(DIGIT_STRING_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         } else if (cls == CC_DE) {
           stage_char((char)(c | 0x20));
-          scan.state = 25;
+          scan.state = ST_DIGITS_DOT_EXPONENT;
           ++cur;
         } else if (cls == CC_UNDERSCORE) {
           end_at(last_before(cur));
@@ -842,33 +877,33 @@ int Scanner::run() {
         } else {
           end_at(last_before(cur));
           emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 24:  // a real number, exponent letter
-      case 25:  // digits ".", exponent letter
+      case ST_REAL_EXPONENT:  // a real number, exponent letter
+      case ST_DIGITS_DOT_EXPONENT:  // digits ".", exponent letter
         if (cls == CC_DIGIT) {
           stage_char((char)c);
-          scan.state = 27;
+          scan.state = ST_EXPONENT_DIGITS;
           ++cur;
         } else if (c == '+' || c == '-') {
           stage_char((char)c);
-          scan.state = 26;
+          scan.state = ST_EXPONENT_SIGN;
           ++cur;
         } else {
           cur = scan.token_start;
-          drop_staged(st == 24 ? 1 : 2);
+          drop_staged(st == ST_REAL_EXPONENT ? 1 : 2);
           end_at(last_before(cur));
-          emit_staged(st == 24 ? REAL_LITERAL_CONSTANT_TK : DIGIT_STRING_TK);
-          scan.state = 0;
+          emit_staged(st == ST_REAL_EXPONENT ? REAL_LITERAL_CONSTANT_TK : DIGIT_STRING_TK);
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 26:  // an exponent sign
+      case ST_EXPONENT_SIGN:  // an exponent sign
         if (cls == CC_DIGIT) {
           stage_char((char)c);
-          scan.state = 27;
+          scan.state = ST_EXPONENT_DIGITS;
           ++cur;
         } else {
           cur = scan.token_start;
@@ -876,11 +911,11 @@ int Scanner::run() {
           drop_staged(dot ? 3 : 2);
           end_at(last_before(cur));
           emit_staged(dot ? DIGIT_STRING_TK : REAL_LITERAL_CONSTANT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 27:  // exponent digits
+      case ST_EXPONENT_DIGITS:  // exponent digits
         if (cls == CC_DIGIT) {
           stage_char((char)c);
           ++cur;
@@ -891,28 +926,25 @@ int Scanner::run() {
         } else {
           end_at(last_before(cur));
           emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         }
         break;
 
-      case 28:  // B, O, X or Z at the start of a token
+      case ST_BOZ_LETTER:  // B, O, X or Z at the start of a token
         if (cls == CC_APOSTROPHE || cls == CC_QUOTE) {
           scan.boz_prefix = *scan.token_start;
           stage_char((char)c);
           scan.char_context = 1;
-          scan.state = cls == CC_APOSTROPHE ? 29 : 30;
+          scan.state = cls == CC_APOSTROPHE ? ST_BOZ_APOSTROPHE : ST_BOZ_QUOTE;
           ++cur;
-        } else if (cls == CC_AMPERSAND) {
-          sync();
-          return cls;
         } else {
-          scan.state = 1;
+          scan.state = ST_NAME;
         }
         break;
 
-      case 29:  // a BOZ string
-      case 30: {
-        unsigned char delim = st == 29 ? '\'' : '"';
+      case ST_BOZ_APOSTROPHE:  // a BOZ string
+      case ST_BOZ_QUOTE: {
+        unsigned char delim = st == ST_BOZ_APOSTROPHE ? '\'' : '"';
         if (c == delim || (cls == CC_EOS && scan.flush)) {
           if (c != delim) message_at(3007, cur - 1);
           stage_char((char)delim);
@@ -924,8 +956,8 @@ int Scanner::run() {
             queue_lex_message(7300, p, nullptr);
           }
           emit_staged(boz_token_code(prefix));
-          if (st == 30 && lang_77std()) message_last_token(7285, nullptr);
-          scan.state = 0;
+          if (st == ST_BOZ_QUOTE && lang_77std()) message_last_token(7285, nullptr);
+          scan.state = ST_BETWEEN;
         } else if (cls == CC_NEWLINE || cls == CC_AMPERSAND) {
           sync();
           return cls;
@@ -940,9 +972,9 @@ int Scanner::run() {
         break;
       }
 
-      case 31:  // a character literal
-      case 34: {
-        unsigned char delim = st == 31 ? '\'' : '"';
+      case ST_APOSTROPHE:  // a character literal
+      case ST_QUOTE: {
+        unsigned char delim = st == ST_APOSTROPHE ? '\'' : '"';
         unsigned char* p = cur;
         while (!kLiteralStops.stop[*p] && *p != delim && lex_char_class[*p] != CC_MBCS) ++p;
         if (p != cur) {
@@ -955,12 +987,12 @@ int Scanner::run() {
         if (c == delim) {
           stage_char((char)c);
           end_at(cur);
-          scan.state = st + 1;
+          scan.state = st == ST_APOSTROPHE ? ST_APOSTROPHE_CLOSED : ST_QUOTE_CLOSED;
           ++cur;
         } else if (c == '\\') {
           if (escape) {
             if (lang_standard()) message_at(7289, cur);
-            scan.state = st + 2;
+            scan.state = st == ST_APOSTROPHE ? ST_APOSTROPHE_ESCAPE : ST_QUOTE_ESCAPE;
           } else {
             stage_char('\\');
           }
@@ -984,8 +1016,8 @@ int Scanner::run() {
             stage_char((char)delim);
             end_at(cur - 1);
             emit_staged(CHAR_LITERAL_CONSTANT_TK);
-            if (st == 34 && lang_77std()) message_last_token(7285, nullptr);
-            scan.state = 0;
+            if (st == ST_QUOTE && lang_77std()) message_last_token(7285, nullptr);
+            scan.state = ST_BETWEEN;
           } else {
             ++cur;
           }
@@ -993,34 +1025,35 @@ int Scanner::run() {
         break;
       }
 
-      case 32:  // after the closing delimiter
-      case 35: {
-        unsigned char delim = st == 32 ? '\'' : '"';
+      case ST_APOSTROPHE_CLOSED:  // after the closing delimiter
+      case ST_QUOTE_CLOSED: {
+        unsigned char delim = st == ST_APOSTROPHE_CLOSED ? '\'' : '"';
         if (c == delim) {
-          scan.state = st - 1;
+          scan.state = st == ST_APOSTROPHE_CLOSED ? ST_APOSTROPHE : ST_QUOTE;
           ++cur;
         } else if (cls == CC_BOZ) {
           if (lang_90standard()) message_at(7299, cur);
           end_at(cur);
           ++cur;
           emit_staged(boz_token_code(c));
-          if (st == 35 && lang_77std()) message_last_token(7285, nullptr);
-          scan.state = 0;
+          if (st == ST_QUOTE_CLOSED && lang_77std()) message_last_token(7285, nullptr);
+          scan.state = ST_BETWEEN;
         } else if (cls == CC_AMPERSAND || cls == CC_NEWLINE) {
           sync();
           return cls;
         } else {
           emit_staged(CHAR_LITERAL_CONSTANT_TK);
-          if (st == 35 && lang_77std()) message_last_token(7285, nullptr);
-          scan.state = 0;
+          if (st == ST_QUOTE_CLOSED && lang_77std()) message_last_token(7285, nullptr);
+          scan.state = ST_BETWEEN;
         }
         break;
       }
 
-      case 33:  // an escape
-      case 36:
-      case 38: {
-        int back = st == 38 ? 37 : st - 2;
+      case ST_APOSTROPHE_ESCAPE:  // an escape
+      case ST_QUOTE_ESCAPE:
+      case ST_HOLLERITH_ESCAPE: {
+        int32_t back = st;
+        drop_pending_escape(&back);
         if (cls == CC_EOS && scan.flush) {
           stage_char('\\');
           scan.state = back;
@@ -1040,23 +1073,23 @@ int Scanner::run() {
             default: break;
           }
           stage_char(t);
-          if (st == 38) scan.holl_remaining -= 1;
+          if (st == ST_HOLLERITH_ESCAPE) scan.holl_remaining -= 1;
           scan.state = back;
           ++cur;
         }
         break;
       }
 
-      case 37:  // the characters of a Hollerith constant
+      case ST_HOLLERITH:  // the characters of a Hollerith constant
         if (scan.holl_remaining <= 0) {
           stage_char('\'');
           end_at(cur - 1);
           emit_staged(HOLLERITH_TK);
           scan.holl_flag = 0;
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         } else if (c == '\\' && escape) {
           if (lang_standard()) message_at(7289, cur);
-          scan.state = 38;
+          scan.state = ST_HOLLERITH_ESCAPE;
           ++cur;
         } else if (cls == CC_AMPERSAND || cls == CC_NEWLINE) {
           sync();
@@ -1068,7 +1101,7 @@ int Scanner::run() {
           end_at(cur - 1);
           emit_staged(HOLLERITH_TK);
           scan.holl_flag = 0;
-          scan.state = 0;
+          scan.state = ST_BETWEEN;
         } else {
           stage_char((char)c);
           scan.holl_remaining -= 1;
@@ -1078,7 +1111,7 @@ int Scanner::run() {
 
       default:
         lex_assert_report("FALSE", __LINE__);
-        scan.state = 0;
+        scan.state = ST_BETWEEN;
         break;
     }
   }

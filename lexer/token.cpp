@@ -23,7 +23,7 @@ inline uint16_t lexeme_size(int length) { return (uint16_t)(length > 0xffff ? 0x
 
 constexpr const char* kTokenNames[TOKEN_CODE_COUNT + 1] = {
     "",
-#define TOKEN(code, name) #name,
+#define TOKEN(code, name, cls, text) #name,
 #include "lexer/tokens.def"
 #undef TOKEN
 };

@@ -8,7 +8,7 @@
 // Token codes, the terminals of the grammar.  0 is the code of the
 // placeholder token 0 of every unit and no terminal.
 enum TOKEN_CODE : uint16_t {
-#define TOKEN(code, name) name = code,
+#define TOKEN(code, name, cls, text) name = code,
 #include "lexer/tokens.def"
 #undef TOKEN
 };

@@ -144,3 +144,7 @@ python3 "$(dirname "$0")/parsebench.py" "$BUILD"
 # tree and a unit of many names, each at one size and twice it
 # (tools/parse_scaling.py).
 python3 "$(dirname "$0")/parse_scaling.py" "$BUILD"
+
+# Growth: time and memory of inputs that once grew out of proportion, at
+# one size and doubled (tools/lexscale.py).
+python3 "$(dirname "$0")/lexscale.py" "$BUILD"

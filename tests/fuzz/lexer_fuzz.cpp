@@ -97,6 +97,8 @@ const char* const kSeeds[] = {
     "C fixed\n      PROGRAMP\n   10 DO10I=1,10\n     1  +2\n      X='AB\n     *CD'\nD     Y=1\n\tZ=4HAB\n      E N D\n",
     "      IF(X)GOTO10\n   10 FORMAT(1X,<N>I5,'A''B',2HCD\n     1  ,F8.2)\n!CCF>      Y = 2\nCHPF$ ALIGN A\n      END\n",
     "      REALFUNCTIONF(X)\n      CALL G(%V AL(X), B '1')\n      ELSEWHERE\n      ENDFUNCTIONF\n     1X\n",
+    "      X = 12 ! c\n     +34.E\n     1-5 & 6\n      L = A .GT. 1.\n     +AND. B .E\n      END\n",
+    "x = 12&\n&34.5e&\n  &+6_&\n&8 .e&\n&q. 1.&\n&and. y =&\n&> z\nend\n",
 };
 }  // namespace
 

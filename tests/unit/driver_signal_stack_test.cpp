@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/signals.h"
-#include "driver/tempfiles.h"
+#include "support/tempfiles.h"
 
 namespace fs = std::filesystem;
 

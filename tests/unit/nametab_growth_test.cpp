@@ -8,7 +8,7 @@
 
 #include "ast_test_util.h"
 #include "diag/msglog.h"
-#include "driver/options.h"
+#include "support/options.h"
 #include "parser/nametab.h"
 
 namespace {

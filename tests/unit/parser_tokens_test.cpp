@@ -8,7 +8,7 @@
 TEST(TokenCodes, TableRunsFromEndToDot) {
   int count = 0;
   int expected_code = 1;
-#define TOKEN(code, name) \
+#define TOKEN(code, name, cls, text) \
   EXPECT_EQ(code, expected_code++) << #name; \
   ++count;
 #include "lexer/tokens.def"

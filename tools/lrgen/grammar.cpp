@@ -67,13 +67,14 @@ bool read_tokens_text(const std::string& text, const std::string& name, Grammar&
   int lineno = 0;
   g.term_names.assign(1, "");
   g.term_code.clear();
+  g.term_classes.clear();
   while (std::getline(in, line)) {
     ++lineno;
     size_t p = line.find("TOKEN(");
     if (p != 0) continue;
     int code = 0;
-    char nm[128];
-    if (sscanf(line.c_str(), "TOKEN(%d, %127[A-Za-z0-9_])", &code, nm) != 2) {
+    char nm[128], cls[64];
+    if (sscanf(line.c_str(), "TOKEN(%d, %127[A-Za-z0-9_], %63[A-Z_]", &code, nm, cls) != 3) {
       err << name << ":" << lineno << ": bad token row\n";
       return false;
     }
@@ -87,6 +88,7 @@ bool read_tokens_text(const std::string& text, const std::string& name, Grammar&
     }
     g.term_names.push_back(nm);
     g.term_code[nm] = code;
+    g.term_classes[cls].push_back(code);
   }
   g.nterminals = (int)g.term_names.size() - 1;
   if (g.nterminals == 0) {
@@ -166,6 +168,12 @@ bool read_grammar_text(const std::string& text, const std::string& name, Grammar
       }
       int target = g.term_code[w[1]];
       for (size_t i = 3; i < w.size(); ++i) {
+        auto cls = g.term_classes.find(w[i]);
+        if (cls != g.term_classes.end() && !g.term_code.count(w[i])) {
+          for (int t : cls->second)
+            if (t != target) g.fallback[t] = target;
+          continue;
+        }
         auto code_of = [&](const std::string& s) {
           auto it = g.term_code.find(s);
           if (it == g.term_code.end()) {

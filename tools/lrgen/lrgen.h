@@ -13,10 +13,11 @@
 //       take the lowest free numbers in file order); the lhs of production
 //       1 is the goal.  Terminals are the names of the token table, every
 //       other symbol is a nonterminal.
-//   %fallback TARGET_TK : TOKEN ... FIRST_TK..LAST_TK ...
+//   %fallback TARGET_TK : TOKEN ... FIRST_TK..LAST_TK ... CLASS ...
 //       the listed terminals act as TARGET_TK wherever they have no action
 //       of their own (keywords that serve as names); A..B is the range of
-//       token codes from A to B.
+//       token codes from A to B, and a class of the token table's class
+//       column (KEYWORD) stands for every token of that class.
 //   %file NAME
 //       the lines that follow come from the file NAME, counted from 1; the
 //       build joins the grammar's area files with one such line before each,
@@ -50,6 +51,7 @@ struct Grammar {
   int nterminals = 0;                    // highest token code
   std::vector<std::string> term_names;   // by code; [0] ""
   std::map<std::string, int> term_code;
+  std::map<std::string, std::vector<int>> term_classes;  // class column -> codes
   std::vector<std::string> nt_names;     // by nonterminal number; [0] "$accept"
   std::vector<Production> prods;         // by production number; [0] $accept -> goal
   int nprod = 0;                         // highest production number
