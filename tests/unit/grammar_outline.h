@@ -1,10 +1,10 @@
 // Helpers of the construct, control, procedure and I/O grammar tests, on
-// top of the grammar's scanner and parse (gram_testkit.h).
+// top of the grammar's scanner and parse (grammar_kit.h).
 #pragma once
 #include <string>
 #include <vector>
 
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 
 class Gram3Test : public GramTest {
  protected:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gram3_testkit.h"
+#include "grammar_outline.h"
 #include "parser/nesting.h"
 
 namespace {
