@@ -32,7 +32,7 @@ check: build
 check-san: | deps
 	cmake -S . -B $(SAN) -G Ninja -DYF90_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(SAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN) -j $(JOBS) --output-on-failure
 
 bench: build

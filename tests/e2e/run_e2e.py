@@ -22,6 +22,15 @@ A case is one file NAME.case:
 
 Sections run to the next line that begins with "=== ".  Dates, times,
 process ids and addresses are masked on both sides before comparing.
+
+With --update the case file is rewritten from the run: every stdout,
+stderr and expect section that differs gets what the run produced, as it
+was produced (not masked), and so does the rc line when the exit code
+differs.  Sections that agree, the comments, commands and input files
+stay as they are.  A section whose new text holds a line that begins
+with "=== ", an expected file that was not written and an "absent" file
+that exists cannot be mended this way; they are reported and the run
+fails.
 """
 import argparse
 import difflib
@@ -130,11 +139,61 @@ def compare(what, expected, actual, case):
     return False
 
 
+def section_body(text, last):
+    """The lines of a section that holds text; a section that other lines
+    follow ends with a newline (comparisons go by lines, so it adds none)."""
+    if text and not text.endswith("\n") and not last:
+        text += "\n"
+    return text.splitlines(keepends=True)
+
+
+def update_case(path, produced, rc):
+    """Rewrites the sections named in produced ((kind, name) -> text) and
+    the rc line (when rc is not None) of the case file; False when a new
+    text cannot stand in a section."""
+    for (kind, name), text in produced.items():
+        if any(line.startswith("=== ") for line in text.splitlines()):
+            what = kind if name is None else f"{kind} {name}"
+            print(f"--- cannot update {what}: a line of it begins with '=== '")
+            return False
+    with open(path, encoding="utf-8", newline="") as f:
+        lines = f.readlines()
+    out = []
+    i = 0
+    in_header = True
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith("=== "):
+            in_header = False
+            words = line[4:].split(None, 1)
+            key = (words[0], words[1].strip() if len(words) > 1 else None)
+            out.append(line)
+            j = i + 1
+            while j < len(lines) and not lines[j].startswith("=== "):
+                j += 1
+            if key in produced:
+                out.extend(section_body(produced[key], j == len(lines)))
+            else:
+                out.extend(lines[i + 1:j])
+            i = j
+            continue
+        if in_header and rc is not None and line.split(":", 1)[0] == "rc":
+            end = "\r\n" if line.endswith("\r\n") else "\n" if line.endswith("\n") else ""
+            line = f"rc: {rc}{end}"
+        out.append(line)
+        i += 1
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.writelines(out)
+    return True
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
     ap.add_argument("case")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
+    ap.add_argument("--update", action="store_true",
+                    help="rewrite the case's expected sections from what the run produced")
     args = ap.parse_args()
 
     case = parse_case(args.case)
@@ -163,34 +222,47 @@ def main():
                                  capture_output=True, timeout=120)
         out = res.stdout.decode("utf-8", "replace") if res else ""
         err = res.stderr.decode("utf-8", "replace") if res else ""
+        differing = {}  # (kind, name) -> what the run produced, for --update
+        new_rc = None
+        mendable = True
         if case["rc"] is not None and res is not None and res.returncode != case["rc"]:
             print(f"--- exit code: expected {case['rc']}, actual {res.returncode}")
             ok = False
-        if case["stdout"] is not None:
-            ok = compare("stdout", case["stdout"], out, case) and ok
-        if case["stderr"] is not None:
-            ok = compare("stderr", case["stderr"], err, case) and ok
+            new_rc = res.returncode
+        if case["stdout"] is not None and not compare("stdout", case["stdout"], out, case):
+            ok = False
+            differing[("stdout", None)] = out
+        if case["stderr"] is not None and not compare("stderr", case["stderr"], err, case):
+            ok = False
+            differing[("stderr", None)] = err
         for name, text in case["expect"]:
             path = os.path.join(work, name)
             if not os.path.exists(path):
                 print(f"--- file {name} was not written")
-                ok = False
+                ok = mendable = False
                 continue
             with open(path, encoding="utf-8", errors="replace", newline="") as f:
-                ok = compare(f"file {name}", text, f.read(), case) and ok
+                actual = f.read()
+            if not compare(f"file {name}", text, actual, case):
+                ok = False
+                differing[("expect", name)] = actual
         for name in case["absent"]:
             if os.path.exists(os.path.join(work, name)):
                 print(f"--- file {name} exists but must not")
-                ok = False
+                ok = mendable = False
         for name in case["empty"]:
             path = os.path.join(work, name)
             left = sorted(os.listdir(path)) if os.path.isdir(path) else None
             if left is None:
                 print(f"--- directory {name} is missing")
-                ok = False
+                ok = mendable = False
             elif left:
                 print(f"--- directory {name} is not empty: {' '.join(left)}")
-                ok = False
+                ok = mendable = False
+        if args.update and (differing or new_rc is not None):
+            if update_case(args.case, differing, new_rc):
+                print(f"updated {args.case}")
+                ok = mendable
         if not ok:
             print(f"stdout was:\n{out}\nstderr was:\n{err}")
     finally:

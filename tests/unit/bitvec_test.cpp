@@ -13,7 +13,10 @@ class BitVectors : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { qrlStorInit(__FILE__, __LINE__); }
   void SetUp() override { lt_ = qrlCreateLifetime(1024, __FILE__, __LINE__); }
-  void TearDown() override { qrlfreeLifetime(lt_, 0, __FILE__, __LINE__); }
+  void TearDown() override {
+    qrlfreeLifetime(lt_, 0, __FILE__, __LINE__);
+    qrlfreeLifetime(LT_ASTI_I, 0, __FILE__, __LINE__);  // where byte vectors live
+  }
   BIT_VECTOR* make(int32_t n) { return CreateBitVector(n, lt_); }
   int32_t lt_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "diag/srclist.h"
 #include "support/options.h"
 #include "support/phase.h"
+#include "support/wordlist.h"
 
 // 2024-03-05 14:07:09 UTC and 2024-03-05 14:09:12 UTC.
 constexpr int32_t kStart = 1709647629;
@@ -37,7 +38,8 @@ class DiagTest : public testing::Test {
     dir = mkdtemp(tmpl);
     memset(&cmd_options, 0, sizeof cmd_options);
     set_default_options(&cmd_options);
-    file_options = cmd_options;
+    memset(&file_options, 0, sizeof file_options);
+    copy_options(&file_options, &cmd_options);
     ccf_pass_state = 2;
     file_start_stamp = {kStart, 0, 0};
     file_end_stamp = {kEnd, 0, 0};
@@ -53,6 +55,8 @@ class DiagTest : public testing::Test {
     for (int32_t& c : unit_msg_counts) c = 0;
     unit_severity = 0;
     listing_name[0] = '\0';
+    free_options(&file_options);
+    free_options(&cmd_options);
     std::filesystem::remove_all(dir);
   }
 

@@ -55,7 +55,7 @@ TEST_F(ListingTest, WholeListingOfOneUnit) {
   file_options.generate_listing.value = 1;
   file_options.source.value = 1;
   file_options.list.value = 1;
-  file_options.directives.value = const_cast<char*>("ZRQ*");
+  store_str(&file_options.directives.value, "ZRQ*");
   log_fake_unit();
   msg_file_mark(0, 3);
   compile_unit_listing();
@@ -210,7 +210,7 @@ TEST_F(ListingTest, UnitEpilogueLeavesReportsOut) {
 
 TEST_F(ListingTest, StdoutKeywordSendsTheListingToStandardOutput) {
   main_source("s.f90", "x = 1\n");
-  cmd_options.fe_debug_list.value = const_cast<char*>("STDOUT");
+  store_str(&cmd_options.fe_debug_list.value, "STDOUT");
   file_options.generate_listing.value = 1;
   testing::internal::CaptureStdout();
   open_listing();
@@ -218,6 +218,7 @@ TEST_F(ListingTest, StdoutKeywordSendsTheListingToStandardOutput) {
   fflush(stdout);
   close_listing();
   std::string out = testing::internal::GetCapturedStdout();
+  free(cmd_options.fe_debug_list.value);
   cmd_options.fe_debug_list.value = nullptr;
   EXPECT_EQ(out.substr(0, 55), "ZRQ Quarling FORTRAN 90 Compiler  Version 00.00.00 --- ");
   EXPECT_NE(out.find(">>>>> PROGRAM UNIT:  <<<<<"), std::string::npos);

@@ -149,9 +149,10 @@ TEST_F(LogTest, DroppedMessageStillRaisesTheSeverity) {
 }
 
 TEST_F(LogTest, ErrmsgTrace) {
-  cmd_options.fe_debug_list.value = const_cast<char*>("ERRMSG");
+  store_str(&cmd_options.fe_debug_list.value, "ERRMSG");
   testing::internal::CaptureStdout();
   log_message(3133, at(0, 2, 9), at(0, 2, 10));
+  free(cmd_options.fe_debug_list.value);
   cmd_options.fe_debug_list.value = nullptr;
   testing::internal::CaptureStderr();
   testing::internal::GetCapturedStderr();

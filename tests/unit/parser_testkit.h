@@ -12,6 +12,7 @@
 #include "diag/listing.h"
 #include "support/options.h"
 #include "lexer/token.h"
+#include "test_util.h"
 
 class UnitTokens {
  public:
@@ -24,7 +25,13 @@ class UnitTokens {
     if (eof) add(EOF_SYMBOL_TK, "");
     install();
   }
+  // Puts the tokens in place of the lexer's token array.  The lexer's own
+  // array comes back when the object whose tokens are in place goes, even
+  // when another object's tokens took the place of the lexer's before.
   void install() {
+    if (!active_ || lex_tokens != active_->records_.data())
+      lexer_arrays_ = {lex_tokens, lex_text, lex_index, lex_token_capacity};
+    active_ = this;
     lex_tokens = records_.data();
     lex_index = (int32_t)records_.size();
     lex_token_capacity = lex_index;
@@ -34,11 +41,13 @@ class UnitTokens {
   }
   int32_t count() const { return (int32_t)records_.size(); }
   ~UnitTokens() {
-    if (lex_tokens == records_.data()) {
-      lex_tokens = nullptr;
-      lex_text = nullptr;
-      lex_index = 0;
+    if (active_ == this && lex_tokens == records_.data()) {
+      lex_tokens = lexer_arrays_.tokens;
+      lex_text = lexer_arrays_.text;
+      lex_index = lexer_arrays_.index;
+      lex_token_capacity = lexer_arrays_.capacity;
     }
+    if (active_ == this) active_ = nullptr;
   }
   UnitTokens(const UnitTokens&) = delete;
   UnitTokens& operator=(const UnitTokens&) = delete;
@@ -68,28 +77,13 @@ class UnitTokens {
   std::vector<TOKEN_RECORD> records_;
   std::vector<char> text_;
   std::map<std::string, int32_t> lexemes_;
-};
-
-// Captures what goes to the listing.
-class ListingCapture {
- public:
-  ListingCapture() : file_(tmpfile()) { listing_set_stream(file_); }
-  ~ListingCapture() {
-    listing_set_stream(nullptr);
-    fclose(file_);
-  }
-  std::string text() {
-    fflush(file_);
-    std::string s;
-    rewind(file_);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
-    return s;
-  }
-
- private:
-  FILE* file_;
+  struct LexerArrays {
+    TOKEN_RECORD* tokens;
+    char* text;
+    int32_t index, capacity;
+  };
+  static inline LexerArrays lexer_arrays_{};
+  static inline UnitTokens* active_ = nullptr;
 };
 
 inline void reset_test_options() {

@@ -40,6 +40,13 @@ TEST(PhaseTimers, ReportTreeAndDots) {
 
 TEST(PhaseTimers, StorageReportLayout) {
   qrlStorInit(__FILE__, __LINE__);
+  {
+    // The report that ends an earlier unit leaves the high-water mark at
+    // what that unit left allocated, so that this unit's peak is its own.
+    ListingCapture earlier;
+    PhaseTimerInit();
+    StorStatReport();
+  }
   ListingCapture cap;
   PhaseTimerInit();
   PhaseTimerReset();

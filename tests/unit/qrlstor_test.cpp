@@ -9,6 +9,10 @@ namespace {
 class Lifetimes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { qrlStorInit(__FILE__, __LINE__); }
+  // Each test leaves the fixed lifetimes (1 to 11) as it found them, empty.
+  void TearDown() override {
+    for (int32_t lt = 1; lt < 12; ++lt) qrlfreeLifetime(lt, 0, __FILE__, __LINE__);
+  }
   int32_t fresh(uint32_t chunk = 4096) { return qrlCreateLifetime(chunk, __FILE__, __LINE__); }
   void release(int32_t lt) { qrlfreeLifetime(lt, 0, __FILE__, __LINE__); }
 };

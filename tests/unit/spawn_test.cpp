@@ -59,6 +59,8 @@ TEST(Spawn, SplitCommand) {
 TEST(Spawn, SelfDirectory) {
   std::string dir = spawn_self_dir();
   ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(spawn_beside_self("spawn_test"), dir + "/spawn_test");
+  // This test program itself is a program beside itself.
+  std::string self = fs::read_symlink("/proc/self/exe").filename();
+  EXPECT_EQ(spawn_beside_self(self.c_str()), dir + "/" + self);
   EXPECT_EQ(spawn_beside_self("yf90-no-such-program"), "");
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 #include "parser/spans.h"
 
 void signed_int_literal_action();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gram3_testkit.h"
+#include "grammar_kit.h"
 
 namespace {
 
-class Io : public Gram3Test {
+class Io : public OutlineTest {
  protected:
   std::string first(const std::string& text) {
     uint32_t unit = parse(text + "\nEND\n");

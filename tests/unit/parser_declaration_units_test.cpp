@@ -2,9 +2,9 @@
 // way the compiler reads a source file: the messages in order, the COMMON
 // blocks and the DATA repeat factor, and the language-level messages of
 // its first line under LANGLVL(77STD).
-#include "gram2_kit.h"
+#include "grammar_kit.h"
 
-using namespace gram2;
+using namespace decl;
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST_F(Acceptance, MessagesAndTree) {
 }
 
 TEST_F(Acceptance, FirstLineUnder77Standard) {
-  file_options.langlvl.value = kLevel77STD;
+  file_options.langlvl.value = kLang77STD;
   parse(kUnit);
   std::vector<Message> m = messages();
   ASSERT_GE(m.size(), 2u);
@@ -82,7 +82,7 @@ class Programs : public DeclParse {
  protected:
   std::string kinds(const std::string& text) {
     msg_files_reset();
-    unit_ = std::make_unique<UnitTokens>(tokenize(text));
+    lex(text);
     parser();
     std::string out;
     statement_kinds((uint32_t)ast_cell(0), out);

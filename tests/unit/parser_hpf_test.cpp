@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 #include "parser/nodes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // errors placed at their columns, the encoded form, and the tokens of the
 // variable format expressions.
 #include "runtime/fmt/qvffmt.h"
-#include "tests/unit/lexer2_testkit.h"
+#include "tests/unit/lexer_compact.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gram3_testkit.h"
+#include "grammar_kit.h"
 
 namespace {
 
-class Control : public Gram3Test {
+class Control : public OutlineTest {
  protected:
   // The first statement of "TEXT" followed by END, in the compact form.
   std::string first(const std::string& text) {

@@ -1,9 +1,9 @@
 // Type declaration statements, attribute specifications, entity
 // declarations, array specifications and derived-type definitions: the
 // trees they parse into, their spans and their messages.
-#include "gram2_kit.h"
+#include "grammar_kit.h"
 
-using namespace gram2;
+using namespace decl;
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST_F(Decl, CharLengthMustNotHaveAKindParameter) {
 }
 
 TEST_F(Decl, LanguageLevel77Standard) {
-  file_options.langlvl.value = kLevel77STD;
+  file_options.langlvl.value = kLang77STD;
   struct Case {
     const char* source;
     const char* messages;
@@ -197,7 +197,7 @@ TEST_F(Decl, LanguageLevel77Standard) {
 }
 
 TEST_F(Decl, LanguageLevel90StandardReportsNone) {
-  file_options.langlvl.value = kLevel90STD;
+  file_options.langlvl.value = kLang90STD;
   parse("integer, dimension(3) :: a\nreal :: r = 1.0\ntype(t) x\ninteger(4) i");
   EXPECT_EQ(message_text(), "");
 }
@@ -301,7 +301,7 @@ TEST_F(Decl, LabelsInsideADefinition) {
 }
 
 TEST_F(Decl, DerivedTypesUnder77Standard) {
-  file_options.langlvl.value = kLevel77STD;
+  file_options.langlvl.value = kLang77STD;
   parse("type t\ninteger i\nend type");
   EXPECT_EQ(message_text(), "7320 type..EOS\n");
 }

@@ -1,7 +1,7 @@
 // The fixed-form line scanner: label field, continuation column, comment,
 // debug and directive lines, the width of the statement field, literals
 // cut by the end of a line, and the END test.
-#include "tests/unit/lexer2_testkit.h"
+#include "tests/unit/lexer_compact.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gram3_testkit.h"
+#include "grammar_kit.h"
 #include "parser/nesting.h"
 
 namespace {
 
-class Nesting : public Gram3Test {};
+class Nesting : public OutlineTest {};
 
 struct Case {
   const char* source;

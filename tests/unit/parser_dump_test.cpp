@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 #include "parser/astdump.h"
 #include "parser_testkit.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gram3_testkit.h"
+#include "grammar_kit.h"
 
 namespace {
 
-class Procs : public Gram3Test {
+class Procs : public OutlineTest {
  protected:
   uint32_t heading(uint32_t unit) { return at(unit, AF_unit_ast_unit_stmt); }
   // The declarations of the unit's program part.

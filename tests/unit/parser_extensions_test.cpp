@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "diag/listing.h"
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 #include "parser/nodes.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Specification statements: INTENT, OPTIONAL, PUBLIC and PRIVATE, SAVE,
 // DIMENSION, ALLOCATABLE, POINTER, TARGET, NAMELIST, EQUIVALENCE, DATA,
 // PARAMETER, IMPLICIT and COMMON.
-#include "gram2_kit.h"
+#include "grammar_kit.h"
 
-using namespace gram2;
+using namespace decl;
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST_F(Spec, ImplicitSpecificationSpans) {
 }
 
 TEST_F(Spec, LanguageLevel77Standard) {
-  file_options.langlvl.value = kLevel77STD;
+  file_options.langlvl.value = kLang77STD;
   struct Case {
     const char* source;
     const char* messages;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gram_testkit.h"
+#include "grammar_kit.h"
 #include "parser/spans.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // come out with the keywords and names that their syntax asks for.
 #include <set>
 
-#include "tests/unit/lexer2_testkit.h"
+#include "tests/unit/lexer_compact.h"
 
 namespace {
 
