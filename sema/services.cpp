@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/phase.h"
+#include "sema/semdrv.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ void put_int(char* buf, int size, int* at, int value) {
 }
 
 // The statement that the semantic analysis is working on: line, column and
-// file number.  The semantic driver will keep it; until then it is 0.
+// file number, as the semantic driver keeps them.
 void semantic_statement_position(int* line, int* column, int* file) {
-  *line = 0;
-  *column = 0;
-  *file = 0;
+  *line = semantic_position.line;
+  *column = semantic_position.column;
+  *file = semantic_position.file;
 }
 
 }  // namespace
