@@ -31,6 +31,9 @@ ValueId get_value_table_space(int32_t n) {
   n = (n + 3) & ~3;
   if (value_table.value_table_top + n >= value_table.value_table_size) {
     int64_t grow = n > VALUE_TABLE_GROWTH ? n : VALUE_TABLE_GROWTH;
+    // A full table grown by exactly n would have no spare byte behind the
+    // new value for a NUL; it gets one more word.
+    if (value_table.value_table_top + n >= value_table.value_table_size + grow) grow += 4;
     int64_t size = static_cast<int64_t>(value_table.value_table_size) + grow;
     if (size > INT32_MAX) fatal_error("get_value_table_space(): out of memory");
     void* grown = realloc(value_table.buffer, static_cast<size_t>(size));

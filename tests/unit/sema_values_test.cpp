@@ -19,11 +19,17 @@ TEST_F(ValuesTest, ReservationsAreWholeWords) {
 }
 
 TEST_F(ValuesTest, GrowthByAtLeastTheRequest) {
+  get_value_table_space(8);
   int32_t before = value_table.value_table_size;
   int32_t top = value_table.value_table_top;
+  ASSERT_GT(before, top);
   int32_t big = before + VALUE_TABLE_GROWTH + 400;
   EXPECT_EQ(get_value_table_space(big), ValueId(top));
   EXPECT_EQ(value_table.value_table_size, before + big);
+  EXPECT_GT(value_table.value_table_size, value_table.value_table_top);
+  // A first reservation of that size into an empty table keeps a spare byte.
+  value_table_release();
+  EXPECT_EQ(get_value_table_space(VALUE_TABLE_GROWTH + 400), ValueId(0));
   EXPECT_GT(value_table.value_table_size, value_table.value_table_top);
 }
 
