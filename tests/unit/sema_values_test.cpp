@@ -112,3 +112,24 @@ TEST_F(ValuesTest, NegativeRealOfAnyLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ValuesTest, NamelessEntitiesNeverHoldTheNameZero) {
+  // A second entity of a name at one level binds; a nameless one binds
+  // nothing, so that a nameless literal is not chained into it.
+  int32_t k = SemaTest::name("k");
+  EntityId first = insert_entity(k, VARIABLE_KIND, 104);
+  EntityId second = insert_entity_nocheck(k, VARIABLE_KIND, 104);
+  EXPECT_EQ(lookup_entity(k), second);
+  EXPECT_EQ(entity_shadowed(second), first);
+  EntityId nameless = insert_entity_nocheck(0, VARIABLE_KIND, 104);
+  EXPECT_TRUE(entity_attrs(nameless) & INSERTED_NAMELESS);
+  EXPECT_EQ(lookup_entity(0), NO_ENTITY);
+  ValueId at = get_value_table_space(4);
+  EntityId l = create_literal(0, 260, at, 4);
+  EXPECT_EQ(sym_word(nameless, var_f::rank), 0);
+  EXPECT_EQ(sym_ent(l, lit_f::next_sym), NO_ENTITY);
+}
+
+}  // namespace
