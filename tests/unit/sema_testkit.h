@@ -30,7 +30,8 @@ class SemaTest : public testing::Test {
   void SetUp() override {
     memset(&cmd_options, 0, sizeof cmd_options);
     set_default_options(&cmd_options);
-    file_options = cmd_options;
+    memset(&file_options, 0, sizeof file_options);
+    copy_options(&file_options, &cmd_options);
     ccf_pass_state = 2;
     default_integer_kind = default_real_kind = default_logical_kind = 4;
     ast_test_reset();
@@ -46,6 +47,8 @@ class SemaTest : public testing::Test {
     for (int32_t& c : unit_msg_counts) c = 0;
     unit_severity = 0;
     default_integer_kind = default_real_kind = default_logical_kind = 4;
+    free_options(&file_options);
+    free_options(&cmd_options);
   }
 
   // A name id for a text.
