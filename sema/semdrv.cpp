@@ -167,7 +167,8 @@ void SemDrvStorageLayout(int32_t unit) {
 
 void SemDrvGenerateHil() {
   int32_t root = ast_root();
-  if (!is_unit_node(root) || !unit_scope(root)) {
+  if (!is_unit_node(root)) return;
+  if (!unit_scope(root)) {
     // A unit without a scope: until the scoping units are set up by the
     // specification semantics every unit is one, and it still gets its
     // (empty) HIL unit so that object creation runs as it did.
