@@ -11,9 +11,6 @@
 #include "support/trace.h"
 #include "support/wordlist.h"
 
-int32_t default_integer_kind = 4;
-int32_t default_logical_kind = 4;
-int32_t default_real_kind = 4;
 
 namespace {
 

@@ -6,11 +6,6 @@
 
 #include "support/options.h"
 
-// Default kinds of the current unit, set from intsize and realsize.
-extern int32_t default_integer_kind;
-extern int32_t default_logical_kind;
-extern int32_t default_real_kind;
-
 // Settles exclusive combinations, decides on the listing, publishes the
 // default kinds, completes the search lists and logs the language-level
 // notes.

@@ -22,6 +22,9 @@ void hil_unit_append(HILCOM* unit);
 // unit that holds only its com area, so that object creation has a unit to
 // route.
 void SemDrvGenerateHil();
+// The HIL of a list of contained units, linked as siblings and ended by
+// *chain; returns the first ENTER statement.
+int32_t SemDrvGenerateScopeHil(int32_t units, int32_t* chain);
 
 // A new unit's com area, set up from the working options; it also copies
 // asti_pv, asti_mem, asti_storage and asti_pvsafe into the tracked heap's

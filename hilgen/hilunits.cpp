@@ -23,8 +23,6 @@ void hil_unit_append(HILCOM* unit) {
   hil_unit_table[hil_unit_count++] = unit;
 }
 
-void SemDrvGenerateHil() { hil_unit_append(init_hilcom()); }
-
 HILCOM* init_hilcom() {
   HILCOM* unit = static_cast<HILCOM*>(calloc(1, sizeof(HILCOM)));
   if (!unit) fatal_error("insufficient memory");

@@ -130,6 +130,8 @@ bool token_pos(int32_t token, SRC_POS* out) {
   return true;
 }
 
+}  // namespace
+
 // The range a message about a node points at: from its first to its last
 // token, or no position when the node is 0 or its tokens are not in the
 // token array.
@@ -141,8 +143,6 @@ void node_span(uint32_t node, SRC_POS* from, SRC_POS* to) {
     *to = b;
   }
 }
-
-}  // namespace
 
 void log_about(int msgno, uint32_t node) {
   SRC_POS from, to;

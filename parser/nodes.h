@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "diag/msglog.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
 
@@ -59,6 +60,9 @@ bool langlvl_90std_or_pure();  // LANGLVL(90STD) or LANGLVL(90PURE)
 // Messages positioned at a token range (no node).
 void log_at_tokens(int msgno, int32_t from, int32_t to);
 void log_at_tokens_insert(int msgno, int32_t from, int32_t to, const char* insert);
+// The range a message about a node points at: from its first to its last
+// token; no position for node 0 or tokens outside the token array.
+void node_span(uint32_t node, SRC_POS* from, SRC_POS* to);
 // Messages about a node (positioned by its extent).
 void log_about(int msgno, uint32_t node);
 void log_about_insert(int msgno, uint32_t node, const char* insert);

@@ -8,6 +8,9 @@
 OPTION_RECORD cmd_options;
 OPTION_RECORD file_options;
 uint8_t current_set_by = SET_BY_CMDLINE;
+int32_t default_integer_kind = 4;
+int32_t default_logical_kind = 4;
+int32_t default_real_kind = 4;
 char* input_file_list = nullptr;
 char* loader_options = nullptr;
 

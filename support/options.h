@@ -129,6 +129,12 @@ int find_option_field(const char* name);
 // What the command line gives beside the options, printed by the options
 // dump: word lists of the input names, in order, and of the texts meant for
 // the linker.
+// Default kinds of the current unit, set from intsize and realsize by the
+// option checks; every phase reads them.
+extern int32_t default_integer_kind;
+extern int32_t default_logical_kind;
+extern int32_t default_real_kind;
+
 extern char* input_file_list;
 extern char* loader_options;
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "sema/services.h"
 #include "support/phase.h"
 #include "support/tempfiles.h"
-#include "support/phase.h"
 #include "zcode/channels.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +31,12 @@ TEST(Signals, PhaseTexts) {
       "",
       "In lexical analysis phase\n",
       "In parse phase\n",
-      "In semantic phase, at or after statement on source line 0 col 0 file 0\n",
+      "In semantic phase, at or after statement on source line 12 col 5 file 2\n",
       "In Hil generation phase\n",
       "In ASTI phase\n",
       "In translator phase\n",
       ""};
+  semantic_position = SEMANTIC_POSITION{2, 12, 5};
   for (int phase = 0; phase < 8; ++phase) {
     compiler_phase = phase;
     char buf[256];
@@ -48,6 +49,7 @@ TEST(Signals, PhaseTexts) {
   EXPECT_EQ(compiler_phase_text(small, sizeof small), 7);
   EXPECT_STREQ(small, "In sema");
   compiler_phase = 0;
+  semantic_position = SEMANTIC_POSITION{};
 }
 
 class SignalHandler : public ::testing::Test {

@@ -1,0 +1,40 @@
+// The translation into HIL as the semantic driver calls it.  Stand-ins until
+// the translation is built: a unit becomes one HIL unit that holds only its
+// com area, so that object creation has a unit to route.
+#include "hilgen/astgen.h"
+
+#include "hilgen/hilgen.h"
+#include "sema/entity.h"
+#include "sema/symtab.h"
+
+void gen_hil_unit() { hil_unit_append(init_hilcom()); }
+void init_gen_unit() {}
+void gen_scope_dict(EntityId) {}
+void reset_gen_stmt_counter() {}
+int32_t UnitAstToHil(int32_t, int32_t*) { return 0; }
+void gen_alias_sets() {}
+int32_t gen_const_literal(EntityId) { return 0; }
+void set_hil_first_stmt(int32_t) {}
+void set_hil_outermost_proc(int32_t) {}
+void set_enter_child_proc(int32_t, int32_t) {}
+void set_enter_sibling_proc(int32_t, int32_t) {}
+int32_t enter_sibling_proc(int32_t) { return 0; }
+
+// The HIL dictionary entry of an entity: a unit's or a variable's own, a
+// literal's made when first asked for.
+int32_t get_hil_dict(EntityId e) {
+  switch (entity_kind(e)) {
+    case PROGRAM_KIND:
+    case MODULE_KIND:
+    case BLOCKDATA_KIND:
+    case SUBROUTINE_KIND:
+    case FUNCTION_KIND:
+    case ENTRY_KIND:
+    case EXTERNAL_KIND: return sym_word(e, proc_f::hil_dict);
+    case VARIABLE_KIND:
+    case COMMON_KIND:
+    case NAMELIST_KIND: return sym_word(e, var_f::hil_dict);
+    case LITERAL_KIND: return gen_const_literal(e);
+    default: return 0;
+  }
+}
