@@ -93,6 +93,10 @@ LinkId list_first_link(ListId list) {
   return list.is_null() ? LinkId{} : LinkId::from_word(ast_cell(list.index()));
 }
 
+LinkId list_last_link(ListId list) {
+  return list.is_null() ? LinkId{} : LinkId::from_word(ast_cell(list.index() + 1));
+}
+
 NodeId list_element(ListId list, uint32_t i) {
   LinkId link = list_first_link(list);
   for (; link && i > 0; --i) link = link_next(link);

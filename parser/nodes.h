@@ -75,6 +75,7 @@ inline int32_t kind_of(uint32_t node) { return node == 0 ? 0 : ast_cell(node); }
 // Lists: element count (0 for an absent list), and a walk over elements.
 uint32_t list_length(ListId list);
 LinkId list_first_link(ListId list);
+LinkId list_last_link(ListId list);
 inline LinkId link_next(LinkId link) { return LinkId::from_word(ast_cell(link.index())); }
 inline NodeId link_element(LinkId link) { return NodeId::from_word(ast_cell(link.index() + 1)); }
 // The element at position i (0-based), none when there is none.
