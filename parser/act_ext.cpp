@@ -26,7 +26,7 @@ bool extension_checking() { return (file_options.langlvl.value & 3) != 0; }
 
 // A language-level message of the extension grammar: from token a to
 // token b, or about a node.
-void ext_at(int msgno, int32_t a, int32_t b, const char* insert = nullptr) {
+void ext_at(int msgno, TokenId a, TokenId b, const char* insert = nullptr) {
   if (!extension_checking()) return;
   if (insert != nullptr)
     log_at_tokens_insert(msgno, a, b, insert);
@@ -43,7 +43,7 @@ void ext_on(int msgno, NodeId node, const char* insert = nullptr) {
 
 // Resets the span of an array specification (its span node is cell 2) to
 // run from token a to token b.
-void set_array_spec_span(NodeId spec, int32_t a, int32_t b) {
+void set_array_spec_span(NodeId spec, TokenId a, TokenId b) {
   auto span = get_field(spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_span);
   if (!span) {
     set_field(spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(a, b));
@@ -54,7 +54,7 @@ void set_array_spec_span(NodeId spec, int32_t a, int32_t b) {
 }
 
 // The length of an *n form: an INT_LITERAL for the digit string.
-NodeId star_length(int32_t digits) { return new_literal_node(AST_INT_LITERAL, digits, 0); }
+NodeId star_length(TokenId digits) { return new_literal_node(AST_INT_LITERAL, digits, NO_NODE); }
 
 }  // namespace
 
@@ -265,7 +265,7 @@ void qualifier(int32_t kind, const char* word) {
 // Completes qualifier q with its operand and its closing parenthesis.
 void complete_qualifier(NodeId q, NodeId operand, TokenId close) {
   set_field(q, FLD_qualified_arg_spec_ast_expr, operand);
-  ast_cell(get_field(q, FLD_qualified_arg_spec_ast_span) + AF_span_ast_right_token) = close;
+  set_field(get_field(q, FLD_qualified_arg_spec_ast_span), FLD_span_ast_right_token, close);
 }
 }  // namespace
 
@@ -288,7 +288,7 @@ void keyword_qualified_arg_action() {
 // ---- FUNCTION statements -------------------------------------------------
 
 namespace {
-NodeId new_function(NodeId label, NodeId name, NodeId length, NodeId dummies,
+NodeId new_function(NodeId label, NodeId name, NodeId length, ListId dummies,
                       NodeId result_name) {
   NodeId node = new_ast_record(AST_FUNCTION);
   set_stmt_label(node, label);
@@ -304,13 +304,14 @@ TokenId name_token(NodeId name) { return get_field(name, FLD_name_ast_token); }
 // label_opt function_prefix FUNCTION name * char_length ( dummy_list_opt )
 // result_opt eos
 void function_length_action() {
-  ListId prefixes = rhs_list(2), result_name = rhs_list(10);
-  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), rhs_node(8), result_name);
+  ListId prefixes = rhs_list(2);
+  NodeId result_name = rhs_node(10);
+  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), rhs_list(8), result_name);
   set_field(node, FLD_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(11)));
   apply_function_prefixes(node, prefixes);
   if (result_name) {
     TokenId t = name_token(result_name);
-    if (token_record(t).name == token_record(name_token(rhs_node(4))).name) log_at_tokens(3216, t, t);
+    if (token_name_index(t) == token_name_index(name_token(rhs_node(4)))) log_at_tokens(3216, t, t);
   }
   ext_at(7328, rhs(5), right_span(rhs_node(6)));
   // Its dummy arguments are marked as those of the standard form are, so
@@ -323,7 +324,7 @@ void function_length_action() {
 // dummy list.
 void function_no_parens_action() {
   ListId prefixes = rhs_list(2);
-  NodeId node = new_function(rhs_node(1), rhs_node(4), NodeId{}, NodeId{}, NodeId{});
+  NodeId node = new_function(rhs_node(1), rhs_node(4), NodeId{}, ListId{}, NodeId{});
   TokenId left = prefixes ? first_prefix_token(prefixes) : rhs(3);
   set_field(node, FLD_function_stmt_ast_span, new_span(left, rhs(5)));
   if (prefixes) apply_function_prefixes(node, prefixes);
@@ -334,7 +335,7 @@ void function_no_parens_action() {
 // label_opt function_prefix FUNCTION name * char_length eos
 void function_length_no_parens_action() {
   ListId prefixes = rhs_list(2);
-  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), NodeId{}, NodeId{});
+  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), ListId{}, NodeId{});
   set_field(node, FLD_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(7)));
   apply_function_prefixes(node, prefixes);
   log_at_tokens(3215, rhs(7), rhs(7));

@@ -15,11 +15,11 @@ namespace {
 
 
 // The tokens of the SPAN node held in a node's span cell.
-int32_t span_left(NodeId node, int span_cell) {
-  return field(node_at(node, span_cell), AF_span_ast_left_token);
+TokenId span_left(NodeId node, int span_cell) {
+  return get_field(node_at(node, span_cell), FLD_span_ast_left_token);
 }
-int32_t span_right(NodeId node, int span_cell) {
-  return field(node_at(node, span_cell), AF_span_ast_right_token);
+TokenId span_right(NodeId node, int span_cell) {
+  return get_field(node_at(node, span_cell), FLD_span_ast_right_token);
 }
 
 // A list holding the one element.
@@ -29,16 +29,25 @@ ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
 
 NodeId first_element(ListId list) { return list_element(list, 0); }
 NodeId last_element(ListId list) {
-  NodeId n = list_length(list);
-  return !n ? 0 : list_element(list, n - 1);
+  uint32_t n = list_length(list);
+  return n == 0 ? NO_NODE : list_element(list, n - 1);
 }
 
+// One field value of make(): a node, a list, a token or 0 for none.
+struct FieldWord {
+  int32_t word;
+  FieldWord(NodeId n) : word(n.word()) {}
+  FieldWord(ListId l) : word(l.word()) {}
+  FieldWord(TokenId t) : word(t.word()) {}
+  FieldWord(int none) : word(none) {}
+};
+
 // A node of kind with the given fields in cells 1, 2, ...
-NodeId make(int32_t kind, std::initializer_list<NodeId> fields) {
+NodeId make(int32_t kind, std::initializer_list<FieldWord> fields) {
   if (fields.size() >= ast_kind_record(kind).cells) fatal_error("too many fields for the node");
   NodeId node = new_ast_record(kind);
   int i = 1;
-  for (NodeId f : fields) set_field(node, i++, f);
+  for (FieldWord f : fields) set_field(node, i++, f.word);
   return node;
 }
 
@@ -185,7 +194,8 @@ void align_clause_action() {
 
 // align_attribute_stuff -> align_source_part_opt with_clause
 void align_attribute_stuff_action() {
-  ListId sources = rhs_list(1), spec = rhs_list(2);
+  ListId sources = rhs_list(1);
+  NodeId spec = rhs_node(2);
   TokenId left =
       sources ? left_token(first_element(sources)) : span_left(spec, AF_align_spec_ast_span);
   set_result(make(
@@ -298,7 +308,7 @@ NodeId forall_head(NodeId indep, NodeId label, TokenId forall_token, NodeId head
   return node;
 }
 void set_right(NodeId node, TokenId token) {
-  ast_cell(get_field(node, FLD_forall_construct_ast_span) + AF_span_ast_right_token) = token;
+  set_field(get_field(node, FLD_forall_construct_ast_span), FLD_span_ast_right_token, token);
 }
 }  // namespace
 

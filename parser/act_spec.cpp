@@ -47,7 +47,7 @@ NodeId new_intent_spec(int32_t kind) {
   return node;
 }
 
-NodeId new_common_block(NodeId name, NodeId objects) {
+NodeId new_common_block(NodeId name, ListId objects) {
   NodeId node = new_ast_record(AST_COMMON_BLOCK);
   set_field(node, FLD_common_block_ast_name, name);
   set_field(node, FLD_common_block_ast_common_block_object_list, objects);
@@ -73,7 +73,7 @@ void out_intent_spec_action() { set_result(new_intent_spec(AST_OUT_INTENT_STMT))
 void inout_intent_spec_action() { set_result(new_intent_spec(AST_INOUT_INTENT_STMT)); }
 
 void optional_stmt_action() {  // 349
-  ListId node = list_stmt(AST_OPTIONAL_STMT, AF_optional_stmt_ast_name_list, rhs_list(4), rhs(5));
+  NodeId node = list_stmt(AST_OPTIONAL_STMT, AF_optional_stmt_ast_name_list, rhs_list(4), rhs(5));
   check_77std_statement(node, "OPTIONAL");
   set_result(node);
 }
@@ -86,7 +86,7 @@ void public_stmt_action() {  // 350
 }
 
 void private_stmt_action() {  // 351
-  ListId node = list_stmt(AST_PRIVATE_STMT, AF_access_stmt_ast_access_id_list,
+  NodeId node = list_stmt(AST_PRIVATE_STMT, AF_access_stmt_ast_access_id_list,
                             list_or_empty(rhs_list(3)), rhs(4));
   check_77std_statement(node, "PRIVATE");
   set_result(node);
@@ -121,7 +121,7 @@ void dimension_stmt_action() {  // 356
   NodeId shape = rhs_node(6);
   set_span_tokens(shape, AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(5), rhs(7));
   NodeId first = new_name_and_shape(AST_ARRAY, rhs_node(4), shape);
-  ListId node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
+  NodeId node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
                             list_prepend(rhs_list(8), first), rhs(9));
   if (langlvl_77std() && rhs(3)) log_at_tokens(7308, rhs(3), rhs(3));
   set_result(node);
@@ -168,8 +168,8 @@ NodeId new_namelist_group(NodeId name, ListId names) {
 }  // namespace
 
 void namelist_stmt_action() {  // 409
-  ListId group = new_namelist_group(rhs_node(4), rhs_list(6));
-  ListId node = list_stmt(AST_NAMELIST_STMT, AF_namelist_stmt_ast_namelist_group_list,
+  NodeId group = new_namelist_group(rhs_node(4), rhs_list(6));
+  NodeId node = list_stmt(AST_NAMELIST_STMT, AF_namelist_stmt_ast_namelist_group_list,
                             list_prepend(rhs_list(7), group), rhs(8));
   check_77std_statement(node, "NAMELIST");
   set_result(node);
@@ -248,7 +248,7 @@ void named_constant_def_action() {  // 379
 
 namespace {
 
-void selector_77std(int32_t from, int32_t to) {
+void selector_77std(TokenId from, TokenId to) {
   if (langlvl_77std()) log_at_tokens(7306, from, to);
 }
 
@@ -276,15 +276,15 @@ void implicit_type_kind(int32_t kind) {
 // until now.
 void implicit_with_selector(int32_t kind, int list_cell, int span_cell) {
   NodeId node = rhs_node(2);
-  if (kind) cell(node, 0) = kind;
-  set_field(node, list_cell, rhs_node(4));
-  set_field(node, span_cell, new_span(rhs(1), cell(node, span_cell)));
+  if (kind) set_kind(node, kind);
+  set_field(node, list_cell, rhs_list(4));
+  set_field(node, span_cell, new_span(rhs(1), token_at(node, span_cell)));
   convert_letter_specs(rhs_list(4));
   set_result(node);
 }
 
 // I6, I7, I8: a new IMPLICIT_CHARACTER.
-NodeId implicit_character(NodeId kind_expr, NodeId length, NodeId letters, TokenId first,
+NodeId implicit_character(NodeId kind_expr, NodeId length, ListId letters, TokenId first,
                             TokenId last) {
   NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
   set_field(node, FLD_implicit_character_spec_ast_expr, kind_expr);
@@ -305,7 +305,7 @@ void implicit_char_selector(NodeId kind_expr, NodeId length, TokenId close) {
   NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
   set_field(node, FLD_implicit_character_spec_ast_expr, kind_expr);
   set_field(node, FLD_implicit_character_spec_ast_length_selector, length);
-  set_field(node, FLD_implicit_character_spec_ast_span, close);
+  set_field(node, AF_implicit_character_spec_ast_span, close);  // the closing token, until the span
   selector_77std(rhs(1), close);
   set_result(node);
 }
@@ -337,7 +337,7 @@ void implicit_doubleprecision_action() {  // 384
 }
 
 void implicit_character_action() {  // 386
-  NodeId node = implicit_character(NodeId{}, NodeId{}, rhs_node(3), rhs(1), rhs(1));
+  NodeId node = implicit_character(NodeId{}, NodeId{}, rhs_list(3), rhs(1), rhs(1));
   convert_letter_specs(rhs_list(3));
   set_result(node);
 }
@@ -358,32 +358,32 @@ void implicit_complex_kind_action() { implicit_type_kind(AST_IMPLICIT_COMPLEX); 
 void implicit_logical_kind_action() { implicit_type_kind(AST_IMPLICIT_LOGICAL); }  // 395
 
 void implicit_character_star_action() {  // 392
-  NodeId node = implicit_character(NodeId{}, new_star(rhs(3)), rhs_node(6), rhs(1), rhs(4));
+  NodeId node = implicit_character(NodeId{}, new_star(rhs(3)), rhs_list(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
   convert_letter_specs(rhs_list(6));
   set_result(node);
 }
 
 void implicit_character_star_kind_action() {  // 393
-  NodeId node = implicit_character(rhs_node(5), new_star(rhs(3)), rhs_node(8), rhs(1), rhs(6));
+  NodeId node = implicit_character(rhs_node(5), new_star(rhs(3)), rhs_list(8), rhs(1), rhs(6));
   selector_77std(rhs(2), rhs(6));
   convert_letter_specs(rhs_list(8));
   set_result(node);
 }
 
 void implicit_character_selector_action() {  // 394
-  NodeId selector = rhs_node(3);
-  NodeId n = list_length(selector);
-  NodeId first = node_at(selector, LIST_FIRST);
-  NodeId length = node_at(first, LINK_ELEMENT);
-  NodeId second = node_at(first, LINK_NEXT);
-  NodeId kind_expr = second ? node_at(second, LINK_ELEMENT) : NodeId{};
+  ListId selector = rhs_list(3);
+  uint32_t n = list_length(selector);
+  LinkId first = list_first_link(selector);
+  NodeId length = link_element(first);
+  LinkId second = link_next(first);
+  NodeId kind_expr = second ? link_element(second) : NodeId{};
   if (n > 2) {
-    NodeId third = node_at(node_at(second, LINK_NEXT), LINK_ELEMENT);
-    NodeId last = node_at(node_at(selector, LIST_LAST), LINK_ELEMENT);
+    NodeId third = link_element(link_next(second));
+    NodeId last = link_element(list_last_link(selector));
     log_at_tokens(3183, left_span(third), right_span(last));
   }
-  NodeId node = implicit_character(kind_expr, length, rhs_node(6), rhs(1), rhs(4));
+  NodeId node = implicit_character(kind_expr, length, rhs_list(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
   convert_letter_specs(rhs_list(6));
   set_result(node);
@@ -413,7 +413,7 @@ void implicit_character_length_action() {  // 399
 void implicit_kind_selector_action() {  // 401
   NodeId node = new_ast_record(AST_IMPLICIT_INTEGER);
   set_field(node, FLD_implicit_intrinsic_type_spec_ast_expr, rhs_node(4));
-  set_field(node, FLD_implicit_intrinsic_type_spec_ast_span, rhs(5));
+  set_field(node, AF_implicit_intrinsic_type_spec_ast_span, rhs(5));  // the closing token, until the span
   selector_77std(rhs(1), rhs(5));
   set_result(node);
 }
@@ -428,7 +428,7 @@ void implicit_len_selector_action() { implicit_char_selector(NodeId{}, rhs_node(
 void implicit_star_length_action() {  // 407
   NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
   set_field(node, FLD_implicit_character_spec_ast_length_selector, rhs_node(2));
-  set_field(node, FLD_implicit_character_spec_ast_span, right_token(rhs_node(2)));
+  set_field(node, AF_implicit_character_spec_ast_span, right_token(rhs_node(2)));  // as above
   set_result(node);
 }
 
@@ -436,7 +436,7 @@ void implicit_star_length_action() {  // 407
 // COMMON.
 
 void common_stmt_action() {
-  NodeId first = new_common_block(rhs_node(3), rhs_node(4));
+  NodeId first = new_common_block(rhs_node(3), rhs_list(4));
   set_result(list_stmt(AST_COMMON_STMT, AF_common_stmt_ast_common_block_list,
                    list_prepend(rhs_list(5), first), rhs(6)));
 }
@@ -456,9 +456,9 @@ void common_shape_action() {
 }
 
 void blank_common_block_action() {
-  list_append(rhs_list(1), new_common_block(NodeId{}, rhs_node(4)));
+  list_append(rhs_list(1), new_common_block(NodeId{}, rhs_list(4)));
 }
 
 void named_common_block_action() {
-  list_append(rhs_list(1), new_common_block(rhs_node(4), rhs_node(6)));
+  list_append(rhs_list(1), new_common_block(rhs_node(4), rhs_list(6)));
 }

@@ -78,6 +78,7 @@ LinkId list_first_link(ListId list);
 LinkId list_last_link(ListId list);
 inline LinkId link_next(LinkId link) { return LinkId::from_word(ast_cell(link.index())); }
 inline NodeId link_element(LinkId link) { return NodeId::from_word(ast_cell(link.index() + 1)); }
+inline void set_link_element(LinkId link, NodeId element) { ast_cell(link.index() + 1) = element.word(); }
 // The element at position i (0-based), none when there is none.
 NodeId list_element(ListId list, uint32_t i);
 inline uint32_t list_length(uint32_t list) { return list_length(ListId(list)); }

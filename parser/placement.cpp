@@ -58,7 +58,7 @@ static_assert(AF_program_part_ast_data_stmt_list == AF_block_ast_temp_data_stmt_
 constexpr int DECL_CELL = AF_program_part_ast_declaration_construct_list;
 constexpr int IMPLICIT_CELL = AF_program_part_ast_implicit_part_stmt_list;
 
-bool empty(NodeId node, int cell) { return list_length(node_at(node, cell)) == 0; }
+bool empty(NodeId node, int cell) { return list_length(list_at(node, cell)) == 0; }
 
 // "exec-or-decl": the execution list once it has begun, else the
 // declarations.
@@ -73,7 +73,7 @@ void append_exec_decl_or_implicit(NodeId part, NodeId stmt) {
   append(part, cell, stmt);
 }
 
-bool has_entity_list(NodeId stmt, int cell) { return list_length(node_at(stmt, cell)) != 0; }
+bool has_entity_list(NodeId stmt, int cell) { return list_length(list_at(stmt, cell)) != 0; }
 
 int32_t unit_stmt_name_cell(int32_t kind) {
   switch (kind) {
@@ -95,7 +95,7 @@ NodeId new_program_part() {
   for (int cell = 1; cell < static_cast<int>(CELLS_program_part_ast); ++cell) {
     if (cell == AF_program_part_ast_private_or_public_stmt || cell == AF_program_part_ast_save_stmt)
       continue;
-    ast_cell(part + cell) = new_list_head();
+    set_field(part, cell, new_list_head());
   }
   return part;
 }
@@ -104,7 +104,7 @@ NodeId new_block(int32_t kind) {
   NodeId block = new_ast_record(kind);
   for (int cell = AF_block_ast_execution_part_construct_list;
        cell <= AF_block_ast_temp_construct_name_list; ++cell)
-    ast_cell(block + cell) = new_list_head();
+    set_field(block, cell, new_list_head());
   return block;
 }
 
@@ -112,9 +112,8 @@ void merge_part(NodeId into, NodeId block) {
   // The links move to the enclosing list; the block gets an empty list
   // again, so that its old head cannot reach elements added later.
   auto join = [&](int into_cell, int block_cell) {
-    ast_cell(into + into_cell) = static_cast<int32_t>(
-        list_concat(node_at(into, into_cell), node_at(block, block_cell)));
-    ast_cell(block + block_cell) = new_list_head();
+    set_field(into, into_cell, list_concat(list_at(into, into_cell), list_at(block, block_cell)));
+    set_field(block, block_cell, new_list_head());
   };
   join(format_cell(into), AF_block_ast_temp_format_stmt_list);
   join(DATA_CELL, AF_block_ast_temp_data_stmt_list);
@@ -249,14 +248,14 @@ void place_specification(NodeId part, NodeId stmt) {
     log_about(3167, stmt);  // "Misplaced specification statement."
     return;
   }
-  NodeId exec = node_at(part, exec_cell(part));
+  ListId exec = list_at(part, exec_cell(part));
   if (list_length(exec) == 1) {
     // One executable construct before a declaration is taken for a
     // misplaced one and moved among the declarations.
     NodeId moved = list_element(exec, 0);
     append(part, DECL_CELL, moved);
     log_about(3168, moved);  // "Misplaced executable-construct."
-    ast_cell(exec + LIST_FIRST) = ast_cell(exec + LIST_LAST) = ast_cell(exec + LIST_COUNT) = 0;
+    ast_cell(exec.index() + LIST_FIRST) = ast_cell(exec.index() + LIST_LAST) = ast_cell(exec.index() + LIST_COUNT) = 0;
   } else if (list_length(exec) > 1) {
     log_about(3167, stmt);
   }
@@ -318,8 +317,8 @@ void place_where_construct(NodeId part, NodeId stmt) {
   append_label(part, local_label_cell(part), stmt);
   append_label(part, unit_label_cell(part), stmt);
   int cell = unit_label_cell(part);
-  ast_cell(part + cell) = static_cast<int32_t>(
-      list_concat(list_at(part, cell), get_field(stmt, FLD_where_construct_ast_temp_unit_label_list)));
+  set_field(part, cell,
+            list_concat(list_at(part, cell), get_field(stmt, FLD_where_construct_ast_temp_unit_label_list)));
 }
 
 void place_hpf_spec_directive(NodeId part, NodeId stmt) {
@@ -334,7 +333,7 @@ NodeId end_program_part(NodeId part) {
   auto save = get_field(part, FLD_program_part_ast_save_stmt);
   if (save) {
     NodeId found{};
-    bool several = get_field(save, FLD_save_stmt_ast_temp_next);
+    bool several = !get_field(save, FLD_save_stmt_ast_temp_next).is_null();
     for (NodeId s = save; s; s = get_field(s, FLD_save_stmt_ast_temp_next))
       if (!has_entity_list(s, AF_save_stmt_ast_saved_entity_list)) {
         found = s;
@@ -350,7 +349,7 @@ NodeId end_program_part(NodeId part) {
 void mark_dummy_names(ListId dummy_list) {
   for (LinkId link = list_first_link(dummy_list); link; link = link_next(link)) {
     NodeId e = link_element(link);
-    if (kind_of(e) == AST_NAME) name_info[name_index_of(e)].mark1 = 1;
+    if (kind_of(e) == AST_NAME) name_record(name_index_of(e)).mark1 = 1;
   }
 }
 
@@ -358,7 +357,7 @@ void collect_indexed_dummy_names(NodeId part) {
   for (int32_t i = 1; i < name_count; ++i) {
     if (name_info[i].mark1 && name_info[i].mark2) {
       NodeId name = new_ast_record(AST_NAME);
-      set_field(name, FLD_name_ast_token, name_table[i]);
+      set_field(name, FLD_name_ast_token, TokenId::from_word(name_table[i]));
       append(part, AF_program_part_ast_indexed_dummy_name_list, name);
     }
   }
@@ -376,13 +375,13 @@ ListId label_list_of(ListId list) {
   return labels;
 }
 
-void check_end_statement(NodeId unit, int32_t last_token) {
+void check_end_statement(NodeId unit, TokenId last_token) {
   int32_t kind = kind_of(unit);
   auto unit_stmt = get_field(unit, FLD_unit_ast_unit_stmt);
   auto end = get_field(unit, FLD_unit_ast_end_stmt);
   auto part = get_field(unit, FLD_unit_ast_program_part);
   NameId end_name = name_index_of(get_field(end, FLD_end_stmt_ast_name));
-  int32_t unit_name = 0;
+  NameId unit_name{};
   if (unit_stmt)
     unit_name = name_index_of(node_at(unit_stmt, unit_stmt_name_cell(kind_of(unit_stmt))));
   int msgno = 0;

@@ -33,7 +33,7 @@ bool store_prefix(NodeId stmt, NodeId prefix, int recursive_cell, int pure_cell,
     log_about(3151, prefix);  // "Duplicate specification of subprogram prefix."
     return true;
   }
-  ast_cell(stmt + cell) = prefix;
+  set_field(stmt, cell, prefix);
   if (cell == recursive_cell) set_kind(stmt, recursive_kind);
   return true;
 }
@@ -52,7 +52,7 @@ void absorb_function_length(NodeId stmt, NodeId type) {
   if (kind == AST_CHARACTER_STMT) {
     if (get_field(type, FLD_character_stmt_ast_length_selector)) log_about(3151, length);
     set_field(type, FLD_character_stmt_ast_length_selector, length);
-    set_field(stmt, FLD_function_stmt_ast_length, 0);
+    set_field(stmt, FLD_function_stmt_ast_length, NO_NODE);
   } else if (kind >= AST_INTEGER_STMT && kind <= AST_LOGICAL_STAR_STMT) {
     if (get_field(type, FLD_intrinsic_declaration_stmt_ast_expr)) log_about(3151, length);
     if (kind_of(length) == AST_PARENTHESIZED_EXPR || kind_of(length) == AST_STAR) {
@@ -60,11 +60,11 @@ void absorb_function_length(NodeId stmt, NodeId type) {
         log_about(5001, length);  // "Kind value does not specify a valid representation ..."
       else
         set_field(type, FLD_intrinsic_declaration_stmt_ast_expr, length);
-      set_field(stmt, FLD_function_stmt_ast_length, 0);
+      set_field(stmt, FLD_function_stmt_ast_length, NO_NODE);
     }
   } else {
     log_about(4010, length);  // "Length specifier is not permitted for the specified type."
-    set_field(stmt, FLD_function_stmt_ast_length, 0);
+    set_field(stmt, FLD_function_stmt_ast_length, NO_NODE);
   }
 }
 
@@ -72,9 +72,9 @@ void set_io_kind(NodeId spec, int32_t kind) { set_kind(spec, kind); }
 
 }  // namespace
 
-int32_t first_prefix_token(ListId prefix_list) {
+TokenId first_prefix_token(ListId prefix_list) {
   NodeId first = list_element(prefix_list, 0);
-  if (!first) return 0;
+  if (!first) return NO_TOKEN;
   if (is_prefix_kind(kind_of(first))) {
     auto span = get_field(first, FLD_prefix_ast_span);
     return span ? get_field(span, FLD_span_ast_left_token) : get_field(first, FLD_prefix_ast_token);
@@ -102,10 +102,10 @@ void apply_function_prefixes(NodeId stmt, ListId prefix_list) {
   }
 }
 
-NodeId new_io_spec(int32_t kind, int32_t first_token, NodeId value) {
+NodeId new_io_spec(int32_t kind, TokenId first_token, NodeId value) {
   NodeId spec = new_ast_record(kind);
   set_field(spec, FLD_io_spec_ast_expr_star_or_label, value);
-  int32_t left = first_token ? first_token : left_span(value);
+  TokenId left = first_token ? first_token : left_span(value);
   set_field(spec, FLD_io_spec_ast_span, new_span(left, right_span(value)));
   return spec;
 }
@@ -134,20 +134,20 @@ void unit_and_format_from_positionals(ListId spec_list) {
   }
 }
 
-int32_t letter_of(NodeId expr) {
+TokenId letter_of(NodeId expr) {
   if (kind_of(expr) == AST_NAME) {
     auto token = get_field(expr, FLD_name_ast_token);
     if (strlen(token_text(token)) != 1) log_at_tokens(3163, token, token);  // "Must be a letter."
     return token;
   }
   log_about(3163, expr);
-  return 0;
+  return NO_TOKEN;
 }
 
 void convert_letter_specs(ListId list) {
   for (LinkId link = list_first_link(list); link; link = link_next(link)) {
     NodeId e = link_element(link);
-    int32_t start = 0, end = 0;
+    TokenId start{}, end{};
     if (kind_of(e) == AST_NAME) {
       start = letter_of(e);
     } else if (kind_of(e) == AST_BINARY_OP &&
@@ -160,7 +160,7 @@ void convert_letter_specs(ListId list) {
     NodeId spec = new_ast_record(AST_LETTER_SPEC);
     set_field(spec, FLD_letter_spec_ast_start_letter_token, start);
     set_field(spec, FLD_letter_spec_ast_end_letter_token, end);
-    ast_cell(link + LINK_ELEMENT) = spec;
+    set_link_element(link, spec);
   }
 }
 
@@ -220,12 +220,12 @@ NodeId normalize_structure_ref(NodeId node) {
   }
   if (kind == AST_SUBSCRIPTED_REF) {
     NameId name = name_index_of(get_field(node, FLD_subscripted_ref_ast_name));
-    if (name && name_info[name].mark1) {
+    if (name && name_record(name).mark1) {
       bool triplet = false;
       auto subscripts = get_field(node, FLD_subscripted_ref_ast_section_subscript_list);
       for (LinkId link = list_first_link(subscripts); link; link = link_next(link))
         if (kind_of(link_element(link)) == AST_SUBSCRIPT_TRIPLET) triplet = true;
-      name_info[name].mark2 = triplet ? 0 : 1;
+      name_record(name).mark2 = triplet ? 0 : 1;
     }
   }
   return node;
@@ -245,7 +245,7 @@ void check_entity_initializers(ListId entity_decl_list) {
 void program_unit_name(char* buffer) {
   if (buffer == nullptr) return;
   buffer[0] = '\0';
-  NodeId root = !ast_next_cell ? 0 : node_at(0, 0);
+  NodeId root = ast_next_cell == 0 ? NO_NODE : NodeId::from_word(ast_cell(0));
   NodeId stmt{};
   switch (kind_of(root)) {
     case AST_PROGRAM_UNIT:
