@@ -61,9 +61,9 @@ void where_stmt_action() {
   NodeId node = new_ast_record(AST_WHERE_CONSTRUCT);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_where_construct_ast_expr, rhs_node(4));
-  set_field(node, FLD_where_construct_ast_assignment_stmt_list, list_append(ListId{}, assignment));
+  set_field(node, FLD_where_construct_ast_assignment_stmt_list, list_append(NO_LIST, assignment));
   set_field(node, FLD_where_construct_ast_else_assignment_stmt_list, new_list_head());
-  set_field(node, FLD_where_construct_ast_temp_unit_label_list, list_append_first_field(ListId{}, assignment));
+  set_field(node, FLD_where_construct_ast_temp_unit_label_list, list_append_first_field(NO_LIST, assignment));
   set_field(node, FLD_where_construct_ast_span, new_span(rhs(2), stmt_right_token(assignment)));
   check_77std_statement(node, "WHERE");
   set_result(node);
@@ -74,7 +74,7 @@ void where_construct_stmt_action() {
   NodeId node = new_ast_record(AST_WHERE_CONSTRUCT);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_where_construct_ast_expr, rhs_node(4));
-  set_field(node, FLD_where_construct_ast_span, new_span(rhs(2), TokenId{}));
+  set_field(node, FLD_where_construct_ast_span, new_span(rhs(2), NO_TOKEN));
   set_result(node);
 }
 
@@ -134,7 +134,7 @@ void if_then_stmt_action() {
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_if_construct_ast_expr, rhs_node(4));
   set_field(node, FLD_if_construct_ast_else_if_stmt_list, new_list_head());
-  set_field(node, FLD_if_construct_ast_span, new_span(rhs(2), TokenId{}));
+  set_field(node, FLD_if_construct_ast_span, new_span(rhs(2), NO_TOKEN));
   set_result(node);
 }
 
@@ -146,7 +146,7 @@ void named_if_then_stmt_action() {
   set_field(node, FLD_if_construct_ast_name, name);
   set_field(node, FLD_if_construct_ast_expr, rhs_node(6));
   set_field(node, FLD_if_construct_ast_else_if_stmt_list, new_list_head());
-  set_field(node, FLD_if_construct_ast_span, new_span(rhs(4), TokenId{}));
+  set_field(node, FLD_if_construct_ast_span, new_span(rhs(4), NO_TOKEN));
   // "Construct names are not permitted in standard Fortran."
   if (langlvl_77std()) log_about(7321, name);
   set_result(node);
@@ -253,7 +253,7 @@ void select_case_stmt_action() {
   set_field(node, FLD_case_construct_ast_name, rhs_node(2));
   set_field(node, FLD_case_construct_ast_expr, rhs_node(5));
   set_field(node, FLD_case_construct_ast_case_stmt_list, new_list_head());
-  set_field(node, FLD_case_construct_ast_span, new_span(rhs(3), TokenId{}));
+  set_field(node, FLD_case_construct_ast_span, new_span(rhs(3), NO_TOKEN));
   set_result(node);
 }
 
@@ -315,7 +315,7 @@ void case_stmt_action() {
 void case_selector_action() {
   NodeId node = new_ast_record(AST_CASE_STMT);
   set_field(node, FLD_case_stmt_ast_case_value_range_list, rhs_list(2));
-  set_field(node, FLD_case_stmt_ast_span, new_span(TokenId{}, TokenId{}));
+  set_field(node, FLD_case_stmt_ast_span, new_span(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 
@@ -323,7 +323,7 @@ void case_selector_action() {
 void case_default_action() {
   NodeId node = new_ast_record(AST_CASE_DEFAULT_STMT);
   set_field(node, FLD_case_stmt_ast_case_value_range_list, new_list_head());
-  set_field(node, FLD_case_stmt_ast_span, new_span(TokenId{}, TokenId{}));
+  set_field(node, FLD_case_stmt_ast_span, new_span(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 
@@ -338,9 +338,9 @@ NodeId new_case_value(int32_t kind, NodeId start, NodeId end) {
 }
 }  // namespace
 
-void case_value_action() { set_result(new_case_value(AST_CASE_VALUE, rhs_node(1), NodeId{})); }
-void case_range_from_action() { set_result(new_case_value(AST_CASE_VALUE_RANGE, rhs_node(1), NodeId{})); }
-void case_range_to_action() { set_result(new_case_value(AST_CASE_VALUE_RANGE, NodeId{}, rhs_node(2))); }
+void case_value_action() { set_result(new_case_value(AST_CASE_VALUE, rhs_node(1), NO_NODE)); }
+void case_range_from_action() { set_result(new_case_value(AST_CASE_VALUE_RANGE, rhs_node(1), NO_NODE)); }
+void case_range_to_action() { set_result(new_case_value(AST_CASE_VALUE_RANGE, NO_NODE, rhs_node(2))); }
 void case_range_action() {
   set_result(new_case_value(AST_CASE_VALUE_RANGE, rhs_node(1), rhs_node(3)));
 }

@@ -103,7 +103,7 @@ void char_selector(NodeId kind_expr, NodeId length, TokenId close) {
   NodeId node = new_ast_record(AST_CHARACTER_STMT);
   set_field(node, FLD_character_stmt_ast_expr, kind_expr);
   set_field(node, FLD_character_stmt_ast_length_selector, length);
-  set_field(node, FLD_character_stmt_ast_span, new_span(TokenId{}, close));
+  set_field(node, FLD_character_stmt_ast_span, new_span(NO_TOKEN, close));
   if (langlvl_77std()) log_at_tokens(7306, rhs(1), close);
   set_result(node);
 }
@@ -158,7 +158,7 @@ NodeId entity_with_shape(NodeId init) {
 NodeId entity_without_shape(NodeId init) {
   TokenId left = left_span(rhs_node(1));
   TokenId right = init ? right_token(init) : rhs_node(2) ? right_token(rhs_node(2)) : left;
-  return new_entity(rhs_node(1), NodeId{}, NodeId{}, rhs_node(2), init, left, right);
+  return new_entity(rhs_node(1), NO_NODE, NO_NODE, rhs_node(2), init, left, right);
 }
 
 NodeId new_type_def(int32_t kind, NodeId name, TokenId last) {
@@ -174,7 +174,7 @@ NodeId new_type_def(int32_t kind, NodeId name, TokenId last) {
 
 void type_decl_stmt_action() {  // 289
   NodeId node = rhs_node(2);
-  complete_decl(node, rhs_node(1), ListId{}, rhs_node(3), rhs(4));
+  complete_decl(node, rhs_node(1), NO_LIST, rhs_node(3), rhs(4));
   check_entity_initializers(rhs_list(3));
   set_result(node);
 }
@@ -187,7 +187,7 @@ void type_decl_colon_stmt_action() {  // 290
 }
 
 void char_star_stmt_action() {  // 291
-  NodeId node = new_char_star_stmt(rhs_node(1), rhs_node(4), ListId{}, rhs_list(5), rhs(2), rhs(6));
+  NodeId node = new_char_star_stmt(rhs_node(1), rhs_node(4), NO_LIST, rhs_list(5), rhs(2), rhs(6));
   check_entity_initializers(rhs_list(5));
   set_result(node);
 }
@@ -199,7 +199,7 @@ void char_star_colon_stmt_action() {  // 292
 }
 
 void char_star_comma_stmt_action() {  // 293
-  NodeId node = new_char_star_stmt(rhs_node(1), rhs_node(4), ListId{}, rhs_list(6), rhs(2), rhs(7));
+  NodeId node = new_char_star_stmt(rhs_node(1), rhs_node(4), NO_LIST, rhs_list(6), rhs(2), rhs(7));
   check_entity_initializers(rhs_list(6));
   set_result(node);
 }
@@ -239,7 +239,7 @@ void derived_type_spec_action() {  // 300
 void kind_selector_action() {  // 319
   NodeId node = new_ast_record(AST_INTEGER_STMT);
   set_field(node, FLD_intrinsic_declaration_stmt_ast_expr, rhs_node(3));
-  set_field(node, FLD_intrinsic_declaration_stmt_ast_span, new_span(TokenId{}, rhs(4)));
+  set_field(node, FLD_intrinsic_declaration_stmt_ast_span, new_span(NO_TOKEN, rhs(4)));
   if (langlvl_77std()) log_at_tokens(7306, rhs(1), rhs(4));
   set_result(node);
 }
@@ -247,8 +247,8 @@ void kind_selector_action() {  // 319
 void char_selector_len_kind_action() { char_selector(rhs_node(8), rhs_node(4), rhs(9)); }     // 321
 void char_selector_len_then_kind_action() { char_selector(rhs_node(5), rhs_node(2), rhs(6)); }  // 322
 void char_selector_kind_len_action() { char_selector(rhs_node(4), rhs_node(5), rhs(6)); }     // 323
-void length_selector_action() { char_selector(NodeId{}, rhs_node(2), rhs(3)); }                  // 324
-void length_selector_len_action() { char_selector(NodeId{}, rhs_node(4), rhs(5)); }              // 325
+void length_selector_action() { char_selector(NO_NODE, rhs_node(2), rhs(3)); }                  // 324
+void length_selector_len_action() { char_selector(NO_NODE, rhs_node(4), rhs(5)); }              // 325
 
 void char_length_paren_action() {  // 326
   NodeId node = new_ast_record(AST_PARENTHESIZED_EXPR);
@@ -329,13 +329,13 @@ void shape_spec(NodeId lower, NodeId upper) {
 }  // namespace
 
 void shape_spec_bounds_action() { shape_spec(rhs_node(1), rhs_node(3)); }  // 338
-void shape_spec_upper_action() { shape_spec(NodeId{}, rhs_node(1)); }          // 339
-void shape_spec_lower_action() { shape_spec(rhs_node(1), NodeId{}); }          // 342
-void shape_spec_colon_action() { shape_spec(NodeId{}, NodeId{}); }                 // 343
+void shape_spec_upper_action() { shape_spec(NO_NODE, rhs_node(1)); }          // 339
+void shape_spec_lower_action() { shape_spec(rhs_node(1), NO_NODE); }          // 342
+void shape_spec_colon_action() { shape_spec(NO_NODE, NO_NODE); }                 // 343
 
-void assumed_size_star_action() { assumed_size(ListId{}, NodeId{}, rhs(1)); }                        // 344
-void assumed_size_list_star_action() { assumed_size(rhs_list(1), NodeId{}, rhs(3)); }            // 345
-void assumed_size_lower_star_action() { assumed_size(ListId{}, rhs_node(1), rhs(3)); }           // 346
+void assumed_size_star_action() { assumed_size(NO_LIST, NO_NODE, rhs(1)); }                        // 344
+void assumed_size_list_star_action() { assumed_size(rhs_list(1), NO_NODE, rhs(3)); }            // 345
+void assumed_size_lower_star_action() { assumed_size(NO_LIST, rhs_node(1), rhs(3)); }           // 346
 void assumed_size_list_lower_star_action() { assumed_size(rhs_list(1), rhs_node(3), rhs(5)); }  // 347
 
 // ---------------------------------------------------------------------------
@@ -418,14 +418,14 @@ void component_def_stmt_action() {  // 275
 }
 
 void component_char_star_action() {  // 276
-  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), ListId{}, rhs_list(5), rhs(2), rhs(6)));
+  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), NO_LIST, rhs_list(5), rhs(2), rhs(6)));
 }
 void component_char_star_colon_action() {  // 277
-  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), ListId{}, rhs_list(6), rhs(2), rhs(7)));
+  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), NO_LIST, rhs_list(6), rhs(2), rhs(7)));
 }
 void component_char_star_attr_action() {  // 278
   set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_list(6), rhs_list(8), rhs(2), rhs(9)));
 }
 
-void component_decl_array_action() { set_result(entity_with_shape(NodeId{})); }  // 283
-void component_decl_action() { set_result(entity_without_shape(NodeId{})); }     // 284
+void component_decl_array_action() { set_result(entity_with_shape(NO_NODE)); }  // 283
+void component_decl_action() { set_result(entity_without_shape(NO_NODE)); }     // 284

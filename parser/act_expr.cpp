@@ -203,7 +203,7 @@ void int_literal_action() { set_result(new_literal_node(AST_INT_LITERAL, rhs(1),
 
 void kind_param_int_action() {
   check_kind_param(rhs(1));
-  set_result(new_literal_node(AST_INT_LITERAL, rhs(1), NodeId{}));
+  set_result(new_literal_node(AST_INT_LITERAL, rhs(1), NO_NODE));
 }
 
 void kind_param_name_action() {
@@ -217,7 +217,7 @@ void boz_literal_action() {
   int32_t kind = code == BINARY_CONSTANT_TK  ? AST_BINARY_LITERAL
                  : code == OCTAL_CONSTANT_TK ? AST_OCTAL_LITERAL
                                              : AST_HEX_LITERAL;
-  set_result(new_literal_node(kind, token, NodeId{}));
+  set_result(new_literal_node(kind, token, NO_NODE));
 }
 
 void real_literal_action() { set_result(new_literal_node(AST_REAL_LITERAL, rhs(1), rhs_node(2))); }
@@ -278,7 +278,7 @@ void implied_do_control_action() {
   set_field(node, FLD_implied_do_ast_start_expr, rhs_node(3));
   set_field(node, FLD_implied_do_ast_end_expr, rhs_node(5));
   set_field(node, FLD_implied_do_ast_step_expr, rhs_node(6));
-  set_field(node, FLD_implied_do_ast_span, new_span_node(TokenId{}, TokenId{}));
+  set_field(node, FLD_implied_do_ast_span, new_span_node(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 
@@ -355,13 +355,13 @@ void triplet_action() {
 void double_colon_triplet_action() {
   NodeId lower = rhs_node(1), stride = rhs_node(3);
   TokenId left = lower ? left_span(lower) : rhs(2);
-  set_result(new_triplet(lower, NodeId{}, stride, left, right_span(stride)));
+  set_result(new_triplet(lower, NO_NODE, stride, left, right_span(stride)));
 }
 
 // A single expression where a substring range must stand.
 void substring_expr_action() {
   NodeId expr = rhs_node(1);
-  NodeId node = new_triplet(NodeId{}, expr, NodeId{}, left_span(expr), right_span(expr));
+  NodeId node = new_triplet(NO_NODE, expr, NO_NODE, left_span(expr), right_span(expr));
   log_about(3194, expr);  // "Invalid substring range."
   set_result(node);
 }
@@ -374,7 +374,7 @@ void variable_action() { set_result(normalize_structure_ref(rhs_node(1))); }
 void array_spec_action() {
   NodeId node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
   set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_list(1));
-  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span_node(TokenId{}, TokenId{}));
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span_node(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 

@@ -258,7 +258,7 @@ namespace {
 // qualifier token on the left and 0 on the right until completed.
 void qualifier(int32_t kind, const char* word) {
   NodeId node = new_ast_record(kind);
-  set_field(node, FLD_qualified_arg_spec_ast_span, new_span(rhs(1), TokenId{}));
+  set_field(node, FLD_qualified_arg_spec_ast_span, new_span(rhs(1), NO_TOKEN));
   ext_at(7335, rhs(1), rhs(1), word);
   set_result(node);
 }
@@ -324,7 +324,7 @@ void function_length_action() {
 // dummy list.
 void function_no_parens_action() {
   ListId prefixes = rhs_list(2);
-  NodeId node = new_function(rhs_node(1), rhs_node(4), NodeId{}, ListId{}, NodeId{});
+  NodeId node = new_function(rhs_node(1), rhs_node(4), NO_NODE, NO_LIST, NO_NODE);
   TokenId left = prefixes ? first_prefix_token(prefixes) : rhs(3);
   set_field(node, FLD_function_stmt_ast_span, new_span(left, rhs(5)));
   if (prefixes) apply_function_prefixes(node, prefixes);
@@ -335,7 +335,7 @@ void function_no_parens_action() {
 // label_opt function_prefix FUNCTION name * char_length eos
 void function_length_no_parens_action() {
   ListId prefixes = rhs_list(2);
-  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), ListId{}, NodeId{});
+  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), NO_LIST, NO_NODE);
   set_field(node, FLD_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(7)));
   apply_function_prefixes(node, prefixes);
   log_at_tokens(3215, rhs(7), rhs(7));
@@ -368,7 +368,7 @@ void extrinsic_prefix_action() {
 // literal_constant -> HOLLERITH   and   data_constant -> HOLLERITH
 void hollerith_action() {
   ext_at(7330, rhs(1), rhs(1));
-  set_result(new_literal_node(AST_HOLLERITH_LITERAL, rhs(1), NodeId{}));
+  set_result(new_literal_node(AST_HOLLERITH_LITERAL, rhs(1), NO_NODE));
 }
 
 // ---- NUM= ----------------------------------------------------------------------

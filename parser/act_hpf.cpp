@@ -23,7 +23,7 @@ TokenId span_right(NodeId node, int span_cell) {
 }
 
 // A list holding the one element.
-ListId list_of(NodeId element) { return list_append(ListId{}, element); }
+ListId list_of(NodeId element) { return list_append(NO_LIST, element); }
 // The list, or a new empty list in place of an absent one.
 ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
 
@@ -304,7 +304,7 @@ NodeId forall_head(NodeId indep, NodeId label, TokenId forall_token, NodeId head
   set_stmt_label(node, label);
   set_field(node, FLD_forall_construct_ast_indep, indep);
   set_field(node, FLD_forall_construct_ast_forall_header, header);
-  set_field(node, FLD_forall_construct_ast_span, new_span(forall_token, TokenId{}));
+  set_field(node, FLD_forall_construct_ast_span, new_span(forall_token, NO_TOKEN));
   return node;
 }
 void set_right(NodeId node, TokenId token) {
@@ -313,7 +313,7 @@ void set_right(NodeId node, TokenId token) {
 }  // namespace
 
 // forall_head -> label_opt FORALL forall_header
-void forall_head_action() { set_result(forall_head(NodeId{}, rhs_node(1), rhs(2), rhs_node(3))); }
+void forall_head_action() { set_result(forall_head(NO_NODE, rhs_node(1), rhs(2), rhs_node(3))); }
 // forall_head -> indep_directive label_opt FORALL forall_header
 void forall_head_indep_action() {
   set_result(forall_head(rhs_node(1), rhs_node(2), rhs(3), rhs_node(4)));

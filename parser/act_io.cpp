@@ -38,9 +38,9 @@ NodeId new_default_unit_star() {
 // The control list of PRINT and of the short READ: the default unit, then
 // the format (a name may be a namelist group).
 ListId default_unit_control_list(NodeId format) {
-  ListId list = list_append(ListId{}, new_io_spec(AST_UNIT, TokenId{}, new_default_unit_star()));
+  ListId list = list_append(NO_LIST, new_io_spec(AST_UNIT, NO_TOKEN, new_default_unit_star()));
   int32_t kind = kind_of(format) == AST_NAME ? AST_FMT_OR_NML : AST_FMT;
-  return list_append(list, new_io_spec(kind, TokenId{}, format));
+  return list_append(list, new_io_spec(kind, NO_TOKEN, format));
 }
 
 ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
@@ -61,10 +61,10 @@ NodeId new_spec_list_stmt(int32_t kind, int list_cell, bool unit_and_format, int
 // label_opt KEYWORD_EXT expr eos: a list of one UNIT specifier.
 NodeId new_short_position_stmt(int32_t kind) {
   NodeId node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
-  NodeId unit = new_io_spec(AST_UNIT, TokenId{}, rhs_node(3));
+  NodeId unit = new_io_spec(AST_UNIT, NO_TOKEN, rhs_node(3));
   static_assert(AF_backspace_stmt_ast_position_spec_list == AF_endfile_stmt_ast_position_spec_list &&
                 AF_backspace_stmt_ast_position_spec_list == AF_rewind_stmt_ast_position_spec_list);
-  set_field(node, FLD_backspace_stmt_ast_position_spec_list, list_append(ListId{}, unit));
+  set_field(node, FLD_backspace_stmt_ast_position_spec_list, list_append(NO_LIST, unit));
   return node;
 }
 
@@ -73,7 +73,7 @@ NodeId new_short_position_stmt(int32_t kind) {
 // ---- Specifiers ----
 
 // unit_value: a specifier without a keyword.
-void positional_io_spec_action() { set_result(new_io_spec(AST_NO_IO_KEY, TokenId{}, rhs_node(1))); }
+void positional_io_spec_action() { set_result(new_io_spec(AST_NO_IO_KEY, NO_TOKEN, rhs_node(1))); }
 
 // KEYWORD = value
 void keyword_io_spec_action() { set_result(new_io_spec(io_spec_kind(rhs(1)), rhs(1), rhs_node(3))); }
@@ -175,4 +175,4 @@ void format_stmt_action() {
 
 // The whole parenthesised format text, as the lexer delivers it in one
 // token.
-void format_text_action() { set_result(new_literal_node(AST_CHAR_LITERAL, rhs(1), NodeId{})); }
+void format_text_action() { set_result(new_literal_node(AST_CHAR_LITERAL, rhs(1), NO_NODE)); }

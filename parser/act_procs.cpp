@@ -168,7 +168,7 @@ void interface_stmt_action() {
   NodeId node = new_ast_record(AST_INTERFACE);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_interface_block_ast_generic_spec, rhs_node(3));
-  set_field(node, FLD_interface_block_ast_span, new_span(rhs(2), TokenId{}));
+  set_field(node, FLD_interface_block_ast_span, new_span(rhs(2), NO_TOKEN));
   set_result(node);
 }
 

@@ -43,7 +43,7 @@ void more_objects(int32_t element_kind) {
 
 NodeId new_intent_spec(int32_t kind) {
   NodeId node = new_ast_record(kind);
-  set_field(node, FLD_intent_stmt_ast_span, new_span(TokenId{}, TokenId{}));
+  set_field(node, FLD_intent_stmt_ast_span, new_span(NO_TOKEN, NO_TOKEN));
   return node;
 }
 
@@ -99,7 +99,7 @@ void save_stmt_action() {  // 353
 
 void save_colon_list_action() {  // 852
   if (langlvl_77std()) log_at_tokens(7307, rhs(1), rhs(1));
-  rhs(1) = rhs(2);
+  set_result(rhs_list(2));
 }
 
 void object_name_action() {  // 354
@@ -337,7 +337,7 @@ void implicit_doubleprecision_action() {  // 384
 }
 
 void implicit_character_action() {  // 386
-  NodeId node = implicit_character(NodeId{}, NodeId{}, rhs_list(3), rhs(1), rhs(1));
+  NodeId node = implicit_character(NO_NODE, NO_NODE, rhs_list(3), rhs(1), rhs(1));
   convert_letter_specs(rhs_list(3));
   set_result(node);
 }
@@ -358,7 +358,7 @@ void implicit_complex_kind_action() { implicit_type_kind(AST_IMPLICIT_COMPLEX); 
 void implicit_logical_kind_action() { implicit_type_kind(AST_IMPLICIT_LOGICAL); }  // 395
 
 void implicit_character_star_action() {  // 392
-  NodeId node = implicit_character(NodeId{}, new_star(rhs(3)), rhs_list(6), rhs(1), rhs(4));
+  NodeId node = implicit_character(NO_NODE, new_star(rhs(3)), rhs_list(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
   convert_letter_specs(rhs_list(6));
   set_result(node);
@@ -377,7 +377,7 @@ void implicit_character_selector_action() {  // 394
   LinkId first = list_first_link(selector);
   NodeId length = link_element(first);
   LinkId second = link_next(first);
-  NodeId kind_expr = second ? link_element(second) : NodeId{};
+  NodeId kind_expr = second ? link_element(second) : NO_NODE;
   if (n > 2) {
     NodeId third = link_element(link_next(second));
     NodeId last = link_element(list_last_link(selector));
@@ -423,7 +423,7 @@ void implicit_len_then_kind_selector_action() {  // 404
   implicit_char_selector(rhs_node(6), rhs_node(2), rhs(7));
 }
 void implicit_kind_len_selector_action() { implicit_char_selector(rhs_node(4), rhs_node(5), rhs(6)); }  // 405
-void implicit_len_selector_action() { implicit_char_selector(NodeId{}, rhs_node(4), rhs(5)); }             // 406
+void implicit_len_selector_action() { implicit_char_selector(NO_NODE, rhs_node(4), rhs(5)); }             // 406
 
 void implicit_star_length_action() {  // 407
   NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
@@ -456,7 +456,7 @@ void common_shape_action() {
 }
 
 void blank_common_block_action() {
-  list_append(rhs_list(1), new_common_block(NodeId{}, rhs_list(4)));
+  list_append(rhs_list(1), new_common_block(NO_NODE, rhs_list(4)));
 }
 
 void named_common_block_action() {

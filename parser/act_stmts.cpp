@@ -48,7 +48,7 @@ NodeId shape_spec_of(NodeId subscript) {
       set_field(spec, FLD_shape_spec_ast_upper_expr, subscript);
       break;
   }
-  return get_field(spec, FLD_shape_spec_ast_upper_expr) ? spec : NodeId{};
+  return get_field(spec, FLD_shape_spec_ast_upper_expr) ? spec : NO_NODE;
 }
 
 }  // namespace

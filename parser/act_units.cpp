@@ -39,7 +39,7 @@ NodeId assemble_unit(int32_t kind, NodeId unit_stmt, NodeId part, ListId subprog
 // An internal subprogram may not contain internal subprograms of its own:
 // they are reported and left out.
 void internal_unit(int32_t kind, int msgno) {
-  NodeId unit = assemble_unit(kind, rhs_node(1), rhs_node(2), ListId{}, rhs_node(4));
+  NodeId unit = assemble_unit(kind, rhs_node(1), rhs_node(2), NO_LIST, rhs_node(4));
   if (rhs(3)) log_about(msgno, unit);
   set_result(unit);
 }
@@ -70,11 +70,11 @@ NodeId end_named(int32_t kind, const char* keyword) {
 // ---- Main programs, modules, block data ----
 
 void main_program_bare_action() {
-  set_result(assemble_unit(AST_PROGRAM_UNIT, NodeId{}, NodeId{}, rhs_list(1), rhs_node(2)));
+  set_result(assemble_unit(AST_PROGRAM_UNIT, NO_NODE, NO_NODE, rhs_list(1), rhs_node(2)));
 }
 
 void main_program_action() {
-  set_result(assemble_unit(AST_PROGRAM_UNIT, NodeId{}, rhs_node(1), rhs_list(2), rhs_node(3)));
+  set_result(assemble_unit(AST_PROGRAM_UNIT, NO_NODE, rhs_node(1), rhs_list(2), rhs_node(3)));
 }
 
 void main_program_named_action() { module_unit(AST_PROGRAM_UNIT); }
@@ -94,7 +94,7 @@ void end_module_stmt_action() { set_result(end_bare(AST_END_MODULE_STMT)); }
 void end_module_named_action() { set_result(end_named(AST_END_MODULE_STMT, nullptr)); }
 
 void block_data_action() {
-  set_result(assemble_unit(AST_BLOCKDATA_UNIT, rhs_node(1), rhs_node(2), ListId{}, rhs_node(3)));
+  set_result(assemble_unit(AST_BLOCKDATA_UNIT, rhs_node(1), rhs_node(2), NO_LIST, rhs_node(3)));
 }
 
 void block_data_stmt_action() {
@@ -160,17 +160,17 @@ void rename_action() {
 void contains_stmt_action() {
   TokenId token = rhs(2);
   if (langlvl_77std()) log_at_tokens_insert(7319, token, token, "CONTAINS");
-  rhs(1) = token;
+  set_result(token);
 }
 
 void internal_subprogram_part_action() {
   if (list_length(rhs_list(2)) == 0) log_at_tokens(3148, rhs(1), rhs(1));  // "Missing internal subprograms."
-  rhs(1) = rhs(2);
+  set_result(rhs_list(2));
 }
 
 void module_subprogram_part_action() {
   if (list_length(rhs_list(2)) == 0) log_at_tokens(3149, rhs(1), rhs(1));  // "Missing module subprograms."
-  rhs(1) = rhs(2);
+  set_result(rhs_list(2));
 }
 
 void internal_function_action() { internal_unit(AST_FUNCTION_UNIT, 3218); }
@@ -230,7 +230,7 @@ void subroutine_stmt_action() {
 
 void result_action() {
   if (langlvl_77std()) log_at_tokens(7318, rhs(1), rhs(4));  // "RESULT is not permitted ..."
-  rhs(1) = rhs(3);
+  set_result(rhs_node(3));
 }
 
 // An alternate-return dummy argument.

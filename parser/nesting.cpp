@@ -31,17 +31,17 @@ void push_block(NodeId part) {
   block_stack[block_stack_depth++] = part;
 }
 
-NodeId pop_block() { return block_stack_depth > 0 ? block_stack[--block_stack_depth] : NodeId{}; }
+NodeId pop_block() { return block_stack_depth > 0 ? block_stack[--block_stack_depth] : NO_NODE; }
 
-NodeId top_block() { return block_stack_depth > 0 ? block_stack[block_stack_depth - 1] : NodeId{}; }
+NodeId top_block() { return block_stack_depth > 0 ? block_stack[block_stack_depth - 1] : NO_NODE; }
 
 bool is_do_block(NodeId part) { return kind_of(part) == AST_DO_BLOCK; }
 
 // The last element of a list, 0 for an empty one.
 NodeId last_element(ListId list) {
-  if (!list) return NodeId{};
+  if (!list) return NO_NODE;
   LinkId link = LinkId::from_word(ast_cell(list.index() + LIST_LAST));
-  return !link ? NodeId{} : link_element(link);
+  return !link ? NO_NODE : link_element(link);
 }
 
 // The DO construct whose block is open inside the part.
@@ -178,7 +178,7 @@ NodeId open_do_block(NodeId part, NodeId do_stmt) {
 
 NodeId find_do_block_for_label(NodeId part, NodeId stmt) {
   NodeId label = stmt_label(stmt);
-  if (!label) return NodeId{};
+  if (!label) return NO_NODE;
   NodeId loop{};
   return outermost_open_block(part, &loop, [label](NodeId block, NodeId) {
     return same_label(get_field(block, FLD_block_ast_temp_do_label), label);
@@ -254,7 +254,7 @@ NodeId match_end_do(NodeId part, NodeId end_do) {
     if (logged) log_about(3232, end_do);
     return part;
   }
-  return NodeId{};
+  return NO_NODE;
 }
 
 NodeId close_with_end_do(NodeId part, NodeId end_do) {

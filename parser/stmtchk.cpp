@@ -167,7 +167,7 @@ void convert_letter_specs(ListId list) {
 NodeId new_assumed_size_spec(ListId shape_spec_list) {
   NodeId spec = new_ast_record(AST_ASSUMED_SIZE_SPEC);
   set_field(spec, FLD_assumed_size_spec_ast_shape_spec_list, shape_spec_list);
-  set_field(spec, FLD_assumed_size_spec_ast_span, new_span(TokenId{}, TokenId{}));
+  set_field(spec, FLD_assumed_size_spec_ast_span, new_span(NO_TOKEN, NO_TOKEN));
   return spec;
 }
 

@@ -19,6 +19,10 @@ struct Handle {
   // Uninitialised by default like an integer; Handle{} is the null handle.
   Handle() = default;
   constexpr explicit Handle(uint32_t raw) : v(raw) {}
+  Handle(const Handle&) = default;
+  // Assignable only as a variable: writing into a handle that a call
+  // returned (say rhs(1) = ...) would change nothing, and does not compile.
+  Handle& operator=(const Handle&) & = default;
 
   // The index into the handle's table.
   constexpr uint32_t index() const { return v; }

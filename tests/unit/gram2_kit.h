@@ -13,6 +13,7 @@
 
 #include "diag/msglog.h"
 #include "lexer/lexeme.h"
+#include "handle_compat.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
