@@ -179,7 +179,7 @@ namespace {
 // just below the list of its parts; each ELSE IF or ELSE statement ends
 // the block before it (closing the DO loops still open there) and opens
 // its own.
-NodeId if_construct_below() { return static_cast<NodeId>(PARSE_STACK[rhs_start - 1]); }
+NodeId if_construct_below() { return NodeId::from_word(PARSE_STACK[rhs_start - 1]); }
 
 void end_if_block(NodeId part) {
   if (kind_of(part) == AST_DO_BLOCK) close_do_constructs(part);
@@ -273,7 +273,7 @@ namespace {
 // the statements after it fill, and ends the block before it.  The
 // CASE_CONSTRUCT node is the parse value just below the list of parts.
 NodeId open_case_block(NodeId case_stmt) {
-  NodeId construct = static_cast<NodeId>(PARSE_STACK[rhs_start - 1]);
+  NodeId construct = NodeId::from_word(PARSE_STACK[rhs_start - 1]);
   NodeId block = new_block(AST_BLOCK);
   prepend_label(block, case_stmt);
   set_field(case_stmt, FLD_case_stmt_ast_block, block);

@@ -77,7 +77,7 @@ void allocation_action() {
     if (component)
       set_field(object, FLD_data_ref_ast_part_ref, name);
     else
-      object = static_cast<NodeId>(name);
+      object = name;
     array_spec = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
     ListId shapes = new_list_head();
     set_field(array_spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, shapes);
