@@ -17,7 +17,6 @@
 
 namespace {
 
-
 void set_span_right(NodeId node, TokenId token) {
   NodeId span = stmt_span(node);
   if (span) set_field(span, FLD_span_ast_right_token, token);
@@ -36,7 +35,7 @@ void drop_label(NodeId stmt, int msgno) {
 // block's unit label list.
 void prepend_label(NodeId block, NodeId stmt) {
   set_field(block, FLD_block_ast_temp_unit_label_list,
-      list_prepend_first_field(get_field(block, FLD_block_ast_temp_unit_label_list), stmt));
+            list_prepend_first_field(get_field(block, FLD_block_ast_temp_unit_label_list), stmt));
 }
 
 }  // namespace
@@ -63,7 +62,8 @@ void where_stmt_action() {
   set_field(node, FLD_where_construct_ast_expr, rhs_node(4));
   set_field(node, FLD_where_construct_ast_assignment_stmt_list, list_append(NO_LIST, assignment));
   set_field(node, FLD_where_construct_ast_else_assignment_stmt_list, new_list_head());
-  set_field(node, FLD_where_construct_ast_temp_unit_label_list, list_append_first_field(NO_LIST, assignment));
+  set_field(node, FLD_where_construct_ast_temp_unit_label_list,
+            list_append_first_field(NO_LIST, assignment));
   set_field(node, FLD_where_construct_ast_span, new_span(rhs(2), stmt_right_token(assignment)));
   check_77std_statement(node, "WHERE");
   set_result(node);
@@ -95,7 +95,7 @@ void where_construct_action() {
   labels = list_append_first_field(labels, end);
   set_field(node, FLD_where_construct_ast_temp_unit_label_list, labels);
   set_field(node, FLD_where_construct_ast_else_assignment_stmt_list,
-      else_list ? else_list : new_list_head());
+            else_list ? else_list : new_list_head());
   set_field(node, FLD_where_construct_ast_end_stmt, end);
   set_span_right(node, stmt_right_token(end));
   // "WHERE construct is not permitted in standard Fortran."
@@ -206,8 +206,7 @@ void else_if_part_action() {
   NodeId else_if = rhs_node(2);
   end_if_block(rhs_node(1));
   set_field(construct, FLD_if_construct_ast_else_if_stmt_list,
-      list_append(get_field(construct, FLD_if_construct_ast_else_if_stmt_list),
-                  else_if));
+            list_append(get_field(construct, FLD_if_construct_ast_else_if_stmt_list), else_if));
   set_result(open_block_of(else_if, AF_else_if_stmt_ast_block));
 }
 
@@ -278,8 +277,7 @@ NodeId open_case_block(NodeId case_stmt) {
   prepend_label(block, case_stmt);
   set_field(case_stmt, FLD_case_stmt_ast_block, block);
   set_field(construct, FLD_case_construct_ast_case_stmt_list,
-      list_append(get_field(construct, FLD_case_construct_ast_case_stmt_list),
-                  case_stmt));
+            list_append(get_field(construct, FLD_case_construct_ast_case_stmt_list), case_stmt));
   return block;
 }
 // The end of one CASE block: DO loops still open in it are closed.
@@ -339,8 +337,12 @@ NodeId new_case_value(int32_t kind, NodeId start, NodeId end) {
 }  // namespace
 
 void case_value_action() { set_result(new_case_value(AST_CASE_VALUE, rhs_node(1), NO_NODE)); }
-void case_range_from_action() { set_result(new_case_value(AST_CASE_VALUE_RANGE, rhs_node(1), NO_NODE)); }
-void case_range_to_action() { set_result(new_case_value(AST_CASE_VALUE_RANGE, NO_NODE, rhs_node(2))); }
+void case_range_from_action() {
+  set_result(new_case_value(AST_CASE_VALUE_RANGE, rhs_node(1), NO_NODE));
+}
+void case_range_to_action() {
+  set_result(new_case_value(AST_CASE_VALUE_RANGE, NO_NODE, rhs_node(2)));
+}
 void case_range_action() {
   set_result(new_case_value(AST_CASE_VALUE_RANGE, rhs_node(1), rhs_node(3)));
 }

@@ -15,7 +15,7 @@ namespace {
 // The DO statement of every form: $label, $name, the DO token, the
 // terminal label (0 for none), the loop control and the eos token.
 NodeId new_do_construct(NodeId label, NodeId name, TokenId do_token, NodeId terminal,
-                          NodeId control, TokenId eos) {
+                        NodeId control, TokenId eos) {
   NodeId node = new_statement_node(AST_DO_CONSTRUCT, label, do_token, eos);
   set_field(node, FLD_do_construct_ast_name, name);
   set_field(node, FLD_do_construct_ast_temp_do_label, terminal);

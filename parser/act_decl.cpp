@@ -54,8 +54,7 @@ DeclCells decl_cells(int32_t kind) {
 
 // Fills in what the statement production knows of the node that the type
 // specifier made: label, lists and the span's right end.
-void complete_decl(NodeId node, NodeId label, ListId attrs, NodeId entities,
-                   TokenId last) {
+void complete_decl(NodeId node, NodeId label, ListId attrs, NodeId entities, TokenId last) {
   DeclCells c = decl_cells(kind_of(node));
   set_stmt_label(node, label);
   set_field(node, c.attrs, list_or_empty(attrs));
@@ -75,8 +74,8 @@ void check_colon_form(TokenId colon, ListId attrs) {
 }
 
 // A new CHARACTER_STMT of the *len forms.
-NodeId new_char_star_stmt(NodeId label, NodeId length, ListId attrs, ListId entities,
-                            TokenId first, TokenId last) {
+NodeId new_char_star_stmt(NodeId label, NodeId length, ListId attrs, ListId entities, TokenId first,
+                          TokenId last) {
   NodeId node = new_statement_node(AST_CHARACTER_STMT, label, first, last);
   set_field(node, FLD_character_stmt_ast_length_selector, length);
   set_field(node, FLD_character_stmt_ast_attr_spec_list, list_or_empty(attrs));
@@ -91,7 +90,8 @@ void intrinsic_type_spec(int32_t kind) {
     node = new_ast_record(kind);
     set_field(node, FLD_intrinsic_declaration_stmt_ast_span, new_span(rhs(1), rhs(1)));
   } else {
-    set_field(get_field(node, FLD_intrinsic_declaration_stmt_ast_span), FLD_span_ast_left_token, rhs(1));
+    set_field(get_field(node, FLD_intrinsic_declaration_stmt_ast_span), FLD_span_ast_left_token,
+              rhs(1));
   }
   cell(node, 0) = kind;
   set_result(node);
@@ -129,8 +129,8 @@ void assumed_size(ListId list, NodeId lower, TokenId star) {
 }
 
 // A new ENTITY_DECL.
-NodeId new_entity(NodeId name, NodeId array_spec, NodeId length_ext, NodeId length,
-                    NodeId init, TokenId first, TokenId last) {
+NodeId new_entity(NodeId name, NodeId array_spec, NodeId length_ext, NodeId length, NodeId init,
+                  TokenId first, TokenId last) {
   NodeId node = new_ast_record(AST_ENTITY_DECL);
   set_field(node, FLD_entity_decl_ast_name, name);
   set_field(node, FLD_entity_decl_ast_array_spec, array_spec);
@@ -193,7 +193,8 @@ void char_star_stmt_action() {  // 291
 }
 
 void char_star_colon_stmt_action() {  // 292
-  NodeId node = new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_list(5), rhs_list(7), rhs(2), rhs(8));
+  NodeId node =
+      new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_list(5), rhs_list(7), rhs(2), rhs(8));
   check_colon_form(rhs(6), rhs_list(5));
   set_result(node);
 }
@@ -247,8 +248,8 @@ void kind_selector_action() {  // 319
 void char_selector_len_kind_action() { char_selector(rhs_node(8), rhs_node(4), rhs(9)); }     // 321
 void char_selector_len_then_kind_action() { char_selector(rhs_node(5), rhs_node(2), rhs(6)); }  // 322
 void char_selector_kind_len_action() { char_selector(rhs_node(4), rhs_node(5), rhs(6)); }     // 323
-void length_selector_action() { char_selector(NO_NODE, rhs_node(2), rhs(3)); }                  // 324
-void length_selector_len_action() { char_selector(NO_NODE, rhs_node(4), rhs(5)); }              // 325
+void length_selector_action() { char_selector(NO_NODE, rhs_node(2), rhs(3)); }                // 324
+void length_selector_len_action() { char_selector(NO_NODE, rhs_node(4), rhs(5)); }            // 325
 
 void char_length_paren_action() {  // 326
   NodeId node = new_ast_record(AST_PARENTHESIZED_EXPR);
@@ -329,14 +330,16 @@ void shape_spec(NodeId lower, NodeId upper) {
 }  // namespace
 
 void shape_spec_bounds_action() { shape_spec(rhs_node(1), rhs_node(3)); }  // 338
-void shape_spec_upper_action() { shape_spec(NO_NODE, rhs_node(1)); }          // 339
-void shape_spec_lower_action() { shape_spec(rhs_node(1), NO_NODE); }          // 342
-void shape_spec_colon_action() { shape_spec(NO_NODE, NO_NODE); }                 // 343
+void shape_spec_upper_action() { shape_spec(NO_NODE, rhs_node(1)); }       // 339
+void shape_spec_lower_action() { shape_spec(rhs_node(1), NO_NODE); }       // 342
+void shape_spec_colon_action() { shape_spec(NO_NODE, NO_NODE); }           // 343
 
-void assumed_size_star_action() { assumed_size(NO_LIST, NO_NODE, rhs(1)); }                        // 344
-void assumed_size_list_star_action() { assumed_size(rhs_list(1), NO_NODE, rhs(3)); }            // 345
-void assumed_size_lower_star_action() { assumed_size(NO_LIST, rhs_node(1), rhs(3)); }           // 346
-void assumed_size_list_lower_star_action() { assumed_size(rhs_list(1), rhs_node(3), rhs(5)); }  // 347
+void assumed_size_star_action() { assumed_size(NO_LIST, NO_NODE, rhs(1)); }            // 344
+void assumed_size_list_star_action() { assumed_size(rhs_list(1), NO_NODE, rhs(3)); }   // 345
+void assumed_size_lower_star_action() { assumed_size(NO_LIST, rhs_node(1), rhs(3)); }  // 346
+void assumed_size_list_lower_star_action() {
+  assumed_size(rhs_list(1), rhs_node(3), rhs(5));
+}  // 347
 
 // ---------------------------------------------------------------------------
 // Derived-type definitions.
@@ -367,8 +370,8 @@ void derived_type_def_action() {  // 265
   // is then a token index, not a node); the definition then ends where its
   // TYPE statement ends.
   NodeId end = rhs_node(4).index() < ast_next_cell && kind_of(rhs_node(4)) == AST_END_TYPE_STMT
-                     ? rhs_node(4)
-                     : NO_NODE;
+                   ? rhs_node(4)
+                   : NO_NODE;
   TokenId left = stmt_left_token(type_stmt);
   TokenId right = end ? stmt_right_token(end) : stmt_right_token(type_stmt);
 
@@ -424,7 +427,8 @@ void component_char_star_colon_action() {  // 277
   set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), NO_LIST, rhs_list(6), rhs(2), rhs(7)));
 }
 void component_char_star_attr_action() {  // 278
-  set_result(new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_list(6), rhs_list(8), rhs(2), rhs(9)));
+  set_result(
+      new_char_star_stmt(rhs_node(1), rhs_node(4), rhs_list(6), rhs_list(8), rhs(2), rhs(9)));
 }
 
 void component_decl_array_action() { set_result(entity_with_shape(NO_NODE)); }  // 283

@@ -332,8 +332,7 @@ void keyword_arg_action() {
   set_result(node);
 }
 
-static NodeId new_triplet(NodeId lower, NodeId upper, NodeId stride, TokenId left,
-                            TokenId right) {
+static NodeId new_triplet(NodeId lower, NodeId upper, NodeId stride, TokenId left, TokenId right) {
   NodeId node = new_ast_record(AST_SUBSCRIPT_TRIPLET);
   set_field(node, FLD_subscript_triplet_ast_lbound_expr, lower);
   set_field(node, FLD_subscript_triplet_ast_ubound_expr, upper);
@@ -374,7 +373,8 @@ void variable_action() { set_result(normalize_structure_ref(rhs_node(1))); }
 void array_spec_action() {
   NodeId node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
   set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_list(1));
-  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span_node(NO_TOKEN, NO_TOKEN));
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span,
+            new_span_node(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // The language levels 77STD, 90STD and 90PURE have one of the two lowest
 // bits of the level word set; 90EXT has neither.
 bool extension_checking() { return (file_options.langlvl.value & 3) != 0; }
@@ -218,8 +217,7 @@ void virtual_stmt_action() {
   set_field(array, FLD_array_or_object_ast_array_spec, spec);
   NodeId node = new_ast_record(AST_VIRTUAL_STMT);
   set_stmt_label(node, rhs_node(1));
-  set_field(node, FLD_virtual_stmt_ast_array_or_object_list,
-      list_prepend(rhs_list(8), array));
+  set_field(node, FLD_virtual_stmt_ast_array_or_object_list, list_prepend(rhs_list(8), array));
   set_field(node, FLD_virtual_stmt_ast_span, new_span(rhs(2), rhs(9)));
   ext_on(7319, node, "VIRTUAL");
   set_result(node);
@@ -288,8 +286,7 @@ void keyword_qualified_arg_action() {
 // ---- FUNCTION statements -------------------------------------------------
 
 namespace {
-NodeId new_function(NodeId label, NodeId name, NodeId length, ListId dummies,
-                      NodeId result_name) {
+NodeId new_function(NodeId label, NodeId name, NodeId length, ListId dummies, NodeId result_name) {
   NodeId node = new_ast_record(AST_FUNCTION);
   set_stmt_label(node, label);
   set_field(node, FLD_function_stmt_ast_name, name);

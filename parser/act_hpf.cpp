@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The tokens of the SPAN node held in a node's span cell.
 TokenId span_left(NodeId node, int span_cell) {
   return get_field(node_at(node, span_cell), FLD_span_ast_left_token);
@@ -110,7 +109,7 @@ void redistribute_list_action() {
 void dist_attribute_stuff_action() {
   NodeId clause = rhs_node(1), target = rhs_node(2);
   TokenId right = target ? span_right(target, AF_dist_target_ast_span)
-                              : span_right(clause, AF_dist_format_clause_ast_span);
+                         : span_right(clause, AF_dist_format_clause_ast_span);
   set_result(
       make(AST_DIST_ATTRIBUTE_STUFF,
            {clause, target, new_span(span_left(clause, AF_dist_format_clause_ast_span), right)}));
@@ -162,7 +161,8 @@ void dist_target_action() {
 // dist_target -> * name
 void star_dist_target_name_action() {
   NodeId name = rhs_node(2);
-  set_result(make(AST_STAR_DIST_TARGET, {name, new_span(rhs(1), get_field(name, FLD_name_ast_token))}));
+  set_result(
+      make(AST_STAR_DIST_TARGET, {name, new_span(rhs(1), get_field(name, FLD_name_ast_token))}));
 }
 // dist_target -> *
 void star_dist_target_action() {

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The specifier kind of a keyword token.
 int32_t io_spec_kind(TokenId token) {
   switch (token_record(token).code) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
 
 // A RESULT name that is the procedure's own name.
@@ -96,9 +95,7 @@ void character_star_prefix_action() {
 }
 
 // type_prefix prefix_list: the type comes first.
-void type_first_prefix_action() {
-  set_result(list_prepend(rhs_list(2), rhs_node(1)));
-}
+void type_first_prefix_action() { set_result(list_prepend(rhs_list(2), rhs_node(1))); }
 
 // prefix_list type_prefix prefix_list
 void type_between_prefixes_action() {

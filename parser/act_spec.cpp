@@ -30,8 +30,7 @@ NodeId new_name_and_shape(int32_t kind, NodeId name, NodeId shape) {
 // D2: ALLOCATABLE, POINTER, TARGET.
 void attribute_stmt(int32_t element_kind, int32_t stmt_kind, int list_cell, const char* keyword) {
   NodeId first = new_name_and_shape(element_kind, rhs_node(4), rhs_node(5));
-  NodeId node = list_stmt(stmt_kind, list_cell, list_prepend(rhs_list(6), first),
-                            rhs(7));
+  NodeId node = list_stmt(stmt_kind, list_cell, list_prepend(rhs_list(6), first), rhs(7));
   check_77std_statement(node, keyword);
   set_result(node);
 }
@@ -79,22 +78,22 @@ void optional_stmt_action() {  // 349
 }
 
 void public_stmt_action() {  // 350
-  NodeId node =
-      list_stmt(AST_PUBLIC_STMT, AF_access_stmt_ast_access_id_list, list_or_empty(rhs_list(3)), rhs(4));
+  NodeId node = list_stmt(AST_PUBLIC_STMT, AF_access_stmt_ast_access_id_list,
+                          list_or_empty(rhs_list(3)), rhs(4));
   check_77std_statement(node, "PUBLIC");
   set_result(node);
 }
 
 void private_stmt_action() {  // 351
   NodeId node = list_stmt(AST_PRIVATE_STMT, AF_access_stmt_ast_access_id_list,
-                            list_or_empty(rhs_list(3)), rhs(4));
+                          list_or_empty(rhs_list(3)), rhs(4));
   check_77std_statement(node, "PRIVATE");
   set_result(node);
 }
 
 void save_stmt_action() {  // 353
-  set_result(list_stmt(AST_SAVE_STMT, AF_save_stmt_ast_saved_entity_list, list_or_empty(rhs_list(3)),
-                   rhs(4)));
+  set_result(list_stmt(AST_SAVE_STMT, AF_save_stmt_ast_saved_entity_list,
+                       list_or_empty(rhs_list(3)), rhs(4)));
 }
 
 void save_colon_list_action() {  // 852
@@ -122,7 +121,7 @@ void dimension_stmt_action() {  // 356
   set_span_tokens(shape, AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(5), rhs(7));
   NodeId first = new_name_and_shape(AST_ARRAY, rhs_node(4), shape);
   NodeId node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
-                            list_prepend(rhs_list(8), first), rhs(9));
+                          list_prepend(rhs_list(8), first), rhs(9));
   if (langlvl_77std() && rhs(3)) log_at_tokens(7308, rhs(3), rhs(3));
   set_result(node);
 }
@@ -170,7 +169,7 @@ NodeId new_namelist_group(NodeId name, ListId names) {
 void namelist_stmt_action() {  // 409
   NodeId group = new_namelist_group(rhs_node(4), rhs_list(6));
   NodeId node = list_stmt(AST_NAMELIST_STMT, AF_namelist_stmt_ast_namelist_group_list,
-                            list_prepend(rhs_list(7), group), rhs(8));
+                          list_prepend(rhs_list(7), group), rhs(8));
   check_77std_statement(node, "NAMELIST");
   set_result(node);
 }
@@ -180,13 +179,14 @@ void namelist_more_action() {  // 922
 }
 
 void equivalence_stmt_action() {  // 411
-  set_result(list_stmt(AST_EQUIVALENCE_STMT, AF_equivalence_stmt_ast_equivalence_set_list, rhs_list(3),
-                   rhs(4)));
+  set_result(list_stmt(AST_EQUIVALENCE_STMT, AF_equivalence_stmt_ast_equivalence_set_list,
+                       rhs_list(3), rhs(4)));
 }
 
 void equivalence_set_action() {  // 412
   NodeId node = new_ast_record(AST_EQUIVALENCE_SET);
-  set_field(node, FLD_equivalence_set_ast_equivalence_object_list, list_prepend(rhs_list(4), rhs_node(2)));
+  set_field(node, FLD_equivalence_set_ast_equivalence_object_list,
+            list_prepend(rhs_list(4), rhs_node(2)));
   set_field(node, FLD_equivalence_set_ast_span, new_span(rhs(1), rhs(5)));
   set_result(node);
 }
@@ -196,7 +196,7 @@ void equivalence_set_action() {  // 412
 
 void data_stmt_action() {  // 360
   set_result(list_stmt(AST_DATA_STMT, AF_data_stmt_ast_data_stmt_set_list,
-                   list_prepend(rhs_list(4), rhs_node(3)), rhs(5)));
+                       list_prepend(rhs_list(4), rhs_node(3)), rhs(5)));
 }
 
 void data_stmt_set_action() {  // 361
@@ -232,8 +232,8 @@ void data_boz_constant_action() {  // 371
 }
 
 void parameter_stmt_action() {  // 378
-  set_result(list_stmt(AST_PARAMETER_STMT, AF_parameter_stmt_ast_named_constant_def_list, rhs_list(4),
-                   rhs(6)));
+  set_result(list_stmt(AST_PARAMETER_STMT, AF_parameter_stmt_ast_named_constant_def_list,
+                       rhs_list(4), rhs(6)));
 }
 
 void named_constant_def_action() {  // 379
@@ -285,7 +285,7 @@ void implicit_with_selector(int32_t kind, int list_cell, int span_cell) {
 
 // I6, I7, I8: a new IMPLICIT_CHARACTER.
 NodeId implicit_character(NodeId kind_expr, NodeId length, ListId letters, TokenId first,
-                            TokenId last) {
+                          TokenId last) {
   NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
   set_field(node, FLD_implicit_character_spec_ast_expr, kind_expr);
   set_field(node, FLD_implicit_character_spec_ast_length_selector, length);
@@ -313,12 +313,13 @@ void implicit_char_selector(NodeId kind_expr, NodeId length, TokenId close) {
 }  // namespace
 
 void implicit_stmt_action() {  // 380
-  set_result(list_stmt(AST_IMPLICIT_STMT, AF_implicit_stmt_ast_implicit_spec_list, rhs_list(3), rhs(4)));
+  set_result(
+      list_stmt(AST_IMPLICIT_STMT, AF_implicit_stmt_ast_implicit_spec_list, rhs_list(3), rhs(4)));
 }
 
 void implicit_none_stmt_action() {  // 381
-  NodeId node =
-      list_stmt(AST_IMPLICIT_NONE_STMT, AF_implicit_stmt_ast_implicit_spec_list, new_list_head(), rhs(4));
+  NodeId node = list_stmt(AST_IMPLICIT_NONE_STMT, AF_implicit_stmt_ast_implicit_spec_list,
+                          new_list_head(), rhs(4));
   check_77std_statement(node, "IMPLICIT NONE");
   set_result(node);
 }
@@ -413,7 +414,8 @@ void implicit_character_length_action() {  // 399
 void implicit_kind_selector_action() {  // 401
   NodeId node = new_ast_record(AST_IMPLICIT_INTEGER);
   set_field(node, FLD_implicit_intrinsic_type_spec_ast_expr, rhs_node(4));
-  set_field(node, AF_implicit_intrinsic_type_spec_ast_span, rhs(5));  // the closing token, until the span
+  set_field(node, AF_implicit_intrinsic_type_spec_ast_span,
+            rhs(5));  // the closing token, until the span
   selector_77std(rhs(1), rhs(5));
   set_result(node);
 }
@@ -423,7 +425,9 @@ void implicit_len_then_kind_selector_action() {  // 404
   implicit_char_selector(rhs_node(6), rhs_node(2), rhs(7));
 }
 void implicit_kind_len_selector_action() { implicit_char_selector(rhs_node(4), rhs_node(5), rhs(6)); }  // 405
-void implicit_len_selector_action() { implicit_char_selector(NO_NODE, rhs_node(4), rhs(5)); }             // 406
+void implicit_len_selector_action() {
+  implicit_char_selector(NO_NODE, rhs_node(4), rhs(5));
+}  // 406
 
 void implicit_star_length_action() {  // 407
   NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
@@ -438,7 +442,7 @@ void implicit_star_length_action() {  // 407
 void common_stmt_action() {
   NodeId first = new_common_block(rhs_node(3), rhs_list(4));
   set_result(list_stmt(AST_COMMON_STMT, AF_common_stmt_ast_common_block_list,
-                   list_prepend(rhs_list(5), first), rhs(6)));
+                       list_prepend(rhs_list(5), first), rhs(6)));
 }
 
 void common_object_action() {

@@ -81,7 +81,8 @@ void allocation_action() {
     array_spec = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
     ListId shapes = new_list_head();
     set_field(array_spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, shapes);
-    set_field(array_spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, get_field(ref, FLD_subscripted_ref_ast_span));
+    set_field(array_spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_span,
+              get_field(ref, FLD_subscripted_ref_ast_span));
     auto subscripts = get_field(ref, FLD_subscripted_ref_ast_section_subscript_list);
     for (LinkId link = list_first_link(subscripts); link; link = link_next(link)) {
       NodeId spec = shape_spec_of(link_element(link));

@@ -14,8 +14,7 @@ namespace {
 // Puts a unit node together: an omitted program part or subprogram list
 // becomes an empty one, the span runs from the heading to the END
 // statement, and the END statement is checked and placed.
-NodeId assemble_unit(int32_t kind, NodeId unit_stmt, NodeId part, ListId subprograms,
-                       NodeId end) {
+NodeId assemble_unit(int32_t kind, NodeId unit_stmt, NodeId part, ListId subprograms, NodeId end) {
   TokenId left;
   if (unit_stmt)
     left = stmt_left_token(unit_stmt);
@@ -164,12 +163,14 @@ void contains_stmt_action() {
 }
 
 void internal_subprogram_part_action() {
-  if (list_length(rhs_list(2)) == 0) log_at_tokens(3148, rhs(1), rhs(1));  // "Missing internal subprograms."
+  if (list_length(rhs_list(2)) == 0)
+    log_at_tokens(3148, rhs(1), rhs(1));  // "Missing internal subprograms."
   set_result(rhs_list(2));
 }
 
 void module_subprogram_part_action() {
-  if (list_length(rhs_list(2)) == 0) log_at_tokens(3149, rhs(1), rhs(1));  // "Missing module subprograms."
+  if (list_length(rhs_list(2)) == 0)
+    log_at_tokens(3149, rhs(1), rhs(1));  // "Missing module subprograms."
   set_result(rhs_list(2));
 }
 

@@ -4,8 +4,12 @@
 
 namespace {
 
-int32_t& head_cell(ListId list, int cell) { return ast_cell(list.index() + static_cast<uint32_t>(cell)); }
-int32_t& link_cell(LinkId link, int cell) { return ast_cell(link.index() + static_cast<uint32_t>(cell)); }
+int32_t& head_cell(ListId list, int cell) {
+  return ast_cell(list.index() + static_cast<uint32_t>(cell));
+}
+int32_t& link_cell(LinkId link, int cell) {
+  return ast_cell(link.index() + static_cast<uint32_t>(cell));
+}
 LinkId head_link(ListId list, int cell) { return LinkId::from_word(head_cell(list, cell)); }
 
 LinkId new_link(LinkId next, NodeId element) {

@@ -74,7 +74,8 @@ void bad_logical_if_action() {
 }
 
 void bad_where_stmt_action() {
-  log_at_tokens(3132, rhs(6), rhs(6));  // "Assignment statement must be specified in WHERE statement."
+  log_at_tokens(3132, rhs(6),
+                rhs(6));  // "Assignment statement must be specified in WHERE statement."
   NodeId node = new_ast_record(AST_WHERE_CONSTRUCT);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_where_construct_ast_expr, rhs_node(4));

@@ -53,12 +53,8 @@ NodeId do_construct_in(NodeId enclosing) {
 int32_t label_name(NodeId label) {
   return !label ? 0 : token_record(get_field(label, FLD_label_ast_token)).name;
 }
-bool same_label(NodeId a, NodeId b) {
-  return a && b && label_name(a) == label_name(b);
-}
-bool same_name(NodeId a, NodeId b) {
-  return a && b && name_index_of(a) == name_index_of(b);
-}
+bool same_label(NodeId a, NodeId b) { return a && b && label_name(a) == label_name(b); }
+bool same_name(NodeId a, NodeId b) { return a && b && name_index_of(a) == name_index_of(b); }
 
 NodeId stmt_label(NodeId stmt) { return node_at(stmt, 1); }
 NodeId do_terminal(NodeId do_construct) {
@@ -386,7 +382,8 @@ void check_case_construct(NodeId part, NodeId case_construct) {
       if (have_default) log_about(3205, case_stmt);  // "DEFAULT selector was already specified."
       have_default = true;
     }
-    total += static_cast<int32_t>(list_length(get_field(case_stmt, FLD_case_stmt_ast_case_value_range_list)));
+    total += static_cast<int32_t>(
+        list_length(get_field(case_stmt, FLD_case_stmt_ast_case_value_range_list)));
     merge_part(part, get_field(case_stmt, FLD_case_stmt_ast_block));
   }
   if (total > max_case_values) max_case_values = total;

@@ -125,9 +125,7 @@ void log_at_tokens_insert(int msgno, TokenId from, TokenId to, const char* inser
   log_message(msgno, 0, token_record(from).pos, token_record(to).pos, insert);
 }
 
-void log_about(int msgno, NodeId node) {
-  log_message(msgno, node.word(), NO_POS, NO_POS);
-}
+void log_about(int msgno, NodeId node) { log_message(msgno, node.word(), NO_POS, NO_POS); }
 
 void log_about_insert(int msgno, NodeId node, const char* insert) {
   log_message(msgno, node.word(), NO_POS, NO_POS, insert);

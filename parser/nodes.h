@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "lexer/token.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
 #include "parser/handles.h"
-#include "lexer/token.h"
 
 enum { NAME_KIND = 1 };
 
@@ -38,7 +38,9 @@ NodeId new_statement_node(int32_t kind, NodeId label, TokenId first, TokenId las
 // Fields by cell.  The forms that take a NodeId give each field the handle
 // of what it holds; the forms on a bare cell index serve the code that walks
 // the cells by their catalogue types (the dump, the stream) and the tests.
-inline int32_t& node_cell(NodeId node, int cell) { return ast_cell(node.index() + static_cast<uint32_t>(cell)); }
+inline int32_t& node_cell(NodeId node, int cell) {
+  return ast_cell(node.index() + static_cast<uint32_t>(cell));
+}
 inline int32_t field(NodeId node, int cell) { return node_cell(node, cell); }
 inline NodeId node_at(NodeId node, int cell) { return NodeId::from_word(node_cell(node, cell)); }
 inline ListId list_at(NodeId node, int cell) { return ListId::from_word(node_cell(node, cell)); }
@@ -46,7 +48,9 @@ inline TokenId token_at(NodeId node, int cell) { return TokenId::from_word(node_
 inline void set_field(NodeId node, int cell, int32_t value) { node_cell(node, cell) = value; }
 inline void set_field(NodeId node, int cell, NodeId value) { node_cell(node, cell) = value.word(); }
 inline void set_field(NodeId node, int cell, ListId value) { node_cell(node, cell) = value.word(); }
-inline void set_field(NodeId node, int cell, TokenId value) { node_cell(node, cell) = value.word(); }
+inline void set_field(NodeId node, int cell, TokenId value) {
+  node_cell(node, cell) = value.word();
+}
 inline int32_t kind_of(NodeId node) { return node.is_null() ? 0 : ast_cell(node.index()); }
 inline void set_kind(NodeId node, int32_t kind) { ast_cell(node.index()) = kind; }
 
@@ -78,16 +82,22 @@ LinkId list_first_link(ListId list);
 LinkId list_last_link(ListId list);
 inline LinkId link_next(LinkId link) { return LinkId::from_word(ast_cell(link.index())); }
 inline NodeId link_element(LinkId link) { return NodeId::from_word(ast_cell(link.index() + 1)); }
-inline void set_link_element(LinkId link, NodeId element) { ast_cell(link.index() + 1) = element.word(); }
+inline void set_link_element(LinkId link, NodeId element) {
+  ast_cell(link.index() + 1) = element.word();
+}
 // The element at position i (0-based), none when there is none.
 NodeId list_element(ListId list, uint32_t i);
 inline uint32_t list_length(uint32_t list) { return list_length(ListId(list)); }
-inline uint32_t list_element(uint32_t list, uint32_t i) { return list_element(ListId(list), i).raw(); }
+inline uint32_t list_element(uint32_t list, uint32_t i) {
+  return list_element(ListId(list), i).raw();
+}
 
 // The name index of a NAME node (of its token), none for no node.
 NameId name_index_of(NodeId name_node);
 // The name the token was entered as (none before it is entered).
-inline NameId token_name_index(TokenId token) { return NameId::from_word(token_record(token).name); }
+inline NameId token_name_index(TokenId token) {
+  return NameId::from_word(token_record(token).name);
+}
 // Text of a token.
 const char* token_text(TokenId token);
 inline const char* token_text(int32_t token) { return token_text(TokenId::from_word(token)); }

@@ -255,7 +255,8 @@ void place_specification(NodeId part, NodeId stmt) {
     NodeId moved = list_element(exec, 0);
     append(part, DECL_CELL, moved);
     log_about(3168, moved);  // "Misplaced executable-construct."
-    ast_cell(exec.index() + LIST_FIRST) = ast_cell(exec.index() + LIST_LAST) = ast_cell(exec.index() + LIST_COUNT) = 0;
+    ast_cell(exec.index() + LIST_FIRST) = ast_cell(exec.index() + LIST_LAST) =
+        ast_cell(exec.index() + LIST_COUNT) = 0;
   } else if (list_length(exec) > 1) {
     log_about(3167, stmt);
   }
@@ -318,7 +319,8 @@ void place_where_construct(NodeId part, NodeId stmt) {
   append_label(part, unit_label_cell(part), stmt);
   int cell = unit_label_cell(part);
   set_field(part, cell,
-            list_concat(list_at(part, cell), get_field(stmt, FLD_where_construct_ast_temp_unit_label_list)));
+            list_concat(list_at(part, cell),
+                        get_field(stmt, FLD_where_construct_ast_temp_unit_label_list)));
 }
 
 void place_hpf_spec_directive(NodeId part, NodeId stmt) {

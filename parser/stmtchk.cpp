@@ -19,8 +19,8 @@ bool is_prefix_kind(int32_t kind) {
 // Stores a prefix node in its field of the statement, or reports it as a
 // repetition.  Returns false for a prefix that is not RECURSIVE, PURE or
 // EXTRINSIC.
-bool store_prefix(NodeId stmt, NodeId prefix, int recursive_cell, int pure_cell,
-                  int extrinsic_cell, int32_t recursive_kind) {
+bool store_prefix(NodeId stmt, NodeId prefix, int recursive_cell, int pure_cell, int extrinsic_cell,
+                  int32_t recursive_kind) {
   int cell;
   switch (kind_of(prefix)) {
     case AST_RECURSIVE: cell = recursive_cell; break;
@@ -211,7 +211,8 @@ NodeId normalize_structure_ref(NodeId node) {
         auto part = get_field(ref, FLD_data_ref_ast_part_ref);
         if (kind_of(part) == AST_SUBSTRING) {
           log_about(3197, part);
-          set_field(ref, FLD_data_ref_ast_part_ref, get_field(part, FLD_substring_ast_parent_string));
+          set_field(ref, FLD_data_ref_ast_part_ref,
+                    get_field(part, FLD_substring_ast_parent_string));
         }
       }
       d = ref;
@@ -252,7 +253,9 @@ void program_unit_name(char* buffer) {
     case AST_MODULE_UNIT:
     case AST_BLOCKDATA_UNIT:
     case AST_FUNCTION_UNIT:
-    case AST_SUBROUTINE_UNIT: stmt = get_field(root, FLD_unit_ast_unit_stmt); break;
+    case AST_SUBROUTINE_UNIT:
+      stmt = get_field(root, FLD_unit_ast_unit_stmt);
+      break;
     default: return;
   }
   int cell = 0;

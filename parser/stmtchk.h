@@ -7,7 +7,6 @@
 
 #include "lexer/token.h"
 #include "parser/handles.h"
-
 #include "parser/unitname.h"  // program_unit_name
 
 // The first token of the first prefix of a prefix list.

@@ -45,8 +45,12 @@ inline uint32_t new_span(int32_t first, int32_t last) {
   return new_span(handle_compat::T(first), handle_compat::T(last)).raw();
 }
 inline uint32_t stmt_span(uint32_t node) { return stmt_span(handle_compat::N(node)).raw(); }
-inline int32_t stmt_left_token(uint32_t node) { return stmt_left_token(handle_compat::N(node)).word(); }
-inline int32_t stmt_right_token(uint32_t node) { return stmt_right_token(handle_compat::N(node)).word(); }
+inline int32_t stmt_left_token(uint32_t node) {
+  return stmt_left_token(handle_compat::N(node)).word();
+}
+inline int32_t stmt_right_token(uint32_t node) {
+  return stmt_right_token(handle_compat::N(node)).word();
+}
 inline int32_t left_span(uint32_t node) { return left_span(handle_compat::N(node)).word(); }
 inline int32_t right_span(uint32_t node) { return right_span(handle_compat::N(node)).word(); }
 inline int32_t left_token(uint32_t node) { return left_token(handle_compat::N(node)).word(); }
@@ -59,7 +63,8 @@ inline uint32_t unary_operation(uint32_t op, uint32_t operand) {
   return unary_operation(handle_compat::N(op), handle_compat::N(operand)).raw();
 }
 inline uint32_t binary_operation(uint32_t left, uint32_t op, uint32_t right) {
-  return binary_operation(handle_compat::N(left), handle_compat::N(op), handle_compat::N(right)).raw();
+  return binary_operation(handle_compat::N(left), handle_compat::N(op), handle_compat::N(right))
+      .raw();
 }
 
 // Program parts and placement.
@@ -69,7 +74,9 @@ inline uint32_t place_statement(uint32_t part, uint32_t stmt) {
 inline void merge_part(uint32_t into, uint32_t block) {
   merge_part(handle_compat::N(into), handle_compat::N(block));
 }
-inline uint32_t end_program_part(uint32_t part) { return end_program_part(handle_compat::N(part)).raw(); }
+inline uint32_t end_program_part(uint32_t part) {
+  return end_program_part(handle_compat::N(part)).raw();
+}
 
 // Statement checks.
 inline int32_t first_prefix_token(uint32_t prefix_list) {
@@ -98,5 +105,9 @@ inline uint32_t new_assumed_size_spec(uint32_t shape_spec_list) {
 inline uint32_t check_structure_component(uint32_t node) {
   return check_structure_component(handle_compat::N(node)).raw();
 }
-inline void check_constant_substring(uint32_t node) { check_constant_substring(handle_compat::N(node)); }
-inline void check_entity_initializers(uint32_t list) { check_entity_initializers(handle_compat::L(list)); }
+inline void check_constant_substring(uint32_t node) {
+  check_constant_substring(handle_compat::N(node));
+}
+inline void check_entity_initializers(uint32_t list) {
+  check_entity_initializers(handle_compat::L(list));
+}
