@@ -30,36 +30,37 @@ namespace {
 // The cells of the attribute list, the entity list and the span of a type
 // declaration statement, found by its kind.
 struct DeclCells {
-  int attrs, entities, span;
+  AstField<ListId> attrs, entities;
+  AstField<NodeId> span;
 };
 DeclCells decl_cells(int32_t kind) {
   switch (kind) {
     case AST_CHARACTER_STMT:
-      return {AF_character_stmt_ast_attr_spec_list, AF_character_stmt_ast_entity_decl_list,
-              AF_character_stmt_ast_span};
+      return {FLD_character_stmt_ast_attr_spec_list, FLD_character_stmt_ast_entity_decl_list,
+              FLD_character_stmt_ast_span};
     case AST_DOUBLEPRECISION_STMT:
     case AST_DOUBLECOMPLEX_STMT:
     case AST_BYTE_STMT:
-      return {AF_doubleprecision_stmt_ast_attr_spec_list,
-              AF_doubleprecision_stmt_ast_entity_decl_list, AF_doubleprecision_stmt_ast_span};
+      return {FLD_doubleprecision_stmt_ast_attr_spec_list,
+              FLD_doubleprecision_stmt_ast_entity_decl_list, FLD_doubleprecision_stmt_ast_span};
     case AST_TYPE_STMT:
-      return {AF_type_stmt_ast_attr_spec_list, AF_type_stmt_ast_entity_decl_list,
-              AF_type_stmt_ast_span};
+      return {FLD_type_stmt_ast_attr_spec_list, FLD_type_stmt_ast_entity_decl_list,
+              FLD_type_stmt_ast_span};
     default:
-      return {AF_intrinsic_declaration_stmt_ast_attr_spec_list,
-              AF_intrinsic_declaration_stmt_ast_entity_decl_list,
-              AF_intrinsic_declaration_stmt_ast_span};
+      return {FLD_intrinsic_declaration_stmt_ast_attr_spec_list,
+              FLD_intrinsic_declaration_stmt_ast_entity_decl_list,
+              FLD_intrinsic_declaration_stmt_ast_span};
   }
 }
 
 // Fills in what the statement production knows of the node that the type
 // specifier made: label, lists and the span's right end.
-void complete_decl(NodeId node, NodeId label, ListId attrs, NodeId entities, TokenId last) {
+void complete_decl(NodeId node, NodeId label, ListId attrs, ListId entities, TokenId last) {
   DeclCells c = decl_cells(kind_of(node));
   set_stmt_label(node, label);
   set_field(node, c.attrs, list_or_empty(attrs));
   set_field(node, c.entities, entities);
-  set_field(node_at(node, c.span), FLD_span_ast_right_token, last);
+  set_field(get_field(node, c.span), FLD_span_ast_right_token, last);
 }
 
 // The language-level checks of a statement with "::": the "::" itself, then
@@ -174,14 +175,14 @@ NodeId new_type_def(int32_t kind, NodeId name, TokenId last) {
 
 void type_decl_stmt_action() {  // 289
   NodeId node = rhs_node(2);
-  complete_decl(node, rhs_node(1), NO_LIST, rhs_node(3), rhs(4));
+  complete_decl(node, rhs_node(1), NO_LIST, rhs_list(3), rhs(4));
   check_entity_initializers(rhs_list(3));
   set_result(node);
 }
 
 void type_decl_colon_stmt_action() {  // 290
   NodeId node = rhs_node(2);
-  complete_decl(node, rhs_node(1), rhs_list(3), rhs_node(5), rhs(6));
+  complete_decl(node, rhs_node(1), rhs_list(3), rhs_list(5), rhs(6));
   check_colon_form(rhs(4), rhs_list(3));
   set_result(node);
 }
@@ -364,7 +365,7 @@ void end_type_stmt_action() {  // 272
 
 void derived_type_def_action() {  // 265
   NodeId type_stmt = rhs_node(1);
-  NodeId specs = rhs_node(2);
+  ListId specs = rhs_list(2);
   ListId components = rhs_list(3);
   // Error recovery may stand a marker token in place of END TYPE (its value
   // is then a token index, not a node); the definition then ends where its
@@ -385,8 +386,8 @@ void derived_type_def_action() {  // 265
 
   if (list_length(components) == 0) log_at_tokens(3150, left, right);
 
-  for (NodeId link = node_at(specs, LIST_FIRST); link; link = node_at(link, LINK_NEXT)) {
-    NodeId s = node_at(link, LINK_ELEMENT);
+  for (LinkId link = list_first_link(specs); link; link = link_next(link)) {
+    NodeId s = link_element(link);
     bool is_private = kind_of(s) == AST_PRIVATE_TYPE_STMT;
     int field = is_private ? AF_derived_type_def_ast_private_type_stmt
                            : AF_derived_type_def_ast_sequence_type_stmt;
@@ -416,7 +417,7 @@ void derived_type_def_action() {  // 265
 
 void component_def_stmt_action() {  // 275
   NodeId node = rhs_node(2);
-  complete_decl(node, rhs_node(1), rhs_list(3), rhs_node(4), rhs(5));
+  complete_decl(node, rhs_node(1), rhs_list(3), rhs_list(4), rhs(5));
   set_result(node);
 }
 

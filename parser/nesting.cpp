@@ -40,13 +40,13 @@ bool is_do_block(NodeId part) { return kind_of(part) == AST_DO_BLOCK; }
 // The last element of a list, 0 for an empty one.
 NodeId last_element(ListId list) {
   if (!list) return NO_NODE;
-  LinkId link = LinkId::from_word(ast_cell(list.index() + LIST_LAST));
+  LinkId link = list_last_link(list);
   return !link ? NO_NODE : link_element(link);
 }
 
 // The DO construct whose block is open inside the part.
 NodeId do_construct_in(NodeId enclosing) {
-  return last_element(list_at(enclosing, exec_cell(enclosing)));
+  return last_element(get_field(enclosing, exec_cell(enclosing)));
 }
 
 // The name index of a LABEL node's token, 0 for no label.
@@ -259,9 +259,9 @@ NodeId close_with_end_do(NodeId part, NodeId end_do) {
     log_about(3161, end_do);  // "Misplaced END DO statement."
     return part;
   }
-  append(part, AF_block_ast_execution_part_construct_list, end_do);
-  append_label(part, AF_block_ast_temp_unit_label_list, end_do);
-  append_label(part, AF_block_ast_local_label_list, end_do);
+  append(part, FLD_block_ast_execution_part_construct_list, end_do);
+  append_label(part, FLD_block_ast_temp_unit_label_list, end_do);
+  append_label(part, FLD_block_ast_local_label_list, end_do);
   NodeId block = part;
   NodeId enclosing = pop_block();
   NodeId loop = do_construct_in(enclosing);
@@ -309,7 +309,7 @@ NodeId close_do_constructs(NodeId part) {
     fatal_error(
         "Internal Compiler Error: Ran out of space for stmt_label_map in routine "
         "close_do_constructs");
-  ListId labels = list_at(inner, unit_label_cell(inner));
+  ListId labels = get_field(inner, unit_label_cell(inner));
   for (LinkId link = list_first_link(labels); link; link = link_next(link)) {
     int32_t name = label_name(link_element(link));
     if (name > 0 && name <= name_count) stmt_label_map[name] = link_element(link);
@@ -366,7 +366,7 @@ void check_if_construct(NodeId part, NodeId if_construct) {
 
 void check_case_construct(NodeId part, NodeId case_construct) {
   auto name = get_field(case_construct, FLD_case_construct_ast_name);
-  append_label(case_construct, AF_case_construct_ast_local_label_list, case_construct);
+  append_label(case_construct, FLD_case_construct_ast_local_label_list, case_construct);
   bool have_default = false;
   int32_t total = 0;
   auto cases = get_field(case_construct, FLD_case_construct_ast_case_stmt_list);

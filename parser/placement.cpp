@@ -52,13 +52,13 @@ constexpr std::array<uint8_t, AST_KIND_LAST + 1> make_classes() {
 }
 constexpr std::array<uint8_t, AST_KIND_LAST + 1> kClass = make_classes();
 
-constexpr int DATA_CELL = AF_program_part_ast_data_stmt_list;
+constexpr AstField<ListId> DATA_CELL = FLD_program_part_ast_data_stmt_list;
 static_assert(AF_program_part_ast_data_stmt_list == AF_block_ast_temp_data_stmt_list);
 
-constexpr int DECL_CELL = AF_program_part_ast_declaration_construct_list;
-constexpr int IMPLICIT_CELL = AF_program_part_ast_implicit_part_stmt_list;
+constexpr AstField<ListId> DECL_CELL = FLD_program_part_ast_declaration_construct_list;
+constexpr AstField<ListId> IMPLICIT_CELL = FLD_program_part_ast_implicit_part_stmt_list;
 
-bool empty(NodeId node, int cell) { return list_length(list_at(node, cell)) == 0; }
+bool empty(NodeId node, AstField<ListId> cell) { return list_length(get_field(node, cell)) == 0; }
 
 // "exec-or-decl": the execution list once it has begun, else the
 // declarations.
@@ -67,13 +67,13 @@ void append_exec_or_decl(NodeId part, NodeId stmt) {
 }
 // The execution list, else the declarations, else the implicit part.
 void append_exec_decl_or_implicit(NodeId part, NodeId stmt) {
-  int cell = !empty(part, exec_cell(part)) ? exec_cell(part)
+  AstField<ListId> cell = !empty(part, exec_cell(part)) ? exec_cell(part)
              : !empty(part, DECL_CELL)     ? DECL_CELL
                                            : IMPLICIT_CELL;
   append(part, cell, stmt);
 }
 
-bool has_entity_list(NodeId stmt, int cell) { return list_length(list_at(stmt, cell)) != 0; }
+bool has_entity_list(NodeId stmt, AstField<ListId> cell) { return list_length(get_field(stmt, cell)) != 0; }
 
 int32_t unit_stmt_name_cell(int32_t kind) {
   switch (kind) {
@@ -111,14 +111,14 @@ NodeId new_block(int32_t kind) {
 void merge_part(NodeId into, NodeId block) {
   // The links move to the enclosing list; the block gets an empty list
   // again, so that its old head cannot reach elements added later.
-  auto join = [&](int into_cell, int block_cell) {
-    set_field(into, into_cell, list_concat(list_at(into, into_cell), list_at(block, block_cell)));
+  auto join = [&](AstField<ListId> into_cell, AstField<ListId> block_cell) {
+    set_field(into, into_cell, list_concat(get_field(into, into_cell), get_field(block, block_cell)));
     set_field(block, block_cell, new_list_head());
   };
-  join(format_cell(into), AF_block_ast_temp_format_stmt_list);
-  join(DATA_CELL, AF_block_ast_temp_data_stmt_list);
-  join(unit_label_cell(into), AF_block_ast_temp_unit_label_list);
-  join(construct_name_cell(into), AF_block_ast_temp_construct_name_list);
+  join(format_cell(into), FLD_block_ast_temp_format_stmt_list);
+  join(DATA_CELL, FLD_block_ast_temp_data_stmt_list);
+  join(unit_label_cell(into), FLD_block_ast_temp_unit_label_list);
+  join(construct_name_cell(into), FLD_block_ast_temp_construct_name_list);
 }
 
 int placement_class(int32_t kind) {
@@ -204,7 +204,7 @@ void place_entry(NodeId part, NodeId stmt) {
     log_about(3224, stmt);  // "An ENTRY statement is not permitted within an executable construct."
     return;
   }
-  append(part, AF_program_part_ast_entry_stmt_list, stmt);
+  append(part, FLD_program_part_ast_entry_stmt_list, stmt);
   append_label(part, unit_label_cell(part), stmt);
   append_exec_decl_or_implicit(part, stmt);
 }
@@ -248,7 +248,7 @@ void place_specification(NodeId part, NodeId stmt) {
     log_about(3167, stmt);  // "Misplaced specification statement."
     return;
   }
-  ListId exec = list_at(part, exec_cell(part));
+  ListId exec = get_field(part, exec_cell(part));
   if (list_length(exec) == 1) {
     // One executable construct before a declaration is taken for a
     // misplaced one and moved among the declarations.
@@ -262,7 +262,7 @@ void place_specification(NodeId part, NodeId stmt) {
   }
   int32_t kind = kind_of(stmt);
   if ((kind == AST_PUBLIC_STMT || kind == AST_PRIVATE_STMT) &&
-      !has_entity_list(stmt, AF_access_stmt_ast_access_id_list)) {
+      !has_entity_list(stmt, FLD_access_stmt_ast_access_id_list)) {
     if (get_field(part, FLD_program_part_ast_private_or_public_stmt)) {
       log_about(3160, stmt);  // "Multiple specification of PUBLIC or PRIVATE."
       return;
@@ -273,7 +273,7 @@ void place_specification(NodeId part, NodeId stmt) {
     set_field(stmt, FLD_save_stmt_ast_temp_next, get_field(part, FLD_program_part_ast_save_stmt));
     set_field(part, FLD_program_part_ast_save_stmt, stmt);
   }
-  if (kind == AST_EQUIVALENCE_STMT) append(part, AF_program_part_ast_equivalence_stmt_list, stmt);
+  if (kind == AST_EQUIVALENCE_STMT) append(part, FLD_program_part_ast_equivalence_stmt_list, stmt);
   append_label(part, unit_label_cell(part), stmt);
   append(part, DECL_CELL, stmt);
 }
@@ -317,15 +317,15 @@ void place_where_construct(NodeId part, NodeId stmt) {
   append(part, exec_cell(part), stmt);
   append_label(part, local_label_cell(part), stmt);
   append_label(part, unit_label_cell(part), stmt);
-  int cell = unit_label_cell(part);
+  AstField<ListId> cell = unit_label_cell(part);
   set_field(part, cell,
-            list_concat(list_at(part, cell),
+            list_concat(get_field(part, cell),
                         get_field(stmt, FLD_where_construct_ast_temp_unit_label_list)));
 }
 
 void place_hpf_spec_directive(NodeId part, NodeId stmt) {
   if (is_program_part(part))
-    append(part, AF_program_part_ast_hpf_specification_directive_list, stmt);
+    append(part, FLD_program_part_ast_hpf_specification_directive_list, stmt);
 }
 
 NodeId end_program_part(NodeId part) {
@@ -337,7 +337,7 @@ NodeId end_program_part(NodeId part) {
     NodeId found{};
     bool several = !get_field(save, FLD_save_stmt_ast_temp_next).is_null();
     for (NodeId s = save; s; s = get_field(s, FLD_save_stmt_ast_temp_next))
-      if (!has_entity_list(s, AF_save_stmt_ast_saved_entity_list)) {
+      if (!has_entity_list(s, FLD_save_stmt_ast_saved_entity_list)) {
         found = s;
         break;
       }
@@ -360,7 +360,7 @@ void collect_indexed_dummy_names(NodeId part) {
     if (name_info[i].mark1 && name_info[i].mark2) {
       NodeId name = new_ast_record(AST_NAME);
       set_field(name, FLD_name_ast_token, TokenId::from_word(name_table[i]));
-      append(part, AF_program_part_ast_indexed_dummy_name_list, name);
+      append(part, FLD_program_part_ast_indexed_dummy_name_list, name);
     }
   }
   clear_dummy_marks();
