@@ -13,19 +13,24 @@ namespace partlists {
 inline bool is_program_part(NodeId part) { return kind_of(part) == AST_PROGRAM_PART; }
 
 inline AstField<ListId> exec_cell(NodeId part) {
-  return is_program_part(part) ? FLD_program_part_ast_execution_part_construct_list : FLD_block_ast_execution_part_construct_list;
+  return is_program_part(part) ? FLD_program_part_ast_execution_part_construct_list
+                               : FLD_block_ast_execution_part_construct_list;
 }
 inline AstField<ListId> local_label_cell(NodeId part) {
-  return is_program_part(part) ? FLD_program_part_ast_local_label_list : FLD_block_ast_local_label_list;
+  return is_program_part(part) ? FLD_program_part_ast_local_label_list
+                               : FLD_block_ast_local_label_list;
 }
 inline AstField<ListId> unit_label_cell(NodeId part) {
-  return is_program_part(part) ? FLD_program_part_ast_unit_label_list : FLD_block_ast_temp_unit_label_list;
+  return is_program_part(part) ? FLD_program_part_ast_unit_label_list
+                               : FLD_block_ast_temp_unit_label_list;
 }
 inline AstField<ListId> format_cell(NodeId part) {
-  return is_program_part(part) ? FLD_program_part_ast_format_stmt_list : FLD_block_ast_temp_format_stmt_list;
+  return is_program_part(part) ? FLD_program_part_ast_format_stmt_list
+                               : FLD_block_ast_temp_format_stmt_list;
 }
 inline AstField<ListId> construct_name_cell(NodeId part) {
-  return is_program_part(part) ? FLD_program_part_ast_construct_name_list : FLD_block_ast_temp_construct_name_list;
+  return is_program_part(part) ? FLD_program_part_ast_construct_name_list
+                               : FLD_block_ast_temp_construct_name_list;
 }
 
 inline void append(NodeId node, AstField<ListId> cell, NodeId element) {

@@ -68,12 +68,14 @@ void append_exec_or_decl(NodeId part, NodeId stmt) {
 // The execution list, else the declarations, else the implicit part.
 void append_exec_decl_or_implicit(NodeId part, NodeId stmt) {
   AstField<ListId> cell = !empty(part, exec_cell(part)) ? exec_cell(part)
-             : !empty(part, DECL_CELL)     ? DECL_CELL
-                                           : IMPLICIT_CELL;
+                          : !empty(part, DECL_CELL)     ? DECL_CELL
+                                                        : IMPLICIT_CELL;
   append(part, cell, stmt);
 }
 
-bool has_entity_list(NodeId stmt, AstField<ListId> cell) { return list_length(get_field(stmt, cell)) != 0; }
+bool has_entity_list(NodeId stmt, AstField<ListId> cell) {
+  return list_length(get_field(stmt, cell)) != 0;
+}
 
 int32_t unit_stmt_name_cell(int32_t kind) {
   switch (kind) {
@@ -112,7 +114,8 @@ void merge_part(NodeId into, NodeId block) {
   // The links move to the enclosing list; the block gets an empty list
   // again, so that its old head cannot reach elements added later.
   auto join = [&](AstField<ListId> into_cell, AstField<ListId> block_cell) {
-    set_field(into, into_cell, list_concat(get_field(into, into_cell), get_field(block, block_cell)));
+    set_field(into, into_cell,
+              list_concat(get_field(into, into_cell), get_field(block, block_cell)));
     set_field(block, block_cell, new_list_head());
   };
   join(format_cell(into), FLD_block_ast_temp_format_stmt_list);
