@@ -112,7 +112,7 @@ void end_program_part_action() { set_result(end_program_part(rhs_node(1))); }
 // left for the next part to collect.
 void empty_program_part_action() {
   clear_dummy_marks();
-  rhs_word(1) = 0;
+  set_result(NO_NODE);
 }
 
 void program_part_from_uses_action() {
