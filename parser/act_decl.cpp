@@ -407,7 +407,7 @@ void derived_type_def_action() {  // 265
     if (end_name) {
       auto end_token = get_field(end_name, FLD_name_ast_token);
       auto type_token = get_field(type_name, FLD_name_ast_token);
-      if (token_record(end_token).name != token_record(type_token).name)
+      if (token_name_index(end_token) != token_name_index(type_token))
         log_at_tokens(3190, end_token, end_token);
     }
   }

@@ -49,9 +49,13 @@ NodeId do_construct_in(NodeId enclosing) {
   return last_element(get_field(enclosing, exec_cell(enclosing)));
 }
 
-// The name index of a LABEL node's token, 0 for no label.
-int32_t label_name(NodeId label) {
-  return !label ? 0 : token_record(get_field(label, FLD_label_ast_token)).name;
+// The name index of a LABEL node's token, none for no label.
+NameId label_name(NodeId label) {
+  return !label ? NO_NAME : token_name_index(get_field(label, FLD_label_ast_token));
+}
+// True when the name has a slot in a map by name index.
+bool in_name_map(NameId name) {
+  return name && name.index() <= static_cast<uint32_t>(name_count);
 }
 bool same_label(NodeId a, NodeId b) { return a && b && label_name(a) == label_name(b); }
 bool same_name(NodeId a, NodeId b) { return a && b && name_index_of(a) == name_index_of(b); }
@@ -311,17 +315,17 @@ NodeId close_do_constructs(NodeId part) {
         "close_do_constructs");
   ListId labels = get_field(inner, unit_label_cell(inner));
   for (LinkId link = list_first_link(labels); link; link = link_next(link)) {
-    int32_t name = label_name(link_element(link));
-    if (name > 0 && name <= name_count) stmt_label_map[name] = link_element(link);
+    NameId name = label_name(link_element(link));
+    if (in_name_map(name)) stmt_label_map[name.index()] = link_element(link);
   }
   for (int32_t i = 0; i < closed; ++i) {
     NodeId loop = bad_do[i];
     if (!loop) continue;
     NodeId label = do_terminal(loop);
-    int32_t name = label_name(label);
+    NameId name = label_name(label);
     if (!label)
       log_about(3180, loop);  // "END DO statement inserted to close this DO loop."
-    else if (name > 0 && name <= name_count && stmt_label_map[name])
+    else if (in_name_map(name) && stmt_label_map[name.index()])
       // "Statement used to terminate this DO statement is misplaced or
       // nested inside a block."
       log_about(3178, loop);
