@@ -3,6 +3,7 @@
 // 32-bit index; 0 is none.  Tokens have theirs in lexer/token.h.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "support/handle.h"
 
@@ -23,3 +24,9 @@ using NameId = Handle<NameTag>;
 inline constexpr NodeId NO_NODE{};
 inline constexpr ListId NO_LIST{};
 inline constexpr NameId NO_NAME{};
+
+static_assert(sizeof(NodeId) == 4 && sizeof(ListId) == 4 && sizeof(LinkId) == 4 &&
+                  sizeof(NameId) == 4,
+              "handles are their 32-bit index");
+static_assert(std::is_trivially_copyable_v<NodeId> && std::is_trivially_copyable_v<ListId>,
+              "handles are stored in 32-bit cells");
