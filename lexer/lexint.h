@@ -176,7 +176,7 @@ inline int32_t line_of(const SRC_FILE* f, const unsigned char* p) {
   return p - f->buf >= f->line_start ? f->line : f->prev_line;
 }
 inline uint32_t make_pos_word(int32_t line, int32_t column) {
-  return make_pos((uint32_t)line, (uint32_t)(column < 256 ? column : 1));
+  return (uint32_t)line << 8 | (uint32_t)(column < 256 ? column : 1);
 }
 inline uint32_t pos_word_at(const SRC_FILE* f, const unsigned char* p) {
   long off = p - f->buf;

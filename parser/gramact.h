@@ -17,9 +17,9 @@ inline int32_t& rhs_word(int i) { return PARSE_STACK[rhs_start + i - 1]; }
 inline TokenId rhs(int i) { return TokenId::from_word(rhs_word(i)); }
 inline NodeId rhs_node(int i) { return NodeId::from_word(rhs_word(i)); }
 inline ListId rhs_list(int i) { return ListId::from_word(rhs_word(i)); }
-inline void set_result(NodeId node) { rhs_word(1) = node.word(); }
-inline void set_result(ListId list) { rhs_word(1) = list.word(); }
-inline void set_result(TokenId token) { rhs_word(1) = token.word(); }
+inline void set_result(NodeId node) { PARSE_STACK[rhs_start] = node.word(); }
+inline void set_result(ListId list) { PARSE_STACK[rhs_start] = list.word(); }
+inline void set_result(TokenId token) { PARSE_STACK[rhs_start] = token.word(); }
 
 // The precedence of an operator kind (11 the tightest, 0 for none).
 int operator_precedence(int32_t kind);
