@@ -35,9 +35,7 @@ void set_stmt_label(NodeId stmt, NodeId label);
 // (its first keyword and its eos token, as a rule).
 NodeId new_statement_node(int32_t kind, NodeId label, TokenId first, TokenId last);
 
-// Fields by cell.  The forms that take a NodeId give each field the handle
-// of what it holds; the forms on a bare cell index serve the code that walks
-// the cells by their catalogue types (the dump, the stream) and the tests.
+// Fields by cell number, each read as the handle of what it holds.
 inline int32_t& node_cell(NodeId node, int cell) {
   return ast_cell(node.index() + static_cast<uint32_t>(cell));
 }
@@ -70,11 +68,6 @@ inline void set_field(NodeId node, AstField<T> f, std::type_identity_t<T> value)
     node_cell(node, f.cell) = value;
 }
 
-inline int32_t field(uint32_t node, int cell) { return ast_cell(node + cell); }
-inline uint32_t node_at(uint32_t node, int cell) {
-  return static_cast<uint32_t>(ast_cell(node + cell));
-}
-inline int32_t kind_of(uint32_t node) { return node == 0 ? 0 : ast_cell(node); }
 
 // Lists: element count (0 for an absent list), and a walk over elements.
 uint32_t list_length(ListId list);
@@ -87,10 +80,6 @@ inline void set_link_element(LinkId link, NodeId element) {
 }
 // The element at position i (0-based), none when there is none.
 NodeId list_element(ListId list, uint32_t i);
-inline uint32_t list_length(uint32_t list) { return list_length(ListId(list)); }
-inline uint32_t list_element(uint32_t list, uint32_t i) {
-  return list_element(ListId(list), i).raw();
-}
 
 // The name index of a NAME node (of its token), none for no node.
 NameId name_index_of(NodeId name_node);
@@ -98,7 +87,8 @@ NameId name_index_of(NodeId name_node);
 inline NameId token_name_index(TokenId token) {
   return NameId::from_word(token_record(token).name);
 }
-// Text of a token.
+// Text of a token; the second form serves the dump, which walks token
+// fields as words.
 const char* token_text(TokenId token);
 inline const char* token_text(int32_t token) { return token_text(TokenId::from_word(token)); }
 

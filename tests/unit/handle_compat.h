@@ -111,3 +111,14 @@ inline void check_constant_substring(uint32_t node) {
 inline void check_entity_initializers(uint32_t list) {
   check_entity_initializers(handle_compat::L(list));
 }
+
+// Cells and lists.
+inline int32_t field(uint32_t node, int cell) { return ast_cell(node + cell); }
+inline uint32_t node_at(uint32_t node, int cell) {
+  return static_cast<uint32_t>(ast_cell(node + cell));
+}
+inline int32_t kind_of(uint32_t node) { return node == 0 ? 0 : ast_cell(node); }
+inline uint32_t list_length(uint32_t list) { return list_length(handle_compat::L(list)); }
+inline uint32_t list_element(uint32_t list, uint32_t i) {
+  return list_element(handle_compat::L(list), i).raw();
+}

@@ -6,8 +6,10 @@
 
 #include "diag/msglog.h"
 #include "lexer/token.h"
+#include "parser/astlist.h"
 #include "parser/astnodes.h"
 #include "parser/handles.h"
+#include "parser/nodes.h"
 #include "support/handle.h"
 
 namespace {
@@ -41,6 +43,22 @@ static_assert(std::is_same_v<decltype(FLD_label_ast_stmt), const AstField<NodeId
 static_assert(std::is_same_v<decltype(FLD_program_part_ast_use_stmt_list), const AstField<ListId>>);
 static_assert(std::is_same_v<decltype(FLD_name_ast_symref), const AstField<int32_t>>);
 static_assert(FLD_do_construct_ast_loop_control.cell == AF_do_construct_ast_loop_control);
+
+// The node makers and the typed fields take each kind only where it belongs.
+static_assert(std::is_invocable_v<decltype(new_statement_node), int32_t, NodeId, TokenId, TokenId>);
+static_assert(!std::is_invocable_v<decltype(new_statement_node), int32_t, TokenId, NodeId, TokenId>);
+static_assert(!std::is_invocable_v<decltype(new_statement_node), int32_t, uint32_t, int32_t, int32_t>);
+static_assert(!std::is_invocable_v<decltype(list_append), ListId, TokenId>);
+static_assert(!std::is_invocable_v<decltype(list_append), NodeId, NodeId>);
+template <class V>
+constexpr bool can_set_label_stmt = requires(NodeId n, V v) { set_field(n, FLD_label_ast_stmt, v); };
+template <class V>
+constexpr bool can_set_use_list = requires(NodeId n, V v) {
+  set_field(n, FLD_program_part_ast_use_stmt_list, v);
+};
+static_assert(can_set_label_stmt<NodeId> && !can_set_label_stmt<TokenId> && !can_set_label_stmt<int>);
+static_assert(can_set_use_list<ListId> && !can_set_use_list<NodeId>);
+static_assert(std::is_same_v<decltype(get_field(NodeId(), FLD_name_ast_token)), TokenId>);
 
 TEST(Handles, NullValueAndIndex) {
   NodeId none{};
