@@ -43,8 +43,12 @@ struct TokenTag;
 using TokenId = Handle<TokenTag>;
 inline constexpr TokenId NO_TOKEN{};
 static_assert(sizeof(TokenId) == 4, "a token handle is its 32-bit index");
-constexpr TokenId operator+(TokenId t, int32_t n) { return TokenId(t.raw() + static_cast<uint32_t>(n)); }
-constexpr TokenId operator-(TokenId t, int32_t n) { return TokenId(t.raw() - static_cast<uint32_t>(n)); }
+constexpr TokenId operator+(TokenId t, int32_t n) {
+  return TokenId(t.raw() + static_cast<uint32_t>(n));
+}
+constexpr TokenId operator-(TokenId t, int32_t n) {
+  return TokenId(t.raw() - static_cast<uint32_t>(n));
+}
 // The record of a token; not to be kept across an append.
 inline TOKEN_RECORD& token_record(TokenId t) { return lex_tokens[t.index()]; }
 

@@ -54,9 +54,7 @@ NameId label_name(NodeId label) {
   return !label ? NO_NAME : token_name_index(get_field(label, FLD_label_ast_token));
 }
 // True when the name has a slot in a map by name index.
-bool in_name_map(NameId name) {
-  return name && name.index() <= static_cast<uint32_t>(name_count);
-}
+bool in_name_map(NameId name) { return name && name.index() <= static_cast<uint32_t>(name_count); }
 bool same_label(NodeId a, NodeId b) { return a && b && label_name(a) == label_name(b); }
 bool same_name(NodeId a, NodeId b) { return a && b && name_index_of(a) == name_index_of(b); }
 

@@ -68,7 +68,6 @@ inline void set_field(NodeId node, AstField<T> f, std::type_identity_t<T> value)
     node_cell(node, f.cell) = value;
 }
 
-
 // Lists: element count (0 for an absent list), and a walk over elements.
 uint32_t list_length(ListId list);
 LinkId list_first_link(ListId list);

@@ -29,7 +29,8 @@ static_assert(!std::is_convertible_v<NodeId, ListId> && !std::is_convertible_v<L
 static_assert(!std::is_convertible_v<ListId, LinkId> && !std::is_convertible_v<NameId, TokenId>);
 static_assert(!std::is_convertible_v<uint32_t, NodeId> && !std::is_convertible_v<int, TokenId>);
 static_assert(!std::is_convertible_v<NodeId, uint32_t> && !std::is_convertible_v<TokenId, bool>);
-static_assert(!std::is_constructible_v<NodeId, TokenId> && !std::is_constructible_v<ListId, NodeId>);
+static_assert(!std::is_constructible_v<NodeId, TokenId> &&
+              !std::is_constructible_v<ListId, NodeId>);
 static_assert(std::is_constructible_v<NodeId, uint32_t> && std::is_constructible_v<bool, NodeId>);
 // A handle that a call returns cannot be written into.
 static_assert(!std::is_assignable_v<NodeId&&, NodeId> && std::is_assignable_v<NodeId&, NodeId>);
@@ -46,17 +47,22 @@ static_assert(FLD_do_construct_ast_loop_control.cell == AF_do_construct_ast_loop
 
 // The node makers and the typed fields take each kind only where it belongs.
 static_assert(std::is_invocable_v<decltype(new_statement_node), int32_t, NodeId, TokenId, TokenId>);
-static_assert(!std::is_invocable_v<decltype(new_statement_node), int32_t, TokenId, NodeId, TokenId>);
-static_assert(!std::is_invocable_v<decltype(new_statement_node), int32_t, uint32_t, int32_t, int32_t>);
+static_assert(
+    !std::is_invocable_v<decltype(new_statement_node), int32_t, TokenId, NodeId, TokenId>);
+static_assert(
+    !std::is_invocable_v<decltype(new_statement_node), int32_t, uint32_t, int32_t, int32_t>);
 static_assert(!std::is_invocable_v<decltype(list_append), ListId, TokenId>);
 static_assert(!std::is_invocable_v<decltype(list_append), NodeId, NodeId>);
 template <class V>
-constexpr bool can_set_label_stmt = requires(NodeId n, V v) { set_field(n, FLD_label_ast_stmt, v); };
+constexpr bool can_set_label_stmt = requires(NodeId n, V v) {
+  set_field(n, FLD_label_ast_stmt, v);
+};
 template <class V>
 constexpr bool can_set_use_list = requires(NodeId n, V v) {
   set_field(n, FLD_program_part_ast_use_stmt_list, v);
 };
-static_assert(can_set_label_stmt<NodeId> && !can_set_label_stmt<TokenId> && !can_set_label_stmt<int>);
+static_assert(can_set_label_stmt<NodeId> && !can_set_label_stmt<TokenId> &&
+              !can_set_label_stmt<int>);
 static_assert(can_set_use_list<ListId> && !can_set_use_list<NodeId>);
 static_assert(std::is_same_v<decltype(get_field(NodeId(), FLD_name_ast_token)), TokenId>);
 
