@@ -363,7 +363,7 @@ void write_module_table(int n, ModuleInfo module_info) {
     char name[256] = "";
     SRC_POS pos = NO_POS;
     module_info(i, name, &pos);
-    lst_printf("%-35s  %3d    %3d\n", name, pos.file, pos.start >> 8);
+    lst_printf("%-35s  %3d    %3d\n", name, pos.file, pos_line(pos.start));
   }
 }
 

@@ -30,9 +30,6 @@ bool same_pos(const SRC_POS& a, const SRC_POS& b) {
   return a.file == b.file && a.start == b.start && a.end == b.end;
 }
 
-uint32_t pos_line(uint32_t p) { return p >> 8; }
-uint16_t pos_col(uint32_t p) { return (uint16_t)(p & 0xff); }
-
 bool debug_keyword(const char* name) { return is_debug_keyword(name, cmd_options.fe_debug_list.value); }
 
 void* check_alloc(void* p, const char* what) {
@@ -99,8 +96,8 @@ void log_record(int number, SRC_POS from, SRC_POS to, int kind, int severity, co
 
   if (debug_keyword("errmsg")) {
     printf("ERRMSG:%d(%d.%d:%d.%d)-%d(%d.%d:%d.%d) %c-'%s'\n", from.file, pos_line(from.start),
-           pos_col(from.start), pos_line(from.end), pos_col(from.end), to.file, pos_line(to.start),
-           pos_col(to.start), pos_line(to.end), pos_col(to.end),
+           pos_column(from.start), pos_line(from.end), pos_column(from.end), to.file, pos_line(to.start),
+           pos_column(to.start), pos_line(to.end), pos_column(to.end),
            code >= 0 && code < 8 ? severity_letters[code] : '?', text ? text : "");
   }
 
@@ -116,16 +113,16 @@ void log_record(int number, SRC_POS from, SRC_POS to, int kind, int severity, co
     if ((from.file & 0xffff) == (to.file & 0xffff) && pos_line(from.start) == pos_line(to.end)) {
       m.file = (uint16_t)from.file;
       m.line = pos_line(from.start);
-      m.column = pos_col(from.start);
+      m.column = pos_column(from.start);
       m.line2 = pos_line(to.end);
-      m.column2 = pos_col(to.end);
+      m.column2 = pos_column(to.end);
       m.span = 0;
     } else {
       m.file = (uint16_t)to.file;
       m.line = pos_line(to.end);
-      m.column = pos_col(to.end);
+      m.column = pos_column(to.end);
       m.line2 = pos_line(from.start);
-      m.column2 = pos_col(from.start);
+      m.column2 = pos_column(from.start);
       m.span = 2;
     }
     m.file2 = m.file;
@@ -241,7 +238,7 @@ void control_message(int number, SRC_POS pos, const char* name, int new_file) {
   if (debug_keyword("cntrlmsg")) {
     printf(">> CONTROL MESSAGE << \n");
     printf("   Control ID:%d  From File:%d\n", number, pos.file);
-    printf("   From Line:%d   From Col :%d\n", pos_line(pos.start), pos_col(pos.start));
+    printf("   From Line:%d   From Col :%d\n", pos_line(pos.start), pos_column(pos.start));
     printf("   Filename:%s    New File:%d\n", name ? name : "", new_file);
   }
   const char* none[10] = {};

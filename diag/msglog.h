@@ -17,6 +17,12 @@ struct SRC_POS {
 extern const SRC_POS NO_POS;    // {0, 0, 0}
 extern const SRC_POS FILE_POS;  // {0, 1, 0}: about the file or unit as a whole
 
+// The parts of a position word (start or end of a SRC_POS): the line in the
+// upper 24 bits, the column (1 to 255) in the low 8.
+constexpr uint32_t pos_line(uint32_t pos) { return pos >> 8; }
+constexpr uint32_t pos_column(uint32_t pos) { return pos & 0xff; }
+constexpr uint32_t make_pos(uint32_t line, uint32_t column) { return line << 8 | (column & 0xff); }
+
 // Severity codes, printed through "*IWLESUQ".
 enum SEVERITY { SEV_R = 0, SEV_I = 1, SEV_W = 2, SEV_L = 3, SEV_E = 4, SEV_S = 5, SEV_U = 6, SEV_Q = 7 };
 extern const char severity_letters[];  // "*IWLESUQ"

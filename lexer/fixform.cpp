@@ -604,7 +604,7 @@ bool is_end_statement(int32_t first) {
   while (end < lex_index && lex_tokens[end].code != EOS_SYMBOL_TK) end += 1;
   TextWalk w = {t, 0, end};
   if (!w.spell("end")) return false;
-  bool one_line = scan.state == ST_BETWEEN && (lex_tokens[lex_index - 1].pos.end >> 8) == (lex_tokens[first].pos.start >> 8);
+  bool one_line = scan.state == ST_BETWEEN && pos_line(lex_tokens[lex_index - 1].pos.end) == pos_line(lex_tokens[first].pos.start);
   TextWalk after = w;
   if (after.at_end()) return one_line;
   static const char* const kUnits[] = {"subroutine", "function", "program", "module", "blockdata"};

@@ -35,9 +35,9 @@ SRC_POS spec_position(const std::vector<SPEC_PIECE>& pieces, int32_t offset) {
   for (size_t k = pieces.size(); k-- > 0;) {
     if (pieces[k].offset <= offset) {
       uint32_t w = pieces[k].pos.start;
-      long col = (long)(w & 0xff) + (offset - pieces[k].offset);
+      long col = (long)pos_column(w) + (offset - pieces[k].offset);
       if (col > 255) col = 1;
-      p.start = p.end = (w & ~0xffu) | (uint32_t)col;
+      p.start = p.end = make_pos(pos_line(w), (uint32_t)col);
       break;
     }
   }
@@ -74,9 +74,9 @@ void lex_expression(const char* text, int32_t length, SRC_POS at) {
   f->cursor = copy.data();
   f->data_end = copy.data() + length + 1;
   f->at_eof = 1;
-  f->line = (int32_t)(at.start >> 8);
+  f->line = (int32_t)pos_line(at.start);
   f->line_start = 0;
-  f->line_start_col = (int32_t)(at.start & 0xff);
+  f->line_start_col = (int32_t)pos_column(at.start);
   f->prev_line = f->line;
   f->prev_col = f->line_start_col;
 

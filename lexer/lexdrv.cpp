@@ -79,7 +79,7 @@ void include_quoted(int32_t k) {
   int32_t t = k + 2;
   if (lang_77std())
     message_at_token(7291, k);
-  else if (lang_standard() && (lex_tokens[t].pos.end >> 8) != (lex_tokens[k].pos.start >> 8))
+  else if (lang_standard() && pos_line(lex_tokens[t].pos.end) != pos_line(lex_tokens[k].pos.start))
     message_at_token(7292, k);
   if (code_at(t) == DIGIT_STRING_TK) {
     int64_t n = 0;
@@ -216,7 +216,7 @@ void end_check(int32_t first) {
   SRC_FILE* f = src_top;
   if (!f || f->form != 1 || block_depth != 0) return;
   int32_t last = lex_index - 1;
-  if ((lex_tokens[last].pos.end >> 8) != (lex_tokens[first].pos.start >> 8)) message_over(3008, first, last);
+  if (pos_line(lex_tokens[last].pos.end) != pos_line(lex_tokens[first].pos.start)) message_over(3008, first, last);
 }
 
 // Drops the block-stack entries down to the nearest one that is `end` or
@@ -234,12 +234,12 @@ void close_block(int32_t end, int32_t other_end, bool empty_when_none) {
 
 void process_queue(int code) {
   if (code == SK_NONE || lex_queue_count == 0) return;
-  uint32_t last_line = lex_tokens[lex_index - 1].pos.end >> 8;
+  uint32_t last_line = pos_line(lex_tokens[lex_index - 1].pos.end);
   int keep = 0;
   for (int i = 0; i < lex_queue_count; ++i) {
     const LEX_MSG m = lex_queue[i];
     if (m.number == 0) continue;
-    if (block_depth > 0 || (m.pos.start >> 8) <= last_line)
+    if (block_depth > 0 || pos_line(m.pos.start) <= last_line)
       log_queued(m);
     else
       lex_queue[keep++] = m;
@@ -416,7 +416,7 @@ int lex_unit() {
   } else {
     SRC_FILE* f = src_top;
     if (f && previous_unit_end.end != 0 && (f->number & 0xffff) == (previous_unit_end.file & 0xffff) &&
-        (uint32_t)f->line == previous_unit_end.end >> 8) {
+        (uint32_t)f->line == pos_line(previous_unit_end.end)) {
       int32_t c = raw_column(f, f->cursor);
       SRC_POS p;
       p.file = f->number;
@@ -490,8 +490,8 @@ void dump_tokens() {
   for (int32_t i = unit_first_token; i < lex_index; ++i) {
     const TOKEN_RECORD& r = lex_tokens[i];
     listing_printf("[%5d] %25s  %4d  %6d-%3d  %6d-%3d  %s\n", i, token_name(r.code), (int)(r.pos.file & 0xffff),
-                   (int)(r.pos.start >> 8), (int)(r.pos.start & 0xff), (int)(r.pos.end >> 8),
-                   (int)(r.pos.end & 0xff), lex_text + r.text);
+                   (int)pos_line(r.pos.start), (int)pos_column(r.pos.start), (int)pos_line(r.pos.end),
+                   (int)pos_column(r.pos.end), lex_text + r.text);
   }
   listing_printf("%s END\n", "%%");
 }
@@ -500,7 +500,7 @@ void dump_tokens_compact() {
   listing_printf("%s LEX\n", "%%");
   for (int32_t i = unit_first_token; i < lex_index; ++i) {
     const TOKEN_RECORD& r = lex_tokens[i];
-    listing_printf("%d%3.3s %.1s\n", (int)(r.pos.start >> 8), token_name(r.code), lex_text + r.text);
+    listing_printf("%d%3.3s %.1s\n", (int)pos_line(r.pos.start), token_name(r.code), lex_text + r.text);
   }
   listing_printf("%s END\n", "%%");
 }

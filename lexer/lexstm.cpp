@@ -52,8 +52,8 @@ bool merge_name_tokens(int32_t start) {
     return false;
   }
   if (lex_debug("lexmerge"))
-    listing_printf("%s Token merge at line %d, col %d\n", "%%lex: ", (int)(lex_tokens[start].pos.start >> 8),
-                   (int)(lex_tokens[start].pos.start & 0xff));
+    listing_printf("%s Token merge at line %d, col %d\n", "%%lex: ", (int)pos_line(lex_tokens[start].pos.start),
+                   (int)pos_column(lex_tokens[start].pos.start));
   int32_t stage = lex_text_stage;
   lex_text_staged_end = stage;
   int32_t i = start;

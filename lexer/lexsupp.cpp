@@ -164,8 +164,8 @@ int format_error_callback(int code, int a, int offset, int b, int c, int d, int 
       // The column moves along the token's line; past column 255 it is
       // recorded as 1, as every column is.
       uint32_t start = lex_tokens[t].pos.start;
-      long col = (long)(start & 0xff) + (offset - lex_tokens[t].name);
-      uint32_t w = (start & ~0xffu) | (uint32_t)(col > 255 ? 1 : col);
+      long col = (long)pos_column(start) + (offset - lex_tokens[t].name);
+      uint32_t w = make_pos(pos_line(start), (uint32_t)(col > 255 ? 1 : col));
       pos.file = lex_tokens[format_first_token].pos.file;
       pos.start = pos.end = w;
       break;

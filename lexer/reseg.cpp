@@ -45,9 +45,9 @@ bool text_is(int32_t i, const char* word) {
 // A position moved by n columns on its line; a column outside 1 to 255 is
 // recorded as 1, as every position is.
 uint32_t move_column(uint32_t w, long n) {
-  long col = (long)(w & 0xff) + n;
+  long col = (long)pos_column(w) + n;
   if (col < 1 || col > 255) col = 1;
-  return (w & ~0xffu) | (uint32_t)col;
+  return make_pos(pos_line(w), (uint32_t)col);
 }
 
 // Re-interns token i with the given text; returns the code interning gives.
@@ -522,8 +522,8 @@ void trace_split(int32_t i) {
   if (!lex_debug("lexreseg")) return;
   const TOKEN_RECORD& r = lex_tokens[i];
   std::string before = i > 0 ? text_of(i - 1) : std::string();
-  listing_printf("%s Token resegment at line %d, col %d after %s\n", "%%lex: ", (int)(r.pos.start >> 8),
-                 (int)(r.pos.start & 0xff), before.c_str());
+  listing_printf("%s Token resegment at line %d, col %d after %s\n", "%%lex: ", (int)pos_line(r.pos.start),
+                 (int)pos_column(r.pos.start), before.c_str());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ inline void store_position(TOKEN_RECORD& r, const SRC_POS* pos) {
 inline void split_token_check(const TOKEN_RECORD& r) {
   if (!continued_token_mark) return;
   continued_token_mark = 0;
-  if ((r.pos.start >> 8) != (r.pos.end >> 8)) queue_lex_message(3227, continued_token_pos, nullptr);
+  if (pos_line(r.pos.start) != pos_line(r.pos.end)) queue_lex_message(3227, continued_token_pos, nullptr);
 }
 }  // namespace
 

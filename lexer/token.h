@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "diag/msglog.h"
+#include "support/handle.h"
 
 // Token codes, the terminals of the grammar.  0 is the code of the
 // placeholder token 0 of every unit and no terminal.
@@ -34,6 +35,22 @@ extern int32_t lex_token_capacity; // records allocated
 extern uint32_t lex_token_next_size;  // capacity that the next growth gives
 extern int32_t unit_first_token;   // index of the unit's first token (3)
 extern int32_t one_token_index;    // index of the preset token "1" (2)
+
+// A token of the current unit: its index in lex_tokens.  Token 0 is the
+// placeholder and doubles as "no token".  Tokens are read in order, so a
+// token handle steps to its neighbours with + and -.
+struct TokenTag;
+using TokenId = Handle<TokenTag>;
+inline constexpr TokenId NO_TOKEN{};
+static_assert(sizeof(TokenId) == 4, "a token handle is its 32-bit index");
+constexpr TokenId operator+(TokenId t, int32_t n) {
+  return TokenId(t.raw() + static_cast<uint32_t>(n));
+}
+constexpr TokenId operator-(TokenId t, int32_t n) {
+  return TokenId(t.raw() - static_cast<uint32_t>(n));
+}
+// The record of a token; not to be kept across an append.
+inline TOKEN_RECORD& token_record(TokenId t) { return lex_tokens[t.index()]; }
 
 // The lexeme text buffer: each lexeme is a 16-bit length, its characters and
 // a NUL; a lexeme offset points at the first character.

@@ -12,14 +12,10 @@
 namespace declact {
 
 // Cell c of a node, to read or write.
-inline int32_t& cell(uint32_t node, int c) { return ast_cell(node + static_cast<uint32_t>(c)); }
-// Stores a node or list index in cell c.
-inline void set(uint32_t node, int c, uint32_t value) {
-  ast_cell(node + static_cast<uint32_t>(c)) = static_cast<int32_t>(value);
-}
-// The list, or a new empty list when it is 0.
-uint32_t list_or_empty(uint32_t list);
+inline int32_t& cell(NodeId node, int c) { return node_cell(node, c); }
+// The list, or a new empty list when it is none.
+ListId list_or_empty(ListId list);
 // Sets the two tokens of the span node in the node's span cell.
-void set_span_tokens(uint32_t node, int span_cell, int32_t first, int32_t last);
+void set_span_tokens(NodeId node, int span_cell, TokenId first, TokenId last);
 
 }  // namespace declact

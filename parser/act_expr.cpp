@@ -45,11 +45,11 @@ int32_t intrinsic_operator_kind(int code) {
 }
 
 // A kind parameter is not standard FORTRAN 77.
-void check_kind_param(int32_t token) {
+void check_kind_param(TokenId token) {
   if (langlvl_77std()) log_at_tokens(7322, token, token);
 }
 
-uint32_t new_span_node(int32_t left, int32_t right) { return new_span(left, right); }
+NodeId new_span_node(TokenId left, TokenId right) { return new_span(left, right); }
 
 }  // namespace
 
@@ -83,54 +83,54 @@ int operator_precedence(int32_t kind) {
 
 // An operand that is itself a unary operation whose operator binds no
 // tighter than the operator applied to it.
-static void check_operand_precedence(uint32_t op, uint32_t operand) {
+static void check_operand_precedence(NodeId op, NodeId operand) {
   if (kind_of(operand) != AST_UNARY_OP) return;
-  uint32_t inner = node_at(operand, AF_operation_ast_op);
+  auto inner = get_field(operand, FLD_operation_ast_op);
   if (operator_precedence(kind_of(op)) >= operator_precedence(kind_of(inner)))
     log_about(3159, inner);  // "Operator precedence is invalid."
 }
 
-void make_negative_literal(uint32_t literal) {
-  int32_t token = field(literal, AF_literal_ast_token);
+void make_negative_literal(NodeId literal) {
+  auto token = get_field(literal, FLD_literal_ast_token);
   bool integer = kind_of(literal) == AST_INT_LITERAL;
-  lex_tokens[token].code = integer ? NEGATIVE_INT_TK : NEGATIVE_REAL_TK;
-  enter_token_name(token, lex_tokens[token].code);
-  ast_cell(literal) = integer ? AST_NEG_INT_LITERAL : AST_NEG_REAL_LITERAL;
+  token_record(token).code = integer ? NEGATIVE_INT_TK : NEGATIVE_REAL_TK;
+  enter_token_name(token, token_record(token).code);
+  set_kind(literal, integer ? AST_NEG_INT_LITERAL : AST_NEG_REAL_LITERAL);
 }
 
-uint32_t unary_operation(uint32_t op, uint32_t operand) {
-  if (kind_of(op) == AST_PLUS_OP) ast_cell(op) = AST_UNARY_PLUS_OP;
-  if (kind_of(op) == AST_MINUS_OP) ast_cell(op) = AST_UNARY_MINUS_OP;
+NodeId unary_operation(NodeId op, NodeId operand) {
+  if (kind_of(op) == AST_PLUS_OP) set_kind(op, AST_UNARY_PLUS_OP);
+  if (kind_of(op) == AST_MINUS_OP) set_kind(op, AST_UNARY_MINUS_OP);
   check_operand_precedence(op, operand);
   if (kind_of(op) == AST_UNARY_MINUS_OP &&
       (kind_of(operand) == AST_INT_LITERAL || kind_of(operand) == AST_REAL_LITERAL)) {
     make_negative_literal(operand);
     return operand;
   }
-  uint32_t node = new_ast_record(AST_UNARY_OP);
-  ast_cell(node + AF_operation_ast_op) = static_cast<int32_t>(op);
-  ast_cell(node + AF_operation_ast_left_expr) = static_cast<int32_t>(operand);
+  NodeId node = new_ast_record(AST_UNARY_OP);
+  set_field(node, FLD_operation_ast_op, op);
+  set_field(node, FLD_operation_ast_left_expr, operand);
   return node;
 }
 
-uint32_t binary_operation(uint32_t left, uint32_t op, uint32_t right) {
-  uint32_t node = new_ast_record(AST_BINARY_OP);
-  ast_cell(node + AF_operation_ast_op) = static_cast<int32_t>(op);
-  ast_cell(node + AF_operation_ast_left_expr) = static_cast<int32_t>(left);
-  ast_cell(node + AF_operation_ast_right_expr) = static_cast<int32_t>(right);
+NodeId binary_operation(NodeId left, NodeId op, NodeId right) {
+  NodeId node = new_ast_record(AST_BINARY_OP);
+  set_field(node, FLD_operation_ast_op, op);
+  set_field(node, FLD_operation_ast_left_expr, left);
+  set_field(node, FLD_operation_ast_right_expr, right);
   check_operand_precedence(op, right);
   return node;
 }
 
-uint32_t operator_from_token(int32_t token) {
-  TOKEN_RECORD& t = lex_tokens[token];
+NodeId operator_from_token(TokenId token) {
+  TOKEN_RECORD& t = token_record(token);
   for (const RelationalForm& r : kRelational) {
     if (t.code != r.read) continue;
     t.code = r.code;
     t.text = intern_lexeme(r.text, 4);
     return new_operator_node(r.kind, token);
   }
-  return new_operator_node(intrinsic_operator_kind(lex_tokens[token].code), token);
+  return new_operator_node(intrinsic_operator_kind(token_record(token).code), token);
 }
 
 // ---- Names and labels ----
@@ -139,11 +139,11 @@ void label_action() { set_result(new_label_node(rhs(1))); }
 
 // The name between the slashes of a common block.
 void common_block_name_action() {
-  int32_t token = rhs(1);
-  lex_tokens[token].code = COMMON_BLOCK_NAME_TK;
+  TokenId token = rhs(1);
+  token_record(token).code = COMMON_BLOCK_NAME_TK;
   enter_token_name(token, COMMON_BLOCK_NAME_TK);
-  uint32_t node = new_ast_record(AST_NAME);
-  ast_cell(node + AF_name_ast_token) = token;
+  NodeId node = new_ast_record(AST_NAME);
+  set_field(node, FLD_name_ast_token, token);
   set_result(node);
 }
 
@@ -180,20 +180,19 @@ void boz_primary_action() {
 }
 
 void paren_primary_action() {
-  int32_t open = rhs(1), close = rhs(3);
-  uint32_t list = rhs_node(2);
-  uint32_t node;
+  TokenId open = rhs(1), close = rhs(3);
+  ListId list = rhs_list(2);
+  NodeId node;
   if (list_length(list) == 1) {
     node = new_ast_record(AST_PARENTHESIZED_EXPR);
-    ast_cell(node + AF_parenthesized_expr_ast_expr) = static_cast<int32_t>(list_element(list, 0));
-    ast_cell(node + AF_parenthesized_expr_ast_span) = static_cast<int32_t>(new_span_node(open, close));
+    set_field(node, FLD_parenthesized_expr_ast_expr, list_element(list, 0));
+    set_field(node, FLD_parenthesized_expr_ast_span, new_span_node(open, close));
   } else {
     if (list_length(list) != 2) log_at_tokens(3171, open, close);  // "Invalid arithmetic construct."
     node = new_ast_record(AST_COMPLEX_LITERAL);
-    ast_cell(node + AF_complex_literal_ast_real_part) = static_cast<int32_t>(list_element(list, 0));
-    ast_cell(node + AF_complex_literal_ast_imag_part) =
-        static_cast<int32_t>(list_element(list, list_length(list) - 1));
-    ast_cell(node + AF_complex_literal_ast_span) = static_cast<int32_t>(new_span_node(open, close));
+    set_field(node, FLD_complex_literal_ast_real_part, list_element(list, 0));
+    set_field(node, FLD_complex_literal_ast_imag_part, list_element(list, list_length(list) - 1));
+    set_field(node, FLD_complex_literal_ast_span, new_span_node(open, close));
   }
   set_result(node);
 }
@@ -204,7 +203,7 @@ void int_literal_action() { set_result(new_literal_node(AST_INT_LITERAL, rhs(1),
 
 void kind_param_int_action() {
   check_kind_param(rhs(1));
-  set_result(new_literal_node(AST_INT_LITERAL, rhs(1), 0));
+  set_result(new_literal_node(AST_INT_LITERAL, rhs(1), NO_NODE));
 }
 
 void kind_param_name_action() {
@@ -213,12 +212,12 @@ void kind_param_name_action() {
 }
 
 void boz_literal_action() {
-  int32_t token = rhs(1);
-  int code = lex_tokens[token].code;
+  TokenId token = rhs(1);
+  int code = token_record(token).code;
   int32_t kind = code == BINARY_CONSTANT_TK  ? AST_BINARY_LITERAL
                  : code == OCTAL_CONSTANT_TK ? AST_OCTAL_LITERAL
                                              : AST_HEX_LITERAL;
-  set_result(new_literal_node(kind, token, 0));
+  set_result(new_literal_node(kind, token, NO_NODE));
 }
 
 void real_literal_action() { set_result(new_literal_node(AST_REAL_LITERAL, rhs(1), rhs_node(2))); }
@@ -226,87 +225,86 @@ void real_literal_action() { set_result(new_literal_node(AST_REAL_LITERAL, rhs(1
 void char_literal_action() { set_result(new_literal_node(AST_CHAR_LITERAL, rhs(2), rhs_node(1))); }
 
 void logical_literal_action() {
-  int32_t token = rhs(1);
+  TokenId token = rhs(1);
   int32_t kind =
-      lex_tokens[token].code == TRUE_TK ? AST_TRUE_LOGICAL_LITERAL : AST_FALSE_LOGICAL_LITERAL;
+      token_record(token).code == TRUE_TK ? AST_TRUE_LOGICAL_LITERAL : AST_FALSE_LOGICAL_LITERAL;
   set_result(new_literal_node(kind, token, rhs_node(2)));
 }
 
 // A sign before a literal of a DATA value: the sign's value is 0 for a
 // plus and the token for a minus; a minus makes the literal negative.
 void signed_int_literal_action() {
-  uint32_t literal = rhs_node(2);
-  if (rhs(1) != 0) make_negative_literal(literal);
+  NodeId literal = rhs_node(2);
+  if (rhs(1)) make_negative_literal(literal);
   set_result(literal);
 }
 void signed_real_literal_action() { signed_int_literal_action(); }
 
 void complex_literal_action() {
-  uint32_t node = new_ast_record(AST_COMPLEX_LITERAL);
-  ast_cell(node + AF_complex_literal_ast_real_part) = rhs(2);
-  ast_cell(node + AF_complex_literal_ast_imag_part) = rhs(4);
-  ast_cell(node + AF_complex_literal_ast_span) = static_cast<int32_t>(new_span_node(rhs(1), rhs(5)));
+  NodeId node = new_ast_record(AST_COMPLEX_LITERAL);
+  set_field(node, FLD_complex_literal_ast_real_part, rhs_node(2));
+  set_field(node, FLD_complex_literal_ast_imag_part, rhs_node(4));
+  set_field(node, FLD_complex_literal_ast_span, new_span_node(rhs(1), rhs(5)));
   set_result(node);
 }
 
 // 'text'(range): the range's span covers the parentheses.
 void constant_substring_action() {
-  uint32_t constant = rhs_node(1), range = rhs_node(3);
-  int32_t close = rhs(4);
-  uint32_t range_span = node_at(range, AF_subscript_triplet_ast_span);
-  ast_cell(range_span + AF_span_ast_left_token) = rhs(2);
-  ast_cell(range_span + AF_span_ast_right_token) = close;
-  uint32_t node = new_ast_record(AST_SUBSTRING);
-  ast_cell(node + AF_substring_ast_parent_string) = static_cast<int32_t>(constant);
-  ast_cell(node + AF_substring_ast_substring_pair) = static_cast<int32_t>(range);
-  ast_cell(node + AF_substring_ast_span) =
-      static_cast<int32_t>(new_span_node(left_span(constant), close));
+  NodeId constant = rhs_node(1), range = rhs_node(3);
+  TokenId close = rhs(4);
+  auto range_span = get_field(range, FLD_subscript_triplet_ast_span);
+  set_field(range_span, FLD_span_ast_left_token, rhs(2));
+  set_field(range_span, FLD_span_ast_right_token, close);
+  NodeId node = new_ast_record(AST_SUBSTRING);
+  set_field(node, FLD_substring_ast_parent_string, constant);
+  set_field(node, FLD_substring_ast_substring_pair, range);
+  set_field(node, FLD_substring_ast_span, new_span_node(left_span(constant), close));
   set_result(node);
 }
 
 // ---- Array constructors and implied DOs ----
 
 void array_constructor_action() {
-  uint32_t node = new_ast_record(AST_ARRAY_CONSTRUCTOR);
-  ast_cell(node + AF_array_constructor_ast_object_or_value_list) = rhs(2);
-  ast_cell(node + AF_array_constructor_ast_span) = static_cast<int32_t>(new_span_node(rhs(1), rhs(3)));
+  NodeId node = new_ast_record(AST_ARRAY_CONSTRUCTOR);
+  set_field(node, FLD_array_constructor_ast_object_or_value_list, rhs_list(2));
+  set_field(node, FLD_array_constructor_ast_span, new_span_node(rhs(1), rhs(3)));
   if (langlvl_77std()) log_about(7302, node);  // "Array constructors are not permitted ..."
   set_result(node);
 }
 
 void implied_do_control_action() {
-  uint32_t node = new_ast_record(AST_IMPLIED_DO);
-  ast_cell(node + AF_implied_do_ast_name) = rhs(1);
-  ast_cell(node + AF_implied_do_ast_start_expr) = rhs(3);
-  ast_cell(node + AF_implied_do_ast_end_expr) = rhs(5);
-  ast_cell(node + AF_implied_do_ast_step_expr) = rhs(6);
-  ast_cell(node + AF_implied_do_ast_span) = static_cast<int32_t>(new_span_node(0, 0));
+  NodeId node = new_ast_record(AST_IMPLIED_DO);
+  set_field(node, FLD_implied_do_ast_name, rhs_node(1));
+  set_field(node, FLD_implied_do_ast_start_expr, rhs_node(3));
+  set_field(node, FLD_implied_do_ast_end_expr, rhs_node(5));
+  set_field(node, FLD_implied_do_ast_step_expr, rhs_node(6));
+  set_field(node, FLD_implied_do_ast_span, new_span_node(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 
 void implied_do_action() {
-  uint32_t node = rhs_node(4);
-  ast_cell(node + AF_implied_do_ast_object_or_value_list) = rhs(2);
-  uint32_t span = node_at(node, AF_implied_do_ast_span);
-  ast_cell(span + AF_span_ast_left_token) = rhs(1);
-  ast_cell(span + AF_span_ast_right_token) = rhs(5);
+  NodeId node = rhs_node(4);
+  set_field(node, FLD_implied_do_ast_object_or_value_list, rhs_list(2));
+  auto span = get_field(node, FLD_implied_do_ast_span);
+  set_field(span, FLD_span_ast_left_token, rhs(1));
+  set_field(span, FLD_span_ast_right_token, rhs(5));
   set_result(node);
 }
 
 // ---- Designators ----
 
 void data_ref_action() {
-  uint32_t node = new_ast_record(AST_DATA_REF);
-  ast_cell(node + AF_data_ref_ast_reference) = rhs(1);
-  ast_cell(node + AF_data_ref_ast_part_ref) = rhs(3);
+  NodeId node = new_ast_record(AST_DATA_REF);
+  set_field(node, FLD_data_ref_ast_reference, rhs_node(1));
+  set_field(node, FLD_data_ref_ast_part_ref, rhs_node(3));
   set_result(node);
 }
 
-static uint32_t new_subscripted_ref(uint32_t name, uint32_t list, int32_t open, int32_t close) {
-  uint32_t node = new_ast_record(AST_SUBSCRIPTED_REF);
-  ast_cell(node + AF_subscripted_ref_ast_name) = static_cast<int32_t>(name);
-  ast_cell(node + AF_subscripted_ref_ast_section_subscript_list) = static_cast<int32_t>(list);
-  ast_cell(node + AF_subscripted_ref_ast_span) = static_cast<int32_t>(new_span_node(open, close));
+static NodeId new_subscripted_ref(NodeId name, ListId list, TokenId open, TokenId close) {
+  NodeId node = new_ast_record(AST_SUBSCRIPTED_REF);
+  set_field(node, FLD_subscripted_ref_ast_name, name);
+  set_field(node, FLD_subscripted_ref_ast_section_subscript_list, list);
+  set_field(node, FLD_subscripted_ref_ast_span, new_span_node(open, close));
   return node;
 }
 
@@ -315,55 +313,54 @@ void empty_subscripts_action() {
 }
 
 void subscripted_ref_action() {
-  set_result(new_subscripted_ref(rhs_node(1), rhs_node(3), rhs(2), rhs(4)));
+  set_result(new_subscripted_ref(rhs_node(1), rhs_list(3), rhs(2), rhs(4)));
 }
 
 void subscripted_substring_action() {
-  uint32_t ref = new_subscripted_ref(rhs_node(1), rhs_node(3), rhs(2), rhs(4));
-  uint32_t node = new_ast_record(AST_SUBSTRING);
-  ast_cell(node + AF_substring_ast_parent_string) = static_cast<int32_t>(ref);
-  ast_cell(node + AF_substring_ast_substring_pair) = rhs(6);
-  ast_cell(node + AF_substring_ast_span) = static_cast<int32_t>(new_span_node(rhs(5), rhs(7)));
+  NodeId ref = new_subscripted_ref(rhs_node(1), rhs_list(3), rhs(2), rhs(4));
+  NodeId node = new_ast_record(AST_SUBSTRING);
+  set_field(node, FLD_substring_ast_parent_string, ref);
+  set_field(node, FLD_substring_ast_substring_pair, rhs_node(6));
+  set_field(node, FLD_substring_ast_span, new_span_node(rhs(5), rhs(7)));
   set_result(node);
 }
 
 void keyword_arg_action() {
-  uint32_t node = new_ast_record(AST_KEYWORD);
-  ast_cell(node + AF_keyword_arg_spec_ast_name) = rhs(1);
-  ast_cell(node + AF_keyword_arg_spec_ast_actual_arg) = rhs(3);
+  NodeId node = new_ast_record(AST_KEYWORD);
+  set_field(node, FLD_keyword_arg_spec_ast_name, rhs_node(1));
+  set_field(node, FLD_keyword_arg_spec_ast_actual_arg, rhs_node(3));
   set_result(node);
 }
 
-static uint32_t new_triplet(uint32_t lower, uint32_t upper, uint32_t stride, int32_t left,
-                            int32_t right) {
-  uint32_t node = new_ast_record(AST_SUBSCRIPT_TRIPLET);
-  ast_cell(node + AF_subscript_triplet_ast_lbound_expr) = static_cast<int32_t>(lower);
-  ast_cell(node + AF_subscript_triplet_ast_ubound_expr) = static_cast<int32_t>(upper);
-  ast_cell(node + AF_subscript_triplet_ast_stride_expr) = static_cast<int32_t>(stride);
-  ast_cell(node + AF_subscript_triplet_ast_span) = static_cast<int32_t>(new_span_node(left, right));
+static NodeId new_triplet(NodeId lower, NodeId upper, NodeId stride, TokenId left, TokenId right) {
+  NodeId node = new_ast_record(AST_SUBSCRIPT_TRIPLET);
+  set_field(node, FLD_subscript_triplet_ast_lbound_expr, lower);
+  set_field(node, FLD_subscript_triplet_ast_ubound_expr, upper);
+  set_field(node, FLD_subscript_triplet_ast_stride_expr, stride);
+  set_field(node, FLD_subscript_triplet_ast_span, new_span_node(left, right));
   return node;
 }
 
 // lower : upper : stride, each part optional.
 void triplet_action() {
-  uint32_t lower = rhs_node(1), upper = rhs_node(3), stride = rhs_node(4);
-  int32_t colon = rhs(2);
-  int32_t left = lower != 0 ? left_span(lower) : colon;
-  int32_t right = stride != 0 ? right_span(stride) : upper != 0 ? right_span(upper) : colon;
+  NodeId lower = rhs_node(1), upper = rhs_node(3), stride = rhs_node(4);
+  TokenId colon = rhs(2);
+  TokenId left = lower ? left_span(lower) : colon;
+  TokenId right = stride ? right_span(stride) : upper ? right_span(upper) : colon;
   set_result(new_triplet(lower, upper, stride, left, right));
 }
 
 // lower :: stride
 void double_colon_triplet_action() {
-  uint32_t lower = rhs_node(1), stride = rhs_node(3);
-  int32_t left = lower != 0 ? left_span(lower) : rhs(2);
-  set_result(new_triplet(lower, 0, stride, left, right_span(stride)));
+  NodeId lower = rhs_node(1), stride = rhs_node(3);
+  TokenId left = lower ? left_span(lower) : rhs(2);
+  set_result(new_triplet(lower, NO_NODE, stride, left, right_span(stride)));
 }
 
 // A single expression where a substring range must stand.
 void substring_expr_action() {
-  uint32_t expr = rhs_node(1);
-  uint32_t node = new_triplet(0, expr, 0, left_span(expr), right_span(expr));
+  NodeId expr = rhs_node(1);
+  NodeId node = new_triplet(NO_NODE, expr, NO_NODE, left_span(expr), right_span(expr));
   log_about(3194, expr);  // "Invalid substring range."
   set_result(node);
 }
@@ -374,18 +371,18 @@ void variable_action() { set_result(normalize_structure_ref(rhs_node(1))); }
 
 // A list of shape specifications.
 void array_spec_action() {
-  uint32_t node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
-  ast_cell(node + AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list) = rhs(1);
-  ast_cell(node + AF_explicit_assumed_or_deferred_shape_spec_ast_span) =
-      static_cast<int32_t>(new_span_node(0, 0));
+  NodeId node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_list(1));
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span,
+            new_span_node(NO_TOKEN, NO_TOKEN));
   set_result(node);
 }
 
 // ( array specification ): the specification's span covers the parentheses.
 void paren_array_spec_action() {
-  uint32_t spec = rhs_node(2);
-  uint32_t span = node_at(spec, 2);
-  ast_cell(span + AF_span_ast_left_token) = rhs(1);
-  ast_cell(span + AF_span_ast_right_token) = rhs(3);
+  NodeId spec = rhs_node(2);
+  NodeId span = node_at(spec, 2);
+  set_field(span, FLD_span_ast_left_token, rhs(1));
+  set_field(span, FLD_span_ast_right_token, rhs(3));
   set_result(spec);
 }

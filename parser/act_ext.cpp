@@ -19,24 +19,20 @@
 
 namespace {
 
-inline void put(uint32_t node, int i, uint32_t value) {
-  ast_cell(node + i) = static_cast<int32_t>(value);
-}
-
 // The language levels 77STD, 90STD and 90PURE have one of the two lowest
 // bits of the level word set; 90EXT has neither.
 bool extension_checking() { return (file_options.langlvl.value & 3) != 0; }
 
 // A language-level message of the extension grammar: from token a to
 // token b, or about a node.
-void ext_at(int msgno, int32_t a, int32_t b, const char* insert = nullptr) {
+void ext_at(int msgno, TokenId a, TokenId b, const char* insert = nullptr) {
   if (!extension_checking()) return;
   if (insert != nullptr)
     log_at_tokens_insert(msgno, a, b, insert);
   else
     log_at_tokens(msgno, a, b);
 }
-void ext_on(int msgno, uint32_t node, const char* insert = nullptr) {
+void ext_on(int msgno, NodeId node, const char* insert = nullptr) {
   if (!extension_checking()) return;
   if (insert != nullptr)
     log_about_insert(msgno, node, insert);
@@ -46,18 +42,18 @@ void ext_on(int msgno, uint32_t node, const char* insert = nullptr) {
 
 // Resets the span of an array specification (its span node is cell 2) to
 // run from token a to token b.
-void set_array_spec_span(uint32_t spec, int32_t a, int32_t b) {
-  uint32_t span = node_at(spec, AF_explicit_assumed_or_deferred_shape_spec_ast_span);
-  if (span == 0) {
-    put(spec, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(a, b));
+void set_array_spec_span(NodeId spec, TokenId a, TokenId b) {
+  auto span = get_field(spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_span);
+  if (!span) {
+    set_field(spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(a, b));
     return;
   }
-  ast_cell(span + AF_span_ast_left_token) = a;
-  ast_cell(span + AF_span_ast_right_token) = b;
+  set_field(span, FLD_span_ast_left_token, a);
+  set_field(span, FLD_span_ast_right_token, b);
 }
 
 // The length of an *n form: an INT_LITERAL for the digit string.
-uint32_t star_length(int32_t digits) { return new_literal_node(AST_INT_LITERAL, digits, 0); }
+NodeId star_length(TokenId digits) { return new_literal_node(AST_INT_LITERAL, digits, NO_NODE); }
 
 }  // namespace
 
@@ -65,16 +61,16 @@ uint32_t star_length(int32_t digits) { return new_literal_node(AST_INT_LITERAL, 
 
 // type_spec -> BYTE
 void byte_type_action() {
-  uint32_t node = new_ast_record(AST_BYTE_STMT);
-  put(node, AF_byte_stmt_ast_span, new_span(rhs(1), rhs(1)));
+  NodeId node = new_ast_record(AST_BYTE_STMT);
+  set_field(node, FLD_byte_stmt_ast_span, new_span(rhs(1), rhs(1)));
   ext_at(7329, rhs(1), rhs(1), "BYTE");
   set_result(node);
 }
 
 // type_spec -> double_complex (its value the DOUBLE or DOUBLECOMPLEX token)
 void doublecomplex_type_action() {
-  uint32_t node = new_ast_record(AST_DOUBLECOMPLEX_STMT);
-  put(node, AF_doublecomplex_stmt_ast_span, new_span(rhs(1), rhs(1)));
+  NodeId node = new_ast_record(AST_DOUBLECOMPLEX_STMT);
+  set_field(node, FLD_doublecomplex_stmt_ast_span, new_span(rhs(1), rhs(1)));
   ext_at(7329, rhs(1), rhs(1), "DOUBLE COMPLEX");
   set_result(node);
 }
@@ -82,9 +78,9 @@ void doublecomplex_type_action() {
 namespace {
 // type_spec -> TYPE * DIGIT_STRING
 void star_type(int32_t kind) {
-  uint32_t node = new_ast_record(kind);
-  put(node, AF_intrinsic_declaration_stmt_ast_expr, star_length(rhs(3)));
-  put(node, AF_intrinsic_declaration_stmt_ast_span, new_span(rhs(1), rhs(3)));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_intrinsic_declaration_stmt_ast_expr, star_length(rhs(3)));
+  set_field(node, FLD_intrinsic_declaration_stmt_ast_span, new_span(rhs(1), rhs(3)));
   ext_at(7328, rhs(2), rhs(3));
   set_result(node);
 }
@@ -102,23 +98,23 @@ namespace {
 // INTEGER form converts its letters after its language-level check, the
 // other three before it.
 void implicit_star(int32_t kind, bool convert_first) {
-  uint32_t node = new_ast_record(kind);
-  put(node, AF_implicit_intrinsic_type_spec_ast_expr, star_length(rhs(3)));
-  put(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_node(5));
-  put(node, AF_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(3)));
-  if (convert_first) convert_letter_specs(rhs_node(5));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_expr, star_length(rhs(3)));
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_list(5));
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(3)));
+  if (convert_first) convert_letter_specs(rhs_list(5));
   ext_at(7328, rhs(2), rhs(3));
-  if (!convert_first) convert_letter_specs(rhs_node(5));
+  if (!convert_first) convert_letter_specs(rhs_list(5));
   set_result(node);
 }
 // implicit_spec -> WORD ( letter_spec_list rparen ): the span covers the
 // type word only.  Every record of these kinds holds the letter list in
 // cell 1 and the span in cell 2.
 void implicit_word(int32_t kind, const char* word) {
-  uint32_t node = new_ast_record(kind);
-  put(node, AF_implicit_byte_spec_ast_letter_spec_list, rhs_node(3));
-  put(node, AF_implicit_byte_spec_ast_span, new_span(rhs(1), rhs(1)));
-  convert_letter_specs(rhs_node(3));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_implicit_byte_spec_ast_letter_spec_list, rhs_list(3));
+  set_field(node, FLD_implicit_byte_spec_ast_span, new_span(rhs(1), rhs(1)));
+  convert_letter_specs(rhs_list(3));
   ext_at(7329, rhs(1), rhs(1), word);
   set_result(node);
 }
@@ -141,27 +137,27 @@ void implicit_undefined_action() { implicit_word(AST_IMPLICIT_UNDEFINED, "UNDEFI
 // entity_decl -> name char_length_opt ( array_spec ) char_length_opt
 //                / data_stmt_value_list /
 void entity_decl_array_values_action() {
-  uint32_t spec = rhs_node(4), before = rhs_node(2), after = rhs_node(6);
+  NodeId spec = rhs_node(4), before = rhs_node(2), after = rhs_node(6);
   set_array_spec_span(spec, rhs(3), rhs(5));
-  if (before != 0 && after != 0) log_about(3186, after);
-  uint32_t node = new_ast_record(AST_ENTITY_DECL);
-  put(node, AF_entity_decl_ast_name, rhs_node(1));
-  put(node, AF_entity_decl_ast_array_spec, spec);
-  put(node, AF_entity_decl_ast_length_ext, before);
-  put(node, AF_entity_decl_ast_length_selector, before != 0 ? before : after);
-  put(node, AF_entity_decl_ast_data_stmt_value_list, rhs_node(8));
-  put(node, AF_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(9)));
+  if (before && after) log_about(3186, after);
+  NodeId node = new_ast_record(AST_ENTITY_DECL);
+  set_field(node, FLD_entity_decl_ast_name, rhs_node(1));
+  set_field(node, FLD_entity_decl_ast_array_spec, spec);
+  set_field(node, FLD_entity_decl_ast_length_ext, before);
+  set_field(node, FLD_entity_decl_ast_length_selector, before ? before : after);
+  set_field(node, FLD_entity_decl_ast_data_stmt_value_list, rhs_list(8));
+  set_field(node, FLD_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(9)));
   ext_at(7324, rhs(7), rhs(9));
   set_result(node);
 }
 
 // entity_decl -> name char_length_opt / data_stmt_value_list /
 void entity_decl_values_action() {
-  uint32_t node = new_ast_record(AST_ENTITY_DECL);
-  put(node, AF_entity_decl_ast_name, rhs_node(1));
-  put(node, AF_entity_decl_ast_length_selector, rhs_node(2));
-  put(node, AF_entity_decl_ast_data_stmt_value_list, rhs_node(4));
-  put(node, AF_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(5)));
+  NodeId node = new_ast_record(AST_ENTITY_DECL);
+  set_field(node, FLD_entity_decl_ast_name, rhs_node(1));
+  set_field(node, FLD_entity_decl_ast_length_selector, rhs_node(2));
+  set_field(node, FLD_entity_decl_ast_data_stmt_value_list, rhs_list(4));
+  set_field(node, FLD_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(5)));
   ext_at(7324, rhs(3), rhs(5));
   set_result(node);
 }
@@ -170,8 +166,8 @@ void entity_decl_values_action() {
 
 namespace {
 void attribute(int32_t kind, const char* word) {
-  uint32_t node = new_ast_record(kind);
-  put(node, AF_attr_spec_ast_span, new_span(rhs(1), rhs(1)));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_attr_spec_ast_span, new_span(rhs(1), rhs(1)));
   ext_at(7329, rhs(1), rhs(1), word);
   set_result(node);
 }
@@ -183,11 +179,11 @@ void volatile_attr_action() { attribute(AST_VOLATILE, "VOLATILE"); }
 
 // attr_spec -> VIRTUAL ( array_spec rparen ): the shape of DIMENSION.
 void virtual_attr_action() {
-  uint32_t spec = rhs_node(3);
+  NodeId spec = rhs_node(3);
   set_array_spec_span(spec, rhs(2), rhs(4));
-  uint32_t node = new_ast_record(AST_VIRTUAL);
-  put(node, AF_attr_spec_ast_array_spec, spec);
-  put(node, AF_attr_spec_ast_span, new_span(rhs(1), rhs(4)));
+  NodeId node = new_ast_record(AST_VIRTUAL);
+  set_field(node, FLD_attr_spec_ast_array_spec, spec);
+  set_field(node, FLD_attr_spec_ast_span, new_span(rhs(1), rhs(4)));
   ext_at(7329, rhs(1), rhs(4), "VIRTUAL");
   set_result(node);
 }
@@ -198,10 +194,10 @@ namespace {
 // label_opt KEYWORD double_colon_opt list eos: the statements whose list
 // field is cell 2.
 void list_statement(int32_t kind, const char* word) {
-  uint32_t node = new_ast_record(kind);
+  NodeId node = new_ast_record(kind);
   set_stmt_label(node, rhs_node(1));
-  put(node, 2, rhs_node(4));
-  put(node, 3, new_span(rhs(2), rhs(5)));
+  set_field(node, 2, rhs_node(4));
+  set_field(node, 3, new_span(rhs(2), rhs(5)));
   ext_on(7319, node, word);
   set_result(node);
 }
@@ -214,16 +210,15 @@ void volatile_stmt_action() { list_statement(AST_VOLATILE_STMT, "VOLATILE"); }
 // virtual_stmt -> label_opt VIRTUAL double_colon_opt name ( array_spec )
 //                 dimension_more eos
 void virtual_stmt_action() {
-  uint32_t spec = rhs_node(6);
+  NodeId spec = rhs_node(6);
   set_array_spec_span(spec, rhs(5), rhs(7));
-  uint32_t array = new_ast_record(AST_ARRAY);
-  put(array, AF_array_or_object_ast_name, rhs_node(4));
-  put(array, AF_array_or_object_ast_array_spec, spec);
-  uint32_t node = new_ast_record(AST_VIRTUAL_STMT);
+  NodeId array = new_ast_record(AST_ARRAY);
+  set_field(array, FLD_array_or_object_ast_name, rhs_node(4));
+  set_field(array, FLD_array_or_object_ast_array_spec, spec);
+  NodeId node = new_ast_record(AST_VIRTUAL_STMT);
   set_stmt_label(node, rhs_node(1));
-  put(node, AF_virtual_stmt_ast_array_or_object_list,
-      list_prepend(rhs_node(8), static_cast<int32_t>(array)));
-  put(node, AF_virtual_stmt_ast_span, new_span(rhs(2), rhs(9)));
+  set_field(node, FLD_virtual_stmt_ast_array_or_object_list, list_prepend(rhs_list(8), array));
+  set_field(node, FLD_virtual_stmt_ast_span, new_span(rhs(2), rhs(9)));
   ext_on(7319, node, "VIRTUAL");
   set_result(node);
 }
@@ -232,11 +227,11 @@ void virtual_stmt_action() {
 // POINTER statement, in the cells of its own record but traced under the
 // record name of the POINTER statement.
 void integer_pointer_stmt_action() {
-  uint32_t node = new_ast_node(CELLS_integer_pointer_stmt_ast, "pointer_stmt_ast");
-  ast_cell(node) = AST_INTEGER_POINTER_STMT;
+  NodeId node(new_ast_node(CELLS_integer_pointer_stmt_ast, "pointer_stmt_ast"));
+  set_kind(node, AST_INTEGER_POINTER_STMT);
   set_stmt_label(node, rhs_node(1));
-  put(node, AF_integer_pointer_stmt_ast_pointer_def_list, rhs_node(3));
-  put(node, AF_integer_pointer_stmt_ast_span, new_span(rhs(2), rhs(4)));
+  set_field(node, FLD_integer_pointer_stmt_ast_pointer_def_list, rhs_list(3));
+  set_field(node, FLD_integer_pointer_stmt_ast_span, new_span(rhs(2), rhs(4)));
   ext_on(7331, node);
   set_result(node);
 }
@@ -244,13 +239,13 @@ void integer_pointer_stmt_action() {
 // pointer_def -> ( name , name array_spec_opt rparen ): the pointee is an
 // OBJECT even with an array specification.
 void pointer_def_action() {
-  uint32_t object = new_ast_record(AST_OBJECT);
-  put(object, AF_array_or_object_ast_name, rhs_node(4));
-  put(object, AF_array_or_object_ast_array_spec, rhs_node(5));
-  uint32_t node = new_ast_record(AST_POINTER_DEF);
-  put(node, AF_pointer_def_ast_pointer_name, rhs_node(2));
-  put(node, AF_pointer_def_ast_array_or_object, object);
-  put(node, AF_pointer_def_ast_span, new_span(rhs(1), rhs(6)));
+  NodeId object = new_ast_record(AST_OBJECT);
+  set_field(object, FLD_array_or_object_ast_name, rhs_node(4));
+  set_field(object, FLD_array_or_object_ast_array_spec, rhs_node(5));
+  NodeId node = new_ast_record(AST_POINTER_DEF);
+  set_field(node, FLD_pointer_def_ast_pointer_name, rhs_node(2));
+  set_field(node, FLD_pointer_def_ast_array_or_object, object);
+  set_field(node, FLD_pointer_def_ast_span, new_span(rhs(1), rhs(6)));
   set_result(node);
 }
 
@@ -260,15 +255,15 @@ namespace {
 // The qualifier node is made before its operand is read: its span has the
 // qualifier token on the left and 0 on the right until completed.
 void qualifier(int32_t kind, const char* word) {
-  uint32_t node = new_ast_record(kind);
-  put(node, AF_qualified_arg_spec_ast_span, new_span(rhs(1), 0));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_qualified_arg_spec_ast_span, new_span(rhs(1), NO_TOKEN));
   ext_at(7335, rhs(1), rhs(1), word);
   set_result(node);
 }
 // Completes qualifier q with its operand and its closing parenthesis.
-void complete_qualifier(uint32_t q, uint32_t operand, int32_t close) {
-  put(q, AF_qualified_arg_spec_ast_expr, operand);
-  ast_cell(node_at(q, AF_qualified_arg_spec_ast_span) + AF_span_ast_right_token) = close;
+void complete_qualifier(NodeId q, NodeId operand, TokenId close) {
+  set_field(q, FLD_qualified_arg_spec_ast_expr, operand);
+  set_field(get_field(q, FLD_qualified_arg_spec_ast_span), FLD_span_ast_right_token, close);
 }
 }  // namespace
 
@@ -282,63 +277,63 @@ void qualified_arg_action() { complete_qualifier(rhs_node(1), rhs_node(3), rhs(4
 // actual_arg_spec -> name = arg_qualifier ( expr rparen )
 void keyword_qualified_arg_action() {
   complete_qualifier(rhs_node(3), rhs_node(5), rhs(6));
-  uint32_t node = new_ast_record(AST_KEYWORD);
-  put(node, AF_keyword_arg_spec_ast_name, rhs_node(1));
-  put(node, AF_keyword_arg_spec_ast_actual_arg, rhs_node(3));
+  NodeId node = new_ast_record(AST_KEYWORD);
+  set_field(node, FLD_keyword_arg_spec_ast_name, rhs_node(1));
+  set_field(node, FLD_keyword_arg_spec_ast_actual_arg, rhs_node(3));
   set_result(node);
 }
 
 // ---- FUNCTION statements -------------------------------------------------
 
 namespace {
-uint32_t new_function(uint32_t label, uint32_t name, uint32_t length, uint32_t dummies,
-                      uint32_t result_name) {
-  uint32_t node = new_ast_record(AST_FUNCTION);
+NodeId new_function(NodeId label, NodeId name, NodeId length, ListId dummies, NodeId result_name) {
+  NodeId node = new_ast_record(AST_FUNCTION);
   set_stmt_label(node, label);
-  put(node, AF_function_stmt_ast_name, name);
-  put(node, AF_function_stmt_ast_length, length);
-  put(node, AF_function_stmt_ast_dummy_arg_list, dummies != 0 ? dummies : new_list_head());
-  put(node, AF_function_stmt_ast_result_name, result_name);
+  set_field(node, FLD_function_stmt_ast_name, name);
+  set_field(node, FLD_function_stmt_ast_length, length);
+  set_field(node, FLD_function_stmt_ast_dummy_arg_list, dummies ? dummies : new_list_head());
+  set_field(node, FLD_function_stmt_ast_result_name, result_name);
   return node;
 }
-int32_t name_token(uint32_t name) { return field(name, AF_name_ast_token); }
+TokenId name_token(NodeId name) { return get_field(name, FLD_name_ast_token); }
 }  // namespace
 
 // label_opt function_prefix FUNCTION name * char_length ( dummy_list_opt )
 // result_opt eos
 void function_length_action() {
-  uint32_t prefixes = rhs_node(2), result_name = rhs_node(10);
-  uint32_t node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), rhs_node(8), result_name);
-  put(node, AF_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(11)));
+  ListId prefixes = rhs_list(2);
+  NodeId result_name = rhs_node(10);
+  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), rhs_list(8), result_name);
+  set_field(node, FLD_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(11)));
   apply_function_prefixes(node, prefixes);
-  if (result_name != 0) {
-    int32_t t = name_token(result_name);
-    if (lex_tokens[t].name == lex_tokens[name_token(rhs_node(4))].name) log_at_tokens(3216, t, t);
+  if (result_name) {
+    TokenId t = name_token(result_name);
+    if (token_name_index(t) == token_name_index(name_token(rhs_node(4)))) log_at_tokens(3216, t, t);
   }
   ext_at(7328, rhs(5), right_span(rhs_node(6)));
   // Its dummy arguments are marked as those of the standard form are, so
   // that subscripted uses of them are found the same way.
-  mark_dummy_names(node_at(node, AF_function_stmt_ast_dummy_arg_list));
+  mark_dummy_names(get_field(node, FLD_function_stmt_ast_dummy_arg_list));
   set_result(node);
 }
 
 // label_opt function_prefix_opt FUNCTION name eos: repaired with an empty
 // dummy list.
 void function_no_parens_action() {
-  uint32_t prefixes = rhs_node(2);
-  uint32_t node = new_function(rhs_node(1), rhs_node(4), 0, 0, 0);
-  int32_t left = prefixes != 0 ? first_prefix_token(prefixes) : rhs(3);
-  put(node, AF_function_stmt_ast_span, new_span(left, rhs(5)));
-  if (prefixes != 0) apply_function_prefixes(node, prefixes);
+  ListId prefixes = rhs_list(2);
+  NodeId node = new_function(rhs_node(1), rhs_node(4), NO_NODE, NO_LIST, NO_NODE);
+  TokenId left = prefixes ? first_prefix_token(prefixes) : rhs(3);
+  set_field(node, FLD_function_stmt_ast_span, new_span(left, rhs(5)));
+  if (prefixes) apply_function_prefixes(node, prefixes);
   log_at_tokens(3215, rhs(5), rhs(5));
   set_result(node);
 }
 
 // label_opt function_prefix FUNCTION name * char_length eos
 void function_length_no_parens_action() {
-  uint32_t prefixes = rhs_node(2);
-  uint32_t node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), 0, 0);
-  put(node, AF_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(7)));
+  ListId prefixes = rhs_list(2);
+  NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), NO_LIST, NO_NODE);
+  set_field(node, FLD_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(7)));
   apply_function_prefixes(node, prefixes);
   log_at_tokens(3215, rhs(7), rhs(7));
   ext_at(7328, rhs(5), right_span(rhs_node(6)));
@@ -349,19 +344,19 @@ void function_length_no_parens_action() {
 
 // extrinsic_kind -> HPF   and   extrinsic_kind -> HPF_LOCAL
 void extrinsic_hpf_action() {
-  uint32_t node = new_ast_record(AST_EXTRINSIC_HPF);
-  put(node, AF_prefix_ast_token, rhs_node(1));
+  NodeId node = new_ast_record(AST_EXTRINSIC_HPF);
+  set_field(node, FLD_prefix_ast_token, rhs(1));
   set_result(node);
 }
 void extrinsic_hpf_local_action() {
-  uint32_t node = new_ast_record(AST_EXTRINSIC_HPF_LOCAL);
-  put(node, AF_prefix_ast_token, rhs_node(1));
+  NodeId node = new_ast_record(AST_EXTRINSIC_HPF_LOCAL);
+  set_field(node, FLD_prefix_ast_token, rhs(1));
   set_result(node);
 }
 // extrinsic_prefix -> EXTRINSIC ( extrinsic_kind rparen )
 void extrinsic_prefix_action() {
-  uint32_t node = rhs_node(3);
-  put(node, AF_prefix_ast_span, new_span(rhs(1), rhs(4)));
+  NodeId node = rhs_node(3);
+  set_field(node, FLD_prefix_ast_span, new_span(rhs(1), rhs(4)));
   set_result(node);
 }
 
@@ -370,7 +365,7 @@ void extrinsic_prefix_action() {
 // literal_constant -> HOLLERITH   and   data_constant -> HOLLERITH
 void hollerith_action() {
   ext_at(7330, rhs(1), rhs(1));
-  set_result(new_literal_node(AST_HOLLERITH_LITERAL, rhs(1), 0));
+  set_result(new_literal_node(AST_HOLLERITH_LITERAL, rhs(1), NO_NODE));
 }
 
 // ---- NUM= ----------------------------------------------------------------------

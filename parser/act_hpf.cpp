@@ -13,35 +13,40 @@
 
 namespace {
 
-inline void put(uint32_t node, int i, uint32_t value) {
-  ast_cell(node + i) = static_cast<int32_t>(value);
-}
-
 // The tokens of the SPAN node held in a node's span cell.
-int32_t span_left(uint32_t node, int span_cell) {
-  return field(node_at(node, span_cell), AF_span_ast_left_token);
+TokenId span_left(NodeId node, int span_cell) {
+  return get_field(node_at(node, span_cell), FLD_span_ast_left_token);
 }
-int32_t span_right(uint32_t node, int span_cell) {
-  return field(node_at(node, span_cell), AF_span_ast_right_token);
+TokenId span_right(NodeId node, int span_cell) {
+  return get_field(node_at(node, span_cell), FLD_span_ast_right_token);
 }
 
 // A list holding the one element.
-uint32_t list_of(uint32_t element) { return list_append(0, static_cast<int32_t>(element)); }
+ListId list_of(NodeId element) { return list_append(NO_LIST, element); }
 // The list, or a new empty list in place of an absent one.
-uint32_t list_or_empty(uint32_t list) { return list != 0 ? list : new_list_head(); }
+ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
 
-uint32_t first_element(uint32_t list) { return list_element(list, 0); }
-uint32_t last_element(uint32_t list) {
+NodeId first_element(ListId list) { return list_element(list, 0); }
+NodeId last_element(ListId list) {
   uint32_t n = list_length(list);
-  return n == 0 ? 0 : list_element(list, n - 1);
+  return n == 0 ? NO_NODE : list_element(list, n - 1);
 }
 
+// One field value of make(): a node, a list, a token or 0 for none.
+struct FieldWord {
+  int32_t word;
+  FieldWord(NodeId n) : word(n.word()) {}
+  FieldWord(ListId l) : word(l.word()) {}
+  FieldWord(TokenId t) : word(t.word()) {}
+  FieldWord(int none) : word(none) {}
+};
+
 // A node of kind with the given fields in cells 1, 2, ...
-uint32_t make(int32_t kind, std::initializer_list<uint32_t> fields) {
+NodeId make(int32_t kind, std::initializer_list<FieldWord> fields) {
   if (fields.size() >= ast_kind_record(kind).cells) fatal_error("too many fields for the node");
-  uint32_t node = new_ast_record(kind);
+  NodeId node = new_ast_record(kind);
   int i = 1;
-  for (uint32_t f : fields) put(node, i++, f);
+  for (FieldWord f : fields) set_field(node, i++, f.word);
   return node;
 }
 
@@ -51,8 +56,8 @@ uint32_t make(int32_t kind, std::initializer_list<uint32_t> fields) {
 
 // combined_directive -> combined_attribute_list :: entity_decl_list eos
 void combined_directive_action() {
-  uint32_t list = rhs_node(1);
-  int32_t left = span_left(first_element(list), AF_combined_attribute_stuff_ast_span);
+  ListId list = rhs_list(1);
+  TokenId left = span_left(first_element(list), AF_combined_attribute_stuff_ast_span);
   set_result(make(AST_COMBINED_DIRECTIVE, {0, list, rhs_node(3), new_span(left, rhs(4))}));
 }
 
@@ -60,7 +65,7 @@ namespace {
 // An attribute of a combined directive with its stuff, spanning from the
 // keyword to the end of the stuff.
 void combined_attribute(int32_t kind) {
-  uint32_t stuff = rhs_node(2);
+  NodeId stuff = rhs_node(2);
   int span_cell =
       kind == AST_ALIGN ? AF_align_attribute_stuff_ast_span : AF_dist_attribute_stuff_ast_span;
   set_result(make(kind, {stuff, 0, new_span(rhs(1), span_right(stuff, span_cell))}));
@@ -102,9 +107,9 @@ void redistribute_list_action() {
 
 // dist_attribute_stuff -> dist_format_clause onto_opt
 void dist_attribute_stuff_action() {
-  uint32_t clause = rhs_node(1), target = rhs_node(2);
-  int32_t right = target != 0 ? span_right(target, AF_dist_target_ast_span)
-                              : span_right(clause, AF_dist_format_clause_ast_span);
+  NodeId clause = rhs_node(1), target = rhs_node(2);
+  TokenId right = target ? span_right(target, AF_dist_target_ast_span)
+                         : span_right(clause, AF_dist_format_clause_ast_span);
   set_result(
       make(AST_DIST_ATTRIBUTE_STUFF,
            {clause, target, new_span(span_left(clause, AF_dist_format_clause_ast_span), right)}));
@@ -112,7 +117,7 @@ void dist_attribute_stuff_action() {
 
 // dist_attribute_or_onto -> onto_clause
 void dist_onto_only_action() {
-  uint32_t target = rhs_node(1);
+  NodeId target = rhs_node(1);
   set_result(
       make(AST_DIST_ATTRIBUTE_STUFF, {0, target,
                                       new_span(span_left(target, AF_dist_target_ast_span),
@@ -136,8 +141,8 @@ namespace {
 // BLOCK or CYCLIC with an optional argument; the span ends at the first
 // token of the argument.
 void dist_format(int32_t kind) {
-  uint32_t arg = rhs_node(2);
-  int32_t right = arg != 0 ? left_span(arg) : rhs(1);
+  NodeId arg = rhs_node(2);
+  TokenId right = arg ? left_span(arg) : rhs(1);
   set_result(make(kind, {arg, new_span(rhs(1), right)}));
 }
 }  // namespace
@@ -149,14 +154,15 @@ void star_dist_action() { set_result(make(AST_STAR_DIST, {0, new_span(rhs(1), rh
 
 // dist_target -> name
 void dist_target_action() {
-  uint32_t name = rhs_node(1);
-  int32_t token = field(name, AF_name_ast_token);
+  NodeId name = rhs_node(1);
+  auto token = get_field(name, FLD_name_ast_token);
   set_result(make(AST_DIST_TARGET, {name, new_span(token, token)}));
 }
 // dist_target -> * name
 void star_dist_target_name_action() {
-  uint32_t name = rhs_node(2);
-  set_result(make(AST_STAR_DIST_TARGET, {name, new_span(rhs(1), field(name, AF_name_ast_token))}));
+  NodeId name = rhs_node(2);
+  set_result(
+      make(AST_STAR_DIST_TARGET, {name, new_span(rhs(1), get_field(name, FLD_name_ast_token))}));
 }
 // dist_target -> *
 void star_dist_target_action() {
@@ -181,16 +187,17 @@ void realign_list_action() {
 
 // align_clause -> ( align_source_list ) with_clause
 void align_clause_action() {
-  uint32_t spec = rhs_node(4);
+  NodeId spec = rhs_node(4);
   set_result(make(AST_ALIGN_ATTRIBUTE_STUFF,
                   {rhs_node(2), spec, new_span(rhs(1), span_right(spec, AF_align_spec_ast_span))}));
 }
 
 // align_attribute_stuff -> align_source_part_opt with_clause
 void align_attribute_stuff_action() {
-  uint32_t sources = rhs_node(1), spec = rhs_node(2);
-  int32_t left =
-      sources != 0 ? left_token(first_element(sources)) : span_left(spec, AF_align_spec_ast_span);
+  ListId sources = rhs_list(1);
+  NodeId spec = rhs_node(2);
+  TokenId left =
+      sources ? left_token(first_element(sources)) : span_left(spec, AF_align_spec_ast_span);
   set_result(make(
       AST_ALIGN_ATTRIBUTE_STUFF,
       {list_or_empty(sources), spec, new_span(left, span_right(spec, AF_align_spec_ast_span))}));
@@ -203,28 +210,28 @@ void star_align_source_action() { set_result(make(AST_STAR_ALIGN_SOURCE, {rhs_no
 namespace {
 // The align target with its subscripts; the span runs to the last
 // subscript, or to the name when there is none.
-uint32_t align_spec(int32_t kind, int32_t left, uint32_t name, uint32_t subscripts) {
+NodeId align_spec(int32_t kind, TokenId left, NodeId name, ListId subscripts) {
   subscripts = list_or_empty(subscripts);
-  uint32_t last = last_element(subscripts);
-  int32_t right = last != 0 ? right_span(last) : right_span(name);
+  NodeId last = last_element(subscripts);
+  TokenId right = last ? right_span(last) : right_span(name);
   return make(kind, {name, subscripts, new_span(left, right)});
 }
 }  // namespace
 
 // align_spec -> name align_subscript_part_opt
 void align_spec_action() {
-  set_result(align_spec(AST_ALIGN_SPEC, left_span(rhs_node(1)), rhs_node(1), rhs_node(2)));
+  set_result(align_spec(AST_ALIGN_SPEC, left_span(rhs_node(1)), rhs_node(1), rhs_list(2)));
 }
 // align_spec -> * name align_subscript_part_opt
 void star_align_spec_action() {
-  set_result(align_spec(AST_STAR_ALIGN_SPEC, rhs(1), rhs_node(2), rhs_node(3)));
+  set_result(align_spec(AST_STAR_ALIGN_SPEC, rhs(1), rhs_node(2), rhs_list(3)));
 }
 
 // align_subscript -> expr   and   align_subscript -> triplet
 void align_subscript_action() { set_result(make(AST_ALIGN_SUBSCRIPT, {0, 0, 0, rhs_node(1)})); }
 // align_subscript -> *
 void star_align_subscript_action() {
-  uint32_t star = make(AST_STAR, {rhs_node(1)});
+  NodeId star = make(AST_STAR, {rhs_node(1)});
   set_result(make(AST_ALIGN_SUBSCRIPT, {0, 0, 0, star}));
 }
 
@@ -255,18 +262,18 @@ void hpf_array_decl_action() { set_result(make(AST_ARRAY, {rhs_node(1), rhs_node
 // independent_directive -> INDEPENDENT new_clause_opt eos
 void independent_directive_action() {
   set_result(
-      make(AST_INDEPENDENT_DIRECTIVE, {0, list_or_empty(rhs_node(2)), new_span(rhs(1), rhs(3))}));
+      make(AST_INDEPENDENT_DIRECTIVE, {0, list_or_empty(rhs_list(2)), new_span(rhs(1), rhs(3))}));
 }
 
 // sequence_directive -> SEQUENCE association_part_opt eos
 void sequence_directive_action() {
   set_result(
-      make(AST_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_node(2)), new_span(rhs(1), rhs(3))}));
+      make(AST_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_list(2)), new_span(rhs(1), rhs(3))}));
 }
 // sequence_directive -> NO SEQUENCE association_part_opt eos
 void no_sequence_directive_action() {
   set_result(
-      make(AST_NO_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_node(3)), new_span(rhs(1), rhs(4))}));
+      make(AST_NO_SEQUENCE_DIRECTIVE, {0, list_or_empty(rhs_list(3)), new_span(rhs(1), rhs(4))}));
 }
 // association_name -> name   and   association_name -> / common_block_name /
 void variable_association_action() {
@@ -292,21 +299,21 @@ namespace {
 // The FORALL statement line: a FORALL_CONSTRUCT with its label, the
 // INDEPENDENT directive before it (or 0) and the header; the body, the END
 // FORALL statement and the span's right token come later.
-uint32_t forall_head(uint32_t indep, uint32_t label, int32_t forall_token, uint32_t header) {
-  uint32_t node = new_ast_record(AST_FORALL_CONSTRUCT);
+NodeId forall_head(NodeId indep, NodeId label, TokenId forall_token, NodeId header) {
+  NodeId node = new_ast_record(AST_FORALL_CONSTRUCT);
   set_stmt_label(node, label);
-  put(node, AF_forall_construct_ast_indep, indep);
-  put(node, AF_forall_construct_ast_forall_header, header);
-  put(node, AF_forall_construct_ast_span, new_span(forall_token, 0));
+  set_field(node, FLD_forall_construct_ast_indep, indep);
+  set_field(node, FLD_forall_construct_ast_forall_header, header);
+  set_field(node, FLD_forall_construct_ast_span, new_span(forall_token, NO_TOKEN));
   return node;
 }
-void set_right(uint32_t node, int32_t token) {
-  ast_cell(node_at(node, AF_forall_construct_ast_span) + AF_span_ast_right_token) = token;
+void set_right(NodeId node, TokenId token) {
+  set_field(get_field(node, FLD_forall_construct_ast_span), FLD_span_ast_right_token, token);
 }
 }  // namespace
 
 // forall_head -> label_opt FORALL forall_header
-void forall_head_action() { set_result(forall_head(0, rhs_node(1), rhs(2), rhs_node(3))); }
+void forall_head_action() { set_result(forall_head(NO_NODE, rhs_node(1), rhs(2), rhs_node(3))); }
 // forall_head -> indep_directive label_opt FORALL forall_header
 void forall_head_indep_action() {
   set_result(forall_head(rhs_node(1), rhs_node(2), rhs(3), rhs_node(4)));
@@ -315,30 +322,30 @@ void forall_head_indep_action() {
 // forall_stmt -> forall_head forall_assignment eos: the statement form; its
 // body is the one assignment and it has no END FORALL statement.
 void forall_stmt_action() {
-  uint32_t node = rhs_node(1);
-  put(node, AF_forall_construct_ast_forall_body_stmt_list, list_of(rhs_node(2)));
+  NodeId node = rhs_node(1);
+  set_field(node, FLD_forall_construct_ast_forall_body_stmt_list, list_of(rhs_node(2)));
   set_right(node, rhs(3));
 }
 // forall_stmt -> forall_head forall_assignment: the same when the line ends
 // with the assignment's own end of statement.
 void forall_stmt_short_action() {
-  uint32_t node = rhs_node(1), assignment = rhs_node(2);
-  put(node, AF_forall_construct_ast_forall_body_stmt_list, list_of(assignment));
+  NodeId node = rhs_node(1), assignment = rhs_node(2);
+  set_field(node, FLD_forall_construct_ast_forall_body_stmt_list, list_of(assignment));
   set_right(node, stmt_right_token(assignment));
 }
 
 // forall_construct -> forall_head eos forall_body end_forall_stmt
 void forall_construct_action() {
-  uint32_t node = rhs_node(1), end = rhs_node(4);
-  put(node, AF_forall_construct_ast_forall_body_stmt_list, rhs_node(3));
-  put(node, AF_forall_construct_ast_end_stmt, end);
+  NodeId node = rhs_node(1), end = rhs_node(4);
+  set_field(node, FLD_forall_construct_ast_forall_body_stmt_list, rhs_list(3));
+  set_field(node, FLD_forall_construct_ast_end_stmt, end);
   set_right(node, span_right(end, AF_end_stmt_ast_span));
 }
 
 // end_forall_stmt -> label_opt END FORALL eos
 void end_forall_stmt_action() {
-  uint32_t node = new_ast_record(AST_END_FORALL_STMT);
+  NodeId node = new_ast_record(AST_END_FORALL_STMT);
   set_stmt_label(node, rhs_node(1));
-  put(node, AF_end_stmt_ast_span, new_span(rhs(2), rhs(4)));
+  set_field(node, FLD_end_stmt_ast_span, new_span(rhs(2), rhs(4)));
   set_result(node);
 }

@@ -14,13 +14,9 @@
 
 namespace {
 
-void set(uint32_t node, int cell, uint32_t value) {
-  ast_cell(node + cell) = static_cast<int32_t>(value);
-}
-
 // The specifier kind of a keyword token.
-int32_t io_spec_kind(int32_t token) {
-  switch (lex_tokens[token].code) {
+int32_t io_spec_kind(TokenId token) {
+  switch (token_record(token).code) {
 #define IO_SPEC(tok, kind) \
   case tok:                \
     return AST_##kind;
@@ -32,42 +28,42 @@ int32_t io_spec_kind(int32_t token) {
 }
 
 // A STAR node for the default unit, which the source does not write.
-uint32_t new_default_unit_star() {
-  uint32_t star = new_ast_record(AST_STAR);
-  ast_cell(star + AF_star_ast_token) = 0;
+NodeId new_default_unit_star() {
+  NodeId star = new_ast_record(AST_STAR);
+  set_field(star, FLD_star_ast_token, NO_TOKEN);
   return star;
 }
 
 // The control list of PRINT and of the short READ: the default unit, then
 // the format (a name may be a namelist group).
-uint32_t default_unit_control_list(uint32_t format) {
-  uint32_t list = list_append(0, static_cast<int32_t>(new_io_spec(AST_UNIT, 0, new_default_unit_star())));
+ListId default_unit_control_list(NodeId format) {
+  ListId list = list_append(NO_LIST, new_io_spec(AST_UNIT, NO_TOKEN, new_default_unit_star()));
   int32_t kind = kind_of(format) == AST_NAME ? AST_FMT_OR_NML : AST_FMT;
-  return list_append(list, static_cast<int32_t>(new_io_spec(kind, 0, format)));
+  return list_append(list, new_io_spec(kind, NO_TOKEN, format));
 }
 
-uint32_t list_or_empty(uint32_t list) { return list != 0 ? list : new_list_head(); }
+ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
 
 // A statement whose specifier list is $4:
 // label_opt KEYWORD ( spec_list ) eos.
-uint32_t new_spec_list_stmt(int32_t kind, int list_cell, bool unit_and_format, int eos) {
-  uint32_t specs = rhs_node(4);
+NodeId new_spec_list_stmt(int32_t kind, int list_cell, bool unit_and_format, int eos) {
+  ListId specs = rhs_list(4);
   if (unit_and_format)
     unit_and_format_from_positionals(specs);
   else
     unit_from_first_positional(specs);
-  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(eos));
-  set(node, list_cell, specs);
+  NodeId node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(eos));
+  set_field(node, list_cell, specs);
   return node;
 }
 
 // label_opt KEYWORD_EXT expr eos: a list of one UNIT specifier.
-uint32_t new_short_position_stmt(int32_t kind) {
-  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
-  uint32_t unit = new_io_spec(AST_UNIT, 0, rhs_node(3));
+NodeId new_short_position_stmt(int32_t kind) {
+  NodeId node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
+  NodeId unit = new_io_spec(AST_UNIT, NO_TOKEN, rhs_node(3));
   static_assert(AF_backspace_stmt_ast_position_spec_list == AF_endfile_stmt_ast_position_spec_list &&
                 AF_backspace_stmt_ast_position_spec_list == AF_rewind_stmt_ast_position_spec_list);
-  set(node, AF_backspace_stmt_ast_position_spec_list, list_append(0, static_cast<int32_t>(unit)));
+  set_field(node, FLD_backspace_stmt_ast_position_spec_list, list_append(NO_LIST, unit));
   return node;
 }
 
@@ -76,17 +72,17 @@ uint32_t new_short_position_stmt(int32_t kind) {
 // ---- Specifiers ----
 
 // unit_value: a specifier without a keyword.
-void positional_io_spec_action() { set_result(new_io_spec(AST_NO_IO_KEY, 0, rhs_node(1))); }
+void positional_io_spec_action() { set_result(new_io_spec(AST_NO_IO_KEY, NO_TOKEN, rhs_node(1))); }
 
 // KEYWORD = value
 void keyword_io_spec_action() { set_result(new_io_spec(io_spec_kind(rhs(1)), rhs(1), rhs_node(3))); }
 
 // format -> expr: an integer literal is a format label.
 void format_expr_action() {
-  uint32_t value = rhs_node(1);
+  NodeId value = rhs_node(1);
   if (kind_of(value) != AST_INT_LITERAL) return;
-  uint32_t kind_param = node_at(value, AF_literal_ast_kind_param);
-  if (kind_param != 0) log_about(3184, kind_param);  // "Label must not have a kind parameter."
+  auto kind_param = get_field(value, FLD_literal_ast_kind_param);
+  if (kind_param) log_about(3184, kind_param);  // "Label must not have a kind parameter."
   set_result(new_label_from_literal(value));
 }
 
@@ -107,31 +103,31 @@ void close_stmt_action() {
 
 // label_opt READ ( spec_list ) input_item_list_opt eos
 void read_stmt_action() {
-  uint32_t node = new_spec_list_stmt(AST_READ_STMT, AF_read_stmt_ast_io_control_spec_list, true, 7);
-  set(node, AF_read_stmt_ast_input_item_list, list_or_empty(rhs_node(6)));
+  NodeId node = new_spec_list_stmt(AST_READ_STMT, AF_read_stmt_ast_io_control_spec_list, true, 7);
+  set_field(node, FLD_read_stmt_ast_input_item_list, list_or_empty(rhs_list(6)));
   set_result(node);
 }
 
 // label_opt READ format input_tail_opt eos
 void short_read_stmt_action() {
-  uint32_t node = new_statement_node(AST_READ_STMT, rhs_node(1), rhs(2), rhs(5));
-  set(node, AF_read_stmt_ast_io_control_spec_list, default_unit_control_list(rhs_node(3)));
-  set(node, AF_read_stmt_ast_input_item_list, list_or_empty(rhs_node(4)));
+  NodeId node = new_statement_node(AST_READ_STMT, rhs_node(1), rhs(2), rhs(5));
+  set_field(node, FLD_read_stmt_ast_io_control_spec_list, default_unit_control_list(rhs_node(3)));
+  set_field(node, FLD_read_stmt_ast_input_item_list, list_or_empty(rhs_list(4)));
   set_result(node);
 }
 
 // label_opt WRITE ( spec_list ) output_item_list_opt eos
 void write_stmt_action() {
-  uint32_t node = new_spec_list_stmt(AST_WRITE_STMT, AF_write_stmt_ast_io_control_spec_list, true, 7);
-  set(node, AF_write_stmt_ast_output_item_list, list_or_empty(rhs_node(6)));
+  NodeId node = new_spec_list_stmt(AST_WRITE_STMT, AF_write_stmt_ast_io_control_spec_list, true, 7);
+  set_field(node, FLD_write_stmt_ast_output_item_list, list_or_empty(rhs_list(6)));
   set_result(node);
 }
 
 // label_opt PRINT format output_tail_opt eos
 void print_stmt_action() {
-  uint32_t node = new_statement_node(AST_WRITE_STMT, rhs_node(1), rhs(2), rhs(5));
-  set(node, AF_write_stmt_ast_io_control_spec_list, default_unit_control_list(rhs_node(3)));
-  set(node, AF_write_stmt_ast_output_item_list, list_or_empty(rhs_node(4)));
+  NodeId node = new_statement_node(AST_WRITE_STMT, rhs_node(1), rhs(2), rhs(5));
+  set_field(node, FLD_write_stmt_ast_io_control_spec_list, default_unit_control_list(rhs_node(3)));
+  set_field(node, FLD_write_stmt_ast_output_item_list, list_or_empty(rhs_list(4)));
   set_result(node);
 }
 
@@ -160,9 +156,9 @@ void inquire_stmt_action() {
 
 // label_opt INQUIRE ( IOLENGTH = variable ) output_item_list eos
 void inquire_iolength_stmt_action() {
-  uint32_t node = new_statement_node(AST_INQUIRE_IO_STMT, rhs_node(1), rhs(2), rhs(9));
-  set(node, AF_inquire_io_stmt_ast_expr, rhs_node(6));
-  set(node, AF_inquire_io_stmt_ast_output_item_list, rhs_node(8));
+  NodeId node = new_statement_node(AST_INQUIRE_IO_STMT, rhs_node(1), rhs(2), rhs(9));
+  set_field(node, FLD_inquire_io_stmt_ast_expr, rhs_node(6));
+  set_field(node, FLD_inquire_io_stmt_ast_output_item_list, rhs_list(8));
   set_result(node);
 }
 
@@ -170,12 +166,12 @@ void inquire_iolength_stmt_action() {
 
 // label_opt FORMAT format_text format_expr_list eos
 void format_stmt_action() {
-  uint32_t node = new_statement_node(AST_FORMAT_STMT, rhs_node(1), rhs(2), rhs(5));
-  set(node, AF_format_stmt_ast_format_items, rhs_node(3));
-  set(node, AF_format_stmt_ast_expr_list, rhs_node(4));
+  NodeId node = new_statement_node(AST_FORMAT_STMT, rhs_node(1), rhs(2), rhs(5));
+  set_field(node, FLD_format_stmt_ast_format_items, rhs_node(3));
+  set_field(node, FLD_format_stmt_ast_expr_list, rhs_list(4));
   set_result(node);
 }
 
 // The whole parenthesised format text, as the lexer delivers it in one
 // token.
-void format_text_action() { set_result(new_literal_node(AST_CHAR_LITERAL, rhs(1), 0)); }
+void format_text_action() { set_result(new_literal_node(AST_CHAR_LITERAL, rhs(1), NO_NODE)); }

@@ -11,31 +11,27 @@
 
 namespace {
 
-void set(uint32_t node, int cell, uint32_t value) {
-  ast_cell(node + cell) = static_cast<int32_t>(value);
-}
-
-uint32_t list_or_empty(uint32_t list) { return list != 0 ? list : new_list_head(); }
+ListId list_or_empty(ListId list) { return list ? list : new_list_head(); }
 
 // A RESULT name that is the procedure's own name.
-void check_result_name(uint32_t name, uint32_t result, int msgno) {
-  if (result != 0 && name_index_of(result) == name_index_of(name)) log_about(msgno, result);
+void check_result_name(NodeId name, NodeId result, int msgno) {
+  if (result && name_index_of(result) == name_index_of(name)) log_about(msgno, result);
 }
 
 // An interface body is a function or subroutine unit without internal
 // subprograms: a missing specification part is an empty one, and the END
 // statement is checked against the heading.
-uint32_t interface_body(int32_t kind) {
-  uint32_t unit_stmt = rhs_node(1);
-  uint32_t part = rhs_node(2);
-  uint32_t end = rhs_node(3);
-  uint32_t unit = new_ast_record(kind);
-  set(unit, AF_unit_ast_unit_stmt, unit_stmt);
-  set(unit, AF_unit_ast_program_part, part != 0 ? part : new_program_part());
-  set(unit, AF_unit_ast_subprogram_list, new_list_head());
-  set(unit, AF_unit_ast_end_stmt, end);
-  int32_t last = stmt_right_token(end);
-  set(unit, AF_unit_ast_span, new_span(stmt_left_token(unit_stmt), last));
+NodeId interface_body(int32_t kind) {
+  NodeId unit_stmt = rhs_node(1);
+  NodeId part = rhs_node(2);
+  NodeId end = rhs_node(3);
+  NodeId unit = new_ast_record(kind);
+  set_field(unit, FLD_unit_ast_unit_stmt, unit_stmt);
+  set_field(unit, FLD_unit_ast_program_part, part ? part : new_program_part());
+  set_field(unit, FLD_unit_ast_subprogram_list, new_list_head());
+  set_field(unit, FLD_unit_ast_end_stmt, end);
+  TokenId last = stmt_right_token(end);
+  set_field(unit, FLD_unit_ast_span, new_span(stmt_left_token(unit_stmt), last));
   check_end_statement(unit, last);
   return unit;
 }
@@ -54,7 +50,7 @@ void subroutine_interface_body_action() { set_result(interface_body(AST_SUBROUTI
 
 // type_spec as a prefix: the declaration node gets its two empty lists.
 void type_prefix_action() {
-  uint32_t type = rhs_node(1);
+  NodeId type = rhs_node(1);
   int attr_cell = 0;
   int entity_cell = 0;
   switch (kind_of(type)) {
@@ -83,71 +79,69 @@ void type_prefix_action() {
       entity_cell = AF_intrinsic_declaration_stmt_ast_entity_decl_list;
       break;
   }
-  set(type, attr_cell, new_list_head());
-  set(type, entity_cell, new_list_head());
+  set_field(type, attr_cell, new_list_head());
+  set_field(type, entity_cell, new_list_head());
 }
 
 // CHARACTER * char_length as a prefix
 void character_star_prefix_action() {
-  uint32_t length = rhs_node(3);
-  uint32_t node = new_ast_record(AST_CHARACTER_STMT);
-  set(node, AF_character_stmt_ast_length_selector, length);
-  set(node, AF_character_stmt_ast_attr_spec_list, new_list_head());
-  set(node, AF_character_stmt_ast_entity_decl_list, new_list_head());
-  set(node, AF_character_stmt_ast_span, new_span(rhs(1), right_token(length)));
+  NodeId length = rhs_node(3);
+  NodeId node = new_ast_record(AST_CHARACTER_STMT);
+  set_field(node, FLD_character_stmt_ast_length_selector, length);
+  set_field(node, FLD_character_stmt_ast_attr_spec_list, new_list_head());
+  set_field(node, FLD_character_stmt_ast_entity_decl_list, new_list_head());
+  set_field(node, FLD_character_stmt_ast_span, new_span(rhs(1), right_token(length)));
   set_result(node);
 }
 
 // type_prefix prefix_list: the type comes first.
-void type_first_prefix_action() {
-  set_result(list_prepend(rhs_node(2), rhs(1)));
-}
+void type_first_prefix_action() { set_result(list_prepend(rhs_list(2), rhs_node(1))); }
 
 // prefix_list type_prefix prefix_list
 void type_between_prefixes_action() {
-  uint32_t list = list_append(rhs_node(1), rhs(2));
-  set_result(list_concat(list, rhs_node(3)));
+  ListId list = list_append(rhs_list(1), rhs_node(2));
+  set_result(list_concat(list, rhs_list(3)));
 }
 
 // ---- ENTRY and RETURN ----
 
 // label_opt ENTRY name entry_suffix_opt eos
 void entry_stmt_action() {
-  uint32_t node = rhs_node(4);
-  if (node == 0) {
+  NodeId node = rhs_node(4);
+  if (!node) {
     node = new_ast_record(AST_ENTRY_STMT);
-    set(node, AF_entry_stmt_ast_dummy_arg_list, new_list_head());
+    set_field(node, FLD_entry_stmt_ast_dummy_arg_list, new_list_head());
   }
-  ast_cell(node) = AST_ENTRY_STMT;
+  set_kind(node, AST_ENTRY_STMT);
   set_stmt_label(node, rhs_node(1));
-  uint32_t name = rhs_node(3);
-  set(node, AF_entry_stmt_ast_entry_name, name);
-  set(node, AF_entry_stmt_ast_span, new_span(rhs(2), rhs(5)));
+  NodeId name = rhs_node(3);
+  set_field(node, FLD_entry_stmt_ast_entry_name, name);
+  set_field(node, FLD_entry_stmt_ast_span, new_span(rhs(2), rhs(5)));
   // "When RESULT is specified, result-name must not be the same as
   // entry-name."
-  check_result_name(name, node_at(node, AF_entry_stmt_ast_result_name), 3223);
-  mark_dummy_names(node_at(node, AF_entry_stmt_ast_dummy_arg_list));
+  check_result_name(name, get_field(node, FLD_entry_stmt_ast_result_name), 3223);
+  mark_dummy_names(get_field(node, FLD_entry_stmt_ast_dummy_arg_list));
   set_result(node);
 }
 
 // ( ) result_opt, and ( dummy_list ) result_opt
 void entry_suffix_empty_action() {
-  uint32_t node = new_ast_record(AST_ENTRY_STMT);
-  set(node, AF_entry_stmt_ast_dummy_arg_list, new_list_head());
-  set(node, AF_entry_stmt_ast_result_name, rhs_node(3));
+  NodeId node = new_ast_record(AST_ENTRY_STMT);
+  set_field(node, FLD_entry_stmt_ast_dummy_arg_list, new_list_head());
+  set_field(node, FLD_entry_stmt_ast_result_name, rhs_node(3));
   set_result(node);
 }
 void entry_suffix_action() {
-  uint32_t node = new_ast_record(AST_ENTRY_STMT);
-  set(node, AF_entry_stmt_ast_dummy_arg_list, rhs_node(2));
-  set(node, AF_entry_stmt_ast_result_name, rhs_node(4));
+  NodeId node = new_ast_record(AST_ENTRY_STMT);
+  set_field(node, FLD_entry_stmt_ast_dummy_arg_list, rhs_list(2));
+  set_field(node, FLD_entry_stmt_ast_result_name, rhs_node(4));
   set_result(node);
 }
 
 // label_opt RETURN expr_opt eos
 void return_stmt_action() {
-  uint32_t node = new_statement_node(AST_RETURN_STMT, rhs_node(1), rhs(2), rhs(4));
-  set(node, AF_return_stmt_ast_expr, rhs_node(3));
+  NodeId node = new_statement_node(AST_RETURN_STMT, rhs_node(1), rhs(2), rhs(4));
+  set_field(node, FLD_return_stmt_ast_expr, rhs_node(3));
   set_result(node);
 }
 
@@ -155,23 +149,23 @@ void return_stmt_action() {
 
 // interface_stmt interface_body_list module_procedure_list end_interface_stmt
 void interface_block_action() {
-  uint32_t node = rhs_node(1);
-  uint32_t end = rhs_node(4);
-  set(node, AF_interface_block_ast_interface_body_list, rhs_node(2));
-  set(node, AF_interface_block_ast_module_procedure_stmt_list, rhs_node(3));
-  set(node, AF_interface_block_ast_end_stmt, end);
-  uint32_t span = node_at(node, AF_interface_block_ast_span);
-  ast_cell(span + AF_span_ast_right_token) = stmt_right_token(end);
+  NodeId node = rhs_node(1);
+  NodeId end = rhs_node(4);
+  set_field(node, FLD_interface_block_ast_interface_body_list, rhs_list(2));
+  set_field(node, FLD_interface_block_ast_module_procedure_stmt_list, rhs_list(3));
+  set_field(node, FLD_interface_block_ast_end_stmt, end);
+  auto span = get_field(node, FLD_interface_block_ast_span);
+  set_field(span, FLD_span_ast_right_token, stmt_right_token(end));
   // "Interface blocks are not permitted in standard Fortran."
   if (langlvl_77std()) log_about(7315, node);
 }
 
 // label_opt INTERFACE generic_spec_opt eos
 void interface_stmt_action() {
-  uint32_t node = new_ast_record(AST_INTERFACE);
+  NodeId node = new_ast_record(AST_INTERFACE);
   set_stmt_label(node, rhs_node(1));
-  set(node, AF_interface_block_ast_generic_spec, rhs_node(3));
-  set(node, AF_interface_block_ast_span, new_span(rhs(2), 0));
+  set_field(node, FLD_interface_block_ast_generic_spec, rhs_node(3));
+  set_field(node, FLD_interface_block_ast_span, new_span(rhs(2), NO_TOKEN));
   set_result(node);
 }
 
@@ -182,8 +176,8 @@ void end_interface_stmt_action() {
 
 // label_opt MODULE PROCEDURE name_list eos
 void module_procedure_stmt_action() {
-  uint32_t node = new_statement_node(AST_MODULE_PROCEDURE_STMT, rhs_node(1), rhs(2), rhs(5));
-  set(node, AF_module_procedure_stmt_ast_name_list, rhs_node(4));
+  NodeId node = new_statement_node(AST_MODULE_PROCEDURE_STMT, rhs_node(1), rhs(2), rhs(5));
+  set_field(node, FLD_module_procedure_stmt_ast_name_list, rhs_list(4));
   set_result(node);
 }
 
@@ -191,32 +185,32 @@ void module_procedure_stmt_action() {
 
 // label_opt EXTERNAL name_list eos
 void external_stmt_action() {
-  uint32_t node = new_statement_node(AST_EXTERNAL_STMT, rhs_node(1), rhs(2), rhs(4));
-  set(node, AF_external_stmt_ast_name_list, rhs_node(3));
+  NodeId node = new_statement_node(AST_EXTERNAL_STMT, rhs_node(1), rhs(2), rhs(4));
+  set_field(node, FLD_external_stmt_ast_name_list, rhs_list(3));
   set_result(node);
 }
 
 // label_opt INTRINSIC name_list eos
 void intrinsic_stmt_action() {
-  uint32_t node = new_statement_node(AST_INTRINSIC_STMT, rhs_node(1), rhs(2), rhs(4));
-  set(node, AF_intrinsic_stmt_ast_name_list, rhs_node(3));
+  NodeId node = new_statement_node(AST_INTRINSIC_STMT, rhs_node(1), rhs(2), rhs(4));
+  set_field(node, FLD_intrinsic_stmt_ast_name_list, rhs_list(3));
   set_result(node);
 }
 
 // label_opt CALL name actual_args_opt eos
 void call_stmt_action() {
-  uint32_t node = new_statement_node(AST_CALL_STMT, rhs_node(1), rhs(2), rhs(5));
-  set(node, AF_call_stmt_ast_name, rhs_node(3));
-  set(node, AF_call_stmt_ast_actual_arg_spec_list, list_or_empty(rhs_node(4)));
+  NodeId node = new_statement_node(AST_CALL_STMT, rhs_node(1), rhs(2), rhs(5));
+  set_field(node, FLD_call_stmt_ast_name, rhs_node(3));
+  set_field(node, FLD_call_stmt_ast_actual_arg_spec_list, list_or_empty(rhs_list(4)));
   set_result(node);
 }
 
 // name = arg_value
 void call_keyword_arg_action() {
-  uint32_t name = rhs_node(1);
-  uint32_t node = new_ast_record(AST_KEYWORD);
-  set(node, AF_keyword_arg_spec_ast_name, name);
-  set(node, AF_keyword_arg_spec_ast_actual_arg, rhs_node(3));
+  NodeId name = rhs_node(1);
+  NodeId node = new_ast_record(AST_KEYWORD);
+  set_field(node, FLD_keyword_arg_spec_ast_name, name);
+  set_field(node, FLD_keyword_arg_spec_ast_actual_arg, rhs_node(3));
   // "Keyword arguments are not permitted in standard Fortran."
   if (langlvl_77std()) log_about(7316, name);
   set_result(node);

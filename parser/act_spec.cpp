@@ -14,43 +14,42 @@ namespace {
 
 // A statement node with one list, its label and its span from the keyword
 // $2 to the statement end.
-uint32_t list_stmt(int32_t kind, int list_cell, uint32_t list, int32_t last) {
-  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), last);
-  set(node, list_cell, list);
+NodeId list_stmt(int32_t kind, int list_cell, ListId list, TokenId last) {
+  NodeId node = new_statement_node(kind, rhs_node(1), rhs(2), last);
+  set_field(node, list_cell, list);
   return node;
 }
 
-uint32_t new_name_and_shape(int32_t kind, uint32_t name, uint32_t shape) {
-  uint32_t node = new_ast_record(kind);
-  set(node, AF_array_or_object_ast_name, name);
-  set(node, AF_array_or_object_ast_array_spec, shape);
+NodeId new_name_and_shape(int32_t kind, NodeId name, NodeId shape) {
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_array_or_object_ast_name, name);
+  set_field(node, FLD_array_or_object_ast_array_spec, shape);
   return node;
 }
 
 // D2: ALLOCATABLE, POINTER, TARGET.
 void attribute_stmt(int32_t element_kind, int32_t stmt_kind, int list_cell, const char* keyword) {
-  uint32_t first = new_name_and_shape(element_kind, rhs_node(4), rhs_node(5));
-  uint32_t node = list_stmt(stmt_kind, list_cell, list_prepend(rhs_node(6), static_cast<int32_t>(first)),
-                            rhs(7));
+  NodeId first = new_name_and_shape(element_kind, rhs_node(4), rhs_node(5));
+  NodeId node = list_stmt(stmt_kind, list_cell, list_prepend(rhs_list(6), first), rhs(7));
   check_77std_statement(node, keyword);
   set_result(node);
 }
 
 // A3 to A5: one more ARRAY or OBJECT appended to the list $1.
 void more_objects(int32_t element_kind) {
-  list_append(rhs_node(1), static_cast<int32_t>(new_name_and_shape(element_kind, rhs_node(3), rhs_node(4))));
+  list_append(rhs_list(1), new_name_and_shape(element_kind, rhs_node(3), rhs_node(4)));
 }
 
-uint32_t new_intent_spec(int32_t kind) {
-  uint32_t node = new_ast_record(kind);
-  set(node, AF_intent_stmt_ast_span, new_span(0, 0));
+NodeId new_intent_spec(int32_t kind) {
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_intent_stmt_ast_span, new_span(NO_TOKEN, NO_TOKEN));
   return node;
 }
 
-uint32_t new_common_block(uint32_t name, uint32_t objects) {
-  uint32_t node = new_ast_record(AST_COMMON_BLOCK);
-  set(node, AF_common_block_ast_name, name);
-  set(node, AF_common_block_ast_common_block_object_list, objects);
+NodeId new_common_block(NodeId name, ListId objects) {
+  NodeId node = new_ast_record(AST_COMMON_BLOCK);
+  set_field(node, FLD_common_block_ast_name, name);
+  set_field(node, FLD_common_block_ast_common_block_object_list, objects);
   return node;
 }
 
@@ -60,10 +59,10 @@ uint32_t new_common_block(uint32_t name, uint32_t objects) {
 // INTENT, OPTIONAL, PUBLIC, PRIVATE, SAVE.
 
 void intent_stmt_action() {  // 348
-  uint32_t node = rhs_node(4);
+  NodeId node = rhs_node(4);
   set_stmt_label(node, rhs_node(1));
-  set(node, AF_intent_stmt_ast_name_list, rhs_node(7));
-  set(node, AF_intent_stmt_ast_span, new_span(rhs(2), rhs(8)));
+  set_field(node, FLD_intent_stmt_ast_name_list, rhs_list(7));
+  set_field(node, FLD_intent_stmt_ast_span, new_span(rhs(2), rhs(8)));
   check_77std_statement(node, "INTENT");
   set_result(node);
 }
@@ -73,44 +72,44 @@ void out_intent_spec_action() { set_result(new_intent_spec(AST_OUT_INTENT_STMT))
 void inout_intent_spec_action() { set_result(new_intent_spec(AST_INOUT_INTENT_STMT)); }
 
 void optional_stmt_action() {  // 349
-  uint32_t node = list_stmt(AST_OPTIONAL_STMT, AF_optional_stmt_ast_name_list, rhs_node(4), rhs(5));
+  NodeId node = list_stmt(AST_OPTIONAL_STMT, AF_optional_stmt_ast_name_list, rhs_list(4), rhs(5));
   check_77std_statement(node, "OPTIONAL");
   set_result(node);
 }
 
 void public_stmt_action() {  // 350
-  uint32_t node =
-      list_stmt(AST_PUBLIC_STMT, AF_access_stmt_ast_access_id_list, list_or_empty(rhs_node(3)), rhs(4));
+  NodeId node = list_stmt(AST_PUBLIC_STMT, AF_access_stmt_ast_access_id_list,
+                          list_or_empty(rhs_list(3)), rhs(4));
   check_77std_statement(node, "PUBLIC");
   set_result(node);
 }
 
 void private_stmt_action() {  // 351
-  uint32_t node = list_stmt(AST_PRIVATE_STMT, AF_access_stmt_ast_access_id_list,
-                            list_or_empty(rhs_node(3)), rhs(4));
+  NodeId node = list_stmt(AST_PRIVATE_STMT, AF_access_stmt_ast_access_id_list,
+                          list_or_empty(rhs_list(3)), rhs(4));
   check_77std_statement(node, "PRIVATE");
   set_result(node);
 }
 
 void save_stmt_action() {  // 353
-  set_result(list_stmt(AST_SAVE_STMT, AF_save_stmt_ast_saved_entity_list, list_or_empty(rhs_node(3)),
-                   rhs(4)));
+  set_result(list_stmt(AST_SAVE_STMT, AF_save_stmt_ast_saved_entity_list,
+                       list_or_empty(rhs_list(3)), rhs(4)));
 }
 
 void save_colon_list_action() {  // 852
   if (langlvl_77std()) log_at_tokens(7307, rhs(1), rhs(1));
-  rhs(1) = rhs(2);
+  set_result(rhs_list(2));
 }
 
 void object_name_action() {  // 354
-  uint32_t node = new_ast_record(AST_OBJECT_NAME);
-  set(node, AF_saved_entity_ast_name, rhs_node(1));
+  NodeId node = new_ast_record(AST_OBJECT_NAME);
+  set_field(node, FLD_saved_entity_ast_name, rhs_node(1));
   set_result(node);
 }
 
 void common_block_name_entity_action() {  // 355
-  uint32_t node = new_ast_record(AST_COMMON_BLOCK_NAME);
-  set(node, AF_saved_entity_ast_name, rhs_node(2));
+  NodeId node = new_ast_record(AST_COMMON_BLOCK_NAME);
+  set_field(node, FLD_saved_entity_ast_name, rhs_node(2));
   set_result(node);
 }
 
@@ -118,19 +117,19 @@ void common_block_name_entity_action() {  // 355
 // DIMENSION, ALLOCATABLE, POINTER, TARGET.
 
 void dimension_stmt_action() {  // 356
-  uint32_t shape = rhs_node(6);
+  NodeId shape = rhs_node(6);
   set_span_tokens(shape, AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(5), rhs(7));
-  uint32_t first = new_name_and_shape(AST_ARRAY, rhs_node(4), shape);
-  uint32_t node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
-                            list_prepend(rhs_node(8), static_cast<int32_t>(first)), rhs(9));
-  if (langlvl_77std() && rhs(3) != 0) log_at_tokens(7308, rhs(3), rhs(3));
+  NodeId first = new_name_and_shape(AST_ARRAY, rhs_node(4), shape);
+  NodeId node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
+                          list_prepend(rhs_list(8), first), rhs(9));
+  if (langlvl_77std() && rhs(3)) log_at_tokens(7308, rhs(3), rhs(3));
   set_result(node);
 }
 
 void dimension_more_action() {  // 911
-  uint32_t shape = rhs_node(5);
+  NodeId shape = rhs_node(5);
   set_span_tokens(shape, AF_explicit_assumed_or_deferred_shape_spec_ast_span, rhs(4), rhs(6));
-  list_append(rhs_node(1), static_cast<int32_t>(new_name_and_shape(AST_ARRAY, rhs_node(3), shape)));
+  list_append(rhs_list(1), new_name_and_shape(AST_ARRAY, rhs_node(3), shape));
 }
 
 void allocatable_stmt_action() {  // 357
@@ -145,9 +144,9 @@ void target_stmt_action() {  // 359
 }
 
 void deferred_shape_paren_action() {  // 798
-  uint32_t node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_node(2));
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(rhs(1), rhs(3)));
+  NodeId node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_list(2));
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(rhs(1), rhs(3)));
   set_result(node);
 }
 
@@ -159,35 +158,36 @@ void target_more_action() { more_objects(AST_OBJECT); }      // 917
 // NAMELIST, EQUIVALENCE.
 
 namespace {
-uint32_t new_namelist_group(uint32_t name, uint32_t names) {
-  uint32_t node = new_ast_record(AST_NAMELIST_GROUP);
-  set(node, AF_namelist_group_ast_name, name);
-  set(node, AF_namelist_group_ast_name_list, names);
+NodeId new_namelist_group(NodeId name, ListId names) {
+  NodeId node = new_ast_record(AST_NAMELIST_GROUP);
+  set_field(node, FLD_namelist_group_ast_name, name);
+  set_field(node, FLD_namelist_group_ast_name_list, names);
   return node;
 }
 }  // namespace
 
 void namelist_stmt_action() {  // 409
-  uint32_t group = new_namelist_group(rhs_node(4), rhs_node(6));
-  uint32_t node = list_stmt(AST_NAMELIST_STMT, AF_namelist_stmt_ast_namelist_group_list,
-                            list_prepend(rhs_node(7), static_cast<int32_t>(group)), rhs(8));
+  NodeId group = new_namelist_group(rhs_node(4), rhs_list(6));
+  NodeId node = list_stmt(AST_NAMELIST_STMT, AF_namelist_stmt_ast_namelist_group_list,
+                          list_prepend(rhs_list(7), group), rhs(8));
   check_77std_statement(node, "NAMELIST");
   set_result(node);
 }
 
 void namelist_more_action() {  // 922
-  list_append(rhs_node(1), static_cast<int32_t>(new_namelist_group(rhs_node(4), rhs_node(6))));
+  list_append(rhs_list(1), new_namelist_group(rhs_node(4), rhs_list(6)));
 }
 
 void equivalence_stmt_action() {  // 411
-  set_result(list_stmt(AST_EQUIVALENCE_STMT, AF_equivalence_stmt_ast_equivalence_set_list, rhs_node(3),
-                   rhs(4)));
+  set_result(list_stmt(AST_EQUIVALENCE_STMT, AF_equivalence_stmt_ast_equivalence_set_list,
+                       rhs_list(3), rhs(4)));
 }
 
 void equivalence_set_action() {  // 412
-  uint32_t node = new_ast_record(AST_EQUIVALENCE_SET);
-  set(node, AF_equivalence_set_ast_equivalence_object_list, list_prepend(rhs_node(4), rhs(2)));
-  set(node, AF_equivalence_set_ast_span, new_span(rhs(1), rhs(5)));
+  NodeId node = new_ast_record(AST_EQUIVALENCE_SET);
+  set_field(node, FLD_equivalence_set_ast_equivalence_object_list,
+            list_prepend(rhs_list(4), rhs_node(2)));
+  set_field(node, FLD_equivalence_set_ast_span, new_span(rhs(1), rhs(5)));
   set_result(node);
 }
 
@@ -196,34 +196,34 @@ void equivalence_set_action() {  // 412
 
 void data_stmt_action() {  // 360
   set_result(list_stmt(AST_DATA_STMT, AF_data_stmt_ast_data_stmt_set_list,
-                   list_prepend(rhs_node(4), rhs(3)), rhs(5)));
+                       list_prepend(rhs_list(4), rhs_node(3)), rhs(5)));
 }
 
 void data_stmt_set_action() {  // 361
-  uint32_t node = new_ast_record(AST_DATA_STMT_SET);
-  set(node, AF_data_stmt_set_ast_data_stmt_object_list, rhs_node(1));
-  set(node, AF_data_stmt_set_ast_data_stmt_value_list, rhs_node(3));
-  set(node, AF_data_stmt_set_ast_span, new_span(rhs(2), rhs(4)));
+  NodeId node = new_ast_record(AST_DATA_STMT_SET);
+  set_field(node, FLD_data_stmt_set_ast_data_stmt_object_list, rhs_list(1));
+  set_field(node, FLD_data_stmt_set_ast_data_stmt_value_list, rhs_list(3));
+  set_field(node, FLD_data_stmt_set_ast_span, new_span(rhs(2), rhs(4)));
   set_result(node);
 }
 
 void data_stmt_variable_action() { check_constant_substring(rhs_node(1)); }  // 362
 
 void data_implied_do_action() {  // 375
-  uint32_t node = new_ast_record(AST_IMPLIED_DO);
-  set(node, AF_implied_do_ast_object_or_value_list, rhs_node(2));
-  set(node, AF_implied_do_ast_name, rhs_node(4));
-  set(node, AF_implied_do_ast_start_expr, rhs_node(6));
-  set(node, AF_implied_do_ast_end_expr, rhs_node(8));
-  set(node, AF_implied_do_ast_step_expr, rhs_node(9));
-  set(node, AF_implied_do_ast_span, new_span(rhs(1), rhs(10)));
+  NodeId node = new_ast_record(AST_IMPLIED_DO);
+  set_field(node, FLD_implied_do_ast_object_or_value_list, rhs_list(2));
+  set_field(node, FLD_implied_do_ast_name, rhs_node(4));
+  set_field(node, FLD_implied_do_ast_start_expr, rhs_node(6));
+  set_field(node, FLD_implied_do_ast_end_expr, rhs_node(8));
+  set_field(node, FLD_implied_do_ast_step_expr, rhs_node(9));
+  set_field(node, FLD_implied_do_ast_span, new_span(rhs(1), rhs(10)));
   set_result(node);
 }
 
 void data_stmt_value_action() {  // 364
-  uint32_t node = new_ast_record(AST_DATA_STMT_VALUE);
-  set(node, AF_data_stmt_value_ast_repeat, rhs_node(1));
-  set(node, AF_data_stmt_value_ast_constant, rhs_node(2));
+  NodeId node = new_ast_record(AST_DATA_STMT_VALUE);
+  set_field(node, FLD_data_stmt_value_ast_repeat, rhs_node(1));
+  set_field(node, FLD_data_stmt_value_ast_constant, rhs_node(2));
   set_result(node);
 }
 
@@ -232,14 +232,14 @@ void data_boz_constant_action() {  // 371
 }
 
 void parameter_stmt_action() {  // 378
-  set_result(list_stmt(AST_PARAMETER_STMT, AF_parameter_stmt_ast_named_constant_def_list, rhs_node(4),
-                   rhs(6)));
+  set_result(list_stmt(AST_PARAMETER_STMT, AF_parameter_stmt_ast_named_constant_def_list,
+                       rhs_list(4), rhs(6)));
 }
 
 void named_constant_def_action() {  // 379
-  uint32_t node = new_ast_record(AST_NAMED_CONSTANT_DEF);
-  set(node, AF_named_constant_def_ast_name, rhs_node(1));
-  set(node, AF_named_constant_def_ast_expr, rhs_node(3));
+  NodeId node = new_ast_record(AST_NAMED_CONSTANT_DEF);
+  set_field(node, FLD_named_constant_def_ast_name, rhs_node(1));
+  set_field(node, FLD_named_constant_def_ast_expr, rhs_node(3));
   set_result(node);
 }
 
@@ -248,64 +248,64 @@ void named_constant_def_action() {  // 379
 
 namespace {
 
-void selector_77std(int32_t from, int32_t to) {
+void selector_77std(TokenId from, TokenId to) {
   if (langlvl_77std()) log_at_tokens(7306, from, to);
 }
 
 // I1: INTEGER, REAL, COMPLEX, LOGICAL (letters).
 void implicit_type(int32_t kind) {
-  uint32_t node = new_ast_record(kind);
-  set(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_node(3));
-  set(node, AF_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(1)));
-  convert_letter_specs(rhs_node(3));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_list(3));
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(1)));
+  convert_letter_specs(rhs_list(3));
   set_result(node);
 }
 
 // I5: INTEGER (kind) (letters) and the like.
 void implicit_type_kind(int32_t kind) {
-  uint32_t node = new_ast_record(kind);
-  set(node, AF_implicit_intrinsic_type_spec_ast_expr, rhs_node(3));
-  set(node, AF_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_node(6));
-  set(node, AF_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(4)));
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_expr, rhs_node(3));
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_list(6));
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(4)));
   selector_77std(rhs(2), rhs(4));
-  convert_letter_specs(rhs_node(6));
+  convert_letter_specs(rhs_list(6));
   set_result(node);
 }
 
 // I9, I10: the selector's node, whose span cell holds the closing token
 // until now.
 void implicit_with_selector(int32_t kind, int list_cell, int span_cell) {
-  uint32_t node = rhs_node(2);
-  if (kind != 0) cell(node, 0) = kind;
-  set(node, list_cell, rhs_node(4));
-  set(node, span_cell, new_span(rhs(1), cell(node, span_cell)));
-  convert_letter_specs(rhs_node(4));
+  NodeId node = rhs_node(2);
+  if (kind) set_kind(node, kind);
+  set_field(node, list_cell, rhs_list(4));
+  set_field(node, span_cell, new_span(rhs(1), token_at(node, span_cell)));
+  convert_letter_specs(rhs_list(4));
   set_result(node);
 }
 
 // I6, I7, I8: a new IMPLICIT_CHARACTER.
-uint32_t implicit_character(uint32_t kind_expr, uint32_t length, uint32_t letters, int32_t first,
-                            int32_t last) {
-  uint32_t node = new_ast_record(AST_IMPLICIT_CHARACTER);
-  set(node, AF_implicit_character_spec_ast_expr, kind_expr);
-  set(node, AF_implicit_character_spec_ast_length_selector, length);
-  set(node, AF_implicit_character_spec_ast_letter_spec_list, letters);
-  set(node, AF_implicit_character_spec_ast_span, new_span(first, last));
+NodeId implicit_character(NodeId kind_expr, NodeId length, ListId letters, TokenId first,
+                          TokenId last) {
+  NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
+  set_field(node, FLD_implicit_character_spec_ast_expr, kind_expr);
+  set_field(node, FLD_implicit_character_spec_ast_length_selector, length);
+  set_field(node, FLD_implicit_character_spec_ast_letter_spec_list, letters);
+  set_field(node, FLD_implicit_character_spec_ast_span, new_span(first, last));
   return node;
 }
 
-uint32_t new_star(int32_t token) {
-  uint32_t node = new_ast_record(AST_STAR);
-  cell(node, AF_star_ast_token) = token;
+NodeId new_star(TokenId token) {
+  NodeId node = new_ast_record(AST_STAR);
+  set_field(node, FLD_star_ast_token, token);
   return node;
 }
 
 // K2: a character selector; the closing token waits in the span cell.
-void implicit_char_selector(uint32_t kind_expr, uint32_t length, int32_t close) {
-  uint32_t node = new_ast_record(AST_IMPLICIT_CHARACTER);
-  set(node, AF_implicit_character_spec_ast_expr, kind_expr);
-  set(node, AF_implicit_character_spec_ast_length_selector, length);
-  cell(node, AF_implicit_character_spec_ast_span) = close;
+void implicit_char_selector(NodeId kind_expr, NodeId length, TokenId close) {
+  NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
+  set_field(node, FLD_implicit_character_spec_ast_expr, kind_expr);
+  set_field(node, FLD_implicit_character_spec_ast_length_selector, length);
+  set_field(node, AF_implicit_character_spec_ast_span, close);  // the closing token, until the span
   selector_77std(rhs(1), close);
   set_result(node);
 }
@@ -313,12 +313,13 @@ void implicit_char_selector(uint32_t kind_expr, uint32_t length, int32_t close) 
 }  // namespace
 
 void implicit_stmt_action() {  // 380
-  set_result(list_stmt(AST_IMPLICIT_STMT, AF_implicit_stmt_ast_implicit_spec_list, rhs_node(3), rhs(4)));
+  set_result(
+      list_stmt(AST_IMPLICIT_STMT, AF_implicit_stmt_ast_implicit_spec_list, rhs_list(3), rhs(4)));
 }
 
 void implicit_none_stmt_action() {  // 381
-  uint32_t node =
-      list_stmt(AST_IMPLICIT_NONE_STMT, AF_implicit_stmt_ast_implicit_spec_list, new_list_head(), rhs(4));
+  NodeId node = list_stmt(AST_IMPLICIT_NONE_STMT, AF_implicit_stmt_ast_implicit_spec_list,
+                          new_list_head(), rhs(4));
   check_77std_statement(node, "IMPLICIT NONE");
   set_result(node);
 }
@@ -329,26 +330,26 @@ void implicit_complex_action() { implicit_type(AST_IMPLICIT_COMPLEX); }  // 385
 void implicit_logical_action() { implicit_type(AST_IMPLICIT_LOGICAL); }  // 387
 
 void implicit_doubleprecision_action() {  // 384
-  uint32_t node = new_ast_record(AST_IMPLICIT_DOUBLEPRECISION);
-  set(node, AF_implicit_doubleprecision_spec_ast_letter_spec_list, rhs_node(3));
-  set(node, AF_implicit_doubleprecision_spec_ast_span, new_span(rhs(1), rhs(1)));
-  convert_letter_specs(rhs_node(3));
+  NodeId node = new_ast_record(AST_IMPLICIT_DOUBLEPRECISION);
+  set_field(node, FLD_implicit_doubleprecision_spec_ast_letter_spec_list, rhs_list(3));
+  set_field(node, FLD_implicit_doubleprecision_spec_ast_span, new_span(rhs(1), rhs(1)));
+  convert_letter_specs(rhs_list(3));
   set_result(node);
 }
 
 void implicit_character_action() {  // 386
-  uint32_t node = implicit_character(0, 0, rhs_node(3), rhs(1), rhs(1));
-  convert_letter_specs(rhs_node(3));
+  NodeId node = implicit_character(NO_NODE, NO_NODE, rhs_list(3), rhs(1), rhs(1));
+  convert_letter_specs(rhs_list(3));
   set_result(node);
 }
 
 void implicit_derived_type_action() {  // 388
-  uint32_t node = new_ast_record(AST_IMPLICIT_DERIVED_TYPE);
-  set(node, AF_implicit_derived_type_spec_ast_name, rhs_node(3));
-  set(node, AF_implicit_derived_type_spec_ast_letter_spec_list, rhs_node(6));
-  set(node, AF_implicit_derived_type_spec_ast_span, new_span(rhs(1), rhs(4)));
+  NodeId node = new_ast_record(AST_IMPLICIT_DERIVED_TYPE);
+  set_field(node, FLD_implicit_derived_type_spec_ast_name, rhs_node(3));
+  set_field(node, FLD_implicit_derived_type_spec_ast_letter_spec_list, rhs_list(6));
+  set_field(node, FLD_implicit_derived_type_spec_ast_span, new_span(rhs(1), rhs(4)));
   if (langlvl_77std()) log_at_tokens(7320, rhs(1), rhs(4));
-  convert_letter_specs(rhs_node(6));
+  convert_letter_specs(rhs_list(6));
   set_result(node);
 }
 
@@ -358,34 +359,34 @@ void implicit_complex_kind_action() { implicit_type_kind(AST_IMPLICIT_COMPLEX); 
 void implicit_logical_kind_action() { implicit_type_kind(AST_IMPLICIT_LOGICAL); }  // 395
 
 void implicit_character_star_action() {  // 392
-  uint32_t node = implicit_character(0, new_star(rhs(3)), rhs_node(6), rhs(1), rhs(4));
+  NodeId node = implicit_character(NO_NODE, new_star(rhs(3)), rhs_list(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
-  convert_letter_specs(rhs_node(6));
+  convert_letter_specs(rhs_list(6));
   set_result(node);
 }
 
 void implicit_character_star_kind_action() {  // 393
-  uint32_t node = implicit_character(rhs_node(5), new_star(rhs(3)), rhs_node(8), rhs(1), rhs(6));
+  NodeId node = implicit_character(rhs_node(5), new_star(rhs(3)), rhs_list(8), rhs(1), rhs(6));
   selector_77std(rhs(2), rhs(6));
-  convert_letter_specs(rhs_node(8));
+  convert_letter_specs(rhs_list(8));
   set_result(node);
 }
 
 void implicit_character_selector_action() {  // 394
-  uint32_t selector = rhs_node(3);
+  ListId selector = rhs_list(3);
   uint32_t n = list_length(selector);
-  uint32_t first = node_at(selector, LIST_FIRST);
-  uint32_t length = node_at(first, LINK_ELEMENT);
-  uint32_t second = node_at(first, LINK_NEXT);
-  uint32_t kind_expr = second != 0 ? node_at(second, LINK_ELEMENT) : 0;
+  LinkId first = list_first_link(selector);
+  NodeId length = link_element(first);
+  LinkId second = link_next(first);
+  NodeId kind_expr = second ? link_element(second) : NO_NODE;
   if (n > 2) {
-    uint32_t third = node_at(node_at(second, LINK_NEXT), LINK_ELEMENT);
-    uint32_t last = node_at(node_at(selector, LIST_LAST), LINK_ELEMENT);
+    NodeId third = link_element(link_next(second));
+    NodeId last = link_element(list_last_link(selector));
     log_at_tokens(3183, left_span(third), right_span(last));
   }
-  uint32_t node = implicit_character(kind_expr, length, rhs_node(6), rhs(1), rhs(4));
+  NodeId node = implicit_character(kind_expr, length, rhs_list(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));
-  convert_letter_specs(rhs_node(6));
+  convert_letter_specs(rhs_list(6));
   set_result(node);
 }
 
@@ -411,9 +412,10 @@ void implicit_character_length_action() {  // 399
 }
 
 void implicit_kind_selector_action() {  // 401
-  uint32_t node = new_ast_record(AST_IMPLICIT_INTEGER);
-  set(node, AF_implicit_intrinsic_type_spec_ast_expr, rhs_node(4));
-  cell(node, AF_implicit_intrinsic_type_spec_ast_span) = rhs(5);
+  NodeId node = new_ast_record(AST_IMPLICIT_INTEGER);
+  set_field(node, FLD_implicit_intrinsic_type_spec_ast_expr, rhs_node(4));
+  set_field(node, AF_implicit_intrinsic_type_spec_ast_span,
+            rhs(5));  // the closing token, until the span
   selector_77std(rhs(1), rhs(5));
   set_result(node);
 }
@@ -423,12 +425,14 @@ void implicit_len_then_kind_selector_action() {  // 404
   implicit_char_selector(rhs_node(6), rhs_node(2), rhs(7));
 }
 void implicit_kind_len_selector_action() { implicit_char_selector(rhs_node(4), rhs_node(5), rhs(6)); }  // 405
-void implicit_len_selector_action() { implicit_char_selector(0, rhs_node(4), rhs(5)); }             // 406
+void implicit_len_selector_action() {
+  implicit_char_selector(NO_NODE, rhs_node(4), rhs(5));
+}  // 406
 
 void implicit_star_length_action() {  // 407
-  uint32_t node = new_ast_record(AST_IMPLICIT_CHARACTER);
-  set(node, AF_implicit_character_spec_ast_length_selector, rhs_node(2));
-  cell(node, AF_implicit_character_spec_ast_span) = right_token(rhs_node(2));
+  NodeId node = new_ast_record(AST_IMPLICIT_CHARACTER);
+  set_field(node, FLD_implicit_character_spec_ast_length_selector, rhs_node(2));
+  set_field(node, AF_implicit_character_spec_ast_span, right_token(rhs_node(2)));  // as above
   set_result(node);
 }
 
@@ -436,29 +440,29 @@ void implicit_star_length_action() {  // 407
 // COMMON.
 
 void common_stmt_action() {
-  uint32_t first = new_common_block(rhs_node(3), rhs_node(4));
+  NodeId first = new_common_block(rhs_node(3), rhs_list(4));
   set_result(list_stmt(AST_COMMON_STMT, AF_common_stmt_ast_common_block_list,
-                   list_prepend(rhs_node(5), static_cast<int32_t>(first)), rhs(6)));
+                       list_prepend(rhs_list(5), first), rhs(6)));
 }
 
 void common_object_action() {
-  uint32_t node = new_ast_record(AST_COMMON_BLOCK_OBJECT);
-  set(node, AF_common_block_object_ast_name, rhs_node(1));
-  set(node, AF_common_block_object_ast_explicit_shape_spec, rhs_node(2));
+  NodeId node = new_ast_record(AST_COMMON_BLOCK_OBJECT);
+  set_field(node, FLD_common_block_object_ast_name, rhs_node(1));
+  set_field(node, FLD_common_block_object_ast_explicit_shape_spec, rhs_node(2));
   set_result(node);
 }
 
 void common_shape_action() {
-  uint32_t node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_node(2));
-  set(node, AF_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(rhs(1), rhs(3)));
+  NodeId node = new_ast_record(AST_EXPLICIT_ASSUMED_OR_DEFERRED_SHAPE_SPEC);
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list, rhs_list(2));
+  set_field(node, FLD_explicit_assumed_or_deferred_shape_spec_ast_span, new_span(rhs(1), rhs(3)));
   set_result(node);
 }
 
 void blank_common_block_action() {
-  list_append(rhs_node(1), static_cast<int32_t>(new_common_block(0, rhs_node(4))));
+  list_append(rhs_list(1), new_common_block(NO_NODE, rhs_list(4)));
 }
 
 void named_common_block_action() {
-  list_append(rhs_node(1), static_cast<int32_t>(new_common_block(rhs_node(4), rhs_node(6))));
+  list_append(rhs_list(1), new_common_block(rhs_node(4), rhs_list(6)));
 }

@@ -14,24 +14,23 @@ namespace {
 // Puts a unit node together: an omitted program part or subprogram list
 // becomes an empty one, the span runs from the heading to the END
 // statement, and the END statement is checked and placed.
-uint32_t assemble_unit(int32_t kind, uint32_t unit_stmt, uint32_t part, uint32_t subprograms,
-                       uint32_t end) {
-  int32_t left;
-  if (unit_stmt != 0)
+NodeId assemble_unit(int32_t kind, NodeId unit_stmt, NodeId part, ListId subprograms, NodeId end) {
+  TokenId left;
+  if (unit_stmt)
     left = stmt_left_token(unit_stmt);
-  else if (part != 0 || subprograms != 0)
-    left = unit_first_token;
+  else if (part || subprograms)
+    left = TokenId::from_word(unit_first_token);
   else
     left = stmt_left_token(end);
-  if (part == 0) part = new_program_part();
-  if (subprograms == 0 || kind == AST_BLOCKDATA_UNIT) subprograms = new_list_head();
-  uint32_t unit = new_ast_record(kind);
-  ast_cell(unit + AF_unit_ast_unit_stmt) = static_cast<int32_t>(unit_stmt);
-  ast_cell(unit + AF_unit_ast_program_part) = static_cast<int32_t>(part);
-  ast_cell(unit + AF_unit_ast_subprogram_list) = static_cast<int32_t>(subprograms);
-  ast_cell(unit + AF_unit_ast_end_stmt) = static_cast<int32_t>(end);
-  int32_t right = stmt_right_token(end);
-  ast_cell(unit + AF_unit_ast_span) = static_cast<int32_t>(new_span(left, right));
+  if (!part) part = new_program_part();
+  if (!subprograms || kind == AST_BLOCKDATA_UNIT) subprograms = new_list_head();
+  NodeId unit = new_ast_record(kind);
+  set_field(unit, FLD_unit_ast_unit_stmt, unit_stmt);
+  set_field(unit, FLD_unit_ast_program_part, part);
+  set_field(unit, FLD_unit_ast_subprogram_list, subprograms);
+  set_field(unit, FLD_unit_ast_end_stmt, end);
+  TokenId right = stmt_right_token(end);
+  set_field(unit, FLD_unit_ast_span, new_span(left, right));
   check_end_statement(unit, right);
   return unit;
 }
@@ -39,28 +38,28 @@ uint32_t assemble_unit(int32_t kind, uint32_t unit_stmt, uint32_t part, uint32_t
 // An internal subprogram may not contain internal subprograms of its own:
 // they are reported and left out.
 void internal_unit(int32_t kind, int msgno) {
-  uint32_t unit = assemble_unit(kind, rhs_node(1), rhs_node(2), 0, rhs_node(4));
-  if (rhs(3) != 0) log_about(msgno, unit);
+  NodeId unit = assemble_unit(kind, rhs_node(1), rhs_node(2), NO_LIST, rhs_node(4));
+  if (rhs(3)) log_about(msgno, unit);
   set_result(unit);
 }
 
 void module_unit(int32_t kind) {
-  set_result(assemble_unit(kind, rhs_node(1), rhs_node(2), rhs_node(3), rhs_node(4)));
+  set_result(assemble_unit(kind, rhs_node(1), rhs_node(2), rhs_list(3), rhs_node(4)));
 }
 
 // Headings: label_opt KEYWORD name eos.
-uint32_t heading(int32_t kind, int name_cell) {
-  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
-  ast_cell(node + name_cell) = rhs(3);
+NodeId heading(int32_t kind, int name_cell) {
+  NodeId node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
+  set_field(node, name_cell, rhs_node(3));
   return node;
 }
 
 // END statements: label_opt END eos, and label_opt END-keyword name_opt eos.
-uint32_t end_bare(int32_t kind) { return new_statement_node(kind, rhs_node(1), rhs(2), rhs(3)); }
+NodeId end_bare(int32_t kind) { return new_statement_node(kind, rhs_node(1), rhs(2), rhs(3)); }
 
-uint32_t end_named(int32_t kind, const char* keyword) {
-  uint32_t node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
-  ast_cell(node + AF_end_stmt_ast_name) = rhs(3);
+NodeId end_named(int32_t kind, const char* keyword) {
+  NodeId node = new_statement_node(kind, rhs_node(1), rhs(2), rhs(4));
+  set_field(node, FLD_end_stmt_ast_name, rhs_node(3));
   if (keyword != nullptr) check_77std_statement(node, keyword);
   return node;
 }
@@ -70,11 +69,11 @@ uint32_t end_named(int32_t kind, const char* keyword) {
 // ---- Main programs, modules, block data ----
 
 void main_program_bare_action() {
-  set_result(assemble_unit(AST_PROGRAM_UNIT, 0, 0, rhs_node(1), rhs_node(2)));
+  set_result(assemble_unit(AST_PROGRAM_UNIT, NO_NODE, NO_NODE, rhs_list(1), rhs_node(2)));
 }
 
 void main_program_action() {
-  set_result(assemble_unit(AST_PROGRAM_UNIT, 0, rhs_node(1), rhs_node(2), rhs_node(3)));
+  set_result(assemble_unit(AST_PROGRAM_UNIT, NO_NODE, rhs_node(1), rhs_list(2), rhs_node(3)));
 }
 
 void main_program_named_action() { module_unit(AST_PROGRAM_UNIT); }
@@ -84,7 +83,7 @@ void end_program_stmt_action() { set_result(end_bare(AST_END_PROGRAM_STMT)); }
 void end_program_named_action() { set_result(end_named(AST_END_PROGRAM_STMT, "END PROGRAM")); }
 
 void module_action() {
-  uint32_t unit = assemble_unit(AST_MODULE_UNIT, rhs_node(1), rhs_node(2), rhs_node(3), rhs_node(4));
+  NodeId unit = assemble_unit(AST_MODULE_UNIT, rhs_node(1), rhs_node(2), rhs_list(3), rhs_node(4));
   if (langlvl_77std()) log_about(7314, unit);  // "Modules are not permitted in standard Fortran."
   set_result(unit);
 }
@@ -94,7 +93,7 @@ void end_module_stmt_action() { set_result(end_bare(AST_END_MODULE_STMT)); }
 void end_module_named_action() { set_result(end_named(AST_END_MODULE_STMT, nullptr)); }
 
 void block_data_action() {
-  set_result(assemble_unit(AST_BLOCKDATA_UNIT, rhs_node(1), rhs_node(2), 0, rhs_node(3)));
+  set_result(assemble_unit(AST_BLOCKDATA_UNIT, rhs_node(1), rhs_node(2), NO_LIST, rhs_node(3)));
 }
 
 void block_data_stmt_action() {
@@ -113,12 +112,12 @@ void end_program_part_action() { set_result(end_program_part(rhs_node(1))); }
 // left for the next part to collect.
 void empty_program_part_action() {
   clear_dummy_marks();
-  rhs(1) = 0;
+  set_result(NO_NODE);
 }
 
 void program_part_from_uses_action() {
-  uint32_t part = new_program_part();
-  ast_cell(part + AF_program_part_ast_use_stmt_list) = rhs(1);
+  NodeId part = new_program_part();
+  set_field(part, FLD_program_part_ast_use_stmt_list, rhs_list(1));
   set_result(part);
 }
 
@@ -129,30 +128,28 @@ void program_part_next_action() { set_result(place_statement(rhs_node(1), rhs_no
 // ---- USE ----
 
 void use_stmt_action() {
-  uint32_t node = new_statement_node(AST_USE_STMT, rhs_node(1), rhs(2), rhs(5));
-  ast_cell(node + AF_use_stmt_ast_name) = rhs(3);
-  uint32_t renames = rhs_node(4);
-  ast_cell(node + AF_use_stmt_ast_rename_list) =
-      static_cast<int32_t>(renames != 0 ? renames : new_list_head());
+  NodeId node = new_statement_node(AST_USE_STMT, rhs_node(1), rhs(2), rhs(5));
+  set_field(node, FLD_use_stmt_ast_name, rhs_node(3));
+  ListId renames = rhs_list(4);
+  set_field(node, FLD_use_stmt_ast_rename_list, renames ? renames : new_list_head());
   check_77std_statement(node, "USE");
   set_result(node);
 }
 
 void use_only_stmt_action() {
-  uint32_t node = new_statement_node(AST_USE_ONLY_STMT, rhs_node(1), rhs(2), rhs(8));
-  ast_cell(node + AF_use_only_stmt_ast_name) = rhs(3);
-  uint32_t only = rhs_node(7);
-  ast_cell(node + AF_use_only_stmt_ast_only_list) =
-      static_cast<int32_t>(only != 0 ? only : new_list_head());
+  NodeId node = new_statement_node(AST_USE_ONLY_STMT, rhs_node(1), rhs(2), rhs(8));
+  set_field(node, FLD_use_only_stmt_ast_name, rhs_node(3));
+  ListId only = rhs_list(7);
+  set_field(node, FLD_use_only_stmt_ast_only_list, only ? only : new_list_head());
   check_77std_statement(node, "USE");
   set_result(node);
 }
 
 // local => use
 void rename_action() {
-  uint32_t node = new_ast_record(AST_RENAME);
-  ast_cell(node + AF_rename_ast_local_name) = rhs(1);
-  ast_cell(node + AF_rename_ast_use_name) = rhs(3);
+  NodeId node = new_ast_record(AST_RENAME);
+  set_field(node, FLD_rename_ast_local_name, rhs_node(1));
+  set_field(node, FLD_rename_ast_use_name, rhs_node(3));
   set_result(node);
 }
 
@@ -160,19 +157,21 @@ void rename_action() {
 
 // CONTAINS makes no node: its value is the CONTAINS token.
 void contains_stmt_action() {
-  int32_t token = rhs(2);
+  TokenId token = rhs(2);
   if (langlvl_77std()) log_at_tokens_insert(7319, token, token, "CONTAINS");
-  rhs(1) = token;
+  set_result(token);
 }
 
 void internal_subprogram_part_action() {
-  if (list_length(rhs_node(2)) == 0) log_at_tokens(3148, rhs(1), rhs(1));  // "Missing internal subprograms."
-  rhs(1) = rhs(2);
+  if (list_length(rhs_list(2)) == 0)
+    log_at_tokens(3148, rhs(1), rhs(1));  // "Missing internal subprograms."
+  set_result(rhs_list(2));
 }
 
 void module_subprogram_part_action() {
-  if (list_length(rhs_node(2)) == 0) log_at_tokens(3149, rhs(1), rhs(1));  // "Missing module subprograms."
-  rhs(1) = rhs(2);
+  if (list_length(rhs_list(2)) == 0)
+    log_at_tokens(3149, rhs(1), rhs(1));  // "Missing module subprograms."
+  set_result(rhs_list(2));
 }
 
 void internal_function_action() { internal_unit(AST_FUNCTION_UNIT, 3218); }
@@ -186,27 +185,28 @@ void function_unit_action() { module_unit(AST_FUNCTION_UNIT); }
 void subroutine_unit_action() { module_unit(AST_SUBROUTINE_UNIT); }
 
 void prefix_action() {
-  int32_t token = rhs(1);
-  int32_t kind = lex_tokens[token].code == RECURSIVE_TK ? AST_RECURSIVE : AST_PURE;
-  uint32_t node = new_ast_record(kind);
-  ast_cell(node + AF_prefix_ast_token) = token;
-  ast_cell(node + AF_prefix_ast_span) = static_cast<int32_t>(new_span(token, token));
+  TokenId token = rhs(1);
+  int32_t kind = token_record(token).code == RECURSIVE_TK ? AST_RECURSIVE : AST_PURE;
+  NodeId node = new_ast_record(kind);
+  set_field(node, FLD_prefix_ast_token, token);
+  set_field(node, FLD_prefix_ast_span, new_span(token, token));
   set_result(node);
 }
 
 // label_opt prefix_opt FUNCTION name ( dummies ) result_opt eos
 void function_stmt_action() {
-  uint32_t prefixes = rhs_node(2);
-  int32_t first = prefixes != 0 ? first_prefix_token(prefixes) : rhs(3);
-  uint32_t node = new_statement_node(AST_FUNCTION, rhs_node(1), first, rhs(9));
-  uint32_t name = rhs_node(4), dummies = rhs_node(6), result = rhs_node(8);
-  if (dummies == 0) dummies = new_list_head();
-  ast_cell(node + AF_function_stmt_ast_name) = static_cast<int32_t>(name);
-  ast_cell(node + AF_function_stmt_ast_dummy_arg_list) = static_cast<int32_t>(dummies);
-  ast_cell(node + AF_function_stmt_ast_result_name) = static_cast<int32_t>(result);
-  if (prefixes != 0) apply_function_prefixes(node, prefixes);
-  if (result != 0 && name_index_of(result) == name_index_of(name)) {
-    int32_t token = field(result, AF_name_ast_token);
+  ListId prefixes = rhs_list(2);
+  TokenId first = prefixes ? first_prefix_token(prefixes) : rhs(3);
+  NodeId node = new_statement_node(AST_FUNCTION, rhs_node(1), first, rhs(9));
+  NodeId name = rhs_node(4), result = rhs_node(8);
+  ListId dummies = rhs_list(6);
+  if (!dummies) dummies = new_list_head();
+  set_field(node, FLD_function_stmt_ast_name, name);
+  set_field(node, FLD_function_stmt_ast_dummy_arg_list, dummies);
+  set_field(node, FLD_function_stmt_ast_result_name, result);
+  if (prefixes) apply_function_prefixes(node, prefixes);
+  if (result && name_index_of(result) == name_index_of(name)) {
+    auto token = get_field(result, FLD_name_ast_token);
     // "When RESULT is specified, result-name must not be the same as function name."
     log_at_tokens(3216, token, token);
   }
@@ -216,28 +216,28 @@ void function_stmt_action() {
 
 // label_opt prefix_opt SUBROUTINE name dummies_opt eos
 void subroutine_stmt_action() {
-  uint32_t prefixes = rhs_node(2);
-  int32_t first = prefixes != 0 ? first_prefix_token(prefixes) : rhs(3);
-  uint32_t node = new_statement_node(AST_SUBROUTINE, rhs_node(1), first, rhs(6));
-  if (prefixes != 0) apply_subroutine_prefixes(node, prefixes);
-  uint32_t dummies = rhs_node(5);
-  if (dummies == 0) dummies = new_list_head();
-  ast_cell(node + AF_subroutine_stmt_ast_name) = rhs(4);
-  ast_cell(node + AF_subroutine_stmt_ast_dummy_arg_list) = static_cast<int32_t>(dummies);
+  ListId prefixes = rhs_list(2);
+  TokenId first = prefixes ? first_prefix_token(prefixes) : rhs(3);
+  NodeId node = new_statement_node(AST_SUBROUTINE, rhs_node(1), first, rhs(6));
+  if (prefixes) apply_subroutine_prefixes(node, prefixes);
+  ListId dummies = rhs_list(5);
+  if (!dummies) dummies = new_list_head();
+  set_field(node, FLD_subroutine_stmt_ast_name, rhs_node(4));
+  set_field(node, FLD_subroutine_stmt_ast_dummy_arg_list, dummies);
   mark_dummy_names(dummies);
-  if (prefixes != 0 && langlvl_77std()) log_at_tokens(7317, first, first);
+  if (prefixes && langlvl_77std()) log_at_tokens(7317, first, first);
   set_result(node);
 }
 
 void result_action() {
   if (langlvl_77std()) log_at_tokens(7318, rhs(1), rhs(4));  // "RESULT is not permitted ..."
-  rhs(1) = rhs(3);
+  set_result(rhs_node(3));
 }
 
 // An alternate-return dummy argument.
 void star_dummy_action() {
-  uint32_t node = new_ast_record(AST_STAR);
-  ast_cell(node + AF_star_ast_token) = rhs(1);
+  NodeId node = new_ast_record(AST_STAR);
+  set_field(node, FLD_star_ast_token, rhs(1));
   set_result(node);
 }
 

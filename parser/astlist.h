@@ -5,16 +5,19 @@
 #pragma once
 #include <cstdint>
 
+#include "parser/handles.h"
+
 enum { LIST_FIRST = 0, LIST_LAST = 1, LIST_COUNT = 2 };  // head cells
 enum { LINK_NEXT = 0, LINK_ELEMENT = 1 };                // link cells
 
-uint32_t new_list_head();
-uint32_t list_append(uint32_t list, int32_t element);
-uint32_t list_prepend(uint32_t list, int32_t element);
-uint32_t list_append_if_any(uint32_t list, int32_t element);
-uint32_t list_append_first_field(uint32_t list, uint32_t node);
-uint32_t list_prepend_first_field(uint32_t list, uint32_t node);
+ListId new_list_head();
+ListId list_append(ListId list, NodeId element);
+ListId list_prepend(ListId list, NodeId element);
+ListId list_append_if_any(ListId list, NodeId element);
+// The node's first field (a statement's label) when it has one.
+ListId list_append_first_field(ListId list, NodeId node);
+ListId list_prepend_first_field(ListId list, NodeId node);
 // Joins b after a; b's head must not be used afterwards.
-uint32_t list_concat(uint32_t a, uint32_t b);
+ListId list_concat(ListId a, ListId b);
 // Reverses the links of a list head in place.
-void list_reverse(uint32_t list);
+void list_reverse(ListId list);

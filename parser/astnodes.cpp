@@ -19,9 +19,9 @@ static_assert([] {
   return n == AST_KIND_ASSIGNED;
 }(), "311 assigned kinds");
 
-uint32_t new_ast_record(int32_t kind) {
+NodeId new_ast_record(int32_t kind) {
   const AstRecordInfo& rec = ast_kind_record(kind);
   uint32_t node = new_ast_node(rec.cells, rec.name);
   ast_cell(node) = kind;
-  return node;
+  return NodeId(node);
 }

@@ -8,6 +8,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <type_traits>
+
+#include "lexer/token.h"
+#include "parser/handles.h"
 
 // Node kinds: AST_<name> = number.  Numbers 271 to 301 and 325 are unassigned.
 enum AST_KIND : int32_t {
@@ -29,6 +33,26 @@ enum AST_FIELD_CELL : int32_t {
 #define AST_FIELD(record, cell, name, type) AF_##record##_##name = cell,
 #include "parser/astnodes.def"
 };
+
+// Typed fields: FLD_<record>_<field> is the cell of a field together with the
+// type of what it holds, a NodeId, ListId or TokenId for the NODE, LIST and
+// TOKEN fields and the plain 32-bit word for the others.  get_field and
+// set_field (parser/nodes.h) read and write through them, so that a field
+// takes only what the catalogue says it holds.
+template <class T>
+struct AstField {
+  int32_t cell;
+};
+using AstFieldValue_NODE = NodeId;
+using AstFieldValue_LIST = ListId;
+using AstFieldValue_TOKEN = TokenId;
+using AstFieldValue_TKR = int32_t;
+using AstFieldValue_SYMBOL = int32_t;
+using AstFieldValue_INT = int32_t;
+using AstFieldValue_VALUE = int32_t;
+#define AST_FIELD(record, cell, name, type) \
+  inline constexpr AstField<AstFieldValue_##type> FLD_##record##_##name{cell};
+#include "parser/astnodes.def"
 
 // Cell counts of the records: CELLS_<record>.
 enum AST_RECORD_CELLS : uint32_t {
@@ -154,4 +178,4 @@ constexpr const AstFieldInfo& ast_record_field(const AstRecordInfo& rec, int i) 
 
 // Allocates a node of an assigned kind with its record's cell count and
 // allocation name, and writes the kind into cell 0.  The fields read 0.
-uint32_t new_ast_record(int32_t kind);
+NodeId new_ast_record(int32_t kind);

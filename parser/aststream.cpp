@@ -156,7 +156,7 @@ uint32_t ast_get(Reader& r) {
   int32_t kind = static_cast<int32_t>(next_word(r));
   if (kind == 0) return 0;
   if (!ast_kind_assigned(kind)) bad_kind("ast_get", kind);
-  uint32_t node = new_ast_record(kind);
+  uint32_t node = new_ast_record(kind).raw();
   const AstRecordInfo& rec = ast_kind_record(kind);
   for (int i = 0; i < rec.field_count; ++i) {
     const AstFieldInfo& field = ast_record_field(rec, i);

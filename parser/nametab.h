@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "lexer/token.h"
+#include "parser/handles.h"
+
 // One record per name index; 12 bytes, the layout that module files store.
 struct NAME_INFO {
   int32_t next;    // next name index in the same hash chain, 0 at the end
@@ -48,3 +51,7 @@ int32_t find_or_enter_name(const char* text, int code);
 int32_t find_name(const char* text, int code);
 // The name's NUL-terminated text in lex_text; must not be modified.
 const char* name_text(int32_t name);
+
+// The same on handles (parser/handles.h, lexer/token.h).
+inline void enter_token_name(TokenId token, int code) { enter_token_name(token.word(), code); }
+inline NAME_INFO& name_record(NameId name) { return name_info[name.index()]; }

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "parser/handles.h"
+
 extern int32_t block_stack_depth;  // open DO blocks on the block stack
 extern int32_t max_case_values;    // largest number of case value ranges in one CASE construct
 
@@ -15,29 +17,29 @@ constexpr int32_t BLOCK_STACK_GROWTH = 64;
 
 // A DO statement placed into the current part opens its DO_BLOCK, which
 // becomes the current part.
-uint32_t open_do_block(uint32_t part, uint32_t do_stmt);
+NodeId open_do_block(NodeId part, NodeId do_stmt);
 // A labelled statement just placed closes the DO loops that end on its
 // label; returns the new current part.
-uint32_t close_do_blocks_at_label(uint32_t part, uint32_t stmt);
+NodeId close_do_blocks_at_label(NodeId part, NodeId stmt);
 // An END DO statement closes the loop it matches; returns the new current
 // part.
-uint32_t close_with_end_do(uint32_t part, uint32_t end_do);
+NodeId close_with_end_do(NodeId part, NodeId end_do);
 // At the end of a part, closes every loop still open; returns the
 // PROGRAM_PART (or the construct's BLOCK).
-uint32_t close_do_constructs(uint32_t part);
+NodeId close_do_constructs(NodeId part);
 // The construct-name checks of an IF or CASE construct being placed into
 // the current part; they merge the construct's blocks into it.
-void check_if_construct(uint32_t part, uint32_t if_construct);
-void check_case_construct(uint32_t part, uint32_t case_construct);
+void check_if_construct(NodeId part, NodeId if_construct);
+void check_case_construct(NodeId part, NodeId case_construct);
 
 // The steps of the above, for their tests.
 // The innermost-to-outermost run of open DO blocks from the current part;
 // the outermost whose terminal label is the statement's label, else 0.
-uint32_t find_do_block_for_label(uint32_t part, uint32_t stmt);
+NodeId find_do_block_for_label(NodeId part, NodeId stmt);
 // The DO_BLOCK that the END DO closes, or 0 (with its messages).
-uint32_t match_end_do(uint32_t part, uint32_t end_do);
+NodeId match_end_do(NodeId part, NodeId end_do);
 // Merges the block into the part on top of the block stack and lets its DO
 // construct's span end with the block's last statement.  The caller pops.
-void close_do_block(uint32_t block);
+void close_do_block(NodeId block);
 // Adds BLOCK_STACK_GROWTH entries of capacity to the block stack.
 void reallocate_block_stack();

@@ -2,70 +2,109 @@
 // grammar area.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "diag/msglog.h"
+#include "lexer/token.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/handles.h"
 
 enum { NAME_KIND = 1 };
 
 // Enters the token's text as an identifier and makes a NAME node for it.
-uint32_t new_name_node(int32_t token);
+NodeId new_name_node(TokenId token);
 // Enters the token's text as a name with the token's own code and makes an
 // operator node of the given kind.
-uint32_t new_operator_node(int32_t kind, int32_t token);
+NodeId new_operator_node(int32_t kind, TokenId token);
 // Enters the token's text as a name with the token's own code and makes a
-// literal node of the given kind with its kind parameter (0 for none).
-uint32_t new_literal_node(int32_t kind, int32_t token, uint32_t kind_param);
+// literal node of the given kind with its kind parameter (none for none).
+NodeId new_literal_node(int32_t kind, TokenId token, NodeId kind_param);
 
 // Brings a statement label's token to its canonical text: at most five
 // digits (3127), no leading zeros, "0" for a label of zeros (3188).
-void normalize_label_token(int32_t token);
+void normalize_label_token(TokenId token);
 // A LABEL node for a label token: normalised and entered with LABEL_TK.
-uint32_t new_label_node(int32_t token);
+NodeId new_label_node(TokenId token);
 // A LABEL node made from an integer literal read where a label stands.
-uint32_t new_label_from_literal(uint32_t literal);
+NodeId new_label_from_literal(NodeId literal);
 
 // The statement's label field gets the label, and the label's stmt field
 // the statement.
-void set_stmt_label(uint32_t stmt, uint32_t label);
+void set_stmt_label(NodeId stmt, NodeId label);
 // A statement node of the kind with its label and a span from first to last
 // (its first keyword and its eos token, as a rule).
-uint32_t new_statement_node(int32_t kind, uint32_t label, int32_t first, int32_t last);
+NodeId new_statement_node(int32_t kind, NodeId label, TokenId first, TokenId last);
 
-// Fields by cell.
-inline int32_t field(uint32_t node, int cell) { return ast_cell(node + cell); }
-inline uint32_t node_at(uint32_t node, int cell) {
-  return static_cast<uint32_t>(ast_cell(node + cell));
+// Fields by cell number, each read as the handle of what it holds.
+inline int32_t& node_cell(NodeId node, int cell) {
+  return ast_cell(node.index() + static_cast<uint32_t>(cell));
 }
-inline int32_t kind_of(uint32_t node) { return node == 0 ? 0 : ast_cell(node); }
+inline int32_t field(NodeId node, int cell) { return node_cell(node, cell); }
+inline NodeId node_at(NodeId node, int cell) { return NodeId::from_word(node_cell(node, cell)); }
+inline ListId list_at(NodeId node, int cell) { return ListId::from_word(node_cell(node, cell)); }
+inline TokenId token_at(NodeId node, int cell) { return TokenId::from_word(node_cell(node, cell)); }
+inline void set_field(NodeId node, int cell, int32_t value) { node_cell(node, cell) = value; }
+inline void set_field(NodeId node, int cell, NodeId value) { node_cell(node, cell) = value.word(); }
+inline void set_field(NodeId node, int cell, ListId value) { node_cell(node, cell) = value.word(); }
+inline void set_field(NodeId node, int cell, TokenId value) {
+  node_cell(node, cell) = value.word();
+}
+inline int32_t kind_of(NodeId node) { return node.is_null() ? 0 : ast_cell(node.index()); }
+inline void set_kind(NodeId node, int32_t kind) { ast_cell(node.index()) = kind; }
+
+// Typed fields of the catalogue (FLD_<record>_<field>, parser/astnodes.h).
+template <class T>
+inline T get_field(NodeId node, AstField<T> f) {
+  if constexpr (is_handle_v<T>)
+    return T::from_word(node_cell(node, f.cell));
+  else
+    return node_cell(node, f.cell);
+}
+template <class T>
+inline void set_field(NodeId node, AstField<T> f, std::type_identity_t<T> value) {
+  if constexpr (is_handle_v<T>)
+    node_cell(node, f.cell) = value.word();
+  else
+    node_cell(node, f.cell) = value;
+}
 
 // Lists: element count (0 for an absent list), and a walk over elements.
-uint32_t list_length(uint32_t list);
-uint32_t list_first_link(uint32_t list);
-inline uint32_t link_next(uint32_t link) { return static_cast<uint32_t>(ast_cell(link)); }
-inline uint32_t link_element(uint32_t link) { return static_cast<uint32_t>(ast_cell(link + 1)); }
-// The element at position i (0-based), 0 when there is none.
-uint32_t list_element(uint32_t list, uint32_t i);
+uint32_t list_length(ListId list);
+LinkId list_first_link(ListId list);
+LinkId list_last_link(ListId list);
+inline LinkId link_next(LinkId link) { return LinkId::from_word(ast_cell(link.index())); }
+inline NodeId link_element(LinkId link) { return NodeId::from_word(ast_cell(link.index() + 1)); }
+inline void set_link_element(LinkId link, NodeId element) {
+  ast_cell(link.index() + 1) = element.word();
+}
+// The element at position i (0-based), none when there is none.
+NodeId list_element(ListId list, uint32_t i);
 
-// The name index of a NAME node (of its token), 0 for no node.
-int32_t name_index_of(uint32_t name_node);
-// Text of a token.
-const char* token_text(int32_t token);
+// The name index of a NAME node (of its token), none for no node.
+NameId name_index_of(NodeId name_node);
+// The name the token was entered as (none before it is entered).
+inline NameId token_name_index(TokenId token) {
+  return NameId::from_word(token_record(token).name);
+}
+// Text of a token; the second form serves the dump, which walks token
+// fields as words.
+const char* token_text(TokenId token);
+inline const char* token_text(int32_t token) { return token_text(TokenId::from_word(token)); }
 
 // Language levels of the option langlvl.
 bool langlvl_77std();          // LANGLVL(77STD)
 bool langlvl_90std_or_pure();  // LANGLVL(90STD) or LANGLVL(90PURE)
 
 // Messages positioned at a token range (no node).
-void log_at_tokens(int msgno, int32_t from, int32_t to);
-void log_at_tokens_insert(int msgno, int32_t from, int32_t to, const char* insert);
+void log_at_tokens(int msgno, TokenId from, TokenId to);
+void log_at_tokens_insert(int msgno, TokenId from, TokenId to, const char* insert);
 // The range a message about a node points at: from its first to its last
 // token; no position for node 0 or tokens outside the token array.
-void node_span(uint32_t node, SRC_POS* from, SRC_POS* to);
+void node_span(NodeId node, SRC_POS* from, SRC_POS* to);
 // Messages about a node (positioned by its extent).
-void log_about(int msgno, uint32_t node);
-void log_about_insert(int msgno, uint32_t node, const char* insert);
+void log_about(int msgno, NodeId node);
+void log_about_insert(int msgno, NodeId node, const char* insert);
 // 7319 "%s statement is not permitted in standard Fortran." about the node,
 // under LANGLVL(77STD) only.
-void check_77std_statement(uint32_t node, const char* keyword);
+void check_77std_statement(NodeId node, const char* keyword);

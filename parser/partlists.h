@@ -10,36 +10,35 @@
 
 namespace partlists {
 
-inline bool is_program_part(uint32_t part) { return kind_of(part) == AST_PROGRAM_PART; }
+inline bool is_program_part(NodeId part) { return kind_of(part) == AST_PROGRAM_PART; }
 
-inline int exec_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_execution_part_construct_list
-                               : AF_block_ast_execution_part_construct_list;
+inline AstField<ListId> exec_cell(NodeId part) {
+  return is_program_part(part) ? FLD_program_part_ast_execution_part_construct_list
+                               : FLD_block_ast_execution_part_construct_list;
 }
-inline int local_label_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_local_label_list
-                               : AF_block_ast_local_label_list;
+inline AstField<ListId> local_label_cell(NodeId part) {
+  return is_program_part(part) ? FLD_program_part_ast_local_label_list
+                               : FLD_block_ast_local_label_list;
 }
-inline int unit_label_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_unit_label_list
-                               : AF_block_ast_temp_unit_label_list;
+inline AstField<ListId> unit_label_cell(NodeId part) {
+  return is_program_part(part) ? FLD_program_part_ast_unit_label_list
+                               : FLD_block_ast_temp_unit_label_list;
 }
-inline int format_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_format_stmt_list
-                               : AF_block_ast_temp_format_stmt_list;
+inline AstField<ListId> format_cell(NodeId part) {
+  return is_program_part(part) ? FLD_program_part_ast_format_stmt_list
+                               : FLD_block_ast_temp_format_stmt_list;
 }
-inline int construct_name_cell(uint32_t part) {
-  return is_program_part(part) ? AF_program_part_ast_construct_name_list
-                               : AF_block_ast_temp_construct_name_list;
+inline AstField<ListId> construct_name_cell(NodeId part) {
+  return is_program_part(part) ? FLD_program_part_ast_construct_name_list
+                               : FLD_block_ast_temp_construct_name_list;
 }
 
-inline void append(uint32_t node, int cell, uint32_t element) {
-  ast_cell(node + cell) =
-      static_cast<int32_t>(list_append(node_at(node, cell), static_cast<int32_t>(element)));
+inline void append(NodeId node, AstField<ListId> cell, NodeId element) {
+  set_field(node, cell, list_append(get_field(node, cell), element));
 }
 // Appends the statement's label, when it has one.
-inline void append_label(uint32_t node, int cell, uint32_t stmt) {
-  ast_cell(node + cell) = static_cast<int32_t>(list_append_first_field(node_at(node, cell), stmt));
+inline void append_label(NodeId node, AstField<ListId> cell, NodeId stmt) {
+  set_field(node, cell, list_append_first_field(get_field(node, cell), stmt));
 }
 
 }  // namespace partlists

@@ -52,28 +52,30 @@ constexpr std::array<uint8_t, AST_KIND_LAST + 1> make_classes() {
 }
 constexpr std::array<uint8_t, AST_KIND_LAST + 1> kClass = make_classes();
 
-constexpr int DATA_CELL = AF_program_part_ast_data_stmt_list;
+constexpr AstField<ListId> DATA_CELL = FLD_program_part_ast_data_stmt_list;
 static_assert(AF_program_part_ast_data_stmt_list == AF_block_ast_temp_data_stmt_list);
 
-constexpr int DECL_CELL = AF_program_part_ast_declaration_construct_list;
-constexpr int IMPLICIT_CELL = AF_program_part_ast_implicit_part_stmt_list;
+constexpr AstField<ListId> DECL_CELL = FLD_program_part_ast_declaration_construct_list;
+constexpr AstField<ListId> IMPLICIT_CELL = FLD_program_part_ast_implicit_part_stmt_list;
 
-bool empty(uint32_t node, int cell) { return list_length(node_at(node, cell)) == 0; }
+bool empty(NodeId node, AstField<ListId> cell) { return list_length(get_field(node, cell)) == 0; }
 
 // "exec-or-decl": the execution list once it has begun, else the
 // declarations.
-void append_exec_or_decl(uint32_t part, uint32_t stmt) {
+void append_exec_or_decl(NodeId part, NodeId stmt) {
   append(part, empty(part, exec_cell(part)) ? DECL_CELL : exec_cell(part), stmt);
 }
 // The execution list, else the declarations, else the implicit part.
-void append_exec_decl_or_implicit(uint32_t part, uint32_t stmt) {
-  int cell = !empty(part, exec_cell(part)) ? exec_cell(part)
-             : !empty(part, DECL_CELL)     ? DECL_CELL
-                                           : IMPLICIT_CELL;
+void append_exec_decl_or_implicit(NodeId part, NodeId stmt) {
+  AstField<ListId> cell = !empty(part, exec_cell(part)) ? exec_cell(part)
+                          : !empty(part, DECL_CELL)     ? DECL_CELL
+                                                        : IMPLICIT_CELL;
   append(part, cell, stmt);
 }
 
-bool has_entity_list(uint32_t stmt, int cell) { return list_length(node_at(stmt, cell)) != 0; }
+bool has_entity_list(NodeId stmt, AstField<ListId> cell) {
+  return list_length(get_field(stmt, cell)) != 0;
+}
 
 int32_t unit_stmt_name_cell(int32_t kind) {
   switch (kind) {
@@ -90,44 +92,44 @@ int32_t unit_stmt_name_cell(int32_t kind) {
 
 }  // namespace
 
-uint32_t new_program_part() {
-  uint32_t part = new_ast_record(AST_PROGRAM_PART);
+NodeId new_program_part() {
+  NodeId part = new_ast_record(AST_PROGRAM_PART);
   for (int cell = 1; cell < static_cast<int>(CELLS_program_part_ast); ++cell) {
     if (cell == AF_program_part_ast_private_or_public_stmt || cell == AF_program_part_ast_save_stmt)
       continue;
-    ast_cell(part + cell) = static_cast<int32_t>(new_list_head());
+    set_field(part, cell, new_list_head());
   }
   return part;
 }
 
-uint32_t new_block(int32_t kind) {
-  uint32_t block = new_ast_record(kind);
+NodeId new_block(int32_t kind) {
+  NodeId block = new_ast_record(kind);
   for (int cell = AF_block_ast_execution_part_construct_list;
        cell <= AF_block_ast_temp_construct_name_list; ++cell)
-    ast_cell(block + cell) = static_cast<int32_t>(new_list_head());
+    set_field(block, cell, new_list_head());
   return block;
 }
 
-void merge_part(uint32_t into, uint32_t block) {
+void merge_part(NodeId into, NodeId block) {
   // The links move to the enclosing list; the block gets an empty list
   // again, so that its old head cannot reach elements added later.
-  auto join = [&](int into_cell, int block_cell) {
-    ast_cell(into + into_cell) = static_cast<int32_t>(
-        list_concat(node_at(into, into_cell), node_at(block, block_cell)));
-    ast_cell(block + block_cell) = static_cast<int32_t>(new_list_head());
+  auto join = [&](AstField<ListId> into_cell, AstField<ListId> block_cell) {
+    set_field(into, into_cell,
+              list_concat(get_field(into, into_cell), get_field(block, block_cell)));
+    set_field(block, block_cell, new_list_head());
   };
-  join(format_cell(into), AF_block_ast_temp_format_stmt_list);
-  join(DATA_CELL, AF_block_ast_temp_data_stmt_list);
-  join(unit_label_cell(into), AF_block_ast_temp_unit_label_list);
-  join(construct_name_cell(into), AF_block_ast_temp_construct_name_list);
+  join(format_cell(into), FLD_block_ast_temp_format_stmt_list);
+  join(DATA_CELL, FLD_block_ast_temp_data_stmt_list);
+  join(unit_label_cell(into), FLD_block_ast_temp_unit_label_list);
+  join(construct_name_cell(into), FLD_block_ast_temp_construct_name_list);
 }
 
 int placement_class(int32_t kind) {
   return kind >= 0 && kind <= AST_KIND_LAST ? kClass[kind] : static_cast<int>(PLACE_NONE);
 }
 
-uint32_t place_statement(uint32_t part, uint32_t stmt) {
-  if (stmt == 0) return part;
+NodeId place_statement(NodeId part, NodeId stmt) {
+  if (!stmt) return part;
   switch (placement_class(kind_of(stmt))) {
     case PLACE_IMPLICIT: place_implicit(part, stmt); break;
     case PLACE_PARAMETER: place_parameter(part, stmt); break;
@@ -141,14 +143,14 @@ uint32_t place_statement(uint32_t part, uint32_t stmt) {
     case PLACE_IF:
       place_if_construct(part, stmt);
       // A logical IF (no END IF) is one statement: its label may end loops.
-      if (field(stmt, AF_if_construct_ast_end_stmt) == 0 && field(stmt, 1) != 0)
+      if (!get_field(stmt, FLD_if_construct_ast_end_stmt) && field(stmt, 1) != 0)
         return close_do_blocks_at_label(part, stmt);
       break;
     case PLACE_CASE: place_case_construct(part, stmt); break;
     case PLACE_WHERE:
       place_where_construct(part, stmt);
       // So is a WHERE statement (no END WHERE).
-      if (field(stmt, AF_where_construct_ast_end_stmt) == 0 && field(stmt, 1) != 0)
+      if (!get_field(stmt, FLD_where_construct_ast_end_stmt) && field(stmt, 1) != 0)
         return close_do_blocks_at_label(part, stmt);
       break;
     case PLACE_HPF_SPEC: place_hpf_spec_directive(part, stmt); break;
@@ -159,7 +161,7 @@ uint32_t place_statement(uint32_t part, uint32_t stmt) {
   return part;
 }
 
-void place_implicit(uint32_t part, uint32_t stmt) {
+void place_implicit(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
     log_about(3162, stmt);  // "Misplaced IMPLICIT statement."
     return;
@@ -179,7 +181,7 @@ void place_implicit(uint32_t part, uint32_t stmt) {
   }
 }
 
-void place_parameter(uint32_t part, uint32_t stmt) {
+void place_parameter(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
     log_about(3166, stmt);  // "Misplaced PARAMETER statement."
     return;
@@ -191,7 +193,7 @@ void place_parameter(uint32_t part, uint32_t stmt) {
     append(part, empty(part, DECL_CELL) ? IMPLICIT_CELL : DECL_CELL, stmt);
 }
 
-void place_format(uint32_t part, uint32_t stmt) {
+void place_format(NodeId part, NodeId stmt) {
   append(part, format_cell(part), stmt);
   append_label(part, unit_label_cell(part), stmt);
   if (is_program_part(part))
@@ -200,17 +202,17 @@ void place_format(uint32_t part, uint32_t stmt) {
     append(part, exec_cell(part), stmt);
 }
 
-void place_entry(uint32_t part, uint32_t stmt) {
+void place_entry(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
     log_about(3224, stmt);  // "An ENTRY statement is not permitted within an executable construct."
     return;
   }
-  append(part, AF_program_part_ast_entry_stmt_list, stmt);
+  append(part, FLD_program_part_ast_entry_stmt_list, stmt);
   append_label(part, unit_label_cell(part), stmt);
   append_exec_decl_or_implicit(part, stmt);
 }
 
-void place_namelist(uint32_t part, uint32_t stmt) {
+void place_namelist(NodeId part, NodeId stmt) {
   append_label(part, unit_label_cell(part), stmt);
   if (is_program_part(part))
     append_exec_or_decl(part, stmt);
@@ -218,7 +220,7 @@ void place_namelist(uint32_t part, uint32_t stmt) {
     append(part, exec_cell(part), stmt);
 }
 
-void place_data(uint32_t part, uint32_t stmt) {
+void place_data(NodeId part, NodeId stmt) {
   append_label(part, unit_label_cell(part), stmt);
   if (is_program_part(part))
     append_exec_or_decl(part, stmt);
@@ -231,11 +233,11 @@ void place_data(uint32_t part, uint32_t stmt) {
 // belongs among the declarations; semantics tells the two apart and moves
 // the first real assignment and what follows it into the execution part.
 // Every other assignment begins or continues the execution part.
-uint32_t place_assignment(uint32_t part, uint32_t stmt) {
+NodeId place_assignment(NodeId part, NodeId stmt) {
   append_label(part, unit_label_cell(part), stmt);
   append_label(part, local_label_cell(part), stmt);
   bool maybe_stmt_function =
-      kind_of(node_at(stmt, AF_assignment_stmt_ast_variable)) == AST_SUBSCRIPTED_REF;
+      kind_of(get_field(stmt, FLD_assignment_stmt_ast_variable)) == AST_SUBSCRIPTED_REF;
   if (is_program_part(part) && maybe_stmt_function)
     append_exec_or_decl(part, stmt);
   else
@@ -244,41 +246,42 @@ uint32_t place_assignment(uint32_t part, uint32_t stmt) {
   return part;
 }
 
-void place_specification(uint32_t part, uint32_t stmt) {
+void place_specification(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
     log_about(3167, stmt);  // "Misplaced specification statement."
     return;
   }
-  uint32_t exec = node_at(part, exec_cell(part));
+  ListId exec = get_field(part, exec_cell(part));
   if (list_length(exec) == 1) {
     // One executable construct before a declaration is taken for a
     // misplaced one and moved among the declarations.
-    uint32_t moved = list_element(exec, 0);
+    NodeId moved = list_element(exec, 0);
     append(part, DECL_CELL, moved);
     log_about(3168, moved);  // "Misplaced executable-construct."
-    ast_cell(exec + LIST_FIRST) = ast_cell(exec + LIST_LAST) = ast_cell(exec + LIST_COUNT) = 0;
+    ast_cell(exec.index() + LIST_FIRST) = ast_cell(exec.index() + LIST_LAST) =
+        ast_cell(exec.index() + LIST_COUNT) = 0;
   } else if (list_length(exec) > 1) {
     log_about(3167, stmt);
   }
   int32_t kind = kind_of(stmt);
   if ((kind == AST_PUBLIC_STMT || kind == AST_PRIVATE_STMT) &&
-      !has_entity_list(stmt, AF_access_stmt_ast_access_id_list)) {
-    if (field(part, AF_program_part_ast_private_or_public_stmt) != 0) {
+      !has_entity_list(stmt, FLD_access_stmt_ast_access_id_list)) {
+    if (get_field(part, FLD_program_part_ast_private_or_public_stmt)) {
       log_about(3160, stmt);  // "Multiple specification of PUBLIC or PRIVATE."
       return;
     }
-    ast_cell(part + AF_program_part_ast_private_or_public_stmt) = static_cast<int32_t>(stmt);
+    set_field(part, FLD_program_part_ast_private_or_public_stmt, stmt);
   }
   if (kind == AST_SAVE_STMT) {
-    ast_cell(stmt + AF_save_stmt_ast_temp_next) = field(part, AF_program_part_ast_save_stmt);
-    ast_cell(part + AF_program_part_ast_save_stmt) = static_cast<int32_t>(stmt);
+    set_field(stmt, FLD_save_stmt_ast_temp_next, get_field(part, FLD_program_part_ast_save_stmt));
+    set_field(part, FLD_program_part_ast_save_stmt, stmt);
   }
-  if (kind == AST_EQUIVALENCE_STMT) append(part, AF_program_part_ast_equivalence_stmt_list, stmt);
+  if (kind == AST_EQUIVALENCE_STMT) append(part, FLD_program_part_ast_equivalence_stmt_list, stmt);
   append_label(part, unit_label_cell(part), stmt);
   append(part, DECL_CELL, stmt);
 }
 
-uint32_t place_executable(uint32_t part, uint32_t stmt) {
+NodeId place_executable(NodeId part, NodeId stmt) {
   if (kind_of(stmt) == AST_BAD_STMT) return part;
   append_label(part, unit_label_cell(part), stmt);
   append_label(part, local_label_cell(part), stmt);
@@ -287,79 +290,80 @@ uint32_t place_executable(uint32_t part, uint32_t stmt) {
   return part;
 }
 
-void place_if_construct(uint32_t part, uint32_t stmt) {
-  uint32_t end = node_at(stmt, AF_if_construct_ast_end_stmt);
+void place_if_construct(NodeId part, NodeId stmt) {
+  auto end = get_field(stmt, FLD_if_construct_ast_end_stmt);
   append(part, exec_cell(part), stmt);
-  if (end != 0) append(part, exec_cell(part), end);
+  if (end) append(part, exec_cell(part), end);
   append_label(part, unit_label_cell(part), stmt);
   append_label(part, local_label_cell(part), stmt);
-  uint32_t name = node_at(stmt, AF_if_construct_ast_name);
-  if (name != 0) append(part, construct_name_cell(part), name);
+  auto name = get_field(stmt, FLD_if_construct_ast_name);
+  if (name) append(part, construct_name_cell(part), name);
   check_if_construct(part, stmt);
-  if (end != 0) {
+  if (end) {
     append_label(part, unit_label_cell(part), end);
     append_label(part, local_label_cell(part), end);
   }
 }
 
-void place_case_construct(uint32_t part, uint32_t stmt) {
+void place_case_construct(NodeId part, NodeId stmt) {
   append(part, exec_cell(part), stmt);
   append_label(part, unit_label_cell(part), stmt);
   append_label(part, local_label_cell(part), stmt);
-  uint32_t name = node_at(stmt, AF_case_construct_ast_name);
-  if (name != 0) append(part, construct_name_cell(part), name);
+  auto name = get_field(stmt, FLD_case_construct_ast_name);
+  if (name) append(part, construct_name_cell(part), name);
   check_case_construct(part, stmt);
-  uint32_t end = node_at(stmt, AF_case_construct_ast_end_stmt);
-  if (end != 0) append_label(part, unit_label_cell(part), end);
+  auto end = get_field(stmt, FLD_case_construct_ast_end_stmt);
+  if (end) append_label(part, unit_label_cell(part), end);
 }
 
-void place_where_construct(uint32_t part, uint32_t stmt) {
+void place_where_construct(NodeId part, NodeId stmt) {
   append(part, exec_cell(part), stmt);
   append_label(part, local_label_cell(part), stmt);
   append_label(part, unit_label_cell(part), stmt);
-  int cell = unit_label_cell(part);
-  ast_cell(part + cell) = static_cast<int32_t>(
-      list_concat(node_at(part, cell), node_at(stmt, AF_where_construct_ast_temp_unit_label_list)));
+  AstField<ListId> cell = unit_label_cell(part);
+  set_field(part, cell,
+            list_concat(get_field(part, cell),
+                        get_field(stmt, FLD_where_construct_ast_temp_unit_label_list)));
 }
 
-void place_hpf_spec_directive(uint32_t part, uint32_t stmt) {
+void place_hpf_spec_directive(NodeId part, NodeId stmt) {
   if (is_program_part(part))
-    append(part, AF_program_part_ast_hpf_specification_directive_list, stmt);
+    append(part, FLD_program_part_ast_hpf_specification_directive_list, stmt);
 }
 
-uint32_t end_program_part(uint32_t part) {
+NodeId end_program_part(NodeId part) {
   if (!is_program_part(part)) part = close_do_constructs(part);
   // SAVE statements: the one without a saved-entity list stays, and a
   // second SAVE beside it is reported; SAVEs with lists leave 0.
-  uint32_t save = node_at(part, AF_program_part_ast_save_stmt);
-  if (save != 0) {
-    uint32_t found = 0;
-    bool several = node_at(save, AF_save_stmt_ast_temp_next) != 0;
-    for (uint32_t s = save; s != 0; s = node_at(s, AF_save_stmt_ast_temp_next))
-      if (!has_entity_list(s, AF_save_stmt_ast_saved_entity_list)) {
+  auto save = get_field(part, FLD_program_part_ast_save_stmt);
+  if (save) {
+    NodeId found{};
+    bool several = !get_field(save, FLD_save_stmt_ast_temp_next).is_null();
+    for (NodeId s = save; s; s = get_field(s, FLD_save_stmt_ast_temp_next))
+      if (!has_entity_list(s, FLD_save_stmt_ast_saved_entity_list)) {
         found = s;
         break;
       }
-    if (found != 0 && several) log_about(3193, found);
-    ast_cell(part + AF_program_part_ast_save_stmt) = static_cast<int32_t>(found);
+    if (found && several) log_about(3193, found);
+    set_field(part, FLD_program_part_ast_save_stmt, found);
   }
   collect_indexed_dummy_names(part);
   return part;
 }
 
-void mark_dummy_names(uint32_t dummy_list) {
-  for (uint32_t link = list_first_link(dummy_list); link != 0; link = link_next(link)) {
-    uint32_t e = link_element(link);
-    if (kind_of(e) == AST_NAME) name_info[name_index_of(e)].mark1 = 1;
+void mark_dummy_names(ListId dummy_list) {
+  for (LinkId link = list_first_link(dummy_list); link; link = link_next(link)) {
+    NodeId e = link_element(link);
+    if (kind_of(e) == AST_NAME) name_record(name_index_of(e)).mark1 = 1;
   }
 }
 
-void collect_indexed_dummy_names(uint32_t part) {
+void collect_indexed_dummy_names(NodeId part) {
   for (int32_t i = 1; i < name_count; ++i) {
     if (name_info[i].mark1 && name_info[i].mark2) {
-      uint32_t name = new_ast_record(AST_NAME);
-      ast_cell(name + AF_name_ast_token) = name_table[i];
-      append(part, AF_program_part_ast_indexed_dummy_name_list, name);
+      NodeId name = new_ast_record(AST_NAME);
+      set_field(name, FLD_name_ast_token, TokenId::from_word(name_table[i]));
+      append(part, FLD_program_part_ast_indexed_dummy_name_list, name);
     }
   }
   clear_dummy_marks();
@@ -369,36 +373,36 @@ void clear_dummy_marks() {
   for (int32_t i = 1; i < name_count; ++i) name_info[i].mark1 = name_info[i].mark2 = 0;
 }
 
-uint32_t label_list_of(uint32_t list) {
-  uint32_t labels = new_list_head();
-  for (uint32_t link = list_first_link(list); link != 0; link = link_next(link))
+ListId label_list_of(ListId list) {
+  ListId labels = new_list_head();
+  for (LinkId link = list_first_link(list); link; link = link_next(link))
     labels = list_append_first_field(labels, link_element(link));
   return labels;
 }
 
-void check_end_statement(uint32_t unit, int32_t last_token) {
+void check_end_statement(NodeId unit, TokenId last_token) {
   int32_t kind = kind_of(unit);
-  uint32_t unit_stmt = node_at(unit, AF_unit_ast_unit_stmt);
-  uint32_t end = node_at(unit, AF_unit_ast_end_stmt);
-  uint32_t part = node_at(unit, AF_unit_ast_program_part);
-  int32_t end_name = name_index_of(node_at(end, AF_end_stmt_ast_name));
-  int32_t unit_name = 0;
-  if (unit_stmt != 0)
+  auto unit_stmt = get_field(unit, FLD_unit_ast_unit_stmt);
+  auto end = get_field(unit, FLD_unit_ast_end_stmt);
+  auto part = get_field(unit, FLD_unit_ast_program_part);
+  NameId end_name = name_index_of(get_field(end, FLD_end_stmt_ast_name));
+  NameId unit_name{};
+  if (unit_stmt)
     unit_name = name_index_of(node_at(unit_stmt, unit_stmt_name_cell(kind_of(unit_stmt))));
   int msgno = 0;
-  if (end_name != 0) {
+  if (end_name) {
     switch (kind) {
       case AST_MODULE_UNIT:
         if (end_name != unit_name) msgno = 3212;
         break;
       case AST_BLOCKDATA_UNIT:
-        if (unit_name == 0)
+        if (!unit_name)
           msgno = 3213;
         else if (end_name != unit_name)
           msgno = 3214;
         break;
       case AST_PROGRAM_UNIT:
-        if (unit_stmt == 0)
+        if (!unit_stmt)
           msgno = 3210;
         else if (end_name != unit_name)
           msgno = 3211;
@@ -413,12 +417,12 @@ void check_end_statement(uint32_t unit, int32_t last_token) {
         break;
     }
   }
-  if (msgno != 0) log_at_tokens(msgno, stmt_left_token(end), last_token);
+  if (msgno) log_at_tokens(msgno, stmt_left_token(end), last_token);
   if (kind != AST_MODULE_UNIT && kind != AST_BLOCKDATA_UNIT) place_executable(part, end);
   // The unit's labels: its heading's, its USE statements', then the rest.
-  uint32_t labels = new_list_head();
-  if (unit_stmt != 0) labels = list_append_first_field(labels, unit_stmt);
-  labels = list_concat(labels, label_list_of(node_at(part, AF_program_part_ast_use_stmt_list)));
-  labels = list_concat(labels, node_at(part, AF_program_part_ast_unit_label_list));
-  ast_cell(part + AF_program_part_ast_unit_label_list) = static_cast<int32_t>(labels);
+  ListId labels = new_list_head();
+  if (unit_stmt) labels = list_append_first_field(labels, unit_stmt);
+  labels = list_concat(labels, label_list_of(get_field(part, FLD_program_part_ast_use_stmt_list)));
+  labels = list_concat(labels, get_field(part, FLD_program_part_ast_unit_label_list));
+  set_field(part, FLD_program_part_ast_unit_label_list, labels);
 }

@@ -9,13 +9,16 @@
 #pragma once
 #include <cstdint>
 
+#include "lexer/token.h"
+#include "parser/handles.h"
+
 // A PROGRAM_PART with an empty list in each of its 17 list fields.
-uint32_t new_program_part();
+NodeId new_program_part();
 // A BLOCK or DO_BLOCK with its six lists empty.
-uint32_t new_block(int32_t kind);
+NodeId new_block(int32_t kind);
 // Moves the FORMAT, DATA, unit label and construct name lists of a finished
 // block behind those of the part or block that encloses it.
-void merge_part(uint32_t into, uint32_t block);
+void merge_part(NodeId into, NodeId block);
 
 // How a statement of a kind is placed.
 enum PLACE_CLASS : uint8_t {
@@ -41,40 +44,40 @@ int placement_class(int32_t kind);
 // Places the statement by its kind into the current part and returns the
 // new current part (a DO statement opens a block, a statement that ends
 // loops returns the part that encloses them).  A statement of 0 is skipped.
-uint32_t place_statement(uint32_t part, uint32_t stmt);
+NodeId place_statement(NodeId part, NodeId stmt);
 
 // The placement of one class (place_statement chooses among them).
-void place_implicit(uint32_t part, uint32_t stmt);
-void place_parameter(uint32_t part, uint32_t stmt);
-void place_format(uint32_t part, uint32_t stmt);
-void place_entry(uint32_t part, uint32_t stmt);
-void place_namelist(uint32_t part, uint32_t stmt);
-void place_data(uint32_t part, uint32_t stmt);
-uint32_t place_assignment(uint32_t part, uint32_t stmt);
-void place_specification(uint32_t part, uint32_t stmt);
-uint32_t place_executable(uint32_t part, uint32_t stmt);
-void place_if_construct(uint32_t part, uint32_t stmt);
-void place_case_construct(uint32_t part, uint32_t stmt);
-void place_where_construct(uint32_t part, uint32_t stmt);
-void place_hpf_spec_directive(uint32_t part, uint32_t stmt);
+void place_implicit(NodeId part, NodeId stmt);
+void place_parameter(NodeId part, NodeId stmt);
+void place_format(NodeId part, NodeId stmt);
+void place_entry(NodeId part, NodeId stmt);
+void place_namelist(NodeId part, NodeId stmt);
+void place_data(NodeId part, NodeId stmt);
+NodeId place_assignment(NodeId part, NodeId stmt);
+void place_specification(NodeId part, NodeId stmt);
+NodeId place_executable(NodeId part, NodeId stmt);
+void place_if_construct(NodeId part, NodeId stmt);
+void place_case_construct(NodeId part, NodeId stmt);
+void place_where_construct(NodeId part, NodeId stmt);
+void place_hpf_spec_directive(NodeId part, NodeId stmt);
 
 // The end of a program part: closes the DO loops still open, settles the
 // SAVE statements and collects the dummy arguments used with subscripts.
 // Returns the PROGRAM_PART.
-uint32_t end_program_part(uint32_t part);
+NodeId end_program_part(NodeId part);
 
 // Dummy arguments: the first mark of each NAME of the list is set.
-void mark_dummy_names(uint32_t dummy_list);
+void mark_dummy_names(ListId dummy_list);
 // A NAME node for every name with both marks into the part's
 // indexed_dummy_name_list; then every name's marks are cleared.
-void collect_indexed_dummy_names(uint32_t part);
+void collect_indexed_dummy_names(NodeId part);
 // Clears both marks of every name.
 void clear_dummy_marks();
 // A new list of the labels (cell 1) of the list's statements, in order.
-uint32_t label_list_of(uint32_t list);
+ListId label_list_of(ListId list);
 
 // The END statement checks of a unit: the name on the END statement, the
 // END statement placed as the last executable statement (main programs and
 // subprograms) and the unit's label list completed.  last_token is the END
 // statement's last token.
-void check_end_statement(uint32_t unit, int32_t last_token);
+void check_end_statement(NodeId unit, TokenId last_token);

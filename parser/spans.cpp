@@ -7,6 +7,7 @@
 #include "diag/msglog.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nodes.h"
 
 namespace {
 
@@ -116,19 +117,22 @@ uint32_t list_end(uint32_t head, bool first) {
 }
 
 int32_t extent(uint32_t node, bool left);
+uint32_t span_of(uint32_t node);
+int32_t left_of(uint32_t node);
+int32_t right_of(uint32_t node);
 
 // Extent of the child in cell i, or of the child in cell j when i is 0.
 int32_t child(uint32_t node, int i, int j, bool left) {
   uint32_t c = static_cast<uint32_t>(cell(node, i));
   if (c == 0 && j != 0) c = static_cast<uint32_t>(cell(node, j));
-  return left ? left_token(c) : right_token(c);
+  return left ? left_of(c) : right_of(c);
 }
 
 int32_t statements(uint32_t node, const int* lists, int n, bool left) {
   for (int i = 0; i < n; ++i) {
     int list = lists[left ? i : n - 1 - i];
     uint32_t s = list_end(static_cast<uint32_t>(cell(node, list)), left);
-    if (s != 0) return left ? left_token(s) : right_token(s);
+    if (s != 0) return left ? left_of(s) : right_of(s);
   }
   return 0;  // an empty block has no token
 }
@@ -185,7 +189,7 @@ int32_t extent(uint32_t node, bool left) {
       return left ? child(node, 1, 0, true) : child(node, 4, 3, false);
     case R_NAME_LIST2: {
       uint32_t last = left ? 0 : list_end(static_cast<uint32_t>(cell(node, 2)), false);
-      if (last != 0) return right_token(last);
+      if (last != 0) return right_of(last);
       return child(node, 1, 0, left);
     }
     case R_BLOCK: {
@@ -205,13 +209,29 @@ int32_t extent(uint32_t node, bool left) {
   }
 }
 
+uint32_t span_of(uint32_t node) {
+  if (node == 0) return 0;
+  int c = stmt_span_cell(ast_cell(node));
+  return c == 0 ? 0 : static_cast<uint32_t>(ast_cell(node + c));
+}
+
+int32_t left_of(uint32_t node) {
+  uint32_t span = span_of(node);
+  return span != 0 ? ast_cell(span + AF_span_ast_left_token) : extent(node, true);
+}
+
+int32_t right_of(uint32_t node) {
+  uint32_t span = span_of(node);
+  return span != 0 ? ast_cell(span + AF_span_ast_right_token) : extent(node, false);
+}
+
 }  // namespace
 
-uint32_t new_span(int32_t first_token, int32_t last_token) {
-  uint32_t node = new_ast_node(CELLS_span_ast, "span_ast");
-  ast_cell(node) = AST_SPAN;
-  ast_cell(node + AF_span_ast_left_token) = first_token;
-  ast_cell(node + AF_span_ast_right_token) = last_token;
+NodeId new_span(TokenId first_token, TokenId last_token) {
+  NodeId node(new_ast_node(CELLS_span_ast, "span_ast"));
+  set_kind(node, AST_SPAN);
+  set_field(node, FLD_span_ast_left_token, first_token);
+  set_field(node, FLD_span_ast_right_token, last_token);
   return node;
 }
 
@@ -219,33 +239,22 @@ int stmt_span_cell(int32_t kind) {
   return (kind >= 0 && kind <= AST_KIND_LAST) ? kSpanCell[kind] : 0;
 }
 
-uint32_t stmt_span(uint32_t node) {
-  if (node == 0) return 0;
-  int c = stmt_span_cell(ast_cell(node));
-  return c == 0 ? 0 : static_cast<uint32_t>(ast_cell(node + c));
+NodeId stmt_span(NodeId node) { return NodeId(span_of(node.index())); }
+
+TokenId stmt_left_token(NodeId node) {
+  NodeId span = stmt_span(node);
+  if (span.is_null()) bad_news("unknown statement type: %d\n", kind_of(node));
+  return get_field(span, FLD_span_ast_left_token);
 }
 
-int32_t stmt_left_token(uint32_t node) {
-  uint32_t span = stmt_span(node);
-  if (span == 0) bad_news("unknown statement type: %d\n", node_kind(node));
-  return ast_cell(span + AF_span_ast_left_token);
+TokenId stmt_right_token(NodeId node) {
+  NodeId span = stmt_span(node);
+  if (span.is_null()) bad_news("unknown statement type: %d\n", kind_of(node));
+  return get_field(span, FLD_span_ast_right_token);
 }
 
-int32_t stmt_right_token(uint32_t node) {
-  uint32_t span = stmt_span(node);
-  if (span == 0) bad_news("unknown statement type: %d\n", node_kind(node));
-  return ast_cell(span + AF_span_ast_right_token);
-}
+TokenId left_span(NodeId node) { return TokenId::from_word(extent(node.index(), true)); }
+TokenId right_span(NodeId node) { return TokenId::from_word(extent(node.index(), false)); }
 
-int32_t left_span(uint32_t node) { return extent(node, true); }
-int32_t right_span(uint32_t node) { return extent(node, false); }
-
-int32_t left_token(uint32_t node) {
-  uint32_t span = stmt_span(node);
-  return span != 0 ? ast_cell(span + AF_span_ast_left_token) : left_span(node);
-}
-
-int32_t right_token(uint32_t node) {
-  uint32_t span = stmt_span(node);
-  return span != 0 ? ast_cell(span + AF_span_ast_right_token) : right_span(node);
-}
+TokenId left_token(NodeId node) { return TokenId::from_word(left_of(node.index())); }
+TokenId right_token(NodeId node) { return TokenId::from_word(right_of(node.index())); }

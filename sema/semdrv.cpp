@@ -116,8 +116,8 @@ void SemDrvCheckNoExecutables(int32_t unit, int message) {
   if (list == 0 || cell(list, LIST_FIRST) == 0) return;
   int32_t first = cell(cell(list, LIST_FIRST), LINK_ELEMENT);
   int32_t last = cell(cell(list, LIST_LAST), LINK_ELEMENT);
-  SRC_POS from = lex_tokens[left_token(static_cast<uint32_t>(first))].pos;
-  SRC_POS to = lex_tokens[right_token(static_cast<uint32_t>(last))].pos;
+  SRC_POS from = token_record(left_token(NodeId::from_word(first))).pos;
+  SRC_POS to = token_record(right_token(NodeId::from_word(last))).pos;
   log_message(message, from, to);
   ast_cell(static_cast<uint32_t>(list + LIST_FIRST)) = 0;
   ast_cell(static_cast<uint32_t>(list + LIST_LAST)) = 0;

@@ -29,7 +29,7 @@ void report(int message, int32_t node, std::initializer_list<std::string> insert
     p[i++] = s.c_str();
   }
   SRC_POS from = NO_POS, to = NO_POS;
-  if (node > 0) node_span(static_cast<uint32_t>(node), &from, &to);
+  if (node > 0) node_span(NodeId::from_word(node), &from, &to);
   log_message(message, from, to, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
 }
 

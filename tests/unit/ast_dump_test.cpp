@@ -127,7 +127,7 @@ TEST_F(AstDump, BadNodes) {
 // line, but every element is still walked.
 TEST_F(AstDump, LongListIsCutInTheLineAndWalkedWhole) {
   int32_t token = test_token("n", IDENTIFIER_TK);
-  uint32_t head = new_list_head();
+  uint32_t head = new_list_head().raw();
   for (int i = 0; i < 1500; ++i) list_append(head, test_node(AST_NAME, {0, 0, token}));
   uint32_t stmt = test_node(AST_EXTERNAL_STMT, {0, head, 0});
   std::string out = dispatch(stmt, 0, 0);

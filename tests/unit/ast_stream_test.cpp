@@ -44,7 +44,7 @@ class AstStream : public ::testing::Test {
 // A node of the kind with every field set: TKR and plain words from a
 // seed, tokens with texts, node fields holding NAME nodes, lists of two.
 uint32_t filled(int32_t kind, int32_t seed) {
-  uint32_t node = new_ast_record(kind);
+  uint32_t node = new_ast_record(kind).raw();
   const AstRecordInfo& rec = ast_kind_record(kind);
   for (int i = 0; i < rec.field_count; ++i) {
     const AstFieldInfo& f = ast_record_field(rec, i);
@@ -197,7 +197,7 @@ TEST_F(AstStream, AbsentPartsAndEmptyLists) {
   // read back as an empty head; a node whose kind cell is 0 is the word 0;
   // a token field of 0 reads back as 0.
   uint32_t a = test_node(AST_EXTERNAL_STMT, {0, 0, 0});
-  uint32_t b = test_node(AST_EXTERNAL_STMT, {0, new_list_head(), 0});
+  uint32_t b = test_node(AST_EXTERNAL_STMT, {0, new_list_head().raw(), 0});
   uint32_t zero = new_ast_node(6, "test");
   uint32_t c = test_node(AST_WHILE, {zero});
   uint32_t d = test_node(AST_LETTER_SPEC, {test_token("a", IDENTIFIER_TK), 0});

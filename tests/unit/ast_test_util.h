@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "lexer/lexeme.h"
+#include "handle_compat.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
@@ -38,14 +39,14 @@ inline int32_t test_token(const char* text, int code, uint32_t line = 1, uint32_
 // A node of the kind's own record with the given cells 1, 2, ... (node
 // indexes, token indexes and plain words alike).
 inline uint32_t test_node(int32_t kind, std::initializer_list<int64_t> cells = {}) {
-  uint32_t node = new_ast_record(kind);
+  uint32_t node = new_ast_record(kind).raw();
   uint32_t i = 1;
   for (int64_t c : cells) ast_cell(node + i++) = static_cast<int32_t>(c);
   return node;
 }
 
 inline uint32_t test_list(std::initializer_list<int64_t> elements) {
-  uint32_t head = new_list_head();
+  uint32_t head = new_list_head().raw();
   for (int64_t e : elements) list_append(head, static_cast<int32_t>(e));
   return head;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "handle_compat.h"
 #include "parser/astlist.h"
 #include "parser/astpool.h"
 #include "parser_testkit.h"
@@ -19,7 +20,7 @@ uint32_t last_element(uint32_t list) {
   return ast_cell(ast_cell(list + LIST_LAST) + LINK_ELEMENT);
 }
 uint32_t make(std::vector<int32_t> v) {
-  uint32_t l = new_list_head();
+  uint32_t l = new_list_head().raw();
   for (int32_t x : v) l = list_append(l, x);
   return l;
 }
@@ -44,7 +45,7 @@ TEST_F(AstList, AppendMakesTheHead) {
 }
 
 TEST_F(AstList, PrependOnEmptySetsFirstAndLast) {
-  uint32_t l = list_prepend(new_list_head(), 5);
+  uint32_t l = list_prepend(new_list_head().raw(), 5);
   EXPECT_NE(ast_cell(l + LIST_FIRST), 0);
   EXPECT_EQ(ast_cell(l + LIST_FIRST), ast_cell(l + LIST_LAST));
   l = list_prepend(l, 4);
@@ -76,8 +77,8 @@ TEST_F(AstList, ConcatCases) {
   EXPECT_EQ(count(both_absent), 0);
 
   uint32_t l = make({1, 2});
-  EXPECT_EQ(list_concat(l, new_list_head()), l);
-  EXPECT_EQ(list_concat(new_list_head(), l), l);
+  EXPECT_EQ(list_concat(l, new_list_head().raw()), l);
+  EXPECT_EQ(list_concat(new_list_head().raw(), l), l);
   EXPECT_EQ(list_concat(0, l), l);
   EXPECT_EQ(list_concat(l, 0), l);
 
@@ -101,7 +102,7 @@ TEST_F(AstList, ReverseKeepsHeadAndCount) {
   uint32_t one = make({9});
   list_reverse(one);
   EXPECT_EQ(elements(one), (std::vector<int32_t>{9}));
-  uint32_t none = new_list_head();
+  uint32_t none = new_list_head().raw();
   list_reverse(none);
   EXPECT_EQ(count(none), 0);
 }

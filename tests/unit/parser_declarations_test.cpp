@@ -320,7 +320,7 @@ TEST_F(Decl, DefinitionClosedByAMarker) {
   ASSERT_EQ(s.size(), 1u);
   uint32_t type_stmt = node_at(s[0], AF_derived_type_def_ast_derived_type_stmt);
   uint32_t components = node_at(s[0], AF_derived_type_def_ast_type_declaration_stmt_list);
-  int32_t stack[4] = {(int32_t)type_stmt, (int32_t)new_list_head(), (int32_t)components,
+  int32_t stack[4] = {(int32_t)type_stmt, (int32_t)new_list_head().raw(), (int32_t)components,
                       (int32_t)(ast_next_cell + 100000)};
   int32_t* saved = PARSE_STACK;
   PARSE_STACK = stack;

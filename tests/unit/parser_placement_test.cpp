@@ -22,7 +22,7 @@ class Placement : public GramTest {
   // A statement of the kind spanning one token of its own, with a label
   // when one is given; fields beyond the label are 0 unless set after.
   uint32_t stmt(int32_t kind, const char* label = nullptr) {
-    uint32_t node = new_ast_record(kind);
+    uint32_t node = new_ast_record(kind).raw();
     int32_t t = test_token("s", IDENTIFIER_TK, ++line_);
     ast_cell(node + stmt_span_cell(kind)) = static_cast<int32_t>(new_span(t, t));
     if (label != nullptr) {
@@ -65,7 +65,7 @@ class Placement : public GramTest {
 using V = std::vector<uint32_t>;
 
 TEST_F(Placement, ImplicitStatements) {
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t none = stmt(AST_IMPLICIT_NONE_STMT);
   place_statement(p, none);
   EXPECT_EQ(implicits(p), V{none});
@@ -78,7 +78,7 @@ TEST_F(Placement, ImplicitStatements) {
   } levels[] = {{kLang90STD, {7333}}, {kLang90PURE, {7333}}, {kLang77STD, {7332}}, {kLang90EXT, {}}};
   for (auto& l : levels) {
     file_options.langlvl.value = l.level;
-    p = new_program_part();
+    p = new_program_part().raw();
     uint32_t decl = stmt(AST_INTEGER_STMT);
     none = stmt(AST_IMPLICIT_NONE_STMT);
     place_statement(p, decl);
@@ -88,7 +88,7 @@ TEST_F(Placement, ImplicitStatements) {
   }
 
   // After an executable statement: misplaced and dropped.
-  p = new_program_part();
+  p = new_program_part().raw();
   uint32_t x = assignment();
   place_statement(p, x);
   place_statement(p, stmt(AST_IMPLICIT_NONE_STMT));
@@ -100,7 +100,7 @@ TEST_F(Placement, ImplicitStatements) {
 
 TEST_F(Placement, ExecutableConstructBeforeADeclaration) {
   // One is taken for misplaced and moved among the declarations.
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t x = assignment(), decl = stmt(AST_INTEGER_STMT);
   place_statement(p, x);
   place_statement(p, decl);
@@ -109,7 +109,7 @@ TEST_F(Placement, ExecutableConstructBeforeADeclaration) {
   EXPECT_TRUE(execs(p).empty());
 
   // Two stay where they are and the declaration is reported.
-  p = new_program_part();
+  p = new_program_part().raw();
   uint32_t a = assignment(), b = stmt(AST_CONTINUE_STMT);
   decl = stmt(AST_INTEGER_STMT);
   for (uint32_t s : {a, b, decl}) place_statement(p, s);
@@ -122,7 +122,7 @@ TEST_F(Placement, ExecutableConstructBeforeADeclaration) {
 TEST_F(Placement, AssignmentsThatMayDefineStatementFunctions) {
   // f(i) = ... before any executable statement stays among the
   // declarations, where semantics decides what it is.
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t decl = stmt(AST_INTEGER_STMT), f = assignment(true), g = assignment(true);
   for (uint32_t s : {f, decl, g}) place_statement(p, s);
   EXPECT_TRUE(messages().empty());
@@ -133,14 +133,14 @@ TEST_F(Placement, AssignmentsThatMayDefineStatementFunctions) {
   place_statement(p, h);
   EXPECT_EQ(execs(p), (V{x, h}));
   // Pointer assignments are executable statements.
-  p = new_program_part();
+  p = new_program_part().raw();
   uint32_t ptr = stmt(AST_POINTER_ASSIGNMENT_STMT);
   place_statement(p, ptr);
   EXPECT_EQ(execs(p), V{ptr});
 }
 
 TEST_F(Placement, ParameterFormatEntryDataNamelist) {
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t param = stmt(AST_PARAMETER_STMT), fmt = stmt(AST_FORMAT_STMT, "10"),
            entry = stmt(AST_ENTRY_STMT), decl = stmt(AST_INTEGER_STMT),
            param2 = stmt(AST_PARAMETER_STMT), data = stmt(AST_DATA_STMT),
@@ -161,7 +161,7 @@ TEST_F(Placement, ParameterFormatEntryDataNamelist) {
 }
 
 TEST_F(Placement, OtherSpecificationStatements) {
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t priv = stmt(AST_PRIVATE_STMT), pub = stmt(AST_PUBLIC_STMT);
   uint32_t pub_list = stmt(AST_PUBLIC_STMT);
   ast_cell(pub_list + AF_access_stmt_ast_access_id_list) = static_cast<int32_t>(test_list({name("a")}));
@@ -183,7 +183,7 @@ TEST_F(Placement, SaveStatements) {
     return s;
   };
   // SAVE / SAVE A: reported; the part keeps the SAVE without a list.
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t bare = save(false), listed = save(true);
   place_statement(p, bare);
   place_statement(p, listed);
@@ -204,7 +204,7 @@ TEST_F(Placement, SaveStatements) {
       {{false, true, false}, 2, {3193}},
   };
   for (auto& c : cases) {
-    p = new_program_part();
+    p = new_program_part().raw();
     std::vector<uint32_t> saves;
     for (bool l : c.lists) {
       saves.push_back(save(l));
@@ -217,7 +217,7 @@ TEST_F(Placement, SaveStatements) {
 }
 
 TEST_F(Placement, ExecutableStatementsAndLabels) {
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t a = stmt(AST_CONTINUE_STMT, "10"), bad = stmt(AST_BAD_STMT, "20"), x = assignment(false, "30");
   for (uint32_t s : {a, bad, x}) place_statement(p, s);
   EXPECT_EQ(execs(p), (V{a, x}));  // a BAD_STMT is not placed
@@ -233,7 +233,7 @@ TEST_F(Placement, ExecutableStatementsAndLabels) {
 }
 
 TEST_F(Placement, Constructs) {
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t iff = stmt(AST_IF_CONSTRUCT, "1"), endif = stmt(AST_END_IF_STMT, "2");
   ast_cell(iff + AF_if_construct_ast_end_stmt) = static_cast<int32_t>(endif);
   uint32_t ifname = name("outer");
@@ -251,7 +251,7 @@ TEST_F(Placement, Constructs) {
 }
 
 TEST_F(Placement, StatementsInABlock) {
-  uint32_t b = new_block(AST_BLOCK);
+  uint32_t b = new_block(AST_BLOCK).raw();
   uint32_t fmt = stmt(AST_FORMAT_STMT, "7"), data = stmt(AST_DATA_STMT), x = assignment(true, "8"),
            nml = stmt(AST_NAMELIST_STMT);
   for (uint32_t s : {fmt, data, x, nml}) place_statement(b, s);
@@ -267,7 +267,7 @@ TEST_F(Placement, StatementsInABlock) {
   EXPECT_EQ(list(b, AF_block_ast_execution_part_construct_list).size(), 4u);
 
   // When the block's construct ends, its side lists join the part's.
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   uint32_t pfmt = stmt(AST_FORMAT_STMT, "1");
   place_statement(p, pfmt);
   uint32_t name_in = name("inner");
@@ -280,7 +280,7 @@ TEST_F(Placement, StatementsInABlock) {
 }
 
 TEST_F(Placement, NewPartsAndClasses) {
-  uint32_t p = new_program_part();
+  uint32_t p = new_program_part().raw();
   for (int cell = 1; cell <= 19; ++cell) {
     bool single = cell == AF_program_part_ast_private_or_public_stmt ||
                   cell == AF_program_part_ast_save_stmt;
@@ -289,7 +289,7 @@ TEST_F(Placement, NewPartsAndClasses) {
       EXPECT_TRUE(elements(at(p, cell)).empty());
     }
   }
-  uint32_t b = new_block(AST_DO_BLOCK);
+  uint32_t b = new_block(AST_DO_BLOCK).raw();
   EXPECT_EQ(ast_cell(b), AST_DO_BLOCK);
   EXPECT_EQ(at(b, AF_block_ast_temp_do_label), 0u);
   for (int cell = 2; cell <= 7; ++cell) EXPECT_NE(at(b, cell), 0u) << cell;

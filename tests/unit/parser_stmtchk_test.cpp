@@ -37,7 +37,7 @@ class StmtChecks : public GramTest {
     return test_node(kind, {t, new_span(t, t)});
   }
   uint32_t type_stmt(int32_t kind) {
-    uint32_t node = new_ast_record(kind);
+    uint32_t node = new_ast_record(kind).raw();
     int32_t t = tok("type");
     ast_cell(node + stmt_span_cell(kind)) = static_cast<int32_t>(new_span(t, t));
     return node;
@@ -80,7 +80,7 @@ TEST_F(StmtChecks, SubroutinePrefixes) {
   uint32_t type = type_stmt(AST_INTEGER_STMT);
   EXPECT_EQ(first_prefix_token(test_list({type, rec})), stmt_left_token(type));
   EXPECT_EQ(first_prefix_token(test_list({rec, type})), ast_cell(rec + AF_prefix_ast_token));
-  EXPECT_EQ(first_prefix_token(new_list_head()), 0);
+  EXPECT_EQ(first_prefix_token(new_list_head().raw()), 0);
 }
 
 TEST_F(StmtChecks, FunctionPrefixesTakeTheLength) {

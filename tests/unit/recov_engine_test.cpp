@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "handle_compat.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
 #include "parser/errprod.h"
@@ -53,13 +54,13 @@ void t_do() { recov_trace.push_back("do"); }
 void t_assignment() { recov_trace.push_back("assignment " + kind_of(rhs(3))); }
 void t_binary() {
   recov_trace.push_back("binary " + kind_of(rhs(1)) + " " + kind_of(rhs(3)));
-  uint32_t node = new_ast_record(AST_BINARY_OP);
+  uint32_t node = new_ast_record(AST_BINARY_OP).raw();
   ast_cell(node + 4) = rhs(1);
   ast_cell(node + 5) = rhs(3);
   rhs(1) = (int32_t)node;
 }
 void t_leaf() {
-  uint32_t node = new_ast_record(AST_NAME);
+  uint32_t node = new_ast_record(AST_NAME).raw();
   ast_cell(node + 3) = rhs(1);
   rhs(1) = (int32_t)node;
 }

@@ -26,7 +26,7 @@ TEST_F(SemanticDriver, BlockDataStatementsReportedOnceAndRemoved) {
   };
   int64_t a = stmt(2), b = stmt(3);
   uint32_t list = test_list({a, b});
-  uint32_t part = new_ast_record(AST_PROGRAM_PART);
+  uint32_t part = new_ast_record(AST_PROGRAM_PART).raw();
   ast_cell(part + AF_program_part_ast_execution_part_construct_list) = static_cast<int32_t>(list);
   uint32_t unit = test_node(AST_BLOCKDATA_UNIT, {0, 0, part, 0, 0, 0});
   ast_cell(0) = static_cast<int32_t>(unit);
