@@ -36,8 +36,10 @@ class DiagTest : public testing::Test {
     tzset();
     char tmpl[] = "/tmp/yf90-diag-XXXXXX";
     dir = mkdtemp(tmpl);
+    free_options(&cmd_options);
     memset(&cmd_options, 0, sizeof cmd_options);
     set_default_options(&cmd_options);
+    free_options(&file_options);
     memset(&file_options, 0, sizeof file_options);
     copy_options(&file_options, &cmd_options);
     ccf_pass_state = 2;

@@ -11,8 +11,10 @@
 
 #include "driver/compile.h"
 #include "driver/drvstate.h"
+#include "driver/optstate.h"
 #include "support/options.h"
 #include "support/tempfiles.h"
+#include "support/wordlist.h"
 #include "hilgen/hilgen.h"
 
 namespace fs = std::filesystem;
@@ -44,10 +46,9 @@ class CreateObjects : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     setenv("TMPDIR", dir_.c_str(), 1);
-    memset(&cmd_options, 0, sizeof cmd_options);
-    set_default_options(&cmd_options);
-    char* debug = strdup("DRIVER");
-    cmd_options.fe_debug_list.value = debug;
+    options_reset_run();
+    store_str(&cmd_options.fe_debug_list.value, "DRIVER");
+    free_options(&file_options);
     copy_options(&file_options, &cmd_options);
     file_options.fe_quit.value = 6;
     strcpy(file_options.source_name.value, "p");

@@ -175,7 +175,10 @@ std::string prog_text(const char* name) {
 class ProgOptions : public testing::Test {
  protected:
   void SetUp() override { options_reset_run(); }
-  void TearDown() override { options_reset_run(); }
+  void TearDown() override {
+    free_options(&file_options);
+    options_reset_run();
+  }
 };
 
 TEST_F(ProgOptions, CollectsPerUnitTexts) {

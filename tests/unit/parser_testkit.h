@@ -87,6 +87,8 @@ class UnitTokens {
 };
 
 inline void reset_test_options() {
+  free_options(&file_options);
   set_default_options(&file_options);
+  free_options(&cmd_options);
   set_default_options(&cmd_options);
 }

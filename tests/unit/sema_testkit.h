@@ -28,8 +28,10 @@ struct LoggedText {
 class SemaTest : public testing::Test {
  protected:
   void SetUp() override {
+    free_options(&cmd_options);
     memset(&cmd_options, 0, sizeof cmd_options);
     set_default_options(&cmd_options);
+    free_options(&file_options);
     memset(&file_options, 0, sizeof file_options);
     copy_options(&file_options, &cmd_options);
     ccf_pass_state = 2;
