@@ -8,8 +8,3 @@
 void text_to_real4(const char* text, int length, float* result);
 void text_to_real8(const char* text, int length, double* result);
 void text_to_real16(const char* text, int length, uint8_t result[16]);
-// A type code whose kind byte is 255 (the default kind) with that byte
-// resolved to the current default kind.
-int32_t Check4Def(int32_t type_kind);
-// The name text of an intrinsic name index ("" for none).
-const char* intrinsic_name(int32_t index);

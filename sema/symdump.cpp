@@ -4,6 +4,7 @@
 
 #include "support/trace.h"
 #include "sema/semdrv.h"
+#include "sema/intrin/intrinsic.h"
 #include "sema/semfold.h"
 #include "sema/semmod.h"
 #include "sema/symtab.h"
