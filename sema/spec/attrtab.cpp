@@ -24,10 +24,6 @@ const char* const attr_text[SPEC_ATTR_COUNT] = {
 
 namespace {
 
-// Run lifetime: the conflict masks, built from the matrix on first use.
-bool masks_pending = true;
-uint32_t attr_conflict_masks[SPEC_ATTR_COUNT];
-
 bool is_program_unit_scope(int kind) {
   return kind == PROGRAM_KIND || kind == MODULE_KIND || kind == BLOCKDATA_KIND || kind == SUBROUTINE_KIND ||
          kind == FUNCTION_KIND;
@@ -72,14 +68,14 @@ void push_attr_table(EntityId scope) {
 }
 
 int is_attr_consistent(int32_t name, int attribute, int32_t node) {
-  if (masks_pending) {
+  if (attr_masks_pending) {
     for (int i = 0; i < SPEC_ATTR_COUNT; ++i) {
       uint32_t m = 0;
       for (int j = 0; j < SPEC_ATTR_COUNT; ++j)
         if (attr_compat_matrix[i][j] == 0) m |= 1u << j;
       attr_conflict_masks[i] = m;
     }
-    masks_pending = false;
+    attr_masks_pending = false;
   }
   SpcAttrTable& t = current_table();
   if (attr_debug())

@@ -77,9 +77,6 @@ const AUTODBL_TRACE_LINE autodbl_trace_lines[AUTODBL_TRACE_COUNT] = {
 #undef AUTODBL_TRACE
 };
 
-// Unit lifetime, installed for every unit by print_autodbl_settings.
-uint8_t autodbl_settings[AUTODBL_ROW_BYTES];
-
 int autodbl_setting(int type, int kind) {
   if (type < 0 || type > 9) return 0;
   return autodbl_settings[type * 6 + column_of(kind)];

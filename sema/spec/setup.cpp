@@ -4,6 +4,8 @@
 #include "diag/xref.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nametab.h"
+#include "parser/spans.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
@@ -145,7 +147,12 @@ EntityId setup_module(int32_t stmt) { return setup_program_like(stmt, MODULE_KIN
 EntityId setup_block_data(int32_t stmt) {
   EntityId e = setup_program_like(stmt, BLOCKDATA_KIND, AF_blockdata_stmt_ast_name);
   int32_t name_node = stmt ? cell(stmt, AF_blockdata_stmt_ast_name) : 0;
-  if (e && !name_node && xref_wanted()) add_xref(0, 0, 1, e.v, 0);
+  // A nameless block data is entered under "(block)", at the first token of
+  // its statement (or of nothing, without a statement).
+  if (e && !name_node && xref_wanted()) {
+    int32_t token = stmt ? left_token(NodeId::from_word(stmt)).word() : 0;
+    add_xref(find_or_enter_name("(block)", IDENTIFIER_TK), token, 1, e.v, 0);
+  }
   return e;
 }
 EntityId setup_external_subroutine(int32_t stmt) { return setup_external(stmt, SUBROUTINE_KIND); }

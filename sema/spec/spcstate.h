@@ -14,3 +14,9 @@ struct SpcAttrTable {
   std::unordered_map<int32_t, uint32_t> sets;
 };
 extern std::vector<SpcAttrTable> spc_attr_tables;
+
+// Run lifetime: the conflict masks of the attribute matrix, built from it
+// by the first consistency check (bit j of mask i: attribute i conflicts
+// with an attribute j already given).
+extern bool attr_masks_pending;
+extern uint32_t attr_conflict_masks[17];
