@@ -8,6 +8,7 @@
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
 #include "driver/optstate.h"
+#include "sema/semdrv.h"
 #include "support/trace.h"
 #include "support/wordlist.h"
 
@@ -93,6 +94,9 @@ void check_options(OPTION_RECORD* o) {
   default_real_kind = o->realsize.value;
   default_integer_kind = o->intsize.value;
   default_logical_kind = o->intsize.value;
+
+  // The unit's automatic-promotion settings, from the working record.
+  if (o == &file_options) print_autodbl_settings();
 
   if (!o->mixed.value && o->externals.value) text_lower(o->externals.value);
 

@@ -64,4 +64,3 @@ int32_t SemDrvGenerateScopeHil(int32_t units, int32_t* chain) {
   return first ? first : *chain;
 }
 
-void print_autodbl_settings() {}

@@ -12,6 +12,7 @@
 #include "parser/spans.h"
 #include "sema/semmod.h"
 #include "sema/semspec.h"
+#include "sema/spec/spec.h"
 #include "sema/semstmt.h"
 #include "sema/symtab.h"
 
@@ -55,6 +56,7 @@ void SemDrvAnalyzeUnit() {
   int32_t root = ast_root();
   reset_position();
   init_symbol_table();
+  spc_reset_unit();
   create_intrinsic_type_entities();
   reset_module_table();
   if (is_unit_node(root)) {

@@ -17,7 +17,8 @@ void spc_stmt_functions(int32_t program_part);
 void check_spec_expr_names();
 void spc_data_stmts(int32_t program_part);
 void spc_storage_association(int32_t equivalence_stmt_list, EntityId first_equiv, EntityId first_common);
-void promote_entry(EntityId e);
+// The bytes that a promotion added to the size (0 when none).
+int32_t promote_entry(EntityId e);
 // The automatic-promotion setting of the unit for a type code: 0 none,
 // 1 promote, 2 pad.
 int autodbl_setting_of(int32_t type_kind);

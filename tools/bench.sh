@@ -148,3 +148,7 @@ python3 "$(dirname "$0")/parse_scaling.py" "$BUILD"
 # Growth: time and memory of inputs that once grew out of proportion, at
 # one size and doubled (tools/lexscale.py).
 python3 "$(dirname "$0")/lexscale.py" "$BUILD"
+
+# Peak memory of the specification passes on a module of 2,000 procedures
+# (tools/specbench.py).
+python3 "$(dirname "$0")/specbench.py" "$BUILD"

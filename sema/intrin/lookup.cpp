@@ -7,7 +7,7 @@
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/intrin/intrinsic.h"
-#include "sema/intrin/pending.h"
+#include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/options.h"
 

@@ -35,7 +35,11 @@ TEST_F(SemanticDriver, BlockDataStatementsReportedOnceAndRemoved) {
   EXPECT_EQ(ast_cell(list + LIST_FIRST), 0);
   EXPECT_EQ(ast_cell(list + LIST_LAST), 0);
   EXPECT_EQ(ast_cell(list + LIST_COUNT), 0);
-  EXPECT_EQ(ast_cell(unit + AF_unit_ast_symref), 0);  // no scope is set up yet
+  // The unit's symref is its nameless BLOCKDATA scope entity.
+  EntityId scope(ast_cell(unit + AF_unit_ast_symref));
+  ASSERT_TRUE(scope);
+  EXPECT_EQ(entity_kind(scope), BLOCKDATA_KIND);
+  EXPECT_EQ(entity_name(scope), 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sema/intrin/intrinsic.h"
-#include "sema/intrin/pending.h"
+#include "sema/spec/spec.h"
 #include "sema_testkit.h"
 
 namespace {

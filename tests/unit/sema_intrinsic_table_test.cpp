@@ -10,7 +10,7 @@
 #include "parser/nodes.h"
 #include "sema/intrin/handlers.h"
 #include "sema/intrin/intrinsic.h"
-#include "sema/intrin/pending.h"
+#include "sema/spec/spec.h"
 #include "sema_testkit.h"
 
 namespace {
