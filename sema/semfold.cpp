@@ -4,8 +4,5 @@
 
 #include <cstring>
 
-void text_to_real4(const char*, int, float* result) { *result = 0; }
-void text_to_real8(const char*, int, double* result) { *result = 0; }
-void text_to_real16(const char*, int, uint8_t result[16]) { memset(result, 0, 16); }
 int32_t Check4Def(int32_t type_kind) { return type_kind; }
 const char* intrinsic_name(int32_t) { return ""; }
