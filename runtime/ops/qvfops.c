@@ -490,13 +490,14 @@ float qvf_r16_to_r4(const qvf_r16* x) {
 }
 
 int64_t qvf_r16_to_i8(const qvf_r16* x) {
+  const double two63 = 9223372036854775808.0;
   double hi = x->hi, lo = x->lo;
-  if (isnan(hi) || !(hi >= -9223372036854775808.0 && hi < 9223372036854775808.0)) return INT64_MIN;
-  if (hi == -9223372036854775808.0 && lo < 0) return INT64_MIN;
+  if (isnan(hi) || hi > two63 || hi < -two63) return INT64_MIN;
+  if ((hi == two63 && lo >= 0) || (hi == -two63 && lo < 0)) return INT64_MIN;
   double t = trunc(hi);
   if (t != hi) return (int64_t)t; /* |lo| is below the distance to an integer */
-  int64_t base = (int64_t)hi;
-  double adj = hi > 0 || (hi == 0 && lo > 0) ? floor(lo) : ceil(lo);
-  if (hi == 0) adj = trunc(lo);
-  return (int64_t)((uint64_t)base + (uint64_t)(int64_t)adj);
+  /* hi is integral; the value is hi + lo, truncated toward zero. */
+  uint64_t base = hi == two63 ? (uint64_t)1 << 63 : (uint64_t)(int64_t)hi;
+  double adj = hi > 0 ? floor(lo) : hi < 0 ? ceil(lo) : trunc(lo);
+  return (int64_t)(base + (uint64_t)(int64_t)adj);
 }
