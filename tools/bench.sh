@@ -148,3 +148,7 @@ python3 "$(dirname "$0")/parse_scaling.py" "$BUILD"
 # Growth: time and memory of inputs that once grew out of proportion, at
 # one size and doubled (tools/lexscale.py).
 python3 "$(dirname "$0")/lexscale.py" "$BUILD"
+
+# Constant folding: the kernels' part of folding (/ (i, i = 1, 1000000) /)
+# * 3 + 1 into the value table (tools/foldbench).
+"$(cd "$BUILD" && pwd)/foldbench"
