@@ -1,5 +1,6 @@
-// The constant folding's services.  Stand-ins until the folding is built:
-// the conversions give 0 and the default-kind rule changes nothing.
+// Stand-ins until the intrinsic table is built: the default-kind rule
+// changes nothing and intrinsic names are empty.  The REAL text conversions
+// are in sema/fold/literals.cpp.
 #include "sema/semfold.h"
 
 #include <cstring>
