@@ -1,5 +1,5 @@
 // What the symbol table and the expression semantics use of the constant
-// folding: the conversion of REAL literal text and the default-kind rule.
+// folding: the conversion of REAL literal text (sema/fold/literals.cpp).
 #pragma once
 #include <cstdint>
 

@@ -152,3 +152,7 @@ python3 "$(dirname "$0")/lexscale.py" "$BUILD"
 # Peak memory of the specification passes on a module of 2,000 procedures
 # (tools/specbench.py).
 python3 "$(dirname "$0")/specbench.py" "$BUILD"
+
+# Constant folding: the kernels' part of folding (/ (i, i = 1, 1000000) /)
+# * 3 + 1 into the value table (tools/foldbench).
+"$(cd "$BUILD" && pwd)/foldbench"

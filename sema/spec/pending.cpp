@@ -59,13 +59,6 @@ void process_use_statements(int32_t) {}  // stand-in until the module issue land
 void mark_possible_dummy_procedures(EntityId) {}  // stand-in until the procedure-reference issue lands
 // Stand-in until the expression analyzer lands: every expression is valid.
 int SemExpAnalyze(int32_t, int) { return 1; }
-// Stand-in until the evaluator lands: nothing is constant, nothing failed.
-int SemExpEvaluate(int32_t, int32_t, int32_t, int32_t* out) {
-  *out = 0;
-  return 0;
-}
-// Stand-in until the operator typing lands: the pair is refused.
-int check_complex_literal_parts(int32_t) { return 0; }
 void spc_procedure_types(int32_t, EntityId) {}  // stand-in until its issue lands
 void hpf_specification_driver(int32_t) {}  // stand-in until its issue lands
 void check_module_entities(int32_t) {}  // stand-in until its issue lands

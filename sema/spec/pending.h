@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sema/fold/optype.h"
+#include "sema/fold/pending.h"
 #include "sema/symid.h"
 
 // Statement handlers of the declarations, attribute statements, derived
@@ -66,8 +68,6 @@ void process_use_statements(int32_t use_stmt_list);
 void mark_possible_dummy_procedures(EntityId scope);
 // Expression semantics and folding.
 int SemExpAnalyze(int32_t node, int context);
-int SemExpEvaluate(int32_t node, int32_t type_kind, int32_t length, int32_t* out);
-int check_complex_literal_parts(int32_t complex_literal);
 // The later passes that the semantic driver calls are declared in
 // sema/semspec.h; their stand-in bodies are in pending.cpp too.
 void P2_process_entry(int32_t entry);

@@ -77,9 +77,9 @@ TEST_F(SpecLiterals, StandardLevelPartsAndRefusedTypes) {
   std::vector<LoggedText> all = messages();
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].number, 7124);
-  // A LOGICAL part that the operator typing refuses gives 6116.
+  // A CHARACTER part, which the operator typing refuses, gives 6116.
   file_options.langlvl.value = 0x204;
-  int32_t l = complex_literal(int_part("1"), literal(AST_TRUE_LOGICAL_LITERAL, ".true.", tkr(TYPE_LOGICAL, 4)));
+  int32_t l = complex_literal(int_part("1"), literal(AST_CHAR_LITERAL, "'a'", tkr(TYPE_CHARACTER, 1)));
   EXPECT_EQ(check_complex_literal(l), 0);
   EXPECT_EQ(messages().back().number, 6116);
 }
