@@ -148,3 +148,8 @@ python3 "$(dirname "$0")/parse_scaling.py" "$BUILD"
 # Growth: time and memory of inputs that once grew out of proportion, at
 # one size and doubled (tools/lexscale.py).
 python3 "$(dirname "$0")/lexscale.py" "$BUILD"
+
+# The HIL: building a unit of 1,000,000 text items and 200,000 statements
+# through the constructors, and walking it (tools/hilbench), in items per
+# second.
+"$BUILD/hilbench"
