@@ -297,13 +297,14 @@ int StmtWalk(uint32_t* head, HilStmtId end, HilStmtCallback pre, HilStmtCallback
           auto* e = reinterpret_cast<HilEnterStmt*>(sp);
           if (walk_nested(&e->InitStmtList, 0, pre, post, &last) == 1) stopped = true;
           uint32_t* slot = &e->ChildProc;
+          // Each contained procedure's list begins with its ENTER; the next
+          // one is named by that ENTER's SiblingProc.
           while (!stopped && *slot) {
-            HilStmt* child = st(*slot);
-            uint32_t child_id = *slot;
-            if (child->StPrev == 0 && walk_nested(slot, 0, pre, post, &last) == 1) stopped = true;
-            HilStmt* c2 = st(*slot ? *slot : child_id);
-            if (!c2 || c2->STMT_KIND != STMT_KIND_ENTER) break;
-            slot = &reinterpret_cast<HilEnterStmt*>(c2)->SiblingProc;
+            uint32_t child = *slot;
+            if (st(child)->StPrev == 0 && walk_nested(slot, 0, pre, post, &last) == 1) stopped = true;
+            HilStmt* c = st(child);
+            if (c->STMT_KIND != STMT_KIND_ENTER) break;
+            slot = &reinterpret_cast<HilEnterStmt*>(c)->SiblingProc;
           }
           hilComP->OutermostProc = e->Name;
           break;

@@ -233,3 +233,33 @@ TEST_F(HilWalk, ListModeThreeLeavesOutLoopBodies) {
   EXPECT_NE(zero.find("STMT_KIND_NULL"), std::string::npos);
   EXPECT_NE(three.find("STMT_KIND_LOOP"), std::string::npos);
 }
+
+namespace {
+std::vector<uint32_t> procs;
+int record_proc(HilStmtId s) {
+  visited.push_back(s.raw());
+  procs.push_back(hilComP->OutermostProc);
+  return 0;
+}
+}  // namespace
+
+TEST_F(HilWalk, ContainedProceduresFollowTheirHost) {
+  HilDictId host = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_EXT_DEF, "HOST", 0);
+  HilDictId in1 = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_STATIC, "IN1", 0);
+  HilDictId in2 = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_STATIC, "IN2", 0);
+  HilStmtId e0 = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, host);
+  HilStmtId e1 = hilCreateEnterStmt(SRC_KIND_F_INTERNAL_SUBROUTINE, in1);
+  HilStmtId e2 = hilCreateEnterStmt(SRC_KIND_F_INTERNAL_SUBROUTINE, in2);
+  HilStmtId body1 = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+  HilStmtId after = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+  hilLinkStmts(e1, body1);
+  hilLinkStmts(e0, after);
+  reinterpret_cast<HilEnterStmt*>(hilStmt(e0.raw()))->ChildProc = e1.raw();
+  reinterpret_cast<HilEnterStmt*>(hilStmt(e1.raw()))->SiblingProc = e2.raw();
+  uint32_t head = e0.raw();
+  procs.clear();
+  EXPECT_EQ(StmtWalk(&head, HilStmtId(), record_proc, nullptr), 0);
+  EXPECT_EQ(visited, (std::vector<uint32_t>{e0.raw(), e1.raw(), body1.raw(), e2.raw(), after.raw()}));
+  EXPECT_EQ(procs, (std::vector<uint32_t>{host.raw(), in1.raw(), in1.raw(), in2.raw(), host.raw()}));
+  EXPECT_EQ(hilComP->OutermostProc, 0u);
+}
