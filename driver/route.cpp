@@ -279,8 +279,8 @@ void remove_unit_outputs() {
 }
 
 int ipa_unit_backend(const char* output, HILCOM* unit) {
-  const char* source = "";
-  if (FileTab && unit->src_file >= 0 && unit->src_file < FileTabCount) source = FileTab[unit->src_file];
+  // The unit's own source is the first name of its FileTab.
+  const char* source = hilFileName(unit, 0);
   open_zcode_output(source, unit, output);
   int rc = route_unit(output, unit, ROUTE_IPA, output);
   finish_zcode_output(output);

@@ -7,9 +7,8 @@
 // hil_unit_count, the units that wait for object creation.
 //
 // The HIL of a unit lives in its own com area (HILCOM), made per unit by
-// init_hilcom and released by hilRelease; hil/ keeps only hilComP, the unit
-// being written or read, which each user sets before use, and FileTab /
-// FileTabCount, the source-file names of the link-time step (none yet).
+// init_hilcom through hilInit and released by hilRelease; hil/ keeps
+// hilComP, the unit being written or read, which each user sets before use.
 #include "hilgen/hgstate.h"
 
 #include <cstdlib>

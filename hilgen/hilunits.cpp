@@ -24,10 +24,9 @@ void hil_unit_append(HILCOM* unit) {
 }
 
 HILCOM* init_hilcom() {
-  HILCOM* unit = static_cast<HILCOM*>(calloc(1, sizeof(HILCOM)));
-  if (!unit) fatal_error("insufficient memory");
-  unit->astitrace_t = file_options.astitrace_t.value;
-  unit->src_file = 0;
+  HILCOM* unit = hilInit(0, 0);
+  unit->SourceLang = SOURCE_LANG_FORTRAN;
+  if (file_options.astitrace_t.value) unit->UnitOptions[HIL_TRACE_BYTE] |= HIL_TRACE_T;
   ck_trace_pv = file_options.asti_pv.value;
   ck_trace_mem = file_options.asti_mem.value;
   ck_trace_storage = file_options.asti_storage.value;

@@ -156,3 +156,8 @@ python3 "$(dirname "$0")/specbench.py" "$BUILD"
 # Constant folding: the kernels' part of folding (/ (i, i = 1, 1000000) /)
 # * 3 + 1 into the value table (tools/foldbench).
 "$(cd "$BUILD" && pwd)/foldbench"
+
+# The HIL: building a unit of 1,000,000 text items and 200,000 statements
+# through the constructors, and walking it (tools/hilbench), in items per
+# second.
+"$BUILD/hilbench"

@@ -6,7 +6,8 @@ A case is one file NAME.case:
     # free comment lines
     cmd: yf90 -c p.f90          one or more commands, run in order, no shell;
     cmd: ./p                    the word yf90 is the compiler under test, the
-                                word bnd386 our linker beside it
+                                word bnd386 our linker beside it, the word
+                                hiltool the HIL test program (--hiltool)
     env: NAME=VALUE             environment for the commands (repeatable);
                                 $WORK in a value is the case's work directory
     rc: 0                       expected exit code of the last command
@@ -190,6 +191,7 @@ def update_case(path, produced, rc):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
+    ap.add_argument("--hiltool", help="the HIL test program, run for the word hiltool")
     ap.add_argument("case")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
     ap.add_argument("--update", action="store_true",
@@ -218,6 +220,8 @@ def main():
             argv = shlex.split(cmd)
             if argv and argv[0] == "yf90":
                 argv[0] = yf90
+            elif argv and argv[0] == "hiltool" and args.hiltool:
+                argv[0] = os.path.abspath(args.hiltool)
             res = subprocess.run(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=120)
         out = res.stdout.decode("utf-8", "replace") if res else ""

@@ -90,6 +90,7 @@ class Dgraph : public ::testing::Test {
   void SetUp() override {
     lt_ = qrlCreateLifetime(4096, __FILE__, __LINE__);
     hilComP = &com_;
+    trace(true);
   }
   void TearDown() override {
     hilComP = nullptr;
@@ -100,10 +101,10 @@ class Dgraph : public ::testing::Test {
     for (auto [s, d] : edges) EXPECT_NE(DgraphAddEdge(g, s, d, nullptr), nullptr);
     return g;
   }
-  void trace(bool on) { com_.astitrace_t = on; }
+  void trace(bool on) { com_.UnitOptions[HIL_TRACE_BYTE] = on ? HIL_TRACE_T : 0; }
 
   int32_t lt_ = 0;
-  HILCOM com_{1, 0};
+  HILCOM com_{};
 };
 
 TEST_F(Dgraph, CreateLinksNodesAndFreeLists) {

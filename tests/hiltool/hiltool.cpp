@@ -1,0 +1,166 @@
+// hiltool dump NAME: builds a fixture HIL unit through the constructors and
+// prints its dumps on standard output.  The fixtures: "empty" (a new unit),
+// "stmts" (every statement kind) and "exprs" (expression trees).
+#include <cstdio>
+#include <cstring>
+
+#include "hil/hildict.h"
+#include "hil/hilrec.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hiltrace.h"
+#include "support/qrlstor.h"
+#include "support/trace.h"
+
+namespace {
+HilTextId int_literal_ref(int32_t value) {
+  uint8_t b[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+  HilDictId lit = hilFindOrCreateLiteral(DT_LONG_INTEGER, 4, HilNameId(), b);
+  HilTextId t = hilCreateText(0, OP_R_VAL);
+  hilTxOpnds(hilText(t.raw()))[0] = lit.raw();
+  return t;
+}
+HilTextId var_ref(HilDictId v, uint32_t op) {
+  HilTextId t = hilCreateText(0, op);
+  hilTxOpnds(hilText(t.raw()))[0] = v.raw();
+  hilText(t.raw())->TxResultType = hilDict(v.raw())->DictType;
+  return t;
+}
+HilTextId binary(uint32_t op, HilTextId a, HilTextId b) {
+  HilTextId t = hilCreateText(0, op);
+  hilTxOpnds(hilText(t.raw()))[0] = a.raw();
+  hilTxOpnds(hilText(t.raw()))[1] = b.raw();
+  return t;
+}
+void link_list(uint32_t* head, const HilStmtId* s, int n) {
+  *head = n ? s[0].raw() : 0;
+  for (int i = 0; i + 1 < n; ++i) hilLinkStmts(s[i], s[i + 1]);
+}
+
+void fixture_stmts() {
+  HilDictId proc = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_EXT_DEF, "MAIN", 0);
+  HilDictId i = hilCreateTempInOwner(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "I", proc, HilDictId());
+  HilDictId x = hilCreateTempInOwner(DT_SHORT_FLOAT, 0, 4, CLASS_AUTO, "X", proc, HilDictId());
+  HilStmtId enter = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, proc);
+  HilStmtId label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL);
+  HilStmtId eval = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                     binary(OP_ASSIGN, var_ref(x, OP_L_VAL), var_ref(x, OP_R_VAL)));
+  HilStmtId loop = hilCreateLoopStmt(SRC_KIND_F_DO);
+  auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  HilTextId iv = var_ref(i, OP_L_VAL), one = int_literal_ref(1), ten = int_literal_ref(10);
+  l = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  l->IndexVar = iv.raw();
+  l->InitialVal = one.raw();
+  l->FinalVal = ten.raw();
+  HilStmtId body = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+  hilInsertLoopBodyStmt(body, loop, HilStmtId());
+  HilStmtId flow = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, binary(OP_GT, var_ref(i, OP_R_VAL), int_literal_ref(5)), 1);
+  HilStmtId then_block = hilCreateBlockStmt(SRC_KIND_F_IF_BLOCK);
+  auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(flow.raw()));
+  f->Flags = HF_IS_STRUCTURED;
+  hilFlowCases(f)[0].CHOICE_KIND = CHOICE_KIND_NZ;
+  hilFlowCases(f)[0].TargetStmt = then_block.raw();
+  HilStmtId io = hilCreateIOStmt(SRC_KIND_F_WRITE, IO_KIND_LIST_EXT, 3, 2);
+  uint32_t* w = hilTail(reinterpret_cast<HilIOStmt*>(hilStmt(io.raw())));
+  HilTextId unit = int_literal_ref(6), item = var_ref(x, OP_R_VAL);
+  w = hilTail(reinterpret_cast<HilIOStmt*>(hilStmt(io.raw())));
+  w[0] = IO_KEYWORD_UNIT;
+  w[1] = unit.raw();
+  w[2] = item.raw();
+  HilStmtId declare = hilCreateDeclareStmt(SRC_KIND_F_DECLARE, DECLARE_KIND_NONEXECUTABLE, 2);
+  uint32_t* names = hilTail(reinterpret_cast<HilDeclareStmt*>(hilStmt(declare.raw())));
+  names[0] = i.raw();
+  names[1] = x.raw();
+  HilInitId obj = hilCreateInitObject(x, 0, 4);
+  HilInitId val = hilCreateInitValue(int_literal_ref(3));
+  HilStmtId data = hilCreateDataStmt(SRC_KIND_F_DATA);
+  auto* d = reinterpret_cast<HilDataStmt*>(hilStmt(data.raw()));
+  d->ObjectList = obj.raw();
+  d->ValueList = val.raw();
+  HilStmtId pragma = hilCreatePragmaStmt(SRC_KIND_F_PRAGMA, PRAGMA_KIND_F_ASSUME, 2);
+  uint32_t* ps = hilTail(reinterpret_cast<HilPragmaStmt*>(hilStmt(pragma.raw())));
+  HilNameId text = hilCreateName("fixture");
+  ps = hilTail(reinterpret_cast<HilPragmaStmt*>(hilStmt(pragma.raw())));
+  ps[0] = PRAGMA_KEYWORD_STRING;
+  ps[1] = text.raw();
+  ps[2] = PRAGMA_KEYWORD_CHUNK_MAX;
+  ps[3] = (uint32_t)-4;
+  HilStmtId exit = hilCreateExitStmt(SRC_KIND_F_STOP, EXIT_KIND_STOP, enter);
+  reinterpret_cast<HilExitStmt*>(hilStmt(exit.raw()))->EndExpr = int_literal_ref(0).raw();
+  HilStmtId list[] = {enter, declare, data, label, eval, loop, flow, io, pragma, exit};
+  link_list(&hilComP->FirstStmt, list, 10);
+  hilComP->SourceLang = SOURCE_LANG_FORTRAN;
+  snprintf(hilComP->ProgramUnitName, sizeof hilComP->ProgramUnitName, "MAIN");
+  PrtStmtTable();
+  listing_printf("\nPrtStmtList mode 0:\n");
+  PrtStmtList(0, hilComP->FirstStmt, 0);
+  listing_printf("\nPrtStmtList mode 3:\n");
+  PrtStmtList(3, hilComP->FirstStmt, 0);
+  listing_printf("\nPrtStmtList mode 2:\n");
+  PrtStmtList(2, hilComP->FirstStmt, 0);
+}
+
+void fixture_exprs() {
+  HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 1, 40, CLASS_STATIC, "A", 0);
+  HilDictId c = hilCreateVarNamed(DT_FORTRAN_CHARACTER, 0, 8, CLASS_STATIC, "C", 0);
+  HilDescId desc = hilCreateArrayDesc(40, 1);
+  HilTextId lb = int_literal_ref(1), ub = int_literal_ref(10), mul = int_literal_ref(4);
+  auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(desc.raw()));
+  ad->Flags = 0x0800;
+  hilBoundItems(ad)[0] = {lb.raw(), ub.raw(), mul.raw(), ub.raw()};
+  hilVar(a.raw())->Descriptor = desc.raw();
+  HilTextId sub = hilCreateText(1, OP_R_SUBSCRIPT);
+  HilTextId index = binary(OP_ADD, int_literal_ref(256), hilCreateText(0, OP_IMMEDIATE));
+  hilTxOpnds(hilText(index.raw()))[1] = hilCreateText(0, OP_IMMEDIATE).raw();
+  hilTxOpnds(hilText(hilTxOpnds(hilText(index.raw()))[1]))[0] = 2;
+  uint32_t* ops = hilTxOpnds(hilText(sub.raw()));
+  ops[0] = a.raw();
+  ops[4] = index.raw();
+  uint8_t chars[2] = {'h', 'i'};
+  HilDictId hi = hilFindOrCreateLiteral(DT_FORTRAN_CHARACTER, 2, HilNameId(), chars);
+  HilTextId cat = binary(OP_CONCAT, var_ref(c, OP_R_VAL), var_ref(hi, OP_R_VAL));
+  hilText(cat.raw())->TxResultType = DT_FORTRAN_CHARACTER;
+  HilTextId sum = binary(OP_ADD, sub, int_literal_ref(10));
+  HilTextId neg = hilCreateText(0, OP_NEG);
+  hilTxOpnds(hilText(neg.raw()))[0] = sum.raw();
+  HilDictId f = FindIntrinsicFunctions(IF_F_ABS);
+  HilTextId call = hilCreateText(1, OP_INTRINSIC);
+  hilTxOpnds(hilText(call.raw()))[0] = f.raw();
+  hilTxOpnds(hilText(call.raw()))[4] = neg.raw();
+  hilText(call.raw())->TxResultType = DT_SHORT_FLOAT;
+  PrtExprTree(call.raw(), 0);
+  listing_printf("\n");
+  PrtExprTree(cat.raw(), 0);
+  listing_printf("\nPrtTextTree:\n");
+  PrtTextTree(call.raw(), 0);
+  PrtTextTable();
+  listing_printf("\n");
+  PrtDescTable();
+}
+
+int usage() {
+  fprintf(stderr, "usage: hiltool dump empty|stmts|exprs\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || strcmp(argv[1], "dump") != 0) return usage();
+  const char* name = argv[2];
+  if (strcmp(name, "empty") && strcmp(name, "stmts") && strcmp(name, "exprs")) return usage();
+  qrlStorInit(__FILE__, __LINE__);
+  listing_set_stream(stdout);
+  HILCOM* unit = hilInit(0, 0);
+  if (strcmp(name, "empty") == 0) {
+    PrtHilCom(unit);
+    PrtDictTable();
+  } else if (strcmp(name, "stmts") == 0) {
+    fixture_stmts();
+  } else {
+    fixture_exprs();
+  }
+  listing_flush();
+  hilRelease(unit);
+  listing_set_stream(nullptr);
+  return 0;
+}
