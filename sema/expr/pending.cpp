@@ -100,16 +100,20 @@ void operator_kernel(const void* l, const void* r, void* out, const int32_t* cou
   auto res = static_cast<uint8_t*>(out);
   for (int32_t i = 0; i < *count; ++i) {
     const uint8_t* a = lp + (*la ? i * size : 0);
-    const uint8_t* b = rp ? rp + (*ra ? i * size : 0) : nullptr;
     int32_t k = *op;
+    // The exponent of ** is INTEGER(4) whatever the base.
+    const int rsize = Row == 1 && k == AST_POWER_OP ? 4 : size;
+    const uint8_t* b = rp ? rp + (*ra ? i * rsize : 0) : nullptr;
+    int32_t exponent = 0;
+    if (Row == 1 && k == AST_POWER_OP) memcpy(&exponent, b, 4);
     if (Row == 1) {
       uint8_t* d = res + i * size;
       if (real) {
-        double x = load_real(vc, a), y = b ? load_real(vc, b) : 0, z = 0;
+        double x = load_real(vc, a), y = b && k != AST_POWER_OP ? load_real(vc, b) : 0, z = 0;
         if (vc == 4) {
           float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = 0;
           switch (k) {
-            case AST_POWER_OP: fz = std::pow(fx, fy); break;
+            case AST_POWER_OP: fz = static_cast<float>(std::pow(static_cast<double>(fx), exponent)); break;
             case AST_STAR_OP: fz = fx * fy; break;
             case AST_SLASH_OP: fz = fx / fy; break;
             case AST_PLUS_OP: fz = fx + fy; break;
@@ -120,7 +124,7 @@ void operator_kernel(const void* l, const void* r, void* out, const int32_t* cou
           continue;
         }
         switch (k) {
-          case AST_POWER_OP: z = std::pow(x, y); break;
+          case AST_POWER_OP: z = std::pow(x, exponent); break;
           case AST_STAR_OP: z = x * y; break;
           case AST_SLASH_OP: z = x / y; break;
           case AST_PLUS_OP: z = x + y; break;
@@ -129,9 +133,10 @@ void operator_kernel(const void* l, const void* r, void* out, const int32_t* cou
         }
         store_real(vc, d, z);
       } else {
-        uint64_t x = static_cast<uint64_t>(load_int(vc, a)), y = b ? static_cast<uint64_t>(load_int(vc, b)) : 0, z;
+        uint64_t x = static_cast<uint64_t>(load_int(vc, a));
+        uint64_t y = b && k != AST_POWER_OP ? static_cast<uint64_t>(load_int(vc, b)) : 0, z;
         switch (k) {
-          case AST_POWER_OP: z = static_cast<uint64_t>(int_power(static_cast<int64_t>(x), static_cast<int64_t>(y))); break;
+          case AST_POWER_OP: z = static_cast<uint64_t>(int_power(static_cast<int64_t>(x), exponent)); break;
           case AST_STAR_OP: z = x * y; break;
           case AST_SLASH_OP: {
             int64_t sx = static_cast<int64_t>(x), sy = static_cast<int64_t>(y);
