@@ -320,3 +320,21 @@ int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode) {
   return 0;
 }
 
+
+// ---- stand-in until operator typing and conversion checks land --------------
+int32_t check_conversion(int32_t tk, int32_t, NodeId node, int32_t) {
+  int from = static_cast<int>(ast_cell(node.index() + 1) & 0xff);
+  int from_kind = static_cast<int>((ast_cell(node.index() + 1) >> 8) & 0xff);
+  int to = type_of(tk);
+  if (from == to || from == TYPE_TYPELESS) return 1;
+  if ((from == TYPE_INTEGER && to == TYPE_LOGICAL) || (from == TYPE_LOGICAL && to == TYPE_INTEGER)) return 1;
+  if (from == TYPE_BYTE) return kind_of(tk) == 1 && (to == TYPE_INTEGER || to == TYPE_LOGICAL || to == TYPE_CHARACTER);
+  if (to == TYPE_BYTE) return from_kind == 1 && (from == TYPE_INTEGER || from == TYPE_LOGICAL || from == TYPE_CHARACTER);
+  return 0;
+}
+
+// ---- stand-in until the CCF expression check lands -------------------------
+int32_t ccf_check_expr(NodeId, int32_t) { return 1; }
+
+// ---- stand-in until the statement-function body check lands ----------------
+int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }

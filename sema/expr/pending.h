@@ -60,3 +60,18 @@ int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 // stand-in until the SemUtl routines land (nobody builds them yet).
 int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
 int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
+
+// ---- operator typing and conversion checks ------------------------------------
+// stand-in until operator typing and conversion checks (constant folding I)
+// land: a conversion is allowed between equal types, from typeless values,
+// between INTEGER and LOGICAL and between BYTE and the 1-byte types.
+int32_t check_conversion(int32_t type_kind, int32_t length, NodeId node, int32_t mode);
+
+// ---- conditional compilation ----------------------------------------------------
+// stand-in until the CCF expression check lands (nobody builds it yet): every
+// expression passes.
+int32_t ccf_check_expr(NodeId node, int32_t context);
+
+// ---- statement functions ---------------------------------------------------------
+// stand-in until the statement-function body check lands: every body passes.
+int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
