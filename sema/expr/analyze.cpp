@@ -6,6 +6,7 @@
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
+#include "sema/expr/operators.h"
 #include "sema/expr/semmsg.h"
 #include "sema/semfold.h"
 #include "sema/symtab.h"
@@ -77,14 +78,13 @@ int32_t dispatch(NodeId node, SemExpContext context) {
         set_kind(op, AST_UNARY_PLUS_OP);
       }
       if (!SemExpAnalyze(operand, 18)) return 0;
-      // The operator tables are not built yet: an operation is not typed.
-      return 0;
+      return SemExpUnaryOp(node, context);
     }
     case AST_BINARY_OP: {
       int32_t r = SemExpAnalyze(get_field(node, FLD_operation_ast_right_expr), 18);
       int32_t l = SemExpAnalyze(get_field(node, FLD_operation_ast_left_expr), 18);
       if (!r || !l) return 0;
-      return 0;  // the operator tables are not built yet
+      return SemExpBinaryOp(node);
     }
     case AST_SUBSTRING: {
       NodeId parent = get_field(node, FLD_substring_ast_parent_string);

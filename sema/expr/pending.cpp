@@ -338,3 +338,14 @@ int32_t ccf_check_expr(NodeId, int32_t) { return 1; }
 
 // ---- stand-in until the statement-function body check lands ----------------
 int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }
+// The extended operand rules accept nothing, and no literal is folded.
+int32_t check_unary_op_type(NodeId) { return 0; }
+int32_t check_binary_op_types(NodeId) { return 0; }
+int32_t check_xor_spelling(NodeId) { return 0; }
+int32_t fold_most_negative_int4(NodeId) { return 0; }
+void check_default_kind_fit(int32_t, NodeId) {}
+
+// ---- stand-in until defined operators and assignment land ------------------
+EntityId defined_operator_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
+EntityId defined_assignment_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
+int32_t is_equiv_type(EntityId a, EntityId b) { return a == b; }

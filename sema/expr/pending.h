@@ -75,3 +75,15 @@ int32_t ccf_check_expr(NodeId node, int32_t context);
 // ---- statement functions ---------------------------------------------------------
 // stand-in until the statement-function body check lands: every body passes.
 int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
+int32_t check_unary_op_type(NodeId unary_op);
+int32_t check_binary_op_types(NodeId binary_op);
+int32_t check_xor_spelling(NodeId binary_op);
+int32_t fold_most_negative_int4(NodeId unary_op);
+void check_default_kind_fit(int32_t type_kind, NodeId value);
+
+// ---- defined operators and assignment, equivalent types -------------------------
+// stand-in until defined operators and assignment land (nobody builds them
+// yet): no interface is found, and only the same type is equivalent.
+EntityId defined_operator_call(NodeId operator_name, NodeId left, NodeId right);
+EntityId defined_assignment_call(NodeId operator_name, NodeId variable, NodeId expr);
+int32_t is_equiv_type(EntityId a, EntityId b);
