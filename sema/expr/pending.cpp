@@ -349,3 +349,5 @@ void check_default_kind_fit(int32_t, NodeId) {}
 EntityId defined_operator_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
 EntityId defined_assignment_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
 int32_t is_equiv_type(EntityId a, EntityId b) { return a == b; }
+
+int32_t ccf_assignment(NodeId) { return 1; }

@@ -87,3 +87,8 @@ void check_default_kind_fit(int32_t type_kind, NodeId value);
 EntityId defined_operator_call(NodeId operator_name, NodeId left, NodeId right);
 EntityId defined_assignment_call(NodeId operator_name, NodeId variable, NodeId expr);
 int32_t is_equiv_type(EntityId a, EntityId b);
+
+// ---- conditional compilation: CCF assignment ----------------------------------
+// stand-in until the CCF statements land (nobody builds them yet): nothing is
+// assigned.
+int32_t ccf_assignment(NodeId statement);
