@@ -10,6 +10,7 @@
 #include "diag/msglog.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nodes.h"
 #include "sema/entity.h"
 #include "sema/expr/semtext.h"
 #include "sema/expr/typeless.h"
@@ -351,3 +352,18 @@ EntityId defined_assignment_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
 int32_t is_equiv_type(EntityId a, EntityId b) { return a == b; }
 
 int32_t ccf_assignment(NodeId) { return 1; }
+
+int32_t is_restricted_intrinsic_ref(NodeId, int32_t) { return 1; }
+void spc_langlvl_check(int32_t, NodeId, int32_t, SRC_POS, SRC_POS) {}
+int32_t check_assumed_length_variable(EntityId v, NodeId node) {
+  uint32_t a = sym_bits(v, var_f::variable_attrs);
+  if (a & (IS_DUMMY | IS_CONSTANT)) return 1;
+  sym_word(v, var_f::constant_length) = 1;
+  clear_sym_bits(v, var_f::variable_attrs, ASSUMED_SIZE_STRING);
+  if (node) {
+    SRC_POS from = NO_POS, to = NO_POS;
+    node_span(node, &from, &to);
+    log_message(4491, from, to, entity_name_text(v));
+  }
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "parser/handles.h"
+#include "diag/msglog.h"
 #include "sema/expr/shape.h"
 #include "sema/symid.h"
 
@@ -92,3 +93,15 @@ int32_t is_equiv_type(EntityId a, EntityId b);
 // stand-in until the CCF statements land (nobody builds them yet): nothing is
 // assigned.
 int32_t ccf_assignment(NodeId statement);
+
+// ---- restricted expressions and declarations ------------------------------------
+// stand-in until the intrinsic restricted-expression handlers land (nobody
+// builds them yet): every intrinsic reference is accepted.
+int32_t is_restricted_intrinsic_ref(NodeId function_ref, int32_t mode);
+// stand-in until the language-level checks of declarations (specification
+// semantics I) land: nothing is reported.
+void spc_langlvl_check(int32_t feature, NodeId node, int32_t flag, SRC_POS from, SRC_POS to);
+// stand-in until the assumed-length checks (specification semantics I) land:
+// a dummy argument or a named constant may have an assumed length; any other
+// variable gets length 1 and 4491.
+int32_t check_assumed_length_variable(EntityId v, NodeId node);
