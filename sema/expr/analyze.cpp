@@ -1,11 +1,12 @@
 // The expression analyzer: the dispatch on the node kind, and the handlers
-// built so far (names of variables and named constants, and literals of the
-// default kinds).
+// built so far (names of variables and named constants, literals and
+// operations).
 #include "sema/expr/analyze.h"
 
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
+#include "sema/expr/literal.h"
 #include "sema/expr/operators.h"
 #include "sema/expr/semmsg.h"
 #include "sema/semfold.h"
@@ -49,15 +50,6 @@ int32_t analyze_name(NodeId node) {
   return tk != 0;
 }
 
-// Literals of the default kinds whose LITERAL entity the symbol word names.
-int32_t analyze_literal(NodeId node) {
-  EntityId lit = symref(node);
-  if (!is_literal_entity(lit)) return 0;
-  int32_t tk = sym_word(lit, lit_f::type_kind);
-  set_tkr(node, type_of(tk), kind_of(tk), 0);
-  return 1;
-}
-
 int32_t dispatch(NodeId node, SemExpContext context) {
   switch (kind(node)) {
     case AST_PARENTHESIZED_EXPR: {
@@ -98,14 +90,14 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_HEX_LITERAL:
     case AST_HOLLERITH_LITERAL:
       if (standard_level() || !file_options.typlss.value) report(6028, node);
-      return analyze_literal(node);
+      return SemExpLiteral(node, context) != 1;
     case AST_INT_LITERAL:
     case AST_NEG_INT_LITERAL:
     case AST_REAL_LITERAL:
     case AST_NEG_REAL_LITERAL:
     case AST_CHAR_LITERAL:
     case AST_TRUE_LOGICAL_LITERAL:
-    case AST_FALSE_LOGICAL_LITERAL: return analyze_literal(node);
+    case AST_FALSE_LOGICAL_LITERAL: return SemExpLiteral(node, context) != 1;
     case AST_BAD_EXPRESSION: return 0;
     case AST_VAL_ARG: SemMsgValAsSubscript(node.word()); return 0;
     case AST_REF_ARG: SemMsgRefAsSubscript(node.word()); return 0;

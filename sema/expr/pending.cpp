@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "diag/msglog.h"
@@ -15,6 +16,8 @@
 #include "sema/expr/semtext.h"
 #include "sema/expr/typeless.h"
 #include "sema/symtab.h"
+#include "sema/values.h"
+#include "support/options.h"
 
 // ---- stand-in until the folding kernels (constant folding I) land ----------
 // A small kernel set: INTEGER, LOGICAL, REAL(4) and REAL(8) arithmetic,
@@ -367,3 +370,47 @@ int32_t check_assumed_length_variable(EntityId v, NodeId node) {
   }
   return 0;
 }
+
+int32_t check_int_kind(NodeId) { return default_integer_kind; }
+int32_t check_real_kind(NodeId) { return default_real_kind; }
+int32_t check_char_kind(NodeId) { return 1; }
+
+ValueId store_int_literal(NodeId literal) {
+  const char* text = token_text(get_field(literal, FLD_literal_ast_token));
+  uint64_t v = 0;
+  for (const char* p = text; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+  bool negative = ast_cell(literal.index()) == AST_NEG_INT_LITERAL;
+  int64_t s = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  uint32_t w = static_cast<uint32_t>(ast_cell(literal.index() + 1));
+  int kind = static_cast<int>((w >> 8) & 0xff);
+  if (kind <= 4 && (s > INT32_MAX || s < INT32_MIN)) {
+    kind = 8;
+    ast_cell(literal.index() + 1) = static_cast<int32_t>((w & ~0xff00u) | 8u << 8);
+  }
+  ValueId at = get_value_table_space(kind);
+  if (kind == 8) {
+    set_value_word(at, 0, static_cast<int32_t>(static_cast<uint64_t>(s) >> 32));
+    set_value_word(at, 4, static_cast<int32_t>(s));
+  } else {
+    int32_t x = static_cast<int32_t>(s);
+    memcpy(value_bytes(at), &x, static_cast<size_t>(kind));
+  }
+  return at;
+}
+
+ValueId store_char_literal(NodeId literal) {
+  const char* text = token_text(get_field(literal, FLD_literal_ast_token));
+  size_t n = strlen(text);
+  if (n < 2) return ValueId(1);
+  char quote = text[0];
+  std::string body;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    body += text[i];
+    if (text[i] == quote && i + 2 < n && text[i + 1] == quote) ++i;
+  }
+  ValueId at = get_value_table_space(static_cast<int32_t>(body.size()));
+  if (!body.empty()) memcpy(value_bytes(at), body.data(), body.size());
+  return at;
+}
+
+int32_t autodbl_promotes(int, int) { return 0; }

@@ -105,3 +105,20 @@ void spc_langlvl_check(int32_t feature, NodeId node, int32_t flag, SRC_POS from,
 // a dummy argument or a named constant may have an assumed length; any other
 // variable gets length 1 and 4491.
 int32_t check_assumed_length_variable(EntityId v, NodeId node);
+
+// ---- literal kinds and storage ---------------------------------------------------
+// stand-in until the kind checks land (nobody builds them yet): the kind
+// parameter is not read, and the default kind is answered.
+int32_t check_int_kind(NodeId kind_param);
+int32_t check_real_kind(NodeId kind_param);
+int32_t check_char_kind(NodeId kind_param);
+// stand-in until INTEGER literal storage (constant folding I) lands: decimal
+// digits stored in the node's kind, raised to 8 bytes when the value does
+// not fit 4 (no messages).
+ValueId store_int_literal(NodeId literal);
+// stand-in until character literal storage (specification semantics I)
+// lands: the text without its delimiters, doubled delimiters made one.
+ValueId store_char_literal(NodeId literal);
+// stand-in until the promotion table (specification semantics I) lands:
+// nothing is promoted.
+int32_t autodbl_promotes(int type, int kind);

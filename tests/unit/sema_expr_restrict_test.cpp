@@ -26,15 +26,19 @@ class ExprRestrict : public SemaTest {
     lex_tokens[t].name = entity_name(v);
     return NodeId(test_node(AST_NAME, {tkr_word, v.v, t}));
   }
-  NodeId lit(int32_t type_kind, const void* bytes, int size, const char* text = "1") {
+  NodeId lit(int32_t type_kind, const void* bytes, int size, const char* text = "1", int negative = 0) {
     ValueId at = get_value_table_space(size);
     memcpy(value_bytes(at), bytes, static_cast<size_t>(size));
     EntityId l = create_literal(0, type_kind, at, size);
     int kind = AST_INT_LITERAL;
     if (type_of(type_kind) == TYPE_REAL) kind = AST_REAL_LITERAL;
+    if (negative) kind = AST_NEG_INT_LITERAL;
     return NodeId(test_node(kind, {tkr(type_of(type_kind), kind_of(type_kind)), l.v, tok(text), 0}));
   }
-  NodeId int_lit(int32_t v) { return lit(0x104, &v, 4); }
+  NodeId int_lit(int32_t v) {
+    std::string text = std::to_string(v < 0 ? -v : v);
+    return lit(0x104, &v, 4, text.c_str(), v < 0);
+  }
   NodeId real_lit(float f) { return lit(0x204, &f, 4, "2.0"); }
   NodeId power(NodeId l, NodeId r, int64_t tkr_word) {
     uint32_t o = test_node(AST_POWER_OP, {0, 0, tok("**")});
