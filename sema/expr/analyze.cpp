@@ -6,6 +6,7 @@
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
+#include "sema/expr/constructor.h"
 #include "sema/expr/literal.h"
 #include "sema/expr/operators.h"
 #include "sema/expr/semmsg.h"
@@ -103,9 +104,9 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_REF_ARG: SemMsgRefAsSubscript(node.word()); return 0;
     case AST_KEYWORD: SemMsgKeywordAsSubscript(node.word()); return 0;
     case AST_IMPLIED_DO: report(6068, node); return 0;
+    case AST_ARRAY_CONSTRUCTOR: return SemExpArrayConstructor(node);
     case AST_SUBSCRIPTED_REF:
     case AST_DATA_REF:
-    case AST_ARRAY_CONSTRUCTOR:
     case AST_COMPLEX_LITERAL:
       return 0;  // not built yet
     default: report(6002, node); return 0;
