@@ -57,8 +57,6 @@ void stmt_func_body_names(int32_t) {}  // stand-in until the end-of-scope checks
 void set_default_accessibility(EntityId, EntityId) {}  // stand-in until the module issue lands
 void process_use_statements(int32_t) {}  // stand-in until the module issue lands
 void mark_possible_dummy_procedures(EntityId) {}  // stand-in until the procedure-reference issue lands
-// Stand-in until the expression analyzer lands: every expression is valid.
-int SemExpAnalyze(int32_t, int) { return 1; }
 void spc_procedure_types(int32_t, EntityId) {}  // stand-in until its issue lands
 void hpf_specification_driver(int32_t) {}  // stand-in until its issue lands
 void check_module_entities(int32_t) {}  // stand-in until its issue lands

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sema/fold/optype.h"
+#include "sema/expr/analyze.h"
 #include "sema/fold/pending.h"
 #include "sema/symid.h"
 
@@ -67,7 +68,7 @@ void set_default_accessibility(EntityId entity, EntityId module);
 void process_use_statements(int32_t use_stmt_list);
 void mark_possible_dummy_procedures(EntityId scope);
 // Expression semantics and folding.
-int SemExpAnalyze(int32_t node, int context);
+inline int SemExpAnalyze(int32_t node, int context) { return SemExpAnalyze(NodeId::from_word(node), context); }
 // The later passes that the semantic driver calls are declared in
 // sema/semspec.h; their stand-in bodies are in pending.cpp too.
 void P2_process_entry(int32_t entry);

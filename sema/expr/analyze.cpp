@@ -1,0 +1,132 @@
+// The expression analyzer: the dispatch on the node kind, and the handlers
+// built so far (names of variables and named constants, literals and
+// operations).
+#include "sema/expr/analyze.h"
+
+#include "diag/msglog.h"
+#include "parser/nodes.h"
+#include "sema/expr/exprnode.h"
+#include "sema/expr/constructor.h"
+#include "sema/expr/literal.h"
+#include "sema/expr/operators.h"
+#include "sema/expr/semmsg.h"
+#include "sema/intrin/intrinsic.h"
+#include "sema/semfold.h"
+#include "sema/symtab.h"
+#include "support/options.h"
+
+using namespace semexp;
+
+namespace {
+
+void set_tkr(NodeId n, int type, int kind, int rank) {
+  node_cell(n, 1) = static_cast<int32_t>(static_cast<uint32_t>(type) | static_cast<uint32_t>(kind) << 8 |
+                                         static_cast<uint32_t>(rank) << 16);
+}
+
+void report(int message, NodeId node, const char* insert = nullptr) {
+  SRC_POS from = NO_POS, to = NO_POS;
+  node_span(node, &from, &to);
+  if (insert)
+    log_message(message, from, to, insert);
+  else
+    log_message(message, from, to);
+}
+
+bool standard_level() { return (file_options.langlvl.value & 3) != 0; }
+
+// A name: the entity it is bound to gives its type, kind and rank.
+int32_t analyze_name(NodeId node) {
+  EntityId e = symref(node);
+  if (!e) {
+    e = lookup_entity(name_index_of(node).word());
+    set_field(node, 2, e.v);
+  }
+  if (!e) return 0;
+  if (entity_kind(e) != VARIABLE_KIND) {
+    SemMsgNameNotAllowedByKind(node.word());
+    return 0;
+  }
+  int32_t tk = Check4Def(sym_word(e, var_f::type_kind));
+  set_tkr(node, type_of(tk), kind_of(tk), sym_half(e, var_f::rank));
+  return tk != 0;
+}
+
+int32_t dispatch(NodeId node, SemExpContext context) {
+  switch (kind(node)) {
+    case AST_PARENTHESIZED_EXPR: {
+      SemExpContext inner_context = context == 9 ? 10 : (context == 6 || context == 7) ? 18 : context;
+      NodeId inner = get_field(node, FLD_parenthesized_expr_ast_expr);
+      if (!SemExpAnalyze(inner, inner_context)) return 0;
+      node_cell(node, 1) = node_cell(inner, 1);
+      node_cell(node, 2) = node_cell(inner, 2);
+      return 1;
+    }
+    case AST_UNARY_OP: {
+      NodeId op = get_field(node, FLD_operation_ast_op);
+      NodeId operand = get_field(node, FLD_operation_ast_left_expr);
+      if ((context == 6 || context == 7) && kind(op) == AST_UNARY_MINUS_OP && kind(operand) == AST_INT_LITERAL) {
+        set_kind(operand, AST_NEG_INT_LITERAL);
+        TokenId t = get_field(operand, FLD_literal_ast_token);
+        token_record(t).name = 0;
+        set_kind(op, AST_UNARY_PLUS_OP);
+      }
+      if (!SemExpAnalyze(operand, 18)) return 0;
+      return SemExpUnaryOp(node, context);
+    }
+    case AST_BINARY_OP: {
+      int32_t r = SemExpAnalyze(get_field(node, FLD_operation_ast_right_expr), 18);
+      int32_t l = SemExpAnalyze(get_field(node, FLD_operation_ast_left_expr), 18);
+      if (!r || !l) return 0;
+      return SemExpBinaryOp(node);
+    }
+    case AST_SUBSTRING: {
+      NodeId parent = get_field(node, FLD_substring_ast_parent_string);
+      SemExpAnalyze(parent, context);
+      if (langlvl_77std() && kind(parent) == AST_CHAR_LITERAL) report(7125, node);
+      return 0;  // the substring check is not built yet
+    }
+    case AST_NAME: return analyze_name(node);
+    case AST_BINARY_LITERAL:
+    case AST_OCTAL_LITERAL:
+    case AST_HEX_LITERAL:
+    case AST_HOLLERITH_LITERAL:
+      if (standard_level() || !file_options.typlss.value) report(6028, node);
+      return SemExpLiteral(node, context) != 1;
+    case AST_INT_LITERAL:
+    case AST_NEG_INT_LITERAL:
+    case AST_REAL_LITERAL:
+    case AST_NEG_REAL_LITERAL:
+    case AST_CHAR_LITERAL:
+    case AST_TRUE_LOGICAL_LITERAL:
+    case AST_FALSE_LOGICAL_LITERAL: return SemExpLiteral(node, context) != 1;
+    case AST_BAD_EXPRESSION: return 0;
+    case AST_VAL_ARG: SemMsgValAsSubscript(node.word()); return 0;
+    case AST_REF_ARG: SemMsgRefAsSubscript(node.word()); return 0;
+    case AST_KEYWORD: SemMsgKeywordAsSubscript(node.word()); return 0;
+    case AST_IMPLIED_DO: report(6068, node); return 0;
+    case AST_ARRAY_CONSTRUCTOR: return SemExpArrayConstructor(node);
+    case AST_SUBSCRIPTED_REF:
+    case AST_DATA_REF:
+    case AST_COMPLEX_LITERAL:
+      return 0;  // not built yet
+    default: report(6002, node); return 0;
+  }
+}
+
+}  // namespace
+
+int32_t SemExpAnalyze(NodeId node, SemExpContext context) {
+  if (node.is_null()) return 1;
+  // An analysed node answers again what its analysis gave: the error type
+  // is a failure, every other type a success.
+  if (type(node) != 0 || kind_byte(node) != 0) return type(node) == TYPE_ERROR ? 0 : 1;
+  int32_t ok = dispatch(node, context);
+  if (!ok && ast_kind_class(kind(node)) == AC_EXPR) {
+    uint32_t w = tkr(node) & 0xffff0000u;
+    node_cell(node, 1) = static_cast<int32_t>(w | TYPE_ERROR);
+  }
+  return ok;
+}
+
+int32_t SemExpIsScalar(NodeId node) { return rank(node) == 0; }
