@@ -25,12 +25,10 @@ void set_tkr(NodeId n, int type, int kind, int rank) {
 }
 
 void report(int message, NodeId node, const char* insert = nullptr) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
   if (insert)
-    log_message(message, from, to, insert);
+    log_about_insert(message, node, insert);
   else
-    log_message(message, from, to);
+    log_about(message, node);
 }
 
 bool standard_level() { return (file_options.langlvl.value & 3) != 0; }

@@ -18,12 +18,6 @@ using namespace semexp;
 
 namespace {
 
-void report(int message, NodeId node) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
-  log_message(message, from, to);
-}
-
 void set_tkr(NodeId n, int type, int kind) {
   node_cell(n, 1) = static_cast<int32_t>(static_cast<uint32_t>(type) | static_cast<uint32_t>(kind) << 8);
 }
@@ -41,13 +35,13 @@ int real_literal_kind(NodeId node, const char* text) {
     size_t part = strlen(letter);
     bool sign = letter[1] == '+' || letter[1] == '-';
     char l = static_cast<char>(toupper(static_cast<unsigned char>(*letter)));
-    if (l == 'E' && langlvl_77std() && part > (sign ? 4u : 3u)) report(7126, node);
+    if (l == 'E' && langlvl_77std() && part > (sign ? 4u : 3u)) log_about(7126, node);
     if (l == 'D') {
-      if (langlvl_77std() && part > (sign ? 5u : 4u)) report(7127, node);
+      if (langlvl_77std() && part > (sign ? 5u : 4u)) log_about(7127, node);
       return file_options.realsize.value == 4 ? 8 : 16;
     }
     if (l == 'Q') {
-      if (standard_level()) report(7128, node);
+      if (standard_level()) log_about(7128, node);
       return 16;
     }
   }
@@ -96,7 +90,7 @@ int32_t SemExpLiteral(NodeId node, int32_t context) {
       const char* text = token_text(token);
       if (kind_param) {
         kd = check_real_kind(kind_param);
-        if (strpbrk(text, "DdQq")) report(6023, node);
+        if (strpbrk(text, "DdQq")) log_about(6023, node);
       } else {
         kd = real_literal_kind(node, text);
       }
@@ -122,7 +116,7 @@ int32_t SemExpLiteral(NodeId node, int32_t context) {
           fresh.name = 0;
           set_field(node, FLD_literal_ast_token, TokenId::from_word(t));
           token = TokenId::from_word(t);
-          report(4014, node);
+          log_about(4014, node);
           length = 1;
         }
       }

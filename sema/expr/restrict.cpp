@@ -14,12 +14,6 @@ using namespace semexp;
 
 namespace {
 
-void report(int message, NodeId node) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
-  log_message(message, from, to);
-}
-
 int32_t restricted_list(ListId list, int32_t mode, int32_t allow_local) {
   for (LinkId l = list_first_link(list); l; l = link_next(l))
     if (!is_restricted_expr(link_element(l), mode, allow_local, 0)) return 0;
@@ -186,7 +180,7 @@ void check_char_length_selector(NodeId selector, EntityId v) {
       spc_langlvl_check(7, selector, 0, NO_POS, NO_POS);
     } else {
       set_length(1, NO_NODE);
-      report(4013, selector);
+      log_about(4013, selector);
     }
     return;
   }
