@@ -7,6 +7,7 @@
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nodes.h"
 #include "sema/semdrv.h"
 #include "sema/symtab.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 int32_t cell(int32_t node, int k) { return ast_cell(static_cast<uint32_t>(node + k)); }
 int32_t program_part(int32_t unit) { return cell(unit, AF_unit_ast_program_part); }
-
-// Calls f(element) for every element of an AST list.
-template <class F>
-void for_each_element(int32_t list, F f) {
-  if (list == 0) return;
-  for (int32_t link = cell(list, LIST_FIRST); link != 0; link = cell(link, LINK_NEXT)) f(cell(link, LINK_ELEMENT));
-}
 
 }  // namespace
 
@@ -49,7 +43,7 @@ void SemDrvGenerateHil() {
 
 int32_t SemDrvGenerateScopeHil(int32_t units, int32_t* chain) {
   int32_t first = 0, previous = 0;
-  for_each_element(units, [&](int32_t c) {
+  for_each_element_word(units, [&](int32_t c) {
     EntityId scope = SemDrvUnitScope(c);
     if (!scope) return;
     push_scope(scope);

@@ -80,6 +80,14 @@ inline void set_link_element(LinkId link, NodeId element) {
 }
 // The element at position i (0-based), none when there is none.
 NodeId list_element(ListId list, uint32_t i);
+// Calls f with the node word of every element of the list whose head is
+// the cell word list (0 or less: no list), for callers that keep AST cells
+// as words.
+template <class F>
+void for_each_element_word(int32_t list, F f) {
+  if (list <= 0) return;
+  for (LinkId l = list_first_link(ListId::from_word(list)); l; l = link_next(l)) f(link_element(l).word());
+}
 
 // The name index of a NAME node (of its token), none for no node.
 NameId name_index_of(NodeId name_node);

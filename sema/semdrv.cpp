@@ -9,6 +9,7 @@
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/semmod.h"
 #include "sema/semspec.h"
@@ -37,13 +38,6 @@ bool is_unit_node(int32_t node) {
     case AST_SUBROUTINE_UNIT: return true;
     default: return false;
   }
-}
-
-// Calls f(element) for every element of an AST list.
-template <class F>
-void for_each_element(int32_t list, F f) {
-  if (list == 0) return;
-  for (int32_t link = cell(list, LIST_FIRST); link != 0; link = cell(link, LINK_NEXT)) f(cell(link, LINK_ELEMENT));
 }
 
 bool sym_debug() { return is_debug_keyword("sym", file_options.fe_debug_list.value); }
@@ -104,7 +98,7 @@ void SemDrvPass1(int32_t unit) {
     dump_symbol_table();
   }
   hpf_specification_driver(part);
-  for_each_element(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
+  for_each_element_word(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
     EntityId remembered = current_scope();
     SemDrvPass1(c);
     if (current_scope() != remembered) pop_scope(current_scope());
@@ -133,7 +127,7 @@ void SemDrvPass2(int32_t unit) {
   spc_stmt_functions(part);
   executable_stmts(part);
   check_spec_expr_names();
-  for_each_element(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
+  for_each_element_word(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
     EntityId scope = unit_scope(c);
     if (!scope) return;
     push_scope(scope);
@@ -145,7 +139,7 @@ void SemDrvPass2(int32_t unit) {
 void SemDrvDataPass(int32_t unit) {
   if (!unit_scope(unit)) return;
   spc_data_stmts(program_part(unit));
-  for_each_element(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
+  for_each_element_word(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
     EntityId scope = unit_scope(c);
     if (!scope) return;
     push_scope(scope);
@@ -162,7 +156,7 @@ void SemDrvStorageLayout(int32_t unit) {
   int32_t part = program_part(unit);
   int32_t equivalences = part ? cell(part, AF_program_part_ast_equivalence_stmt_list) : 0;
   spc_storage_association(equivalences, sym_ent(scope, unit_f::equiv_head), sym_ent(scope, unit_f::common_head));
-  for_each_element(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) { SemDrvStorageLayout(c); });
+  for_each_element_word(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) { SemDrvStorageLayout(c); });
   set_current_scope(remembered);
 }
 

@@ -9,6 +9,7 @@
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
+#include "parser/nodes.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
 #include "sema/expr/typeless.h"
@@ -196,11 +197,6 @@ bool error_level(uint8_t f) {
          ((f & CHARACTER_AS_NUMERIC) && !file_options.ctyplss.value);
 }
 
-template <class F>
-void each_element(int32_t list, F f) {
-  if (list <= 0) return;
-  for (int32_t link = cell(list, LIST_FIRST); link > 0; link = cell(link, LINK_NEXT)) f(cell(link, LINK_ELEMENT));
-}
 
 }  // namespace
 
@@ -290,7 +286,7 @@ bool all_hollerith(int32_t node) {
     case AST_ARRAY_CONSTRUCTOR:
     case AST_IMPLIED_DO: {
       bool all = true;
-      each_element(cell(node, 3), [&all](int32_t e) { all = all && all_hollerith(e); });
+      for_each_element_word(cell(node, 3), [&all](int32_t e) { all = all && all_hollerith(e); });
       return all;
     }
     case AST_PARENTHESIZED_EXPR: return all_hollerith(cell(node, AF_parenthesized_expr_ast_expr));
@@ -314,7 +310,7 @@ int32_t typeless_expr_size(int32_t node) {
     case AST_ARRAY_CONSTRUCTOR:
     case AST_IMPLIED_DO: {
       int32_t largest = 0;
-      each_element(cell(node, 3), [&largest](int32_t e) {
+      for_each_element_word(cell(node, 3), [&largest](int32_t e) {
         int32_t s = typeless_expr_size(e);
         if (s > largest) largest = s;
       });

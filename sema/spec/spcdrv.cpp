@@ -59,23 +59,36 @@ void executable_split(int32_t part, int32_t previous_link, int32_t link) {
   set_cell(decl, LIST_COUNT, cell(decl, LIST_COUNT) - n);
 }
 
+// The statement kinds that both dispatch tables treat as one row.
+#define TYPE_DECLARATION_CASES                                                                  \
+  case AST_INTEGER_STMT:                                                                        \
+  case AST_REAL_STMT:                                                                           \
+  case AST_DOUBLEPRECISION_STMT:                                                                \
+  case AST_COMPLEX_STMT:                                                                        \
+  case AST_DOUBLECOMPLEX_STMT:                                                                  \
+  case AST_LOGICAL_STMT:                                                                        \
+  case AST_CHARACTER_STMT:                                                                      \
+  case AST_BYTE_STMT:                                                                           \
+  case AST_INTEGER_STAR_STMT:                                                                   \
+  case AST_REAL_STAR_STMT:                                                                      \
+  case AST_COMPLEX_STAR_STMT:                                                                   \
+  case AST_LOGICAL_STAR_STMT
+#define HPF_DIRECTIVE_CASES                                                                     \
+  case AST_DISTRIBUTE_DIRECTIVE:                                                                \
+  case AST_ALIGN_DIRECTIVE:                                                                     \
+  case AST_PROCESSORS_DIRECTIVE:                                                                \
+  case AST_TEMPLATE_DIRECTIVE:                                                                  \
+  case AST_DYNAMIC_DIRECTIVE:                                                                   \
+  case AST_INHERIT_DIRECTIVE:                                                                   \
+  case AST_SEQUENCE_DIRECTIVE:                                                                  \
+  case AST_COMBINED_DIRECTIVE
+
 // The pass-1 dispatch of one statement; false when the walk must stop (the
 // executable split happened).  *counted is cleared for the statements that
 // last_spec_token leaves out.
 bool pass1_dispatch(int32_t part, int32_t stmt, int32_t previous_link, int32_t link, bool* counted) {
   switch (node_kind(stmt)) {
-    case AST_INTEGER_STMT:
-    case AST_REAL_STMT:
-    case AST_DOUBLEPRECISION_STMT:
-    case AST_COMPLEX_STMT:
-    case AST_DOUBLECOMPLEX_STMT:
-    case AST_LOGICAL_STMT:
-    case AST_CHARACTER_STMT:
-    case AST_BYTE_STMT:
-    case AST_INTEGER_STAR_STMT:
-    case AST_REAL_STAR_STMT:
-    case AST_COMPLEX_STAR_STMT:
-    case AST_LOGICAL_STAR_STMT: spc_type_decl_pass1(stmt); break;
+    TYPE_DECLARATION_CASES: spc_type_decl_pass1(stmt); break;
     case AST_IN_INTENT_STMT:
     case AST_OUT_INTENT_STMT:
     case AST_INOUT_INTENT_STMT:
@@ -139,14 +152,7 @@ bool pass1_dispatch(int32_t part, int32_t stmt, int32_t previous_link, int32_t l
     case AST_IMPLICIT_STMT:
     case AST_IMPLICIT_NONE_STMT:
     case AST_POINTER_ASSIGNMENT_STMT:
-    case AST_DISTRIBUTE_DIRECTIVE:
-    case AST_ALIGN_DIRECTIVE:
-    case AST_PROCESSORS_DIRECTIVE:
-    case AST_TEMPLATE_DIRECTIVE:
-    case AST_DYNAMIC_DIRECTIVE:
-    case AST_INHERIT_DIRECTIVE:
-    case AST_SEQUENCE_DIRECTIVE:
-    case AST_COMBINED_DIRECTIVE: break;
+    HPF_DIRECTIVE_CASES: break;
     case AST_ASSIGNMENT_STMT:
       if (is_stmt_function_def(stmt)) {
         P1_process_stmt_function(stmt);
@@ -162,18 +168,7 @@ bool pass1_dispatch(int32_t part, int32_t stmt, int32_t previous_link, int32_t l
 
 bool pass2_dispatch(int32_t unit, int32_t part, int32_t stmt, int32_t previous_link, int32_t link) {
   switch (node_kind(stmt)) {
-    case AST_INTEGER_STMT:
-    case AST_REAL_STMT:
-    case AST_DOUBLEPRECISION_STMT:
-    case AST_COMPLEX_STMT:
-    case AST_DOUBLECOMPLEX_STMT:
-    case AST_LOGICAL_STMT:
-    case AST_CHARACTER_STMT:
-    case AST_BYTE_STMT:
-    case AST_INTEGER_STAR_STMT:
-    case AST_REAL_STAR_STMT:
-    case AST_COMPLEX_STAR_STMT:
-    case AST_LOGICAL_STAR_STMT: spc_type_decl_pass2(stmt); break;
+    TYPE_DECLARATION_CASES: spc_type_decl_pass2(stmt); break;
     case AST_IN_INTENT_STMT:
     case AST_OUT_INTENT_STMT:
     case AST_INOUT_INTENT_STMT:
@@ -234,32 +229,19 @@ bool pass2_dispatch(int32_t unit, int32_t part, int32_t stmt, int32_t previous_l
       executable_split(part, previous_link, link);
       return false;
     case AST_POINTER_ASSIGNMENT_STMT:
-    case AST_DISTRIBUTE_DIRECTIVE:
-    case AST_ALIGN_DIRECTIVE:
-    case AST_PROCESSORS_DIRECTIVE:
-    case AST_TEMPLATE_DIRECTIVE:
-    case AST_DYNAMIC_DIRECTIVE:
-    case AST_INHERIT_DIRECTIVE:
-    case AST_SEQUENCE_DIRECTIVE:
-    case AST_COMBINED_DIRECTIVE: break;
+    HPF_DIRECTIVE_CASES: break;
     default: report_unsupported(stmt); break;
   }
   return true;
 }
 
-// Calls f(element) for every element of an AST list.
-template <class F>
-void for_each_element(int32_t list, F f) {
-  if (list <= 0) return;
-  for (int32_t link = cell(list, LIST_FIRST); link != 0; link = cell(link, LINK_NEXT)) f(cell(link, LINK_ELEMENT));
-}
 
 }  // namespace
 
 void spc_pass1(int32_t part) {
   last_spec_token = -1;
   if (part <= 0) return;
-  for_each_element(cell(part, AF_program_part_ast_entry_stmt_list), [](int32_t entry) {
+  for_each_element_word(cell(part, AF_program_part_ast_entry_stmt_list), [](int32_t entry) {
     if (spc_langlvl_check(34, entry, 0) == 0) P1_process_entry(entry);
   });
   int32_t decl = cell(part, AF_program_part_ast_declaration_construct_list);
@@ -283,7 +265,7 @@ void spc_pass1(int32_t part) {
 
 void spc_pass2(int32_t unit, int32_t part) {
   if (part <= 0) return;
-  for_each_element(cell(part, AF_program_part_ast_entry_stmt_list), [](int32_t entry) {
+  for_each_element_word(cell(part, AF_program_part_ast_entry_stmt_list), [](int32_t entry) {
     if (spc_langlvl_check(34, entry, 0) == 0) P2_process_entry(entry);
   });
   int32_t decl = cell(part, AF_program_part_ast_declaration_construct_list);
@@ -323,7 +305,7 @@ bool is_stmt_function_def(int32_t assignment) {
 }
 
 void ProcessConstructNameDef(int32_t list) {
-  for_each_element(list, [](int32_t node) {
+  for_each_element_word(list, [](int32_t node) {
     if (node_kind(node) != AST_NAME) fatal_error("ProcessConstructNameDef: received an ast node != NAME");
     int32_t name = spc_name_id(node);
     EntityId e = insert_entity(name, CONSTRUCT_NAME_KIND, entity_kind_info[CONSTRUCT_NAME_KIND].bytes);
@@ -339,7 +321,7 @@ void ProcessConstructNameDef(int32_t list) {
 
 void spc_data_stmts(int32_t part) {
   if (part <= 0) return;
-  for_each_element(cell(part, AF_program_part_ast_declaration_construct_list), [](int32_t stmt) {
+  for_each_element_word(cell(part, AF_program_part_ast_declaration_construct_list), [](int32_t stmt) {
     if (node_kind(stmt) == AST_DATA_STMT) {
       set_semantic_stmt_position(stmt);
       sem_data_stmt(stmt);
