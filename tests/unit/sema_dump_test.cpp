@@ -12,33 +12,7 @@
 
 namespace {
 
-class SymbolDump : public SemaTest {
- protected:
-  std::string path;
-  void SetUp() override {
-    SemaTest::SetUp();
-    char tmpl[] = "/tmp/yf90-symdump-XXXXXX";
-    int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path = tmpl;
-    snprintf(listing_name, sizeof listing_name, "%s", path.c_str());
-  }
-  void TearDown() override {
-    close_listing();
-    unlink(path.c_str());
-    listing_name[0] = '\0';
-    SemaTest::TearDown();
-  }
-  std::string dump() {
-    dump_symbol_table();
-    close_listing();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-};
+using SymbolDump = SymbolDumpTest;
 
 TEST_F(SymbolDump, ContainedScopesFollowTheirScopeEntity) {
   EntityId sub = insert_entity(name("s"), SUBROUTINE_KIND, 112);

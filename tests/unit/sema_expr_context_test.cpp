@@ -20,7 +20,6 @@ class ExprContext : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  int32_t tok(const char* text) { return test_token(text, IDENTIFIER_TK); }
 
   EntityId variable(const char* text, int32_t type_kind, int rank = 0, uint32_t attrs = 0) {
     EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
@@ -30,7 +29,6 @@ class ExprContext : public SemaTest {
     return v;
   }
   // An unanalysed NAME node bound to the entity.
-  NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }
   NodeId int_lit(const char* text, int32_t value) {
     ValueId at = get_value_table_space(4);
     set_value_word(at, 0, value);

@@ -11,26 +11,6 @@ namespace {
 
 class ExprOperators : public SemaTest {
  protected:
-  int32_t tok(const char* text) { return test_token(text, IDENTIFIER_TK); }
-  EntityId variable(const char* text, int32_t type_kind, std::initializer_list<int32_t> extents = {}) {
-    EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
-    sym_word(v, var_f::type_kind) = type_kind;
-    set_sym_half(v, var_f::rank, static_cast<int32_t>(extents.size()));
-    EntityId prev;
-    for (int32_t x : extents) {
-      EntityId d = alloc_sym_record(DIMENSION_KIND, 52);
-      sym_word(d, dim_f::extent) = x;
-      sym_word(d, dim_f::constant_lower_bound) = 1;
-      sym_word(d, dim_f::constant_upper_bound) = x;
-      sym_word(d, dim_f::attrs) = static_cast<int32_t>(LOWER_IS_CONSTANT | UPPER_IS_CONSTANT);
-      sym_word(d, dim_f::next) = 0;
-      if (prev) set_sym_ent(prev, dim_f::next, d);
-      else set_sym_ent(v, var_f::dimension_list, d);
-      prev = d;
-    }
-    return v;
-  }
-  NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }
   NodeId binary(int32_t op, NodeId l, NodeId r) {
     uint32_t o = test_node(op, {0, 0, tok("+")});
     return NodeId(test_node(AST_BINARY_OP, {0, 0, o, l.word(), r.word()}));

@@ -14,7 +14,6 @@ class ExprRestrict : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  int32_t tok(const char* text) { return test_token(text, IDENTIFIER_TK); }
   EntityId variable(const char* text, int32_t type_kind, uint32_t attrs = 0) {
     EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
     sym_word(v, var_f::type_kind) = type_kind;

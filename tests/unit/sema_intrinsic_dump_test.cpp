@@ -14,35 +14,14 @@
 
 namespace {
 
-class IntrinsicDump : public SemaTest {
+class IntrinsicDump : public SymbolDumpTest {
  protected:
-  std::string path;
-  void SetUp() override {
-    SemaTest::SetUp();
-    char tmpl[] = "/tmp/yf90-intrdump-XXXXXX";
-    int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path = tmpl;
-    snprintf(listing_name, sizeof listing_name, "%s", path.c_str());
-  }
-  void TearDown() override {
-    close_listing();
-    unlink(path.c_str());
-    listing_name[0] = '\0';
-    SemaTest::TearDown();
-  }
   std::string dump_of(std::initializer_list<const char*> names) {
     EntityId program = insert_entity(name("s"), PROGRAM_KIND, 56);
     push_scope(program);
     for (const char* text : names) enter_intrinsic(lookup_intrinsic(name(text), NO_NODE), name(text), NO_ENTITY);
     pop_scope(program);
-    dump_symbol_table();
-    close_listing();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return dump();
   }
 };
 

@@ -236,7 +236,7 @@ TEST_F(SymtabTest, LookupComponentAndHiddenSpecific) {
   EXPECT_EQ(lookup_hidden_specific(g), specific);
 }
 
-EntityId variable(const char* text) {
+EntityId plain_variable(const char* text) {
   EntityId v = insert_entity(SemaTest::name(text), VARIABLE_KIND, kVar);
   apply_implicit_type(v);
   return v;
@@ -248,7 +248,7 @@ TEST_F(SymtabTest, ImplicitTypingByFirstLetter) {
     int32_t type_kind;
   } rows[] = {{"i", 260}, {"N", 260}, {"kount", 260}, {"x", 516}, {"$d", 516}, {"_u", 516}, {"a", 516}};
   for (const Row& r : rows) {
-    EntityId v = variable(r.name);
+    EntityId v = plain_variable(r.name);
     EXPECT_EQ(sym_word(v, var_f::type_kind), r.type_kind) << r.name;
     EXPECT_EQ(sym_word(v, var_f::size), 4) << r.name;
     EXPECT_EQ(sym_word(v, var_f::type), 0);
@@ -258,7 +258,7 @@ TEST_F(SymtabTest, ImplicitTypingByFirstLetter) {
   }
   EXPECT_EQ(implicit_type_of("#z"), implicit_type_of("a"));
   default_integer_kind = 8;
-  EntityId j = variable("j8");
+  EntityId j = plain_variable("j8");
   EXPECT_EQ(sym_word(j, var_f::type_kind), 0x108);
   EXPECT_EQ(sym_word(j, var_f::size), 8);
 }
@@ -266,14 +266,14 @@ TEST_F(SymtabTest, ImplicitTypingByFirstLetter) {
 TEST_F(SymtabTest, ImplicitNoneCharacterLengthsDerivedTypesAndClasses) {
   EntityId map = sym_ent(EntityId(5), scope_f::implicit_maps);
   for (int i = 0; i < IMPLICIT_LETTERS; ++i) set_sym_ent(map, imap_f::impl_types + i, symtab.types.error_symbol);
-  EntityId none = variable("q");
+  EntityId none = plain_variable("q");
   EXPECT_EQ(sym_word(none, var_f::type_kind), 2048);
   EXPECT_EQ(sym_word(none, var_f::size), 0);
 
   EntityId assumed = create_intrinsic_type(1281);
   sym_word(assumed, itype_f::constant_length) = -2;
   set_sym_ent(map, imap_f::impl_types + 2, assumed);  // c
-  EntityId c = variable("c");
+  EntityId c = plain_variable("c");
   EXPECT_EQ(sym_word(c, var_f::constant_length), -2);
   EXPECT_TRUE(sym_bits(c, var_f::variable_attrs) & ASSUMED_SIZE_STRING);
   EXPECT_EQ(sym_word(c, var_f::size), 0);
@@ -281,7 +281,7 @@ TEST_F(SymtabTest, ImplicitNoneCharacterLengthsDerivedTypesAndClasses) {
   EntityId expr = create_intrinsic_type(1281);
   sym_word(expr, itype_f::constant_length) = -1;
   set_sym_ent(map, imap_f::impl_types + 3, expr);  // d
-  EXPECT_TRUE(sym_bits(variable("d"), var_f::variable_attrs) & AUTOMATIC_OBJECT);
+  EXPECT_TRUE(sym_bits(plain_variable("d"), var_f::variable_attrs) & AUTOMATIC_OBJECT);
   EntityId dummy = insert_entity(name("d2"), VARIABLE_KIND, kVar);
   add_sym_bits(dummy, var_f::variable_attrs, IS_DUMMY);
   apply_implicit_type(dummy);
@@ -291,7 +291,7 @@ TEST_F(SymtabTest, ImplicitNoneCharacterLengthsDerivedTypesAndClasses) {
   sym_word(len8, itype_f::constant_length) = 8;
   set_sym_ent(map, imap_f::impl_types + 4, len8);  // e
   set_impl_class(map, 4, 0);
-  EntityId e = variable("e");
+  EntityId e = plain_variable("e");
   EXPECT_EQ(sym_word(e, var_f::size), 8);
   EXPECT_TRUE(sym_bits(e, var_f::variable_attrs) & STATIC_CLASS);
   EXPECT_EQ(implicit_class_of("e"), STATIC_CLASS);
@@ -300,7 +300,7 @@ TEST_F(SymtabTest, ImplicitNoneCharacterLengthsDerivedTypesAndClasses) {
   EntityId point = insert_entity(name("point"), DERIVED_TYPE_KIND, 48);
   sym_word(point, dtype_f::size) = 12;
   set_sym_ent(map, imap_f::impl_types + 15, point);  // p
-  EntityId p = variable("p");
+  EntityId p = plain_variable("p");
   EXPECT_EQ(sym_word(p, var_f::type_kind), 0x700);
   EXPECT_EQ(sym_word(p, var_f::size), 12);
   EXPECT_EQ(sym_ent(p, var_f::type), point);
@@ -360,7 +360,7 @@ TEST_F(SymtabTest, Predicates) {
   EXPECT_TRUE(is_data_object(declared));
   EXPECT_FALSE(is_declared_object(declared));
   EXPECT_FALSE(is_known_variable(declared));
-  EntityId used = variable("used");
+  EntityId used = plain_variable("used");
   EXPECT_FALSE(is_data_object(used));
   add_entity_attrs(used, MUST_BE_VARIABLE);
   EXPECT_TRUE(is_known_variable(used));

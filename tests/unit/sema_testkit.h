@@ -4,16 +4,23 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ast_test_util.h"
+#include "diag/listing.h"
 #include "diag/msglog.h"
-#include "support/options.h"
 #include "support/options.h"
 #include "support/phase.h"
 #include "parser/nametab.h"
+#include "parser/handles.h"
+#include "sema/entity.h"
+#include "sema/semdrv.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
 
@@ -58,6 +65,33 @@ class SemaTest : public testing::Test {
   static int32_t name(const char* text) { return find_or_enter_name(text, IDENTIFIER_TK); }
 
  protected:
+  // A token of the text (an IDENTIFIER_TK unless said otherwise).
+  static int32_t tok(const char* text, int code = IDENTIFIER_TK) { return test_token(text, code); }
+  // A VARIABLE of the type_kind with the attribute bits, and for each
+  // extent a dimension of constant bounds 1:extent.
+  EntityId variable(const char* text, int32_t type_kind, std::initializer_list<int32_t> extents = {},
+                    uint32_t attrs = 0) {
+    EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
+    sym_word(v, var_f::type_kind) = type_kind;
+    set_sym_half(v, var_f::rank, static_cast<int32_t>(extents.size()));
+    sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(attrs);
+    EntityId prev;
+    for (int32_t x : extents) {
+      EntityId d = alloc_sym_record(DIMENSION_KIND, 52);
+      sym_word(d, dim_f::extent) = x;
+      sym_word(d, dim_f::constant_lower_bound) = 1;
+      sym_word(d, dim_f::constant_upper_bound) = x;
+      sym_word(d, dim_f::attrs) = static_cast<int32_t>(LOWER_IS_CONSTANT | UPPER_IS_CONSTANT);
+      sym_word(d, dim_f::next) = 0;
+      if (prev) set_sym_ent(prev, dim_f::next, d);
+      else set_sym_ent(v, var_f::dimension_list, d);
+      prev = d;
+    }
+    return v;
+  }
+  // A NAME node that refers to the entity.
+  NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }
+
   // The messages logged so far (control records left out), formatted.
   static std::vector<LoggedText> messages() {
     std::vector<LoggedText> out;
@@ -76,5 +110,36 @@ class SemaTest : public testing::Test {
     if (all.empty()) return "";
     if (all.size() > 1) return "several";
     return std::to_string(all[0].number) + " " + all[0].text;
+  }
+};
+
+// The symbol-table tests that read the dump: the listing goes to a
+// temporary file, which dump() closes and reads back.
+class SymbolDumpTest : public SemaTest {
+ protected:
+  std::string path;
+  void SetUp() override {
+    SemaTest::SetUp();
+    char tmpl[] = "/tmp/yf90-symdump-XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path = tmpl;
+    snprintf(listing_name, sizeof listing_name, "%s", path.c_str());
+  }
+  void TearDown() override {
+    close_listing();
+    unlink(path.c_str());
+    listing_name[0] = '\0';
+    SemaTest::TearDown();
+  }
+  // The symbol-table dump of what has been entered.
+  std::string dump() {
+    dump_symbol_table();
+    close_listing();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 };
