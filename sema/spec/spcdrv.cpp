@@ -235,6 +235,22 @@ bool pass2_dispatch(int32_t unit, int32_t part, int32_t stmt, int32_t previous_l
   return true;
 }
 
+// Walks the declaration constructs of a program part in order, each with
+// its statement position set, until f(stmt, previous link, link) answers
+// false (the executable split, which may cut the list after the link).
+template <class F>
+void walk_declarations(int32_t part, F f) {
+  int32_t decl = cell(part, AF_program_part_ast_declaration_construct_list);
+  int32_t previous = 0;
+  for (int32_t link = decl > 0 ? cell(decl, LIST_FIRST) : 0; link != 0;) {
+    int32_t next = cell(link, LINK_NEXT);
+    int32_t stmt = cell(link, LINK_ELEMENT);
+    set_semantic_stmt_position(stmt);
+    if (!f(stmt, previous, link)) break;
+    previous = link;
+    link = next;
+  }
+}
 
 }  // namespace
 
@@ -244,19 +260,13 @@ void spc_pass1(int32_t part) {
   for_each_element_word(cell(part, AF_program_part_ast_entry_stmt_list), [](int32_t entry) {
     if (spc_langlvl_check(34, entry, 0) == 0) P1_process_entry(entry);
   });
-  int32_t decl = cell(part, AF_program_part_ast_declaration_construct_list);
-  int32_t previous = 0;
-  for (int32_t link = decl > 0 ? cell(decl, LIST_FIRST) : 0; link != 0;) {
-    int32_t next = cell(link, LINK_NEXT);
-    int32_t stmt = cell(link, LINK_ELEMENT);
-    set_semantic_stmt_position(stmt);
+  walk_declarations(part, [part](int32_t stmt, int32_t previous, int32_t link) {
     int32_t t = first_token(stmt);
     bool counted = true;
-    if (!pass1_dispatch(part, stmt, previous, link, &counted)) break;
+    if (!pass1_dispatch(part, stmt, previous, link, &counted)) return false;
     if (counted && t > last_spec_token) last_spec_token = t;
-    previous = link;
-    link = next;
-  }
+    return true;
+  });
   if (is_scoped_procedure()) mark_possible_dummy_procedures(current_scope());
   spc_equivalence_pass1(cell(part, AF_program_part_ast_equivalence_stmt_list));
   ProcessConstructNameDef(cell(part, AF_program_part_ast_construct_name_list));
@@ -268,16 +278,9 @@ void spc_pass2(int32_t unit, int32_t part) {
   for_each_element_word(cell(part, AF_program_part_ast_entry_stmt_list), [](int32_t entry) {
     if (spc_langlvl_check(34, entry, 0) == 0) P2_process_entry(entry);
   });
-  int32_t decl = cell(part, AF_program_part_ast_declaration_construct_list);
-  int32_t previous = 0;
-  for (int32_t link = decl > 0 ? cell(decl, LIST_FIRST) : 0; link != 0;) {
-    int32_t next = cell(link, LINK_NEXT);
-    int32_t stmt = cell(link, LINK_ELEMENT);
-    set_semantic_stmt_position(stmt);
-    if (!pass2_dispatch(unit, part, stmt, previous, link)) break;
-    previous = link;
-    link = next;
-  }
+  walk_declarations(part, [unit, part](int32_t stmt, int32_t previous, int32_t link) {
+    return pass2_dispatch(unit, part, stmt, previous, link);
+  });
   if (is_scoped_procedure()) mark_possible_dummy_procedures(current_scope());
   check_scope_declarations();
   spc_equivalence_pass2(cell(part, AF_program_part_ast_equivalence_stmt_list));
