@@ -18,15 +18,21 @@
 // Program unit (diag_reset_unit):
 //   msglog.cpp   unit_msg_counts, unit_severity
 //   listing.cpp  g_indent, g_width, g_pending
+//   xref.cpp     the definition and reference tables (also emptied by the
+//                cross reference section)
+//
+// Run (set once by the start-up): xref.cpp's hooks.
 #include "diag/diagstate.h"
 
 #include "diag/msglog.h"
 #include "diag/srclist.h"
+#include "diag/xref.h"
 
 void diag_reset_unit() {
   for (int32_t& c : unit_msg_counts) c = 0;
   unit_severity = 0;
   listing_reset_unit();
+  xref_reset_unit();
 }
 
 void diag_reset_file() {

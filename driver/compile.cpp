@@ -10,6 +10,7 @@
 #include "diag/listing.h"
 #include "diag/msglog.h"
 #include "diag/srclist.h"
+#include "diag/xref.h"
 #include "driver/drvstate.h"
 #include "driver/optcheck.h"
 #include "driver/route.h"
@@ -181,6 +182,7 @@ void listing_step(int done, int asti_ran) {
   write_options_section();
   if (file_options.generate_listing.value && asti_ran) MsgOptionsHeader();
   write_source_section(done);
+  write_xref_section();
   if (asti_ran) MsgPrintReports();
 }
 

@@ -23,6 +23,7 @@
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
 #include "lexer/lexer.h"
+#include "sema/xrefattr.h"
 #include "support/qrlstor.h"
 #include "support/wordlist.h"
 
@@ -59,6 +60,9 @@ void driver_setup() {
   msg_init();
   // The lexer applies option lines through the option-string parser.
   set_option_line_hook(process_options_line);
+  // The cross reference reads nodes, tokens and entities through the
+  // semantics.
+  set_xref_hooks(sema_xref_hooks());
 }
 
 // The listing of the name just handled is forgotten.

@@ -151,7 +151,7 @@ EntityId setup_block_data(int32_t stmt) {
   // its statement (or of nothing, without a statement).
   if (e && !name_node && xref_wanted()) {
     int32_t token = stmt ? left_token(NodeId::from_word(stmt)).word() : 0;
-    add_xref(find_or_enter_name("(block)", IDENTIFIER_TK), token, 1, e.v, 0);
+    add_xref("(block)", token, 1, e.v, 0);
   }
   return e;
 }
