@@ -110,7 +110,7 @@ void blank_out(char* p, size_t n) { memset(p, ' ', n); }
 // A condition of an IF or ELSE IF statement, checked and evaluated as
 // LOGICAL(4); without a value 1022 and false.
 bool condition_true(NodeId condition) {
-  SemExpCheckContext(condition, CCF_CONDITION, TYPE_LOGICAL);
+  SemExpCheckContext(condition, CCF_CONDITION, default_logical());
   EntityId l = SemExpGetLiteral(condition, make_type_kind(TYPE_LOGICAL, 4), 0);
   if (!has_value(l)) {
     ccf_report_1022(condition);
@@ -382,7 +382,7 @@ int32_t find_ccf_variable(const char* name, int32_t* position) {
 void ccf_declare_variable(EntityId v, NodeId initial_value, TokenId name_token) {
   int32_t type_kind = sym_word(v, var_f::type_kind);
   if (initial_value) {
-    SemExpCheckContext(initial_value, CCF_INITIAL_VALUE, type_of(type_kind));
+    SemExpCheckContext(initial_value, CCF_INITIAL_VALUE, type_kind);
     if (semexp::type(initial_value) != type_of(type_kind)) ccf_report_1014(initial_value);
     EntityId l = SemExpGetLiteral(initial_value, type_kind, 0);
     if (!has_value(l)) {
