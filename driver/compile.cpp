@@ -22,6 +22,7 @@
 #include "parser/astdump.h"
 #include "parser/parser.h"
 #include "parser/unitname.h"
+#include "sema/ccf/ccf.h"
 #include "sema/semdrv.h"
 #include "sema/services.h"
 #include "support/options.h"
@@ -245,6 +246,49 @@ void finish_file_output(const char* object) {
   }
 }
 
+// The conditional-compilation pre-pass: the lexer collects the file's CCF
+// statements into one main program, which the parser and the semantic
+// analysis take; the semantics evaluate the statements as they meet them.
+// No phase gates, timers or phase numbers.
+int ccf_pass(const char* source, const char* object) {
+  (void)source;
+  begin_file();
+  int rc = lex_init();
+  if (rc != 1) {
+    end_unit_messages();
+    return rc == 0 ? 252 : 255;
+  }
+  fresh_file_options();
+  int lex_rc = lex_unit();
+  check_options(&file_options);
+  open_listing();
+  bool done = lex_rc == 1 || lex_rc == 2;
+  bool has_code = lex_rc != 1;
+  if (debug_keyword_given("driver")) printf("Lex ccf_rc=%d done=%d, has_code\n", lex_rc, done ? 1 : 0);
+  if (has_code)
+    parser();
+  else
+    store_text255(file_options.unit_name, "main");
+  apply_prog_options();
+  if (has_code) SemDrvAnalyzeUnit();
+  // The command-line variables that the source did not declare are reported
+  // before the source section, which is where the pre-pass's messages are
+  // written.
+  report_missing_ccf_variables();
+  write_source_section(1);
+  // After a CCF STOP the result stays the lexer's.
+  int result = ccf_stop_flag ? lex_rc : severity_rc_table[std::min<int>(unit_severity, SEV_U)];
+  fflush(stdout);
+  if (result > 8)
+    fprintf(stderr, "%s\n", msg_text(1027));
+  else if (unit_message_count() != 0)
+    fprintf(stderr, "%s\n", msg_text(1026));
+  free_lex_tokens();
+  lex_term();
+  end_file_compile(object);
+  return result;
+}
+
 int compile_units(const char* source, const char* object) {
   (void)source;
   time_stamp(&file_start_stamp);
@@ -342,13 +386,22 @@ void compile_reset_file() { object_missing = 0; }
 int compile_file(const char* source, const char* object) {
   int result = 0;
   // The conditional-compilation table is filled by the pre-pass and read by
-  // the normal compilation, so it begins empty before both.
+  // the normal compilation, so it begins empty before both (with the CCF
+  // stop flag).
   ccf_reset();
-  // The conditional-compilation pre-pass is not built yet; the normal
-  // compilation runs unless it is switched off.
-  if (file_options.ccf_comp.value) {
+  if (file_options.ccf.value) {
+    ccf_pass_state = 1;
+    result = ccf_pass(source, object);
+    end_file_messages();
+  }
+  if (result <= 8 && file_options.ccf_comp.value && !ccf_stop_flag) {
     ccf_pass_state = 2;
+    ccf_reset_cursor();
     result = compile_units(source, object);
+  }
+  if (file_options.ccf_file.value) {
+    ccf_reset_cursor();
+    write_ccf_file();
   }
   return result;
 }

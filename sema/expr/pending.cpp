@@ -54,9 +54,6 @@ int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode) {
 
 
 
-// ---- stand-in until the CCF expression check lands -------------------------
-int32_t ccf_check_expr(NodeId, int32_t) { return 1; }
-
 // ---- stand-in until the statement-function body check lands ----------------
 int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }
 
@@ -64,8 +61,6 @@ int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }
 EntityId defined_operator_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
 EntityId defined_assignment_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
 int32_t is_equiv_type(EntityId a, EntityId b) { return a == b; }
-
-int32_t ccf_assignment(NodeId) { return 1; }
 
 int32_t is_restricted_intrinsic_ref(NodeId, int32_t) { return 1; }
 

@@ -12,6 +12,7 @@
 #include "sema/fold/kernels.h"
 #include "sema/fold/literals.h"
 #include "sema/fold/optype.h"
+#include "sema/ccf/ccf.h"
 #include "sema/semspec.h"
 #include "sema/spec/spec.h"
 #include "sema/symid.h"
@@ -58,11 +59,6 @@ int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
 int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
 
-// ---- conditional compilation: CCF expressions -----------------------------------
-// stand-in until the CCF expression check lands (nobody builds it yet): every
-// expression passes.
-int32_t ccf_check_expr(NodeId node, int32_t context);
-
 // ---- statement functions ---------------------------------------------------------
 // stand-in until the statement-function body check lands: every body passes.
 int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
@@ -73,11 +69,6 @@ int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
 EntityId defined_operator_call(NodeId operator_name, NodeId left, NodeId right);
 EntityId defined_assignment_call(NodeId operator_name, NodeId variable, NodeId expr);
 int32_t is_equiv_type(EntityId a, EntityId b);
-
-// ---- conditional compilation: CCF assignment ----------------------------------
-// stand-in until the CCF statements land (nobody builds them yet): nothing is
-// assigned.
-int32_t ccf_assignment(NodeId statement);
 
 // ---- restricted expressions and declarations ------------------------------------
 // stand-in until the intrinsic restricted-expression handlers land (nobody
