@@ -149,9 +149,14 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
   int32_t name = entity_name(n);
   switch (entity_kind(n)) {
     case VARIABLE_KIND:
-      if (vattrs(n) & INTRINSIC_VARIABLE)
-        fixup_intrinsic_entry(sym_ent(n, var_f::function), type_kind, implicitly_sized,
-                              lookup_intrinsic(name, NodeId()));
+      if (vattrs(n) & INTRINSIC_VARIABLE) {
+        // Only a specific function can be completed; a name that looks up
+        // as a generic (or as nothing) keeps its intrinsic as entered.
+        int32_t id = lookup_intrinsic(name, NodeId());
+        EntityId f = sym_ent(n, var_f::function);
+        if (f && entity_kind(f) == FUNCTION_KIND && id && (id & 0xff) != INTRIN_GENERIC)
+          fixup_intrinsic_entry(f, type_kind, implicitly_sized, id);
+      }
       return n;
     case DUMMY_VARIABLE_KIND: return sym_ent(n, dummy_f::dummy_arg);
     case DUMMY_FUNCTION_KIND: {
