@@ -101,3 +101,30 @@ TEST_F(SemaDecl, LetterIndexesOfTheTwentyEightLetters) {
   EXPECT_EQ(implicit_letter_of("$x"), 26);
   EXPECT_EQ(implicit_letter_of("_y"), 27);
 }
+
+TEST(SemaDeclTables, TypeCodesOfTheTwelveTypeStatements) {
+  default_real_kind = 4;
+  struct Row {
+    int stmt;
+    int32_t kind, type_kind;
+  } rows[] = {
+      {AST_BYTE_STMT, 0, 0x601},          {AST_DOUBLEPRECISION_STMT, 0, 0x208}, {AST_DOUBLECOMPLEX_STMT, 0, 0x308},
+      {AST_INTEGER_STMT, 2, 0x102},       {AST_INTEGER_STAR_STMT, 8, 0x108},    {AST_LOGICAL_STMT, 1, 0x401},
+      {AST_LOGICAL_STAR_STMT, 4, 0x404},  {AST_REAL_STMT, 16, 0x210},           {AST_REAL_STAR_STMT, 8, 0x208},
+      {AST_COMPLEX_STMT, 4, 0x304},       {AST_COMPLEX_STAR_STMT, 16, 0x310},   {AST_CHARACTER_STMT, 1, 0x501},
+      {AST_CHARACTER_STMT, 5, 0x502},     {AST_TYPE_STMT, 4, 0},                {AST_DIMENSION_STMT, 4, 0},
+  };
+  int statements = 0;
+  for (const Row& r : rows) {
+    EXPECT_EQ(type_stmt_type_kind(r.stmt, r.kind), r.type_kind) << r.stmt << " kind " << r.kind;
+    if (r.type_kind) {
+      EXPECT_TRUE(is_type_decl_stmt(r.stmt)) << r.stmt;
+    }
+  }
+  for (int k = 0; k < 400; ++k) statements += is_type_decl_stmt(k);
+  EXPECT_EQ(statements, 12);
+  // DOUBLE PRECISION follows the default REAL kind.
+  default_real_kind = 8;
+  EXPECT_EQ(type_stmt_type_kind(AST_DOUBLEPRECISION_STMT, 0), 0x210);
+  default_real_kind = 4;
+}
