@@ -5,6 +5,7 @@
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
 #include "parser/nodes.h"
+#include "sema/spec/decl.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

@@ -6,6 +6,7 @@
 #include "parser/astpool.h"
 #include "parser/nametab.h"
 #include "parser/spans.h"
+#include "sema/spec/decl.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "sema/spec/decl.h"
 #include "sema/spec/spec.h"
 
 int32_t last_spec_token = -1;
@@ -26,4 +27,5 @@ static_assert(SPEC_ATTR_COUNT == 17, "one conflict mask per attribute");
 void spc_reset_unit() {
   last_spec_token = -1;
   std::vector<SpcAttrTable>().swap(spc_attr_tables);
+  decl_reset_unit();
 }
