@@ -54,9 +54,7 @@ int32_t intrinsic_result_length(NodeId node, int32_t* length);
 int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 
 // ---- statement semantics utilities -------------------------------------------
-// stand-in until the SemUtl routines land (nobody builds them yet).
-int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
-int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
+#include "sema/stmt/semutl.h"
 
 // ---- conditional compilation: CCF expressions -----------------------------------
 // stand-in until the CCF expression check lands (nobody builds it yet): every
@@ -67,12 +65,8 @@ int32_t ccf_check_expr(NodeId node, int32_t context);
 // stand-in until the statement-function body check lands: every body passes.
 int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
 
-// ---- defined operators and assignment, equivalent types -------------------------
-// stand-in until defined operators and assignment land (nobody builds them
-// yet): no interface is found, and only the same type is equivalent.
-EntityId defined_operator_call(NodeId operator_name, NodeId left, NodeId right);
-EntityId defined_assignment_call(NodeId operator_name, NodeId variable, NodeId expr);
-int32_t is_equiv_type(EntityId a, EntityId b);
+// ---- defined operators and assignment, equivalent types, kinds -----------------
+#include "sema/stmt/helpers.h"
 
 // ---- conditional compilation: CCF assignment ----------------------------------
 // stand-in until the CCF statements land (nobody builds them yet): nothing is
@@ -83,10 +77,3 @@ int32_t ccf_assignment(NodeId statement);
 // stand-in until the intrinsic restricted-expression handlers land (nobody
 // builds them yet): every intrinsic reference is accepted.
 int32_t is_restricted_intrinsic_ref(NodeId function_ref, int32_t mode);
-
-// ---- literal kinds and storage ---------------------------------------------------
-// stand-in until the kind checks land (nobody builds them yet): the kind
-// parameter is not read, and the default kind is answered.
-int32_t check_int_kind(NodeId kind_param);
-int32_t check_real_kind(NodeId kind_param);
-int32_t check_char_kind(NodeId kind_param);

@@ -64,7 +64,7 @@ void spc_module_accessibility();
 void check_scope_declarations();
 void stmt_func_body_names(int32_t expr);
 // Statement semantics: module accessibility, USE, dummy procedures.
-void set_default_accessibility(EntityId entity, EntityId module);
+#include "sema/stmt/helpers.h"
 void process_use_statements(int32_t use_stmt_list);
 void mark_possible_dummy_procedures(EntityId scope);
 // Expression semantics and folding.
