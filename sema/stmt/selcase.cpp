@@ -78,6 +78,10 @@ void convert_values(NodeId case_stmt, int type, int32_t type_kind) {
     set_field(v, FLD_case_value_range_ast_end_symref, 0);
     if (kind_of(v) == AST_CASE_VALUE_RANGE && type == TYPE_LOGICAL) {
       log_about(5170, v);
+      // A refused range takes no part in the range checks: left with no
+      // bounds it would read as (:) and overlap every other value.
+      set_field(v, FLD_case_value_range_ast_start_symref, UNKNOWN_CASE_BOUND);
+      set_field(v, FLD_case_value_range_ast_end_symref, UNKNOWN_CASE_BOUND);
       continue;
     }
     NodeId start = get_field(v, FLD_case_value_range_ast_start_case_value_expr);
