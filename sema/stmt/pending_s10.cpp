@@ -23,10 +23,15 @@ EntityId reference_subroutine(int32_t name, NodeId) {
 // stand-in until the constant subscript checks land (S06)
 NodeId SemExpCheckConstSubscripts(NodeId, int32_t, int32_t*, int32_t*, int32_t*) { return NO_NODE; }
 
-// stand-in until the procedure references land (S11)
+// stand-in until the procedure references land (S11): a generic name is
+// left unresolved (no specific is chosen), any other entity is taken as the
+// procedure referenced.
 int32_t resolve_procedure_ref(NodeId name, ListId, EntityId entity) {
-  set_field(name, FLD_name_ast_symref, entity.v);
-  return 1;
+  int kind = entity ? entity_kind(entity) : -1;
+  bool generic = kind == GENERIC_OP_KIND || kind == GENERIC_ASSIGNMENT_KIND || kind == GENERIC_PROCEDURE_KIND ||
+                 kind == GENERIC_INTRINSIC_KIND;
+  set_field(name, FLD_name_ast_symref, generic ? 0 : entity.v);
+  return generic ? 0 : 1;
 }
 
 // stand-ins until the I/O statement checks land (S15)

@@ -17,8 +17,8 @@ EntityId reference_subroutine(int32_t name, NodeId call_stmt);
 NodeId SemExpCheckConstSubscripts(NodeId node, int32_t context, int32_t* value, int32_t* lower, int32_t* upper);
 
 // ---- procedure references --------------------------------------------------------
-// stand-in until the procedure references land (S11): the reference is taken
-// as it stands; the name node keeps the entity it was given.
+// stand-in until the procedure references land (S11): the name node gets the
+// entity it was given, or 0 for a generic name (no specific is chosen).
 int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity);
 
 // ---- I/O statements ----------------------------------------------------------------

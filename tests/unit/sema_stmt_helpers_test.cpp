@@ -3,9 +3,12 @@
 // shared constant 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "parser/nodes.h"
 #include "parser/parser.h"
 #include "sema/stmt/helpers.h"
+#include "sema/stmt/stmt.h"
 #include "sema_testkit.h"
 
 namespace {
@@ -218,6 +221,36 @@ TEST_F(StmtHelpers, TheSharedOneIsCompletedOnce) {
   int32_t top = symtab.sym_space_top;
   EXPECT_EQ(ast_int_one(), first);
   EXPECT_EQ(symtab.sym_space_top, top);  // no second literal
+}
+
+}  // namespace
+
+namespace {
+
+// The statement tables: the kinds whose labels may be branched to and the
+// kinds the walk dispatches.
+TEST(StmtTables, BranchTargetsAndDispatchedKinds) {
+  int targets = 0;
+#define BRANCH_TARGET(k) ++targets;
+#include "sema/stmt/branchtargets.def"
+#undef BRANCH_TARGET
+  EXPECT_EQ(targets, 37);
+  int branchable = 0;
+  for (int32_t k = 0; k <= AST_KIND_LAST; ++k) branchable += is_branch_target_kind(k);
+  EXPECT_EQ(branchable, 37);
+  EXPECT_TRUE(is_branch_target_kind(AST_END_SELECT_STMT));
+  EXPECT_FALSE(is_branch_target_kind(AST_ENTRY_STMT));
+  EXPECT_FALSE(is_branch_target_kind(AST_FORMAT_STMT));
+  EXPECT_FALSE(is_branch_target_kind(AST_END_WHERE_STMT));
+  std::vector<int32_t> dispatched = {
+#define STMT_CHECK(kind, routine) AST_##kind,
+#include "sema/stmt/dispatch.def"
+#undef STMT_CHECK
+  };
+  EXPECT_EQ(dispatched.size(), 43u);
+  for (int32_t refused : {AST_FORALL_CONSTRUCT, AST_BAD_STMT, AST_DISTRIBUTE_DIRECTIVE, AST_ALIGN_DIRECTIVE,
+                          AST_ELSE_STMT, AST_END_SELECT_STMT})
+    EXPECT_EQ(std::count(dispatched.begin(), dispatched.end(), refused), 0) << refused;
 }
 
 }  // namespace
