@@ -130,7 +130,7 @@ int32_t SemUtlEvalSubscripts(NodeId node, section_walk* w) {
     if (d) {
       w->upper[i] = sym_word(d, dim_f::constant_upper_bound);
       w->lower[i] = sym_word(d, dim_f::constant_lower_bound);
-      w->multiplier[i] = e != 0 ? sym_word(d, dim_f::multiplier) / e : 0;
+      w->multiplier[i] = e > 0 ? sym_word(d, dim_f::multiplier) / e : 0;
       d = sym_ent(d, dim_f::next);
     }
     w->start[i] = w->lower[i];
@@ -291,7 +291,7 @@ int32_t SemUtlRefWalk(NodeId node, NodeId* section_node, ref_walk* r, int32_t le
     } else {
       int32_t k = 0;
       if (!SemUtlElementOffset(reference, &k)) return 0;
-      r->offset[level] = SemExpGetByteSize(reference) * k + base_offset;
+      r->offset[level] = static_cast<int32_t>(int64_t{SemExpGetByteSize(reference)} * k + base_offset);
     }
     result = 1;
   }
@@ -308,7 +308,7 @@ int32_t SemUtlRefWalk(NodeId node, NodeId* section_node, ref_walk* r, int32_t le
     if (!SemUtlElementOffset(part, &k)) return 0;
     int32_t size = semexp::type(part) == TYPE_CHARACTER && c ? sym_word(c, var_f::constant_length)
                                                              : SemExpGetByteSize(part);
-    r->offset[level - 1] = size * k + component_offset;
+    r->offset[level - 1] = static_cast<int32_t>(int64_t{size} * k + component_offset);
   }
   return result;
 }

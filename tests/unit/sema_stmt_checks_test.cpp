@@ -218,4 +218,20 @@ TEST_F(StmtChecks, AModuleWalksOnlyItsDataStatements) {
   EXPECT_EQ(messages().back().number, 5192);
 }
 
+TEST_F(StmtChecks, TheDispatchedStatementIsThePhasePosition) {
+  TokenId t = TokenId::from_word(test_token("continue", IDENTIFIER_TK, 12, 5));
+  NodeId s(test_node(AST_CONTINUE_STMT, {0, new_span(t, t).word()}));
+  stmt_dispatch(s);
+  compiler_phase = 3;
+  char text[128];
+  compiler_phase_text(text, sizeof text);
+  compiler_phase = 0;
+  semantic_position = SEMANTIC_POSITION{0, 0, 0};
+  EXPECT_STREQ(text, "In semantic phase, at or after statement on source line 12 col 5 file 1\n");
+  EXPECT_TRUE(messages().empty());
+  // A kind the walk does not check.
+  stmt_dispatch(stmt(AST_FORALL_CONSTRUCT, {0, 0, 0, 0, 0}));
+  EXPECT_EQ(only_message(), "5198 This statement must not be specified in the execution part.");
+}
+
 }  // namespace
