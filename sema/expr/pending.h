@@ -14,6 +14,8 @@
 #include "sema/fold/optype.h"
 #include "sema/semspec.h"
 #include "sema/spec/spec.h"
+#include "sema/stmt/helpers.h"
+#include "sema/stmt/semutl.h"
 #include "sema/symid.h"
 #include "sema/symtab.h"
 
@@ -53,9 +55,6 @@ int32_t intrinsic_result_shape(NodeId node, expr_shape* shape);
 int32_t intrinsic_result_length(NodeId node, int32_t* length);
 int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 
-// ---- statement semantics utilities -------------------------------------------
-#include "sema/stmt/semutl.h"
-
 // ---- conditional compilation: CCF expressions -----------------------------------
 // stand-in until the CCF expression check lands (nobody builds it yet): every
 // expression passes.
@@ -64,9 +63,6 @@ int32_t ccf_check_expr(NodeId node, int32_t context);
 // ---- statement functions ---------------------------------------------------------
 // stand-in until the statement-function body check lands: every body passes.
 int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
-
-// ---- defined operators and assignment, equivalent types, kinds -----------------
-#include "sema/stmt/helpers.h"
 
 // ---- conditional compilation: CCF assignment ----------------------------------
 // stand-in until the CCF statements land (nobody builds them yet): nothing is
