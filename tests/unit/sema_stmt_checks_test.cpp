@@ -234,4 +234,29 @@ TEST_F(StmtChecks, TheDispatchedStatementIsThePhasePosition) {
   EXPECT_EQ(only_message(), "5198 This statement must not be specified in the execution part.");
 }
 
+TEST_F(StmtChecks, AnIntentInDummyIsNoDoVariable) {
+  EntityId d = insert_entity(name("a"), DUMMY_VARIABLE_KIND, 36);
+  EntityId v = insert_entity(0, VARIABLE_KIND, 104);
+  sym_word(v, hdr_f::name) = name("a");
+  sym_word(v, var_f::type_kind) = 0x104;
+  sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(IS_DUMMY);
+  set_sym_ent(d, dummy_f::dummy_arg, v);
+  sym_word(d, dummy_f::dummy_arg_attrs) = static_cast<int32_t>(IN);
+  stmt_dispatch(do_loop(use(v), block({})));
+  EXPECT_EQ(only_message(), "6119 Must be definable.");
+}
+
+TEST_F(StmtChecks, CcfStopOnAnIgnoredLineDoesNothing) {
+  ccf_pass_state = 1;
+  ccf_ignore_lines(1, 3);
+  ccf_reset_cursor();
+  testing::internal::CaptureStdout();
+  stmt_dispatch(stmt(AST_STOP_STMT, {0, int_lit(12, "12").word()}));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ccf_stop_flag, 0);
+  EXPECT_EQ(ccf_rc, 0);
+  ccf_reset();
+  ccf_pass_state = 2;
+}
+
 }  // namespace
