@@ -259,4 +259,14 @@ TEST_F(StmtChecks, CcfStopOnAnIgnoredLineDoesNothing) {
   ccf_pass_state = 2;
 }
 
+TEST_F(StmtChecks, CallOfANameMadeAmbiguousByUse) {
+  EntityId e = insert_entity(name("x"), ERROR_KIND, 32);
+  sym_word(e, 6) = name("m1");
+  sym_word(e, 7) = name("m2");
+  stmt_dispatch(stmt(AST_CALL_STMT, {0, NodeId(test_node(AST_NAME, {0, 0, named_tok("x")})).word(), 0}));
+  EXPECT_EQ(only_message(),
+            "5372 Name 'x' must not be referenced because multiple definitions were given for the name by module "
+            "'m1' and module 'm2'.");
+}
+
 }  // namespace
