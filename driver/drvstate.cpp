@@ -20,6 +20,7 @@
 //                 g_temp_outputs (whose files remove_unit_outputs removes
 //                 first), g_listing_recorded
 //   hilgen        the HIL unit table (hilgen_reset_file)
+//   sema          the statement semantics' ccf_rc (stmt_reset_file)
 //   zcode         the channels of the Z-code output (zcode_reset_file)
 //   phase.cpp     file_start_stamp, file_end_stamp: stamped as the file
 //                 begins and ends
@@ -45,6 +46,7 @@
 #include "driver/route.h"
 #include "hilgen/hgstate.h"
 #include "parser/prsstate.h"
+#include "sema/stmt/stmt.h"
 #include "support/supstate.h"
 #include "zcode/zcstate.h"
 
@@ -84,6 +86,7 @@ void driver_reset_file() {
   zc_units_routed = 0;
   route_reset_file();
   hilgen_reset_file();
+  stmt_reset_file();
   zcode_reset_file();
 }
 

@@ -1,7 +1,5 @@
-// The statement semantics' entry points.  Stand-ins until the statement
-// semantics is built.
+// The statement semantics' entry points that are not built yet.
 #include "sema/semstmt.h"
 
-void executable_stmts(int32_t) {}
+// stand-in until the deferred argument checks land (S11).
 void check_deferred_args() {}
-int32_t ast_int_one() { return 0; }

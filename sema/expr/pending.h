@@ -15,6 +15,8 @@
 #include "sema/ccf/ccf.h"
 #include "sema/semspec.h"
 #include "sema/spec/spec.h"
+#include "sema/stmt/helpers.h"
+#include "sema/stmt/semutl.h"
 #include "sema/symid.h"
 #include "sema/symtab.h"
 
@@ -54,30 +56,11 @@ int32_t intrinsic_result_shape(NodeId node, expr_shape* shape);
 int32_t intrinsic_result_length(NodeId node, int32_t* length);
 int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 
-// ---- statement semantics utilities -------------------------------------------
-// stand-in until the SemUtl routines land (nobody builds them yet).
-int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
-int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
-
 // ---- statement functions ---------------------------------------------------------
 // stand-in until the statement-function body check lands: every body passes.
 int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
-
-// ---- defined operators and assignment, equivalent types -------------------------
-// stand-in until defined operators and assignment land (nobody builds them
-// yet): no interface is found, and only the same type is equivalent.
-EntityId defined_operator_call(NodeId operator_name, NodeId left, NodeId right);
-EntityId defined_assignment_call(NodeId operator_name, NodeId variable, NodeId expr);
-int32_t is_equiv_type(EntityId a, EntityId b);
 
 // ---- restricted expressions and declarations ------------------------------------
 // stand-in until the intrinsic restricted-expression handlers land (nobody
 // builds them yet): every intrinsic reference is accepted.
 int32_t is_restricted_intrinsic_ref(NodeId function_ref, int32_t mode);
-
-// ---- literal kinds and storage ---------------------------------------------------
-// stand-in until the kind checks land (nobody builds them yet): the kind
-// parameter is not read, and the default kind is answered.
-int32_t check_int_kind(NodeId kind_param);
-int32_t check_real_kind(NodeId kind_param);
-int32_t check_char_kind(NodeId kind_param);

@@ -8,6 +8,7 @@
 #include "sema/fold/optype.h"
 #include "sema/expr/analyze.h"
 #include "sema/fold/pending.h"
+#include "sema/stmt/helpers.h"
 #include "sema/symid.h"
 
 // Statement handlers of the declarations, attribute statements, derived
@@ -32,8 +33,7 @@ void spc_equivalence_pass2(int32_t equivalence_stmt_list);
 void spc_module_accessibility();
 void check_scope_declarations();
 void stmt_func_body_names(int32_t expr);
-// Statement semantics: module accessibility, USE, dummy procedures.
-void set_default_accessibility(EntityId entity, EntityId module);
+// Statement semantics: USE, dummy procedures.
 void process_use_statements(int32_t use_stmt_list);
 void mark_possible_dummy_procedures(EntityId scope);
 // Expression semantics and folding.
