@@ -9,7 +9,7 @@
 #include "parser/nametab.h"
 #include "parser/spans.h"
 #include "sema/entity.h"
-#include "sema/pending_s17.h"
+#include "sema/stmt/semutl.h"
 #include "sema/symtab.h"
 #include "support/options.h"
 #include "support/trace.h"

@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "parser/handles.h"
+#include "sema/stmt/helpers.h"
 #include "sema/symid.h"
 
-// stand-in until the statement-semantics helpers land (issue 26): the kind
-// expression is not read; the default REAL kind is answered.
-int32_t check_complex_kind(NodeId kind_param, int32_t stmt_kind, int32_t byte_size);
 // stand-in until use association lands: no entity comes from a module here,
 // so no module is named.
 EntityId module_of_entity(EntityId e);

@@ -1,7 +1,7 @@
 // Type declaration statements of intrinsic type: the provisional type and
 // the rank of pass 1, the kinds, lengths, sizes, array bounds and initial
 // values of pass 2, and the type-code table of the twelve statements.
-#include "lexer/ccfsem.h"
+#include "sema/ccf/ccf.h"
 #include "sema/expr/pending.h"
 #include "sema/expr/restrict.h"
 #include "sema/expr/semmsg.h"
@@ -313,7 +313,7 @@ void spc_type_decl_pass2(int32_t stmt) {
   const TypeStmtRow* row = row_of(sk);
   if (!row) return;
   bool selector = has_kind_selector(sk);
-  if (selector && ccf_pass_state == 1) ccf_check_type_decl(stmt);
+  if (selector && ccf_pass_state == 1) ccf_check_type_decl(NodeId::from_word(stmt));
   int32_t kind = type_stmt_kind(sk, stmt_kind_expr(stmt), 0);
   if (sk == AST_CHARACTER_STMT) char_length_source = NO_ENTITY;
   int32_t attrs = stmt_attr_list(stmt);
@@ -342,8 +342,8 @@ void spc_type_decl_pass2(int32_t stmt) {
       entity_decl_data_stmt(ed);
     }
     if (ccf_pass_state == 1) {
-      ccf_check_attributes(ed);
-      ccf_declare_variable(v.v, init, token.word());
+      ccf_check_attributes(NodeId::from_word(ed));
+      ccf_declare_variable(v, NodeId::from_word(init), token);
     }
   });
 }

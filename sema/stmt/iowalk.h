@@ -3,7 +3,7 @@
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
 #include "sema/stmt/iointernal.h"
-#include "sema/stmt/pending_s15.h"
+#include "sema/stmt/stmt.h"
 
 namespace semio {
 

@@ -34,13 +34,3 @@ int32_t resolve_procedure_ref(NodeId name, ListId, EntityId entity) {
   return generic ? 0 : 1;
 }
 
-// stand-ins until the I/O statement checks land (S15)
-void stmt_backspace(NodeId) {}
-void stmt_close(NodeId) {}
-void stmt_endfile(NodeId) {}
-void stmt_inquire(NodeId) {}
-void stmt_open(NodeId) {}
-void stmt_write(NodeId) {}
-void stmt_read(NodeId) {}
-void stmt_rewind(NodeId) {}
-void stmt_format(NodeId) {}

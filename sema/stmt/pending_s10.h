@@ -21,15 +21,3 @@ NodeId SemExpCheckConstSubscripts(NodeId node, int32_t context, int32_t* value, 
 // entity it was given, or 0 for a generic name (no specific is chosen).
 int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity);
 
-// ---- I/O statements ----------------------------------------------------------------
-// stand-ins until the I/O statement checks land (S15): the walk hands every
-// I/O statement and every FORMAT statement here, and nothing is checked yet.
-void stmt_backspace(NodeId stmt);
-void stmt_close(NodeId stmt);
-void stmt_endfile(NodeId stmt);
-void stmt_inquire(NodeId stmt);
-void stmt_open(NodeId stmt);
-void stmt_write(NodeId stmt);
-void stmt_read(NodeId stmt);
-void stmt_rewind(NodeId stmt);
-void stmt_format(NodeId stmt);

@@ -4,7 +4,8 @@
 // they are executed.
 #include <cstdio>
 
-#include "lexer/ccfsem.h"
+#include "lexer/lexer.h"
+#include "sema/ccf/ccf.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
@@ -102,7 +103,7 @@ void stmt_nullify(NodeId stmt) {
 void stmt_if_construct(NodeId stmt) {
   EntityId label = end_if_label(stmt);
   if (label) clear_sym_bits(label, label_f::label_attrs, END_IF_LABEL);
-  if (ccf_pass_state == 1) ccf_if_construct(stmt.word());
+  if (ccf_pass_state == 1) ccf_if_construct(stmt);
   check_if_branches(get_field(stmt, FLD_if_construct_ast_expr), get_field(stmt, FLD_if_construct_ast_block),
                     list_first_link(get_field(stmt, FLD_if_construct_ast_else_if_stmt_list)),
                     get_field(stmt, FLD_if_construct_ast_else_stmt));

@@ -13,6 +13,7 @@
 #include "parser/spans.h"
 #include "sema/expr/assign.h"
 #include "sema/spec/pending.h"
+#include "sema/stmt/io.h"
 #include "sema/stmt/pending_s10.h"
 #include "sema/stmt/stmt.h"
 #include "sema/symtab.h"
