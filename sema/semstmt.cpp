@@ -3,5 +3,4 @@
 #include "sema/semstmt.h"
 
 void executable_stmts(int32_t) {}
-void check_deferred_args() {}
 int32_t ast_int_one() { return 0; }

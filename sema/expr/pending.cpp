@@ -22,9 +22,6 @@
 
 // ---- stand-in until the intrinsic result handlers land --------------------
 int32_t fold_intrinsic_ref(NodeId, ValueId*, int32_t) { return 0; }
-int32_t intrinsic_result_shape(NodeId, expr_shape*) { return 0; }
-int32_t intrinsic_result_length(NodeId, int32_t*) { return 0; }
-int32_t intrinsic_result_byte_size(NodeId, int32_t*) { return 0; }
 
 // ---- stand-in until the SemUtl routines land -------------------------------
 int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode) {
