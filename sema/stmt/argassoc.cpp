@@ -110,7 +110,7 @@ void report_association_errors(NodeId name, ListId args, EntityId first, int32_t
   for (; l && c; l = link_next(l), c = sym_ent(c, list_f::next)) {
   }
   if (l && !c) {
-    NodeId run_first = link_element(l), run_last;
+    NodeId run_first = link_element(l), run_last = NO_NODE;
     for (; l && kind(link_element(l)) != AST_KEYWORD; l = link_next(l)) run_last = link_element(l);
     if (run_last) {
       SRC_POS from, to, ignore;

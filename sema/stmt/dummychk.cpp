@@ -257,7 +257,7 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
     }
   }
   if (dattrs(d) & (OUT | INOUT)) {
-    NodeId vector;
+    NodeId vector = NO_NODE;
     if (!SemExpIsDefinable(a) || SemExpFindArrayArgument(a, &vector) || SemUtlIsAttrForExpAi(a, IN, 1)) {
       log_about(5430, a);
       valid = 0;

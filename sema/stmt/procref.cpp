@@ -183,7 +183,7 @@ int32_t num_args_of(EntityId p) {
 }  // namespace
 
 int32_t arrange_map_slots(NodeId reference) {
-  NodeId name;
+  NodeId name = NO_NODE;
   ListId args;
   reference_parts(reference, &name, &args);
   int32_t n = num_args_of(symref(name));
@@ -192,7 +192,7 @@ int32_t arrange_map_slots(NodeId reference) {
 }
 
 void arrange_actual_args(NodeId reference, int32_t* map) {
-  NodeId name;
+  NodeId name = NO_NODE;
   ListId args;
   reference_parts(reference, &name, &args);
   int32_t n = num_args_of(symref(name));
@@ -210,7 +210,7 @@ void arrange_actual_args(NodeId reference, int32_t* map) {
 }
 
 int32_t check_stmt_func_call_args(NodeId reference, int32_t a, int32_t b) {
-  NodeId name;
+  NodeId name = NO_NODE;
   ListId args;
   reference_parts(reference, &name, &args);
   int32_t result = 1;
