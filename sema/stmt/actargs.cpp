@@ -143,11 +143,11 @@ int32_t check_actual_args(EntityId procedure, ListId args) {
         if (k == DUMMY_PROCEDURE_KIND || k == DUMMY_SUBROUTINE_KIND || k == DUMMY_FUNCTION_KIND) {
           ent = sym_ent(ent, dummy_f::dummy_arg);
           k = ent ? entity_kind(ent) : -1;
-          if (k != SUBROUTINE_KIND && k != FUNCTION_KIND && k != ENTRY_KIND) {
-            // A dummy procedure known only by its EXTERNAL entity.
-            set_field(v, FLD_name_ast_symref, ent.v);
-            continue;
-          }
+          if (k != SUBROUTINE_KIND && k != FUNCTION_KIND && k != ENTRY_KIND && k != EXTERNAL_KIND) continue;
+          // A dummy procedure is checked as a procedure, whatever entity
+          // stands for it.
+          if (!check_procedure_actual(ent, v)) valid = 0;
+          continue;
         }
         bool done = true;
         switch (k) {

@@ -538,4 +538,48 @@ TEST_F(ProcRef, ExternalWithoutAttributeIsStillAccepted) {
   EXPECT_EQ(numbers(), std::vector<int>{5415});
 }
 
+
+TEST_F(ProcRef, IntrinsicGenericMergesIntoTheUserGeneric) {
+  EntityId t = insert_entity(name("t"), DERIVED_TYPE_KIND, 48);
+  EntityId x = dummy("x", DERIVED_TYPE_CODE);
+  set_sym_ent(sym_ent(x, dummy_f::dummy_arg), var_f::type, t);
+  EntityId mine = function("myabs", INTERFACE_PROCEDURE, 0x204, {x});
+  EntityId g = generic("abs", {mine});
+  NodeId n = ref_name("abs");
+  EXPECT_EQ(resolve_procedure_ref(n, args({real_lit(-1.0)}), g), 1);
+  EntityId s(field(n, 2));
+  ASSERT_TRUE(s);
+  EXPECT_NE(s, mine);
+  EXPECT_TRUE(sym_bits(s, proc_f::procedure_attrs) & INTRINSIC_PROCEDURE);
+  EXPECT_EQ(first_dummy_type_kind(s), 0x204);
+  EXPECT_NE(sym_word(g, generic_f::specific_index), 0);
+  EXPECT_EQ(EntityId(sym_word(sym_ent(g, generic_f::specific_list), list_f::symbol_reference)), mine);
+}
+
+TEST_F(ProcRef, TypelessActualsChooseTheDefaultSpecific) {
+  EntityId g = intrinsic("abs");
+  NodeId boz = N(test_node(AST_HEX_LITERAL, {tkr(TYPE_TYPELESS, 0), 0, tk("z'ff'"), 0}));
+  NodeId n = ref_name("abs");
+  EXPECT_EQ(resolve_procedure_ref(n, args({boz}), g), 1);
+  EXPECT_EQ(EntityId(field(n, 2)), GenSym2DefaultSpecSym(g));
+}
+
+TEST_F(ProcRef, IntrinsicsAsActuals) {
+  EntityId s = procedure("s", SUBROUTINE_KIND, EXTERNAL_PROCEDURE, {});
+  auto specific = [&](const char* text) {
+    int32_t id = lookup_intrinsic(name(text), NO_NODE);
+    EntityId g = enter_intrinsic(id, name(text), NO_ENTITY);
+    return entity_kind(g) == GENERIC_INTRINSIC_KIND ? GenSym2SpecSym(g, NO_NODE) : g;
+  };
+  EntityId sin = specific("sin");
+  EXPECT_EQ(resolve_procedure_ref(ref_name("s"), args({proc_ref(sin)}), s), 1);
+  EXPECT_EQ(numbers(), std::vector<int>{5416});
+  add_sym_bits(sin, proc_f::procedure_attrs, ON_INTRINSIC_STMT);
+  EXPECT_EQ(resolve_procedure_ref(ref_name("s"), args({proc_ref(sin)}), s), 1);
+  EntityId max = specific("max");
+  add_sym_bits(max, proc_f::procedure_attrs, ON_INTRINSIC_STMT);
+  EXPECT_EQ(resolve_procedure_ref(ref_name("s"), args({proc_ref(max)}), s), 0);
+  EXPECT_EQ(numbers(), (std::vector<int>{5416, 5434}));
+}
+
 }  // namespace
