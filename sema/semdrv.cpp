@@ -52,6 +52,7 @@ void SemDrvAnalyzeUnit() {
   reset_position();
   init_symbol_table();
   spc_reset_unit();
+  procref_reset_unit();
   create_intrinsic_type_entities();
   reset_module_table();
   if (is_unit_node(root)) {

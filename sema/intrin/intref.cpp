@@ -141,7 +141,12 @@ void fill_intrinsic_arg_map(NodeId node, std::vector<int32_t>* map) {
     if (n > slots) slots = n;
   }
   map->assign(static_cast<size_t>(slots) + 1, 0);
-  if (has_args) arrange_actual_args(node, map->data());
+  if (!has_args) return;
+  arrange_actual_args(node, map->data());
+  // The handlers read the actuals' TKR words: a %VAL or %REF actual is
+  // given by its operand.
+  for (int32_t& w : *map)
+    if (w) w = unwrap_val_ref(NodeId::from_word(w)).word();
 }
 
 void Intrinsic_Result(int32_t* result, int32_t id, NodeId node) {

@@ -156,7 +156,7 @@ int32_t associate_args(NodeId name, EntityId procedure, ListId args) {
     int32_t i = 0;
     for (EntityId c = first; c && i < n; c = sym_ent(c, list_f::next), ++i) {
       int32_t w = sym_word(dummy_of(c), dummy_f::associated_actual);
-      map[static_cast<size_t>(i)] = w > 0 ? w : 0;
+      map[static_cast<size_t>(i)] = w > 0 ? unwrap_val_ref(NodeId::from_word(w)).word() : 0;
     }
     valid = (Check_Args(name, sym_word(procedure, proc_f::intrin_id), map.data()) != 0) && valid;
   }

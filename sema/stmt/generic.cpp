@@ -32,6 +32,7 @@ uint32_t row_flags_of(EntityId s) {
 }
 
 bool is_typeless_actual(NodeId a) {
+  if (ast_kind_class(kind(a)) != AC_EXPR) return false;
   return type(a) == TYPE_TYPELESS || (file_options.ctyplss.value && is_character_constant(a));
 }
 

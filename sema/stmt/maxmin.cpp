@@ -92,6 +92,7 @@ EntityId resolve_max_min_ref(ListId args, EntityId x, EntityId default_specific,
     NodeId e = link_element(l);
     if (kind(e) == AST_KEYWORD) e = get_field(e, FLD_keyword_arg_spec_ast_actual_arg);
     if (kind(e) == AST_VAL_ARG || kind(e) == AST_REF_ARG) return NO_ENTITY;
+    if (ast_kind_class(kind(e)) != AC_EXPR) return NO_ENTITY;  // an alternate return
     int32_t t = type_kind(e);
     if (file_options.ctyplss.value && type(e) == TYPE_CHARACTER && is_character_constant(e))
       t = TK_TYPELESS;
