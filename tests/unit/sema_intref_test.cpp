@@ -180,4 +180,23 @@ TEST_F(IntRef, CheckArgsKindsAndConformance) {
   EXPECT_EQ(numbers(), (std::vector<int>{5541, 5423}));
 }
 
+
+TEST_F(IntRef, Fortran77LevelMessages) {
+  file_options.langlvl.value = 0x101;  // 77STD
+  int32_t id = lookup_intrinsic(name("char"), NO_NODE);
+  int32_t i2 = make_intrinsic_id(intrinsic_row_of(id), 1);
+  NodeId at = N(test_node(AST_NAME, {0, 0, tk("char")}));
+  EntityId v = variable("v", 0x102, {3});
+  int32_t map[11] = {name_ref(v).word()};
+  EXPECT_EQ(Check_Args(at, i2, map), 1);
+  std::vector<LoggedText> all = messages();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].number, 7267);
+  EXPECT_EQ(all[0].text, "Array valued actual arguments to intrinsic 'char' are not permitted in standard Fortran.");
+  EXPECT_EQ(all[1].number, 7269);
+  EXPECT_EQ(all[1].text,
+            "Passing actual arguments of non-default kind to the intrinsic function 'char' is permitted in standard "
+            "Fortran.");
+}
+
 }  // namespace
