@@ -15,6 +15,7 @@
 #include "sema/semspec.h"
 #include "sema/spec/spec.h"
 #include "sema/semstmt.h"
+#include "sema/stmt/procref.h"
 #include "sema/symtab.h"
 
 EntityId SemDrvUnitScope(int32_t unit) { return EntityId(ast_cell(static_cast<uint32_t>(unit + AF_unit_ast_symref))); }
@@ -51,6 +52,7 @@ void SemDrvAnalyzeUnit() {
   reset_position();
   init_symbol_table();
   spc_reset_unit();
+  procref_reset_unit();
   create_intrinsic_type_entities();
   reset_module_table();
   if (is_unit_node(root)) {

@@ -8,5 +8,5 @@
 // ast_int_one: the shared INT_LITERAL node of the INTEGER(4) constant 1.
 #include "sema/stmt/helpers.h"
 
-// Runs the actual-argument checks deferred during pass 2.
-void check_deferred_args();
+// check_deferred_args: the actual-argument checks deferred during pass 2.
+#include "sema/stmt/procref.h"

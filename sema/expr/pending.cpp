@@ -21,9 +21,6 @@
 
 // ---- stand-in until the intrinsic result handlers land --------------------
 int32_t fold_intrinsic_ref(NodeId, ValueId*, int32_t) { return 0; }
-int32_t intrinsic_result_shape(NodeId, expr_shape*) { return 0; }
-int32_t intrinsic_result_length(NodeId, int32_t*) { return 0; }
-int32_t intrinsic_result_byte_size(NodeId, int32_t*) { return 0; }
 
 // ---- stand-in until the statement-function body check lands ----------------
 int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }

@@ -49,12 +49,10 @@ inline ValueId store_char_literal(NodeId literal) { return store_char_literal(li
 inline int32_t autodbl_promotes(int type, int kind) { return autodbl_setting_of(make_type_kind(type, kind)) == 1; }
 
 // ---- intrinsic procedures ----------------------------------------------------
-// stand-in until the intrinsic result handlers land (nobody builds them yet):
-// no intrinsic is folded, and its result shape, length and size are unknown.
+// The result shape, length and byte size of intrinsic references.
+#include "sema/intrin/intref.h"
+// stand-in until the intrinsic folding lands: no intrinsic is folded.
 int32_t fold_intrinsic_ref(NodeId node, ValueId* result, int32_t count);
-int32_t intrinsic_result_shape(NodeId node, expr_shape* shape);
-int32_t intrinsic_result_length(NodeId node, int32_t* length);
-int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 
 // ---- statement functions ---------------------------------------------------------
 // stand-in until the statement-function body check lands: every body passes.

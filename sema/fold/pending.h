@@ -30,7 +30,11 @@ inline int32_t SemExpCheckContext(int32_t node, int32_t context, int32_t type_ki
 }
 inline int32_t SemExpIsFunctionRef(int32_t node) { return SemExpIsFunctionRef(NodeId::from_word(node)); }
 
-// Stand-ins until the intrinsic references land: no type-giving argument;
-// typeless arguments not accepted.
-int32_t intrinsic_result_source_arg(int32_t node);
-int32_t check_intrinsic_typeless_args(int32_t type_kind, int32_t length, int32_t node, int32_t flag);
+// The intrinsic references on node words.
+#include "sema/intrin/intref.h"
+inline int32_t intrinsic_result_source_arg(int32_t node) {
+  return intrinsic_result_source_arg(NodeId::from_word(node)).word();
+}
+inline int32_t check_intrinsic_typeless_args(int32_t type_kind, int32_t length, int32_t node, int32_t mode) {
+  return check_intrinsic_typeless_args(type_kind, length, NodeId::from_word(node), mode);
+}

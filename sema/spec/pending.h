@@ -35,7 +35,7 @@ void check_scope_declarations();
 void stmt_func_body_names(int32_t expr);
 // Statement semantics: USE, dummy procedures.
 void process_use_statements(int32_t use_stmt_list);
-void mark_possible_dummy_procedures(EntityId scope);
+#include "sema/stmt/procref.h"  // mark_possible_dummy_procedures
 // Expression semantics and folding.
 inline int SemExpAnalyze(int32_t node, int context) { return SemExpAnalyze(NodeId::from_word(node), context); }
 // The later passes that the semantic driver calls are declared in
