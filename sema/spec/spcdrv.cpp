@@ -8,6 +8,7 @@
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "parser/spans.h"
+#include "sema/spec/data.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

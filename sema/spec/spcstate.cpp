@@ -4,6 +4,8 @@
 // with init_symbol_table at the start of every compilation unit):
 //   last_spec_token      pass 1 writes it, pass 2 of the same scope reads it
 //   spc_attr_tables      the attribute tables of the unit's scopes
+//   data_stmt_state      the DATA set being processed (data.cpp); the HPF
+//                        directives keep nothing beyond one directive
 //   autodbl_settings     is not reset here: check_options installs it for
 //                        every unit (print_autodbl_settings) before the
 //                        analysis starts
@@ -13,6 +15,7 @@
 
 #include <utility>
 
+#include "sema/spec/data.h"
 #include "sema/spec/spec.h"
 
 int32_t last_spec_token = -1;
@@ -26,4 +29,5 @@ static_assert(SPEC_ATTR_COUNT == 17, "one conflict mask per attribute");
 void spc_reset_unit() {
   last_spec_token = -1;
   std::vector<SpcAttrTable>().swap(spc_attr_tables);
+  data_reset_unit();
 }
