@@ -540,7 +540,9 @@ void walk_implied_do(int32_t node) {
     data_stmt_state.error = 1;
     return;
   }
-  if (step) {
+  // The shared literal 1 that stands for an absent step is taken as the
+  // value it is.
+  if (step && step != literal_one()) {
     if (!SemExpEvaluate(N(step), tk, 0, &tv)) {
       data_stmt_state.error = 1;
       return;

@@ -381,7 +381,8 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
     if (k == AST_HOLLERITH_LITERAL) {
       typeless = true;
     } else {
-      if (at == 0) at = get_value_table_space(element_size(tkr_type_kind(node))).v;
+      EntityId stored(cell(node, 2));
+      if (stored && entity_kind(stored) == LITERAL_KIND) at = sym_word(stored, lit_f::value_index);
       value = at;
       if (tkr_type_kind(node) == make_type_kind(TYPE_CHARACTER, 1)) {
         TokenId t = get_field(N(node), FLD_literal_ast_token);
