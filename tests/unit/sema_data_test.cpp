@@ -2,7 +2,9 @@
 // runs, repeat factors, counts, overlaps, the conversion cache, T, F and Z
 // values and implied DOs; and the ring of initialised ranges on records
 // made by hand.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "sema/spec/data.h"
@@ -382,6 +384,24 @@ TEST_F(InitRanges, GapsKeepRangesApartAndOverlapsGoToTheSecondRing) {
   EXPECT_EQ(ranges(v_), "0+4[1*1] 8+4[2*1] 16+4[9*1] 24+4[3*1]");
   EXPECT_EQ(reinitialised(v_), "8+4[4*1] 20+8[5*1 6*1]");
   EXPECT_EQ(count_of(5035), 1);
+}
+
+// Every order of arrival gives the same ring: maximal contiguous ranges,
+// sorted, their values in element order; repeated offsets go to the
+// second ring.
+TEST_F(InitRanges, AnyOrderOfArrivalGivesTheSameRing) {
+  const int32_t elements[] = {0, 1, 2, 4, 5, 7, 8, 9, 3, 12};
+  std::vector<int32_t> order(std::begin(elements), std::end(elements));
+  std::sort(order.begin(), order.end());
+  int rounds = 0;
+  do {
+    if (++rounds % 997 != 1) continue;  // a spread sample of the orders
+    sym_word(v_, var_f::object_list) = 0;
+    for (int32_t e : order) insert_init_range(0, v_, range(4 * e, {e}));
+    insert_init_range(0, v_, range(4 * order[0], {99}));
+    ASSERT_EQ(ranges(v_), "0+24[0*1 1*1 2*1 3*1 4*1 5*1] 28+12[7*1 8*1 9*1] 48+4[12*1]") << rounds;
+    ASSERT_EQ(reinitialised(v_), std::to_string(4 * order[0]) + "+4[99*1]");
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(InitRanges, CharacterRangesNeverMerge) {
