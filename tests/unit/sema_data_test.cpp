@@ -309,6 +309,31 @@ TEST_F(DataStatements, ImpliedDoSteps) {
   }
 }
 
+TEST_F(DataStatements, IntegerEightDoVariablesCountInSixtyFourBits) {
+  struct Row {
+    const char* source;
+    std::vector<std::string> messages;
+  } rows[] = {
+      {"data (x, k = 1, 4) /4*0/\nend\n",
+       {"5035 This variable, or part of this variable, is initialized more than once : last value given in source "
+        "is used."}},
+      {"data (x, k = 1, 3000000000) /1/\nend\n",
+       {"6001 Total number of iterations for this implied do exceeds maximum 4 byte integer value of 2147483647.  "
+        "Iteration size of zero is assumed.",
+        "5037 Fewer data objects than values."}},
+      {"data (x, k = 5, 1) /1/\nend\n", {"5037 Fewer data objects than values."}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    TearDown();
+    SetUp();
+    default_integer_kind = 8;
+    file_options.intsize.value = 8;
+    analyse(row.source, [] { declare_variable("x", tk(TYPE_INTEGER, 8)); });
+    EXPECT_EQ(messages(), row.messages);
+  }
+}
+
 TEST_F(DataStatements, NestedImpliedDoWithTheSameVariable) {
   analyse("data ((x, i = 1, 2), i = 1, 2) /4*0/\nend\n", [] { declare_variable("x", tk(TYPE_INTEGER, 4)); });
   EXPECT_EQ(count_of(6125), 1);
