@@ -74,6 +74,7 @@ class DataFixture : public testing::Test {
     lex_unit();
     parser();
     int32_t root = ast_cell(0);
+    root_ = root;
     semantic_position = SEMANTIC_POSITION{-1, -1, -1};
     init_symbol_table();
     spc_reset_unit();
@@ -155,6 +156,7 @@ class DataFixture : public testing::Test {
   EntityId lookup(const char* text) { return lookup_entity(name(text)); }
 
   std::string dir_;
+  int32_t root_ = 0;
   EntityId scope_;
   char* listing_ = nullptr;
   size_t listing_size_ = 0;

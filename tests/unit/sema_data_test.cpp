@@ -7,6 +7,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "parser/astlist.h"
+#include "parser/nodes.h"
+#include "sema/expr/analyze.h"
 #include "sema/spec/data.h"
 #include "sema_data_fixture.h"
 
@@ -78,6 +81,84 @@ std::string reinitialised(EntityId v) {
 }
 
 using DataStatements = DataFixture;
+
+// Array elements and sections as DATA objects: the subscripted objects
+// (outside implied DOs) get beforehand the attributes that the analysis of
+// subscripted references gives them, with their literal subscripts typed.
+class DataSubobjects : public DataFixture {
+ protected:
+  static int32_t cell(int32_t node, int k) { return node > 0 ? ast_cell(static_cast<uint32_t>(node + k)) : 0; }
+  static void set_cell(int32_t node, int k, int32_t v) { ast_cell(static_cast<uint32_t>(node + k)) = v; }
+  void type_subscripted_objects() {
+    int32_t part = cell(root_, AF_unit_ast_program_part);
+    for_each_element_word(cell(part, AF_program_part_ast_data_stmt_list), [](int32_t stmt) {
+      for_each_element_word(cell(stmt, AF_data_stmt_ast_data_stmt_set_list), [](int32_t set) {
+        for_each_element_word(cell(set, AF_data_stmt_set_ast_data_stmt_object_list), [](int32_t object) {
+          if (cell(object, 0) != AST_SUBSCRIPTED_REF) return;
+          int32_t name_node = cell(object, AF_subscripted_ref_ast_name);
+          EntityId a = lookup_entity(spc_name_id(name_node));
+          int32_t t = sym_word(a, var_f::type_kind);
+          int32_t rank = 0;
+          for_each_element_word(cell(object, AF_subscripted_ref_ast_section_subscript_list), [&](int32_t sub) {
+            if (cell(sub, 0) == AST_SUBSCRIPT_TRIPLET) {
+              ++rank;
+              for (int k = 1; k <= 3; ++k) SemExpAnalyze(NodeId::from_word(cell(sub, k)), 0);
+            } else {
+              SemExpAnalyze(NodeId::from_word(sub), 0);
+            }
+          });
+          int32_t word = type_of(t) | kind_of(t) << 8;
+          set_cell(name_node, 1, word | sym_half(a, var_f::rank) << 16);
+          set_cell(name_node, 2, a.v);
+          set_cell(object, 1, word | rank << 16);
+          set_cell(object, 2, a.v);
+        });
+      });
+    });
+  }
+};
+
+TEST_F(DataSubobjects, ElementsAndSections) {
+  struct Row {
+    const char* source;
+    int32_t upper;  // A(1:upper)
+    const char* ranges;
+    std::vector<std::string> messages;
+  } rows[] = {
+      // One converted value serves both elements; the runs join at the seam.
+      {"data a(1), a(2) /2*7/\nend\n", 10, "0+8[7*2]", {}},
+      {"data a(1), a(2) /1, 2/\nend\n", 10, "0+8[1*1 2*1]", {}},
+      {"data a(1:10) /10*0/\nend\n", 10, "0+40[0*10]", {}},
+      // Ten one-element ranges that merge into one.
+      {"data a(1:10) /10*0/\nend\n", 20, "0+40[0*10]", {}},
+      {"data a(2:10:2) /5*1/\nend\n", 10, "4+4[1*1] 12+4[1*1] 20+4[1*1] 28+4[1*1] 36+4[1*1]", {}},
+      {"data a /4*0/\ndata a(3) /1/\nend\n", 4, "0+16[0*4]",
+       {"5035 This variable, or part of this variable, is initialized more than once : last value given in source "
+        "is used."}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    TearDown();
+    SetUp();
+    int32_t upper = row.upper;
+    analyse(row.source, [&] {
+      declare_variable("a", tk(TYPE_INTEGER, 4), {{1, upper}});
+      type_subscripted_objects();
+    });
+    EXPECT_EQ(messages(), row.messages);
+    EXPECT_EQ(ranges(lookup("a")), row.ranges);
+  }
+}
+
+TEST_F(DataSubobjects, ElementsOfATwoDimensionalArray) {
+  analyse("data b(2, 1), b(1, 2) /2*5/\nend\n", [&] {
+    declare_variable("b", tk(TYPE_INTEGER, 4), {{1, 2}, {1, 3}});
+    type_subscripted_objects();
+  });
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(ranges(lookup("b")), "4+8[5*2]");
+  EXPECT_TRUE(sym_bits(lookup("b"), var_f::variable_attrs) & PARTIALLY_INITIALIZED);
+}
 
 TEST_F(DataStatements, WholeArrayIsOneRangeWithOneRun) {
   analyse("data a /10*0/\nend\n", [] { declare_variable("a", tk(TYPE_INTEGER, 4), {{1, 10}}); });
