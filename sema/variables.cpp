@@ -1,6 +1,7 @@
 // Variables, function results and statement entities.
 #include "diag/msglog.h"
 #include "sema/symtab.h"
+#include "support/options.h"
 
 namespace {
 constexpr int32_t VARIABLE_BYTES = 104;
@@ -73,8 +74,13 @@ EntityId create_typed_variable(EntityId v, EntityId s, int32_t name) {
   } else {
     EntityId t = implicit_type_of(name_id_text(name));
     if (t && entity_kind(t) == INTRINSIC_TYPE_KIND) {
-      sym_word(v, var_f::type_kind) = sym_word(t, itype_f::type_kind);
-      sym_word(v, var_f::size) = element_size(sym_word(t, itype_f::type_kind));
+      // The default kinds, as apply_implicit_type gives them.
+      int32_t tk = sym_word(t, itype_f::type_kind);
+      if (kind_of(tk) == 4 && type_of(tk) == TYPE_INTEGER) tk = make_type_kind(TYPE_INTEGER, default_integer_kind);
+      if (kind_of(tk) == 4 && (type_of(tk) == TYPE_REAL || type_of(tk) == TYPE_COMPLEX))
+        tk = make_type_kind(type_of(tk), default_real_kind);
+      sym_word(v, var_f::type_kind) = tk;
+      sym_word(v, var_f::size) = element_size(tk);
       sym_word(v, var_f::type) = 0;
     } else if (t) {
       sym_word(v, var_f::type_kind) = DERIVED_TYPE_CODE;

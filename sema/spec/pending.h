@@ -15,17 +15,14 @@
 // types, interfaces, DATA and NAMELIST (stand-ins until the declaration,
 // derived-type, interface and DATA issues land).  Argument: the statement.
 void common_stmt_pass1(int32_t stmt);
-void data_stmt_names(int32_t stmt);
 void spc_namelist_pass1(int32_t stmt);
 void spc_derived_type_pass1(int32_t stmt);
 void spc_type_stmt_pass1(int32_t stmt);
 void spc_integer_pointer_pass2(int32_t stmt);
 void common_stmt_pass2(int32_t stmt);
-void data_stmt_objects(int32_t stmt);
 void spc_namelist_pass2(int32_t stmt);
 void spc_derived_type_pass2(int32_t stmt);
 void spc_type_stmt_pass2(int32_t stmt);
-void sem_data_stmt(int32_t stmt);
 void spc_interface_pass1(int32_t stmt, int32_t program_part);
 void spc_interface_pass2(int32_t stmt, int32_t program_part);
 void spc_equivalence_pass1(int32_t equivalence_stmt_list);

@@ -9,6 +9,7 @@
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/spec/decl.h"
+#include "sema/spec/data.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

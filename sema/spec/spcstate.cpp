@@ -4,6 +4,8 @@
 // with init_symbol_table at the start of every compilation unit):
 //   last_spec_token      pass 1 writes it, pass 2 of the same scope reads it
 //   spc_attr_tables      the attribute tables of the unit's scopes
+//   data_stmt_state      the DATA set being processed (data.cpp); the HPF
+//                        directives keep nothing beyond one directive
 //   autodbl_settings     is not reset here: check_options installs it for
 //                        every unit (print_autodbl_settings) before the
 //                        analysis starts
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "sema/spec/decl.h"
+#include "sema/spec/data.h"
 #include "sema/spec/spec.h"
 
 int32_t last_spec_token = -1;
@@ -28,4 +31,5 @@ void spc_reset_unit() {
   last_spec_token = -1;
   std::vector<SpcAttrTable>().swap(spc_attr_tables);
   decl_reset_unit();
+  data_reset_unit();
 }

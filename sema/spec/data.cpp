@@ -1,0 +1,783 @@
+// DATA statements: the names of their objects in both passes, the checks of
+// each object and implied DO, the element walk of each object, and each
+// variable's ring of initialised byte ranges.
+#include "sema/spec/data.h"
+
+#include <cstring>
+
+#include "diag/msglog.h"
+#include "diag/xref.h"
+#include "lexer/token.h"
+#include "parser/astlist.h"
+#include "parser/astnodes.h"
+#include "parser/astpool.h"
+#include "parser/nodes.h"
+#include "parser/parser.h"
+#include "parser/spans.h"
+#include "sema/expr/analyze.h"
+#include "sema/expr/evaluate.h"
+#include "sema/expr/query.h"
+#include "sema/expr/restrict.h"
+#include "sema/expr/semmsg.h"
+#include "sema/fold/literals.h"
+#include "sema/semstmt.h"
+#include "sema/spec/pending_s13.h"
+#include "sema/spec/spec.h"
+#include "sema/symtab.h"
+#include "sema/values.h"
+#include "support/options.h"
+
+DataStmtState data_stmt_state;
+
+namespace {
+
+int32_t cell(int32_t node, int k) { return node > 0 ? ast_cell(static_cast<uint32_t>(node + k)) : 0; }
+void set_cell(int32_t node, int k, int32_t v) {
+  if (node > 0) ast_cell(static_cast<uint32_t>(node + k)) = v;
+}
+int node_kind(int32_t node) { return node > 0 ? ast_cell(static_cast<uint32_t>(node)) : 0; }
+NodeId N(int32_t n) { return NodeId::from_word(n); }
+bool xref_on() { return file_options.xref.value == 1 || file_options.attr.value == 1; }
+
+uint32_t tkr_word(int32_t node) { return static_cast<uint32_t>(cell(node, 1)); }
+int tkr_type(int32_t node) { return static_cast<int>(tkr_word(node) & 0xff); }
+int32_t tkr_type_kind(int32_t node) { return make_type_kind(tkr_type(node), static_cast<int>((tkr_word(node) >> 8) & 0xff)); }
+int32_t tkr_rank(int32_t node) { return static_cast<int32_t>(tkr_word(node) >> 16); }
+int32_t default_int_tk() { return make_type_kind(TYPE_INTEGER, default_integer_kind); }
+
+uint32_t var_attrs(EntityId v) { return sym_bits(v, var_f::variable_attrs); }
+bool untyped(EntityId v) { return kind_of(sym_word(v, var_f::type_kind)) == 0 && sym_word(v, var_f::type) == 0; }
+
+// The shared literal node of 1; the parser makes it for every unit, and
+// ast_int_one gives it its literal entity.
+int32_t literal_one() {
+  int32_t one = ast_int_one();
+  return one ? one : static_cast<int32_t>(ast_int_one_node);
+}
+
+void give_implicit_type(EntityId v) {
+  apply_implicit_type(v);
+  clear_entity_attrs(v, NOT_DEFINED_YET);
+}
+
+// ---- pass 1 and pass 2 -----------------------------------------------------------
+
+void enter_object_names(int32_t object) {
+  switch (node_kind(object)) {
+    case AST_IMPLIED_DO: for_each_element_word(cell(object, 3), enter_object_names); break;
+    case AST_SUBSTRING:
+    case AST_DATA_REF:
+    case AST_SUBSCRIPTED_REF: enter_object_names(cell(object, 3)); break;
+    case AST_NAME: {
+      int32_t name = spc_name_id(object);
+      EntityId e = lookup_entity_in_current_scope(name);
+      if (!e) {
+        e = insert_entity(name, VARIABLE_KIND, entity_kind_info[VARIABLE_KIND].bytes);
+        if (!e) return;
+        add_entity_attrs(e, NOT_DEFINED_YET);
+        add_sym_bits(e, var_f::variable_attrs, IMPLICIT_OBJECT);
+      }
+      set_cell(object, 2, e.v);
+      if (entity_kind(e) == VARIABLE_KIND) add_sym_bits(e, var_f::variable_attrs, PARTIALLY_INITIALIZED);
+      break;
+    }
+    default: break;
+  }
+}
+
+template <class F>
+void for_each_object(int32_t stmt, F f) {
+  for_each_element_word(cell(stmt, AF_data_stmt_ast_data_stmt_set_list),
+                        [&](int32_t set) { for_each_element_word(cell(set, AF_data_stmt_set_ast_data_stmt_object_list), f); });
+}
+
+// ---- object checks ------------------------------------------------------------------
+
+// A bound or triplet part of a subobject: absent, not scalar, or a folded
+// constant pass; anything else must be a constant expression.
+bool subobject_bound_ok(int32_t b) {
+  if (!b) return true;
+  if (tkr_rank(b) != 0) return true;
+  EntityId s(cell(b, 2));
+  bool char_literal_substring = node_kind(b) == AST_SUBSTRING && tkr_type_kind(b) == make_type_kind(TYPE_CHARACTER, 1);
+  if (s && entity_kind(s) == LITERAL_KIND && !char_literal_substring) return true;
+  return SemExpIsConstant(N(b)) != 0;
+}
+
+bool subobject_ok(int32_t n) {
+  switch (node_kind(n)) {
+    case AST_SUBSTRING: {
+      int32_t pair = cell(n, AF_substring_ast_substring_pair);
+      bool ok = subobject_bound_ok(cell(pair, 1));
+      ok = subobject_bound_ok(cell(pair, 2)) && ok;
+      return subobject_ok(cell(n, AF_substring_ast_parent_string)) && ok;
+    }
+    case AST_DATA_REF: {
+      bool ok = subobject_ok(cell(n, AF_data_ref_ast_reference));
+      return subobject_ok(cell(n, AF_data_ref_ast_part_ref)) && ok;
+    }
+    case AST_SUBSCRIPTED_REF: {
+      bool ok = true;
+      for_each_element_word(cell(n, AF_subscripted_ref_ast_section_subscript_list),
+                            [&](int32_t s) { ok = subobject_ok(s) && ok; });
+      return ok;
+    }
+    case AST_SUBSCRIPT_TRIPLET: {
+      bool ok = subobject_bound_ok(cell(n, 1));
+      ok = subobject_bound_ok(cell(n, 2)) && ok;
+      return subobject_bound_ok(cell(n, 3)) && ok;
+    }
+    default: return true;
+  }
+}
+
+// The values of implied-DO bounds and substring bounds: constants, named
+// constants, DO variables of the enclosing implied DOs and expressions of
+// them (5053 otherwise).
+bool value_ok(int32_t n) {
+  if (!n) return true;
+  auto refuse = [n] {
+    data_constraint_message(67, n);
+    return false;
+  };
+  switch (node_kind(n)) {
+    case AST_INT_LITERAL:
+    case AST_NEG_INT_LITERAL:
+    case AST_REAL_LITERAL:
+    case AST_CHAR_LITERAL:
+    case AST_TRUE_LOGICAL_LITERAL:
+    case AST_FALSE_LOGICAL_LITERAL:
+    case AST_COMPLEX_LITERAL:
+    case AST_BINARY_LITERAL:
+    case AST_OCTAL_LITERAL:
+    case AST_HEX_LITERAL:
+    case AST_HOLLERITH_LITERAL: return true;
+    case AST_NAME: {
+      EntityId e(cell(n, 2));
+      if (e && entity_kind(e) == VARIABLE_KIND && (var_attrs(e) & (IS_CONSTANT | IS_STMT_ENTITY))) return true;
+      return refuse();
+    }
+    case AST_SUBSCRIPTED_REF: {
+      bool ok = value_ok(cell(n, AF_subscripted_ref_ast_name));
+      for_each_element_word(cell(n, AF_subscripted_ref_ast_section_subscript_list),
+                            [&](int32_t s) { ok = value_ok(s) && ok; });
+      return ok;
+    }
+    case AST_UNARY_OP:
+      if (cell(n, 2)) return refuse();
+      return value_ok(cell(n, AF_operation_ast_left_expr));
+    case AST_BINARY_OP: {
+      EntityId e(cell(n, 2));
+      if (e && entity_kind(e) != LITERAL_KIND) return refuse();
+      bool ok = value_ok(cell(n, AF_operation_ast_left_expr));
+      return value_ok(cell(n, AF_operation_ast_right_expr)) && ok;
+    }
+    case AST_PARENTHESIZED_EXPR: return value_ok(cell(n, AF_parenthesized_expr_ast_expr));
+    default: return refuse();
+  }
+}
+
+// The subscripts of an object inside an implied DO.
+bool implied_do_subscripts_ok(int32_t n) {
+  switch (node_kind(n)) {
+    case AST_DATA_REF: {
+      bool ok = implied_do_subscripts_ok(cell(n, AF_data_ref_ast_reference));
+      return implied_do_subscripts_ok(cell(n, AF_data_ref_ast_part_ref)) && ok;
+    }
+    case AST_SUBSTRING: {
+      int32_t pair = cell(n, AF_substring_ast_substring_pair);
+      bool ok = value_ok(cell(pair, 1));
+      ok = value_ok(cell(pair, 2)) && ok;
+      return implied_do_subscripts_ok(cell(n, AF_substring_ast_parent_string)) && ok;
+    }
+    case AST_SUBSCRIPTED_REF: {
+      bool ok = true;
+      for_each_element_word(cell(n, AF_subscripted_ref_ast_section_subscript_list),
+                            [&](int32_t s) { ok = implied_do_subscripts_ok(s) && ok; });
+      return ok;
+    }
+    default: return true;
+  }
+}
+
+bool check_data_implied_do(int32_t node);
+
+bool check_data_object(int32_t object) {
+  switch (node_kind(object)) {
+    case AST_NAME: {
+      int32_t name = spc_name_id(object);
+      EntityId e = lookup_entity_in_current_scope(name);
+      if (!e) e = create_variable(name, name);
+      if (!e) return false;
+      // A dummy argument's name stands for its variable, so that the
+      // constraint on dummy arguments is the one reported.
+      if (entity_kind(e) == DUMMY_VARIABLE_KIND && sym_ent(e, dummy_f::dummy_arg)) e = sym_ent(e, dummy_f::dummy_arg);
+      if (!SemExpCheckArrayRef(object, e, 68)) return false;
+      if (!SemExpIsVariableRef(N(object))) {
+        SemExpCheckVariable(N(object));
+        return false;
+      }
+      return true;
+    }
+    case AST_SUBSTRING:
+    case AST_DATA_REF:
+    case AST_SUBSCRIPTED_REF:
+      if (!SemExpCheckContext(N(object), 68, 0)) return false;
+      return subobject_ok(object);
+    case AST_IMPLIED_DO: return check_data_implied_do(object);
+    default: return false;
+  }
+}
+
+bool check_data_implied_do(int32_t node) {
+  bool ok = true;
+  int32_t var = cell(node, AF_implied_do_ast_name);
+  if (node_kind(var) != AST_NAME) return false;
+  int32_t name = spc_name_id(var);
+  EntityId e = lookup_entity_in_current_scope(name);
+  if (e && entity_kind(e) != COMMON_KIND) {
+    int k = entity_kind(e);
+    if (k == VARIABLE_KIND || k == DUMMY_VARIABLE_KIND) {
+      EntityId v = k == DUMMY_VARIABLE_KIND ? sym_ent(e, dummy_f::dummy_arg) : e;
+      if (v && entity_kind(v) == VARIABLE_KIND) {
+        if (sym_half(v, var_f::rank) != 0) {
+          SemMsgImpliedDoVarNotScalar(var);
+          ok = false;
+        }
+        if (var_attrs(v) & IS_CONSTANT) {
+          SemMsgImpliedDoVarParameter(var);
+          ok = false;
+        }
+        if (var_attrs(v) & IS_STMT_ENTITY) {
+          SemMsgImpliedDoVarNested(var);
+          ok = false;
+        }
+        if (untyped(v)) give_implicit_type(v);
+      }
+    } else {
+      set_cell(var, 2, e.v);
+      SemMsgImpliedDoVarKind(var);
+      set_cell(var, 2, 0);
+      ok = false;
+    }
+  }
+  EntityId bound = create_statement_entity(name);
+  if (ok) ok = SemExpCheckContext(N(var), 24, default_int_tk()) != 0;
+  int32_t first_tkr = -1;
+  for_each_element_word(cell(node, AF_implied_do_ast_object_or_value_list), [&](int32_t element) {
+    bool r;
+    if (node_kind(element) == AST_IMPLIED_DO) {
+      r = check_data_implied_do(element);
+    } else {
+      r = SemExpCheckContext(N(element), 69, 0) != 0;
+      r = r && implied_do_subscripts_ok(element);
+    }
+    if (first_tkr < 0) first_tkr = static_cast<int32_t>(tkr_word(element) & 0xffff);
+    ok = r && ok;
+  });
+  int32_t var_tk = tkr_type_kind(var);
+  int32_t end = cell(node, AF_implied_do_ast_end_expr), start = cell(node, AF_implied_do_ast_start_expr);
+  bool e_ok = SemExpCheckContext(N(end), 48, var_tk) != 0;
+  bool s_ok = SemExpCheckContext(N(start), 47, var_tk) != 0;
+  if (e_ok && s_ok) {
+    bool v1 = value_ok(end);
+    bool v2 = value_ok(start);
+    ok = ok && v1 && v2;
+  } else {
+    ok = false;
+  }
+  int32_t step = cell(node, AF_implied_do_ast_step_expr);
+  if (step) {
+    bool c = SemExpCheckContext(N(step), 40, var_tk) != 0;
+    ok = c && value_ok(step) && ok;
+  } else {
+    set_cell(node, AF_implied_do_ast_step_expr, literal_one());
+  }
+  if (bound) pop_name_binding(name);
+  if (ok && first_tkr >= 0) set_cell(node, 1, first_tkr | 1 << 16);
+  return ok;
+}
+
+// ---- the constraints on the variable ---------------------------------------------
+
+void data_error(int32_t constraint, int32_t node) {
+  data_constraint_message(constraint, node);
+  data_stmt_state.error = 1;
+}
+
+void check_data_variable(EntityId v, int32_t node) {
+  if (sym_word(v, var_f::type_kind) == 0) give_implicit_type(v);
+  uint32_t a = var_attrs(v);
+  if (a & POINTER_OBJECT) data_error(3755, node);
+  if (a & AUTOMATIC_OBJECT) data_error(3756, node);
+  if (sym_word(v, var_f::int_pointer) != 0) {
+    NodeId n = N(node);
+    log_message(4452, token_record(left_token(n)).pos, token_record(right_token(n)).pos);
+    data_stmt_state.error = 1;
+  }
+  if (a & ALLOCATABLE_ARRAY) data_error(3757, node);
+  if (a & IS_DUMMY) data_error(3752, node);
+  if (a & RESULT_OBJECT) data_error(3758, node);
+  if (v.v < 0) {
+    data_error(3753, node);
+    return;
+  }
+  EntityId common = sym_ent(v, var_f::related_common);
+  if (!common) return;
+  if (sym_bits(common, common_f::common_attrs) & BLANK_COMMON) data_error(3754, node);
+  int scope_kind = entity_kind(current_scope());
+  if (scope_kind == BLOCKDATA_KIND) return;
+  if (scope_kind == MODULE_KIND) {
+    if (file_options.langlvl.value & 0x1) spc_report(7338, node);
+    return;
+  }
+  spc_report(4039, node, entity_name_text(v));
+  data_stmt_state.error = 1;
+}
+
+// ---- ranges ------------------------------------------------------------------------
+
+EntityId new_range(int32_t offset, int32_t size, int32_t padded_size, int32_t type_kind, int32_t length) {
+  EntityId r = alloc_sym_record(OBJECT_KIND, entity_kind_info[OBJECT_KIND].bytes);
+  sym_word(r, obj_f::offset) = offset;
+  sym_word(r, obj_f::size) = size;
+  sym_word(r, obj_f::padded_size) = padded_size;
+  sym_word(r, obj_f::type_kind) = type_kind;
+  sym_word(r, obj_f::length) = type_of(type_kind) == TYPE_CHARACTER ? length : 0;
+  sym_word(r, obj_f::next) = 0;
+  return r;
+}
+
+// Hands a range to the value matching and, unless that fails, to the ring.
+void place_range(int32_t node, EntityId v, EntityId r, int32_t count) {
+  match_data_values(node, v, r, count);
+  if (!data_stmt_state.error) insert_init_range(node, v, r);
+}
+
+// The element size of an object of the variable, doubled for a padded one.
+int32_t object_element_size(int32_t node, EntityId v, int32_t* padded) {
+  int32_t size = SemExpGetByteSize(N(node));
+  *padded = 0;
+  if (var_attrs(v) & IS_PADDED) {
+    size *= 2;
+    *padded = size;
+  }
+  return size;
+}
+
+// Whether a subscripted object's elements are one contiguous run: rank 0
+// or 1 on both sides and a first subscript that is a stride-1 triplet over
+// the dimension's own bounds.
+bool one_run(int32_t node, EntityId v) {
+  if (tkr_rank(node) > 1 || sym_half(v, var_f::rank) > 1) return false;
+  int32_t list = cell(node, AF_subscripted_ref_ast_section_subscript_list);
+  int32_t link = list > 0 ? cell(list, LIST_FIRST) : 0;
+  int32_t first = link ? cell(link, LINK_ELEMENT) : 0;
+  if (node_kind(first) != AST_SUBSCRIPT_TRIPLET) return false;
+  EntityId d = sym_ent(v, var_f::dimension_list);
+  if (!d) return false;
+  int32_t status = 0, x;
+  if (int32_t s = cell(first, 3)) {
+    x = SemExpGetIntValue(N(s), &status, 0);
+    if (status == 0 || x != 1) return false;
+  }
+  if (int32_t l = cell(first, 1)) {
+    x = SemExpGetIntValue(N(l), &status, 0);
+    if (status == 0 || (x != 0 && x != sym_word(d, dim_f::constant_lower_bound))) return false;
+  }
+  if (int32_t u = cell(first, 2)) {
+    x = SemExpGetIntValue(N(u), &status, 0);
+    if (status == 0 || (x != 0 && x != sym_word(d, dim_f::constant_upper_bound))) return false;
+  }
+  return true;
+}
+
+// The variable at the base of a component or substring reference.
+EntityId base_variable(int32_t node) {
+  while (node_kind(node) == AST_DATA_REF || node_kind(node) == AST_SUBSTRING)
+    node = cell(node, 3);
+  return EntityId(cell(node, 2));
+}
+
+void walk_data_object(int32_t object);
+
+void walk_name(int32_t object) {
+  EntityId v(cell(object, 2));
+  check_data_variable(v, object);
+  if (data_stmt_state.error) return;
+  int32_t padded;
+  object_element_size(object, v, &padded);
+  EntityId r = new_range(0, sym_word(v, var_f::size), padded, sym_word(v, var_f::type_kind),
+                         sym_word(v, var_f::constant_length));
+  place_range(object, v, r, SemExpGetExtent(N(object), 0));
+  if (data_stmt_state.error) return;
+  add_sym_bits(v, var_f::variable_attrs, INITIALIZED);
+  if (xref_on()) xref_reference(object, 4, v.v);
+}
+
+void walk_subscripted(int32_t object) {
+  EntityId v(cell(object, 2));
+  check_data_variable(v, object);
+  if (data_stmt_state.error) return;
+  int32_t padded;
+  int32_t size = object_element_size(object, v, &padded);
+  section_walk w;
+  if (!SemUtlEvalSubscripts(object, &w)) {
+    data_error(374, object);
+    return;
+  }
+  int32_t remaining = SemExpGetExtent(N(object), 0);
+  bool contiguous = one_run(object, v);
+  while (remaining > 0 && !data_stmt_state.error) {
+    int32_t index = 0;
+    SemUtlNextSectionElement(&w, &index);
+    int32_t n = contiguous ? remaining : 1;
+    EntityId r = new_range(index * size, n * size, padded, sym_word(v, var_f::type_kind),
+                           sym_word(v, var_f::constant_length));
+    place_range(object, v, r, n);
+    remaining -= n;
+  }
+  add_sym_bits(v, var_f::variable_attrs, PARTIALLY_INITIALIZED);
+}
+
+void walk_substring(int32_t object) {
+  EntityId v = base_variable(object);
+  int32_t parent = cell(object, AF_substring_ast_parent_string);
+  int32_t pair = cell(object, AF_substring_ast_substring_pair);
+  int32_t lower = 1, upper = sym_word(v, var_f::constant_length), status = 0;
+  if (int32_t l = cell(pair, 1)) lower = SemExpGetIntValue(N(l), &status, 0);
+  if (int32_t u = cell(pair, 2)) upper = SemExpGetIntValue(N(u), &status, 0);
+  check_data_variable(v, object);
+  if (data_stmt_state.error) return;
+  int32_t length = upper - lower + 1;
+  int32_t element_length = sym_word(v, var_f::constant_length);
+  int32_t count = SemExpGetExtent(N(parent), 0);
+  bool component = node_kind(parent) == AST_DATA_REF;
+  ref_walk rw;
+  section_walk w;
+  int32_t size = 0;
+  if (component ? !SemUtlRefInit(parent, &rw, &size) : !SemUtlEvalSubscripts(parent, &w)) {
+    data_error(374, object);
+    return;
+  }
+  for (int32_t i = 0; i < count && !data_stmt_state.error; ++i) {
+    int32_t offset = 0, index = 0;
+    if (component) {
+      SemUtlRefOffset(&rw, &offset);
+    } else {
+      SemUtlNextSectionElement(&w, &index);
+      offset = index * element_length;
+    }
+    EntityId r = new_range(offset + lower - 1, length, 0, sym_word(v, var_f::type_kind), length);
+    place_range(object, v, r, 1);
+  }
+  add_sym_bits(v, var_f::variable_attrs, PARTIALLY_INITIALIZED);
+}
+
+void walk_component(int32_t object) {
+  EntityId v = base_variable(object);
+  check_data_variable(v, object);
+  if (data_stmt_state.error) return;
+  EntityId component(cell(cell(object, AF_data_ref_ast_part_ref), 2));
+  int32_t tk = component ? sym_word(component, var_f::type_kind) : tkr_type_kind(object);
+  int32_t length = component ? sym_word(component, var_f::constant_length) : 0;
+  ref_walk rw;
+  int32_t size = 0;
+  if (!SemUtlRefInit(object, &rw, &size)) {
+    data_error(374, object);
+    return;
+  }
+  int32_t remaining = SemExpGetExtent(N(object), 0);
+  while (remaining > 0 && !data_stmt_state.error) {
+    int32_t offset = 0;
+    SemUtlRefOffset(&rw, &offset);
+    EntityId r = new_range(offset, size, 0, tk, length);
+    place_range(object, v, r, 1);
+    --remaining;
+  }
+  add_sym_bits(v, var_f::variable_attrs, PARTIALLY_INITIALIZED);
+  if (xref_on()) xref_reference(object, 4, v.v);
+}
+
+void walk_list(int32_t list) {
+  for_each_element_word(list, [](int32_t element) {
+    if (!data_stmt_state.error) walk_data_object(element);
+  });
+}
+
+int64_t read_signed(ValueId v, int32_t bytes) {
+  const uint8_t* p = value_bytes(v);
+  switch (bytes) {
+    case 1: return static_cast<int8_t>(p[0]);
+    case 2: {
+      int16_t x;
+      memcpy(&x, p, 2);
+      return x;
+    }
+    default: {
+      int32_t x;
+      memcpy(&x, p, 4);
+      return x;
+    }
+  }
+}
+
+// The step of an implied DO must not be zero (6129 at the step).
+bool zero_step(int32_t step_node) {
+  spc_report(6129, step_node);
+  data_stmt_state.error = 1;
+  return true;
+}
+
+void walk_implied_do(int32_t node) {
+  int32_t var = cell(node, AF_implied_do_ast_name);
+  int32_t start = cell(node, AF_implied_do_ast_start_expr), end = cell(node, AF_implied_do_ast_end_expr);
+  int32_t step = cell(node, AF_implied_do_ast_step_expr);
+  int32_t tk = tkr_type_kind(var);
+  int32_t width = kind_of(tk);
+  ValueId sv, ev, tv;
+  if (!SemExpEvaluate(N(start), tk, 0, &sv) || !SemExpEvaluate(N(end), tk, 0, &ev)) {
+    data_stmt_state.error = 1;
+    return;
+  }
+  // The shared literal 1 that stands for an absent step is taken as the
+  // value it is.
+  if (step && step != literal_one()) {
+    if (!SemExpEvaluate(N(step), tk, 0, &tv)) {
+      data_stmt_state.error = 1;
+      return;
+    }
+  } else {
+    tv = get_value_table_space(width == 8 ? 8 : 4);
+    if (width == 8) {
+      set_value_word(tv, 0, 0);
+      set_value_word(tv, 4, 1);
+    } else {
+      set_value_word(tv, 0, 1);
+    }
+  }
+  if (type_of(tk) == TYPE_INTEGER && width == 8) {
+    if (value_word(tv, 0) == 0 && value_word(tv, 4) == 0 && zero_step(step)) return;
+    int32_t count = 0;
+    f_lus_i8(value_bytes(sv), value_bytes(ev), value_bytes(tv), &count);
+    if (count == -1) {
+      SemMsgImpliedDoTooManyIterations(node);
+      return;
+    }
+    if (count < 1) return;
+    ValueId slot = get_value_table_space(8);
+    memcpy(value_bytes(slot), value_bytes(sv), 8);
+    SemExpBindDoVar(N(var), slot);
+    for (int32_t i = 0; i < count && !data_stmt_state.error; ++i) {
+      walk_list(cell(node, AF_implied_do_ast_object_or_value_list));
+      SemExpFoldOperation(AST_PLUS_OP, TYPE_INTEGER, 8, slot, tv, slot, 1, 0, 0);
+    }
+    SemExpUnbindDoVar(N(var));
+    return;
+  }
+  if (width != 1 && width != 2) width = 4;
+  int64_t s = read_signed(sv, width), e = read_signed(ev, width), t = read_signed(tv, width);
+  if (t == 0 && zero_step(step)) return;
+  // The trip count in 64 bits, so that the variable never wraps.
+  int64_t count = (e - s + t) / t;
+  if (count > 2147483647) {
+    SemMsgImpliedDoTooManyIterations(node);
+    return;
+  }
+  if (count < 1) return;
+  ValueId slot = get_value_table_space(4);
+  SemExpBindDoVar(N(var), slot);
+  int64_t i = s;
+  for (int64_t k = 0; k < count && !data_stmt_state.error; ++k, i += t) {
+    set_value_word(slot, 0, static_cast<int32_t>(i));
+    walk_list(cell(node, AF_implied_do_ast_object_or_value_list));
+  }
+  SemExpUnbindDoVar(N(var));
+}
+
+void walk_data_object(int32_t object) {
+  switch (node_kind(object)) {
+    case AST_NAME: walk_name(object); break;
+    case AST_SUBSCRIPTED_REF: walk_subscripted(object); break;
+    case AST_SUBSTRING: walk_substring(object); break;
+    case AST_DATA_REF: walk_component(object); break;
+    case AST_IMPLIED_DO: walk_implied_do(object); break;
+    default: break;
+  }
+}
+
+// ---- the set's leftover values ----------------------------------------------------
+
+bool values_left_over() {
+  if (data_stmt_state.repeat_left != 0) return true;
+  for (int32_t link = data_stmt_state.value_cursor; link; link = cell(link, LINK_NEXT)) {
+    int32_t value = cell(link, LINK_ELEMENT);
+    int32_t repeat = cell(value, AF_data_stmt_value_ast_repeat);
+    if (!repeat) return true;
+    if (!SemExpCheckContext(N(repeat), 49, default_int_tk())) return true;
+    int32_t status = 0;
+    int32_t r = SemExpGetIntValue(N(repeat), &status, 0);
+    if (status == 0) {
+      SemExpIsConstant(N(repeat));
+      return true;
+    }
+    if (r != 0) return true;
+  }
+  return false;
+}
+
+bool overlaps(EntityId a, EntityId b) {
+  int64_t ao = static_cast<uint32_t>(sym_word(a, obj_f::offset)), as = sym_word(a, obj_f::size);
+  int64_t bo = static_cast<uint32_t>(sym_word(b, obj_f::offset)), bs = sym_word(b, obj_f::size);
+  return ao < bo + bs && bo < ao + as;
+}
+int64_t offset_of(EntityId r) { return static_cast<uint32_t>(sym_word(r, obj_f::offset)); }
+int64_t end_of(EntityId r) { return offset_of(r) + sym_word(r, obj_f::size); }
+
+void link_after(EntityId x, EntityId r) {
+  sym_word(r, obj_f::next) = sym_word(x, obj_f::next);
+  set_sym_ent(x, obj_f::next, r);
+}
+
+void report_overlap(int32_t node, EntityId head, EntityId r) {
+  if (data_stmt_state.report_overlap) {
+    data_constraint_message(291, node);
+    data_stmt_state.report_overlap = 0;
+  }
+  EntityId last = sym_ent(head, objhead_f::second_list);
+  if (!last) {
+    set_sym_ent(r, obj_f::next, r);
+  } else {
+    link_after(last, r);
+  }
+  set_sym_ent(head, objhead_f::second_list, r);
+}
+
+}  // namespace
+
+void data_reset_unit() { data_stmt_state = DataStmtState{}; }
+
+void data_stmt_names(int32_t stmt) { for_each_object(stmt, enter_object_names); }
+
+void data_stmt_objects(int32_t stmt) {
+  for_each_object(stmt, [](int32_t object) {
+    if (node_kind(object) == AST_NAME) {
+      int32_t name = spc_name_id(object);
+      EntityId e = lookup_entity_in_current_scope(name);
+      if (!e) {
+        create_variable(name, name);
+        return;
+      }
+      if (entity_kind(e) != VARIABLE_KIND || !untyped(e)) return;
+      give_implicit_type(e);
+      if (xref_on()) xref_reference(object, 1, e.v);
+    } else if (node_kind(object) == AST_IMPLIED_DO) {
+      EntityId v(cell(cell(object, AF_implied_do_ast_name), 2));
+      if (v && entity_kind(v) == VARIABLE_KIND && kind_of(sym_word(v, var_f::type_kind)) == 0) apply_implicit_type(v);
+    }
+  });
+}
+
+void sem_data_stmt(int32_t stmt) {
+  for_each_element_word(cell(stmt, AF_data_stmt_ast_data_stmt_set_list), [](int32_t set) {
+    int32_t values = cell(set, AF_data_stmt_set_ast_data_stmt_value_list);
+    data_stmt_state = DataStmtState{};
+    data_stmt_state.value_cursor = values > 0 ? cell(values, LIST_FIRST) : 0;
+    data_stmt_state.report_count = 1;
+    data_stmt_state.report_overlap = 1;
+    for_each_element_word(cell(set, AF_data_stmt_set_ast_data_stmt_object_list), [](int32_t object) {
+      if (data_stmt_state.error) return;
+      data_stmt_state.error = check_data_object(object) ? 0 : 1;
+      if (!data_stmt_state.error) walk_data_object(object);
+    });
+    if (data_stmt_state.error) return;
+    if (values_left_over() && data_stmt_state.report_count == 1) data_constraint_message(5302, set);
+  });
+}
+
+void insert_init_range(int32_t node, EntityId v, EntityId r) {
+  EntityId head = sym_ent(v, var_f::object_list);
+  if (!head) {
+    head = alloc_sym_record(OBJECT_HEAD_KIND, entity_kind_info[OBJECT_HEAD_KIND].bytes);
+    set_sym_ent(v, var_f::object_list, head);
+    set_sym_ent(head, objhead_f::first_list, r);
+    set_sym_ent(r, obj_f::next, r);
+    return;
+  }
+  EntityId x = sym_ent(head, objhead_f::first_list);
+  if (!x) {
+    set_sym_ent(head, objhead_f::first_list, r);
+    set_sym_ent(r, obj_f::next, r);
+    return;
+  }
+  if (sym_ent(x, obj_f::next) == x) {
+    if (offset_of(r) == offset_of(x) || overlaps(r, x)) {
+      report_overlap(node, head, r);
+      return;
+    }
+    link_after(x, r);
+    if (end_of(r) <= offset_of(x)) {
+      set_sym_ent(head, objhead_f::first_list, r);
+      merge_init_range(r);
+    } else {
+      merge_init_range(x);
+    }
+    return;
+  }
+  EntityId start = x;
+  do {
+    EntityId y = sym_ent(x, obj_f::next);
+    if (offset_of(y) < offset_of(x)) {
+      // The step from the highest range back to the lowest.
+      if (offset_of(r) == offset_of(x) || offset_of(r) == offset_of(y)) break;
+      if (offset_of(r) > offset_of(x)) {
+        if (overlaps(r, x)) break;
+        link_after(x, r);
+        merge_init_range(x);
+        set_sym_ent(head, objhead_f::first_list, x);
+        return;
+      }
+      if (offset_of(r) < offset_of(y)) {
+        if (end_of(r) > offset_of(y)) break;
+        link_after(x, r);
+        merge_init_range(r);
+        set_sym_ent(head, objhead_f::first_list, r);
+        return;
+      }
+    } else if (offset_of(x) <= offset_of(r) && offset_of(r) <= offset_of(y)) {
+      if (overlaps(r, x) || end_of(r) > offset_of(y)) break;
+      link_after(x, r);
+      merge_init_range(r);
+      merge_init_range(x);
+      set_sym_ent(head, objhead_f::first_list, merge_init_range(x));
+      return;
+    }
+    x = y;
+  } while (x != start);
+  report_overlap(node, head, r);
+}
+
+EntityId merge_init_range(EntityId a) {
+  EntityId b = sym_ent(a, obj_f::next);
+  if (b == a || end_of(a) != offset_of(b) || sym_word(a, obj_f::type_kind) != sym_word(b, obj_f::type_kind) ||
+      type_of(sym_word(a, obj_f::type_kind)) == TYPE_CHARACTER)
+    return b;
+  // B's runs follow A's; the runs at the seam join when their values match.
+  EntityId b_last = sym_ent(b, obj_f::value_list);
+  if (b_last) {
+    EntityId run = sym_ent(b_last, val_f::next);
+    for (;;) {
+      EntityId next = sym_ent(run, val_f::next);
+      bool last = run == b_last;
+      set_sym_ent(run, val_f::next, NO_ENTITY);
+      append_init_value(a, run);
+      if (last) break;
+      run = next;
+    }
+  }
+  sym_word(a, obj_f::size) += sym_word(b, obj_f::size);
+  sym_word(a, obj_f::padded_size) += sym_word(b, obj_f::padded_size);
+  sym_word(a, obj_f::length) += sym_word(b, obj_f::length);
+  sym_word(a, obj_f::next) = sym_word(b, obj_f::next);
+  return a;
+}
