@@ -21,7 +21,6 @@
 
 
 // ---- stand-in until the intrinsic result handlers land --------------------
-int32_t fold_intrinsic_ref(NodeId, ValueId*, int32_t) { return 0; }
 int32_t intrinsic_result_shape(NodeId, expr_shape*) { return 0; }
 int32_t intrinsic_result_length(NodeId, int32_t*) { return 0; }
 int32_t intrinsic_result_byte_size(NodeId, int32_t*) { return 0; }
@@ -66,8 +65,6 @@ EntityId defined_assignment_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }
 int32_t is_equiv_type(EntityId a, EntityId b) { return a == b; }
 
 int32_t ccf_assignment(NodeId) { return 1; }
-
-int32_t is_restricted_intrinsic_ref(NodeId, int32_t) { return 1; }
 
 int32_t check_int_kind(NodeId) { return default_integer_kind; }
 int32_t check_real_kind(NodeId) { return default_real_kind; }

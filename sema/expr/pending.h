@@ -47,8 +47,7 @@ inline int32_t autodbl_promotes(int type, int kind) { return autodbl_setting_of(
 
 // ---- intrinsic procedures ----------------------------------------------------
 // stand-in until the intrinsic result handlers land (nobody builds them yet):
-// no intrinsic is folded, and its result shape, length and size are unknown.
-int32_t fold_intrinsic_ref(NodeId node, ValueId* result, int32_t count);
+// its result shape, length and size are unknown.
 int32_t intrinsic_result_shape(NodeId node, expr_shape* shape);
 int32_t intrinsic_result_length(NodeId node, int32_t* length);
 int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
@@ -78,11 +77,6 @@ int32_t is_equiv_type(EntityId a, EntityId b);
 // stand-in until the CCF statements land (nobody builds them yet): nothing is
 // assigned.
 int32_t ccf_assignment(NodeId statement);
-
-// ---- restricted expressions and declarations ------------------------------------
-// stand-in until the intrinsic restricted-expression handlers land (nobody
-// builds them yet): every intrinsic reference is accepted.
-int32_t is_restricted_intrinsic_ref(NodeId function_ref, int32_t mode);
 
 // ---- literal kinds and storage ---------------------------------------------------
 // stand-in until the kind checks land (nobody builds them yet): the kind
