@@ -51,7 +51,8 @@ bool declared_bound(EntityId dim, bool upper, int32_t* value) {
   return true;
 }
 
-// LBOUND and UBOUND: never more than count elements are stored.
+// LBOUND and UBOUND: never more than count elements are stored; more bounds
+// than count leave the reference unfolded.
 int32_t fold_bound(bool upper, int32_t* map, int32_t dest, int32_t count) {
   int32_t array = map[0];
   if (!array || has_open_bounds(array)) return 0;
@@ -65,7 +66,7 @@ int32_t fold_bound(bool upper, int32_t* map, int32_t dest, int32_t count) {
     EntityId dim = sym_ent(v, var_f::dimension_list);
     for (int32_t j = 1; j <= rank && dim; ++j, dim = sym_ent(dim, dim_f::next)) {
       if (d != 0 && d != j) continue;
-      if (stored >= count) break;
+      if (stored >= count) return 0;
       int32_t b;
       if (!declared_bound(dim, upper, &b)) return 0;
       store_int(at(dest) + int64_t{stored++} * int_size(), b);
@@ -78,7 +79,7 @@ int32_t fold_bound(bool upper, int32_t* map, int32_t dest, int32_t count) {
     }
     for (int32_t j = 1; j <= rank; ++j) {
       if (d != 0 && d != j) continue;
-      if (stored >= count) break;
+      if (stored >= count) return 0;
       int32_t b = 1;
       if (upper) b = j <= EXPR_SHAPE_EXTENTS ? shape.extent[j - 1] : -1;
       if (b < 0) return 0;
