@@ -453,11 +453,13 @@ int32_t fold_anint(int32_t* map, int32_t dest, int32_t count) {
 
 // Step 1 writes 4-byte integers for REAL(4) and REAL(8), INTEGER(8) for
 // REAL(16); an INTEGER(8) result or a REAL(16) argument takes the 8-byte way.
+// Without KIND the result has the reference's kind (the default INTEGER
+// kind), so that a 2-byte default gets 2-byte elements.
 int32_t fold_nint(int32_t* map, int32_t dest, int32_t count) {
   int32_t node = map[0];
   if (!is_real(node)) return 0;
   int ka = node_kind_byte(node);
-  int32_t k = kind_argument(map[1], 4);
+  int32_t k = kind_argument(map[1], map[MAP_TYPE_KIND] ? kind_of(map[MAP_TYPE_KIND]) : 4);
   if (k != 1 && k != 2 && k != 4 && k != 8) return 0;
   bool wide = ka == 16 || k == 8;
   int32_t a = evaluate(node, wide && ka != 16 ? TK_REAL16 : 0);

@@ -10,6 +10,8 @@
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
 #include "sema/intrin/handlers.h"
+#include "sema/intrin/intfold.h"
+#include "sema/intrin/intrinsic.h"
 #include "sema_testkit.h"
 
 namespace {
@@ -45,6 +47,22 @@ class IntrinArgs : public SemaTest {
     }
     return N(test_node(AST_NAME, {tkr(type_of(type_kind), kind_of(type_kind), static_cast<int>(extents.size())), v.v,
                                   tok(text)}));
+  }
+  NodeId real_lit_node() {
+    ValueId at = get_value_table_space(4);
+    float f = -1.0f;
+    memcpy(value_bytes(at), &f, 4);
+    EntityId l = create_literal(0, 0x204, at, 4);
+    return N(test_node(AST_REAL_LITERAL, {tkr(TYPE_REAL, 4), l.v, tok("1.0"), 0}));
+  }
+  // A FUNCTION_REF of the intrinsic's default specific.
+  NodeId intrinsic_ref(const char* text, std::initializer_list<int64_t> args) {
+    int32_t id = lookup_intrinsic(name(text), NO_NODE);
+    int row = intrinsic_row_of(id);
+    int specific = intrinsic_row_entry(row).default_specific;
+    EntityId f = add_function(row, specific < 0 ? 0 : specific, 0, NO_ENTITY);
+    uint32_t n = test_node(AST_NAME, {0, f.v, tok(text)});
+    return N(test_node(AST_FUNCTION_REF, {0, f.v, n, test_list(args), test_node(AST_SPAN, {tok(text), tok(")")})}));
   }
   NodeId reference() {
     uint32_t name_node = test_node(AST_NAME, {0, 0, tok("f")});
@@ -245,6 +263,26 @@ TEST_F(IntrinArgs, RestrictedHandlers) {
   EXPECT_EQ(restricted_ubound(assumed, 1), 0);
   // LEN tests only an assumed length.
   EXPECT_EQ(restricted_len(assumed, 1), 1);
+}
+
+TEST_F(IntrinArgs, RestrictedReferences) {
+  // SIN and ALLOCATED may not stand in a constant expression (5567); SIZE
+  // of an explicit-shape array may, of an assumed-shape dummy not.
+  NodeId x = real_lit_node();
+  EXPECT_EQ(is_restricted_intrinsic_ref(intrinsic_ref("sin", {x.word()}), 1), 0);
+  EXPECT_EQ(only_message(), "5567 Intrinsic 'sin' must not be specified in this context.");
+  EXPECT_EQ(is_restricted_intrinsic_ref(intrinsic_ref("allocated", {var("al", 0x204, {2}).word()}), 1), 0);
+  EXPECT_EQ(is_restricted_intrinsic_ref(intrinsic_ref("size", {var("e", 0x204, {3}).word()}), 1), 1);
+  NodeId assumed = var("x", 0x204, {-1}, ASSUMED_SHAPE_ARRAY | IS_DUMMY);
+  EXPECT_EQ(is_restricted_intrinsic_ref(intrinsic_ref("size", {assumed.word()}), 1), 0);
+  // ABS(-1.0) is accepted, with 7273 at a standard level.
+  EXPECT_EQ(is_restricted_intrinsic_ref(intrinsic_ref("abs", {x.word()}), 1), 1);
+  file_options.langlvl.value = 0x202;
+  EXPECT_EQ(is_restricted_intrinsic_ref(intrinsic_ref("abs", {x.word()}), 1), 1);
+  std::vector<int> all = numbers();
+  EXPECT_EQ(all.front(), 5567);
+  EXPECT_EQ(all[1], 5567);
+  EXPECT_EQ(all.back(), 7273);
 }
 
 }  // namespace

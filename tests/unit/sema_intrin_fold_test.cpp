@@ -386,6 +386,14 @@ TEST_F(IntrinFold, DefaultKindOfTwoBytes) {
   memcpy(r, value_bytes(ValueId(d)), 2);
   EXPECT_EQ(r[0], 5);
   EXPECT_EQ(value_bytes(ValueId(d))[2], 0xEE);
+  // NINT without KIND gets the reference's (default) kind.
+  int32_t nmap[10] = {real_lit(2.5).word()};
+  nmap[9] = 0x102;
+  d = area(2);
+  ASSERT_EQ(fold_nint(nmap, d, 1), 1);
+  memcpy(r, value_bytes(ValueId(d)), 2);
+  EXPECT_EQ(r[0], 3);
+  EXPECT_EQ(value_bytes(ValueId(d))[2], 0xEE);
   // store_int of the INTEGER(8) default: the sign word first.
   file_options.intsize.value = 8;
   uint8_t w[8];
