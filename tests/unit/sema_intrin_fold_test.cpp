@@ -257,6 +257,21 @@ TEST_F(IntrinFold, MaxFoldsEveryArgument) {
   EXPECT_EQ(value_word(v, 0), 12);
 }
 
+TEST_F(IntrinFold, KeywordArgumentsByPosition) {
+  // INDEX('abcabc', 'bc', BACK=.TRUE.): the keyword's argument goes to the
+  // slot of its dummy.
+  NodeId back = N(test_node(AST_KEYWORD, {test_node(AST_NAME, {0, 0, tok("back")}), true_lit().word(), 2}));
+  NodeId ref = reference("index", tkr(TYPE_INTEGER, 4), {char_lit("abcabc").word(), char_lit("bc").word(), back.word()});
+  ValueId v;
+  ASSERT_EQ(SemExpEvaluate(ref, 0, -1, &v), 1);
+  EXPECT_EQ(value_word(v, 0), 5);
+  // A reference that is not to an intrinsic is not folded.
+  NodeId plain = N(test_node(AST_FUNCTION_REF, {tkr(TYPE_INTEGER, 4), 0, test_node(AST_NAME, {0, 0, tok("f")}), 0, 0}));
+  ValueId w = get_value_table_space(4);
+  EXPECT_EQ(fold_intrinsic_ref(plain, &w, 1), 0);
+  EXPECT_EQ(only_message(), "");
+}
+
 TEST_F(IntrinFold, BoundsOfADeclaredArray) {
   // REAL A(2:5, 3).
   EntityId a = bounded("a", 0x204, {{2, 5}, {1, 3}});
