@@ -211,6 +211,20 @@ TEST_F(IntrinFold, ResultsInTheArgumentsKind) {
   ASSERT_EQ(fold_tiny(map, d, 1), 1);
   memcpy(&e, value_bytes(ValueId(d)), 8);
   EXPECT_EQ(e, 2.2250738585072014e-308);
+  // REAL(16): the pairs of REAL(8) parts, the larger first.
+  map[0] = N(test_node(AST_NAME, {tkr(TYPE_REAL, 16), 0, tok("q")})).word();
+  d = area(16);
+  ASSERT_EQ(fold_huge(map, d, 1), 1);
+  double parts[2];
+  memcpy(parts, value_bytes(ValueId(d)), 16);
+  EXPECT_EQ(parts[0], 0x1.fffffffffffffp+1023);
+  EXPECT_EQ(parts[1], 0x1.fffffffffffffp+970);
+  ASSERT_EQ(fold_epsilon(map, d, 1), 1);
+  memcpy(parts, value_bytes(ValueId(d)), 16);
+  EXPECT_EQ(parts[0], 0x1p-105);
+  EXPECT_EQ(parts[1], 0.0);
+  ASSERT_EQ(fold_digits(map, d, 1), 1);
+  EXPECT_EQ(i4(d), 106);
   // COMPLEX: DIGITS and RADIX are not folded, RANGE is.
   NodeId z = N(test_node(AST_NAME, {tkr(TYPE_COMPLEX, 4), 0, tok("z")}));
   map[0] = z.word();
