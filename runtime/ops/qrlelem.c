@@ -79,8 +79,8 @@ static double ld_r8(const void* base, int64_t idx) {
   return v;
 }
 static void st_r8(void* base, int64_t idx, double v) { memcpy((char*)base + idx * 8, &v, 8); }
-/* REAL(16): idx counts 16-byte elements; part selects the real (0) or
- * imaginary (1) part of a COMPLEX(32) vector when stride is 2. */
+/* REAL(16): idx counts 16-byte parts, so the real and imaginary parts of
+ * COMPLEX(32) element k are parts 2k and 2k + 1. */
 static qvf_r16 ld_r16(const void* base, int64_t idx) {
   qvf_r16 v;
   memcpy(&v.hi, (const char*)base + idx * 16, 8);
