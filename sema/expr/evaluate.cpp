@@ -8,6 +8,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/pending.h"
+#include "sema/intrin/intfold.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"

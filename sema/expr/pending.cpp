@@ -19,11 +19,18 @@
 #include "sema/values.h"
 #include "support/options.h"
 
+
 // ---- stand-in until the intrinsic result handlers land --------------------
-int32_t fold_intrinsic_ref(NodeId, ValueId*, int32_t) { return 0; }
+
+
+
+
+
 
 // ---- stand-in until the statement-function body check lands ----------------
 int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }
 
-int32_t is_restricted_intrinsic_ref(NodeId, int32_t) { return 1; }
+
+
+
 

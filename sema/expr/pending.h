@@ -51,14 +51,10 @@ inline int32_t autodbl_promotes(int type, int kind) { return autodbl_setting_of(
 // ---- intrinsic procedures ----------------------------------------------------
 // The result shape, length and byte size of intrinsic references.
 #include "sema/intrin/intref.h"
-// stand-in until the intrinsic folding lands: no intrinsic is folded.
-int32_t fold_intrinsic_ref(NodeId node, ValueId* result, int32_t count);
+// The folding of intrinsic references and the restricted-expression test.
+#include "sema/intrin/intfold.h"
 
 // ---- statement functions ---------------------------------------------------------
 // stand-in until the statement-function body check lands: every body passes.
 int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
 
-// ---- restricted expressions and declarations ------------------------------------
-// stand-in until the intrinsic restricted-expression handlers land (nobody
-// builds them yet): every intrinsic reference is accepted.
-int32_t is_restricted_intrinsic_ref(NodeId function_ref, int32_t mode);

@@ -1,0 +1,32 @@
+// The restricted-expression handlers of the inquiry functions LBOUND, LEN,
+// SHAPE, SIZE and UBOUND: whether their first argument may stand in a
+// constant or specification expression.  A variable whose bounds or length
+// are not fixed by its declaration must pass the expression semantics' own
+// test; anything else is accepted.  They log nothing.
+#include "sema/entity.h"
+#include "sema/expr/restrict.h"
+#include "sema/intrin/handlers.h"
+#include "sema/intrin/intfold.h"
+
+using namespace intfold;
+
+namespace {
+int32_t restricted_first(const int32_t* map, int32_t mode, uint32_t attributes) {
+  if (!variable_of(map[0]) || !variable_has(map[0], attributes)) return 1;
+  return is_restricted_expr(NodeId::from_word(map[0]), mode, 0, 0) ? 1 : 0;
+}
+}  // namespace
+
+int32_t restricted_lbound(const int32_t* map, int32_t mode) {
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY);
+}
+int32_t restricted_len(const int32_t* map, int32_t mode) { return restricted_first(map, mode, ASSUMED_SIZE_STRING); }
+int32_t restricted_shape(const int32_t* map, int32_t mode) {
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
+}
+int32_t restricted_size(const int32_t* map, int32_t mode) {
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
+}
+int32_t restricted_ubound(const int32_t* map, int32_t mode) {
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
+}
