@@ -13,7 +13,10 @@
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "sema/entity.h"
+#include "sema/expr/analyze.h"
+#include "sema/expr/funcref.h"
 #include "sema/expr/semtext.h"
+#include "sema/intrin/intrinsic.h"
 #include "sema/expr/typeless.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
@@ -57,8 +60,63 @@ int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode) {
 // ---- stand-in until the CCF expression check lands -------------------------
 int32_t ccf_check_expr(NodeId, int32_t) { return 1; }
 
-// ---- stand-in until the statement-function body check lands ----------------
-int32_t check_stmt_func_body(NodeId, int32_t, int32_t) { return 1; }
+// ---- stand-ins until issue 27 lands ------------------------------------------
+int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity) {
+  int32_t ok = 1;
+  for (LinkId l = list_first_link(args); l; l = link_next(l)) {
+    NodeId arg = link_element(l);
+    if (ast_cell(arg.index()) == AST_KEYWORD) arg = get_field(arg, FLD_keyword_arg_spec_ast_actual_arg);
+    if (!SemExpAnalyze(arg, 9)) ok = 0;
+  }
+  if (entity && entity_kind(entity) == GENERIC_INTRINSIC_KIND) {
+    int32_t index = sym_word(entity, generic_f::specific_index);
+    if (index != 0 && !is_generic_intrinsic_id(index)) set_field(name, 2, GenSym2SpecSym(entity, name).v);
+  }
+  return ok;
+}
+
+int32_t check_stmt_func_call_args(NodeId ref, int32_t a, int32_t b) {
+  int32_t ok = 1;
+  for (LinkId l = list_first_link(get_field(ref, FLD_function_ref_ast_actual_arg_spec_list)); l; l = link_next(l)) {
+    NodeId arg = link_element(l);
+    if (ast_cell(arg.index()) == AST_KEYWORD) arg = get_field(arg, FLD_keyword_arg_spec_ast_actual_arg);
+    if (ast_cell(arg.index()) != AST_NAME && !SemExpCheckStmtFuncBody(arg, a, b)) ok = 0;
+  }
+  return ok;
+}
+
+void Intrinsic_Result(int32_t* attrs, int32_t id, NodeId node) {
+  const intrinsic_specific& s = intrinsic_specific_entry(intrinsic_row_of(id), intrinsic_specific_number(id));
+  int32_t tk = s.result;
+  if (tk == INTR_CHAR1_LEN1 || tk == INTR_CHAR2_LEN1) {
+    *attrs = TYPE_CHARACTER | (tk == INTR_CHAR1_LEN1 ? 1 : 2) << 8;
+    return;
+  }
+  if (tk >= INTR_ARG_TYPE_BASE) {
+    // Typed by the first actual argument.
+    LinkId first = node ? list_first_link(get_field(node, FLD_function_ref_ast_actual_arg_spec_list)) : LinkId{};
+    *attrs = first ? (ast_cell(link_element(first).index() + 1) & 0xffff) : 0;
+    return;
+  }
+  tk = Check4Def(tk);
+  *attrs = type_of(tk) | kind_of(tk) << 8;
+}
+
+// ---- stand-ins until issue 26 lands ------------------------------------------
+int32_t SemUtlEvalSubscripts(NodeId, section_walk*) { return 0; }
+int32_t SemUtlNextSectionElement(section_walk*, int32_t* element) {
+  *element = 0;
+  return 0;
+}
+void SemUtlCheckSubscripts(NodeId, section_walk*) {}
+int32_t SemUtlRefInit(NodeId, ref_walk*, int32_t* element_size) {
+  *element_size = 0;
+  return 0;
+}
+int32_t SemUtlRefOffset(ref_walk*, int32_t* offset) {
+  *offset = 0;
+  return 1;
+}
 
 // ---- stand-in until defined operators and assignment land ------------------
 EntityId defined_operator_call(NodeId, NodeId, NodeId) { return NO_ENTITY; }

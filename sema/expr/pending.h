@@ -57,15 +57,42 @@ int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 // stand-in until the SemUtl routines land (nobody builds them yet).
 int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
 int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
+// The constant-designator walks (stand-ins until issue 26 lands): no
+// designator is constant yet.
+struct section_walk {
+  int32_t rank = 0;
+  int32_t reference = 0;
+  int32_t upper[21] = {}, lower[21] = {}, multiplier[21] = {}, start[21] = {}, end[21] = {}, stride[21] = {},
+          current[21] = {}, vector[21] = {};
+};
+struct ref_walk {
+  int32_t reference = 0;
+  section_walk section;
+  int32_t element_size = 0;
+  int32_t offset[21] = {};
+  int32_t depth = 0, section_level = 0, section_element_size = 0;
+};
+int32_t SemUtlEvalSubscripts(NodeId node, section_walk* walk);
+int32_t SemUtlNextSectionElement(section_walk* walk, int32_t* element);
+void SemUtlCheckSubscripts(NodeId node, section_walk* walk);
+int32_t SemUtlRefInit(NodeId node, ref_walk* walk, int32_t* element_size);
+int32_t SemUtlRefOffset(ref_walk* walk, int32_t* offset);
 
 // ---- conditional compilation: CCF expressions -----------------------------------
 // stand-in until the CCF expression check lands (nobody builds it yet): every
 // expression passes.
 int32_t ccf_check_expr(NodeId node, int32_t context);
 
-// ---- statement functions ---------------------------------------------------------
-// stand-in until the statement-function body check lands: every body passes.
-int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
+// ---- procedure references (stand-ins until issue 27 lands) ----------------------
+// The actual arguments are analysed as arguments and a generic intrinsic
+// gives the specific it selects; nothing is associated or checked.
+int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity);
+// The statement-function body check of each actual argument that is not a
+// name.
+int32_t check_stmt_func_call_args(NodeId function_ref, int32_t context_a, int32_t context_b);
+// The result type of the specific, rank 0 (the type of the first actual
+// argument for a result typed by its arguments).
+void Intrinsic_Result(int32_t* expr_attrs, int32_t id, NodeId node);
 
 // ---- defined operators and assignment, equivalent types -------------------------
 // stand-in until defined operators and assignment land (nobody builds them
