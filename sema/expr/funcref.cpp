@@ -40,12 +40,6 @@ EntityId stmt_dummy_variable(EntityId cell) {
   return d;
 }
 
-void report_6100(NodeId node, EntityId type, int32_t want, int32_t given) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
-  std::string a = entity_name_text(type), b = std::to_string(want), c = std::to_string(given);
-  log_message(6100, from, to, a.c_str(), b.c_str(), c.c_str());
-}
 
 }  // namespace
 
@@ -151,7 +145,7 @@ int32_t SemExpStructureConstructor(NodeId node, EntityId dtype) {
   int32_t given = values ? static_cast<int32_t>(list_length(values)) : 0;
   int32_t ok = 1;
   if (want != given) {
-    report_6100(node, dtype, want, given);
+    SemMsgConstructorValueCount(node.word());
     ok = 0;
   }
   EntityId cell = sym_ent(dtype, dtype_f::component_list);

@@ -32,7 +32,12 @@ void type_implicitly(EntityId v) {
   add_entity_attrs(v, IMPLICITLY_TYPED);
 }
 
-uint32_t procedure_attrs(EntityId f) { return sym_bits(f, proc_f::procedure_attrs); }
+// The procedure_attrs of a procedure record (0 for the kinds without one).
+uint32_t procedure_attrs(EntityId f) {
+  int k = entity_kind(f);
+  bool procedure = k == SUBROUTINE_KIND || k == FUNCTION_KIND || k == ENTRY_KIND || k == EXTERNAL_KIND;
+  return procedure ? sym_bits(f, proc_f::procedure_attrs) : 0;
+}
 
 // The intrinsic id of a name when it names an intrinsic that is (or is
 // not) a subroutine, else 0.
@@ -167,7 +172,7 @@ EntityId reference_name(NodeId node) {
     case GENERIC_INTRINSIC_KIND: {
       EntityId s = selected_specific(e);
       if (!s) return e;
-      if (procedure_attrs(e) & ON_INTRINSIC_STMT) add_sym_bits(s, proc_f::procedure_attrs, ON_INTRINSIC_STMT);
+      if (sym_bits(e, generic_f::procedure_attrs) & ON_INTRINSIC_STMT) add_sym_bits(s, proc_f::procedure_attrs, ON_INTRINSIC_STMT);
       return s;
     }
     default: return e;

@@ -66,6 +66,14 @@ int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity) {
   for (LinkId l = list_first_link(args); l; l = link_next(l)) {
     NodeId arg = link_element(l);
     if (ast_cell(arg.index()) == AST_KEYWORD) arg = get_field(arg, FLD_keyword_arg_spec_ast_actual_arg);
+    if (ast_cell(arg.index()) == AST_NAME) {
+      // A procedure name passed on names its procedure.
+      EntityId e = lookup_entity(name_index_of(arg).word());
+      if (e && entity_kind(e) != VARIABLE_KIND && entity_kind(e) != DUMMY_VARIABLE_KIND) {
+        set_field(arg, 2, e.v);
+        continue;
+      }
+    }
     if (!SemExpAnalyze(arg, 9)) ok = 0;
   }
   if (entity && entity_kind(entity) == GENERIC_INTRINSIC_KIND) {
