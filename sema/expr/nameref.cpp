@@ -77,6 +77,20 @@ EntityId make_subroutine(int32_t name) {
   return s;
 }
 
+// The host of a scope entity, 0 for the outermost scope.
+EntityId parent_of(EntityId scope) {
+  switch (entity_kind(scope)) {
+    case DERIVED_TYPE_KIND: return sym_ent(scope, dtype_f::parent_scope);
+    case STMT_FUNCTION_KIND: return sym_ent(scope, sfunc_f::parent_scope);
+    case PROGRAM_KIND:
+    case MODULE_KIND:
+    case BLOCKDATA_KIND: return sym_ent(scope, unit_f::parent_scope);
+    case SUBROUTINE_KIND:
+    case FUNCTION_KIND: return sym_ent(scope, proc_f::parent_scope);
+    default: return NO_ENTITY;
+  }
+}
+
 // The cell that names a node, put first in a variable's prediction list.
 void note_prediction(EntityId v, NodeId node) {
   EntityId cell = insert_entity(0, LIST_KIND, bytes_of(LIST_KIND));
@@ -187,9 +201,7 @@ EntityId reference_or_predict_name(NodeId node) {
     return e;
   }
   EntityId scope = current_scope();
-  EntityId host = scope && is_scope_kind(entity_kind(scope)) && entity_kind(scope) != DEFAULT_SCOPE_KIND
-                      ? sym_ent(scope, proc_f::parent_scope)
-                      : NO_ENTITY;
+  EntityId host = scope ? parent_of(scope) : NO_ENTITY;
   bool interface_body = scope && (entity_kind(scope) == SUBROUTINE_KIND || entity_kind(scope) == FUNCTION_KIND) &&
                         (procedure_attrs(scope) & INTERFACE_PROCEDURE);
   bool outermost = !host || entity_kind(host) == DEFAULT_SCOPE_KIND;

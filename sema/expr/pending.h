@@ -57,8 +57,7 @@ int32_t intrinsic_result_byte_size(NodeId node, int32_t* size);
 // stand-in until the SemUtl routines land (nobody builds them yet).
 int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
 int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
-// The constant-designator walks (stand-ins until issue 26 lands): no
-// designator is constant yet.
+// The constant-designator walks (stand-ins until issue 26 lands).
 struct section_walk {
   int32_t rank = 0;
   int32_t reference = 0;
