@@ -1,6 +1,7 @@
 // Names, structure components, substrings and subscripted references.
 #include "sema/expr/designator.h"
 
+#include <cstdint>
 #include <string>
 
 #include "diag/msglog.h"
@@ -176,7 +177,11 @@ int check_const_triplet(NodeId ref, NodeId triplet, const Bounds& b, NodeId* at,
     return 0;
   }
   if (b.lower_known && b.upper_known) {
-    int64_t last = start + stride * ((end - start + stride) / stride - 1);
+    // In 128 bits: INTEGER(8) bounds near the ends of their range do not
+    // overflow.
+    __int128 wide = static_cast<__int128>(start) +
+                    static_cast<__int128>(stride) * ((static_cast<__int128>(end) - start + stride) / stride - 1);
+    int64_t last = wide > INT64_MAX ? INT64_MAX : wide < INT64_MIN ? INT64_MIN : static_cast<int64_t>(wide);
     if (b.outside(last)) {
       SemMsgFinalValueOutOfBounds(triplet.word(), ref.word(), static_cast<int32_t>(last),
                                   static_cast<int32_t>(b.lower), static_cast<int32_t>(b.upper));

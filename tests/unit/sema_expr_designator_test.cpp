@@ -365,4 +365,19 @@ TEST_F(ExprDesignator, DataValueForms) {
   EXPECT_EQ(only_message(), "6076 Data value must not be an array reference.");
 }
 
+// integer, parameter :: k = 3 / integer a(3) / a = (/ (k, k = 1, 3) /)
+TEST_F(ExprDesignator, ImpliedDoVariableNamedLikeAParameter) {
+  variable("k", 0x104, {}, IS_CONSTANT | INITIALIZED);
+  uint32_t var = nm("k").word();
+  NodeId ido = NodeId(test_node(AST_IMPLIED_DO, {0, 0, test_list({nm("k").word()}), var, num("1").word(), num("3").word(),
+                                                 0, span(test_token("(", 0))}));
+  NodeId c = NodeId(test_node(AST_ARRAY_CONSTRUCTOR, {0, 0, test_list({ido.word()}), span(test_token("(/", 0))}));
+  SemExpAnalyze(c, 5);
+  EXPECT_EQ(only_message(),
+            "6126 Implied do variable 'k' must not be the name of a parameter in the same scoping unit as this "
+            "statement.");
+  EXPECT_EQ(entity_kind(lookup_entity(name("k"))), VARIABLE_KIND);
+  EXPECT_TRUE(sym_bits(lookup_entity(name("k")), var_f::variable_attrs) & IS_CONSTANT);  // the parameter is back
+}
+
 }  // namespace
