@@ -215,6 +215,7 @@ int32_t SemUtlNextSectionElement(section_walk* w, int32_t* out) {
   if (ast_cell(ref.index()) == AST_NAME) {
     if (node_rank(ref) == 0) return 1;
     *out = w->current[1];
+    if (w->current[1] == INT32_MAX) return 0;
     w->current[1] += 1;
     return w->current[1] <= SemExpGetExtent(ref, 0);
   }
@@ -231,9 +232,12 @@ int32_t SemUtlNextSectionElement(section_walk* w, int32_t* out) {
   }
   *out = static_cast<int32_t>(offset);
   for (int i = 1; i <= w->rank; ++i) {
-    w->current[i] += w->stride[i];
-    bool past = w->stride[i] > 0 ? w->current[i] > w->end[i] : w->current[i] < w->end[i];
-    if (!past) break;
+    int64_t next = int64_t{w->current[i]} + w->stride[i];
+    bool past = w->stride[i] > 0 ? next > w->end[i] : next < w->end[i];
+    if (!past) {
+      w->current[i] = static_cast<int32_t>(next);
+      break;
+    }
     w->current[i] = w->start[i];
   }
   return 1;
@@ -276,7 +280,7 @@ int32_t ref_walk_level(NodeId node, NodeId* section, ref_walk* r, int level) {
     } else {
       int32_t k = 0;
       if (!element_offset(reference, &k)) return 0;
-      r->offset[level] = SemExpGetByteSize(reference) * k + offset;
+      r->offset[level] = static_cast<int32_t>(int64_t{SemExpGetByteSize(reference)} * k + offset);
     }
     result = 1;
   }
@@ -293,7 +297,7 @@ int32_t ref_walk_level(NodeId node, NodeId* section, ref_walk* r, int level) {
     if (!element_offset(part, &k)) return 0;
     int32_t size = (node_tkr(part) & 0xff) == TYPE_CHARACTER && c ? sym_word(c, var_f::constant_length)
                                                                   : SemExpGetByteSize(part);
-    r->offset[level - 1] = size * k + offset;
+    r->offset[level - 1] = static_cast<int32_t>(int64_t{size} * k + offset);
   }
   return result;
 }
