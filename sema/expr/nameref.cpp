@@ -198,6 +198,8 @@ EntityId reference_or_predict_name(NodeId node) {
   if (lookup_entity_in_current_scope(n)) return reference_name(node);
   if (EntityId e = lookup_entity(n)) {
     if (entity_kind(e) == VARIABLE_KIND && (aux_attrs(e) & INSERTED_BY_PREDICTION)) note_prediction(e, node);
+    // A dummy of the host stands for its variable, as in the host.
+    if (entity_kind(e) == DUMMY_VARIABLE_KIND && sym_ent(e, dummy_f::dummy_arg)) return sym_ent(e, dummy_f::dummy_arg);
     return e;
   }
   EntityId scope = current_scope();

@@ -24,6 +24,7 @@ class ExprNameRef : public SemaTest {
   EntityId enter_scope(const char* text, int kind, uint32_t procedure_attrs = 0) {
     EntityId s = insert_entity(name(text), kind, 112);
     set_sym_ent(s, proc_f::parent_scope, current_scope());
+    set_sym_ent(s, proc_f::implicit_maps, sym_ent(current_scope(), scope_f::implicit_maps));
     sym_word(s, proc_f::procedure_attrs) = static_cast<int32_t>(procedure_attrs);
     push_scope(s);
     return s;
@@ -200,6 +201,15 @@ TEST_F(ExprNameRef, HostAssociationPrediction) {
   EXPECT_EQ(reference_name(nm("t")), t);
   EXPECT_FALSE(aux_attrs(t) & INSERTED_BY_PREDICTION);
   pop_scope(inner);
+
+  // A dummy of the host in a bound of the contained procedure is the
+  // dummy's variable, unchanged.
+  EntityId n = dummy("n");
+  EntityId again = enter_scope("c2", SUBROUTINE_KIND, INTERNAL_PROCEDURE);
+  EntityId nv = reference_or_predict_name(nm("n"));
+  EXPECT_EQ(nv, sym_ent(n, dummy_f::dummy_arg));
+  EXPECT_FALSE(entity_attrs(nv) & MUST_BE_VARIABLE);
+  pop_scope(again);
 
   // In an interface body the name stays the body's own.
   EntityId body = enter_scope("b", SUBROUTINE_KIND, INTERFACE_PROCEDURE);
