@@ -259,6 +259,14 @@ TEST_F(ExprDesignator, SubstringBounds) {
     if (row.message) want.push_back(row.message);
     EXPECT_EQ(numbers(), want) << row.lo << ":" << row.hi;
   }
+  // Without an end, a length that is not known leaves only the start to
+  // check.
+  EntityId u = character("u", -1);
+  (void)u;
+  file_options.zerosize.value = 0;
+  clear_messages();
+  EXPECT_EQ(SemExpAnalyze(substring(nm("u"), triplet(num("2"), NO_NODE)), 0), 1);
+  EXPECT_TRUE(messages().empty());
   // Bounds that are not constant are not checked.
   variable("k", 0x104);
   file_options.zerosize.value = 0;
@@ -314,6 +322,17 @@ TEST_F(ExprDesignator, ComponentsAndTheSubstringExchange) {
 
   EXPECT_EQ(SemExpAnalyze(component(nm("w"), nm("z")), 0), 0);
   EXPECT_EQ(only_message(), "6106 'z' is not a derived type component.");
+
+  // arr%c(1:2) over an array of structures: the substring and the component
+  // reference under it keep the rank of the array, and both are CHARACTER.
+  EntityId arr = variable("arr", 0x700, {3});
+  set_sym_ent(arr, var_f::type, t);
+  NodeId over = component(nm("arr"), sref("c", {triplet(num("1"), num("2")).word()}));
+  EXPECT_EQ(SemExpAnalyze(over, 0), 1);
+  EXPECT_EQ(kind_of_node(over), AST_SUBSTRING);
+  EXPECT_EQ(tkr_of(over), tkr(TYPE_CHARACTER, 1, 1));
+  EXPECT_EQ(tkr_of(NodeId::from_word(ast_cell(over.index() + 3))), tkr(TYPE_CHARACTER, 1, 1));
+  EXPECT_EQ(SemExpGetExtent(over, 0), 3);
 }
 
 TEST_F(ExprDesignator, PartsOfNonzeroRank) {
