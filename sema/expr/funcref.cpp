@@ -149,14 +149,16 @@ int32_t SemExpStructureConstructor(NodeId node, EntityId dtype) {
     ok = 0;
   }
   EntityId cell = sym_ent(dtype, dtype_f::component_list);
-  for (LinkId l = list_first_link(values); l && cell; l = link_next(l), cell = sym_ent(cell, list_f::next)) {
+  // Every value is analysed; those with a component are checked against it.
+  for (LinkId l = list_first_link(values); l; l = link_next(l)) {
     NodeId value = link_element(l);
-    EntityId component = sym_ent(cell, list_f::symbol_reference);
+    EntityId component = cell ? sym_ent(cell, list_f::symbol_reference) : NO_ENTITY;
+    if (cell) cell = sym_ent(cell, list_f::next);
     if (!SemExpAnalyze(value, 3)) {
       ok = 0;
       continue;
     }
-    if (!SemExpCheckValueForEntity(value, component, -1, 3)) ok = 0;
+    if (component && !SemExpCheckValueForEntity(value, component, -1, 3)) ok = 0;
   }
   if (!ok) return 0;
   set_field(node, 2, dtype.v);
