@@ -143,7 +143,24 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
 
 }  // namespace
 
-EntityId reference_name(NodeId node) {
+namespace {
+
+// The entity answered for a name is marked referenced.
+EntityId referenced(EntityId e) {
+  if (!e) return e;
+  switch (entity_kind(e)) {
+    case VARIABLE_KIND: add_sym_bits(e, var_f::variable_attrs, IS_REFERENCED); break;
+    case SUBROUTINE_KIND:
+    case FUNCTION_KIND:
+    case ENTRY_KIND:
+    case EXTERNAL_KIND: add_sym_bits(e, proc_f::procedure_attrs, REFERENCED); break;
+    case STMT_FUNCTION_KIND: add_sym_bits(e, sfunc_f::attrs, REFERENCED); break;
+    default: break;
+  }
+  return e;
+}
+
+EntityId find_name(NodeId node) {
   int32_t n = name_index_of(node).word();
   EntityId e = lookup_entity(n);
   if (!e) {
@@ -192,6 +209,10 @@ EntityId reference_name(NodeId node) {
     default: return e;
   }
 }
+
+}  // namespace
+
+EntityId reference_name(NodeId node) { return referenced(find_name(node)); }
 
 EntityId reference_or_predict_name(NodeId node) {
   int32_t n = name_index_of(node).word();

@@ -51,6 +51,7 @@ TEST_F(ExprNameRef, VariableFirstStaysAVariable) {
   ASSERT_TRUE(v);
   EXPECT_EQ(entity_kind(v), VARIABLE_KIND);
   EXPECT_TRUE(entity_attrs(v) & MUST_BE_VARIABLE);
+  EXPECT_TRUE(sym_bits(v, var_f::variable_attrs) & IS_REFERENCED);
   EXPECT_EQ(sym_word(v, var_f::type_kind), 0x204);
   EXPECT_EQ(reference_function(name("x"), NO_NODE), v);  // an array element or substring
   EXPECT_TRUE(messages().empty());
