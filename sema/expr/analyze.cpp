@@ -1,12 +1,13 @@
-// The expression analyzer: the dispatch on the node kind, and the handlers
-// built so far (names of variables and named constants, literals and
-// operations).
+// The expression analyzer: the dispatch on the node kind to the handlers of
+// designators, operations, constructors and literals.
 #include "sema/expr/analyze.h"
 
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/constructor.h"
+#include "sema/expr/designator.h"
+#include "sema/spec/spec.h"
 #include "sema/expr/literal.h"
 #include "sema/expr/operators.h"
 #include "sema/expr/semmsg.h"
@@ -19,7 +20,7 @@ using namespace semexp;
 
 namespace {
 
-void set_tkr(NodeId n, int type, int kind, int rank) {
+[[maybe_unused]] void set_tkr(NodeId n, int type, int kind, int rank) {
   node_cell(n, 1) = static_cast<int32_t>(static_cast<uint32_t>(type) | static_cast<uint32_t>(kind) << 8 |
                                          static_cast<uint32_t>(rank) << 16);
 }
@@ -32,23 +33,6 @@ void report(int message, NodeId node, const char* insert = nullptr) {
 }
 
 bool standard_level() { return (file_options.langlvl.value & 3) != 0; }
-
-// A name: the entity it is bound to gives its type, kind and rank.
-int32_t analyze_name(NodeId node) {
-  EntityId e = symref(node);
-  if (!e) {
-    e = lookup_entity(name_index_of(node).word());
-    set_field(node, 2, e.v);
-  }
-  if (!e) return 0;
-  if (entity_kind(e) != VARIABLE_KIND) {
-    SemMsgNameNotAllowedByKind(node.word());
-    return 0;
-  }
-  int32_t tk = Check4Def(sym_word(e, var_f::type_kind));
-  set_tkr(node, type_of(tk), kind_of(tk), sym_half(e, var_f::rank));
-  return tk != 0;
-}
 
 int32_t dispatch(NodeId node, SemExpContext context) {
   switch (kind(node)) {
@@ -80,11 +64,12 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     }
     case AST_SUBSTRING: {
       NodeId parent = get_field(node, FLD_substring_ast_parent_string);
-      SemExpAnalyze(parent, context);
+      int32_t p = SemExpAnalyze(parent, context);
+      int32_t s = SemExpSubstring(node, context);
       if (langlvl_77std() && kind(parent) == AST_CHAR_LITERAL) report(7125, node);
-      return 0;  // the substring check is not built yet
+      return p && s;
     }
-    case AST_NAME: return analyze_name(node);
+    case AST_NAME: return SemExpName(node, context);
     case AST_BINARY_LITERAL:
     case AST_OCTAL_LITERAL:
     case AST_HEX_LITERAL:
@@ -104,10 +89,9 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_KEYWORD: SemMsgKeywordAsSubscript(node.word()); return 0;
     case AST_IMPLIED_DO: report(6068, node); return 0;
     case AST_ARRAY_CONSTRUCTOR: return SemExpArrayConstructor(node);
-    case AST_SUBSCRIPTED_REF:
-    case AST_DATA_REF:
-    case AST_COMPLEX_LITERAL:
-      return 0;  // not built yet
+    case AST_SUBSCRIPTED_REF: return SemExpSubscriptedRef(node, context);
+    case AST_DATA_REF: return SemExpComponentRef(node, context);
+    case AST_COMPLEX_LITERAL: return check_complex_literal(node.word()) != 0;
     default: report(6002, node); return 0;
   }
 }

@@ -7,6 +7,7 @@
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
+#include "sema/expr/funcref.h"
 #include "sema/expr/pending.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
@@ -234,7 +235,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   }
   if (r & R_LOG) rule_log(n, f);
   if (r & R_ARRAY && rank(n) == 0) f.set |= ARRAY_REQUIRED;
-  if (r & R_STMT_FUNC && !check_stmt_func_body(n, expected, context)) f.set |= REPORTED;
+  if (r & R_STMT_FUNC && !SemExpCheckStmtFuncBody(n, expected, context)) f.set |= REPORTED;
   if (r & R_CASE_VALUE && expected != ERROR_TYPE_CODE && type(n) != type_of(expected) &&
       !check_conversion(expected, -1, n, 2))
     f.set |= CASE_TYPE_REQUIRED | TYPE_FAULT;

@@ -386,6 +386,107 @@ bool evaluate_name(NodeId node, Area& a, ValueId* result) {
   return false;
 }
 
+// The value of a named constant: the LITERAL in its constant_value.
+EntityId constant_literal(EntityId e) {
+  if (!e || entity_kind(e) != VARIABLE_KIND) return NO_ENTITY;
+  EntityId lit = sym_ent(e, var_f::constant_value);
+  return is_literal_entity(lit) ? lit : NO_ENTITY;
+}
+
+// Copies n bytes of a literal's value from an offset, only from inside it.
+bool copy_from_literal(EntityId lit, int64_t from, int64_t n, int32_t to) {
+  if (from < 0 || n < 0 || from + n > sym_word(lit, lit_f::size)) return false;
+  if (n) memmove(value_bytes(ValueId(to)), value_bytes(ValueId(sym_word(lit, lit_f::value_index))) + from,
+                 static_cast<size_t>(n));
+  return true;
+}
+
+// An element or section of a named constant.
+bool evaluate_array_ref(NodeId node, Area& a, bool* release) {
+  if (!SemUtlIsAttrForExpAi(node, IS_CONSTANT | INITIALIZED, 0)) return false;
+  EntityId lit = constant_literal(symref(node));
+  if (!lit) return false;
+  section_walk w;
+  if (!SemUtlEvalSubscripts(node, &w)) return false;
+  int64_t size = type(node) == TYPE_COMPLEX ? 2 * kind_byte(node) : kind_byte(node);
+  if (type(node) == TYPE_CHARACTER) size = int64_t{a.length} * kind_byte(node);
+  if (size < 0) return false;
+  *release = true;
+  for (int32_t i = 0; i < a.count; ++i) {
+    int32_t k = 0;
+    if (!SemUtlNextSectionElement(&w, &k) || !copy_from_literal(lit, int64_t{k} * size, size,
+                                                                  a.at.v + static_cast<int32_t>(i * size))) {
+      SemUtlCheckSubscripts(node, &w);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A component of a named constant.
+bool evaluate_component(NodeId node, Area& a, bool* release) {
+  NodeId base = get_field(node, FLD_data_ref_ast_reference);
+  for (int guard = 0; kind(base) == AST_DATA_REF && guard < 10000; ++guard)
+    base = get_field(base, FLD_data_ref_ast_reference);
+  if (kind(base) == AST_SUBSCRIPTED_REF) base = get_field(base, FLD_subscripted_ref_ast_name);
+  if (kind(base) != AST_NAME) return false;
+  EntityId lit = constant_literal(symref(base));
+  if (!lit) return false;
+  ref_walk r;
+  int32_t element = 0;
+  if (!SemUtlRefInit(node, &r, &element)) return false;
+  int32_t size = SemExpGetByteSize(node);
+  if (size < 0) return false;
+  *release = true;
+  for (int32_t i = 0; i < a.count; ++i) {
+    int32_t offset = 0;
+    SemUtlRefOffset(&r, &offset);
+    if (!copy_from_literal(lit, offset, size, a.at.v + i * size)) return false;
+  }
+  return true;
+}
+
+// A structure constructor: each component's value converted to the
+// component's type and put after the one before.
+bool evaluate_structure(NodeId node, Area& a, int32_t end, ValueId* result, bool* release) {
+  EntityId dtype = symref(node);
+  if (!dtype || entity_kind(dtype) != DERIVED_TYPE_KIND) return false;
+  EntityId cell = sym_ent(dtype, dtype_f::component_list);
+  int32_t pos = a.at.v;
+  *release = true;
+  for (LinkId l = list_first_link(get_field(node, FLD_structure_constructor_ast_expr_list)); l && cell;
+       l = link_next(l), cell = sym_ent(cell, list_f::next)) {
+    NodeId value = link_element(l);
+    EntityId component = sym_ent(cell, list_f::symbol_reference);
+    if (!component || entity_kind(component) != VARIABLE_KIND) return false;
+    if (SemExpGetExtent(value, 0) < 0) return false;
+    int32_t ctk = sym_word(component, var_f::type_kind);
+    int32_t length = -1;
+    if (type(value) == TYPE_CHARACTER) {
+      length = sym_word(component, var_f::constant_length);
+      if (length == 0 && ctk == TK_BYTE1) length = 1;
+    } else if (type(value) == TYPE_BYTE) {
+      length = 1;
+    }
+    EntityId lit = SemExpGetLiteral(value, ctk, length);
+    if (lit == error_symbol()) {
+      *result = ERROR_MARK;
+      return false;
+    }
+    if (!lit) return false;
+    if (sym_half(component, var_f::rank) != 0 && rank(value) == 0) lit = SemExpReplicateLiteral(component, lit);
+    if (!lit) return false;
+    int32_t size = sym_word(component, var_f::size);
+    int32_t have = sym_word(lit, lit_f::size);
+    if (size < 0 || pos + int64_t{size} > end) return false;
+    uint8_t* to = value_bytes(ValueId(pos));
+    memset(to, 0, static_cast<size_t>(size));
+    memmove(to, value_bytes(ValueId(sym_word(lit, lit_f::value_index))), static_cast<size_t>(std::min(size, have)));
+    pos += size;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SemExpBadOperationKernel() { fatal_error("BAD eval operation\n"); }
@@ -528,10 +629,12 @@ int32_t SemExpEvaluate(NodeId node, int32_t target, int32_t length, ValueId* res
         }
         break;
       }
-      default:
-        // Constant array elements, sections, components and structure
-        // constructors are not evaluated yet.
-        ok = false;
+      case AST_SUBSCRIPTED_REF: ok = evaluate_array_ref(node, a, &release); break;
+      case AST_DATA_REF: ok = evaluate_component(node, a, &release); break;
+      case AST_STRUCTURE_CONSTRUCTOR:
+        ok = evaluate_structure(node, a, a.at.v + static_cast<int32_t>(bytes), result, &release);
+        break;
+      default: ok = false;
     }
     if (release) release_to(mark);
     if (!ok) {

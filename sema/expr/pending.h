@@ -54,7 +54,6 @@ inline int32_t autodbl_promotes(int type, int kind) { return autodbl_setting_of(
 // The folding of intrinsic references and the restricted-expression test.
 #include "sema/intrin/intfold.h"
 
-// ---- statement functions ---------------------------------------------------------
-// stand-in until the statement-function body check lands: every body passes.
-int32_t check_stmt_func_body(NodeId node, int32_t expected, int32_t context);
+// Procedure references and statement-function arguments.
+#include "sema/stmt/procref.h"
 

@@ -272,7 +272,19 @@ void SemMsgComplexPartTypesE(int32_t literal) { complex_parts(6026, literal); }
 void SemMsgStdComplexPartTypes(int32_t literal) { complex_parts(7123, literal); }
 
 void SemMsgStmtFuncArgCount(int32_t node, int32_t a, int32_t b) { report(6099, node, {number(b), number(a)}); }
-void SemMsgConstructorValueCount(int32_t node) { report(6100, node, {"", "", ""}); }
+// The type's name, the number of components and the number of values of a
+// STRUCTURE_CONSTRUCTOR node; empty texts for any other node.
+void SemMsgConstructorValueCount(int32_t node) {
+  int32_t name = node_kind(node) == AST_STRUCTURE_CONSTRUCTOR ? cell(node, AF_structure_constructor_ast_name) : 0;
+  EntityId type = name > 0 ? expr_symbol(name) : NO_ENTITY;
+  if (!type || entity_kind(type) != DERIVED_TYPE_KIND) {
+    report(6100, node, {"", "", ""});
+    return;
+  }
+  int32_t list = cell(node, AF_structure_constructor_ast_expr_list);
+  int32_t given = list > 0 ? cell(list, LIST_COUNT) : 0;
+  report(6100, node, {entity_name_text(type), number(sym_half(type, dtype_f::num_components)), number(given)});
+}
 
 void SemMsgSubscriptCount(int32_t ref, int32_t count, int32_t rank) {
   int32_t name = base_name_node(ref);
