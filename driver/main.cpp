@@ -23,6 +23,7 @@
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
 #include "lexer/lexer.h"
+#include "opt/scutil.h"
 #include "support/qrlstor.h"
 #include "support/wordlist.h"
 
@@ -59,6 +60,8 @@ void driver_setup() {
   msg_init();
   // The lexer applies option lines through the option-string parser.
   set_option_line_hook(process_options_line);
+  // The HIL's builders reach the Scalarizer's utilities through hooks.
+  ScRegisterHilServices();
 }
 
 // The listing of the name just handled is forgotten.

@@ -1,10 +1,21 @@
-// hiltool dump NAME: builds a fixture HIL unit through the constructors and
-// prints its dumps on standard output.  The fixtures: "empty" (a new unit),
-// "stmts" (every statement kind) and "exprs" (expression trees).
+// The HIL test program.
+//   hiltool dump NAME         builds a fixture unit through the constructors
+//                             and prints its dumps on standard output
+//   hiltool write NAME FILE   builds the fixture and writes it as a HIL file
+//   hiltool read [-s] FILE    reads a HIL file (-s: up to the statement
+//                             table) and prints its com area, dictionary and
+//                             statements as "dump stmts" prints them
+//   hiltool copy NAME         copies the fixture into a unit of its own,
+//                             changes the copy and dumps both
+// The fixtures: "empty" (a new unit), "stmts" (every statement kind) and
+// "exprs" (expression trees).
 #include <cstdio>
 #include <cstring>
 
+#include "hil/hilcopy.h"
 #include "hil/hildict.h"
+#include "hil/hilfile.h"
+#include "opt/scutil.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
@@ -91,6 +102,10 @@ void fixture_stmts() {
   link_list(&hilComP->FirstStmt, list, 10);
   hilComP->SourceLang = SOURCE_LANG_FORTRAN;
   snprintf(hilComP->ProgramUnitName, sizeof hilComP->ProgramUnitName, "MAIN");
+}
+
+// What "dump stmts" prints of a unit.
+void print_stmts() {
   PrtStmtTable();
   listing_printf("\nPrtStmtList mode 0:\n");
   PrtStmtList(0, hilComP->FirstStmt, 0);
@@ -99,6 +114,8 @@ void fixture_stmts() {
   listing_printf("\nPrtStmtList mode 2:\n");
   PrtStmtList(2, hilComP->FirstStmt, 0);
 }
+
+uint32_t exprs_call, exprs_cat;
 
 void fixture_exprs() {
   HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 1, 40, CLASS_STATIC, "A", 0);
@@ -128,6 +145,12 @@ void fixture_exprs() {
   hilTxOpnds(hilText(call.raw()))[0] = f.raw();
   hilTxOpnds(hilText(call.raw()))[4] = neg.raw();
   hilText(call.raw())->TxResultType = DT_SHORT_FLOAT;
+  exprs_call = call.raw();
+  exprs_cat = cat.raw();
+}
+
+void print_exprs() {
+  HilTextId call(exprs_call), cat(exprs_cat);
   PrtExprTree(call.raw(), 0);
   listing_printf("\n");
   PrtExprTree(cat.raw(), 0);
@@ -138,29 +161,110 @@ void fixture_exprs() {
   PrtDescTable();
 }
 
-int usage() {
-  fprintf(stderr, "usage: hiltool dump empty|stmts|exprs\n");
-  return 2;
+// Builds a fixture into the current unit; false for an unknown name.
+bool build_fixture(const char* name) {
+  if (strcmp(name, "empty") == 0) return true;
+  if (strcmp(name, "stmts") == 0) {
+    fixture_stmts();
+    return true;
+  }
+  if (strcmp(name, "exprs") == 0) {
+    fixture_exprs();
+    return true;
+  }
+  return false;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3 || strcmp(argv[1], "dump") != 0) return usage();
-  const char* name = argv[2];
-  if (strcmp(name, "empty") && strcmp(name, "stmts") && strcmp(name, "exprs")) return usage();
-  qrlStorInit(__FILE__, __LINE__);
-  listing_set_stream(stdout);
-  HILCOM* unit = hilInit(0, 0);
+void print_fixture(const char* name, HILCOM* unit) {
   if (strcmp(name, "empty") == 0) {
     PrtHilCom(unit);
     PrtDictTable();
   } else if (strcmp(name, "stmts") == 0) {
-    fixture_stmts();
+    print_stmts();
   } else {
-    fixture_exprs();
+    print_exprs();
+  }
+}
+
+// The copy gets a variable, a statement at the head of its list and a new
+// name for the unit's procedure variable D.17, none of which the source
+// may show.
+void change_copy() {
+  hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "COPIED");
+  HilStmtId s = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+  if (hilComP->FirstStmt) hilLinkStmts(s, HilStmtId(hilComP->FirstStmt));
+  hilComP->FirstStmt = s.raw();
+  if (hilComP->Tables[HIL_TABLE_DI].NextIndex > 17) hilRenameVar(HilDictId(17), "RENAMED");
+}
+
+void print_unit_brief() {
+  PrtDictTable();
+  listing_printf("\nPrtStmtList mode 0:\n");
+  PrtStmtList(0, hilComP->FirstStmt, 0);
+}
+
+int usage() {
+  fprintf(stderr,
+          "usage: hiltool dump empty|stmts|exprs\n"
+          "       hiltool write empty|stmts|exprs FILE\n"
+          "       hiltool read [-s] FILE\n"
+          "       hiltool copy empty|stmts|exprs\n");
+  return 2;
+}
+
+bool fixture_name(const char* name) {
+  return !strcmp(name, "empty") || !strcmp(name, "stmts") || !strcmp(name, "exprs");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const char* cmd = argv[1];
+  bool read = strcmp(cmd, "read") == 0;
+  bool stop = read && argc == 4 && strcmp(argv[2], "-s") == 0;
+  if (read ? argc != (stop ? 4 : 3)
+           : !((strcmp(cmd, "dump") == 0 && argc == 3) || (strcmp(cmd, "copy") == 0 && argc == 3) ||
+               (strcmp(cmd, "write") == 0 && argc == 4)))
+    return usage();
+  if (!read && !fixture_name(argv[2])) return usage();
+  qrlStorInit(__FILE__, __LINE__);
+  ScRegisterHilServices();
+  listing_set_stream(stdout);
+  int rc = 0;
+  if (read) {
+    if (hilGet(argv[argc - 1], stop) != 0) {
+      rc = 1;
+    } else {
+      HILCOM* unit = hilComP;
+      PrtHilCom(unit);
+      PrtDictTable();
+      print_stmts();
+      hilRelease(unit);
+    }
+  } else {
+    HILCOM* unit = hilInit(0, 0);
+    build_fixture(argv[2]);
+    if (strcmp(cmd, "dump") == 0) {
+      print_fixture(argv[2], unit);
+    } else if (strcmp(cmd, "write") == 0) {
+      if (hilPut(argv[3]) != 0) rc = 1;
+    } else {
+      HILCOM* copy = hilCopyComArea(unit);
+      hilComP = copy;
+      change_copy();
+      listing_printf("Source unit:\n");
+      hilComP = unit;
+      print_unit_brief();
+      listing_printf("\nCopy:\n");
+      hilComP = copy;
+      print_unit_brief();
+      hilRelease(copy);
+      hilComP = unit;
+    }
+    listing_flush();
+    hilRelease(unit);
   }
   listing_flush();
-  hilRelease(unit);
   listing_set_stream(nullptr);
-  return 0;
+  return rc;
 }
