@@ -167,7 +167,7 @@ inline HilAuxHost* hilAuxHost() { return hilAuxHostOf(hilComP); }
 // index past the table, or a table that a partial read left without
 // entries).
 inline void* hilEntry(int table, uint32_t i) {
-  if (i == 0 || (int32_t)i > hilComP->Tables[table].MaxIndex) return nullptr;
+  if (i == 0 || i > (uint32_t)hilComP->Tables[table].MaxIndex) return nullptr;
   uint8_t** slots = hilHost(hilComP)->IndexTable[table];
   return slots ? slots[i] : nullptr;
 }

@@ -254,7 +254,7 @@ HilTextId hilCreateTextV(uint32_t op, uint32_t type, ...) {
   va_start(ap, type);
   std::vector<uint32_t> words((size_t)fixed);
   for (int32_t i = 0; i < fixed; ++i) words[(size_t)i] = va_arg(ap, uint32_t);
-  HilTextId t;
+  HilTextId t{};
   if (row.CountOpndPos) {
     uint32_t count = words[(size_t)row.CountOpndPos - 1];
     t = hilCreateText(count, op);
@@ -365,7 +365,7 @@ void PromoteToLong(HilTextId root, HilTextId r, HilDictId v) {
 namespace {
 // One bound of a trip count split into a variable part and a constant.
 struct Split {
-  HilTextId var;
+  HilTextId var{};
   int32_t con = 0;
 };
 Split split_bound(HilTextId x, bool step) {
@@ -418,7 +418,7 @@ HilTextId hilTripCount(HilTextId lo, HilTextId hi, HilTextId st) {
     return finish(imm(n));
   }
   int32_t R = (int32_t)((uint32_t)H.con + (uint32_t)S.con - (uint32_t)L.con);
-  HilTextId V;
+  HilTextId V{};
   bool to_division = false;
   if (H.var && L.var && same_entry_ref(H.var, L.var) && S.var) {
     if (R == 0) return finish(imm(1));
@@ -487,7 +487,7 @@ void hilSetArrayLayout(HilDictId v) {
   }
   HilVariable* var = hilVar(v.raw());
   if (!var || var->h.DictKind != DICT_KIND_VARIABLE) return;
-  HilTextId size_text;
+  HilTextId size_text{};
   uint32_t s = (uint32_t)hil_services.array_elem_size(v, &size_text);
   var = hilVar(v.raw());
   if (var->Flags & HV_IsPadded) s *= 2;
@@ -538,7 +538,7 @@ namespace {
 struct Form {
   std::vector<int64_t> c;
   int64_t k = 0;
-  HilTextId rem;
+  HilTextId rem{};
   explicit Form(uint32_t n) : c(n, 0) {}
   bool constant() const {
     if (rem) return false;
@@ -574,7 +574,7 @@ uint32_t list_dict(LINKED_LIST* vars, uint32_t i) {
 
 // Terms in list order, then the remainder, then the constant.
 HilTextId rebuild(const Form& f, LINKED_LIST* vars) {
-  HilTextId r;
+  HilTextId r{};
   uint32_t i = 0;
   for (LINKED_LIST_NODE* n = LnkListFirst(vars); n && i < f.c.size(); n = LnkListNext(vars, n), ++i) {
     if (!f.c[i]) continue;
@@ -769,7 +769,7 @@ HilTextId SimplifyExpr(HilTextId x) {
   uint32_t n = (uint32_t)LnkListCount(vars);
   HIL_SA_TABLE_ENTRY* table = new_table(n);
   ParseExpr(x, n, vars, table);
-  HilTextId r;
+  HilTextId r{};
   for (uint32_t i = 0; i < n; ++i) {
     if (!table[i].Coefficient) continue;
     HilTextId ref = hilCreateUnary(OP_R_VAL, DT_LONG_INTEGER, HilTextId(list_dict(vars, i)));
