@@ -95,7 +95,8 @@ HILCOM* hilCopyComArea(HILCOM* src) {
     h->IndexTable[t] = static_cast<uint8_t**>(CK_CALLOC((int32_t)slots, sizeof(uint8_t*)));
     if (!h->IndexTable[t]) HIL_REPORT("hilstg", "hilCopyComArea: Unable to obtain space for IndexTable");
     size_t last = 0;
-    for (int32_t i = 1; i < src->Tables[t].NextIndex; ++i)
+    // A table that a partial read left without entries stays without.
+    for (int32_t i = 1; i < src->Tables[t].NextIndex && sh->IndexTable[t]; ++i)
       if (const uint8_t* p = sh->IndexTable[t][i]) h->IndexTable[t][i] = translate(map, last, p);
   }
   c->FirstStmt = src->FirstStmt;

@@ -152,7 +152,7 @@ void put_table(Out& o, HILCOM* u, int t) {
   std::vector<uint32_t> offsets((size_t)n, 0);
   uint8_t** slots = hilHost(u)->IndexTable[t];
   size_t last = 0;
-  for (int32_t i = 1; i < n; ++i) {
+  for (int32_t i = 1; i < n && slots; ++i) {
     const uint8_t* p = slots[i];
     if (!p) continue;
     for (size_t k = 0; k < chunks.size(); ++k) {
@@ -453,11 +453,13 @@ bool read_unit(In& in, int flag, Partial& part) {
 }  // namespace
 
 int32_t hilPutStream(FILE* stream) {
+  if (!hilComP) return -1;
   int64_t n = put_unit(stream);
   return n < 0 || n > INT32_MAX ? -1 : (int32_t)n;
 }
 
 int hilPut(const char* name) {
+  if (!hilComP) return 1;
   std::string tmp = std::string(name) + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");

@@ -67,6 +67,7 @@ void write_sections(SectionWriter& w) {
 }  // namespace
 
 int hilPutSections(const char* name) {
+  if (!hilComP) return 1;
   std::string tmp = std::string(name) + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
