@@ -37,6 +37,8 @@ static_assert(kTailStart + kTailBytes == sizeof(HILCOM));
 constexpr int32_t kMaxIndexLimit = (1 << 22) - 1;
 constexpr uint32_t kMaxHint = 1u << 21;
 constexpr uint32_t kMaxPoolBytes = 1u << 28;
+// The free room of a merged pool: at most its used size or 16 MB.
+constexpr uint32_t kMaxPoolRoom = 1u << 24;
 constexpr uint32_t kMaxFiles = 1u << 16;
 
 uint32_t round8(uint64_t n) { return (uint32_t)((n + 7) & ~(uint64_t)7); }
@@ -355,6 +357,7 @@ bool read_table(In& in, HilUnitStore* store, int t) {
   uint32_t zero = 0, next = 0, max = 0;
   if (!in.u32(zero) || !in.u32(next) || !in.u32(max)) return false;
   if (max >= kMaxPoolBytes || next < 12 || next > max + 1) return in.fail("the pool header is out of range");
+  if (max + 1 - next > (next > kMaxPoolRoom ? next : kMaxPoolRoom)) return in.fail("the pool's free room is out of range");
   if (!in.may_hold(next - 12)) return in.fail("the pool is larger than the file");
   auto* chunk = static_cast<HilPoolHost*>(QRL_CALLOC(max + 1 + offsetof(HilPoolHost, Pool), c->Lifetime, "char"));
   uint8_t* pool = image(chunk);
