@@ -183,13 +183,15 @@ int64_t put_unit(FILE* stream) {
   c.Lifetime = 0;
   c.HilAux = 0;
   c.FileTab = 0;
+  HilUnitHost* h = hilHost(u);
+  // A count without its table would promise entries the file lacks.
+  if (!h->FileTab) c.FileTabCount = 0;
   const auto* b = reinterpret_cast<const uint8_t*>(&c);
   o.put(b, kHeadBytes);
   o.put(b + kTailStart, kTailBytes);
-  HilUnitHost* h = hilHost(u);
   put_block(o, h->TextLocs, 16 * (uint32_t)u->Tables[HIL_TABLE_TX].NextIndex);
   put_block(o, h->StmtLocs, 20 * (uint32_t)u->Tables[HIL_TABLE_ST].NextIndex);
-  put_block(o, h->FileTab, h->FileTab ? 4 * u->FileTabCount : 0);
+  put_block(o, h->FileTab, 4 * c.FileTabCount);
   for (uint32_t code = 0; code < IF_LAST; ++code)
     if (u->IntrinsicDict[code]) {
       o.u32(code);
@@ -433,7 +435,8 @@ bool read_unit(In& in, int flag, Partial& part) {
   used = 20 * (uint64_t)c->Tables[HIL_TABLE_ST].NextIndex;
   if (!in.block(h->StmtLocs, 20 * nst, round8(used))) return false;
   in.section = "the file table";
-  h->FileTab = static_cast<uint32_t*>(QRL_CALLOC(4 * c->FileTabCount + 4, c->Lifetime, "NAME_INDEX"));
+  if (c->FileTabCount)
+    h->FileTab = static_cast<uint32_t*>(QRL_CALLOC(4 * c->FileTabCount, c->Lifetime, "NAME_INDEX"));
   if (!in.block(h->FileTab, 4 * c->FileTabCount, round8(4 * (uint64_t)c->FileTabCount))) return false;
   in.section = "the intrinsic entries";
   for (uint32_t pairs = 0;; ++pairs) {
