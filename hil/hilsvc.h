@@ -4,8 +4,9 @@
 // the HIL, so each service is a hook that its owner registers; a service
 // nobody registered gives the answer of an optimizer that is not there:
 // every boolean option off, no relation lists, no SSA form.  The
-// Scalarizer's three services have no such answer: a builder that needs
-// one while it is unregistered reports it and changes nothing.
+// Scalarizer's services have no such answer: while they are unregistered
+// hilSetArrayLayout reports it and changes nothing, and hilTripCount takes
+// a reference to a literal as a variable part.
 #pragma once
 #include <cstdint>
 
