@@ -7,8 +7,9 @@
 //                             statements as "dump stmts" prints them
 //   hiltool copy NAME         copies the fixture into a unit of its own,
 //                             changes the copy and dumps both
-// The fixtures: "empty" (a new unit), "stmts" (every statement kind) and
-// "exprs" (expression trees).
+// The fixtures: "empty" (a new unit), "stmts" (every statement kind),
+// "exprs" (expression trees) and "builders" (what the expression builders,
+// the linear forms and the array layout make).
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hiltrace.h"
+#include "hil/hilutil.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
@@ -161,6 +163,65 @@ void print_exprs() {
   PrtDescTable();
 }
 
+uint32_t builders_items[6];
+
+void fixture_builders() {
+  HilDictId i = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "I", 0);
+  HilDictId n = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "N", 0);
+  auto ref = [](HilDictId v) { return hilCreateUnary(OP_R_VAL, 0, HilTextId(v.raw())); };
+  auto imm = [](int32_t v) { return hilCreateIntImm(v); };
+  // The builders fold as they go, so the input trees are made by hand.
+  auto raw = [](uint32_t op, HilTextId a, HilTextId b) {
+    HilTextId t = hilCreateText(0, op);
+    hilTxOpnds(hilText(t.raw()))[0] = a.raw();
+    hilTxOpnds(hilText(t.raw()))[1] = b.raw();
+    return t;
+  };
+  // (i + 2) * 3 - i, simplified.
+  builders_items[0] = SimplifyExpr(raw(OP_SUB, raw(OP_MUL, raw(OP_ADD, ref(i), imm(2)), imm(3)), ref(i))).raw();
+  // (4 * i + 6) / 2, simplified.
+  builders_items[1] = SimplifyExpr(raw(OP_DIV, raw(OP_ADD, raw(OP_MUL, imm(4), ref(i)), imm(6)), imm(2))).raw();
+  // The trip counts of (1, 10, 3) and (3, 2 * n, 3).
+  builders_items[2] = hilTripCount(imm(1), imm(10), imm(3)).raw();
+  builders_items[3] = hilTripCount(imm(3), hilCreateBinary(OP_MUL, 0, imm(2), ref(n)), imm(3)).raw();
+  // -7 / 2 and 2147483647 + 1, folded; -2147483648 / -1, built.
+  builders_items[4] = hilCreateBinary(OP_DIV, 0, imm(-7), imm(2)).raw();
+  builders_items[5] = hilCreateBinary(OP_DIV, 0, imm(INT32_MIN), imm(-1)).raw();
+  // REAL*4 A(1:10, 0:4) laid out.
+  HilDictId a = hilCreateVarNamed(DT_SHORT_FLOAT, 2, 0, CLASS_AUTO, "A", 0);
+  HilDescId d = hilCreateArrayDesc(0, 2);
+  HilTextId b[6] = {imm(1), imm(10), imm(10), imm(0), imm(4), imm(5)};
+  auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(d.raw()));
+  ad->Flags = 0x0800;
+  hilBoundItems(ad)[0] = {b[0].raw(), b[1].raw(), 0, b[2].raw()};
+  hilBoundItems(ad)[1] = {b[3].raw(), b[4].raw(), 0, b[5].raw()};
+  hilVar(a.raw())->Descriptor = d.raw();
+  hilSetArrayLayout(a);
+}
+
+void print_builders() {
+  static const char* const titles[6] = {"SimplifyExpr((i + 2) * 3 - i)", "SimplifyExpr((4 * i + 6) / 2)",
+                                        "hilTripCount(1, 10, 3)", "hilTripCount(3, 2 * n, 3)",
+                                        "hilCreateBinary(OP_DIV, -7, 2)",
+                                        "hilCreateBinary(OP_DIV, -2147483648, -1)"};
+  for (int k = 0; k < 6; ++k) {
+    listing_printf("%s:\n", titles[k]);
+    PrtExprTree(builders_items[k], 0);
+    listing_printf("\n");
+  }
+  listing_printf("hilSetArrayLayout(A(1:10, 0:4)):\n");
+  PrtDescTable();
+  PrtDictEntry(hilComP->Tables[HIL_TABLE_DI].NextIndex - 1, 0);
+  auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(1));
+  for (int k = 0; k < ad->Rank; ++k) {
+    listing_printf("\nMultiplier of bound item %d:\n", k);
+    PrtExprTree(hilBoundItems(ad)[k].Multiplier, 0);
+  }
+  listing_printf("\nRelativeVO:\n");
+  PrtExprTree(ad->RelativeVO, 0);
+  listing_printf("\n");
+}
+
 // Builds a fixture into the current unit; false for an unknown name.
 bool build_fixture(const char* name) {
   if (strcmp(name, "empty") == 0) return true;
@@ -172,6 +233,10 @@ bool build_fixture(const char* name) {
     fixture_exprs();
     return true;
   }
+  if (strcmp(name, "builders") == 0) {
+    fixture_builders();
+    return true;
+  }
   return false;
 }
 
@@ -181,6 +246,8 @@ void print_fixture(const char* name, HILCOM* unit) {
     PrtDictTable();
   } else if (strcmp(name, "stmts") == 0) {
     print_stmts();
+  } else if (strcmp(name, "builders") == 0) {
+    print_builders();
   } else {
     print_exprs();
   }
@@ -205,15 +272,15 @@ void print_unit_brief() {
 
 int usage() {
   fprintf(stderr,
-          "usage: hiltool dump empty|stmts|exprs\n"
-          "       hiltool write empty|stmts|exprs FILE\n"
+          "usage: hiltool dump empty|stmts|exprs|builders\n"
+          "       hiltool write empty|stmts|exprs|builders FILE\n"
           "       hiltool read [-s] FILE\n"
-          "       hiltool copy empty|stmts|exprs\n");
+          "       hiltool copy empty|stmts|exprs|builders\n");
   return 2;
 }
 
 bool fixture_name(const char* name) {
-  return !strcmp(name, "empty") || !strcmp(name, "stmts") || !strcmp(name, "exprs");
+  return !strcmp(name, "empty") || !strcmp(name, "stmts") || !strcmp(name, "exprs") || !strcmp(name, "builders");
 }
 }  // namespace
 
