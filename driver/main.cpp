@@ -24,6 +24,7 @@
 #include "ipa/astiipa.h"
 #include "lexer/lexer.h"
 #include "sema/xrefattr.h"
+#include "opt/scutil.h"
 #include "support/qrlstor.h"
 #include "support/wordlist.h"
 
@@ -63,6 +64,8 @@ void driver_setup() {
   // The cross reference reads nodes, tokens and entities through the
   // semantics.
   set_xref_hooks(sema_xref_hooks());
+  // The HIL's builders reach the Scalarizer's utilities through hooks.
+  ScRegisterHilServices();
 }
 
 // The listing of the name just handled is forgotten.

@@ -163,11 +163,13 @@ inline HILAUX* hilAuxOf(HILCOM* c) { return &hilHost(c)->Aux->aux; }
 inline HilAuxHost* hilAuxHostOf(HILCOM* c) { return &hilHost(c)->Aux->host; }
 inline HILAUX* hilAux() { return hilAuxOf(hilComP); }
 inline HilAuxHost* hilAuxHost() { return hilAuxHostOf(hilComP); }
-// The address of entry i of a table of the current unit (null for 0 or an
-// index past the table).
+// The address of entry i of a table of the current unit (null for 0, an
+// index past the table, or a table that a partial read left without
+// entries).
 inline void* hilEntry(int table, uint32_t i) {
-  if (i == 0 || (int32_t)i > hilComP->Tables[table].MaxIndex) return nullptr;
-  return hilHost(hilComP)->IndexTable[table][i];
+  if (i == 0 || i > (uint32_t)hilComP->Tables[table].MaxIndex) return nullptr;
+  uint8_t** slots = hilHost(hilComP)->IndexTable[table];
+  return slots ? slots[i] : nullptr;
 }
 inline TextLoc* hilTextLocs() { return hilHost(hilComP)->TextLocs; }
 inline StmtLoc* hilStmtLocs() { return hilHost(hilComP)->StmtLocs; }

@@ -12,7 +12,12 @@
 // Grown on demand, kept for the run: the unique-name scratch buffer
 // hil_name_buf (standard allocator; freed by the release of the last unit).
 // The dump switches are set and cleared around each table dump.
+//
+// Run (never reset; registered by the layers above, hil/hilsvc.h):
+// hil_services.  Per call (back to 0 when each call returns): the depth of
+// the SSA definitions that a bound follows, hil_ssa_depth.
 #include "hil/hilstate.h"
+#include "hil/hilsvc.h"
 
 #include "hil/hilcom.h"
 
@@ -26,5 +31,37 @@ char* hil_name_buf = nullptr;
 uint32_t hil_name_buf_size = 0;
 bool hil_plain_refs = false;
 bool hil_init_table = false;
+HilServices hil_services = {};
+int32_t hil_ssa_depth = 0;
+
+void hilRegisterServices(const HilServices& s) {
+  auto take = [](auto& slot, auto value) {
+    if (value) slot = value;
+  };
+  take(hil_services.option_bool, s.option_bool);
+  take(hil_services.option_indices, s.option_indices);
+  take(hil_services.new_immediate, s.new_immediate);
+  take(hil_services.literal_value, s.literal_value);
+  take(hil_services.array_elem_size, s.array_elem_size);
+  take(hil_services.ssa_opt_level, s.ssa_opt_level);
+  take(hil_services.ssa_coverage, s.ssa_coverage);
+  take(hil_services.ssa_first_use_of_text, s.ssa_first_use_of_text);
+  take(hil_services.ssa_get_reaching_def, s.ssa_get_reaching_def);
+  take(hil_services.ssa_is_phi, s.ssa_is_phi);
+  take(hil_services.ssa_real_reaching_def, s.ssa_real_reaching_def);
+  take(hil_services.ssa_get_text, s.ssa_get_text);
+  take(hil_services.ssa_stmt_of_text, s.ssa_stmt_of_text);
+}
+
+void hilClearServices() { hil_services = HilServices{}; }
+
+int hilOptionBool(int32_t keyword, uint32_t stmt) {
+  return hil_services.option_bool ? hil_services.option_bool(keyword, stmt) : 0;
+}
+
+int hilOptionIndices(int32_t keyword, uint32_t stmt, uint32_t** list) {
+  *list = nullptr;
+  return hil_services.option_indices ? hil_services.option_indices(keyword, stmt, list) : 0;
+}
 
 bool hilTraceT() { return hilComP && (hilComP->UnitOptions[HIL_TRACE_BYTE] & HIL_TRACE_T); }

@@ -15,3 +15,5 @@ extern uint32_t hil_name_buf_size;
 // The dump switches: plain references, initializer table.
 extern bool hil_plain_refs;
 extern bool hil_init_table;
+// How many SSA definitions the bound being computed follows at present.
+extern int32_t hil_ssa_depth;

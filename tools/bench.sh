@@ -159,5 +159,6 @@ python3 "$(dirname "$0")/specbench.py" "$BUILD"
 
 # The HIL: building a unit of 1,000,000 text items and 200,000 statements
 # through the constructors, and walking it (tools/hilbench), in items per
-# second.
+# second; writing it as a HIL file and reading it back, in megabytes of the
+# unit's HIL per second.
 "$BUILD/hilbench"

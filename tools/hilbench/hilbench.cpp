@@ -1,11 +1,14 @@
 // Builds a HIL unit of 1,000,000 text items in 200,000 statements (each an
 // EVAL of X = A * () + (): five items), then walks every statement and every expression
-// in pre-order, and prints the items per second of each step (best of
+// in pre-order, writes it as a HIL file and reads it back, and prints the
+// items per second of the first two steps and the megabytes per second of
+// the unit's HIL (its pools and source locations) written and read (best of
 // three runs).
 #include <chrono>
 #include <cstdio>
 
 #include "hil/hildict.h"
+#include "hil/hilfile.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
@@ -41,8 +44,8 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 int main() {
   qrlStorInit(__FILE__, __LINE__);
-  double best_build = 1e9, best_walk = 1e9;
-  uint64_t items = 0, stmts = 0;
+  double best_build = 1e9, best_walk = 1e9, best_put = 1e9, best_get = 1e9;
+  uint64_t items = 0, stmts = 0, unit_bytes = 0, file_bytes = 0;
   for (int run = 0; run < 3; ++run) {
     auto t0 = std::chrono::steady_clock::now();
     HILCOM* unit = hilInit(1000, STMTS);
@@ -69,7 +72,25 @@ int main() {
     stmts = (uint64_t)unit->Tables[HIL_TABLE_ST].NextIndex - 1;
     if (walked_items != items) fprintf(stderr, "hilbench: walked %llu of %llu items\n",
                                        (unsigned long long)walked_items, (unsigned long long)items);
+    unit_bytes = 16 * (uint64_t)unit->Tables[HIL_TABLE_TX].NextIndex +
+                 20 * (uint64_t)unit->Tables[HIL_TABLE_ST].NextIndex;
+    for (const HilTable& t : unit->Tables) unit_bytes += (uint64_t)t.TotalNodeSize;
+    FILE* f = tmpfile();
+    int32_t written = hilPutStream(f);
+    auto t3 = std::chrono::steady_clock::now();
+    rewind(f);
+    HILCOM* back = nullptr;
+    if (written < 0 || hilGetStream(f, 0, &back) != 0) {
+      fprintf(stderr, "hilbench: the HIL file did not round-trip\n");
+      return 1;
+    }
+    auto t4 = std::chrono::steady_clock::now();
+    file_bytes = (uint64_t)written;
+    fclose(f);
+    hilRelease(back);
     hilRelease(unit);
+    if (seconds(t2, t3) < best_put) best_put = seconds(t2, t3);
+    if (seconds(t3, t4) < best_get) best_get = seconds(t3, t4);
     if (seconds(t0, t1) < best_build) best_build = seconds(t0, t1);
     if (seconds(t1, t2) < best_walk) best_walk = seconds(t1, t2);
   }
@@ -77,5 +98,9 @@ int main() {
          (unsigned long long)items, (unsigned long long)stmts, best_build, (double)(items + stmts) / best_build);
   printf("hil: walk the statements and their expressions: %.3f s, %.0f items per second\n", best_walk,
          (double)(items + stmts) / best_walk);
+  double mb = (double)unit_bytes / 1e6;
+  printf("hil: write the unit (%.1f MB of pools and locations) as a HIL file of %.1f MB: %.3f s, %.0f MB/s "
+         "(target 100)\n", mb, (double)file_bytes / 1e6, best_put, mb / best_put);
+  printf("hil: read the HIL file back: %.3f s, %.0f MB/s (target 100)\n", best_get, mb / best_get);
   return 0;
 }
