@@ -16,7 +16,10 @@
 #include "sema/expr/query.h"
 #include "sema/intrin/inttable.h"
 #include "sema/intrin/intrinsic.h"
-#include "sema/stmt/pending_s11.h"
+#include "sema/expr/nameref.h"
+#include "sema/stmt/helpers.h"
+#include "sema/stmt/semutl.h"
+#include "sema/stmt/stmt.h"
 #include "sema/stmt/procref.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
@@ -90,7 +93,7 @@ int32_t kind_from_kind_arg(int t, NodeId arg) {
     case TYPE_INTEGER:
     case TYPE_LOGICAL: return check_int_kind(arg);
     case TYPE_REAL: return check_real_kind(arg);
-    case TYPE_COMPLEX: return check_complex_kind(arg);
+    case TYPE_COMPLEX: return check_complex_kind(arg, 0, 0);
     default: fatal_error("Intrinsic_Result: kind");
   }
 }

@@ -5,23 +5,6 @@
 #include "parser/nodes.h"
 #include "sema/entity.h"
 
-// ---- stand-in until issue 27 lands ------------------------------------------
-void arrange_actual_args(NodeId node, int32_t* map) {
-  if (kind_of(node) != AST_FUNCTION_REF) return;
-  int32_t position = 0;
-  for (LinkId l = list_first_link(get_field(node, FLD_function_ref_ast_actual_arg_spec_list)); l; l = link_next(l)) {
-    NodeId arg = link_element(l);
-    if (kind_of(arg) == AST_KEYWORD) {
-      int32_t i = get_field(arg, FLD_keyword_arg_spec_ast_arg_index);
-      if (i >= 0) map[i] = get_field(arg, FLD_keyword_arg_spec_ast_actual_arg).word();
-    } else {
-      map[position++] = arg.word();
-    }
-  }
-}
-
-int32_t check_arg_type_extension(NodeId, int32_t) { return 0; }
-
 // ---- stand-in until issue 28 lands ------------------------------------------
 namespace {
 int32_t pointer_component_at(EntityId type, int depth) {

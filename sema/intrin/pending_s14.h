@@ -5,16 +5,15 @@
 #include <cstdint>
 
 #include "parser/handles.h"
+#include "sema/stmt/procref.h"
 #include "sema/symid.h"
 
 // stand-in until issue 27 (procedure references) lands: the actual
 // arguments of a FUNCTION_REF by dummy position, positional ones in order
 // and KEYWORD ones at their arg_index; map slots past the arguments are
 // left as they are.
-void arrange_actual_args(NodeId node, int32_t* map);
 // stand-in until issue 27 (checks of actual against dummy) lands: no other
 // type is accepted and nothing is converted.
-int32_t check_arg_type_extension(NodeId actual, int32_t dummy_type_kind);
 // stand-in until issue 28 (derived types) lands: whether the derived type
 // has a POINTER component at any depth.
 int32_t has_pointer_component(EntityId derived_type);

@@ -7,6 +7,7 @@
 #include "sema/expr/evaluate.h"
 #include "sema/expr/query.h"
 #include "sema/expr/restrict.h"
+#include "sema/spec/data.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/pending.h"

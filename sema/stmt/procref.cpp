@@ -12,6 +12,7 @@
 #include "diag/xref.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
+#include "sema/expr/funcref.h"
 #include "sema/expr/pending.h"
 #include "sema/fold/optype.h"
 #include "sema/intrin/intrinsic.h"
@@ -217,7 +218,7 @@ int32_t check_stmt_func_call_args(NodeId reference, int32_t a, int32_t b) {
   for (LinkId l = list_first_link(args); l; l = link_next(l)) {
     NodeId e = unwrap_actual(link_element(l));
     if (semexp::kind(e) == AST_NAME) continue;
-    if (!check_stmt_func_body(e, a, b)) result = 0;
+    if (!SemExpCheckStmtFuncBody(e, a, b)) result = 0;
   }
   return result;
 }
