@@ -6,6 +6,7 @@
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "sema/spec/pending.h"
+#include "sema/spec/storage.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/interr.h"

@@ -9,6 +9,7 @@
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/spec/pending.h"
+#include "sema/spec/storage.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/interr.h"
