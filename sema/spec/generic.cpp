@@ -56,7 +56,7 @@ const char* specific_name(EntityId p) {
   return intrinsic ? intrinsic_name(intrinsic) : entity_name_text(p);
 }
 
-const char* spec_text(int32_t spec) { return name_node_text(spec); }
+const char* spec_text(int32_t spec) { return token_node_text(spec); }
 
 // Whether two dummies can be told apart.
 bool dummies_differ(EntityId a, EntityId b) {

@@ -146,7 +146,11 @@ int32_t SemUtlElementOffset(NodeId reference, int32_t* index) {
   int32_t stride = 1, at = 0;
   bool ok = true;
   for_each_element_word(cell(ref, AF_subscripted_ref_ast_section_subscript_list), [&](int32_t s) {
-    EntityId lit = ok && d ? SemExpGetLiteral(s, make_type_kind(TYPE_INTEGER, 4), 0) : NO_ENTITY;
+    EntityId lit;
+    if (ok && d) {
+      lit = EntityId(cell(s, 2));
+      if (!lit || entity_kind(lit) != LITERAL_KIND) lit = SemExpGetLiteral(s, make_type_kind(TYPE_INTEGER, 4), 0);
+    }
     if (!lit) {
       ok = false;
       return;

@@ -24,6 +24,11 @@ inline const char* name_node_text(int32_t name_node) {
   int32_t t = name_token(name_node);
   return t > 0 ? lex_text + lex_tokens[t].text : "";
 }
+// The text of the token of a NAME or operator node (cell 3 of both).
+inline const char* token_node_text(int32_t node) {
+  int32_t t = node > 0 ? cell(node, 3) : 0;
+  return t > 0 ? lex_text + lex_tokens[t].text : "";
+}
 inline int32_t symref(int32_t name_node) { return cell(name_node, AF_name_ast_symref); }
 inline void set_symref(int32_t name_node, int32_t e) { set_cell(name_node, AF_name_ast_symref, e); }
 // The number of elements of a list (0 for none).
