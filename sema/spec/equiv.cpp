@@ -287,7 +287,10 @@ int32_t equiv_object_offset(EntityId e, int32_t object, int* error, int32_t) {
       *error = 1;
     }
   }
-  if (is_debug_keyword("semspcce", cmd_options.fe_debug_list.value)) printf("Offset:%d\n", offset);
+  if (is_debug_keyword("semspcce", cmd_options.fe_debug_list.value)) {
+    printf("Offset:%d\n", offset);
+    fflush(stdout);
+  }
   return offset;
 }
 
