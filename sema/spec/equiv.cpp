@@ -410,6 +410,7 @@ void associate_equiv_stmt(int32_t stmt) {
       propagate_equiv_attributes(x, s);
       if (sym_word(s, equiv_f::count) == 0) point = off;
       EntityId c = sym_ent(x, var_f::equiv_offset);
+      if (c.v <= 0 || entity_kind(c) != LIST_KIND || sym_ent(c, list_f::symbol_reference) != x) return;
       sym_word(x, var_f::equiv_offset) = point - off;
       set_sym_ent(x, var_f::related_equiv, s);
       set_sym_ent(c, list_f::next, sym_ent(s, equiv_f::item_list));

@@ -190,7 +190,7 @@ void check_spec_expr_names() {
       const char* name = entity_name_text(e);
       for (EntityId c = sym_ent(e, var_f::spec_expr_refs); c; c = sym_ent(c, list_f::next))
         spc_report(6531, sym_word(c, list_f::symbol_reference), name);
-      trash_entity_in_current_scope(entity_name(e), e);
+      if (lookup_entity_in_current_scope(entity_name(e)) == e) trash_entity_in_current_scope(entity_name(e), e);
     }
     e = next;
   }
