@@ -79,7 +79,7 @@ void apply_array_spec(EntityId v, int32_t spec, int32_t) {
     if (previous) set_sym_ent(previous, dim_f::next, d);
     else set_sym_ent(v, var_f::dimension_list, d);
     previous = d;
-    size *= extent;
+    size = mul_overflows(size, extent) ? 0 : size * extent;
     ++rank;
   });
   if (rank == 0) return;

@@ -176,6 +176,12 @@ void compute_array_layout(EntityId v) {
       break;
     }
     sym_word(d, dim_f::multiplier) = running;
+    // A size that does not fit in 32 bits becomes 0, as the sizes of the
+    // array specifications do.
+    if (mul_overflows(running, sym_word(d, dim_f::extent))) {
+      running = 0;
+      break;
+    }
     running *= sym_word(d, dim_f::extent);
   }
   sym_word(v, var_f::size) = running;
