@@ -10,9 +10,9 @@
 #include "sema/fold/pending.h"
 #include "sema/symid.h"
 
-// Statement handlers of the declarations, attribute statements, derived
-// types, interfaces, DATA and NAMELIST (stand-ins until the declaration,
-// derived-type, interface and DATA issues land).  Argument: the statement.
+// Statement handlers of the declarations, attribute statements and DATA
+// (stand-ins until the declaration and DATA issues land).  Argument: the
+// statement.
 void spc_type_decl_pass1(int32_t stmt);
 void spc_intent_stmt(int32_t stmt);
 void spc_optional_stmt(int32_t stmt);

@@ -132,7 +132,7 @@ TEST_F(Storage, CommonBlocksWithEquivalenceSets) {
   struct Row {
     const char* what;
     std::vector<Member> members;
-    std::vector<std::pair<const char*, std::initializer_list<int32_t>>> locals;  // declared arrays
+    std::vector<std::pair<const char*, int32_t>> locals;  // declared arrays of one extent
     int32_t (*objects)(Storage*);
     std::string message;
     int32_t block_size;
@@ -140,19 +140,19 @@ TEST_F(Storage, CommonBlocksWithEquivalenceSets) {
       {"A(2), B with (A(2), B)", {{"a", 2}, {"b", 0}}, {},
        [](Storage* t) { return t->equivalence({{sub("a", {2}), nm("b")}}); },
        "4099 Through equivalence the memory location of object 'b' in this common block is invalid.", 8},
-      {"A(2) with (A(1), B(2))", {{"a", 2}}, {{"b", {10}}},
+      {"A(2) with (A(1), B(2))", {{"a", 2}}, {{"b", 10}},
        [](Storage* t) { return t->equivalence({{sub("a", {1}), sub("b", {2})}}); },
        "4100 Through equivalence, 'a' extends the common block to the left, object is ignored.", 0},
-      {"A, B with (B, E(2))", {{"a", 0}, {"b", 0}}, {{"e", {3}}},
+      {"A, B with (B, E(2))", {{"a", 0}, {"b", 0}}, {{"e", 3}},
        [](Storage* t) { return t->equivalence({{nm("b"), sub("e", {2})}}); }, "", 12},
-      {"A with (A, E(1))", {{"a", 0}}, {{"e", {5}}},
+      {"A with (A, E(1))", {{"a", 0}}, {{"e", 5}},
        [](Storage* t) { return t->equivalence({{nm("a"), sub("e", {1})}}); }, "", 20},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     TearDown();
     SetUp();
-    for (auto& [n, extents] : r.locals) real(n, extents);
+    for (auto& [n, extent] : r.locals) real(n, {extent});
     run({common("x", r.members)}, {r.objects(this)});
     EXPECT_EQ(only_message(), r.message);
     EXPECT_EQ(w(block("x"), common_f::size), r.block_size);
