@@ -119,11 +119,11 @@ void check_generic_interfaces(int32_t part) {
       for_each_element_word(cell(stmt, AF_module_procedure_stmt_ast_name_list), consider);
     });
     for_each_element_word(cell(iface, AF_interface_block_ast_interface_body_list), [&](int32_t body) {
-      int32_t stmt = cell(body, AF_unit_ast_unit_stmt);
-      int32_t name_node = node_kind(body) == AST_SUBROUTINE_UNIT ? cell(stmt, AF_subroutine_stmt_ast_name)
-                                                                 : cell(stmt, AF_function_stmt_ast_name);
       int k = node_kind(body);
       if (k != AST_SUBROUTINE_UNIT && k != AST_FUNCTION_UNIT) return;
+      int32_t stmt = cell(body, AF_unit_ast_unit_stmt);
+      int32_t name_node =
+          k == AST_SUBROUTINE_UNIT ? cell(stmt, AF_subroutine_stmt_ast_name) : cell(stmt, AF_function_stmt_ast_name);
       set_symref(name_node, cell(body, AF_unit_ast_symref));
       consider(name_node);
     });
