@@ -189,7 +189,7 @@ enum : int {
 };
 }
 namespace common_f {
-enum : int { hil_dict = 5, size = 6, object_list = 7, last_object = 8, common_attrs = 9 };
+enum : int { hil_dict = 5, size = 6, object_list = 7, last_object = 8, common_attrs = 9, object_count = 10 };
 }
 namespace namelist_f {
 enum : int { hil_dict = 5, member_list = 6, last_object = 7, count = 8 /* 16-bit */ };

@@ -11,6 +11,7 @@
 #include "sema/spec/decl.h"
 #include "sema/spec/data.h"
 #include "sema/spec/pending.h"
+#include "sema/spec/storage.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/interr.h"
@@ -137,7 +138,10 @@ bool pass1_dispatch(int32_t part, int32_t stmt, int32_t previous_link, int32_t l
       break;
     case AST_COMMON_STMT: common_stmt_pass1(stmt); break;
     case AST_INTERFACE:
-      if (spc_langlvl_check(42, stmt, 1) == 0) spc_interface_pass1(stmt, part);
+      // In a BLOCK DATA unit the block is refused by its own message, not
+      // by the scope rule of the language level.
+      if (entity_kind(current_scope()) == BLOCKDATA_KIND) spc_interface_pass1(stmt, part);
+      else if (spc_langlvl_check(42, stmt, 1) == 0) spc_interface_pass1(stmt, part);
       break;
     case AST_DATA_STMT:
       data_stmt_names(stmt);
