@@ -8,6 +8,7 @@
 
 #include "sema/entity.h"
 #include "sema/semspec.h"
+#include "sema/spec/decl.h"  // VOLATILE_DTYPE
 #include "sema/symid.h"
 
 // ---- entity sizes in bytes, as insert_entity makes them ----------------------
@@ -20,9 +21,6 @@ constexpr int32_t NAMELIST_BYTES = 36;
 constexpr int32_t GENERIC_PROCEDURE_BYTES = 52;
 constexpr int32_t GENERIC_OP_BYTES = 32;
 
-// type_attrs bit of a type whose name had the VOLATILE attribute before its
-// definition (the symbol table's attribute tables do not list it).
-inline constexpr uint32_t VOLATILE_DTYPE = 0x200u;
 
 // The storage an object takes in a derived type, a common block or an
 // equivalence set: a descriptor and a word for a pointer, twice the size of

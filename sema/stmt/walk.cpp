@@ -14,6 +14,7 @@
 #include "sema/expr/assign.h"
 #include "sema/spec/data.h"
 #include "sema/spec/pending.h"
+#include "sema/spec/storage.h"
 #include "sema/stmt/io.h"
 #include "sema/expr/designator.h"
 #include "sema/expr/nameref.h"
