@@ -55,7 +55,6 @@ void spc_module_accessibility() {}  // stand-in until the end-of-scope checks la
 void check_scope_declarations() {}  // stand-in until the end-of-scope checks land
 void stmt_func_body_names(int32_t) {}  // stand-in until the end-of-scope checks land
 void set_default_accessibility(EntityId, EntityId) {}  // stand-in until the module issue lands
-void process_use_statements(int32_t) {}  // stand-in until the module issue lands
 void mark_possible_dummy_procedures(EntityId) {}  // stand-in until the procedure-reference issue lands
 void spc_procedure_types(int32_t, EntityId) {}  // stand-in until its issue lands
 void hpf_specification_driver(int32_t) {}  // stand-in until its issue lands

@@ -65,7 +65,6 @@ void check_scope_declarations();
 void stmt_func_body_names(int32_t expr);
 // Statement semantics: module accessibility, USE, dummy procedures.
 void set_default_accessibility(EntityId entity, EntityId module);
-void process_use_statements(int32_t use_stmt_list);
 void mark_possible_dummy_procedures(EntityId scope);
 // Expression semantics and folding.
 inline int SemExpAnalyze(int32_t node, int context) { return SemExpAnalyze(NodeId::from_word(node), context); }
