@@ -1,6 +1,8 @@
 // The entity space and the insertion of entities.
 #include "sema/symtab.h"
 
+#include "sema/module/modfile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -223,5 +225,6 @@ void symtab_release() {
   free(name_scope_stack.slots);
   name_scope_stack = NameScopeStack{};
   value_table_release();
+  module_tables_release();
   symtab = SymtabUnit{};
 }

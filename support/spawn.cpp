@@ -10,7 +10,9 @@
 
 extern char** environ;
 
-int spawn_wait(const std::vector<std::string>& argv) {
+int spawn_wait(const std::vector<std::string>& argv) { return spawn_wait_redirected(argv, -1, -1); }
+
+int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd) {
   if (argv.empty()) {
     errno = EINVAL;
     return SPAWN_NOT_STARTED;
@@ -21,7 +23,12 @@ int spawn_wait(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   fflush(nullptr);
   pid_t pid;
-  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errno = rc;
     return SPAWN_NOT_STARTED;

@@ -12,6 +12,9 @@ enum { SPAWN_NOT_STARTED = -1 };
 // started (errno then tells why).  Buffered standard output and error are
 // flushed first so that the program's output follows ours.
 int spawn_wait(const std::vector<std::string>& argv);
+// The same with the program's standard output and error going to open file
+// descriptors (-1 keeps ours).
+int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd);
 
 // Splits a command text into the words of an argument vector: blanks and
 // tabs separate words; between double quotes blanks belong to the word

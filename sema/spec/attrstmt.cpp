@@ -4,7 +4,8 @@
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/pending.h"
-#include "sema/spec/pending_s09.h"
+#include "sema/module/modfile.h"
+#include "sema/stmt/helpers.h"
 #include "sema/spec/spec.h"
 
 using namespace declutil;

@@ -3,7 +3,8 @@
 #include "sema/intrin/intrinsic.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
-#include "sema/spec/pending_s09.h"
+#include "sema/module/modfile.h"
+#include "sema/stmt/helpers.h"
 #include "sema/spec/spec.h"
 
 using namespace declutil;

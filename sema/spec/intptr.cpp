@@ -5,7 +5,8 @@
 #include "sema/semspec.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
-#include "sema/spec/pending_s09.h"
+#include "sema/module/modfile.h"
+#include "sema/stmt/helpers.h"
 #include "sema/spec/spec.h"
 #include "support/interr.h"
 

@@ -2,6 +2,7 @@
 // subprogram, its scope with implicit map and attribute table, the dummy
 // arguments and the function result, and the procedures of interface bodies.
 #include "diag/xref.h"
+#include "sema/semmod.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
 #include "parser/nametab.h"
