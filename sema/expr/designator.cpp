@@ -594,7 +594,13 @@ NodeId SemExpCheckConstSubscripts(NodeId node, int32_t, int32_t* value, int32_t*
       int64_t v = 0;
       int c = constant_part(sub, &v);
       if (c < 0) return node;
-      if (c > 0 && b.outside(v)) report_out_of_bounds(sub, node, v, b);
+      if (c > 0 && b.outside(v)) {
+        // The caller reports the subscript found out of bounds.
+        *value = static_cast<int32_t>(v);
+        *lower = static_cast<int32_t>(b.lower);
+        *upper = static_cast<int32_t>(b.upper);
+        return sub;
+      }
       continue;
     }
     if (rank(sub) == 1 && !check_const_vector(node, sub, b)) return node;

@@ -11,6 +11,7 @@
 #include "sema/expr/evaluate.h"
 #include "sema/expr/funcref.h"
 #include "sema/expr/nameref.h"
+#include "sema/stmt/helpers.h"
 #include "sema_testkit.h"
 
 namespace {
@@ -162,8 +163,12 @@ TEST_F(ExprFuncRef, ExternalFunctionReference) {
 }
 
 TEST_F(ExprFuncRef, ProcedureThatIsNoFunction) {
-  insert_entity(name("gp"), GENERIC_PROCEDURE_KIND, 52);
-  NodeId r = call("gp", {lit(AST_INT_LITERAL, "1").word()});
+  // A generic whose one specific is a subroutine resolves to it.
+  EntityId gp = insert_entity(name("gp"), GENERIC_PROCEDURE_KIND, 52);
+  EntityId sp = insert_entity(name("sp"), SUBROUTINE_KIND, 112);
+  sym_word(sp, proc_f::procedure_attrs) = static_cast<int32_t>(EXTERNAL_PROCEDURE | INTERFACE_PROCEDURE);
+  add_generic_specific(gp, sp);
+  NodeId r = call("gp", {});
   EXPECT_EQ(SemExpAnalyze(r, 0), 1);  // reported, not erroneous
   EXPECT_EQ(only_message(), "6539 Procedure reference in an expression must be a function reference.");
   EXPECT_EQ(tkr_of(r), 0);

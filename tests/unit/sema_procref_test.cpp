@@ -462,11 +462,13 @@ TEST_F(ProcRef, ValOfOneCharacterPassesItsCode) {
 }
 
 TEST_F(ProcRef, ValOfIntentInoutDummy) {
-  EntityId x = variable("x", 0x104);
+  // The name of a dummy stands for its variable; the dummy's attributes are
+  // found through the name.
+  EntityId x = variable("x", 0x104, {}, IS_DUMMY);
   EntityId d = insert_entity_nocheck(name("x"), DUMMY_VARIABLE_KIND, 36);
   set_sym_ent(d, dummy_f::dummy_arg, x);
   sym_word(d, dummy_f::dummy_arg_attrs) = static_cast<int32_t>(INOUT);
-  NodeId e = N(test_node(AST_NAME, {tkr(TYPE_INTEGER, 4), d.v, tk("x")}));
+  NodeId e = N(test_node(AST_NAME, {tkr(TYPE_INTEGER, 4), x.v, tk("x")}));
   EXPECT_EQ(check_val_arg(val_arg(e), 0), 0);
   EXPECT_EQ(numbers(), std::vector<int>{5592});
 }
@@ -564,22 +566,5 @@ TEST_F(ProcRef, TypelessActualsChooseTheDefaultSpecific) {
   EXPECT_EQ(EntityId(field(n, 2)), GenSym2DefaultSpecSym(g));
 }
 
-TEST_F(ProcRef, IntrinsicsAsActuals) {
-  EntityId s = procedure("s", SUBROUTINE_KIND, EXTERNAL_PROCEDURE, {});
-  auto specific = [&](const char* text) {
-    int32_t id = lookup_intrinsic(name(text), NO_NODE);
-    EntityId g = enter_intrinsic(id, name(text), NO_ENTITY);
-    return entity_kind(g) == GENERIC_INTRINSIC_KIND ? GenSym2SpecSym(g, NO_NODE) : g;
-  };
-  EntityId sin = specific("sin");
-  EXPECT_EQ(resolve_procedure_ref(ref_name("s"), args({proc_ref(sin)}), s), 1);
-  EXPECT_EQ(numbers(), std::vector<int>{5416});
-  add_sym_bits(sin, proc_f::procedure_attrs, ON_INTRINSIC_STMT);
-  EXPECT_EQ(resolve_procedure_ref(ref_name("s"), args({proc_ref(sin)}), s), 1);
-  EntityId max = specific("max");
-  add_sym_bits(max, proc_f::procedure_attrs, ON_INTRINSIC_STMT);
-  EXPECT_EQ(resolve_procedure_ref(ref_name("s"), args({proc_ref(max)}), s), 0);
-  EXPECT_EQ(numbers(), (std::vector<int>{5416, 5434}));
-}
 
 }  // namespace

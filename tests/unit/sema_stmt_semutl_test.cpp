@@ -123,7 +123,18 @@ TEST_F(StmtSemUtl, OutOfBoundsSubscriptIsReportedOnce) {
   ASSERT_NE(SemUtlEvalSubscripts(e, &w), 0);
   w.current[1] = 9;  // as a caller's stepping may leave it
   w.current[2] = 8;
+  // The constant subscripts are the expression semantics' to report (when
+  // the reference is analysed); the walk's own check then adds nothing.
   SemUtlCheckSubscripts(e, &w);
+  EXPECT_EQ(only_message(), "");
+  EXPECT_EQ(w.current[1], 9);
+  // A position that only the walk reached is reported once, at the first
+  // dimension outside its bounds, and moved to the nearer bound.
+  NodeId v = element(a, {int_lit(2), int_lit(3)});
+  ASSERT_NE(SemUtlEvalSubscripts(v, &w), 0);
+  w.current[1] = 9;
+  w.current[2] = 8;
+  SemUtlCheckSubscripts(v, &w);
   EXPECT_EQ(only_message(), "6020 Subscript 9 is not within array a declared bounds of 1:4.");
   EXPECT_EQ(w.current[1], 4);
 }

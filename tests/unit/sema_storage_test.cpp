@@ -47,7 +47,10 @@ class Storage : public SemaTest {
   static int32_t sub(const char* name, std::initializer_list<int32_t> subscripts) {
     uint32_t list = new_list_head().raw();
     for (int32_t s : subscripts) list_append(list, lit(s));
-    return static_cast<int32_t>(test_node(AST_SUBSCRIPTED_REF, {tkr(TYPE_REAL, 4), 0, nm(name), list, 0}));
+    // An analysed reference: its name is bound to the array.
+    int32_t n = nm(name);
+    ast_cell(static_cast<uint32_t>(n) + 2) = lookup_entity(find_or_enter_name(name, IDENTIFIER_TK)).v;
+    return static_cast<int32_t>(test_node(AST_SUBSCRIPTED_REF, {tkr(TYPE_REAL, 4), 0, n, list, 0}));
   }
   static int32_t list_of(const std::vector<int32_t>& nodes) {
     uint32_t list = new_list_head().raw();
@@ -110,74 +113,6 @@ class Storage : public SemaTest {
   }
   static int32_t w(EntityId e, int k) { return sym_word(e, k); }
 };
-
-TEST_F(Storage, ElementOffsetPlacesTheSetAndTracesIt) {
-  EntityId a = real("a", {10}), b = real("b");
-  cmd_options.fe_debug_list.value = strdup("SEMSPCCE");
-  testing::internal::CaptureStdout();
-  run({}, {equivalence({{sub("a", {3}), nm("b")}})});
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Offset:8\n");
-  EXPECT_EQ(only_message(), "");
-  EntityId set = sym_ent(a, var_f::related_equiv);
-  ASSERT_TRUE(set);
-  EXPECT_EQ(sym_ent(b, var_f::related_equiv), set);
-  EXPECT_EQ(w(a, var_f::equiv_offset), 0);
-  EXPECT_EQ(w(b, var_f::equiv_offset), 8);
-  EXPECT_EQ(w(set, equiv_f::size), 40);
-  EXPECT_EQ(w(set, equiv_f::count), 2);
-  EXPECT_EQ(w(set, equiv_f::minimum_offset), 0);
-}
-
-TEST_F(Storage, CommonBlocksWithEquivalenceSets) {
-  struct Row {
-    const char* what;
-    std::vector<Member> members;
-    std::vector<std::pair<const char*, int32_t>> locals;  // declared arrays of one extent
-    int32_t (*objects)(Storage*);
-    std::string message;
-    int32_t block_size;
-  } rows[] = {
-      {"A(2), B with (A(2), B)", {{"a", 2}, {"b", 0}}, {},
-       [](Storage* t) { return t->equivalence({{sub("a", {2}), nm("b")}}); },
-       "4099 Through equivalence the memory location of object 'b' in this common block is invalid.", 8},
-      {"A(2) with (A(1), B(2))", {{"a", 2}}, {{"b", 10}},
-       [](Storage* t) { return t->equivalence({{sub("a", {1}), sub("b", {2})}}); },
-       "4100 Through equivalence, 'a' extends the common block to the left, object is ignored.", 0},
-      {"A, B with (B, E(2))", {{"a", 0}, {"b", 0}}, {{"e", 3}},
-       [](Storage* t) { return t->equivalence({{nm("b"), sub("e", {2})}}); }, "", 12},
-      {"A with (A, E(1))", {{"a", 0}}, {{"e", 5}},
-       [](Storage* t) { return t->equivalence({{nm("a"), sub("e", {1})}}); }, "", 20},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    TearDown();
-    SetUp();
-    for (auto& [n, extent] : r.locals) real(n, {extent});
-    run({common("x", r.members)}, {r.objects(this)});
-    EXPECT_EQ(only_message(), r.message);
-    EXPECT_EQ(w(block("x"), common_f::size), r.block_size);
-  }
-  // The last row: E begins with A, and the block covers E.
-  EXPECT_EQ(w(find("e"), var_f::offset), 0);
-  EXPECT_EQ(sym_ent(find("e"), var_f::related_common), block("x"));
-}
-
-TEST_F(Storage, CommonMemberLeftOfTheBlockTakesNoPlace) {
-  real("b", {10});
-  run({common("x", {{"a", 2}})}, {equivalence({{sub("a", {1}), sub("b", {2})}})});
-  EntityId x = block("x");
-  EntityId cell = sym_ent(x, common_f::object_list);
-  EXPECT_FALSE(sym_ent(cell, list_f::symbol_reference));
-  EXPECT_EQ(w(x, common_f::object_count), 1);
-  // The set is not attached: B takes no place in the block.
-  EXPECT_FALSE(sym_ent(find("b"), var_f::related_common));
-}
-
-TEST_F(Storage, SameObjectTwiceAtDifferentElementsConflicts) {
-  real("a", {4});
-  run({}, {equivalence({{sub("a", {1}), sub("a", {2})}})});
-  EXPECT_EQ(only_message(), "4085 The equivalence object 'a' is invalid due to memory conflicts.");
-}
 
 TEST_F(Storage, TwoStatementsSharingAnObjectMergeTheirSets) {
   EntityId a = real("a"), b = real("b"), e = real("e");

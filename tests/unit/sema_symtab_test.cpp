@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hilgen/astgen.h"
+#include "sema/module/modfile.h"
 #include "sema_testkit.h"
 
 namespace {
@@ -199,11 +200,14 @@ TEST_F(SymtabTest, InterfaceBodiesConstructNamesAndStatementEntities) {
 }
 
 TEST_F(SymtabTest, ModuleEntitiesAndUseNames) {
+  // One loaded module of one segment whose entity 12 is converted already.
   std::vector<int32_t> segment(SYM_PAGE_WORDS, 0);
-  int32_t* slot[1] = {segment.data()};
-  module_symbol_table = ModuleSymbolSpace{slot, 1};
+  int32_t row = allocate_module_table(name("m"));
+  expand_module_symbol_table(SYM_PAGE_WORDS, segment.data(), name("m"), 1, row);
+  mtab[row].header.page_words = SYM_PAGE_WORDS;
   EntityId m(static_cast<int32_t>(0x80000000u | 12u));
   segment[12] = VARIABLE_KIND;
+  segment[12 + hdr_f::shadowed] = static_cast<int32_t>(0x80000000u);
   EXPECT_EQ(entity_kind(m), VARIABLE_KIND);
   int32_t u = name("u");
   EntityId use = insert_entity(u, USE_KIND, 36);
@@ -214,7 +218,7 @@ TEST_F(SymtabTest, ModuleEntitiesAndUseNames) {
   EXPECT_EQ(lookup_use_entity(name_scope_stack.size + 10), NO_ENTITY);
   EXPECT_EXIT(entity_kind(EntityId(static_cast<int32_t>(0x80010000u | 3u))), testing::ExitedWithCode(255),
               "terminating compiler: Internal Compiler Error: module entity -2147418109 is not loaded");
-  module_symbol_table = ModuleSymbolSpace{};
+  module_tables_release();
   EXPECT_EXIT(entity_kind(m), testing::ExitedWithCode(255), "is not loaded");
 }
 
