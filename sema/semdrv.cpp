@@ -2,6 +2,8 @@
 // unit and their recursion over contained units.
 #include "sema/semdrv.h"
 
+#include "sema/expr/semmsg.h"
+
 #include "diag/msglog.h"
 #include "support/trace.h"
 #include "support/options.h"
@@ -55,6 +57,7 @@ void SemDrvAnalyzeUnit() {
   procref_reset_unit();
   create_intrinsic_type_entities();
   reset_module_table();
+  SemMsgResetUnit();
   if (is_unit_node(root)) {
     int kind = ast_cell(static_cast<uint32_t>(root));
     SemDrvPass1(root);

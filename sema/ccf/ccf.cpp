@@ -219,7 +219,13 @@ int32_t ccf_assignment(NodeId statement) {
   NodeId target = node_cell_at(statement, AF_assignment_stmt_ast_variable);
   NodeId value = node_cell_at(statement, AF_assignment_stmt_ast_expr);
   int32_t value_ok = SemExpCheckContext(value, CCF_VALUE, 0);
+  // Analysing the target binds its name, which marks the variable as
+  // referenced; for a CCF variable that mark means its value was used, so
+  // the target's own analysis must not set it.
+  EntityId before = kind(target) == AST_NAME ? lookup_entity(name_index_of(target).word()) : NO_ENTITY;
+  bool was_referenced = before && entity_kind(before) == VARIABLE_KIND && (variable_attrs(before) & IS_REFERENCED);
   int32_t target_ok = SemExpCheckContext(target, CCF_TARGET, 0);
+  if (before && entity_kind(before) == VARIABLE_KIND && !was_referenced) variable_attrs(before) &= ~IS_REFERENCED;
   if (!value_ok || !target_ok) return 0;
   EntityId v = variable_of(target);
   if (!v) return 0;

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "diag/msglog.h"
 #include "support/options.h"
@@ -160,6 +161,22 @@ std::string default_logical_kind_text() { return SemMsgKindText(default_logical_
   void name(int32_t node) { report(message, node); }
 #include "sema/expr/semmsg.def"
 #undef REPORTER
+
+namespace {
+// Unit lifetime (SemMsgResetUnit): the implied DOs already reported as too
+// long.  The evaluator and the shape queries may each count one implied DO
+// several times; its message is given once.
+std::vector<int32_t> long_implied_dos;
+}  // namespace
+
+void SemMsgImpliedDoTooManyIterations(int32_t node) {
+  for (int32_t n : long_implied_dos)
+    if (n == node) return;
+  long_implied_dos.push_back(node);
+  report(6001, node);
+}
+
+void SemMsgResetUnit() { std::vector<int32_t>().swap(long_implied_dos); }
 
 void SemMsgSubscriptOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper) {
   report(6020, node, {number(value), designator_name(array_ref), number(lower), number(upper)});

@@ -14,6 +14,9 @@
 #define REPORTER(name, message) void name(int32_t node);
 #include "sema/expr/semmsg.def"
 #undef REPORTER
+// 6001 once per implied DO; the set is emptied at the start of a unit.
+void SemMsgImpliedDoTooManyIterations(int32_t node);
+void SemMsgResetUnit();
 
 void SemMsgSubscriptOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper);
 void SemMsgFinalValueOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper);

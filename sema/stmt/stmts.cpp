@@ -189,7 +189,15 @@ void stmt_return(NodeId stmt) {
 }
 
 void stmt_stop(NodeId stmt) {
-  if (NodeId code = get_field(stmt, FLD_stop_stmt_ast_literal)) check_stop_code(code);
+  if (NodeId code = get_field(stmt, FLD_stop_stmt_ast_literal)) {
+    check_stop_code(code);
+    return;
+  }
+  // A CCF STOP without a code stops the pre-pass too.
+  if (ccf_pass_state != 1) return;
+  if (ccf_line_ignored(static_cast<int32_t>(pos_line(token_record(left_token(stmt)).pos.start)))) return;
+  printf("%s", "STOP \n");
+  ccf_stop_flag = 1;
 }
 
 void stmt_pause(NodeId stmt) {
