@@ -281,9 +281,17 @@ extern ModuleSymbolSpace module_symbol_table;
 [[noreturn]] void module_entity_missing(int32_t n);
 
 // The first word of entity e.
+// Stops the compiler for an entity number beyond the pages of the space (a
+// damaged module file can hold one).
+[[noreturn]] void entity_out_of_range(int32_t n);
+
 inline int32_t* entity_words(EntityId e) {
   int32_t n = e.v;
-  if (n >= 0) return sym_pages.pages[n >> 16] + (n & 0xffff);
+  if (n >= 0) {
+    int32_t page = n >> 16;
+    if (page >= sym_pages.slot_count || !sym_pages.pages[page]) entity_out_of_range(n);
+    return sym_pages.pages[page] + (n & 0xffff);
+  }
   uint32_t seg = (static_cast<uint32_t>(n) & 0x7fffffffu) >> 16;
   if (seg >= static_cast<uint32_t>(module_symbol_table.count) || !module_symbol_table.segments[seg])
     module_entity_missing(n);

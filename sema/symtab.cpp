@@ -38,6 +38,12 @@ ModuleSymbolSpace module_symbol_table;
 SymtabUnit symtab;
 NameScopeStack name_scope_stack;
 
+void entity_out_of_range(int32_t n) {
+  char text[96];
+  snprintf(text, sizeof text, "Internal Compiler Error: entity %d is outside the symbol table", n);
+  fatal_error(text);
+}
+
 void module_entity_missing(int32_t n) {
   char text[96];
   snprintf(text, sizeof text, "Internal Compiler Error: module entity %d is not loaded", n);

@@ -450,6 +450,12 @@ void report_damaged_module(int32_t row) {
   MTabEntry& m = mtab[row];
   if (m.damage_reported) return;
   m.damage_reported = true;
+  // While the file is being loaded the damage is a load error: the USE
+  // statement reports it, and the module imports nothing.
+  if (m.stamp == 0) {
+    m.status |= MOD_READ_ERROR;
+    return;
+  }
   log_at(5368, m.defn_ai, text_of(m.name));
 }
 
@@ -489,7 +495,13 @@ int32_t load_module(int32_t n) {
     mtab[row].status |= MOD_READ_ERROR;
     return row;
   }
-  uint8_t* image = static_cast<uint8_t*>(malloc(bytes.size()));
+  // The image reaches to the end of the last segment its entity pages
+  // begin, zero-filled, so that every word of a loaded segment (a number
+  // that a damaged file left unconverted among them) lies inside it.
+  uint64_t segments = (static_cast<uint64_t>(h.page_words) + MODULE_SEGMENT_WORDS - 1) / MODULE_SEGMENT_WORDS;
+  uint64_t span = h.pages_offset + segments * MODULE_SEGMENT_WORDS * 4;
+  size_t capacity = static_cast<size_t>(span > bytes.size() ? span : bytes.size());
+  uint8_t* image = static_cast<uint8_t*>(calloc(1, capacity));
   if (!image) {
     mtab[row].status |= MOD_NO_MEMORY;
     return row;
