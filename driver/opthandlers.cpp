@@ -504,9 +504,12 @@ void handle_langlvl(int node, OPTION_RECORD* o, int) {
                  : level == "90STD"  ? 514
                  : level == "90EXT"  ? 516
                                      : 0;
-  if (code)
+  if (code) {
     store_int_option(o, OPTF_langlvl, code);
-  else
+    // FORTRAN 77 has no zero-sized arrays (the keyword table's row for the
+    // level says so too).
+    if (code == 258) store_int_option(o, OPTF_zerosize, 0);
+  } else
     report_node(s1, 2028, N(s1)->text, "LANGLVL");
   int s2 = N(s1)->next;
   if (!s2) return;
