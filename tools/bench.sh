@@ -162,3 +162,9 @@ python3 "$(dirname "$0")/specbench.py" "$BUILD"
 # second; writing it as a HIL file and reading it back, in megabytes of the
 # unit's HIL per second.
 "$BUILD/hilbench"
+
+# The semantic analysis: lines per second and peak memory of -quit=sem on a
+# generated source and its half, folding a PARAMETER of a million
+# elements, and 200 units each using one variable of a module of 20,000
+# (tools/sembench.py).
+python3 "$(dirname "$0")/sembench.py" "$BUILD"
