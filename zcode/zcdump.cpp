@@ -96,7 +96,7 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
         want = 12 + 4 * get(p + off + 8, 'w');
       if (!bad && len != want) d.problem(st, off, "wrong length %u", len), bad = true;
       if (len < 4 || len > size - off) {
-        if (!bad) d.problem(st, off, "wrong length %u", len);
+        if (!bad) d.problem(st, off, "wrong length %u, %u bytes left", len, size - off);
         d.line("%s\n", text.c_str());
         break;
       }

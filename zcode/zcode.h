@@ -17,7 +17,10 @@ struct ZC_PARAMS {
   uint32_t link;  // 1 DYNAMIC
   uint32_t linkinfo, stackprobes;
 };
+// The unit's block, or, when the unit's HIL left it unfilled, the block
+// formed from the options record.
 ZC_PARAMS zc_params_of(const HILCOM* unit);
+ZC_PARAMS zc_params_from_options(const struct OPTION_RECORD& options);
 
 // The compilation's state that the unit translation adds to: the current
 // unit's parameters, the highest label number, the linkage value, and the

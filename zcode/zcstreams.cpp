@@ -162,9 +162,27 @@ void dump_streams() {
 
 }  // namespace
 
-ZC_PARAMS zc_params_of(const HILCOM* unit) {
+ZC_PARAMS zc_params_from_options(const OPTION_RECORD& o) {
   ZC_PARAMS p{};
-  if (!unit) return p;
+  p.arch = (uint32_t)o.arch.value;
+  p.flags = (uint8_t)((o.optimize.value & 3) | (o.list.value & 1) << 2 |
+                      (o.profile_support.value != 0) << 3 | (o.dbg.value & 1) << 4);
+  p.build = (uint32_t)o.build.value;
+  p.call = (uint32_t)o.call.value;
+  p.fastfloat = (uint32_t)o.fastfloat.value;
+  p.fastint = (uint32_t)o.fastint.value;
+  p.floatwait = (uint32_t)o.floatwait.value;
+  p.link = (uint32_t)o.link.value;
+  p.linkinfo = (uint32_t)o.linkinfo.value;
+  p.stackprobes = (uint32_t)o.stackprobes.value;
+  return p;
+}
+
+ZC_PARAMS zc_params_of(const HILCOM* unit) {
+  // A block that the unit's HIL did not fill (its arch word, never 0 once
+  // filled, is 0) is formed from the options record by the same rule.
+  if (!unit || word_at(unit->UnitParams) == 0) return zc_params_from_options(file_options);
+  ZC_PARAMS p{};
   const uint8_t* b = unit->UnitParams;
   p.arch = word_at(b);
   p.flags = b[4];
@@ -228,17 +246,11 @@ const char* zc_backend_program() {
   return program.c_str();
 }
 
-int zc_run_backend(const char* options, int flags, const char*) {
-  std::vector<std::string> argv = {zc_backend_program()};
-  // The option text is split into words; the names follow.
-  for (const char* p = options; *p;) {
-    while (*p == ' ') ++p;
-    const char* q = p;
-    while (*q && *q != ' ') ++q;
-    if (q > p) argv.emplace_back(p, (size_t)(q - p));
-    p = q;
-  }
-  (void)flags;
+namespace {
+
+// Runs the back end over the four channels with the option words; see
+// zc_run_backend.
+int run_backend(std::vector<std::string> argv) {
   for (int s = 0; s < ZC_STREAM_COUNT; ++s) argv.push_back(zc_channel_name(s));
   fflush(nullptr);
   for (int s = 0; s < ZC_STREAM_COUNT; ++s) {
@@ -257,7 +269,7 @@ int zc_run_backend(const char* options, int flags, const char*) {
   } else if (rc == 20) {
     internal_warning("Not enough system resources to run back end", 20);
   } else if (rc != 0) {
-    zc_close_channels(1);
+    // Ends the process; its exit hooks remove the channels.
     internal_error(argv[0].c_str(), rc);
   }
   // Only the files that exist are opened again (a memory channel that never
@@ -273,6 +285,20 @@ int zc_run_backend(const char* options, int flags, const char*) {
     ch->file = fd;
   }
   return rc;
+}
+
+}  // namespace
+
+int zc_run_backend(const char* options, int, const char*) {
+  std::vector<std::string> argv = {zc_backend_program()};
+  for (const char* p = options; *p;) {
+    while (*p == ' ') ++p;
+    const char* q = p;
+    while (*q && *q != ' ') ++q;
+    if (q > p) argv.emplace_back(p, (size_t)(q - p));
+    p = q;
+  }
+  return run_backend(argv);
 }
 
 int zc_finish(int flags, const char* base, const char* object_name) {
@@ -316,13 +342,14 @@ int zc_finish(int flags, const char* base, const char* object_name) {
   if (flags & (ZC_FLAG_OBJECT | ZC_FLAG_LISTING)) {
     // The object is asked for by its exact name (-c -o q.o gives q.o); the
     // listing after the base name.
-    std::string text;
-    if (flags & ZC_FLAG_OBJECT) text += std::string(" -O ") + object_name;
-    if (flags & ZC_FLAG_LISTING) text += std::string(" -A ") + base + ".asm";
+    // The names stay whole words, blanks and all.
+    std::vector<std::string> argv = {zc_backend_program()};
+    if (flags & ZC_FLAG_OBJECT) argv.insert(argv.end(), {"-O", object_name});
+    if (flags & ZC_FLAG_LISTING) argv.insert(argv.end(), {"-A", std::string(base) + ".asm"});
     int level = zc_params.flags & 3;
-    text += level == 1 || level == 2 ? " -I 3 " : " -I 0 ";
-    if (flags & ZC_FLAG_SHARED) text += " -m";
-    rc = zc_run_backend(text.c_str(), flags, base);
+    argv.insert(argv.end(), {"-I", level == 1 || level == 2 ? "3" : "0"});
+    if (flags & ZC_FLAG_SHARED) argv.push_back("-m");
+    rc = run_backend(argv);
   }
   zc_close_channels((flags & ZC_FLAG_KEEP) ? 0 : 1);
   return rc;
