@@ -196,7 +196,12 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
       d.line("%s\n", text.c_str());
       off += len;
     }
-    if (in_proc) d.problem(st, proc.start, "ENT without END");
+    if (in_proc) {
+      d.problem(st, proc.start, "ENT without END");
+      for (auto& j : proc.jumps)
+        if (!proc.labels.count(j.first))
+          d.problem(st, j.second, "jump to label %u not in its procedure", j.first);
+    }
     if (!eof) d.problem(st, size, "no EOF");
   }
   max_id = syms > lits ? syms : lits;
