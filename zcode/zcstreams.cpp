@@ -36,6 +36,7 @@ const char kBackEnd[] = "tq32.exe";
 // 0's EOF, so that the rewritten header keeps its size.
 uint32_t header_src_count;
 HILCOM* header_unit;
+std::string header_source;  // the source's name, for a unit without a file table
 
 uint32_t word_at(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
@@ -52,19 +53,19 @@ const char* file_name(HILCOM* unit, uint32_t i) {
   return msg_files[i].name ? msg_files[i].name : "";
 }
 
-void write_src(HILCOM* unit, uint32_t i, const char* fallback) {
-  const char* name = file_count(unit) > i ? file_name(unit, i) : fallback;
+void write_src(HILCOM* unit, uint32_t i) {
+  const char* name = file_count(unit) > i ? file_name(unit, i) : header_source.c_str();
   uint32_t len = (uint32_t)strlen(name);
   zc_emit_BUNAMED(ZC_OP_SRC, i, len, zc_pool_add(len, name));
 }
 
 // The SRC records and the nine DEF records; `first` the first writing.
-void write_header(HILCOM* unit, const char* source, bool first) {
+void write_header(HILCOM* unit, bool first) {
   if (first) {
     header_src_count = file_count(unit);
     if (header_src_count == 0) header_src_count = 1;
   }
-  for (uint32_t i = 0; i < header_src_count; ++i) write_src(unit, i, source);
+  for (uint32_t i = 0; i < header_src_count; ++i) write_src(unit, i);
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_SYM, 0, zc_symbol_count);
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_TYP, 0, zc_type_count);
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_LIT, 0, zc_literal_count);
@@ -104,8 +105,18 @@ void write_unit_info() {
   zc_emit_BUINFO(ZC_OP_INFO, 0, 20, zc_pool_add(20, block));
 }
 
-void write_min_max(const ZcMinMaxProc& m, bool is_max) {
-  uint32_t a = ++zc_highest_label, b = ++zc_highest_label;
+// The two labels of each MAX and MIN routine, taken before the label count
+// is written so that the count covers them.
+std::vector<uint32_t> min_max_labels;
+
+void take_min_max_labels() {
+  min_max_labels.clear();
+  for (int i = 0; i < 2 * (zc_max_count + zc_min_count); ++i)
+    min_max_labels.push_back(++zc_highest_label);
+}
+
+void write_min_max(const ZcMinMaxProc& m, bool is_max, int k) {
+  uint32_t a = min_max_labels[2 * k], b = min_max_labels[2 * k + 1];
   zc_emit_id(ZC_OP_ENT, m.proc);
   zc_emit_id(ZC_OP_PSTR, m.arg1);
   zc_emit_id(ZC_OP_PSTR, m.arg2);
@@ -210,7 +221,8 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
   zc_open_channels(flags & (ZC_FLAG_KEEP | ZC_FLAG_SHARED), source_name);
   for (int s = 0; s < ZC_STREAM_COUNT; ++s) zc_fileoff[s] = 0;
   zc_init(0, nullptr);
-  write_header(unit, source_name, true);
+  header_source = source_name;
+  write_header(unit, true);
   write_name_info(2, zc_params.build == 1 ? "_dllentry" : "_exeentry");
   write_unit_info();
   if (zc_params.linkinfo == 1) {
@@ -306,6 +318,7 @@ int zc_finish(int flags, const char* base, const char* object_name) {
   if (zc_stream_depth() > 0) zc_stream(ZC_POP);
   zc_stream(ZC_HEADER);
   write_tables();
+  take_min_max_labels();
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_LAB, 1, zc_highest_label);
   zc_stream(ZC_POP);
   // The header again, over the first, with the final counts.
@@ -314,22 +327,23 @@ int zc_finish(int flags, const char* base, const char* object_name) {
     internal_error("untable to reposition header file for update", 0);
   zc_fileoff[ZC_HEADER] = 0;
   zc_stream(ZC_HEADER);
-  write_header(hilComP ? hilComP : header_unit, "", false);
+  write_header(hilComP ? hilComP : header_unit, false);
   zc_stream(ZC_POP);
   if (CommSeek(zc_fileptr[ZC_HEADER], end, 0) != 0)
     internal_error("untable to reposition header file for update", 0);
   zc_fileoff[ZC_HEADER] = end;
   zc_stream(ZC_HEADER);
   HILCOM* last = hilComP ? hilComP : header_unit;
-  for (uint32_t i = header_src_count; i < file_count(last); ++i) write_src(last, i, "");
+  for (uint32_t i = header_src_count; i < file_count(last); ++i) write_src(last, i);
   zc_emit_BU2(ZC_OP_EOF, 0, 0);
   zc_stream(ZC_POP);
   zc_stream(ZC_INIT);
   zc_emit_BU2(ZC_OP_EOF, 0, 0);
   zc_stream(ZC_POP);
   zc_stream(ZC_CODE);
-  for (int i = 0; i < zc_max_count; ++i) write_min_max(zc_max_procs[i], true);
-  for (int i = 0; i < zc_min_count; ++i) write_min_max(zc_min_procs[i], false);
+  for (int i = 0; i < zc_max_count; ++i) write_min_max(zc_max_procs[i], true, i);
+  for (int i = 0; i < zc_min_count; ++i)
+    write_min_max(zc_min_procs[i], false, zc_max_count + i);
   zc_emit_BU2(ZC_OP_EOF, 0, 0);
   zc_stream(ZC_POP);
   if (CommWrite(zc_pool, (int32_t)zc_pool_size, zc_fileptr[ZC_POOL]) != (int32_t)zc_pool_size)
