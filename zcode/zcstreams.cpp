@@ -346,7 +346,8 @@ int zc_finish(int flags, const char* base, const char* object_name) {
     write_min_max(zc_min_procs[i], false, zc_max_count + i);
   zc_emit_BU2(ZC_OP_EOF, 0, 0);
   zc_stream(ZC_POP);
-  if (CommWrite(zc_pool, (int32_t)zc_pool_size, zc_fileptr[ZC_POOL]) != (int32_t)zc_pool_size)
+  if (zc_pool_size > 0 &&
+      CommWrite(zc_pool, (int32_t)zc_pool_size, zc_fileptr[ZC_POOL]) != (int32_t)zc_pool_size)
     internal_error("unable to write string pool", 0);
   zc_fileoff[ZC_POOL] += (int32_t)zc_pool_size;
   intr_finish();

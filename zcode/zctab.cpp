@@ -103,6 +103,7 @@ ZC_TYPE* zc_new_type() {
 }
 
 uint32_t zc_pool_add(uint32_t length, const void* bytes) {
+  if (length == 0) return zc_pool_size;
   if (zc_pool_size + (uint64_t)length > zc_pool_capacity) {
     uint64_t cap = zc_pool_capacity ? zc_pool_capacity : (uint32_t)kPoolStep;
     while (zc_pool_size + (uint64_t)length > cap) cap += kPoolStep;
