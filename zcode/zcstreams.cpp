@@ -35,37 +35,40 @@ const char kBackEnd[] = "tq32.exe";
 // The SRC records of the first header; files met later go before stream
 // 0's EOF, so that the rewritten header keeps its size.
 uint32_t header_src_count;
-HILCOM* header_unit;
 std::string header_source;  // the source's name, for a unit without a file table
 
 uint32_t word_at(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-// The source files of the compilation: the unit's file table, else the
-// front end's file table of the source file.
-uint32_t file_count(HILCOM* unit) {
-  if (unit && unit->FileTabCount > 0) return unit->FileTabCount;
-  return msg_files_count > 0 ? (uint32_t)msg_files_count : 0;
-}
-const char* file_name(HILCOM* unit, uint32_t i) {
-  if (unit && unit->FileTabCount > 0) return hilFileName(unit, i);
-  return msg_files[i].name ? msg_files[i].name : "";
+// The source files of the compilation, copied from the current unit when
+// it becomes current (the driver releases a unit after its translation):
+// the unit's file table, else the front end's file table of the source
+// file, else the source's name.
+std::vector<std::string> source_files;
+
+void take_source_files(HILCOM* unit) {
+  std::vector<std::string> files;
+  if (unit && unit->FileTabCount > 0) {
+    for (uint32_t i = 0; i < unit->FileTabCount; ++i) files.push_back(hilFileName(unit, i));
+  } else {
+    for (int32_t i = 0; i < msg_files_count; ++i)
+      files.push_back(msg_files[i].name ? msg_files[i].name : "");
+  }
+  if (files.empty()) files.push_back(header_source);
+  if (files.size() >= source_files.size()) source_files = files;
 }
 
-void write_src(HILCOM* unit, uint32_t i) {
-  const char* name = file_count(unit) > i ? file_name(unit, i) : header_source.c_str();
-  uint32_t len = (uint32_t)strlen(name);
-  zc_emit_BUNAMED(ZC_OP_SRC, i, len, zc_pool_add(len, name));
+void write_src(uint32_t i) {
+  const std::string& name = i < source_files.size() ? source_files[i] : header_source;
+  uint32_t len = (uint32_t)name.size();
+  zc_emit_BUNAMED(ZC_OP_SRC, i, len, zc_pool_add(len, name.data()));
 }
 
 // The SRC records and the nine DEF records; `first` the first writing.
-void write_header(HILCOM* unit, bool first) {
-  if (first) {
-    header_src_count = file_count(unit);
-    if (header_src_count == 0) header_src_count = 1;
-  }
-  for (uint32_t i = 0; i < header_src_count; ++i) write_src(unit, i);
+void write_header(bool first) {
+  if (first) header_src_count = (uint32_t)source_files.size();
+  for (uint32_t i = 0; i < header_src_count; ++i) write_src(i);
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_SYM, 0, zc_symbol_count);
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_TYP, 0, zc_type_count);
   zc_emit_BU3(ZC_OP_DEF, ZC_TAB_LIT, 0, zc_literal_count);
@@ -214,7 +217,6 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
   zc_function_count = zc_max_syma = zc_max_symb = 0;
   zc_dbg_sym_count = zc_dbg_types_written = zc_dbg_last_type = zc_dbg_block_count = 0;
   zc_params = zc_params_of(unit);
-  header_unit = unit;
   zc_linkage = zc_params.call == 1 ? 4 : 1;
   intr_init(zc_params.call == 1);
   // Flag 32 (syslink) has no meaning for the channels.
@@ -222,7 +224,9 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
   for (int s = 0; s < ZC_STREAM_COUNT; ++s) zc_fileoff[s] = 0;
   zc_init(0, nullptr);
   header_source = source_name;
-  write_header(unit, true);
+  source_files.clear();
+  take_source_files(unit);
+  write_header(true);
   write_name_info(2, zc_params.build == 1 ? "_dllentry" : "_exeentry");
   write_unit_info();
   if (zc_params.linkinfo == 1) {
@@ -241,6 +245,7 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
 int hw_unit(void*, HILCOM* unit, int, int) {
   hilComP = unit;
   zc_params = zc_params_of(unit);
+  take_source_files(unit);
   zc_init(0, nullptr);
   zc_stream(ZC_CODE);
   return 0;
@@ -327,14 +332,13 @@ int zc_finish(int flags, const char* base, const char* object_name) {
     internal_error("untable to reposition header file for update", 0);
   zc_fileoff[ZC_HEADER] = 0;
   zc_stream(ZC_HEADER);
-  write_header(hilComP ? hilComP : header_unit, false);
+  write_header(false);
   zc_stream(ZC_POP);
   if (CommSeek(zc_fileptr[ZC_HEADER], end, 0) != 0)
     internal_error("untable to reposition header file for update", 0);
   zc_fileoff[ZC_HEADER] = end;
   zc_stream(ZC_HEADER);
-  HILCOM* last = hilComP ? hilComP : header_unit;
-  for (uint32_t i = header_src_count; i < file_count(last); ++i) write_src(last, i);
+  for (uint32_t i = header_src_count; i < source_files.size(); ++i) write_src(i);
   zc_emit_BU2(ZC_OP_EOF, 0, 0);
   zc_stream(ZC_POP);
   zc_stream(ZC_INIT);
