@@ -9,7 +9,8 @@
 // intr_finish): the symbol and type tables and their counts, the literal
 // count, the integer-literal chains, the zero literals by type, the scalar
 // types, the zc parameters, the linkage value, the highest label number,
-// the header counts, the first header's SRC count, lib_entry's chains, the
+// the header counts, the first header's SRC count, the copied source-file
+// names and the source's name, the MAX and MIN labels, lib_entry's chains, the
 // procedure-name chains, the math-constant ids and the MAX and MIN
 // routines.
 //
