@@ -28,11 +28,12 @@ char channel_names[ZC_STREAM_COUNT][COMM_NAME_SIZE];
 const int kMaxTags = 1000;
 
 void kept_name(char* buf, const char* source_name, const char* suffix) {
+  // The source's last path component: the streams go to the TMP directory.
   const char* base = strrchr(source_name, '/');
   base = base ? base + 1 : source_name;
   const char* dot = strrchr(base, '.');
-  int stem = dot ? (int)(dot - source_name) : (int)strlen(source_name);
-  int n = snprintf(buf, COMM_NAME_SIZE, "%.*s%s", stem, source_name, suffix);
+  int stem = dot ? (int)(dot - base) : (int)strlen(base);
+  int n = snprintf(buf, COMM_NAME_SIZE, "%.*s%s", stem, base, suffix);
   if (n < 0 || n >= COMM_NAME_SIZE) CommError(COMM_ERR_NAME, 1);
 }
 

@@ -7,7 +7,8 @@ A case is one file NAME.case:
     cmd: yf90 -c p.f90          one or more commands, run in order, no shell;
     cmd: ./p                    the word yf90 is the compiler under test, the
                                 word bnd386 our linker beside it, the word
-                                hiltool the HIL test program (--hiltool)
+                                hiltool the HIL test program (--hiltool), the
+                                word zcdump the Z-code stream dump (--zcdump)
     env: NAME=VALUE             environment for the commands (repeatable);
                                 $WORK in a value is the case's work directory
     rc: 0                       expected exit code of the last command
@@ -192,6 +193,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
     ap.add_argument("--hiltool", help="the HIL test program, run for the word hiltool")
+    ap.add_argument("--zcdump", help="the Z-code stream dump, run for the word zcdump")
     ap.add_argument("case")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
     ap.add_argument("--update", action="store_true",
@@ -222,6 +224,8 @@ def main():
                 argv[0] = yf90
             elif argv and argv[0] == "hiltool" and args.hiltool:
                 argv[0] = os.path.abspath(args.hiltool)
+            elif argv and argv[0] == "zcdump" and args.zcdump:
+                argv[0] = os.path.abspath(args.zcdump)
             res = subprocess.run(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=120)
         out = res.stdout.decode("utf-8", "replace") if res else ""

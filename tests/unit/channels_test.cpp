@@ -347,22 +347,21 @@ TEST_F(Channels, TableKeptNames) {
   }
   for (const char* k : kept) EXPECT_TRUE(fs::exists(in_tmp(k))) << k;
   EXPECT_EQ(read_file(in_tmp("p.Z")), "2");
-  fs::create_directory(in_tmp("a.b"));
+  // The kept names use the source's last path component, since the streams
+  // go to the TMP directory; a '.' in a directory is no extension.
   ASSERT_EQ(zc_open_channels(ZC_FLAG_KEEP, "a.b/noext"), 0);
-  EXPECT_STREQ(zc_channel_name(2), "a.b/noext.Z");
+  EXPECT_STREQ(zc_channel_name(2), "noext.Z");
   zc_close_channels(1);
-  // In shared memory the directory's '/' cannot stay in the block's name.
   std::string sub = "k" + std::to_string(getpid()) + ".d";
-  fs::create_directory(in_tmp(sub));
-  ASSERT_EQ(zc_open_channels(ZC_FLAG_KEEP | ZC_FLAG_SHARED, (sub + "/p.f90").c_str()), 0);
-  std::string block = "/SHAREMEM." + sub + "\\p.ZS";
+  ASSERT_EQ(zc_open_channels(ZC_FLAG_KEEP | ZC_FLAG_SHARED, (sub + "/q.f90").c_str()), 0);
+  std::string block = "/SHAREMEM.q.ZS";
   EXPECT_EQ(zc_fileptr[3]->shm_name, block);
   EXPECT_TRUE(shm_exists(block.c_str()));
   std::string big = pattern(33000, 2);
   CommWrite(big.data(), (int32_t)big.size(), zc_fileptr[3]);
   zc_close_channels(0);
   EXPECT_FALSE(shm_exists(block.c_str()));
-  EXPECT_TRUE(fs::exists(in_tmp(sub + "/p.ZS")));  // the kept spill file
+  EXPECT_TRUE(fs::exists(in_tmp("q.ZS")));  // the kept spill file
 }
 
 TEST_F(Channels, TableCollisionTakesAnotherName) {

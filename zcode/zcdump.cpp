@@ -1,0 +1,244 @@
+#include "zcode/zcdump.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "zcode/channels.h"
+#include "zcode/zcrec.h"
+
+namespace {
+
+struct Dumper {
+  const std::string* s;
+  ZcDumpSink out;
+  void* ctx;
+  int problems = 0;
+  std::vector<std::string> notes;
+
+  void line(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    out(buf, ctx);
+  }
+  void problem(int stream, uint32_t off, const char* fmt, ...) __attribute__((format(printf, 4, 5))) {
+    char what[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(what, sizeof what, fmt, ap);
+    va_end(ap);
+    char buf[640];
+    snprintf(buf, sizeof buf, "zcdump: stream %d offset %u: %s\n", stream, off, what);
+    notes.push_back(buf);
+    ++problems;
+  }
+};
+
+uint32_t get(const unsigned char* p, char type) {
+  switch (type) {
+    case 'w': return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    case 'h': case 'Z': return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+    default: return p[0];
+  }
+}
+
+
+struct Proc {
+  uint32_t start;
+  std::set<uint32_t> labels;
+  std::vector<std::pair<uint32_t, uint32_t>> jumps;  // label, offset
+};
+
+}  // namespace
+
+int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context) {
+  Dumper d{streams, out, context, 0, {}};
+  const std::string& pool = streams[3];
+  uint32_t syms = 0, types = 0, lits = 0;
+  std::map<uint32_t, uint32_t> header_counts;  // table -> count of the last DEF
+  uint32_t max_id = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> id_uses;  // (id, offset) in stream 2
+  for (int st = 0; st < 3; ++st) {
+    const std::string& b = streams[st];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data());
+    uint32_t off = 0, size = (uint32_t)b.size();
+    bool eof = false;
+    bool in_proc = false;
+    Proc proc;
+    while (off < size) {
+      if (size - off < 4) {
+        d.problem(st, off, "record head cut short");
+        break;
+      }
+      uint32_t len = get(p + off, 'h');
+      int op = p[off + 2], form = p[off + 3];
+      const char* opname = op < ZC_OPCODE_COUNT ? zc_name_trimmed(0, (uint32_t)op) : "?";
+      const char* fname = form < ZC_FORM_COUNT ? zc_name_trimmed(1, (uint32_t)form) : "?";
+      std::string text;
+      char head[64];
+      snprintf(head, sizeof head, "%d:%-6u %-4s %-8s", st, off, opname, fname);
+      text = head;
+      bool bad = false;
+      if (op >= ZC_OPCODE_COUNT) d.problem(st, off, "unknown opcode %d", op), bad = true;
+      if (form >= ZC_FORM_COUNT || kZcForms[form].oplen < 0)
+        d.problem(st, off, "unknown form %d", form), bad = true;
+      uint32_t want = bad ? len : (uint32_t)kZcForms[form].oplen + 4;
+      if (!bad && form == ZC_FORM_BUALI && len >= 12 && off + 12 <= size)
+        want = 12 + 4 * get(p + off + 8, 'w');
+      if (!bad && len != want) d.problem(st, off, "wrong length %u", len), bad = true;
+      if (len < 4 || len > size - off) {
+        if (!bad) d.problem(st, off, "wrong length %u, %u bytes left", len, size - off);
+        d.line("%s\n", text.c_str());
+        break;
+      }
+      if (!bad) {
+        int n = 0;
+        const ZcField* fields = zc_form_fields(form, &n);
+        uint32_t vals[16] = {0};
+        for (int i = 0; i < n; ++i) {
+          const ZcField& f = fields[i];
+          if (f.type == 'z' || f.type == 'Z') continue;
+          const unsigned char* q = p + off + f.offset;
+          char buf[600];
+          if (f.type == 'N') {
+            uint32_t nl = get(q, 'h'), no = get(q + 2, 'w');
+            vals[i] = nl;
+            if ((uint64_t)no + nl > pool.size()) {
+              d.problem(st, off, "name outside the pool");
+              snprintf(buf, sizeof buf, " %s=@%u+%u", f.label, no, nl);
+            } else {
+              snprintf(buf, sizeof buf, " %s=\"%.*s\"", f.label, (int)nl, pool.data() + no);
+            }
+          } else {
+            uint32_t v = get(q, f.type);
+            if (f.minus_one) v = (v + 1) & 0xFF;
+            vals[i] = v;
+            const char* en = f.enumno >= 0 ? zc_name_trimmed(f.enumno, v) : "";
+            if (*en)
+              snprintf(buf, sizeof buf, " %s=%s", f.label, en);
+            else
+              snprintf(buf, sizeof buf, " %s=%u", f.label, v);
+          }
+          text += buf;
+        }
+        uint32_t a = n > 0 ? vals[0] : 0;
+        if (op == ZC_OP_SYM && (form == ZC_FORM_BUILD || form == ZC_FORM_BUILDB)) {
+          ++syms;
+          if (a == 0) d.problem(st, off, "zero id");
+        } else if (op == ZC_OP_SYMT) {
+          ++types;
+        } else if (op == ZC_OP_LIT) {
+          ++lits;
+          if (a == 0) d.problem(st, off, "zero id");
+        } else if (op == ZC_OP_DEF && st == 0) {
+          header_counts[a] = vals[2];
+        } else if (op == ZC_OP_EOF) {
+          eof = true;
+        }
+        if (st == 2) {
+          if (op == ZC_OP_ENT) {
+            if (in_proc) d.problem(st, proc.start, "ENT without END");
+            in_proc = true;
+            proc = Proc{off, {}, {}};
+          } else if (op == ZC_OP_END && form == ZC_FORM_BUDR0) {
+            for (auto& j : proc.jumps)
+              if (!proc.labels.count(j.first))
+                d.problem(st, j.second, "jump to label %u not in its procedure", j.first);
+            in_proc = false;
+          } else if (op == ZC_OP_LAB) {
+            if (a == 0) d.problem(st, off, "zero id");
+            if (!proc.labels.insert(a).second) d.problem(st, off, "label %u defined twice", a);
+          } else if (form == ZC_FORM_BUJMP) {
+            proc.jumps.push_back({a, off});
+          }
+          if (form == ZC_FORM_BUDR0 || form == ZC_FORM_BUCUPD) {
+            if (a == 0) d.problem(st, off, "zero id");
+            else id_uses.push_back({a, off});
+          }
+        }
+        if (op == ZC_OP_INFO && a == 1) {
+          // The name descriptor {kind, length, offset} that the record points at.
+          uint32_t at = vals[2];
+          if ((uint64_t)at + 8 > pool.size()) {
+            d.problem(st, off, "name outside the pool");
+          } else {
+            const unsigned char* q = reinterpret_cast<const unsigned char*>(pool.data()) + at;
+            uint32_t dk = get(q, 'h'), nl = get(q + 2, 'h'), no = get(q + 4, 'w');
+            char buf[600];
+            if ((uint64_t)no + nl > pool.size()) {
+              d.problem(st, off, "name outside the pool");
+              snprintf(buf, sizeof buf, " desc=%u", dk);
+            } else {
+              snprintf(buf, sizeof buf, " desc=%u name=\"%.*s\"", dk, (int)nl, pool.data() + no);
+            }
+            text += buf;
+          }
+        }
+        if (form == ZC_FORM_BUALI) {
+          uint32_t m = vals[1];
+          text += " members=";
+          for (uint32_t k = 0; k < m; ++k) {
+            char buf[16];
+            snprintf(buf, sizeof buf, "%s%u", k ? "," : "", get(p + off + 12 + 4 * k, 'w'));
+            text += buf;
+          }
+        }
+      }
+      d.line("%s\n", text.c_str());
+      off += len;
+    }
+    if (in_proc) {
+      d.problem(st, proc.start, "ENT without END");
+      for (auto& j : proc.jumps)
+        if (!proc.labels.count(j.first))
+          d.problem(st, j.second, "jump to label %u not in its procedure", j.first);
+    }
+    if (!eof) d.problem(st, size, "no EOF");
+  }
+  max_id = syms > lits ? syms : lits;
+  for (auto& u : id_uses)
+    if (u.first > max_id) d.problem(2, u.second, "unknown id %u", u.first);
+  struct {
+    uint32_t table;
+    uint32_t count;
+    const char* name;
+  } checks[] = {{ZC_TAB_SYM, syms, "TAB_SYM"}, {ZC_TAB_TYP, types, "TAB_TYP"}, {ZC_TAB_LIT, lits, "TAB_LIT"}};
+  for (auto& c : checks) {
+    auto it = header_counts.find(c.table);
+    if (it == header_counts.end())
+      d.problem(0, 0, "no DEF %s in the header", c.name);
+    else if (it->second != c.count)
+      d.problem(0, 0, "header counts %u for %s, records %u", it->second, c.name, c.count);
+  }
+  for (const std::string& n : d.notes) out(n.c_str(), context);
+  return d.problems;
+}
+
+bool zc_channel_bytes(int stream, std::string* bytes) {
+  bytes->clear();
+  if (stream < 0 || stream >= ZC_STREAM_COUNT || !zc_fileptr[stream]) return false;
+  COMM_STREAM* ch = zc_fileptr[stream];
+  bool spilled = true;
+  if (ch->block) {
+    bytes->assign(reinterpret_cast<const char*>(ch->block) + COMM_HEADER_SIZE,
+                  (size_t)(ch->data_end - COMM_HEADER_SIZE));
+    spilled = ch->block[8] != 0;
+  }
+  if (!spilled) return true;
+  int fd = open(ch->path, O_RDONLY);
+  if (fd < 0) return false;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) bytes->append(buf, (size_t)n);
+  close(fd);
+  return n == 0;
+}
