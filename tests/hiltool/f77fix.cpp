@@ -227,11 +227,47 @@ void fixture_store() {
         end_stmt()});
 }
 
+HilDictId subroutine_var(const char* name, uint32_t cls, uint32_t args) {
+  HilDictId p = hilCreateVarNamed(DT_NULL, 0, 0, cls, name, 0);
+  HilDescId d = hilCreateProcDesc(args);
+  reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()))->Flags = HP_IS_SUBROUTINE;
+  hilVar(p.raw())->Descriptor = d.raw();
+  return p;
+}
+
+// k = 21, then CALL twice(k) and a list-directed WRITE of k: with the
+// subroutine of the fixture "twice", prints 42.
+void fixture_calls() {
+  HilStmtId enter = program();
+  HilDictId k = var("K", DT_LONG_INTEGER, 4);
+  HilDictId twice = subroutine_var("TWICE", CLASS_EXT_REF, 1);
+  HilTextId c = hilCreateText(1, OP_CALL);
+  HilTextId arg = lv(k);
+  hilTxOpnds(hilText(c.raw()))[0] = twice.raw();
+  hilTxOpnds(hilText(c.raw()))[4] = arg.raw();
+  link(&hilComP->FirstStmt, {enter, assign(lv(k), imm(21)), hilCreateEvalStmt(SRC_KIND_F_CALL, c),
+                             write(HilStmtId(), {rv(k)}), end_stmt()});
+}
+
+// SUBROUTINE twice(k): k = k * 2.
+void fixture_twice() {
+  HilDictId proc = subroutine_var("TWICE", CLASS_EXT_DEF, 1);
+  hilComP->OutermostProc = proc.raw();
+  snprintf(hilComP->ProgramUnitName, sizeof hilComP->ProgramUnitName, "TWICE");
+  hilComP->SourceLang = SOURCE_LANG_FORTRAN;
+  HilDictId k = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_DUMMY_ARG, "K", 0);
+  hilArgList(reinterpret_cast<HilProcDesc*>(hilDesc(hilVar(proc.raw())->Descriptor)))[0].Argument = k.raw();
+  HilStmtId enter = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, proc);
+  HilStmtId ret = hilCreateExitStmt(SRC_KIND_F_RETURN, EXIT_KIND_RETURN, enter);
+  link(&hilComP->FirstStmt, {enter, assign(lv(k), bin(OP_MUL, rv(k), imm(2))), ret, end_stmt()});
+}
+
 struct Fixture {
   const char* name;
   void (*build)();
 };
-const Fixture kFixtures[] = {{"sum", fixture_sum}, {"flow", fixture_flow}, {"store", fixture_store}};
+const Fixture kFixtures[] = {{"sum", fixture_sum},     {"flow", fixture_flow},   {"store", fixture_store},
+                             {"calls", fixture_calls}, {"twice", fixture_twice}};
 }  // namespace
 
 bool f77_fixture(const char* name) {
@@ -249,4 +285,4 @@ bool f77_build_fixture(const char* name) {
   return false;
 }
 
-const char* f77_fixture_names() { return "sum|flow|store"; }
+const char* f77_fixture_names() { return "sum|flow|store|calls|twice"; }
