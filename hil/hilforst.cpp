@@ -668,7 +668,10 @@ void put_io_stmt(uint32_t s) {
 // The run-time I/O form.
 
 // The values that one call argument collects: the second operand of the
-// first operand of every OP_COMMA, in post order.
+// first operand of every OP_COMMA, in post order.  An I/O block is a chain
+// of stores, each the first operand of an OP_COMMA whose second operand is
+// the chain so far, so the values come in the order the stores were made:
+// element 1 first.
 void collect(uint32_t x) {
   hilfor.collected.clear();
   post_order(x, [](uint32_t y) {
@@ -766,8 +769,11 @@ void pullout_IO_SPEC(uint32_t x) {
     printf("*** unexpected io_spec number in pullout_IO_SPEC (hilfor) \n");
     return;
   }
+  // The array as the translation fills it: element 1, the count, then
+  // three elements per specifier (its code, its expression, its length or
+  // value constant) from element 3 on.
   for (int64_t j = 0; j < k; ++j) {
-    size_t base = 3 + 3 * (size_t)j;
+    size_t base = 2 + 3 * (size_t)j;
     uint32_t iok_item = collected(base), expr = collected(base + 1), value = collected(base + 2);
     if (opcode_of(iok_item) != OP_IMMEDIATE) {
       printf("unexpected kind in pullout_IO_SPEC (hilfor) \n");

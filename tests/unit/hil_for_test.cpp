@@ -313,6 +313,40 @@ TEST_F(HilFor, RunTimeIOCallsPrintAsOneStatement) {
             "\tread(5,*,end=00200) x,y\n00200\tcontinue\n");
 }
 
+TEST_F(HilFor, RunTimeIOCommandsTakeTheirSpecifiersFromTheSpecifierArray) {
+  hilComP->UnitOptions[5] |= 0x04;  // asti_f77stdio
+  HilDictId cmd = proc("_qvfIOCmd", HP_IS_IO_ROUTINE | HP_IS_FUNCTION, 5);
+  HilDictId spec = var("__qrlIOSPEC_1"), rc = var("__qrlIO_RETURN_CODE_1");
+  const char name[] = "data.txt";
+  HilTextId file = node(OP_L_TEMP, rv(hilCreateLiteral(DT_FORTRAN_CHARACTER, 8, HilNameId(), name)));
+  // The specifier array as the translation fills it: each store is the
+  // first operand of an OP_COMMA whose second operand is the chain so far;
+  // element 1, the count 2, then per specifier its code, its expression and
+  // its length or value constant.
+  HilTextId values[] = {imm(1), imm(2), imm(16), file, imm(8), imm(48), imm(0), imm(51)};
+  HilTextId chain = lv(spec);
+  for (HilTextId v : values) chain = node(OP_COMMA, node(OP_ASSIGN, lv(spec), v), chain);
+  HilTextId open = call(OP_CALL, cmd, {imm(10), imm(0), chain, imm(0), imm(0)});
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, node(OP_ASSIGN, lv(rc), open));
+  EXPECT_EQ(stmt_lines(s), std::vector<std::string>{"open (unit=10,file='data.txt',status='unknown')"});
+}
+
+TEST_F(HilFor, InternalErrorsAreReportedAndThePrintGoesOn) {
+  HilDictId n = var("N");
+  HilStmtId arith = hilCreateFlowStmt(SRC_KIND_F_ARITH_IF, rv(n), 2);
+  HilStmtId next = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, node(OP_ASSIGN, lv(n), imm(1)));
+  hilLinkStmts(arith, next);
+  testing::internal::CaptureStdout();
+  stmt_lines(HilStmtId());  // the table snapshot
+  put_stmt_list(arith.raw());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("hilfor:  compilation abandoned - arithmetic if without exactly three branches"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(hilfor.lines.size(), 1u);
+  EXPECT_EQ(hilfor.lines[0], "\tn = 1");
+}
+
 TEST_F(HilFor, StatementTraceAndQuitAfterTheSourceDump) {
   HilDictId k = var("K");
   HilStmtId set = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, node(OP_ASSIGN, lv(k), imm(3)));
