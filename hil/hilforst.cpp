@@ -662,7 +662,10 @@ void put_io_stmt(uint32_t s) {
     put_io_item(t);
     if (!hilfor.in_io_list) return;
   }
+  // A list without its closing statement ends with the unit's statements:
+  // what follows it must still print.
   end_line();
+  hilfor.in_io_list = false;
 }
 
 // The run-time I/O form.

@@ -288,6 +288,41 @@ TEST_F(HilFor, ListDirectedPrintPutsACommaBeforeItsItems) {
   EXPECT_EQ(stmt_lines(rewind), std::vector<std::string>{"rewind "});
 }
 
+TEST_F(HilFor, AnItemListOfStatementsPrintsIntoItsOpeningStatement) {
+  HilDictId x = var("X"), i = var("I");
+  HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 1, 12, CLASS_AUTO, "A", 0);
+  auto io = [&](uint32_t kind, uint32_t size, uint32_t start, std::vector<uint32_t> words) {
+    HilStmtId s = hilCreateIOStmt(SRC_KIND_F_WRITE, kind, size, start);
+    uint32_t* w = hilTail(reinterpret_cast<HilIOStmt*>(hilStmt(s.raw())));
+    for (size_t k = 0; k < words.size(); ++k) w[k] = words[k];
+    return s;
+  };
+  HilTextId unit = imm(6), item_x = rv(x);
+  HilTextId elem = hilCreateText(1, OP_R_SUBSCRIPT);
+  HilTextId index = rv(i);
+  hilTxOpnds(hilText(elem.raw()))[0] = a.raw();
+  hilTxOpnds(hilText(elem.raw()))[4] = index.raw();
+  HilStmtId open = io(IO_KIND_LIST_EXT_INIT, 4, 4, {IO_KEYWORD_UNIT, unit.raw(), IO_KEYWORD_FMT_EXPR, 0});
+  HilStmtId one = io(IO_KIND_LIST_EXT, 1, 0, {item_x.raw()});
+  HilStmtId inner = io(IO_KIND_LIST_EXT, 1, 0, {elem.raw()});
+  HilTextId iv = lv(i), lo = imm(1), hi = imm(3);
+  HilStmtId loop = hilCreateLoopStmt(SRC_KIND_F_DO);
+  auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  l->IndexVar = iv.raw();
+  l->InitialVal = lo.raw();
+  l->FinalVal = hi.raw();
+  l->BodyStmts = inner.raw();
+  HilStmtId close = io(IO_KIND_LIST_EXT_TERM, 0, 0, {});
+  HilStmtId after = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, node(OP_ASSIGN, lv(x), imm(2)));
+  HilStmtId list[] = {open, one, loop, close, after};
+  for (int k = 0; k + 1 < 5; ++k) hilLinkStmts(list[k], list[k + 1]);
+  stmt_lines(HilStmtId());  // the table snapshot
+  put_stmt_list(open.raw());
+  std::vector<std::string> want = {"\twrite(unit=6,fmt=*)x,(a(i),i=1,3)", "\tx = 2"};
+  EXPECT_EQ(hilfor.lines, want);
+  EXPECT_FALSE(hilfor.in_io_list);
+}
+
 TEST_F(HilFor, RunTimeIOCallsPrintAsOneStatement) {
   hilComP->UnitOptions[5] |= 0x04;  // asti_f77stdio
   const uint32_t io_flags = HP_IS_IO_ROUTINE | HP_IS_FUNCTION;
