@@ -342,6 +342,8 @@ int compile_units(const char* source, const char* object) {
       int flags = ROUTE_LOOP | (first_unit ? ROUTE_FIRST : 0) | (done ? ROUTE_LAST : 0);
       if (!ipa_mode && file_options.il.value != -1) create_objects(flags, object);
     }
+    // The Fortran printer's source dump asked the compilation to end here.
+    if (quit_after_dump) done = true;
     if (!ipa_mode) release_hil_units();
     if (unit_severity >= file_options.halt.value) halted = 1;
     end_unit(done && first_unit);
@@ -373,6 +375,7 @@ int compile_units(const char* source, const char* object) {
   int result = severity_rc_table[std::min<int>(file_severity, SEV_U)];
   if (halted) result = 12;
   if (object_missing && result < 12) result = 12;
+  if (quit_after_dump) result = 0;
   end_file();
   lex_term();
   end_file_compile(object);

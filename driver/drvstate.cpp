@@ -5,7 +5,8 @@
 //                 link_definitions, link_count, compiled_count
 //   cmdline.cpp   input_file_list, loader_options, fortran_source_count
 //   route.cpp     hil_dump_counter (the HIL dump names count on over the
-//                 files of the command)
+//                 files of the command), quit_after_dump (the Fortran
+//                 printer's source dump ended the command)
 //   phase.cpp     listing_name, ccf_pass_state, compiler_phase (the phase a
 //                 signal reports; each phase step sets it)
 //   Never reset:  make_temp_name's counter, which keeps the temporary names
@@ -69,6 +70,7 @@ void driver_reset_run() {
   empty_list(&loader_options);
   fortran_source_count = 0;
   hil_dump_counter = 1;
+  quit_after_dump = 0;
   listing_name[0] = '\0';
   ccf_pass_state = 0;
   compiler_phase = 0;

@@ -1,4 +1,5 @@
 #include "driver/main.h"
+#include "driver/route.h"
 
 #include <sys/stat.h>
 
@@ -291,6 +292,13 @@ int yf90_main(int argc, char** argv) {
   for (const char* p = input_file_list; p && *p; p = skip_word(p)) {
     std::string word = word_text(p);
     if (!word.empty()) handle_input(word, &highest);
+    if (quit_after_dump) break;
+  }
+  // After the Fortran printer's source dump the command ends with 0, its
+  // messages written and its temporary files gone, and links nothing.
+  if (quit_after_dump) {
+    msg_term();
+    return 0;
   }
 
   if (trace()) printf("Highest rc=%d\n", highest);

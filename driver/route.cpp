@@ -19,6 +19,7 @@
 #include "support/tempfiles.h"
 #include "support/wordlist.h"
 #include "hil/hilfile.h"
+#include "hil/hilfor.h"
 #include "hilgen/hilgen.h"
 #include "support/phasetimer.h"
 #include "zcode/zcode.h"
@@ -27,6 +28,7 @@ int32_t zc_output_open = 0;
 int32_t hil_dump_counter = 1;
 int32_t zc_units_routed = 0;
 int32_t object_wanted = 0;
+int32_t quit_after_dump = 0;
 
 namespace {
 
@@ -209,8 +211,17 @@ int route_fortran_source(const char* output, HILCOM* unit, int) {
     return 1;
   }
   hilComP = unit;
-  put_program_unit(f, 0);
+  HilforFlags pf = hilfor_unit_flags(unit);
+  int printed = put_program_unit(f, pf.dump, pf.dump_arg, pf.quit, pf.unused);
   fclose(f);
+  if (printed == HILFOR_QUIT) {
+    // The source dump was all that was asked for: the compilation ends
+    // after this unit, the normal way.
+    quit_after_dump = 1;
+    unlink(source);
+    remove_temp_file(source);
+    return 0;
+  }
   const char* compiler = cmd_options.qvfp_name.value ? cmd_options.qvfp_name.value : "qvf";
   const char* extra = cmd_options.qvfp_opts.value ? cmd_options.qvfp_opts.value : "";
   std::string text = std::string(compiler) + " -qnoprint -qflag=e,e -qmixed " + source +

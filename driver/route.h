@@ -23,6 +23,9 @@ extern int32_t hil_dump_counter;
 extern int32_t zc_units_routed;
 // A unit went to a route while the option `object` asked for an object.
 extern int32_t object_wanted;
+// The Fortran printer wrote its source dump and asked the compilation to
+// end (with return code 0) after the unit.
+extern int32_t quit_after_dump;
 
 void create_objects(int flags, const char* object);
 int route_unit(const char* output, HILCOM* unit, int flags, const char* object);

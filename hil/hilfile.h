@@ -1,7 +1,6 @@
 // HIL files: a unit written to a named file or an open stream and read
 // back as a new unit; the zero-byte compression of their blocks; the HIL
-// section file; the printing of a unit as Fortran source and its source
-// dump stub.
+// section file; the source dump stub.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +39,3 @@ int32_t hilUncompress(void* dest, uint32_t capacity, FILE* stream);
 int hilPutSections(const char* name);
 // The source dump that this compiler does not offer: a message, 0.
 int hilsrc(FILE* stream, int flag);
-
-// Prints the current unit's HIL as Fortran source on `out`; `flags` are
-// four bits of the unit's HIL options.
-void put_program_unit(FILE* out, int flags);

@@ -13,6 +13,9 @@
 // hil_name_buf (standard allocator; freed by the release of the last unit).
 // The dump switches are set and cleared around each table dump.
 //
+// Run (the Fortran printer's, hil/hilfor.cpp): its line state `hilfor`,
+// begun afresh by each print, put back to its start by hilfor_reset.
+//
 // Run (never reset; registered by the layers above, hil/hilsvc.h):
 // hil_services.  Per call (back to 0 when each call returns): the depth of
 // the SSA definitions that a bound follows, hil_ssa_depth.

@@ -7,6 +7,8 @@
 //                             statements as "dump stmts" prints them
 //   hiltool copy NAME         copies the fixture into a unit of its own,
 //                             changes the copy and dumps both
+//   hiltool f77 NAME|FILE     prints a Fortran 77 fixture unit (f77fix.cpp)
+//                             or the unit of a HIL file as Fortran source
 // The fixtures: "empty" (a new unit), "stmts" (every statement kind),
 // "exprs" (expression trees) and "builders" (what the expression builders,
 // the linear forms and the array layout make).
@@ -16,6 +18,8 @@
 #include "hil/hilcopy.h"
 #include "hil/hildict.h"
 #include "hil/hilfile.h"
+#include "hil/hilfor.h"
+#include "f77fix.h"
 #include "opt/scutil.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
@@ -275,7 +279,9 @@ int usage() {
           "usage: hiltool dump empty|stmts|exprs|builders\n"
           "       hiltool write empty|stmts|exprs|builders FILE\n"
           "       hiltool read [-s] FILE\n"
-          "       hiltool copy empty|stmts|exprs|builders\n");
+          "       hiltool copy empty|stmts|exprs|builders\n"
+          "       hiltool f77 %s|FILE\n",
+          f77_fixture_names());
   return 2;
 }
 
@@ -284,9 +290,37 @@ bool fixture_name(const char* name) {
 }
 }  // namespace
 
+// Prints a fixture unit, or the unit of a HIL file, as Fortran source.
+int print_f77(const char* what) {
+  HILCOM* unit = nullptr;
+  if (f77_fixture(what)) {
+    unit = hilInit(0, 0);
+    f77_build_fixture(what);
+  } else if (hilGet(what, 0) == 0) {
+    unit = hilComP;
+  } else {
+    return 1;
+  }
+  put_program_unit(stdout, 0, 0, 0, 0);
+  fflush(stdout);
+  hilRelease(unit);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const char* cmd = argv[1];
+  if (strcmp(cmd, "f77") == 0) {
+    if (argc != 3) return usage();
+    qrlStorInit(__FILE__, __LINE__);
+    ScRegisterHilServices();
+    listing_set_stream(stdout);
+    int rc = print_f77(argv[2]);
+    listing_flush();
+    listing_set_stream(nullptr);
+    hilfor_reset();
+    return rc;
+  }
   bool read = strcmp(cmd, "read") == 0;
   bool stop = read && argc == 4 && strcmp(argv[2], "-s") == 0;
   if (read ? argc != (stop ? 4 : 3)
