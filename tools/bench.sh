@@ -161,3 +161,7 @@ python3 "$(dirname "$0")/specbench.py" "$BUILD"
 # through the constructors, and walking it (tools/hilbench), in items per
 # second.
 "$BUILD/hilbench"
+
+# The run-time library's I/O: formatted and list-directed, beside gfortran
+# (tools/rtbench).
+sh "$(dirname "$0")/rtbench/rtbench.sh" "$BUILD"

@@ -40,27 +40,31 @@ static int failures;
 enum { M_LD = 1, M_FMT = 3, M_READ = 0, M_WRITE = 0x100, M_INTERNAL = 0x800000 };
 enum { C_INT = 0, C_LOG = 1, C_CHAR = 2, C_REAL = 4, C_CMPLX = 5, C_ARRAY = (int32_t)0x80000000 };
 
+static char* rt_kept[64];
+static int rt_nkept;
+
 /* A format as the compiler passes a constant one: its encoded literal. */
-static const char* encode(const char* text) {
+static inline const char* encode(const char* text) {
   int n = 0, len = 0;
   QvfFmtItem* items = NULL;
   char* enc = NULL;
   if (!QvfEncodeFmt(text, (int)strlen(text), QVF_FMT_ENCODE | QVF_FMT_VFE, NULL, &n, &items, &enc, &len)) return "@";
   free(items);
-  return enc; /* kept for the test's life */
+  if (rt_nkept < 64) rt_kept[rt_nkept++] = enc; /* kept for the test's life */
+  return enc;
 }
 
 /* An internal unit block over buf (records of reclen). */
 typedef struct {
   int32_t w[3];
 } Internal;
-static Internal internal_unit(char* buf, int32_t total, int32_t reclen) {
+static inline Internal internal_unit(char* buf, int32_t total, int32_t reclen) {
   Internal u = {{A32(buf), total, reclen}};
   return u;
 }
 
 /* Trailing blanks removed, NUL added (buf has room for n + 1). */
-static const char* trimmed(char* buf, int n) {
+static inline const char* trimmed(char* buf, int n) {
   while (n > 0 && buf[n - 1] == ' ') n--;
   buf[n] = 0;
   return buf;
@@ -73,14 +77,14 @@ typedef struct {
   int code;
 } ChildResult;
 
-static void read_all(int fd, char* buf, size_t cap) {
+static inline void read_all(int fd, char* buf, size_t cap) {
   size_t n = 0;
   ssize_t k;
   while (n + 1 < cap && (k = read(fd, buf + n, cap - 1 - n)) > 0) n += (size_t)k;
   buf[n] = 0;
 }
 
-static ChildResult run_child(void (*fn)(void)) {
+static inline ChildResult run_child(void (*fn)(void)) {
   ChildResult r;
   memset(&r, 0, sizeof r);
   int po[2], pe[2];
@@ -108,7 +112,7 @@ static ChildResult run_child(void (*fn)(void)) {
   return r;
 }
 
-static int finish(const char* name) {
+static inline int finish(const char* name) {
   if (failures) fprintf(stderr, "%s: %d failure(s)\n", name, failures);
   return failures ? 1 : 0;
 }
