@@ -44,7 +44,8 @@ static int sig_digits(long double ax, int nsig, char* dig, int* exp) {
     return nsig;
   }
   char buf[MAXDIG + 32];
-  snprintf(buf, sizeof buf, "%.*Le", nsig - 1, ax);
+  if ((long double)(double)ax == ax) snprintf(buf, sizeof buf, "%.*e", nsig - 1, (double)ax);
+  else snprintf(buf, sizeof buf, "%.*Le", nsig - 1, ax);
   int j = 0;
   char* p = buf;
   for (; *p && *p != 'e'; p++)
@@ -88,7 +89,9 @@ static int exponent_text(char* s, int letter, int32_t e, int ex) {
  * optional leading zero when there is no room or it is not wanted. */
 static int assemble(char* out, int32_t w, int neg, int plus, const char* ip, const char* fp, const char* ex,
                     int noleadzero) {
-  char* buf = malloc(strlen(ip) + strlen(fp) + strlen(ex) + 8);
+  char local[256];
+  size_t need = strlen(ip) + strlen(fp) + strlen(ex) + 8;
+  char* buf = need <= sizeof local ? local : malloc(need);
   if (!buf) {
     stars(out, w);
     return 0;
@@ -115,50 +118,46 @@ static int assemble(char* out, int32_t w, int neg, int plus, const char* ip, con
     n--;
   }
   int r = fit(out, w, s, n);
-  free(buf);
+  if (buf != local) free(buf);
   return r;
 }
 
-static int edit_f(char* out, int32_t w, int32_t d, int k, int plus, int noleadzero, long double x) {
+static int edit_f(char* out, int32_t w, int32_t d, int k, int plus, int noleadzero, long double x, int kind) {
   int neg = signbit(x) != 0;
   long double ax = fabsl(x);
   int32_t p = d + k;
   if (p < 0) p = 0;
-  size_t cap = (size_t)p + 64 + 5000;
-  char* s = malloc(cap);
-  char *ip = malloc(cap), *fp = malloc(cap + (size_t)(k < 0 ? -k : k));
-  if (!s || !ip || !fp) {
-    free(s), free(ip), free(fp);
+  int ak = k < 0 ? -k : k;
+  /* the digits of the value with p decimals; a REAL(4) or REAL(8) has at
+   * most 309 integer digits, a double-double at most 4933 */
+  size_t cap = (size_t)p + (kind == 16 ? 4940 : 320) + (size_t)ak + (size_t)d + 8;
+  char local[3 * 700];
+  char* mem = cap * 3 <= sizeof local ? local : malloc(cap * 3);
+  if (!mem) {
     stars(out, w);
     return 0;
   }
-  snprintf(s, cap, "%.*Lf", (int)p, ax);
-  /* the digits and the position of the point, then the point moved by k */
+  char *s = mem, *ip = mem + cap, *fp = mem + 2 * cap;
+  if (kind == 16) snprintf(s, cap, "%.*Lf", (int)p, ax);
+  else snprintf(s, cap, "%.*f", (int)p, (double)ax);
+  /* the point moved by k: the digits in place, the point position */
   char* dot = strchr(s, '.');
   int ilen = dot ? (int)(dot - s) : (int)strlen(s);
-  char* digs = malloc(strlen(s) + 1);
-  int nd = 0;
-  for (char* c = s; *c; c++)
-    if (*c != '.') digs[nd++] = *c;
-  digs[nd] = 0;
+  if (dot) memmove(dot, dot + 1, strlen(dot + 1) + 1);
+  int nd = (int)strlen(s);
   int point = ilen + k;
   int ni = 0, nf = 0;
   for (int i = 0; i < point; i++) {
-    char c = (i >= 0 && i < nd) ? digs[i] : '0';
+    char c = (i >= 0 && i < nd) ? s[i] : '0';
     if (ni == 0 && c == '0') continue; /* leading zeros */
     ip[ni++] = c;
   }
   ip[ni] = 0;
-  for (int i = point; nf < d; i++) fp[nf++] = (i >= 0 && i < nd) ? digs[i] : '0';
+  for (int i = point; nf < d; i++) fp[nf++] = (i >= 0 && i < nd) ? s[i] : '0';
   fp[nf] = 0;
-  int r;
-  if (ni == 0 && d == 0) {
-    /* a zero integer part and no fraction: "0." */
-    ip[0] = '0', ip[1] = 0;
-  }
-  r = assemble(out, w, neg, plus, ip, fp, "", noleadzero);
-  free(digs);
-  free(s), free(ip), free(fp);
+  if (ni == 0 && d == 0) ip[0] = '0', ip[1] = 0; /* "0." */
+  int r = assemble(out, w, neg, plus, ip, fp, "", noleadzero);
+  if (mem != local) free(mem);
   return r;
 }
 
@@ -222,12 +221,11 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
 }
 
 int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
-  (void)kind;
   int32_t w = f->w;
   if (!isfinite(x)) return special(out, w, x, f->plus);
   switch (f->code) {
   case QVF_FMT_F:
-    return edit_f(out, w, f->d, f->scale, f->plus, f->noleadzero, x);
+    return edit_f(out, w, f->d, f->scale, f->plus, f->noleadzero, x, kind);
   case QVF_FMT_D:
     return edit_e(out, f, x, 'D');
   case QVF_FMT_G: {
@@ -245,7 +243,7 @@ int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
       use_f = (e10 >= 0 && e10 <= d);
     }
     if (use_f && w - n > 0) {
-      int r = edit_f(out, w - n, d - e10, 0, f->plus, f->noleadzero, x);
+      int r = edit_f(out, w - n, d - e10, 0, f->plus, f->noleadzero, x, kind);
       memset(out + (w - n), ' ', (size_t)n);
       out[w] = 0;
       if (!r) stars(out, w);
@@ -408,7 +406,8 @@ int qvf_text_to_boz(const char* s, int32_t n, int base, int bytes, uint64_t* out
  * scale factor applies when there is no exponent.  The number is rebuilt
  * as a C literal and converted once, so the result is correctly rounded. */
 int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scale, int blank_zero, void* out) {
-  char* b = malloc((size_t)n + 40);
+  char local[128];
+  char* b = (size_t)n + 40 <= sizeof local ? local : malloc((size_t)n + 40);
   if (!b) return QVF_E_NO_MEMORY;
   int32_t i = 0, k = 0;
   while (i < n && s[i] == ' ') i++;
@@ -433,7 +432,7 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
       else if (kind == 8) *(double*)out = (double)v;
       else ((double*)out)[0] = (double)v, ((double*)out)[1] = 0;
     }
-    free(b);
+    if (b != local) free(b);
     return err;
   }
   for (; i < n; i++) {
@@ -479,7 +478,7 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
   }
   if (!err && ndig == 0 && point >= 0) err = QVF_E_BAD_REAL;
   if (err) {
-    free(b);
+    if (b != local) free(b);
     return err;
   }
   if (ndig == 0) b[k++] = '0';
@@ -504,6 +503,6 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
     ((double*)out)[0] = hi;
     ((double*)out)[1] = lo;
   }
-  free(b);
+  if (b != local) free(b);
   return 0;
 }

@@ -244,7 +244,7 @@ int qvf_read_record(QvfStmt* st) {
   FILE* fp = u->fp;
   int c, any = 0;
   int32_t n = 0;
-  while ((c = getc(fp)) != EOF) {
+  while ((c = getc_unlocked(fp)) != EOF) {
     any = 1;
     if (c == '\n') break;
     if (n + 1 >= st->rec.cap && !qvf_buf_reserve(&st->rec, n + 2)) {
