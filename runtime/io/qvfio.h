@@ -85,6 +85,9 @@ typedef struct QvfStmt {
   /* internal file */
   char* ibase;
   int32_t itotal, ireclen, inext;
+  const int32_t* idesc;  /* an internal file that is an array section: its
+                            run-time descriptor (records are its elements) */
+  int32_t inrec;
   /* editing modes */
   int scale, plus, blank_zero;
   /* format */
@@ -107,6 +110,8 @@ QvfUnit* qvf_unit_find(int32_t number);
 QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write); /* opens fort.N */
 void qvf_flush_all(void);
 void qvf_close_all(void);
+/* The address of record i (from 0) of an internal file, or null past its end. */
+char* qvf_internal_record(QvfStmt* st, int32_t i);
 int qvf_read_record(QvfStmt* st);   /* 0 ok, else condition set */
 int qvf_end_record(QvfStmt* st);    /* writes the current output record */
 void qvf_prepare_write(QvfUnit* u);

@@ -208,11 +208,29 @@ QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write) {
 
 /* ---- records ---- */
 
+/* Record i of an internal file: contiguous records of ireclen, or the
+ * elements of an array section in array element order.  The descriptor's
+ * first stored dimension is the last Fortran dimension, so the last stored
+ * dimension varies fastest. */
+char* qvf_internal_record(QvfStmt* st, int32_t i) {
+  if (i < 0 || i >= st->inrec) return NULL;
+  if (!st->idesc) return st->ibase + (int64_t)i * st->ireclen;
+  int32_t rank = st->idesc[2];
+  int64_t off = 0;
+  for (int32_t k = rank; k >= 1; k--) {
+    int32_t ex = st->idesc[4 + 3 * (k - 1) + 1], mp = st->idesc[4 + 3 * (k - 1) + 2];
+    off += (int64_t)(i % ex) * mp;
+    i /= ex;
+  }
+  return st->ibase + off;
+}
+
 int qvf_read_record(QvfStmt* st) {
   st->pos = 0;
   st->rec.len = 0;
   if (st->internal) {
-    if (st->inext * (int64_t)st->ireclen >= st->itotal || st->ireclen <= 0) {
+    char* r = qvf_internal_record(st, st->inext);
+    if (!r) {
       qvf_fail(st, QVF_E_END, NULL);
       return -1;
     }
@@ -220,7 +238,7 @@ int qvf_read_record(QvfStmt* st) {
       qvf_fail(st, QVF_E_NO_MEMORY, NULL);
       return -1;
     }
-    memcpy(st->rec.p, st->ibase + (int64_t)st->inext * st->ireclen, (size_t)st->ireclen);
+    memcpy(st->rec.p, r, (size_t)st->ireclen);
     st->rec.len = st->ireclen;
     st->inext++;
     st->have_rec = 1;
@@ -287,7 +305,8 @@ void qvf_prepare_write(QvfUnit* u) {
 
 int qvf_end_record(QvfStmt* st) {
   if (st->internal) {
-    if (st->inext * (int64_t)st->ireclen >= st->itotal || st->ireclen <= 0) {
+    char* r = qvf_internal_record(st, st->inext);
+    if (!r) {
       qvf_fail(st, QVF_E_INTERNAL_END, NULL);
       return -1;
     }
@@ -295,7 +314,6 @@ int qvf_end_record(QvfStmt* st) {
       qvf_fail(st, QVF_E_RECORD_LONG, NULL);
       return -1;
     }
-    char* r = st->ibase + (int64_t)st->inext * st->ireclen;
     memcpy(r, st->rec.p, (size_t)st->rec.len);
     memset(r + st->rec.len, ' ', (size_t)(st->ireclen - st->rec.len));
     st->inext++;

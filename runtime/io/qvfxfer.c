@@ -917,11 +917,33 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
     st->ibase = (char*)(intptr_t)b[0];
     st->itotal = b[1];
     st->ireclen = b[2];
-    if (st->itotal <= 0 || st->ireclen <= 0 || !st->ibase) {
-      qvf_fail(st, QVF_E_NOT_SUPPORTED, "internal file passed by descriptor");
-      return (int32_t)(intptr_t)st;
+    if (st->ireclen == 0 && st->itotal != 0) {
+      /* an array section: element 2 is its descriptor, element 1 the
+       * address of its first element */
+      const int32_t* d = (const int32_t*)(intptr_t)b[1];
+      int64_t n = 1;
+      int ok = d[2] >= 1 && d[2] <= 15 && d[1] > 0;
+      for (int32_t k = 1; ok && k <= d[2]; k++) {
+        int32_t ex = d[4 + 3 * (k - 1) + 1];
+        if (ex < 0) ok = 0;
+        n *= ex;
+        if (n > 0x7fffffff) ok = 0;
+      }
+      if (!ok || !st->ibase) {
+        qvf_fail(st, QVF_E_BAD_BLOCK, "internal file descriptor");
+        return (int32_t)(intptr_t)st;
+      }
+      st->idesc = d;
+      st->ireclen = d[1];
+      st->inrec = (int32_t)n;
+    } else {
+      if (st->itotal <= 0 || st->ireclen <= 0 || !st->ibase) {
+        qvf_fail(st, QVF_E_BAD_BLOCK, "internal file");
+        return (int32_t)(intptr_t)st;
+      }
+      if (st->ireclen > st->itotal) st->ireclen = st->itotal;
+      st->inrec = st->itotal / st->ireclen;
     }
-    if (st->ireclen > st->itotal) st->ireclen = st->itotal;
   } else {
     st->unit_no = unit;
     st->u = qvf_unit_get(st, unit, write);

@@ -214,7 +214,32 @@ static void test_vfe(void) {
   CHECK(frame_seen == 1234);
 }
 
+/* An internal file that is an array section, CHARACTER*4 C(2,3) as
+ * C(1,1:3:2): element 2 of the block is the section's descriptor (rank 1,
+ * extent 2, multiplier 16 bytes), element 3 is 0. */
+static void test_section_internal_file(void) {
+  char c[24];
+  memset(c, '.', sizeof c);
+  int32_t desc[7] = {0x01000203, 4, 1, 0, 1, 2, 16};
+  int32_t blk[3] = {A32(c), A32(desc), 0};
+  int32_t h = _qvfBeginIO(A32(blk), M_FMT | M_WRITE | M_INTERNAL, NULL, 0, NULL, 0, encode("(A)"));
+  _qvfWriteFmt(h, "ab", 2, 1, C_CHAR);
+  _qvfWriteFmt(h, "cd", 2, 1, C_CHAR);
+  CHECK(_qvfEndIO(h) == 0);
+  CHECK(memcmp(c, "ab  ............cd  ....", 24) == 0);
+  char two[2][3];
+  h = _qvfBeginIO(A32(blk), M_FMT | M_READ | M_INTERNAL, NULL, 0, NULL, 0, encode("(A3)"));
+  _qvfReadFmtArray(h, two, 6, 1, C_CHAR | C_ARRAY, 3);
+  CHECK(_qvfEndIO(h) == 0);
+  CHECK(memcmp(two, "ab cd ", 6) == 0);
+  int32_t st = 0;
+  h = _qvfBeginIO(A32(blk), M_FMT | M_WRITE | M_INTERNAL, NULL, 0, &st, 0, encode("(A)"));
+  _qvfWriteFmtArray(h, "abcdef", 6, 1, C_CHAR | C_ARRAY, 2);
+  CHECK(_qvfEndIO(h) == 3 && st > 0); /* a third record does not exist */
+}
+
 int main(void) {
+  test_section_internal_file();
   test_acceptance_line();
   test_colon_and_reversion();
   test_real_table();
