@@ -222,6 +222,12 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
 
 int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
   int32_t w = f->w;
+  /* a digit count or scale factor beyond any field this library can make
+   * (formats are outside input) */
+  if (f->d < 0 || f->d > 100000 || f->scale > 1000 || f->scale < -1000 || f->e > 1000) {
+    stars(out, w);
+    return 0;
+  }
   if (!isfinite(x)) return special(out, w, x, f->plus);
   switch (f->code) {
   case QVF_FMT_F:
@@ -483,11 +489,13 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
   }
   if (ndig == 0) b[k++] = '0';
   /* the decimal exponent of the digit string as an integer */
-  long e10 = exp;
+  long long e10 = exp;
   if (point < 0) e10 -= implied_d;
   else e10 -= nfrac;
   if (!has_exp) e10 -= scale;
-  k += sprintf(b + k, "e%ld", e10);
+  if (e10 > 1000000) e10 = 1000000;
+  if (e10 < -1000000) e10 = -1000000;
+  k += sprintf(b + k, "e%lld", e10);
   b[k] = 0;
   if (kind == 4) {
     float v = strtof(b, NULL);

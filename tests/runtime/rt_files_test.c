@@ -192,6 +192,37 @@ static void test_unhandled(void) {
   CHECK_STR(r.err, "yf90: run-time error -1: end of file (READ, unit 5, file 'stdin')\n");
 }
 
+/* ADVANCE='NO' reads: the record continues over statements; its end is
+ * the end-of-record condition, and SIZE= counts the characters read. */
+static void test_nonadvancing_read(void) {
+  FILE* fp = fopen("rt_na.dat", "w");
+  if (fp) fputs("abcde\nnext\n", fp), fclose(fp);
+  Spec s = spec0();
+  spec_text(&s, 16, "rt_na.dat");
+  CHECK(_qvfIOCmd(16, OPEN, s.w, 0, NULL) == 0);
+  char two[2];
+  int32_t size = -1, st = 0;
+  Spec a = spec0();
+  spec_value(&a, 47, 0);
+  a.w[2 + 1] = A32(&size);
+  for (int k = 0; k < 2; k++) {
+    int32_t h = _qvfBeginIO(16, M_FMT | M_READ, a.w, 0x100, &st, 0, encode("(A2)"));
+    _qvfReadFmt(h, two, 2, 1, C_CHAR);
+    CHECK(_qvfEndIO(h) == 0 && size == 2);
+  }
+  CHECK(memcmp(two, "cd", 2) == 0);
+  int32_t h = _qvfBeginIO(16, M_FMT | M_READ, a.w, 0x100 | 0x80000000, NULL, 0, encode("(A2)"));
+  CHECK(_qvfReadFmt(h, two, 2, 1, C_CHAR) == 2);
+  CHECK(_qvfEndIO(h) == 2 && size == 1);
+  CHECK(memcmp(two, "e ", 2) == 0);
+  char four[4];
+  h = _qvfBeginIO(16, M_FMT | M_READ, NULL, 0, &st, 0, encode("(A4)"));
+  _qvfReadFmt(h, four, 4, 1, C_CHAR);
+  CHECK(_qvfEndIO(h) == 0 && memcmp(four, "next", 4) == 0);
+  CHECK(_qvfIOCmd(16, CLOSE, NULL, 0, NULL) == 0);
+  unlink("rt_na.dat");
+}
+
 int main(void) {
   char dir[] = "/tmp/rtfilesXXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
@@ -199,6 +230,7 @@ int main(void) {
   test_inquire_and_fort();
   test_status_and_reconnection();
   test_unhandled();
+  test_nonadvancing_read();
   if (chdir("/") == 0) rmdir(dir);
   return finish("rt_files_test");
 }
