@@ -97,6 +97,7 @@ typedef struct QvfStmt {
   int gdepth;
   int32_t frame;
   int32_t* vfe;
+  int fmt_text;        /* the format was given as text (encoded here) */
   /* list-directed */
   int ld_first, ld_char, ld_sep_before, ld_slash, ld_repeat, ld_null_rep, ld_eof;
   QvfBuf ld_val;

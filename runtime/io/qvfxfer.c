@@ -167,6 +167,7 @@ static int fmt_setup(QvfStmt* st, const char* s, int32_t len, int text_form) {
     if (c->ed && c->text_form == text_form && c->key_len == len && memcmp(c->key, s, (size_t)len) == 0) {
       c->in_use++;
       st->ed = c->ed, st->ned = c->ned, st->rev = c->rev;
+      st->fmt_text = text_form;
       return 1;
     }
   }
@@ -226,6 +227,7 @@ static int fmt_setup(QvfStmt* st, const char* s, int32_t len, int text_form) {
   free(c->key), free(c->enc), free(c->ed);
   *c = nc;
   st->ed = c->ed, st->ned = c->ned, st->rev = c->rev;
+  st->fmt_text = text_form;
   return 1;
 }
 
@@ -355,6 +357,30 @@ static int is_data_edit(int code) {
   }
 }
 
+/* The escape option: backslash sequences in the strings of a format
+ * given as text stand for control characters. */
+static int unescape(char* s, int n) {
+  int j = 0;
+  for (int i = 0; i < n; i++) {
+    char c = s[i];
+    if (c == '\\' && i + 1 < n) {
+      c = s[++i];
+      switch (c) {
+      case 'n': c = '\n'; break;
+      case 't': c = '\t'; break;
+      case 'b': c = '\b'; break;
+      case 'f': c = '\f'; break;
+      case 'v': c = '\v'; break;
+      case 'r': c = '\r'; break;
+      case '0': c = '\0'; break;
+      default: break; /* \\, \', \" and any other: the character */
+      }
+    }
+    s[j++] = c;
+  }
+  return j;
+}
+
 static int next_record(QvfStmt* st) {
   if (st->write) return qvf_end_record(st) == 0;
   return qvf_read_record(st) == 0;
@@ -447,6 +473,7 @@ static const QvfFmtEdit* fmt_next(QvfStmt* st, int for_item) {
         return NULL;
       }
       int n = QvfFmtLiteral(e, st->scratch.p);
+      if (st->fmt_text && (st->flags & QVF_F_ESCAPE)) n = unescape(st->scratch.p, n);
       for (int32_t i = 0; i < r; i++)
         if (!qvf_put(st, st->scratch.p, n)) return NULL;
       break;

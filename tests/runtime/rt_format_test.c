@@ -164,6 +164,15 @@ static void test_text_format(void) {
   _qvfWriteFmt(h, &b, 4, 4, C_INT);
   CHECK(_qvfEndIO(h) == 0);
   CHECK_STR(trimmed(rec, 20), "  7| -7");
+  /* with the escape option (flags 0x4) backslashes in its strings are
+   * escapes */
+  char esc[] = "('a\\tb\\\\')";
+  blk[1] = A32(esc);
+  blk[2] = (int32_t)strlen(esc);
+  u = internal_unit(rec, 20, 20);
+  h = _qvfBeginIO(A32(&u), M_FMT | M_WRITE | M_INTERNAL, NULL, 0x4, NULL, 0, blk);
+  CHECK(_qvfEndIO(h) == 0);
+  CHECK(memcmp(rec, "a\tb\\ ", 5) == 0);
   char bad[] = "(I5,";
   blk[1] = A32(bad);
   blk[2] = 4;
