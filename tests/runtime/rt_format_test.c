@@ -223,6 +223,45 @@ static void test_vfe(void) {
   CHECK(frame_seen == 1234);
 }
 
+/* The option bits of the flags word: 0x40 no optional leading zero, 0x8
+ * INTEGER and LOGICAL items under L and I editing, 0x80 FORTRAN 77 G
+ * editing (zero in the E form), 0x20 B, O and Z of every digit. */
+static void test_option_bits(void) {
+  static const struct {
+    int32_t flags;
+    const char* fmt;
+    int cls;
+    const char* want;
+  } t[] = {
+      {0x40, "(F5.3)", C_REAL, " .500"},
+      {0, "(F5.3)", C_REAL, "0.500"},
+      {0x80, "(G12.4)", C_REAL, "  0.0000E+00"},
+      {0x8, "(L3)", C_INT, "  T"},
+      {0x8, "(I3)", C_LOG, "  1"},
+      {0x20, "(Z4)", C_INT, "0000"},
+      {0x20, "(Z10)", C_INT, "  00000000"},
+  };
+  for (size_t k = 0; k < sizeof t / sizeof t[0]; k++) {
+    Internal u;
+    memset(rec, '?', sizeof rec);
+    u = internal_unit(rec, 40, 40);
+    int32_t h = _qvfBeginIO(A32(&u), M_FMT | M_WRITE | M_INTERNAL, NULL, t[k].flags, NULL, 0, encode(t[k].fmt));
+    float half = t[k].cls == C_REAL && t[k].flags != 0x80 ? 0.5f : 0.0f;
+    int32_t one = t[k].flags == 0x20 ? 0 : 1;
+    if (t[k].cls == C_REAL) _qvfWriteFmt(h, &half, 4, 4, C_REAL);
+    else _qvfWriteFmt(h, &one, 4, 4, t[k].cls);
+    CHECK(_qvfEndIO(h) == 0);
+    rec[strlen(t[k].want)] = 0;
+    CHECK_STR(rec, t[k].want);
+  }
+  /* without 0x8 a LOGICAL under I editing is an error */
+  Internal u = internal_unit(rec, 40, 40);
+  int32_t st = 0, one = 1;
+  int32_t h = _qvfBeginIO(A32(&u), M_FMT | M_WRITE | M_INTERNAL, NULL, 0, &st, 0, encode("(I3)"));
+  CHECK(_qvfWriteFmt(h, &one, 4, 4, C_LOG) == 3);
+  CHECK(_qvfEndIO(h) == 3 && st > 0);
+}
+
 /* An internal file that is an array section, CHARACTER*4 C(2,3) as
  * C(1,1:3:2): element 2 of the block is the section's descriptor (rank 1,
  * extent 2, multiplier 16 bytes), element 3 is 0. */
@@ -249,6 +288,7 @@ static void test_section_internal_file(void) {
 
 int main(void) {
   test_section_internal_file();
+  test_option_bits();
   test_acceptance_line();
   test_colon_and_reversion();
   test_real_table();
