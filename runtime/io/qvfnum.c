@@ -495,7 +495,14 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
   if (!has_exp) e10 -= scale;
   if (e10 > 1000000) e10 = 1000000;
   if (e10 < -1000000) e10 = -1000000;
-  k += sprintf(b + k, "e%lld", e10);
+  /* "e" and the exponent, without the C library's formatting */
+  b[k++] = 'e';
+  if (e10 < 0) b[k++] = '-', e10 = -e10;
+  char ed[24];
+  int ne = 0;
+  do ed[ne++] = (char)('0' + e10 % 10), e10 /= 10;
+  while (e10);
+  while (ne) b[k++] = ed[--ne];
   b[k] = 0;
   if (kind == 4) {
     float v = strtof(b, NULL);
