@@ -7,18 +7,15 @@
 
 #include "runtime/io/qvfio.h"
 
-static int32_t saved_argc;
-static char** saved_argv;
-static int started;
 
-static void at_exit(void) { qvf_close_all(); }
+static void at_exit(void) { qvf_run_reset(); }
 
 void _qvfStart(int32_t argc, char** argv) {
-  saved_argc = argc;
-  saved_argv = argv;
+  qvf_run.argc = argc;
+  qvf_run.argv = argv;
   (void)qvf_unit_find(0);
-  if (!started) {
-    started = 1;
+  if (!qvf_run.started) {
+    qvf_run.started = 1;
     atexit(at_exit);
   }
 }

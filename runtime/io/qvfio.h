@@ -106,6 +106,35 @@ typedef struct QvfStmt {
   struct QvfStmt* outer;
 } QvfStmt;
 
+/* A format decoded once and kept for later statements (qvfxfer.c). */
+typedef struct QvfFmtCache {
+  char* key;       /* the text as given */
+  int32_t key_len;
+  int text_form;   /* key is format text (encoded here), else encoded */
+  char* enc;       /* the encoded text, owned */
+  QvfFmtEdit* ed;
+  int32_t ned, rev;
+  int in_use;      /* statements in progress that use it */
+} QvfFmtCache;
+#define QVF_NCACHE 16
+
+/* The state of the library, all of it for the lifetime of the program's
+ * run (qvfstate.c); qvf_run_reset ends the run's state and brings every
+ * field back to its start value. */
+typedef struct QvfRunState {
+  QvfUnit* units;      /* every unit that was used, connected or not */
+  int units_ready;     /* 0, 5 and 6 preconnected */
+  QvfStmt* free_stmts; /* statement states for reuse */
+  QvfStmt* active;     /* the statements in progress, innermost first */
+  QvfFmtCache cache[QVF_NCACHE];
+  int cache_next;
+  int32_t argc;
+  char** argv;
+  int started;         /* the exit routine is registered */
+} QvfRunState;
+extern QvfRunState qvf_run;
+void qvf_run_reset(void);
+
 /* Units (qvfunit.c). */
 QvfUnit* qvf_unit_find(int32_t number);
 QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write); /* opens fort.N */

@@ -12,8 +12,6 @@
 #include "runtime/io/qvfio.h"
 #include "runtime/io/qvfspec.h"
 
-static QvfUnit* units;
-static int units_ready;
 
 int qvf_buf_reserve(QvfBuf* b, int32_t need) {
   if (need <= b->cap) return 1;
@@ -33,8 +31,8 @@ static QvfUnit* unit_new(int32_t number) {
   if (!u) return NULL;
   u->number = number;
   u->delim = QVF_SV_NONE;
-  u->next = units;
-  units = u;
+  u->next = qvf_run.units;
+  qvf_run.units = u;
   return u;
 }
 
@@ -51,8 +49,8 @@ static void preconnect(int32_t number, FILE* fp, const char* name, int rd, int w
 }
 
 static void units_init(void) {
-  if (units_ready) return;
-  units_ready = 1;
+  if (qvf_run.units_ready) return;
+  qvf_run.units_ready = 1;
   preconnect(0, stderr, "stderr", 0, 1);
   preconnect(5, stdin, "stdin", 1, 0);
   preconnect(6, stdout, "stdout", 0, 1);
@@ -61,7 +59,7 @@ static void units_init(void) {
 
 QvfUnit* qvf_unit_find(int32_t number) {
   units_init();
-  for (QvfUnit* u = units; u; u = u->next)
+  for (QvfUnit* u = qvf_run.units; u; u = u->next)
     if (u->number == number) return u;
   return NULL;
 }
@@ -89,12 +87,12 @@ static void unit_disconnect(QvfUnit* u, int delete_file) {
 }
 
 void qvf_flush_all(void) {
-  for (QvfUnit* u = units; u; u = u->next)
+  for (QvfUnit* u = qvf_run.units; u; u = u->next)
     if (u->connected && u->fp) fflush(u->fp);
 }
 
 void qvf_close_all(void) {
-  for (QvfUnit* u = units; u; u = u->next)
+  for (QvfUnit* u = qvf_run.units; u; u = u->next)
     if (u->connected) unit_disconnect(u, 0);
   fflush(stdout);
   fflush(stderr);
@@ -466,7 +464,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     unit_disconnect(u, 0);
   }
   if (name) {
-    for (QvfUnit* o = units; o; o = o->next)
+    for (QvfUnit* o = qvf_run.units; o; o = o->next)
       if (o->connected && o != u && o->name && !o->scratch && !o->is_std && strcmp(o->name, name) == 0) {
         free(name);
         qvf_fail(st, QVF_E_FILE_IN_USE, NULL);
@@ -542,7 +540,7 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     }
     struct stat sb;
     exist = stat(name, &sb) == 0;
-    for (QvfUnit* o = units; o; o = o->next)
+    for (QvfUnit* o = qvf_run.units; o; o = o->next)
       if (o->connected && o->name && !o->scratch && strcmp(o->name, name) == 0) u = o;
   }
   for (int i = 0; i < nspec; i++) {

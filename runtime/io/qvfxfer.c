@@ -58,13 +58,11 @@ int qvf_finish(QvfStmt* st) {
 
 /* ---- statement states ---- */
 
-static QvfStmt* free_stmts;
-static QvfStmt* active;
 
 QvfStmt* qvf_stmt_new(int kind) {
-  QvfStmt* st = free_stmts;
+  QvfStmt* st = qvf_run.free_stmts;
   if (st) {
-    free_stmts = st->outer;
+    qvf_run.free_stmts = st->outer;
     QvfBuf rec = st->rec, val = st->ld_val, scr = st->scratch;
     memset(st, 0, sizeof *st);
     st->rec = rec, st->ld_val = val, st->scratch = scr;
@@ -74,8 +72,8 @@ QvfStmt* qvf_stmt_new(int kind) {
     if (!st) return NULL;
   }
   st->kind = kind;
-  st->outer = active;
-  active = st;
+  st->outer = qvf_run.active;
+  qvf_run.active = st;
   return st;
 }
 
@@ -85,26 +83,14 @@ void qvf_stmt_free(QvfStmt* st) {
   fmt_release(st);
   free(st->fname);
   st->fname = NULL;
-  active = st->outer;
-  st->outer = free_stmts;
-  free_stmts = st;
+  qvf_run.active = st->outer;
+  st->outer = qvf_run.free_stmts;
+  qvf_run.free_stmts = st;
 }
 
 /* ---- formats: decoded once and kept ---- */
 
-typedef struct FmtCache {
-  char* key;       /* the text as given */
-  int32_t key_len;
-  int text_form;   /* key is format text (encoded here), else encoded */
-  char* enc;       /* the encoded text, owned */
-  QvfFmtEdit* ed;
-  int32_t ned, rev;
-  int in_use;
-} FmtCache;
 
-#define NCACHE 16
-static FmtCache cache[NCACHE];
-static int cache_next;
 
 static int first_error_code, first_error_offset;
 static int note_error(int code, int item, int offset, int ch, int start, int d, int e) {
@@ -114,15 +100,15 @@ static int note_error(int code, int item, int offset, int ch, int start, int d, 
 }
 
 static void fmt_release(QvfStmt* st) {
-  for (int i = 0; i < NCACHE; i++)
-    if (cache[i].ed && cache[i].ed == st->ed && cache[i].in_use > 0) {
-      cache[i].in_use--;
+  for (int i = 0; i < QVF_NCACHE; i++)
+    if (qvf_run.cache[i].ed && qvf_run.cache[i].ed == st->ed && qvf_run.cache[i].in_use > 0) {
+      qvf_run.cache[i].in_use--;
       break;
     }
   st->ed = NULL;
 }
 
-static int decode_all(FmtCache* c) {
+static int decode_all(QvfFmtCache* c) {
   int32_t n = (int32_t)strlen(c->enc), cap = 16, cnt = 0;
   QvfFmtEdit* ed = malloc(sizeof *ed * (size_t)cap);
   if (!ed) return 0;
@@ -162,8 +148,8 @@ static int decode_all(FmtCache* c) {
 /* Looks the format up, encoding text formats; 0 with the statement
  * failed when it is not valid. */
 static int fmt_setup(QvfStmt* st, const char* s, int32_t len, int text_form) {
-  for (int i = 0; i < NCACHE; i++) {
-    FmtCache* c = &cache[i];
+  for (int i = 0; i < QVF_NCACHE; i++) {
+    QvfFmtCache* c = &qvf_run.cache[i];
     if (c->ed && c->text_form == text_form && c->key_len == len && memcmp(c->key, s, (size_t)len) == 0) {
       c->in_use++;
       st->ed = c->ed, st->ned = c->ned, st->rev = c->rev;
@@ -201,7 +187,7 @@ static int fmt_setup(QvfStmt* st, const char* s, int32_t len, int text_form) {
     return 0;
   }
   memcpy(key, s, (size_t)len);
-  FmtCache nc = {key, len, text_form, enc, NULL, 0, 0, 1};
+  QvfFmtCache nc = {key, len, text_form, enc, NULL, 0, 0, 1};
   if (!decode_all(&nc)) {
     free(enc), free(key);
     qvf_fail(st, QVF_E_FORMAT, "malformed encoded format");
@@ -209,9 +195,9 @@ static int fmt_setup(QvfStmt* st, const char* s, int32_t len, int text_form) {
   }
   /* a free slot, else one that no statement uses */
   int slot = -1;
-  for (int k = 0; k < NCACHE && slot < 0; k++) {
-    int i = (cache_next + k) % NCACHE;
-    if (!cache[i].ed || cache[i].in_use == 0) slot = i;
+  for (int k = 0; k < QVF_NCACHE && slot < 0; k++) {
+    int i = (qvf_run.cache_next + k) % QVF_NCACHE;
+    if (!qvf_run.cache[i].ed || qvf_run.cache[i].in_use == 0) slot = i;
   }
   if (slot < 0) {
     /* every slot is in use by nested statements: keep this one aside */
@@ -222,8 +208,8 @@ static int fmt_setup(QvfStmt* st, const char* s, int32_t len, int text_form) {
     free(nc.ed);
     return 0;
   }
-  cache_next = (slot + 1) % NCACHE;
-  FmtCache* c = &cache[slot];
+  qvf_run.cache_next = (slot + 1) % QVF_NCACHE;
+  QvfFmtCache* c = &qvf_run.cache[slot];
   free(c->key), free(c->enc), free(c->ed);
   *c = nc;
   st->ed = c->ed, st->ned = c->ned, st->rev = c->rev;
