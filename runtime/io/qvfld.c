@@ -187,10 +187,16 @@ static int ld_next(QvfStmt* st) {
       if (d == ')') break;
     }
   } else {
-    while (!is_sep(peek(st))) {
-      if (!add_char(st, peek(st))) return -1;
-      st->pos++;
+    int32_t end = st->pos;
+    while (end < st->rec.len && !is_sep((unsigned char)st->rec.p[end])) end++;
+    int32_t n = end - st->pos;
+    if (!qvf_buf_reserve(&st->ld_val, n + 1)) {
+      qvf_fail(st, QVF_E_NO_MEMORY, NULL);
+      return -1;
     }
+    memcpy(st->ld_val.p, st->rec.p + st->pos, (size_t)n);
+    st->ld_val.len = n;
+    st->pos = end;
   }
   st->ld_repeat = repeat - 1;
   st->ld_sep_before = 1;

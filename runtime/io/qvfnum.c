@@ -32,11 +32,52 @@ static int fit(char* out, int32_t w, const char* s, int32_t n) {
   return 1;
 }
 
+/* Up to 9 significant digits of ax > 0 without the C library: ax scaled
+ * by a power of ten in extended precision (relative error below 2**-56,
+ * far below the 10**-6 margin kept from a rounding tie), then rounded;
+ * 0 when the scaled value is too close to a tie to decide, and the caller
+ * converts exactly instead. */
+static int fast_digits(long double ax, int nsig, char* dig, int* exp) {
+  static const long double p10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  if (nsig > 9 || !(ax > 0) || !isfinite(ax)) return 0;
+  int e2;
+  frexpl(ax, &e2);
+  int e10 = (int)floorl((e2 - 1) * 0.30102999566398119521L);
+  for (int tries = 0; tries < 3; tries++) {
+    int k = nsig - 1 - e10, ak = k < 0 ? -k : k;
+    if (ak > 400) return 0;
+    long double p = 1;
+    while (ak > 27) p *= p10[27], ak -= 27;
+    p *= p10[ak];
+    long double y = k >= 0 ? ax * p : ax / p;
+    if (y < p10[nsig - 1]) {
+      e10--;
+      continue;
+    }
+    if (y >= p10[nsig]) {
+      e10++;
+      continue;
+    }
+    long double fl = floorl(y), frac = y - fl;
+    if (fabsl(frac - 0.5L) < 1e-6L) return 0;
+    uint64_t d = (uint64_t)fl + (frac > 0.5L);
+    if (d == (uint64_t)p10[nsig]) d = (uint64_t)p10[nsig - 1], e10++;
+    for (int i = nsig - 1; i >= 0; i--) dig[i] = (char)('0' + d % 10), d /= 10;
+    dig[nsig] = 0;
+    *exp = e10 + 1;
+    return 1;
+  }
+  return 0;
+}
+
 /* The nsig significant digits of ax >= 0 (finite), rounded: ax is about
  * 0.DIGITS * 10**exp.  Zero gives zeros and exponent 0. */
 static int sig_digits(long double ax, int nsig, char* dig, int* exp) {
   if (nsig < 1) nsig = 1;
   if (nsig > MAXDIG) nsig = MAXDIG;
+  if (fast_digits(ax, nsig, dig, exp)) return nsig;
   if (ax == 0) {
     memset(dig, '0', (size_t)nsig);
     dig[nsig] = 0;
