@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "runtime/io/qvfio.h"
+#include "runtime/ops/qvfops.h"
 
 #define MAXDIG 120
 
@@ -552,12 +553,15 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
     double v = strtod(b, NULL);
     *(double*)out = neg ? -v : v;
   } else {
-    long double v = strtold(b, NULL);
-    if (neg) v = -v;
-    double hi = (double)v;
-    double lo = isfinite(hi) ? (double)(v - hi) : 0.0;
-    ((double*)out)[0] = hi;
-    ((double*)out)[1] = lo;
+    /* the element operations' REAL(16) reader rounds to the full
+     * double-double precision */
+    int32_t len = k, k16 = 16;
+    qvf_r16 v;
+    qvf_ird_begin(b, &len);
+    qvf_ird_real(&v, &k16, &k16);
+    qvf_ird_end();
+    if (neg) v.hi = -v.hi, v.lo = -v.lo;
+    memcpy(out, &v, sizeof v);
   }
   if (b != local) free(b);
   return 0;

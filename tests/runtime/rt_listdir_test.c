@@ -112,6 +112,18 @@ static void test_read_forms(void) {
   CHECK(n[0] == 9 && n[1] == 9 && n[2] == 0 && n[3] == 0);
 }
 
+/* REAL(16) (double-double) input keeps the full precision: 0.1 is the
+ * nearest double and the rest in the second part. */
+static void test_read_r16(void) {
+  char line[] = "0.1q0";
+  Internal u = internal_unit(line, 5, 5);
+  double v[2] = {0, 0};
+  int32_t h = _qvfBeginIO(A32(&u), M_LD | M_READ | M_INTERNAL, NULL, 0, NULL, 0, NULL);
+  _qvfReadLDReal(h, v, 16, 16);
+  CHECK(_qvfEndIO(h) == 0);
+  CHECK(v[0] == 0.1 && v[1] == -5.551115123125783e-18);
+}
+
 static void test_read_errors(void) {
   static const struct {
     const char* text;
@@ -147,5 +159,6 @@ int main(void) {
   test_read_repeat();
   test_read_forms();
   test_read_errors();
+  test_read_r16();
   return finish("rt_listdir_test");
 }
