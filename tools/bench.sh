@@ -168,3 +168,6 @@ python3 "$(dirname "$0")/specbench.py" "$BUILD"
 # elements, and 200 units each using one variable of a module of 20,000
 # (tools/sembench.py).
 python3 "$(dirname "$0")/sembench.py" "$BUILD"
+# The run-time library's I/O: formatted and list-directed, beside gfortran
+# (tools/rtbench).
+sh "$(dirname "$0")/rtbench/rtbench.sh" "$BUILD"

@@ -13,6 +13,10 @@ have_pkg libgtest-dev || need="$need libgtest-dev"
 # Compiled programs are i386: linking them needs the 32-bit C start-up files
 # and libraries.
 have_pkg gcc-multilib || need="$need gcc-multilib"
+# The run-time library's i386 tests run under ASan and UBSan in the
+# sanitizer build.
+have_pkg lib32asan8 || need="$need lib32asan8"
+have_pkg lib32ubsan1 || need="$need lib32ubsan1"
 
 if [ -n "$need" ]; then
   echo "installing:$need"

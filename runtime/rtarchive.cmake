@@ -1,0 +1,18 @@
+# Makes the run-time archive OUT from OBJECTS and the members of the
+# archive EXTRA (when given), whose members are extracted into WORK.
+file(REMOVE ${OUT})
+set(members ${OBJECTS})
+if(EXTRA)
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK})
+  execute_process(COMMAND ${AR} x ${EXTRA} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot extract ${EXTRA}")
+  endif()
+  file(GLOB extra_members ${WORK}/*.o)
+  list(APPEND members ${extra_members})
+endif()
+execute_process(COMMAND ${AR} rcs ${OUT} ${members} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot make ${OUT}")
+endif()
