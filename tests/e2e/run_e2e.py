@@ -120,6 +120,10 @@ def parse_case(path):
 def mask(text, extra, options):
     out = []
     for line in text.splitlines():
+        # A case's own masks go first too: a temporary name can hold text
+        # that a general mask would take apart ("0xf" in a directory name).
+        for rx in extra:
+            line = rx.sub("<MASKED>", line)
         for rx, rep in MASKS:
             line = rx.sub(rep, line)
         for rx in extra:
