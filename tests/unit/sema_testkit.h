@@ -89,6 +89,39 @@ class SemaTest : public testing::Test {
     }
     return v;
   }
+  // LITERAL entities with their values in the value table, for the literal
+  // nodes the tests build: an INTEGER (kind 8 as two words, the high one
+  // first), a REAL of kind 4 or 8 and a CHARACTER of kind 1.
+  static EntityId int_literal_entity(int64_t v, int kind = 4) {
+    ValueId at = get_value_table_space(kind);
+    if (kind == 8) {
+      set_value_word(at, 0, static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
+      set_value_word(at, 4, static_cast<int32_t>(v));
+    } else {
+      int32_t w = static_cast<int32_t>(v);
+      memcpy(value_bytes(at), &w, static_cast<size_t>(kind));
+    }
+    return create_literal(0, make_type_kind(TYPE_INTEGER, kind), at, kind);
+  }
+  static EntityId real_literal_entity(double v, int kind = 4) {
+    ValueId at = get_value_table_space(kind);
+    if (kind == 4) {
+      float f = static_cast<float>(v);
+      memcpy(value_bytes(at), &f, 4);
+    } else {
+      memcpy(value_bytes(at), &v, 8);
+    }
+    return create_literal(0, make_type_kind(TYPE_REAL, kind), at, kind);
+  }
+  static EntityId char_literal_entity(const char* text) {
+    int32_t n = static_cast<int32_t>(strlen(text));
+    ValueId at = get_value_table_space(n);
+    memcpy(value_bytes(at), text, static_cast<size_t>(n));
+    return create_literal(0, 0x501, at, n);
+  }
+  // The quoted form of a character literal's text, for its token.
+  static std::string quoted(const char* text) { return std::string("'") + text + "'"; }
+
   // A NAME node that refers to the entity.
   NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }
 
