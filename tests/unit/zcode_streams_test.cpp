@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tmp_env.h"
 #include "hil_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
@@ -28,13 +29,7 @@ class ZcStreams : public HilUnit {
  protected:
   void SetUp() override {
     HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-zcs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
+    ASSERT_TRUE(tmp_.make("/tmp/yf90-zcs-XXXXXX"));
     saved_count_ = zc_record_count;
   }
   void TearDown() override {
@@ -43,11 +38,7 @@ class ZcStreams : public HilUnit {
     for (int32_t& o : zc_fileoff) o = 0;
     zc_init(0, nullptr);
     zc_record_count = saved_count_;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
+    tmp_.restore();
     HilUnit::TearDown();
   }
   // The dump of the kept streams of "p"; *problems gets their number.
@@ -55,7 +46,7 @@ class ZcStreams : public HilUnit {
     const char* names[4] = {"p.ZH", "p.ZI", "p.Z", "p.ZS"};
     std::string s[4];
     for (int i = 0; i < 4; ++i) {
-      std::ifstream in(dir_ + "/" + names[i], std::ios::binary);
+      std::ifstream in(tmp_.path() + "/" + names[i], std::ios::binary);
       EXPECT_TRUE(in.good()) << names[i];
       std::ostringstream b;
       b << in.rdbuf();
@@ -66,8 +57,7 @@ class ZcStreams : public HilUnit {
         s, [](const char* l, void* c) { *static_cast<std::string*>(c) += l; }, &out);
     return out;
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
+  TmpEnvDir tmp_;
   uint32_t saved_count_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tmp_env.h"
 #include "hil_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
@@ -37,13 +38,7 @@ class ZcWriter : public HilUnit {
  protected:
   void SetUp() override {
     HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-zcw-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
+    ASSERT_TRUE(tmp_.make("/tmp/yf90-zcw-XXXXXX"));
     saved_count_ = zc_record_count;
     zc_tables_reset_compilation();
     intr_init(0);
@@ -58,11 +53,7 @@ class ZcWriter : public HilUnit {
     for (int32_t& o : zc_fileoff) o = 0;
     zc_init(0, nullptr);
     zc_record_count = saved_count_;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
+    tmp_.restore();
     HilUnit::TearDown();
   }
   std::string bytes(int stream) {
@@ -81,8 +72,7 @@ class ZcWriter : public HilUnit {
     }
     return out;
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
+  TmpEnvDir tmp_;
   uint32_t saved_count_ = 0;
 };
 
