@@ -63,22 +63,7 @@ class IntrinFold : public SemaTest {
   // A variable with explicit bounds, and a NAME node of it.
   EntityId bounded(const char* text, int32_t type_kind, std::vector<std::pair<int32_t, int32_t>> bounds,
                    uint32_t attrs = 0) {
-    EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
-    sym_word(v, var_f::type_kind) = type_kind;
-    set_sym_half(v, var_f::rank, static_cast<int32_t>(bounds.size()));
-    sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(attrs);
-    EntityId prev;
-    for (auto [lo, hi] : bounds) {
-      EntityId d = alloc_sym_record(DIMENSION_KIND, 52);
-      sym_word(d, dim_f::constant_lower_bound) = lo;
-      sym_word(d, dim_f::constant_upper_bound) = hi;
-      sym_word(d, dim_f::extent) = hi - lo + 1;
-      sym_word(d, dim_f::attrs) = static_cast<int32_t>(LOWER_IS_CONSTANT | UPPER_IS_CONSTANT);
-      if (prev) set_sym_ent(prev, dim_f::next, d);
-      else set_sym_ent(v, var_f::dimension_list, d);
-      prev = d;
-    }
-    return v;
+    return bounded_variable(text, type_kind, bounds, attrs);
   }
   NodeId name_of(EntityId v, int64_t tkr_word) { return N(test_node(AST_NAME, {tkr_word, v.v, tok(entity_name_text(v))})); }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ast_test_util.h"
@@ -122,6 +123,28 @@ class SemaTest : public testing::Test {
   // The quoted form of a character literal's text, for its token.
   static std::string quoted(const char* text) { return std::string("'") + text + "'"; }
 
+  // A VARIABLE with a dimension of constant bounds lo:hi for each pair (an
+  // empty extent where hi < lo).
+  EntityId bounded_variable(const char* text, int32_t type_kind, const std::vector<std::pair<int32_t, int32_t>>& bounds,
+                            uint32_t attrs = 0) {
+    EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
+    sym_word(v, var_f::type_kind) = type_kind;
+    set_sym_half(v, var_f::rank, static_cast<int32_t>(bounds.size()));
+    sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(attrs);
+    EntityId prev;
+    for (auto [lo, hi] : bounds) {
+      EntityId d = alloc_sym_record(DIMENSION_KIND, 52);
+      sym_word(d, dim_f::constant_lower_bound) = lo;
+      sym_word(d, dim_f::constant_upper_bound) = hi;
+      sym_word(d, dim_f::extent) = hi < lo ? 0 : hi - lo + 1;
+      sym_word(d, dim_f::attrs) = static_cast<int32_t>(LOWER_IS_CONSTANT | UPPER_IS_CONSTANT);
+      sym_word(d, dim_f::next) = 0;
+      if (prev) set_sym_ent(prev, dim_f::next, d);
+      else set_sym_ent(v, var_f::dimension_list, d);
+      prev = d;
+    }
+    return v;
+  }
   // A NAME node that refers to the entity.
   NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }
 
