@@ -59,26 +59,6 @@ class ExprFuncRef : public SemaTest {
     set_sym_half(f, sfunc_f::num_args, n);
     return f;
   }
-  // type t: integer components a and b.
-  EntityId type_t() {
-    EntityId t = insert_entity(name("t"), DERIVED_TYPE_KIND, 48);
-    EntityId last;
-    for (const char* c : {"a", "b"}) {
-      EntityId v = insert_entity(0, VARIABLE_KIND, 104);
-      sym_word(v, hdr_f::name) = name(c);
-      sym_word(v, var_f::type_kind) = 0x104;
-      sym_word(v, var_f::size) = 4;
-      sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(IS_COMPONENT);
-      EntityId cell = insert_entity(0, LIST_KIND, 28);
-      set_sym_ent(cell, list_f::symbol_reference, v);
-      if (last) set_sym_ent(last, list_f::next, cell);
-      else set_sym_ent(t, dtype_f::component_list, cell);
-      last = cell;
-    }
-    set_sym_half(t, dtype_f::num_components, 2);
-    sym_word(t, dtype_f::size) = 8;
-    return t;
-  }
 };
 
 // f(u, v) = u + v / x = f(1.0, 2.0, 3.0)

@@ -145,6 +145,29 @@ class SemaTest : public testing::Test {
     }
     return v;
   }
+  // type t: INTEGER(4) components a and b, at offsets 0 and 4.
+  EntityId type_t() {
+    EntityId t = insert_entity(name("t"), DERIVED_TYPE_KIND, 48);
+    EntityId last;
+    int32_t offset = 0;
+    for (const char* c : {"a", "b"}) {
+      EntityId v = insert_entity(0, VARIABLE_KIND, 104);
+      sym_word(v, hdr_f::name) = name(c);
+      sym_word(v, var_f::type_kind) = 0x104;
+      sym_word(v, var_f::size) = 4;
+      sym_word(v, var_f::offset) = offset;
+      sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(IS_COMPONENT);
+      offset += 4;
+      EntityId cell = insert_entity(0, LIST_KIND, 28);
+      set_sym_ent(cell, list_f::symbol_reference, v);
+      if (last) set_sym_ent(last, list_f::next, cell);
+      else set_sym_ent(t, dtype_f::component_list, cell);
+      last = cell;
+    }
+    set_sym_half(t, dtype_f::num_components, 2);
+    sym_word(t, dtype_f::size) = 8;
+    return t;
+  }
   // A NAME node that refers to the entity.
   NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }
 
