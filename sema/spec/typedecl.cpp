@@ -85,6 +85,15 @@ bool is_subroutine_intrinsic(int32_t id) {
   return row > 0 && row <= INTRINSIC_ROWS && (intrinsic_table[row].flags & INTR_SUBROUTINE);
 }
 
+// v when it is a variable, else 0 (the declaration refused, reported).
+EntityId variable_or_refused(EntityId v, int32_t entity_decl) {
+  if (!is_variable(v)) {
+    spc_report(4553, entity_decl);
+    return NO_ENTITY;
+  }
+  return v;
+}
+
 // The result variable of the specific function that a generic intrinsic
 // names as a variable (0, reported, when it has none or is a subroutine).
 EntityId generic_intrinsic_result(EntityId g, int32_t entity_decl) {
@@ -94,12 +103,7 @@ EntityId generic_intrinsic_result(EntityId g, int32_t entity_decl) {
     return NO_ENTITY;
   }
   EntityId s = GenSym2SpecSym(g, NodeId());
-  EntityId v = s ? sym_ent(s, proc_f::result) : NO_ENTITY;
-  if (!is_variable(v)) {
-    spc_report(4553, entity_decl);
-    return NO_ENTITY;
-  }
-  return v;
+  return variable_or_refused(s ? sym_ent(s, proc_f::result) : NO_ENTITY, entity_decl);
 }
 
 // The variable of an entity declaration in pass 1 (0: refused, reported).
@@ -112,14 +116,7 @@ EntityId pass1_typed_variable(EntityId e, int32_t entity_decl, int32_t name, Tok
       }
       return e;
     case DUMMY_VARIABLE_KIND: return sym_ent(e, dummy_f::dummy_arg);
-    case DUMMY_FUNCTION_KIND: {
-      EntityId v = sym_ent(e, dummy_f::dummy_arg);
-      if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      return v;
-    }
+    case DUMMY_FUNCTION_KIND: return variable_or_refused(sym_ent(e, dummy_f::dummy_arg), entity_decl);
     case DUMMY_PROCEDURE_KIND: {
       EntityId v = insert_named_nameless(name, VARIABLE_KIND);
       add_sym_bits(v, var_f::variable_attrs, IMPLICIT_OBJECT);
@@ -164,14 +161,7 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
       }
       return n;
     case DUMMY_VARIABLE_KIND: return sym_ent(n, dummy_f::dummy_arg);
-    case DUMMY_FUNCTION_KIND: {
-      EntityId v = sym_ent(n, dummy_f::dummy_arg);
-      if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      return v;
-    }
+    case DUMMY_FUNCTION_KIND: return variable_or_refused(sym_ent(n, dummy_f::dummy_arg), entity_decl);
     case DUMMY_PROCEDURE_KIND: {
       EntityId v = insert_named_nameless(name, VARIABLE_KIND);
       add_sym_bits(v, var_f::variable_attrs, IMPLICIT_OBJECT | IS_DUMMY);
