@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tmp_env.h"
-#include "hil_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
+#include "zcode_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -25,22 +24,8 @@ void put_word(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-class ZcStreams : public HilUnit {
+class ZcStreams : public ZcUnit {
  protected:
-  void SetUp() override {
-    HilUnit::SetUp();
-    ASSERT_TRUE(tmp_.make("/tmp/yf90-zcs-XXXXXX"));
-    saved_count_ = zc_record_count;
-  }
-  void TearDown() override {
-    zc_close_channels(1);
-    zc_tables_release();
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-    zc_record_count = saved_count_;
-    tmp_.restore();
-    HilUnit::TearDown();
-  }
   // The dump of the kept streams of "p"; *problems gets their number.
   std::string dump(int* problems) {
     const char* names[4] = {"p.ZH", "p.ZI", "p.Z", "p.ZS"};
@@ -57,8 +42,6 @@ class ZcStreams : public HilUnit {
         s, [](const char* l, void* c) { *static_cast<std::string*>(c) += l; }, &out);
     return out;
   }
-  TmpEnvDir tmp_;
-  uint32_t saved_count_ = 0;
 };
 
 }  // namespace
