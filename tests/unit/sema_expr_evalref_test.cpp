@@ -18,11 +18,7 @@ class ExprEvalRef : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  NodeId nm(const char* text) {
-    int32_t t = test_token(text, IDENTIFIER_TK);
-    lex_tokens[t].name = name(text);
-    return NodeId(test_node(AST_NAME, {0, 0, t}));
-  }
+  NodeId nm(const char* text) { return name_node(text); }
   NodeId num(const char* text) { return NodeId(test_node(AST_INT_LITERAL, {0, 0, test_token(text, IDENTIFIER_TK), 0})); }
   static int64_t span(int32_t from) { return test_node(AST_SPAN, {from, test_token(")", IDENTIFIER_TK)}); }
   NodeId triplet(NodeId lo, NodeId hi, NodeId stride = NO_NODE) {

@@ -22,11 +22,7 @@ class ExprFuncRef : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  NodeId nm(const char* text) {
-    int32_t t = test_token(text, IDENTIFIER_TK);
-    lex_tokens[t].name = name(text);
-    return NodeId(test_node(AST_NAME, {0, 0, t}));
-  }
+  NodeId nm(const char* text) { return name_node(text); }
   NodeId lit(int32_t kind, const char* text) {
     return NodeId(test_node(kind, {0, 0, test_token(text, IDENTIFIER_TK), 0}));
   }

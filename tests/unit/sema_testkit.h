@@ -68,6 +68,14 @@ class SemaTest : public testing::Test {
  protected:
   // A token of the text (an IDENTIFIER_TK unless said otherwise).
   static int32_t tok(const char* text, int code = IDENTIFIER_TK) { return test_token(text, code); }
+  // A token of the text that carries the text's name id.
+  static int32_t named_token(const char* text, int code = IDENTIFIER_TK) {
+    int32_t t = test_token(text, code);
+    lex_tokens[t].name = name(text);
+    return t;
+  }
+  // A NAME node of the text, not yet resolved.
+  static NodeId name_node(const char* text) { return NodeId(test_node(AST_NAME, {0, 0, named_token(text)})); }
   // A VARIABLE of the type_kind with the attribute bits, and for each
   // extent a dimension of constant bounds 1:extent.
   EntityId variable(const char* text, int32_t type_kind, std::initializer_list<int32_t> extents = {},
