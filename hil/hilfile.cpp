@@ -464,9 +464,8 @@ int32_t hilPutStream(FILE* stream) {
   return n < 0 || n > INT32_MAX ? -1 : (int32_t)n;
 }
 
-int hilPut(const char* name) {
-  if (!hilComP) return 1;
-  std::string tmp = std::string(name) + ".XXXXXX";
+FILE* hil_open_beside(const char* name, std::string& tmp) {
+  tmp = std::string(name) + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (!f) {
@@ -474,10 +473,20 @@ int hilPut(const char* name) {
       close(fd);
       unlink(tmp.c_str());
     }
+    return nullptr;
+  }
+  add_temp_file(tmp.c_str());
+  return f;
+}
+
+int hilPut(const char* name) {
+  if (!hilComP) return 1;
+  std::string tmp;
+  FILE* f = hil_open_beside(name, tmp);
+  if (!f) {
     HIL_REPORT("hilstg", "hilPut: Unable to open output file");
     return 1;
   }
-  add_temp_file(tmp.c_str());
   bool ok = put_unit(f) >= 0;
   if (fclose(f) != 0) ok = false;
   if (ok && rename(tmp.c_str(), name) != 0) ok = false;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "hil/hilcom.h"
 
@@ -33,6 +34,11 @@ int32_t hilCompressLen(const void* bytes, uint32_t n, FILE* stream);
 // -1 when the block is cut short or holds a non-zero byte beyond the
 // destination.
 int32_t hilUncompress(void* dest, uint32_t capacity, FILE* stream);
+
+// Opens a new file beside `name` (its name with ".XXXXXX" filled in, given
+// through `tmp`) for binary writing, created exclusively, and puts it on the
+// temporary-file list; nullptr, with nothing left behind, when it cannot.
+FILE* hil_open_beside(const char* name, std::string& tmp);
 
 // Writes the current unit as a HIL section file and releases it; nonzero
 // after a failure.

@@ -68,18 +68,12 @@ void write_sections(SectionWriter& w) {
 
 int hilPutSections(const char* name) {
   if (!hilComP) return 1;
-  std::string tmp = std::string(name) + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+  std::string tmp;
+  FILE* f = hil_open_beside(name, tmp);
   if (!f) {
-    if (fd >= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-    }
     HIL_REPORT("hilput", "hilput:  compilation abandoned - %s\n", "cannot open file ");
     return 1;
   }
-  add_temp_file(tmp.c_str());
   SectionWriter w{f};
   write_sections(w);
   if (fclose(f) != 0 && !w.failure) w.failure = "write error";

@@ -9,6 +9,7 @@
 #include "sema/semstmt.h"
 #include "sema/spec/data.h"
 #include "sema/spec/pending_s13.h"
+#include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/interr.h"
@@ -16,11 +17,9 @@
 
 namespace {
 
-int32_t cell(int32_t node, int k) { return node > 0 ? ast_cell(static_cast<uint32_t>(node + k)) : 0; }
-void set_cell(int32_t node, int k, int32_t v) {
-  if (node > 0) ast_cell(static_cast<uint32_t>(node + k)) = v;
-}
-int node_kind(int32_t node) { return node > 0 ? ast_cell(static_cast<uint32_t>(node)) : 0; }
+using spc_ast::cell;
+using spc_ast::node_kind;
+using spc_ast::set_cell;
 NodeId N(int32_t n) { return NodeId::from_word(n); }
 int32_t default_int_tk() { return make_type_kind(TYPE_INTEGER, default_integer_kind); }
 bool check_int(int32_t n) { return SemExpCheckContext(N(n), 46, default_int_tk()) != 0; }

@@ -22,6 +22,7 @@
 #include "sema/fold/literals.h"
 #include "sema/semstmt.h"
 #include "sema/spec/pending_s13.h"
+#include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
@@ -31,11 +32,9 @@ DataStmtState data_stmt_state;
 
 namespace {
 
-int32_t cell(int32_t node, int k) { return node > 0 ? ast_cell(static_cast<uint32_t>(node + k)) : 0; }
-void set_cell(int32_t node, int k, int32_t v) {
-  if (node > 0) ast_cell(static_cast<uint32_t>(node + k)) = v;
-}
-int node_kind(int32_t node) { return node > 0 ? ast_cell(static_cast<uint32_t>(node)) : 0; }
+using spc_ast::cell;
+using spc_ast::node_kind;
+using spc_ast::set_cell;
 NodeId N(int32_t n) { return NodeId::from_word(n); }
 bool xref_on() { return file_options.xref.value == 1 || file_options.attr.value == 1; }
 

@@ -73,4 +73,15 @@ void for_each_link(int32_t list, F f) {
   for (int32_t l = cell(list, LIST_FIRST); l != 0; l = cell(l, LINK_NEXT)) f(l, cell(l, LINK_ELEMENT));
 }
 
+// The name node of a SUBROUTINE or FUNCTION statement (0 for another node).
+inline int32_t stmt_name_node(int32_t stmt) {
+  switch (node_kind(stmt)) {
+    case AST_SUBROUTINE:
+    case AST_RECURSIVE_SUBROUTINE: return cell(stmt, AF_subroutine_stmt_ast_name);
+    case AST_FUNCTION:
+    case AST_RECURSIVE_FUNCTION: return cell(stmt, AF_function_stmt_ast_name);
+    default: return 0;
+  }
+}
+
 }  // namespace declutil

@@ -5,6 +5,7 @@
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
 #include "parser/nodes.h"
+#include "sema/spec/declutil.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/storage.h"
@@ -15,12 +16,10 @@
 
 namespace {
 
-int32_t cell(int32_t node, int k) { return node > 0 ? ast_cell(static_cast<uint32_t>(node + k)) : 0; }
-void set_cell(int32_t node, int k, int32_t v) {
-  if (node > 0) ast_cell(static_cast<uint32_t>(node + k)) = v;
-}
-int node_kind(int32_t node) { return node > 0 ? ast_cell(static_cast<uint32_t>(node)) : 0; }
-int32_t bytes_of(int kind) { return entity_kind_info[kind].bytes; }
+using declutil::bytes_of;
+using declutil::cell;
+using declutil::node_kind;
+using declutil::set_cell;
 
 // A message at the position of a name node's token (both ends the same).
 void report_at_token(int message, int32_t name_node) {

@@ -10,6 +10,7 @@
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "parser/spans.h"
+#include "sema/spec/declutil.h"
 #include "sema/semspec.h"
 #include "sema/spec/data.h"
 #include "sema/spec/pending_s13.h"
@@ -20,12 +21,10 @@
 
 namespace {
 
-int32_t cell(int32_t node, int k) { return node > 0 ? ast_cell(static_cast<uint32_t>(node + k)) : 0; }
-void set_cell(int32_t node, int k, int32_t v) {
-  if (node > 0) ast_cell(static_cast<uint32_t>(node + k)) = v;
-}
-int node_kind(int32_t node) { return node > 0 ? ast_cell(static_cast<uint32_t>(node)) : 0; }
-int32_t bytes_of(int kind) { return entity_kind_info[kind].bytes; }
+using declutil::bytes_of;
+using declutil::cell;
+using declutil::node_kind;
+using declutil::set_cell;
 
 HpfCombinedAttributes hpf_combined_attributes;
 

@@ -18,16 +18,6 @@ using namespace declutil;
 
 namespace {
 
-int32_t stmt_name_node(int32_t stmt) {
-  switch (node_kind(stmt)) {
-    case AST_SUBROUTINE:
-    case AST_RECURSIVE_SUBROUTINE: return cell(stmt, AF_subroutine_stmt_ast_name);
-    case AST_FUNCTION:
-    case AST_RECURSIVE_FUNCTION: return cell(stmt, AF_function_stmt_ast_name);
-    default: return 0;
-  }
-}
-
 bool private_derived(EntityId v) {
   if (!is_variable(v)) return false;
   EntityId t = sym_ent(v, var_f::type);

@@ -2,6 +2,7 @@
 // subprogram, its scope with implicit map and attribute table, the dummy
 // arguments and the function result, and the procedures of interface bodies.
 #include "diag/xref.h"
+#include "sema/spec/declutil.h"
 #include "sema/semmod.h"
 #include "parser/astnodes.h"
 #include "parser/astpool.h"
@@ -56,15 +57,7 @@ EntityId setup_program_like(int32_t stmt, int kind, int name_cell) {
   return e;
 }
 
-int32_t stmt_name_node(int32_t stmt) {
-  switch (node_kind(stmt)) {
-    case AST_SUBROUTINE:
-    case AST_RECURSIVE_SUBROUTINE: return cell(stmt, AF_subroutine_stmt_ast_name);
-    case AST_FUNCTION:
-    case AST_RECURSIVE_FUNCTION: return cell(stmt, AF_function_stmt_ast_name);
-    default: return 0;
-  }
-}
+using declutil::stmt_name_node;
 int32_t stmt_dummy_list(int32_t stmt) {
   switch (node_kind(stmt)) {
     case AST_SUBROUTINE:

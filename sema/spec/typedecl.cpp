@@ -85,6 +85,27 @@ bool is_subroutine_intrinsic(int32_t id) {
   return row > 0 && row <= INTRINSIC_ROWS && (intrinsic_table[row].flags & INTR_SUBROUTINE);
 }
 
+// v when it is a variable, else 0 (the declaration refused, reported).
+EntityId variable_or_refused(EntityId v, int32_t entity_decl) {
+  if (!is_variable(v)) {
+    spc_report(4553, entity_decl);
+    return NO_ENTITY;
+  }
+  return v;
+}
+
+// The result variable of the specific function that a generic intrinsic
+// names as a variable (0, reported, when it has none or is a subroutine).
+EntityId generic_intrinsic_result(EntityId g, int32_t entity_decl) {
+  int32_t id = sym_word(g, generic_f::intrin_id);
+  if (!intrinsic_specific_of_entity(id, NodeId(), g) || is_subroutine_intrinsic(id)) {
+    spc_report(4553, entity_decl);
+    return NO_ENTITY;
+  }
+  EntityId s = GenSym2SpecSym(g, NodeId());
+  return variable_or_refused(s ? sym_ent(s, proc_f::result) : NO_ENTITY, entity_decl);
+}
+
 // The variable of an entity declaration in pass 1 (0: refused, reported).
 EntityId pass1_typed_variable(EntityId e, int32_t entity_decl, int32_t name, TokenId token) {
   switch (entity_kind(e)) {
@@ -95,14 +116,7 @@ EntityId pass1_typed_variable(EntityId e, int32_t entity_decl, int32_t name, Tok
       }
       return e;
     case DUMMY_VARIABLE_KIND: return sym_ent(e, dummy_f::dummy_arg);
-    case DUMMY_FUNCTION_KIND: {
-      EntityId v = sym_ent(e, dummy_f::dummy_arg);
-      if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      return v;
-    }
+    case DUMMY_FUNCTION_KIND: return variable_or_refused(sym_ent(e, dummy_f::dummy_arg), entity_decl);
     case DUMMY_PROCEDURE_KIND: {
       EntityId v = insert_named_nameless(name, VARIABLE_KIND);
       add_sym_bits(v, var_f::variable_attrs, IMPLICIT_OBJECT);
@@ -125,20 +139,7 @@ EntityId pass1_typed_variable(EntityId e, int32_t entity_decl, int32_t name, Tok
       else if (entity_attrs(e) & PUBLIC_ENTITY) add_entity_attrs(v, PUBLIC_ENTITY);
       return v;
     }
-    case GENERIC_INTRINSIC_KIND: {
-      int32_t id = sym_word(e, generic_f::intrin_id);
-      if (!intrinsic_specific_of_entity(id, NodeId(), e) || is_subroutine_intrinsic(id)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      EntityId s = GenSym2SpecSym(e, NodeId());
-      EntityId v = s ? sym_ent(s, proc_f::result) : NO_ENTITY;
-      if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      return v;
-    }
+    case GENERIC_INTRINSIC_KIND: return generic_intrinsic_result(e, entity_decl);
     case STMT_FUNCTION_KIND: return sym_ent(e, sfunc_f::result);
     case FUNCTION_KIND: spc_report(4309, entity_decl); return NO_ENTITY;
     default: spc_report(4553, entity_decl); return NO_ENTITY;
@@ -160,14 +161,7 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
       }
       return n;
     case DUMMY_VARIABLE_KIND: return sym_ent(n, dummy_f::dummy_arg);
-    case DUMMY_FUNCTION_KIND: {
-      EntityId v = sym_ent(n, dummy_f::dummy_arg);
-      if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      return v;
-    }
+    case DUMMY_FUNCTION_KIND: return variable_or_refused(sym_ent(n, dummy_f::dummy_arg), entity_decl);
     case DUMMY_PROCEDURE_KIND: {
       EntityId v = insert_named_nameless(name, VARIABLE_KIND);
       add_sym_bits(v, var_f::variable_attrs, IMPLICIT_OBJECT | IS_DUMMY);
@@ -190,21 +184,9 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
       else if (entity_attrs(v) & PUBLIC_ENTITY) add_entity_attrs(f, PUBLIC_ENTITY);
       return v;
     }
-    case GENERIC_INTRINSIC_KIND: {
+    case GENERIC_INTRINSIC_KIND:
       fixup_intrinsic_entry(n, type_kind, implicitly_sized, 0);
-      int32_t id = sym_word(n, generic_f::intrin_id);
-      if (!intrinsic_specific_of_entity(id, NodeId(), n) || is_subroutine_intrinsic(id)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      EntityId s = GenSym2SpecSym(n, NodeId());
-      EntityId v = s ? sym_ent(s, proc_f::result) : NO_ENTITY;
-      if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
-        return NO_ENTITY;
-      }
-      return v;
-    }
+      return generic_intrinsic_result(n, entity_decl);
     case STMT_FUNCTION_KIND: return sym_ent(n, sfunc_f::result);
     case FUNCTION_KIND:
       if (sym_bits(n, proc_f::procedure_attrs) & ON_EXTERNAL_STMT) return sym_ent(n, proc_f::result);

@@ -40,26 +40,6 @@ void report_names(int msg, NodeId at, const char* a, const char* b, const char* 
   log_message(msg, from, to, a, b, c);
 }
 
-// An ambiguous or untyped name: reported, and true.
-bool unusable_name(EntityId e, NodeId v) {
-  switch (entity_kind(e)) {
-    case ERROR_KIND:
-      report_names(5372, v, entity_name_text(e), name_id_text(sym_word(e, 6)), name_id_text(sym_word(e, 7)));
-      return true;
-    case VARIABLE_KIND:
-      if (sym_word(e, var_f::type_kind) != ERROR_TYPE_CODE) return false;
-      log_about_insert(5082, v, entity_name_text(e));
-      return true;
-    case FUNCTION_KIND: {
-      EntityId r = sym_ent(e, proc_f::result);
-      if (!r || sym_word(r, var_f::type_kind) != ERROR_TYPE_CODE) return false;
-      log_about_insert(5082, v, entity_name_text(e));
-      return true;
-    }
-    default: return false;
-  }
-}
-
 bool is_log_generic(int32_t id) {
   if (!is_generic_intrinsic_id(id)) return false;
   const char* n = intrinsic_name(intrinsic_row_entry(intrinsic_row_of(id)).name);
@@ -95,6 +75,25 @@ int32_t check_procedure_actual(EntityId ent, NodeId v) {
 }
 
 }  // namespace
+
+bool unusable_name(EntityId e, NodeId v) {
+  switch (entity_kind(e)) {
+    case ERROR_KIND:
+      report_names(5372, v, entity_name_text(e), name_id_text(sym_word(e, 6)), name_id_text(sym_word(e, 7)));
+      return true;
+    case VARIABLE_KIND:
+      if (sym_word(e, var_f::type_kind) != ERROR_TYPE_CODE) return false;
+      log_about_insert(5082, v, entity_name_text(e));
+      return true;
+    case FUNCTION_KIND: {
+      EntityId r = sym_ent(e, proc_f::result);
+      if (!r || sym_word(r, var_f::type_kind) != ERROR_TYPE_CODE) return false;
+      log_about_insert(5082, v, entity_name_text(e));
+      return true;
+    }
+    default: return false;
+  }
+}
 
 int32_t check_actual_args(EntityId procedure, ListId args) {
   int32_t valid = 1;

@@ -25,32 +25,6 @@ using semexp::type;
 
 namespace {
 
-void report_names(int msg, NodeId at, const char* a, const char* b, const char* c) {
-  SRC_POS from, to;
-  node_span(at, &from, &to);
-  log_message(msg, from, to, a, b, c);
-}
-
-// An ambiguous or untyped name: reported, and true.
-bool unusable_name(EntityId e, NodeId v) {
-  switch (entity_kind(e)) {
-    case ERROR_KIND:
-      report_names(5372, v, entity_name_text(e), name_id_text(sym_word(e, 6)), name_id_text(sym_word(e, 7)));
-      return true;
-    case VARIABLE_KIND:
-      if (sym_word(e, var_f::type_kind) != ERROR_TYPE_CODE) return false;
-      log_about_insert(5082, v, entity_name_text(e));
-      return true;
-    case FUNCTION_KIND: {
-      EntityId r = sym_ent(e, proc_f::result);
-      if (!r || sym_word(r, var_f::type_kind) != ERROR_TYPE_CODE) return false;
-      log_about_insert(5082, v, entity_name_text(e));
-      return true;
-    }
-    default: return false;
-  }
-}
-
 // The walk over the components; a type already on the path (through a
 // pointer component of its own type) is not entered again.
 bool has_array_or_long_char(EntityId t, std::vector<EntityId>& path) {

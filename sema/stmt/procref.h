@@ -52,6 +52,9 @@ NodeId unwrap_val_ref(NodeId element);
 // ---- the actual-argument list (actargs.cpp) ----------------------------------
 
 int32_t check_actual_args(EntityId procedure, ListId args);
+// An ambiguous name (5372) or one of error type (5082) used at v: reported,
+// and true.
+bool unusable_name(EntityId e, NodeId v);
 
 // ---- generic resolution (generic.cpp) ----------------------------------------
 

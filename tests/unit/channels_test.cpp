@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tmp_env.h"
 #include "zcode/channels.h"
 #include "zcode/comm.h"
 
@@ -56,23 +57,13 @@ std::string pid_name(const char* suffix, int tag = 0) {
 class Channels : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/yf90-chan-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
+    ASSERT_TRUE(tmp_.make("/tmp/yf90-chan-XXXXXX"));
   }
   void TearDown() override {
     zc_close_channels(1);
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
+    tmp_.restore();
   }
-  std::string in_tmp(const std::string& name) { return dir_ + "/" + name; }
+  std::string in_tmp(const std::string& name) { return tmp_.path() + "/" + name; }
   // A memory channel of the header stream's size holding `n` data bytes.
   COMM_STREAM* memory_channel(const char* name, size_t n) {
     COMM_STREAM* ch = CommOpen(name, 1, 16383);
@@ -91,9 +82,7 @@ class Channels : public ::testing::Test {
   std::string shm(const char* name) { return std::string("/SHAREMEM.") + name; }
 
   std::list<std::string> names_;
-  std::string dir_;
-  bool had_tmp_ = false;
-  std::string old_tmp_;
+  TmpEnvDir tmp_;
 };
 
 TEST_F(Channels, NewMemoryChannelHeader) {
@@ -333,7 +322,7 @@ TEST_F(Channels, TableTemporaryNames) {
   }
   CommWrite("code", 4, zc_fileptr[2]);
   zc_close_channels(1);
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
   EXPECT_STREQ(zc_channel_name(0), "");
 }
 
@@ -366,7 +355,7 @@ TEST_F(Channels, TableKeptNames) {
 
 TEST_F(Channels, TableCollisionTakesAnotherName) {
   std::ofstream(in_tmp(pid_name(".Z0"))) << "theirs";
-  fs::path outside = fs::path(dir_ + "-target");
+  fs::path outside = fs::path(tmp_.path() + "-target");
   fs::create_symlink(outside, in_tmp(pid_name(".Z2")));
   ASSERT_EQ(zc_open_channels(0, "p.f90"), 0);
   EXPECT_EQ(zc_channel_name(0), pid_name(".Z0", 1));
@@ -394,7 +383,7 @@ TEST_F(Channels, TableSharedMemory) {
   std::string shm0 = std::string("/SHAREMEM.") + zc_channel_name(0);
   zc_close_channels(1);
   EXPECT_FALSE(shm_exists(shm0.c_str()));
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
 }
 
 TEST_F(Channels, AbandonRemovesEverything) {
@@ -414,7 +403,7 @@ TEST_F(Channels, AbandonRemovesEverything) {
     munmap(kept[s]->block, (size_t)kept[s]->block_size);
     free(kept[s]);
   }
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(HilBlocks, Compression) {
 
 TEST_F(HilFile, RoundTrip) {
   populate();
-  std::string before = listing([] {
+  auto print_tables = [] {
     PrtDictTable();
     PrtTextTable();
     PrtStmtTable();
@@ -138,7 +138,8 @@ TEST_F(HilFile, RoundTrip) {
     PrtDescTable();
     PrtInitTable();
     PrtStmtLocTable();
-  });
+  };
+  std::string before = listing(print_tables);
   std::vector<uint8_t> bytes = written();
   int32_t live = hilLiveUnits();
   HILCOM* back = read(bytes);
@@ -165,15 +166,7 @@ TEST_F(HilFile, RoundTrip) {
     }
     return s;
   };
-  std::string after = listing([] {
-    PrtDictTable();
-    PrtTextTable();
-    PrtStmtTable();
-    PrtAliasTable();
-    PrtDescTable();
-    PrtInitTable();
-    PrtStmtLocTable();
-  });
+  std::string after = listing(print_tables);
   EXPECT_EQ(mask(before), mask(after));
   // New entries go into the unit read without disturbing the old ones.
   std::vector<std::vector<uint8_t>> old;

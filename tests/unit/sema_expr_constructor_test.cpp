@@ -18,11 +18,7 @@ class ExprConstructor : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  int32_t tok(const char* text, int code = IDENTIFIER_TK) {
-    int32_t t = test_token(text, code);
-    lex_tokens[t].name = name(text);
-    return t;
-  }
+  int32_t tok(const char* text, int code = IDENTIFIER_TK) { return named_token(text, code); }
   NodeId lit(int32_t kind, const char* text) {
     return NodeId(test_node(kind, {0, 0, tok(text, kind == AST_CHAR_LITERAL ? CHAR_LITERAL_CONSTANT_TK : IDENTIFIER_TK), 0}));
   }

@@ -22,11 +22,7 @@ class ExprDesignator : public SemaTest {
     get_value_table_space(4);
   }
   // A token whose name id is the text's.
-  int32_t ntok(const char* text, int code = IDENTIFIER_TK) {
-    int32_t t = test_token(text, code);
-    lex_tokens[t].name = name(text);
-    return t;
-  }
+  int32_t ntok(const char* text, int code = IDENTIFIER_TK) { return named_token(text, code); }
   NodeId nm(const char* text) { return NodeId(test_node(AST_NAME, {0, 0, ntok(text)})); }
   NodeId lit(int32_t kind, const char* text) {
     int code = kind == AST_CHAR_LITERAL ? CHAR_LITERAL_CONSTANT_TK : IDENTIFIER_TK;

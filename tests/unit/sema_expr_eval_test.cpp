@@ -29,35 +29,14 @@ class ExprEval : public SemaTest {
 
   // Literal nodes with their LITERAL entities.
   NodeId int_lit(int64_t v, int kind = 4) {
-    ValueId at = get_value_table_space(kind);
-    if (kind == 8) {
-      set_value_word(at, 0, static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
-      set_value_word(at, 4, static_cast<int32_t>(v));
-    } else {
-      int32_t w = static_cast<int32_t>(v);
-      memcpy(value_bytes(at), &w, static_cast<size_t>(kind));
-    }
-    EntityId l = create_literal(0, make_type_kind(TYPE_INTEGER, kind), at, kind);
-    return N(test_node(AST_INT_LITERAL, {tkr(TYPE_INTEGER, kind), l.v, tok("1", IDENTIFIER_TK), 0}));
+    return N(test_node(AST_INT_LITERAL, {tkr(TYPE_INTEGER, kind), int_literal_entity(v, kind).v, tok("1"), 0}));
   }
   NodeId real_lit(double v, int kind = 4) {
-    ValueId at = get_value_table_space(kind);
-    if (kind == 4) {
-      float f = static_cast<float>(v);
-      memcpy(value_bytes(at), &f, 4);
-    } else {
-      memcpy(value_bytes(at), &v, 8);
-    }
-    EntityId l = create_literal(0, make_type_kind(TYPE_REAL, kind), at, kind);
-    return N(test_node(AST_REAL_LITERAL, {tkr(TYPE_REAL, kind), l.v, tok("1.0", IDENTIFIER_TK), 0}));
+    return N(test_node(AST_REAL_LITERAL, {tkr(TYPE_REAL, kind), real_literal_entity(v, kind).v, tok("1.0"), 0}));
   }
   NodeId char_lit(const char* text) {
-    int32_t n = static_cast<int32_t>(strlen(text));
-    ValueId at = get_value_table_space(n);
-    memcpy(value_bytes(at), text, static_cast<size_t>(n));
-    EntityId l = create_literal(0, 0x501, at, n);
-    std::string quoted = std::string("'") + text + "'";
-    return N(test_node(AST_CHAR_LITERAL, {tkr(TYPE_CHARACTER, 1), l.v, tok(quoted.c_str(), CHAR_LITERAL_CONSTANT_TK), 0}));
+    return N(test_node(AST_CHAR_LITERAL, {tkr(TYPE_CHARACTER, 1), char_literal_entity(text).v,
+                                          tok(quoted(text).c_str(), CHAR_LITERAL_CONSTANT_TK), 0}));
   }
   NodeId binary(int32_t op, int64_t tkr_word, NodeId l, NodeId r) {
     uint32_t o = test_node(op, {0, 0, tok("op")});
@@ -71,23 +50,7 @@ class ExprEval : public SemaTest {
   // Variables.
   EntityId variable(const char* text, int32_t type_kind, std::vector<std::pair<int32_t, int32_t>> bounds = {},
                     uint32_t attrs = 0) {
-    EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
-    sym_word(v, var_f::type_kind) = type_kind;
-    set_sym_half(v, var_f::rank, static_cast<int32_t>(bounds.size()));
-    sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(attrs);
-    EntityId prev;
-    for (auto [lo, hi] : bounds) {
-      EntityId d = alloc_sym_record(DIMENSION_KIND, 52);
-      sym_word(d, dim_f::constant_lower_bound) = lo;
-      sym_word(d, dim_f::constant_upper_bound) = hi;
-      sym_word(d, dim_f::extent) = hi < lo ? 0 : hi - lo + 1;
-      sym_word(d, dim_f::attrs) = static_cast<int32_t>(LOWER_IS_CONSTANT | UPPER_IS_CONSTANT);
-      sym_word(d, dim_f::next) = 0;
-      if (prev) set_sym_ent(prev, dim_f::next, d);
-      else set_sym_ent(v, var_f::dimension_list, d);
-      prev = d;
-    }
-    return v;
+    return bounded_variable(text, type_kind, bounds, attrs);
   }
   NodeId name_ref(EntityId v, int64_t tkr_word) {
     return N(test_node(AST_NAME, {tkr_word, v.v, tok(entity_name_text(v))}));

@@ -18,11 +18,7 @@ class ExprEvalRef : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  NodeId nm(const char* text) {
-    int32_t t = test_token(text, IDENTIFIER_TK);
-    lex_tokens[t].name = name(text);
-    return NodeId(test_node(AST_NAME, {0, 0, t}));
-  }
+  NodeId nm(const char* text) { return name_node(text); }
   NodeId num(const char* text) { return NodeId(test_node(AST_INT_LITERAL, {0, 0, test_token(text, IDENTIFIER_TK), 0})); }
   static int64_t span(int32_t from) { return test_node(AST_SPAN, {from, test_token(")", IDENTIFIER_TK)}); }
   NodeId triplet(NodeId lo, NodeId hi, NodeId stride = NO_NODE) {
@@ -72,27 +68,6 @@ class ExprEvalRef : public SemaTest {
     ValueId at(sym_word(l, lit_f::value_index));
     for (int32_t i = 0; i < sym_word(l, lit_f::size) / 4; ++i) out.push_back(value_word(at, 4 * i));
     return out;
-  }
-  EntityId type_t() {
-    EntityId t = insert_entity(name("t"), DERIVED_TYPE_KIND, 48);
-    EntityId last;
-    int32_t offset = 0;
-    for (const char* c : {"a", "b"}) {
-      EntityId v = insert_entity(0, VARIABLE_KIND, 104);
-      sym_word(v, hdr_f::name) = name(c);
-      sym_word(v, var_f::type_kind) = 0x104;
-      sym_word(v, var_f::size) = 4;
-      sym_word(v, var_f::offset) = offset;
-      offset += 4;
-      EntityId cell = insert_entity(0, LIST_KIND, 28);
-      set_sym_ent(cell, list_f::symbol_reference, v);
-      if (last) set_sym_ent(last, list_f::next, cell);
-      else set_sym_ent(t, dtype_f::component_list, cell);
-      last = cell;
-    }
-    set_sym_half(t, dtype_f::num_components, 2);
-    sym_word(t, dtype_f::size) = 8;
-    return t;
   }
 };
 

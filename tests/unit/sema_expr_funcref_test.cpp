@@ -22,11 +22,7 @@ class ExprFuncRef : public SemaTest {
     SemaTest::SetUp();
     get_value_table_space(4);
   }
-  NodeId nm(const char* text) {
-    int32_t t = test_token(text, IDENTIFIER_TK);
-    lex_tokens[t].name = name(text);
-    return NodeId(test_node(AST_NAME, {0, 0, t}));
-  }
+  NodeId nm(const char* text) { return name_node(text); }
   NodeId lit(int32_t kind, const char* text) {
     return NodeId(test_node(kind, {0, 0, test_token(text, IDENTIFIER_TK), 0}));
   }
@@ -58,26 +54,6 @@ class ExprFuncRef : public SemaTest {
     }
     set_sym_half(f, sfunc_f::num_args, n);
     return f;
-  }
-  // type t: integer components a and b.
-  EntityId type_t() {
-    EntityId t = insert_entity(name("t"), DERIVED_TYPE_KIND, 48);
-    EntityId last;
-    for (const char* c : {"a", "b"}) {
-      EntityId v = insert_entity(0, VARIABLE_KIND, 104);
-      sym_word(v, hdr_f::name) = name(c);
-      sym_word(v, var_f::type_kind) = 0x104;
-      sym_word(v, var_f::size) = 4;
-      sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(IS_COMPONENT);
-      EntityId cell = insert_entity(0, LIST_KIND, 28);
-      set_sym_ent(cell, list_f::symbol_reference, v);
-      if (last) set_sym_ent(last, list_f::next, cell);
-      else set_sym_ent(t, dtype_f::component_list, cell);
-      last = cell;
-    }
-    set_sym_half(t, dtype_f::num_components, 2);
-    sym_word(t, dtype_f::size) = 8;
-    return t;
   }
 };
 

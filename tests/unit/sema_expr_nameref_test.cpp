@@ -14,11 +14,7 @@ namespace {
 
 class ExprNameRef : public SemaTest {
  protected:
-  NodeId nm(const char* text) {
-    int32_t t = test_token(text, IDENTIFIER_TK);
-    lex_tokens[t].name = name(text);
-    return NodeId(test_node(AST_NAME, {0, 0, t}));
-  }
+  NodeId nm(const char* text) { return name_node(text); }
   // A scope entity of the kind pushed as the current scope, its host the
   // current one.
   EntityId enter_scope(const char* text, int kind, uint32_t procedure_attrs = 0) {

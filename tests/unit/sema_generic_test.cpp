@@ -65,11 +65,7 @@ class Generics : public SemaTest {
     }
     return p;
   }
-  static int32_t nm(const char* text) {
-    int32_t t = test_token(text, IDENTIFIER_TK);
-    lex_tokens[t].name = name(text);
-    return static_cast<int32_t>(test_node(AST_NAME, {0, 0, t}));
-  }
+  static int32_t nm(const char* text) { return name_node(text).word(); }
   // A generic specification node of the kind whose symref is a new generic.
   static int32_t spec(int kind, const char* text, int generic_kind) {
     EntityId g = insert_entity_nocheck(name(text), generic_kind, generic_kind == GENERIC_PROCEDURE_KIND ? 52 : 32);

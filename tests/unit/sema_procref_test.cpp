@@ -38,29 +38,14 @@ class ProcRef : public SemaTest {
   }
 
   NodeId int_lit(int32_t v, int kind = 4) {
-    ValueId at = get_value_table_space(4);
-    memcpy(value_bytes(at), &v, static_cast<size_t>(kind));
-    EntityId l = create_literal(0, make_type_kind(TYPE_INTEGER, kind), at, kind);
-    return N(test_node(AST_INT_LITERAL, {tkr(TYPE_INTEGER, kind), l.v, tk("1"), 0}));
+    return N(test_node(AST_INT_LITERAL, {tkr(TYPE_INTEGER, kind), int_literal_entity(v, kind).v, tk("1"), 0}));
   }
   NodeId real_lit(double v, int kind = 4) {
-    ValueId at = get_value_table_space(kind);
-    if (kind == 4) {
-      float f = static_cast<float>(v);
-      memcpy(value_bytes(at), &f, 4);
-    } else {
-      memcpy(value_bytes(at), &v, 8);
-    }
-    EntityId l = create_literal(0, make_type_kind(TYPE_REAL, kind), at, kind);
-    return N(test_node(AST_REAL_LITERAL, {tkr(TYPE_REAL, kind), l.v, tk("1.0"), 0}));
+    return N(test_node(AST_REAL_LITERAL, {tkr(TYPE_REAL, kind), real_literal_entity(v, kind).v, tk("1.0"), 0}));
   }
   NodeId char_lit(const char* text) {
-    int32_t n = static_cast<int32_t>(strlen(text));
-    ValueId at = get_value_table_space(n);
-    memcpy(value_bytes(at), text, static_cast<size_t>(n));
-    EntityId l = create_literal(0, 0x501, at, n);
-    std::string quoted = std::string("'") + text + "'";
-    return N(test_node(AST_CHAR_LITERAL, {tkr(TYPE_CHARACTER, 1), l.v, tk(quoted.c_str(), CHAR_LITERAL_CONSTANT_TK), 0}));
+    return N(test_node(AST_CHAR_LITERAL, {tkr(TYPE_CHARACTER, 1), char_literal_entity(text).v,
+                                          tk(quoted(text).c_str(), CHAR_LITERAL_CONSTANT_TK), 0}));
   }
   NodeId name_ref(EntityId v) {
     int32_t t = sym_word(v, var_f::type_kind);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ast_test_util.h"
@@ -67,6 +68,14 @@ class SemaTest : public testing::Test {
  protected:
   // A token of the text (an IDENTIFIER_TK unless said otherwise).
   static int32_t tok(const char* text, int code = IDENTIFIER_TK) { return test_token(text, code); }
+  // A token of the text that carries the text's name id.
+  static int32_t named_token(const char* text, int code = IDENTIFIER_TK) {
+    int32_t t = test_token(text, code);
+    lex_tokens[t].name = name(text);
+    return t;
+  }
+  // A NAME node of the text, not yet resolved.
+  static NodeId name_node(const char* text) { return NodeId(test_node(AST_NAME, {0, 0, named_token(text)})); }
   // A VARIABLE of the type_kind with the attribute bits, and for each
   // extent a dimension of constant bounds 1:extent.
   EntityId variable(const char* text, int32_t type_kind, std::initializer_list<int32_t> extents = {},
@@ -88,6 +97,84 @@ class SemaTest : public testing::Test {
       prev = d;
     }
     return v;
+  }
+  // LITERAL entities with their values in the value table, for the literal
+  // nodes the tests build: an INTEGER (kind 8 as two words, the high one
+  // first), a REAL of kind 4 or 8 and a CHARACTER of kind 1.
+  static EntityId int_literal_entity(int64_t v, int kind = 4) {
+    ValueId at = get_value_table_space(kind);
+    if (kind == 8) {
+      set_value_word(at, 0, static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
+      set_value_word(at, 4, static_cast<int32_t>(v));
+    } else {
+      int32_t w = static_cast<int32_t>(v);
+      memcpy(value_bytes(at), &w, static_cast<size_t>(kind));
+    }
+    return create_literal(0, make_type_kind(TYPE_INTEGER, kind), at, kind);
+  }
+  static EntityId real_literal_entity(double v, int kind = 4) {
+    ValueId at = get_value_table_space(kind);
+    if (kind == 4) {
+      float f = static_cast<float>(v);
+      memcpy(value_bytes(at), &f, 4);
+    } else {
+      memcpy(value_bytes(at), &v, 8);
+    }
+    return create_literal(0, make_type_kind(TYPE_REAL, kind), at, kind);
+  }
+  static EntityId char_literal_entity(const char* text) {
+    int32_t n = static_cast<int32_t>(strlen(text));
+    ValueId at = get_value_table_space(n);
+    memcpy(value_bytes(at), text, static_cast<size_t>(n));
+    return create_literal(0, 0x501, at, n);
+  }
+  // The quoted form of a character literal's text, for its token.
+  static std::string quoted(const char* text) { return std::string("'") + text + "'"; }
+
+  // A VARIABLE with a dimension of constant bounds lo:hi for each pair (an
+  // empty extent where hi < lo).
+  EntityId bounded_variable(const char* text, int32_t type_kind, const std::vector<std::pair<int32_t, int32_t>>& bounds,
+                            uint32_t attrs = 0) {
+    EntityId v = insert_entity(name(text), VARIABLE_KIND, 104);
+    sym_word(v, var_f::type_kind) = type_kind;
+    set_sym_half(v, var_f::rank, static_cast<int32_t>(bounds.size()));
+    sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(attrs);
+    EntityId prev;
+    for (auto [lo, hi] : bounds) {
+      EntityId d = alloc_sym_record(DIMENSION_KIND, 52);
+      sym_word(d, dim_f::constant_lower_bound) = lo;
+      sym_word(d, dim_f::constant_upper_bound) = hi;
+      sym_word(d, dim_f::extent) = hi < lo ? 0 : hi - lo + 1;
+      sym_word(d, dim_f::attrs) = static_cast<int32_t>(LOWER_IS_CONSTANT | UPPER_IS_CONSTANT);
+      sym_word(d, dim_f::next) = 0;
+      if (prev) set_sym_ent(prev, dim_f::next, d);
+      else set_sym_ent(v, var_f::dimension_list, d);
+      prev = d;
+    }
+    return v;
+  }
+  // type t: INTEGER(4) components a and b, at offsets 0 and 4.
+  EntityId type_t() {
+    EntityId t = insert_entity(name("t"), DERIVED_TYPE_KIND, 48);
+    EntityId last;
+    int32_t offset = 0;
+    for (const char* c : {"a", "b"}) {
+      EntityId v = insert_entity(0, VARIABLE_KIND, 104);
+      sym_word(v, hdr_f::name) = name(c);
+      sym_word(v, var_f::type_kind) = 0x104;
+      sym_word(v, var_f::size) = 4;
+      sym_word(v, var_f::offset) = offset;
+      sym_word(v, var_f::variable_attrs) = static_cast<int32_t>(IS_COMPONENT);
+      offset += 4;
+      EntityId cell = insert_entity(0, LIST_KIND, 28);
+      set_sym_ent(cell, list_f::symbol_reference, v);
+      if (last) set_sym_ent(last, list_f::next, cell);
+      else set_sym_ent(t, dtype_f::component_list, cell);
+      last = cell;
+    }
+    set_sym_half(t, dtype_f::num_components, 2);
+    sym_word(t, dtype_f::size) = 8;
+    return t;
   }
   // A NAME node that refers to the entity.
   NodeId ref(EntityId v) { return NodeId(test_node(AST_NAME, {0, v.v, tok(entity_name_text(v))})); }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "hil_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
+#include "zcode_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -24,38 +24,14 @@ void put_word(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-class ZcStreams : public HilUnit {
+class ZcStreams : public ZcUnit {
  protected:
-  void SetUp() override {
-    HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-zcs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
-    saved_count_ = zc_record_count;
-  }
-  void TearDown() override {
-    zc_close_channels(1);
-    zc_tables_release();
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-    zc_record_count = saved_count_;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
-    HilUnit::TearDown();
-  }
   // The dump of the kept streams of "p"; *problems gets their number.
   std::string dump(int* problems) {
     const char* names[4] = {"p.ZH", "p.ZI", "p.Z", "p.ZS"};
     std::string s[4];
     for (int i = 0; i < 4; ++i) {
-      std::ifstream in(dir_ + "/" + names[i], std::ios::binary);
+      std::ifstream in(tmp_.path() + "/" + names[i], std::ios::binary);
       EXPECT_TRUE(in.good()) << names[i];
       std::ostringstream b;
       b << in.rdbuf();
@@ -66,9 +42,6 @@ class ZcStreams : public HilUnit {
         s, [](const char* l, void* c) { *static_cast<std::string*>(c) += l; }, &out);
     return out;
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
-  uint32_t saved_count_ = 0;
 };
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "hil_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
+#include "zcode_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -33,18 +33,11 @@ uint32_t half(const std::string& b, size_t at) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8;
 }
 
-class ZcWriter : public HilUnit {
+class ZcWriter : public ZcUnit {
  protected:
   void SetUp() override {
-    HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-zcw-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
-    saved_count_ = zc_record_count;
+    ZcUnit::SetUp();
+    if (HasFatalFailure()) return;
     zc_tables_reset_compilation();
     intr_init(0);
     zc_open_channels(0, "p.f90");
@@ -53,17 +46,7 @@ class ZcWriter : public HilUnit {
   }
   void TearDown() override {
     intr_finish();
-    zc_close_channels(1);
-    zc_tables_release();
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-    zc_record_count = saved_count_;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
-    HilUnit::TearDown();
+    ZcUnit::TearDown();
   }
   std::string bytes(int stream) {
     std::string b;
@@ -81,9 +64,6 @@ class ZcWriter : public HilUnit {
     }
     return out;
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
-  uint32_t saved_count_ = 0;
 };
 
 }  // namespace
