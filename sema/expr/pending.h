@@ -1,7 +1,6 @@
-// Routines that the expression semantics calls and that other parts of the
-// compiler provide: declarations with stand-in bodies (pending.cpp), each
-// marked with the part that replaces it.  Delete a declaration and its body
-// when its owner lands.
+// What the expression semantics calls of the other parts of the semantic
+// analysis (folding, specification semantics, intrinsic references,
+// procedure references), with the forms that hand them its node handles.
 #pragma once
 #include <cstdint>
 

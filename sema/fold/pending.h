@@ -1,6 +1,5 @@
-// What the folding calls of the expression semantics, in the forms the
-// folding uses (bare node words), and the routines of the intrinsic
-// references that are not built yet.
+// What the folding calls of the expression semantics and of the intrinsic
+// references, in the forms the folding uses (bare node words).
 #pragma once
 #include <cstdint>
 
