@@ -5,8 +5,11 @@
 
 #include "sema/symid.h"
 
-// Creates the HIL unit of the compilation unit and makes it current.
-void gen_hil_unit();
+#include "hil/hilcom.h"
+
+// Creates the HIL unit of the compilation unit in a fresh entry of the HIL
+// unit table, sets up its com area and file table and makes it current.
+HILCOM* gen_hil_unit();
 // Resets the translation's per-unit state.
 void init_gen_unit();
 // Makes the dictionary entries of a scope's entities and contained scopes.
