@@ -12,9 +12,7 @@
 #include "sema/entity.h"
 #include "sema/symtab.h"
 
-void gen_scope_dict(EntityId) {}
 void reset_gen_stmt_counter() {}
-int32_t UnitAstToHil(int32_t, int32_t*) { return 0; }
 int32_t gen_const_literal(EntityId) { return 0; }
 
 void set_hil_first_stmt(int32_t enter) { hilComP->FirstStmt = static_cast<uint32_t>(enter); }
