@@ -162,8 +162,7 @@ void asti_step() {
     ASTI_PARAMS params;
     set_asti_opts(&params, &file_options);
     rc = astidrvr(1, &params, hil_unit_table, hil_unit_capacity, hil_unit_count);
-    free(params.ipa_file_name);
-    free(params.source_name);
+    free_asti_opts(&params);
   } else {
     rc = astidrvr(0, nullptr, hil_unit_table, hil_unit_capacity, hil_unit_count);
   }

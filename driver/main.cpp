@@ -205,6 +205,7 @@ void interprocedural_step(int* highest) {
   }
   if (last > *highest) *highest = last;
   free_argv(names);
+  free_ipa_link_opts(&params);
   empty_list(&link_list);
   append_name_list(&link_list, new_object);
   append_name_list(&generated_objects, new_object);

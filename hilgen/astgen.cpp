@@ -3,22 +3,44 @@
 // com area, so that object creation has a unit to route.
 #include "hilgen/astgen.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "hil/hilrec.h"
+
 #include "hilgen/hilgen.h"
 #include "sema/entity.h"
 #include "sema/symtab.h"
 
-void gen_hil_unit() { hil_unit_append(init_hilcom()); }
-void init_gen_unit() {}
-void gen_scope_dict(EntityId) {}
 void reset_gen_stmt_counter() {}
-int32_t UnitAstToHil(int32_t, int32_t*) { return 0; }
-void gen_alias_sets() {}
 int32_t gen_const_literal(EntityId) { return 0; }
-void set_hil_first_stmt(int32_t) {}
-void set_hil_outermost_proc(int32_t) {}
-void set_enter_child_proc(int32_t, int32_t) {}
-void set_enter_sibling_proc(int32_t, int32_t) {}
-int32_t enter_sibling_proc(int32_t) { return 0; }
+
+void set_hil_first_stmt(int32_t enter) { hilComP->FirstStmt = static_cast<uint32_t>(enter); }
+
+// The outermost scope's dictionary entry and its name, cut to 255
+// characters.
+void set_hil_outermost_proc(int32_t dict) {
+  hilComP->OutermostProc = static_cast<uint32_t>(dict);
+  memset(hilComP->ProgramUnitName, 0, sizeof hilComP->ProgramUnitName);
+  auto* v = reinterpret_cast<HilVariable*>(hilDict(static_cast<uint32_t>(dict)));
+  const char* name = v ? hilName(v->Name) : nullptr;
+  if (name) snprintf(hilComP->ProgramUnitName, sizeof hilComP->ProgramUnitName, "%s", name);
+}
+
+namespace {
+HilEnterStmt* enter_of(int32_t s) { return reinterpret_cast<HilEnterStmt*>(hilStmt(static_cast<uint32_t>(s))); }
+}  // namespace
+
+void set_enter_child_proc(int32_t enter, int32_t child) {
+  if (HilEnterStmt* e = enter_of(enter)) e->ChildProc = static_cast<uint32_t>(child);
+}
+void set_enter_sibling_proc(int32_t enter, int32_t sibling) {
+  if (HilEnterStmt* e = enter_of(enter)) e->SiblingProc = static_cast<uint32_t>(sibling);
+}
+int32_t enter_sibling_proc(int32_t enter) {
+  HilEnterStmt* e = enter_of(enter);
+  return e ? static_cast<int32_t>(e->SiblingProc) : 0;
+}
 
 // The HIL dictionary entry of an entity: a unit's or a variable's own, a
 // literal's made when first asked for.

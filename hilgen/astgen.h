@@ -5,12 +5,19 @@
 
 #include "sema/symid.h"
 
-// Creates the HIL unit of the compilation unit and makes it current.
-void gen_hil_unit();
+#include "hil/hilcom.h"
+
+// Creates the HIL unit of the compilation unit in a fresh entry of the HIL
+// unit table, sets up its com area and file table and makes it current.
+HILCOM* gen_hil_unit();
 // Resets the translation's per-unit state.
 void init_gen_unit();
 // Makes the dictionary entries of a scope's entities and contained scopes.
 void gen_scope_dict(EntityId scope);
+// The procedure entries and ENTER statements of the program units.
+void gen_main_program(EntityId program);
+void gen_block_data(EntityId block_data);
+void gen_module_dict(EntityId module);
 // Resets the statement translation's per-unit counter.
 void reset_gen_stmt_counter();
 // Translates one unit's statements; returns its ENTER statement.

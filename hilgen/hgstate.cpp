@@ -6,6 +6,11 @@
 // Source file (hilgen_reset_file): hil_unit_table, hil_unit_capacity,
 // hil_unit_count, the units that wait for object creation.
 //
+// Unit (init_gen_unit, per program unit): gen_unit, the counts and list
+// heads of the translation and the alias pool, which gen_alias_sets frees
+// at the end of the unit; hilgen_reset_file frees a pool left by a unit
+// that stopped early.
+//
 // The HIL of a unit lives in its own com area (HILCOM), made per unit by
 // init_hilcom through hilInit and released by hilRelease; hil/ keeps
 // hilComP, the unit being written or read, which each user sets before use.
@@ -13,6 +18,7 @@
 
 #include <cstdlib>
 
+#include "hilgen/genunit.h"
 #include "hilgen/hilgen.h"
 
 void hilgen_reset_file() {
@@ -20,4 +26,5 @@ void hilgen_reset_file() {
   hil_unit_table = nullptr;
   hil_unit_capacity = 0;
   hil_unit_count = 0;
+  alias_pool_free();
 }

@@ -14,7 +14,9 @@
 extern HILCOM** hil_unit_table;
 extern int32_t hil_unit_capacity;
 extern int32_t hil_unit_count;
-// Appends a unit, growing the array by 100 entries at a time.
+// The address of a fresh entry, growing the array by 100 entries at a time.
+HILCOM** new_hil_unit_slot();
+// Stores a unit in a fresh entry.
 void hil_unit_append(HILCOM* unit);
 
 // Translates the analysed unit into HIL; every unit made is appended to the
@@ -26,16 +28,27 @@ void SemDrvGenerateHil();
 // *chain; returns the first ENTER statement.
 int32_t SemDrvGenerateScopeHil(int32_t units, int32_t* chain);
 
-// A new unit's com area, set up from the working options; it also copies
-// asti_pv, asti_mem, asti_storage and asti_pvsafe into the tracked heap's
-// switches.
-HILCOM* init_hilcom();
+// Sets up a unit's com area: the source language, the options area from
+// the working options, and asti_pv, asti_pvsafe, asti_mem and asti_storage
+// into the tracked heap's switches; after a message of severity E in the
+// source file the unit's optimization level is 0.
+void init_hilcom(HILCOM* unit);
+// Fills the two options blocks of the com area (UnitOptions, UnitParams)
+// from an options record (hilgen/hilopts.def); the NAME entries of the
+// profile lists go into the current unit.
+void set_hilcom_opts(HILCOM* unit, const OPTION_RECORD* opts);
 
-// Fills the optimizer's record from the working options; the two texts in
-// it are new and the caller releases them.
+// Fills the optimizer's record from the working options; its arrays and
+// texts are new and free_asti_opts releases them.
 void set_asti_opts(ASTI_PARAMS* params, const OPTION_RECORD* opts);
-// Fills the link-time step's record from the command-line options.
+void free_asti_opts(ASTI_PARAMS* params);
+// Fills the link-time step's record from the command-line options;
+// free_ipa_link_opts releases its arrays.
 void set_ipa_link_opts(IPA_LINK_PARAMS* params, const OPTION_RECORD* opts);
+void free_ipa_link_opts(IPA_LINK_PARAMS* params);
 
-// Prints the current unit's HIL into the listing when its dump option asks.
+// Prints the current unit's HIL into the listing when fe_dump_hil asks.
 void dump_hil_unit();
+// Appends the unit as FORTRAN 77 to "<source>.f77" ("<source>.f77.f" under
+// qvfp); without the file it warns with the name and writes nothing.
+void F77Gen(HILCOM* unit);

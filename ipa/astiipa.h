@@ -4,10 +4,30 @@
 
 // Its parameter record, filled from the command-line options.
 struct IPA_LINK_PARAMS {
-  int32_t ipa;
-  int32_t ipa_inline;
+  int32_t asti_opt;
+  int32_t ipa_level;
   int32_t ipa_userinline;
+  int32_t yes_userinline_count;
+  int32_t no_userinline_count;
+  char** yes_userinline;  // null-terminated arrays of names
+  char** no_userinline;
   int32_t ipa_autoinline;
+  int32_t ipa;
+  int32_t quit_after_ipa;  // 1 when fe_quit is 6
+  int32_t astidump_ipaio;
+  int32_t astidump_ipaanal;
+  int32_t astidump_ipainl;
+  int32_t astidump_ipaalias;
+  int32_t astidump_ipawalks;
+  int32_t astidump_iparep;
+  int32_t astidump_iparepsrc;
+  int32_t supersafe_count;  // names given with SUPERSAFE, SAFE and UNSAFE
+  int32_t safe_count;
+  int32_t unsafe_count;
+  char** supersafe;
+  char** safe;
+  char** unsafe;
+  int32_t missing;
 };
 
 // Reads the IPA files of the `count` object files `objects` (each name

@@ -8,12 +8,15 @@
 // The optimizer's parameter record for an interprocedural compilation.
 // The two texts are the caller's to release after the run.
 struct ASTI_PARAMS {
-  int32_t ipa;             // the working options' interprocedural levels
-  int32_t ipa_inline;
-  int32_t ipa_userinline;
-  int32_t ipa_autoinline;
   int32_t il;
-  char* ipa_file_name;     // IPADIR, "/", the source name and ".ipa"
+  int32_t ipa_inline;
+  int32_t yes_inline_count;  // names in ipa_yes_inline
+  int32_t no_inline_count;   // names in ipa_no_inline
+  char** yes_inline;         // null-terminated arrays of names
+  char** no_inline;
+  int32_t ipa_inlineinc;
+  char** yes_inlineinc;
+  char* ipa_file_name;       // IPADIR, "/", the source name and ".ipa"
   char* source_name;
 };
 

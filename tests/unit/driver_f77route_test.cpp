@@ -26,7 +26,8 @@ TEST(FortranSourceRoute, QuitAfterTheSourceDumpEndsTheCommandNormally) {
   std::string dir = tmpl;
   setenv("TMPDIR", dir.c_str(), 1);
   forget_temp_files();
-  HILCOM* unit = init_hilcom();
+  HILCOM* unit = hilInit(0, 0);
+  init_hilcom(unit);
   unit->UnitOptions[2] |= 0x40;  // asti_hilfor0: the source dump
   unit->UnitOptions[3] |= 0x01;  // asti_hilfor2: quit after it
   testing::internal::CaptureStdout();

@@ -66,7 +66,7 @@ class CreateObjects : public ::testing::Test {
   }
   // The "BackEnd:" names that create_objects traces for `units` units.
   std::vector<std::string> outputs(int units, int flags) {
-    for (int i = 0; i < units; ++i) hil_unit_append(init_hilcom());
+    for (int i = 0; i < units; ++i) { HILCOM* u = hilInit(0, 0); init_hilcom(u); hil_unit_append(u); }
     testing::internal::CaptureStdout();
     create_objects(flags, "p.obj");
     std::string out = testing::internal::GetCapturedStdout();

@@ -185,7 +185,9 @@ TEST_F(LifetimeReset, DriverFileState) {
   unit_number = 3;
   halted = 1;
   object_created = 1;
-  hil_unit_append(init_hilcom());
+  HILCOM* made = hilInit(0, 0);
+  init_hilcom(made);
+  hil_unit_append(made);
   hilRelease(hil_unit_table[0]);
   driver_reset_file();
   EXPECT_EQ(object_pieces, nullptr);
