@@ -55,6 +55,13 @@ int32_t _qvfWriteFmtArray(int32_t h, const void* a, int32_t bytes, int32_t size,
 int32_t _qvfReadFmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls);
 int32_t _qvfReadFmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len);
 
+/* Unformatted items: the byte count is the item's size in bytes, or with
+ * class word bit 0x40000000 the address of its run-time descriptor. */
+int32_t _qvfWriteUfmt(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls);
+int32_t _qvfWriteUfmtArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len);
+int32_t _qvfReadUfmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls);
+int32_t _qvfReadUfmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len);
+
 /* Program control. */
 void _qvfStart(int32_t argc, char** argv);
 void _qvfExit(int32_t code);
