@@ -164,6 +164,11 @@ int qvf_direct_write(QvfStmt* st, int pad);
 int qvf_nml_write(QvfStmt* st, const int32_t* table);
 int qvf_nml_read(QvfStmt* st, const int32_t* table);
 
+/* Arrays of a derived type (qvfdt.c): the element-size argument of the
+ * array item routines is then the type's table. */
+enum { QVF_DT_LD, QVF_DT_FMT, QVF_DT_UFMT };
+int32_t qvf_dt_array(int32_t h, int kind, int write, void* a, int32_t bytes, int32_t table, int32_t cls_word);
+
 /* Conditions (qvfxfer.c). */
 void qvf_fail(QvfStmt* st, int err, const char* detail);
 int qvf_finish(QvfStmt* st);  /* reports or returns the statement's status */

@@ -271,6 +271,7 @@ int32_t _qvfWriteUfmt(int32_t h, const void* a, int32_t bytes, int32_t size, int
   return ufmt_item(h, (void*)a, bytes, size, cls, 1);
 }
 int32_t _qvfWriteUfmtArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_UFMT, 1, (void*)a, bytes, size, cls);
   (void)len;
   return ufmt_item(h, (void*)a, bytes, size, cls, 1);
 }
@@ -278,6 +279,7 @@ int32_t _qvfReadUfmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cl
   return ufmt_item(h, a, bytes, size, cls, 0);
 }
 int32_t _qvfReadUfmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_UFMT, 0, a, bytes, size, cls);
   (void)len;
   return ufmt_item(h, a, bytes, size, cls, 0);
 }

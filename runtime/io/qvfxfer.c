@@ -845,12 +845,14 @@ int32_t _qvfWriteFmt(int32_t h, const void* a, int32_t bytes, int32_t size, int3
   return fmt_item(h, (void*)a, bytes, size, cls, 0, 0, 1);
 }
 int32_t _qvfWriteFmtArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_FMT, 1, (void*)a, bytes, size, cls);
   return fmt_item(h, (void*)a, bytes, size, cls, len, 1, 1);
 }
 int32_t _qvfReadFmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls) {
   return fmt_item(h, a, bytes, size, cls, 0, 0, 0);
 }
 int32_t _qvfReadFmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_FMT, 0, a, bytes, size, cls);
   return fmt_item(h, a, bytes, size, cls, len, 1, 0);
 }
 
@@ -895,9 +897,11 @@ LD_SCALAR(_qvfReadLDReal, 4, 0, )
 LD_SCALAR(_qvfReadLDCmplx, 5, 0, )
 
 int32_t _qvfWriteLDArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_LD, 1, (void*)a, bytes, size, cls);
   return ld_item(h, (void*)a, bytes, size, cls, len, 1, 1);
 }
 int32_t _qvfReadLDArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_LD, 0, a, bytes, size, cls);
   return ld_item(h, a, bytes, size, cls, len, 1, 0);
 }
 
