@@ -58,8 +58,12 @@ static int read_sequential(QvfStmt* st) {
   }
   int32_t len;
   memcpy(&len, m, 4);
-  long here = ftell(fp), size = file_size(u);
-  if (n < 4 || len < 0 || here < 0 || size < 0 || (int64_t)len + 4 > (int64_t)size - here) {
+  /* a length past what the buffer holds is checked against the rest of
+   * the file before the buffer grows to it; shorter ones are found out by
+   * a short read */
+  int check = n == 4 && len > 65536 && len >= st->rec.cap;
+  long here = check ? ftell(fp) : 0, size = check ? file_size(u) : 0;
+  if (n < 4 || len < 0 || (check && (here < 0 || size < 0 || (int64_t)len + 4 > (int64_t)size - here))) {
     clearerr(fp);
     qvf_fail(st, QVF_E_BAD_MARKER, NULL);
     return -1;
