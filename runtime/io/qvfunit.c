@@ -573,9 +573,19 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     case 49: put_text(e, u ? (u->unformatted ? "YES" : "NO") : "UNKNOWN"); break;
     case 11: put_text(e, u ? (u->direct ? "YES" : "NO") : "UNKNOWN"); break;
     case 46: put_text(e, u ? (u->direct ? "NO" : "YES") : "UNKNOWN"); break;
-    case 39: put_text(e, u ? (u->can_read ? "YES" : "NO") : "UNKNOWN"); break;
-    case 52: put_text(e, u ? (u->can_write ? "YES" : "NO") : "UNKNOWN"); break;
-    case 40: put_text(e, u ? (u->can_read && u->can_write ? "YES" : "NO") : "UNKNOWN"); break;
+    case 39:
+    case 52:
+    case 40: {
+      int r, w;
+      if (u) r = u->can_read, w = u->can_write;
+      else if (!by_unit && name && exist) r = access(name, R_OK) == 0, w = access(name, W_OK) == 0;
+      else {
+        put_text(e, "UNKNOWN");
+        break;
+      }
+      put_text(e, (e[0] == 39 ? r : e[0] == 52 ? w : r && w) ? "YES" : "NO");
+      break;
+    }
     default: break;
     }
   }

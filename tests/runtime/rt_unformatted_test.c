@@ -298,6 +298,42 @@ static void test_direct_formatted(void) {
   CHECK(close_delete(27) == 0);
 }
 
+/* INQUIRE of a direct unformatted unit and of a missing file: CHARACTER
+ * answers blank-padded to the variable. */
+static void test_inquire(void) {
+  CHECK(open_file(28, "rt_inq.dat", 1, 40) == 0);
+  static const int32_t codes[] = {1, 2, 11, 18, 19, 46, 49, 7, 37};
+  static const char* const want_unit[] = {"DIRECT", "READWRITE", "YES", "UNFORMATTED", "NO", "NO", "YES", "UNDEFINED",
+                                          "UNDEFINED"};
+  static const char* const want_missing[] = {"UNDEFINED", "UNDEFINED", "UNKNOWN", "UNDEFINED", "UNKNOWN", "UNKNOWN",
+                                             "UNKNOWN", "UNDEFINED", "UNDEFINED"};
+  enum { NC = sizeof codes / sizeof codes[0] };
+  for (int by_file = 0; by_file < 2; by_file++) {
+    char text[NC][12];
+    int32_t q[2 + 3 * (NC + 4)] = {1, 0};
+    int32_t exist = -1, recl = -1, nextrec = -1, opened = -1;
+    int32_t* e = q + 2;
+    for (int i = 0; i < NC; i++, e += 3) e[0] = codes[i], e[1] = A32(text[i]), e[2] = 12;
+    const int32_t ints[4][2] = {{15, A32(&exist)}, {42, A32(&recl)}, {26, A32(&nextrec)}, {35, A32(&opened)}};
+    for (int i = 0; i < 4; i++, e += 3) e[0] = ints[i][0], e[1] = ints[i][1], e[2] = 0;
+    q[1] = NC + 4;
+    if (by_file) {
+      e[0] = 16, e[1] = A32("rt_nosuch.dat"), e[2] = 13;
+      q[1]++;
+    }
+    CHECK(_qvfIOCmd(by_file ? 0 : 28, INQUIRE, q, by_file ? 0 : 1, NULL) == 0);
+    for (int i = 0; i < NC; i++) {
+      char want[13];
+      snprintf(want, sizeof want, "%-12s", by_file ? want_missing[i] : want_unit[i]);
+      char got[13];
+      memcpy(got, text[i], 12), got[12] = 0;
+      CHECK_STR(got, want);
+    }
+    CHECK(by_file ? exist == 0 && opened == 0 && nextrec == 0 : exist == 1 && opened == 1 && recl == 40 && nextrec == 1);
+  }
+  CHECK(close_delete(28) == 0);
+}
+
 /* A unit used first by an unformatted statement is connected for it. */
 static void test_fort_unformatted(void) {
   unlink("fort.26");
@@ -318,6 +354,7 @@ int main(void) {
   test_damaged_message();
   test_direct();
   test_direct_formatted();
+  test_inquire();
   test_fort_unformatted();
   return finish("rt_unformatted_test");
 }
