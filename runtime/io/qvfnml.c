@@ -313,7 +313,7 @@ int qvf_nml_read(QvfStmt* st, const int32_t* t) {
   if (find_group(st, (const char*)(intptr_t)t[2], t[3])) return -1;
   for (;;) {
     int c = skip_space(st, 1);
-    if (c < -1) return -1;
+    if (c < 0) return -1;
     if (c == '/' || c == '&' || c == '$') return 0; /* "/", "&end", "$end" */
     if (!isalpha(c)) {
       char ch = (char)c;

@@ -310,7 +310,7 @@ static void test_inquire(void) {
   enum { NC = sizeof codes / sizeof codes[0] };
   for (int by_file = 0; by_file < 2; by_file++) {
     char text[NC][12];
-    int32_t q[2 + 3 * (NC + 4)] = {1, 0};
+    int32_t q[2 + 3 * (NC + 5)] = {1, 0};
     int32_t exist = -1, recl = -1, nextrec = -1, opened = -1;
     int32_t* e = q + 2;
     for (int i = 0; i < NC; i++, e += 3) e[0] = codes[i], e[1] = A32(text[i]), e[2] = 12;
