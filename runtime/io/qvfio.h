@@ -59,6 +59,7 @@ typedef struct QvfUnit {
   int32_t rpos;
   int rec_kept;     /* input: rec holds the rest of a record */
   int out_kept;     /* output: rec holds a record not yet ended */
+  int32_t nextrec;  /* direct access: the record after the last one moved */
   struct QvfUnit* next;
 } QvfUnit;
 
@@ -70,6 +71,9 @@ typedef struct QvfStmt {
   int32_t* iostat;
   int32_t* size_var;   /* SIZE= of a nonadvancing READ */
   int32_t size_count;
+  int32_t* num_var;    /* NUM= of an unformatted transfer */
+  int32_t recno;       /* REC= of a direct-access transfer, else 0 */
+  const int32_t* nml;  /* the group table of a namelist transfer */
   QvfUnit* u;
   int32_t unit_no;
   char* fname;         /* file name for messages (owned) */
@@ -146,6 +150,24 @@ int qvf_read_record(QvfStmt* st);   /* 0 ok, else condition set */
 int qvf_end_record(QvfStmt* st);    /* writes the current output record */
 void qvf_prepare_write(QvfUnit* u);
 int32_t qvf_iocmd(int32_t unit, int32_t command, const int32_t* spec, uint32_t flags, int32_t* iostat);
+
+/* Unformatted and direct-access records (qvfufmt.c). */
+int qvf_ufmt_begin(QvfStmt* st);  /* after the unit is found and checked */
+void qvf_ufmt_end(QvfStmt* st);
+int qvf_ufmt_backspace(QvfStmt* st, QvfUnit* u);
+/* Direct access: record st->recno in or out, then st->recno goes on;
+ * 0 ok, else the condition is set. */
+int qvf_direct_read(QvfStmt* st);
+int qvf_direct_write(QvfStmt* st, int pad);
+
+/* Namelist transfers of a group by its table (qvfnml.c); 0 ok. */
+int qvf_nml_write(QvfStmt* st, const int32_t* table);
+int qvf_nml_read(QvfStmt* st, const int32_t* table);
+
+/* Arrays of a derived type (qvfdt.c): the element-size argument of the
+ * array item routines is then the type's table. */
+enum { QVF_DT_LD, QVF_DT_FMT, QVF_DT_UFMT };
+int32_t qvf_dt_array(int32_t h, int kind, int write, void* a, int32_t bytes, int32_t table, int32_t cls_word);
 
 /* Conditions (qvfxfer.c). */
 void qvf_fail(QvfStmt* st, int err, const char* detail);

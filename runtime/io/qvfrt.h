@@ -55,6 +55,23 @@ int32_t _qvfWriteFmtArray(int32_t h, const void* a, int32_t bytes, int32_t size,
 int32_t _qvfReadFmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls);
 int32_t _qvfReadFmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len);
 
+/* Unformatted items: the byte count is the item's size in bytes, or with
+ * class word bit 0x40000000 the address of its run-time descriptor. */
+int32_t _qvfWriteUfmt(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls);
+int32_t _qvfWriteUfmtArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len);
+int32_t _qvfReadUfmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls);
+int32_t _qvfReadUfmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len);
+
+/* Derived-type scalars: the fourth argument is the type's table (an array
+ * of a derived type goes to the array routines with class 6 and the table
+ * as its element size). */
+int32_t _qvfWriteLDDT(int32_t h, const void* a, int32_t bytes, const int32_t* table);
+int32_t _qvfReadLDDT(int32_t h, void* a, int32_t bytes, const int32_t* table);
+int32_t _qvfWriteFmtDT(int32_t h, const void* a, int32_t bytes, const int32_t* table);
+int32_t _qvfReadFmtDT(int32_t h, void* a, int32_t bytes, const int32_t* table);
+int32_t _qvfWriteUfmtDT(int32_t h, const void* a, int32_t bytes, const int32_t* table);
+int32_t _qvfReadUfmtDT(int32_t h, void* a, int32_t bytes, const int32_t* table);
+
 /* Program control. */
 void _qvfStart(int32_t argc, char** argv);
 void _qvfExit(int32_t code);

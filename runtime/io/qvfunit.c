@@ -243,6 +243,7 @@ int qvf_read_record(QvfStmt* st) {
     return 0;
   }
   QvfUnit* u = st->u;
+  if (u->direct) return qvf_direct_read(st);
   if (u->last_write && !u->is_std) {
     end_partial(u);
     fflush(u->fp);
@@ -315,6 +316,8 @@ int qvf_end_record(QvfStmt* st) {
     memcpy(r, st->rec.p, (size_t)st->rec.len);
     memset(r + st->rec.len, ' ', (size_t)(st->ireclen - st->rec.len));
     st->inext++;
+  } else if (st->u->direct) {
+    if (qvf_direct_write(st, ' ') != 0) return -1;
   } else {
     QvfUnit* u = st->u;
     if (u->recl > 0 && st->rec.len > u->recl) {
@@ -500,6 +503,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   u->delim = delim ? delim : QVF_SV_NONE;
   u->pad_no = pad == QVF_SV_NO;
   u->recl = recl;
+  u->nextrec = 1;
   return 0;
 }
 
@@ -552,7 +556,7 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     case 23: put_int(e, by_unit ? (u && !u->scratch) : 1); break;
     case 33: put_int(e, u ? u->number : -1); break;
     case 42: put_int(e, u ? (u->recl > 0 ? u->recl : 1073741824) : 0); break;
-    case 26: put_int(e, 0); break;
+    case 26: put_int(e, u && u->direct ? u->nextrec : 0); break;
     case 22:
       if (u && u->name && !u->scratch) put_text(e, u->name);
       else if (!by_unit && name) put_text(e, name);
@@ -569,9 +573,19 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     case 49: put_text(e, u ? (u->unformatted ? "YES" : "NO") : "UNKNOWN"); break;
     case 11: put_text(e, u ? (u->direct ? "YES" : "NO") : "UNKNOWN"); break;
     case 46: put_text(e, u ? (u->direct ? "NO" : "YES") : "UNKNOWN"); break;
-    case 39: put_text(e, u ? (u->can_read ? "YES" : "NO") : "UNKNOWN"); break;
-    case 52: put_text(e, u ? (u->can_write ? "YES" : "NO") : "UNKNOWN"); break;
-    case 40: put_text(e, u ? (u->can_read && u->can_write ? "YES" : "NO") : "UNKNOWN"); break;
+    case 39:
+    case 52:
+    case 40: {
+      int r, w;
+      if (u) r = u->can_read, w = u->can_write;
+      else if (!by_unit && name && exist) r = access(name, R_OK) == 0, w = access(name, W_OK) == 0;
+      else {
+        put_text(e, "UNKNOWN");
+        break;
+      }
+      put_text(e, (e[0] == 39 ? r : e[0] == 52 ? w : r && w) ? "YES" : "NO");
+      break;
+    }
     default: break;
     }
   }
@@ -585,6 +599,7 @@ static int do_backspace(QvfStmt* st, QvfUnit* u) {
     qvf_fail(st, QVF_E_NOT_SUPPORTED, NULL);
     return -1;
   }
+  if (u->unformatted) return qvf_ufmt_backspace(st, u);
   end_partial(u);
   fflush(u->fp);
   u->rec_kept = 0;

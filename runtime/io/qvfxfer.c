@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "runtime/io/qvfio.h"
+#include "runtime/rtd.h"
 #include "runtime/io/qvfspec.h"
 
 /* ---- conditions ---- */
@@ -766,11 +767,23 @@ static QvfStmt* handle_stmt(int32_t h) { return (QvfStmt*)(intptr_t)h; }
 
 /* The elements of an item: class, stride and count. */
 static int item_shape(QvfStmt* st, int32_t bytes, int32_t size, int32_t cls_word, int32_t len, int array,
-                      int* cls, int32_t* stride, int32_t* count, int32_t* clen) {
+                      int* cls, int32_t* stride, int32_t* count, int32_t* clen, const int32_t** desc) {
   *cls = cls_word & 0xff;
+  *desc = NULL;
   if ((uint32_t)cls_word & 0x40000000u) {
-    qvf_fail(st, QVF_E_NOT_SUPPORTED, "item passed by descriptor");
-    return 0;
+    /* bytes is the item's run-time descriptor: its elements are reached one
+     * by one through their multipliers */
+    const int32_t* d = (const int32_t*)(intptr_t)bytes;
+    int64_t n = rtd_count(d);
+    if (n < 0 || *cls > 5 || size <= 0 || RTD_LENGTH(d) < 0) {
+      qvf_fail(st, QVF_E_BAD_ITEM, "descriptor");
+      return 0;
+    }
+    *desc = d;
+    *count = (int32_t)n;
+    *clen = *cls == 2 ? RTD_LENGTH(d) : 0;
+    *stride = 0;
+    return 1;
   }
   if (*cls > 5 || size < 0 || bytes < 0) {
     qvf_fail(st, QVF_E_BAD_ITEM, NULL);
@@ -805,11 +818,12 @@ static int32_t fmt_item(int32_t h, void* a, int32_t bytes, int32_t size, int32_t
   }
   int cls;
   int32_t stride, count, clen;
+  const int32_t* d;
   if (!item_shape(st, bytes, size, cls_word, len, array || ((uint32_t)cls_word & 0x80000000u), &cls, &stride,
-                  &count, &clen))
+                  &count, &clen, &d))
     return st->status;
-  char* p = a;
-  for (int32_t i = 0; i < count && st->status == RC_OK; i++, p += stride) {
+  for (int32_t i = 0; i < count && st->status == RC_OK; i++) {
+    char* p = d ? (char*)a + rtd_offset(d, i) : (char*)a + (int64_t)i * stride;
     if (cls == 5) {
       if (write) {
         write_one(st, 4, p, size, 0);
@@ -831,12 +845,14 @@ int32_t _qvfWriteFmt(int32_t h, const void* a, int32_t bytes, int32_t size, int3
   return fmt_item(h, (void*)a, bytes, size, cls, 0, 0, 1);
 }
 int32_t _qvfWriteFmtArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_FMT, 1, (void*)a, bytes, size, cls);
   return fmt_item(h, (void*)a, bytes, size, cls, len, 1, 1);
 }
 int32_t _qvfReadFmt(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls) {
   return fmt_item(h, a, bytes, size, cls, 0, 0, 0);
 }
 int32_t _qvfReadFmtArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_FMT, 0, a, bytes, size, cls);
   return fmt_item(h, a, bytes, size, cls, len, 1, 0);
 }
 
@@ -853,9 +869,10 @@ static int32_t ld_item(int32_t h, void* a, int32_t bytes, int32_t size, int32_t 
   }
   int cls;
   int32_t stride, count, clen;
-  if (!item_shape(st, bytes, size, cls_word, len, array, &cls, &stride, &count, &clen)) return st->status;
-  char* p = a;
-  for (int32_t i = 0; i < count && st->status == RC_OK && !st->ld_slash; i++, p += stride) {
+  const int32_t* d;
+  if (!item_shape(st, bytes, size, cls_word, len, array, &cls, &stride, &count, &clen, &d)) return st->status;
+  for (int32_t i = 0; i < count && st->status == RC_OK && !st->ld_slash; i++) {
+    char* p = d ? (char*)a + rtd_offset(d, i) : (char*)a + (int64_t)i * stride;
     if (write) qvf_ld_write(st, cls, p, size, clen);
     else qvf_ld_read(st, cls, p, size, clen);
   }
@@ -880,9 +897,11 @@ LD_SCALAR(_qvfReadLDReal, 4, 0, )
 LD_SCALAR(_qvfReadLDCmplx, 5, 0, )
 
 int32_t _qvfWriteLDArray(int32_t h, const void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_LD, 1, (void*)a, bytes, size, cls);
   return ld_item(h, (void*)a, bytes, size, cls, len, 1, 1);
 }
 int32_t _qvfReadLDArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls, int32_t len) {
+  if ((cls & 0xff) == 6) return qvf_dt_array(h, QVF_DT_LD, 0, a, bytes, size, cls);
   return ld_item(h, a, bytes, size, cls, len, 1, 0);
 }
 
@@ -903,7 +922,7 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
   st->flags = (uint32_t)flags;
   st->iostat = iostat;
   st->ld_first = 1;
-  (void)rec;
+  st->recno = (mode & 0x10000) ? (rec > 0 ? rec : -1) : 0;
   int advance_no = (flags & QVF_F_NONADV) != 0;
   if (spec && spec[0] == 1 && spec[1] > 0 && spec[1] < 1000) {
     for (int32_t i = 0; i < spec[1]; i++) {
@@ -917,6 +936,8 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
         }
       } else if (e[0] == 47) {
         st->size_var = (int32_t*)(intptr_t)e[1];
+      } else if (e[0] == 32) {
+        st->num_var = (int32_t*)(intptr_t)e[1];
       }
     }
   }
@@ -959,13 +980,24 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
     }
   } else {
     st->unit_no = unit;
+    QvfUnit* was = qvf_unit_find(unit);
+    int fresh = !was || !was->connected;
     st->u = qvf_unit_get(st, unit, write);
     if (!st->u) return (int32_t)(intptr_t)st;
+    /* a unit connected by this statement takes its form */
+    if (fresh && !st->u->is_std) st->u->unformatted = st->fmtkind == 0;
     st->blank_zero = st->u->blank_zero;
-    if (st->u->unformatted || st->u->direct || st->fmtkind == 0 || st->fmtkind == 2 || (mode & 0x10000)) {
-      qvf_fail(st, QVF_E_NOT_SUPPORTED, st->fmtkind == 2 ? "namelist" : st->fmtkind == 0 || st->u->unformatted
-                                                                          ? "unformatted transfer"
-                                                                          : "direct access");
+    if (st->u->unformatted != (st->fmtkind == 0)) {
+      qvf_fail(st, QVF_E_CONFLICT, st->fmtkind == 0 ? "unformatted transfer on a formatted file"
+                                                    : "formatted transfer on an unformatted file");
+      return (int32_t)(intptr_t)st;
+    }
+    if (st->u->direct ? st->recno < 1 || st->fmtkind == 1 || st->fmtkind == 2 || advance_no : st->recno != 0) {
+      qvf_fail(st, st->u->direct && st->recno < 1 ? QVF_E_BAD_REC : QVF_E_CONFLICT,
+               !st->u->direct ? "REC= on a sequential file"
+               : st->recno < 1 ? NULL
+               : st->fmtkind != 3 ? "list-directed or namelist transfer on a direct-access file"
+                                  : "nonadvancing transfer on a direct-access file");
       return (int32_t)(intptr_t)st;
     }
     if (write && !st->u->can_write) {
@@ -977,14 +1009,19 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
       return (int32_t)(intptr_t)st;
     }
     st->nonadv = advance_no && st->fmtkind == 3;
+    if (st->fmtkind == 0) {
+      qvf_ufmt_begin(st);
+      return (int32_t)(intptr_t)st;
+    }
   }
   if (st->fmtkind == 3 && !fmt_from_arg(st, format)) return (int32_t)(intptr_t)st;
-  if (st->fmtkind != 1 && st->fmtkind != 3) {
+  if (st->fmtkind == 2) st->nml = format;
+  if (st->fmtkind < 1 || st->fmtkind > 3) {
     qvf_fail(st, QVF_E_NOT_SUPPORTED, NULL);
     return (int32_t)(intptr_t)st;
   }
   if (write) {
-    if (!st->internal) qvf_prepare_write(st->u);
+    if (!st->internal && !st->u->direct) qvf_prepare_write(st->u);
   } else if (!st->internal && st->u->rec_kept) {
     /* the rest of a record left by a nonadvancing READ */
     QvfBuf t = st->rec;
@@ -1003,7 +1040,15 @@ int32_t _qvfEndIO(int32_t h) {
   QvfStmt* st = handle_stmt(h);
   if (!st) return RC_ERR;
   if (st->status == RC_OK && st->fmtkind == 3) fmt_next(st, 0);
-  if (st->status == RC_OK) {
+  if (st->fmtkind == 2) {
+    if (st->status == RC_OK) {
+      if (st->write) qvf_nml_write(st, st->nml);
+      else qvf_nml_read(st, st->nml);
+    }
+  } else if (st->fmtkind == 0 && !st->internal) {
+    qvf_ufmt_end(st);
+    if (st->num_var) *st->num_var = st->size_count;
+  } else if (st->status == RC_OK) {
     if (st->write) {
       if ((st->nonadv || st->dollar) && !st->internal) {
         QvfUnit* u = st->u;

@@ -18,3 +18,13 @@ if command -v gfortran > /dev/null 2>&1; then
 else
   echo "gfortran is not installed: no comparison"
 fi
+# Unformatted: 10^6 REAL*8 values as one array, then one record per value.
+set -- $("$BUILD/ufbench" ufbench.dat)
+printf 'run-time unformatted I/O: 10^6 REAL*8 in one record WRITE %s s, READ %s s; one record each WRITE %s s, READ %s s (%s values differ)\n' "$1" "$2" "$3" "$4" "$5"
+if command -v gfortran > /dev/null 2>&1; then
+  Y1=$1 Y2=$2 Y3=$3 Y4=$4
+  gfortran -O2 -o gfu "$SRC/ufbench.f90" 2> /dev/null || { echo "gfortran failed: no comparison"; exit 0; }
+  set -- $(./gfu)
+  printf 'gfortran -O2: %s s, %s s, %s s, %s s; yf90 run time takes %.2f, %.2f, %.2f, %.2f of its time\n' "$1" "$2" "$3" "$4" \
+    "$(echo "$Y1 / ($1 + 0.0005)" | bc -l)" "$(echo "$Y2 / ($2 + 0.0005)" | bc -l)" "$(echo "$Y3 / $3" | bc -l)" "$(echo "$Y4 / $4" | bc -l)"
+fi
