@@ -1,0 +1,214 @@
+// Units built with the HIL constructors, translated into Z-code and read
+// back through the stream dump: the program, module, ENTRY and contained
+// procedure shapes of the unit translation.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hil_fixture.h"
+#include "hil/hilenums.h"
+#include "zcode/zcdump.h"
+#include "zcode/zcintr.h"
+#include "zcode/zcode.h"
+#include "zcode/zcrec.h"
+#include "zcode/zctab.h"
+#include "zcode/zcunit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kIsMain = 1u << 21, kIsSubroutine = 1u << 19, kIsEntry = 1u << 17,
+                   kIsInternal = 1u << 16;
+
+class ZcUnit : public HilUnit {
+ protected:
+  void SetUp() override {
+    HilUnit::SetUp();
+    char tmpl[] = "/tmp/yf90-zcu-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    const char* old = getenv("TMP");
+    had_tmp_ = old != nullptr;
+    if (had_tmp_) old_tmp_ = old;
+    setenv("TMP", dir_.c_str(), 1);
+    saved_count_ = zc_record_count;
+  }
+  void TearDown() override {
+    zc_close_channels(1);
+    zc_tables_release();
+    zcunit_reset();
+    for (int32_t& o : zc_fileoff) o = 0;
+    zc_init(0, nullptr);
+    zc_record_count = saved_count_;
+    zc_highest_label = 0;
+    zc_function_count = 0;
+    if (had_tmp_)
+      setenv("TMP", old_tmp_.c_str(), 1);
+    else
+      unsetenv("TMP");
+    fs::remove_all(dir_);
+    HilUnit::TearDown();
+  }
+  // A procedure entry of class `cls` with `args` dummy arguments (their
+  // entries are given back in *out).
+  HilDictId proc(const char* name, uint32_t flags, uint32_t cls, std::vector<HilDictId> args = {}) {
+    HilDictId p = hilCreateVariable(hilCreateName(name));
+    HilDescId d = hilCreateProcDesc((uint32_t)args.size());
+    auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()));
+    pd->Flags = flags;
+    for (size_t k = 0; k < args.size(); ++k) hilArgList(pd)[k].Argument = args[k].raw();
+    hilVar(p.raw())->Descriptor = d.raw();
+    hilVar(p.raw())->CLASS = (uint8_t)cls;
+    return p;
+  }
+  HilDictId dummy(const char* name) {
+    HilDictId a = hilCreateVariable(hilCreateName(name));
+    HilVariable* v = hilVar(a.raw());
+    v->h.DictType = DT_LONG_INTEGER;
+    v->h.DictSize = 4;
+    v->CLASS = CLASS_DUMMY_ARG;
+    v->Alignment = 4;
+    return a;
+  }
+  HilStmtId end_stmt() { return hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()); }
+  void line(HilStmtId s, uint32_t l) { hilStmtLocs()[s.raw()].From.Line = l; }
+  // Translates the unit and gives the dump; *problems gets the number of
+  // faults the dump found.
+  std::string run(int* problems) {
+    EXPECT_EQ(zc_open(ZC_FLAG_KEEP, "p.f90", unit_), 0);
+    hw_unit(nullptr, unit_, 0, 0);
+    zc_finish(ZC_FLAG_KEEP, "p", "p.obj");
+    const char* names[4] = {"p.ZH", "p.ZI", "p.Z", "p.ZS"};
+    std::string s[4];
+    for (int i = 0; i < 4; ++i) {
+      std::ifstream in(dir_ + "/" + names[i], std::ios::binary);
+      std::ostringstream b;
+      b << in.rdbuf();
+      s[i] = b.str();
+    }
+    std::string out;
+    *problems = zc_dump_streams(
+        s, [](const char* l, void* c) { *static_cast<std::string*>(c) += l; }, &out);
+    return out;
+  }
+  // The opcodes of stream 2's records, "|"-separated.
+  static std::string code_ops(const std::string& d) {
+    std::string ops;
+    std::istringstream lines(d);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("2:", 0) == 0) {
+        std::string op = l.substr(9, 4);
+        while (!op.empty() && op.back() == ' ') op.pop_back();
+        ops += op + "|";
+      }
+    return ops;
+  }
+  std::string dir_, old_tmp_;
+  bool had_tmp_ = false;
+  uint32_t saved_count_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ZcUnit, MainProgramWritesBeginEntryLabelsAndEnd) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
+  HilStmtId l = hilCreateLabelStmt(SRC_KIND_F_CONTINUE, hilCreateName("10"));
+  HilStmtId x = end_stmt();
+  hilLinkStmts(e, l);
+  hilLinkStmts(l, x);
+  unit_->FirstStmt = e.raw();
+  line(l, 3);
+  line(x, 4);
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "BGN|ENT|LOC|LAB|LOC|RET|END|EOF|") << d;
+  for (const char* want : {"BGN  BUT      t=1", "name=\"main\"", "LOC  BU5      a=2 b=3 c=0 d=0 e=5",
+                           "LOC  BU5      a=3 b=4 c=0 d=0 e=3", "LAB  BULAB    label=1"})
+    EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
+  EXPECT_EQ(zc_highest_label, 1u);
+}
+
+TEST_F(ZcUnit, ModuleHasSymbolsButNoCode) {
+  HilDictId m = proc("m", 1u << 11, CLASS_EXT_DEF);
+  HilDictId v = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_STATIC, "v", 0);
+  (void)v;
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_MODULE, m);
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "EOF|") << d;
+  EXPECT_NE(d.find("name=\"v\""), std::string::npos) << d;
+  EXPECT_EQ(d.find("name=\"m\""), std::string::npos) << d;
+}
+
+TEST_F(ZcUnit, EntryPointsCopyTheirArgumentAddresses) {
+  HilDictId a = dummy("a"), b = dummy("b");
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_DEF, {a, b});
+  HilDictId t = proc("t", kIsEntry, CLASS_EXT_DEF, {a, b});
+  HilStmtId e1 = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, s);
+  HilStmtId e2 = hilCreateEnterStmt(SRC_KIND_F_ENTRY, t);
+  HilStmtId x = end_stmt();
+  hilLinkStmts(e1, e2);
+  hilLinkStmts(e2, x);
+  reinterpret_cast<HilEnterStmt*>(hilStmt(e1.raw()))->NextEntry = e2.raw();
+  unit_->FirstStmt = e1.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d),
+            "BGN|ENT|PSTR|PSTR|LOD|STR|LOD|STR|UJP|ENT|PSTR|PSTR|LOD|STR|LOD|STR|LAB|RET|END|EOF|")
+      << d;
+  for (const char* want : {"name=\"s(PARM).a\"", "name=\"s(PARM).b\"", "name=\"t(PARM).a\"",
+                           "name=\"t(PARM).b\"", "name=\".a\"", "class=MT_STATIC"})
+    EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
+}
+
+TEST_F(ZcUnit, ContainedProcedureRewritesItsLabelCount) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilDictId c = proc("c", kIsSubroutine | kIsInternal, CLASS_STATIC);
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
+  HilStmtId x = end_stmt();
+  hilLinkStmts(e, x);
+  HilStmtId ce = hilCreateEnterStmt(SRC_KIND_F_INTERNAL_SUBROUTINE, c);
+  HilStmtId l1 = hilCreateLabelStmt(SRC_KIND_F_CONTINUE, hilCreateName("10"));
+  HilStmtId l2 = hilCreateLabelStmt(SRC_KIND_F_CONTINUE, hilCreateName("20"));
+  HilStmtId cx = end_stmt();
+  hilLinkStmts(ce, l1);
+  hilLinkStmts(l1, l2);
+  hilLinkStmts(l2, cx);
+  reinterpret_cast<HilEnterStmt*>(hilStmt(e.raw()))->ChildProc = ce.raw();
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "BGN|ENT|RET|END|ENT|LEX|LAB|LAB|RET|END|EOF|") << d;
+  // The DEF of the contained procedure (symbol 2, after "main") carries
+  // its two labels, which restart at 1.
+  EXPECT_NE(d.find("LEX  BUDR1    a=0 b=1"), std::string::npos) << d;
+  EXPECT_NE(d.find("DEF  BU3      table=TAB_LAB first=2 count=2"), std::string::npos) << d;
+  EXPECT_NE(d.find("LAB  BULAB    label=1"), std::string::npos) << d;
+  EXPECT_NE(d.find("LAB  BULAB    label=2"), std::string::npos) << d;
+}
+
+TEST_F(ZcUnit, LabelMapGivesOneLabelPerStatement) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
+  HilStmtId n = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+  hilLinkStmts(e, n);
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  run(&problems);
+  // After the unit the map stays for its statements.
+  LABEL_PAIR a = hw_stmt_label(n), b = hw_stmt_label(n), c = hw_stmt_label(HilStmtId());
+  EXPECT_EQ(a.label, b.label);
+  EXPECT_EQ(a.flags, ZC_GENERAL_LAB);
+  EXPECT_EQ(c.label, a.label + 1);
+}
