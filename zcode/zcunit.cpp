@@ -89,6 +89,18 @@ uint32_t nonzero_args(HilProcDesc* p) {
 
 // --- dictionary ---------------------------------------------------------
 
+// Whether a literal's value lies in the string pool: aggregates, integers
+// over 8 bytes and any value over 16 bytes, which the four words of a
+// record cannot hold.
+bool in_pool(uint8_t dt, uint32_t size) {
+  return dt == ZC_DT_AGGR || ((dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED) && size > 8) || size > 16;
+}
+
+uint8_t lit_dt(uint32_t t) {
+  uint8_t dt = t < ZC_HIL_TYPE_COUNT ? kZcHilTypes[t].dt : (uint8_t)ZC_DT_Unknown;
+  return dt == ZC_DT_VOID ? (uint8_t)ZC_DT_AGGR : dt;
+}
+
 void translate_literal(uint32_t i) {
   auto* l = reinterpret_cast<HilLiteral*>(hilDict(i));
   uint32_t t = l->h.DictType;
@@ -109,12 +121,13 @@ void translate_literal(uint32_t i) {
   m.id = ++zc_literal_count;
   uint32_t access = (l->Flags & 0x8000) ? ZC_LIT_WRITE : ZC_LIT_READ;
   // Values over 16 bytes cannot travel in the record's four words.
-  bool long_value = (dt == ZC_DT_AGGR) || ((dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED) && size > 8) ||
-                    size > 16;
+  bool long_value = in_pool(dt, size);
   zc_stream(ZC_HEADER);
   if (long_value) {
     uint32_t off = zc_pool_add(size, val);
     zc_emit_BULIT(m.id, size, 1, dt, access, off, 0, 0, 0);
+    m.value[0] = off;
+    m.value[1] = m.value[2] = m.value[3] = 0;
   } else if (dt == ZC_DT_FLOAT && size == 4) {
     zc_emit_BULIT0(m.id, dt, w[0], 0, 0, 0);
   } else {
@@ -158,7 +171,9 @@ void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
   s->dt = (v->Flags & HV_IsAddress) && v->CLASS != CLASS_SHADOW ? (uint8_t)ZC_DT_INTEGER : ht.dt;
   s->storage_class = storage;
   if (!s->storage_class && v->CLASS < ZC_HIL_CLASS_COUNT) s->storage_class = kZcHilClasses[v->CLASS];
-  if (!s->storage_class && v->CLASS != CLASS_SHADOW && v->CLASS != CLASS_STACKED)
+  // An ALIAS entry lies inside its owner like SHADOW and STACKED ones, so
+  // it needs no storage class of its own either.
+  if (!s->storage_class && v->CLASS != CLASS_SHADOW && v->CLASS != CLASS_STACKED && v->CLASS != CLASS_ALIAS)
     internal_error("support for all MT kinds for variable", (int)i);
   s->flags2 = ZC_F2_REF | ZC_F2_SET;
   if (s->storage_class == ZC_MT_EXT_MDEF || (s->storage_class == ZC_MT_EXT_DEF && !v->Owner) ||
@@ -564,6 +579,85 @@ void write_loc(uint32_t stmt, uint32_t kind) {
   zc_emit_BU5(ZC_OP_LOC, stmt, l.From.Line, 0, l.From.File, kind);
 }
 
+bool is_literal(uint32_t d) {
+  HilDict* e = hilDict(d);
+  return e && e->DictKind == DICT_KIND_LITERAL && d < zc_dict_map_count;
+}
+
+void mark_init(uint32_t dict) {
+  ZC_SYMBOL* s = sym_of(dict);
+  if (!s) return;
+  if (s->kind == 3) {
+    if (!s->owner) internal_error("owner required", (int)dict);
+    zc_symbols[s->owner]->flags1 |= ZC_F1_IS_INIT;
+  } else {
+    s->flags1 |= ZC_F1_IS_INIT;
+  }
+}
+
+[[noreturn]] void require_literal(uint32_t var) {
+  printf("require literal value here: var=%d\n", (int)var);
+  internal_error("require literal value here.", (int)var);
+}
+
+void hw_data_stmt(uint32_t s) {
+  auto* d = reinterpret_cast<HilDataStmt*>(hilStmt(s));
+  HilInit* obj = d->ObjectList ? hilInitEntry(d->ObjectList) : nullptr;
+  if (!obj || obj->INIT_KIND != INIT_KIND_OBJECT) internal_error("init_kind_object required here", (int)s);
+  uint32_t var = obj->a;
+  mark_init(var);
+  uint32_t sym = sym_id_of(var);
+  uint32_t offset = obj->b;
+  zc_stream(ZC_INIT);
+  for (uint32_t v = d->ValueList; v; v = hilInitEntry(v)->Next) {
+    HilInit* in = hilInitEntry(v);
+    uint32_t rep = 1;
+    if (in->INIT_KIND == INIT_KIND_REP_VALUE) rep = in->c;
+    else if (in->INIT_KIND != INIT_KIND_VALUE) internal_error("init value kind required.", (int)s);
+    offset += in->b;
+    if (!in->a) internal_error("assertion failed: ei > 0 (data)", (int)s);
+    HilText* t = hilText(in->a);
+    if (t->OpCode == OP_IMMEDIATE) internal_error("OP_IMMEDIATE not allowed in data value list", (int)s);
+    if (t->OpCode != OP_R_VAL) hw_not_done("DATA value must be IMMEDIATE or R_VAL. Stmt ", (int)s);
+    uint32_t lit = hilTxOpnds(t)[0];
+    if (!is_literal(lit)) require_literal(lit);
+    HilDict* l = hilDict(lit);
+    const uint32_t* w = zc_dict_map[lit].value;
+    uint32_t kind = in_pool(lit_dt(l->DictType), l->DictSize) ? 13 : 0;
+    zc_emit_BUDATAD(ZC_OP_DATA, offset, l->DictSize, rep, sym, kind, w[0], w[1], w[2], w[3]);
+    offset += rep * l->DictSize;
+  }
+  zc_stream(ZC_POP);
+}
+
+void hw_initial_values() {
+  zc_stream(ZC_INIT);
+  for (uint32_t i = 1; i <= n_dict; ++i) {
+    HilVariable* v = hilVar(i);
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE || (v->Flags & HV_IsInactive)) continue;
+    if (!v->InitialValue && !(v->Flags & HV_IsInitialized)) continue;
+    mark_init(i);
+    if (!v->InitialValue) continue;
+    HilInit* in = hilInitEntry(v->InitialValue);
+    if (!in || (in->INIT_KIND != INIT_KIND_VALUE && in->INIT_KIND != INIT_KIND_REP_VALUE))
+      internal_error("unsupported init_kind_value for dictionary entry", (int)i);
+    HilText* t = in->a ? hilText(in->a) : nullptr;
+    uint32_t sym = sym_id_of(i);
+    if (t && t->OpCode == OP_IMMEDIATE) {
+      zc_emit_BUDATAD(ZC_OP_DATA, in->b, 4, 1, sym, 5, hilTxOpnds(t)[0], 0, 0, 0);
+    } else if (t && t->OpCode == OP_R_VAL) {
+      uint32_t lit = hilTxOpnds(t)[0];
+      if (!is_literal(lit)) require_literal(lit);
+      HilDict* l = hilDict(lit);
+      const uint32_t* w = zc_dict_map[lit].value;
+      zc_emit_BUDATAD(ZC_OP_DATA, in->b, l->DictSize, 1, sym, lit_dt(l->DictType), w[0], w[1], w[2], w[3]);
+    } else {
+      hw_not_done("DATA value must be IMMEDIATE or R_VAL. Stmt ", 0);
+    }
+  }
+  zc_stream(ZC_POP);
+}
+
 void hw_exit(uint32_t s) {
   auto* e = reinterpret_cast<HilExitStmt*>(hilStmt(s));
   switch (e->EXIT_KIND) {
@@ -576,6 +670,7 @@ void hw_exit(uint32_t s) {
       if (e->EndExpr) hw_not_done("STOP or PAUSE with a value", (int)s);
       break;
     case EXIT_KIND_END:
+      hw_initial_values();
       if (dbg()) {
         StmtLoc* locs = hilStmtLocs();
         uint32_t line = locs ? locs[s].From.Line : 0, file = locs ? locs[s].From.File : 0;
@@ -610,7 +705,7 @@ void hw_stmt_table(uint32_t s) {
     case STMT_KIND_LABEL:
       if (!(s < label_map.size() && label_map[s].label)) zc_emit_label(hw_stmt_label(HilStmtId(s)));
       break;
-    case STMT_KIND_DATA: hw_not_done("DATA statement", (int)s);
+    case STMT_KIND_DATA: hw_data_stmt(s); break;
     case STMT_KIND_EVAL: hw_not_done("expression statement", (int)s);
     case STMT_KIND_FLOW: hw_not_done("FLOW statement", (int)s);
     case STMT_KIND_LOOP: hw_not_done("LOOP statement", (int)s);

@@ -212,3 +212,103 @@ TEST_F(ZcUnit, LabelMapGivesOneLabelPerStatement) {
   EXPECT_EQ(a.flags, ZC_GENERAL_LAB);
   EXPECT_EQ(c.label, a.label + 1);
 }
+
+namespace {
+
+// A main program "p" whose body is `body` then END; the statements are
+// linked in order.
+void program(HILCOM* unit, HilDictId m, std::vector<HilStmtId> body) {
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
+  HilStmtId prev = e;
+  for (HilStmtId s : body) {
+    hilLinkStmts(prev, s);
+    prev = s;
+  }
+  hilLinkStmts(prev, hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
+  unit->FirstStmt = e.raw();
+}
+
+}  // namespace
+
+TEST_F(ZcUnit, DataStatementsWriteDataRecords) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 1, 12, CLASS_STATIC, "a", 0);
+  HilDictId b = hilCreateVarNamed(DT_FORTRAN_CHARACTER, 0, 20, CLASS_STATIC, "b", 0);
+  // data a /1, 2, 3/
+  HilStmtId d1 = hilCreateDataStmt(SRC_KIND_F_DATA);
+  reinterpret_cast<HilDataStmt*>(hilStmt(d1.raw()))->ObjectList = hilCreateInitObject(a, 0, 12).raw();
+  HilInitId v1 = hilCreateInitValue(ref(OP_R_VAL, int_literal(1)));
+  HilInitId v2 = hilCreateInitValue(ref(OP_R_VAL, int_literal(2)));
+  HilInitId v3 = hilCreateInitValue(ref(OP_R_VAL, int_literal(3)));
+  hilInitEntry(v1.raw())->Next = v2.raw();
+  hilInitEntry(v2.raw())->Next = v3.raw();
+  reinterpret_cast<HilDataStmt*>(hilStmt(d1.raw()))->ValueList = v1.raw();
+  // data a /3*7/
+  HilStmtId d2 = hilCreateDataStmt(SRC_KIND_F_DATA);
+  reinterpret_cast<HilDataStmt*>(hilStmt(d2.raw()))->ObjectList = hilCreateInitObject(a, 0, 12).raw();
+  reinterpret_cast<HilDataStmt*>(hilStmt(d2.raw()))->ValueList =
+      hilCreateInitRepValue(ref(OP_R_VAL, int_literal(7)), 3).raw();
+  // b's initial value: a 20-byte character literal, in the string pool.
+  const char text[] = "twenty characters!!!";
+  HilDictId lit = hilCreateLiteral(DT_FORTRAN_CHARACTER, 20, HilNameId(), text);
+  hilVar(b.raw())->InitialValue = hilCreateInitValue(ref(OP_R_VAL, lit, DT_FORTRAN_CHARACTER)).raw();
+  program(unit_, m, {d1, d2});
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  for (const char* want : {"DATA BUDATAD  a=0 b=4 c=1 d=2 t=0 e=1 ", "DATA BUDATAD  a=4 b=4 c=1 d=2 t=0 e=2 ",
+                           "DATA BUDATAD  a=8 b=4 c=1 d=2 t=0 e=3 ", "DATA BUDATAD  a=0 b=4 c=3 d=2 t=0 e=7 ",
+                           "DATA BUDATAD  a=0 b=20 c=1 d=3 t=13 ", "LIT  BULIT    id=5 len=20 count=1 dt=DT_AGGR"})
+    EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
+  // Both objects are marked as initialized.
+  EXPECT_NE(d.find("id=2 size=12 owner=0 flags1=3221225472"), std::string::npos) << d;
+}
+
+TEST_F(ZcUnit, DictionaryOrderPaddingAndLiterals) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  // A member listed before its block is translated after it.
+  HilDictId member = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_ALIAS, "x", 0);
+  HilDictId block = hilCreateVarNamed(DT_COMMON, 0, 8, CLASS_EXT_MDEF, "blk", 0);
+  hilVar(member.raw())->Owner = block.raw();
+  hilVar(member.raw())->Offset = 4;
+  // A padded REAL*8 scalar: an outer aggregate of 16 bytes and the REAL inside.
+  HilDictId r = hilCreateVarNamed(DT_LONG_FLOAT, 0, 16, CLASS_STATIC, "r", 0);
+  hilVar(r.raw())->Flags |= HV_IsPadded;
+  uint8_t eight[8] = {9, 0, 0, 0, 0, 0, 0, 0};
+  hilCreateLiteral(DT_EXTENDED_INTEGER, 8, HilNameId(), eight);
+  int_literal(7);
+  hilCreateLiteral(DT_LONG_INTEGER, 4, HilNameId(), eight);
+  program(unit_, m, {});
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  for (const char* want : {"id=2 size=8 owner=0 flags1=2147483648 flags2=1879048192 dt=DT_AGGR class=MT_EXT_MDEF",
+                           "id=3 size=4 owner=2 offset=4", "name=\"x\"",
+                           "id=4 size=16 owner=0 flags1=2147483648 flags2=1610612736 dt=DT_AGGR class=MT_STATIC",
+                           "id=5 size=8 owner=4 offset=0", "LIT  BULIT    id=1 len=8 count=1 dt=DT_INTEGER access=LIT_READ v0=9",
+                           "LIT  BULIT0   id=2 dt=DT_INTEGER v0=7", "LIT  BULIT0   id=3 dt=DT_INTEGER v0=9"})
+    EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
+}
+
+TEST_F(ZcUnit, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
+  // Unit 1 calls q; unit 2 calls q and defines it as well.
+  EXPECT_EQ(zc_open(ZC_FLAG_KEEP, "p.f90", unit_), 0);
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilDictId q0 = proc("q", kIsSubroutine, CLASS_EXT_REF);
+  program(unit_, m, {});
+  hw_unit(nullptr, unit_, 0, 0);
+  uint32_t q1 = zc_dict_map[q0.raw()].id;
+  ASSERT_NE(q1, 0u);
+  HILCOM* first = unit_;
+  HILCOM* second = hilInit(0, 0);
+  hilComP = unit_ = second;
+  hilRelease(first);
+  hilComP = second;
+  HilDictId q = proc("q", kIsSubroutine, CLASS_EXT_DEF);
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, q);
+  hilLinkStmts(e, hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
+  second->FirstStmt = e.raw();
+  hw_unit(nullptr, second, 0, 0);
+  EXPECT_EQ(zc_dict_map[q.raw()].id, q1);
+  EXPECT_EQ(zc_symbols[q1]->storage_class, ZC_PT_EXT_EP);
+}
