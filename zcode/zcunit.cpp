@@ -30,6 +30,10 @@ uint32_t label_counter, highest_stmt_label;
 uint32_t unit_proc;  // the dictionary index of the unit's procedure
 uint32_t void_type;
 bool first_proc_met;
+struct LateOwner {
+  uint32_t symbol, proc;
+};
+std::vector<LateOwner> late_owners;
 
 // Per procedure.
 std::vector<uint8_t> seen;
@@ -216,15 +220,14 @@ void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
     array_symbol(i, s);
   }
   if (outer) {
+    uint32_t own = outer->number;
     *outer = *s;
-    outer->number = outer->number;  // keeps its own id
-    outer->number = s->number - 1;
+    outer->number = own;
     outer->dt = ZC_DT_AGGR;
     outer->size = v->h.DictSize;
     s->kind = 3;
     s->owner = outer->number;
     s->size = ht.size;
-    s->storage_class = 0;
   }
   if (alias_on) s->alias_set = v->AliasSet;
 }
@@ -268,6 +271,9 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   a->dt = ZC_DT_ADDRESS;
   a->size = 4;
   a->owner = ps ? ps->number : 0;
+  // An argument listed before its procedure gets its owner when the
+  // procedure has its symbol.
+  if (!ps) late_owners.push_back({a->number, proc});
   a->storage_class = entries_on ? ZC_MT_STATIC : ZC_MT_ARG;
   set_name(a, "." + dict_name(i));
   a->flags1 = ZC_F1_TOBE_MAPPED;
@@ -521,6 +527,8 @@ void hw_dictionary() {
     else if (d->DictKind == DICT_KIND_VARIABLE)
       translate_variable(i);
   }
+  for (const LateOwner& l : late_owners) zc_symbols[l.symbol]->owner = sym_id_of(l.proc);
+  late_owners.clear();
   for (uint32_t c = 0; c < IF_TAB_END_ROW; ++c) {
     uint32_t d = hilComP->IntrinsicDict[c];
     if (d && d < zc_dict_map_count) zc_dict_map[d].if_no = c + 1;
@@ -880,6 +888,8 @@ void hw_gen_unit(const ZC_PARAMS& params) {
 void zcunit_reset() {
   label_map.clear();
   label_map.shrink_to_fit();
+  late_owners.clear();
+  late_owners.shrink_to_fit();
   seen.clear();
   seen.shrink_to_fit();
   n_dict = n_stmt = 0;

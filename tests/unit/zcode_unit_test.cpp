@@ -167,7 +167,9 @@ TEST_F(ZcUnit, EntryPointsCopyTheirArgumentAddresses) {
             "BGN|ENT|PSTR|PSTR|LOD|STR|LOD|STR|UJP|ENT|PSTR|PSTR|LOD|STR|LOD|STR|LAB|RET|END|EOF|")
       << d;
   for (const char* want : {"name=\"s(PARM).a\"", "name=\"s(PARM).b\"", "name=\"t(PARM).a\"",
-                           "name=\"t(PARM).b\"", "name=\".a\"", "class=MT_STATIC"})
+                           "name=\"t(PARM).b\"", "name=\".a\"", "class=MT_STATIC",
+                           // The address symbol of a belongs to s (symbol 5).
+                           "id=1 size=4 owner=5 flags1=2147483648 flags2=1610612736 dt=DT_ADDRESS"})
     EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
 }
 
