@@ -9,6 +9,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "support/interr.h"
+#include "zcode/zceval.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
@@ -670,12 +671,18 @@ void hw_exit(uint32_t s) {
   auto* e = reinterpret_cast<HilExitStmt*>(hilStmt(s));
   switch (e->EXIT_KIND) {
     case EXIT_KIND_RETURN:
-      if (e->EndExpr) hw_not_done("RETURN with a value", (int)s);
+      if (e->EndExpr) {
+        hw_eval(HilTextId(e->EndExpr));
+        zc_emit_BU0(ZC_OP_RSTR);
+      }
       zc_emit_BU0(ZC_OP_RET);
       break;
     case EXIT_KIND_PAUSE:
     case EXIT_KIND_STOP:
-      if (e->EndExpr) hw_not_done("STOP or PAUSE with a value", (int)s);
+      if (e->EndExpr) {
+        hw_eval(HilTextId(e->EndExpr));
+        zc_emit_BU0(ZC_OP_POP);
+      }
       break;
     case EXIT_KIND_END:
       hw_initial_values();
@@ -714,7 +721,17 @@ void hw_stmt_table(uint32_t s) {
       if (!(s < label_map.size() && label_map[s].label)) zc_emit_label(hw_stmt_label(HilStmtId(s)));
       break;
     case STMT_KIND_DATA: hw_data_stmt(s); break;
-    case STMT_KIND_EVAL: hw_not_done("expression statement", (int)s);
+    case STMT_KIND_EVAL: {
+      uint32_t x = reinterpret_cast<HilEvalStmt*>(h)->EvalExpr;
+      if (hilText(x)->OpCode == OP_ASSIGN) {
+        hw_assign(HilTextId(x), 0);
+      } else {
+        hw_eval(HilTextId(x));
+        // A value nobody uses is dropped, so that the stack stays even.
+        if (hilText(x)->TxResultType != DT_NULL) zc_emit_BU0(ZC_OP_POP);
+      }
+      break;
+    }
     case STMT_KIND_FLOW: hw_not_done("FLOW statement", (int)s);
     case STMT_KIND_LOOP: hw_not_done("LOOP statement", (int)s);
     default: internal_error("unknown statement kind", (int)s);

@@ -12,6 +12,7 @@
 #include "hil_fixture.h"
 #include "hil/hilenums.h"
 #include "zcode/zcdump.h"
+#include "zcode/zceval.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
@@ -313,4 +314,50 @@ TEST_F(ZcUnit, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
   hw_unit(nullptr, second, 0, 0);
   EXPECT_EQ(zc_dict_map[q.raw()].id, q1);
   EXPECT_EQ(zc_symbols[q1]->storage_class, ZC_PT_EXT_EP);
+}
+
+namespace {
+
+uint32_t* opnds_of(HilTextId t) { return hilTxOpnds(hilText(t.raw())); }
+
+// An OP_CALL of `fn` with the arguments (0 for an absent one).
+HilTextId call(HilDictId fn, std::vector<HilTextId> args, uint32_t type) {
+  HilTextId t = hilCreateText((uint32_t)args.size(), OP_CALL);
+  uint32_t* o = hilTxOpnds(hilText(t.raw()));
+  o[0] = fn.raw();
+  o[3] = (uint32_t)args.size();
+  for (size_t k = 0; k < args.size(); ++k) o[4 + k] = args[k].raw();
+  hilText(t.raw())->TxResultType = (uint8_t)type;
+  return t;
+}
+
+}  // namespace
+
+TEST_F(ZcUnit, ExpressionStatementsCallsAndAssignments) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilDictId f = proc("f", 1u << 20, CLASS_EXT_REF);
+  hilVar(f.raw())->h.DictType = DT_LONG_INTEGER;
+  hilVar(f.raw())->h.DictSize = 4;
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_REF);
+  HilDictId i = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "i", 0);
+  HilDictId j = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "j", 0);
+  // f(i) as a statement: its value is dropped.
+  HilStmtId s1 = hilCreateEvalStmt(SRC_KIND_F_CALL, call(f, {ref(OP_L_VAL, i)}, DT_LONG_INTEGER));
+  // call s(i, <absent>, j): two parameters.
+  HilStmtId s2 = hilCreateEvalStmt(SRC_KIND_F_CALL,
+                                   call(s, {ref(OP_L_VAL, i), HilTextId(), ref(OP_L_VAL, j)}, DT_NULL));
+  // i = (j = 5): the inner assignment leaves a copy of its value.
+  HilTextId inner = node(OP_ASSIGN, ref(OP_L_VAL, j), hilCreateText(0, OP_IMMEDIATE));
+  hilTxOpnds(hilText(opnds_of(inner)[1]))[0] = 5;
+  hilText(opnds_of(inner)[1])->TxResultType = DT_LONG_INTEGER;
+  hilText(inner.raw())->TxResultType = DT_LONG_INTEGER;
+  HilTextId outer = node(OP_ASSIGN, ref(OP_L_VAL, i), inner);
+  HilStmtId s3 = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, outer);
+  program(unit_, m, {s1, s2, s3});
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "BGN|ENT|LDA|CUP|POP|LDA|LDA|CUP|LDC|DUP|STR|STR|RET|END|EOF|") << d;
+  EXPECT_NE(d.find("CUP  BUCUPD   proc=3 nargs=2"), std::string::npos) << d;
+  EXPECT_NE(d.find("CUP  BUCUPD   proc=2 nargs=1"), std::string::npos) << d;
 }
