@@ -6,6 +6,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "support/interr.h"
+#include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
 #include "zcode/zcunit.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using Handler = void (*)(uint32_t t);
+uint8_t op_map_of(uint32_t op);
 
 uint32_t* opnds(uint32_t t) { return hilTxOpnds(hilText(t)); }
 uint32_t opnd(uint32_t t, int i) { return opnds(t)[i]; }
@@ -115,6 +117,185 @@ void op_call(uint32_t t) {
   }
 }
 
+uint32_t type_of_text(uint32_t t) { return hilText(t)->TxResultType; }
+bool int_like(uint32_t dt) { return (dt >= 1 && dt <= 8) || (dt >= 15 && dt <= 18) || dt == 20; }
+bool signed_like(uint32_t dt) { return (dt >= 1 && dt <= 4) || (dt >= 15 && dt <= 18) || dt == 20; }
+bool arithmetic(uint32_t dt) { return (dt >= 1 && dt <= 18) || dt == 20; }
+uint8_t mapped(uint32_t t) { return op_map_of(hilText(t)->OpCode); }
+
+void check_same_types(uint32_t t) {
+  if (type_of_text(opnd(t, 0)) != type_of_text(opnd(t, 1))) internal_error("operands have differing types", (int)t);
+}
+
+void widen(uint32_t dt) {
+  if (signed_like(dt)) {
+    if (dt != DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+  } else if (dt != DT_UNSIGNED_LONG_INTEGER) {
+    emit_conv(DT_UNSIGNED_LONG_INTEGER);
+  }
+}
+
+void op_unary(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(mapped(t));
+}
+void op_dyadic(uint32_t t) {
+  check_same_types(t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_BU0(mapped(t));
+}
+void add_sub(uint32_t t, bool add) {
+  uint32_t a = opnd(t, 0), b = opnd(t, 1);
+  uint32_t ta = type_of_text(a), tb = type_of_text(b);
+  if (arithmetic(type_of_text(t)) && ta == tb) {
+    hw_eval(HilTextId(a));
+    hw_eval(HilTextId(b));
+    zc_emit_BU0(add ? ZC_OP_ADD : ZC_OP_SUB);
+  } else if (ta == DT_POINTER && tb == DT_POINTER) {
+    if (!add) {
+      hw_eval(HilTextId(a));
+      hw_eval(HilTextId(b));
+      zc_emit_BU0(ZC_OP_SUB);
+    } else if (hilText(a)->OpCode == OP_IMMEDIATE) {
+      hw_eval(HilTextId(b));
+      zc_emit_BU1(ZC_OP_INC, opnd(a, 0));
+    } else if (hilText(b)->OpCode == OP_IMMEDIATE) {
+      hw_eval(HilTextId(a));
+      zc_emit_BU1(ZC_OP_INC, opnd(b, 0));
+    } else {
+      internal_error("cannot add two pointers", (int)t);
+    }
+  } else if ((int_like(ta) && tb == DT_POINTER) || (ta == DT_POINTER && int_like(tb))) {
+    uint32_t p = ta == DT_POINTER ? a : b, i = ta == DT_POINTER ? b : a;
+    hw_eval(HilTextId(p));
+    hw_eval(HilTextId(i));
+    widen(type_of_text(i));
+    zc_emit_BU0(add ? ZC_OP_ADDA : ZC_OP_SUBA);
+  } else {
+    internal_error(add ? "unsupported kind of addition" : "unsupported kind of subtraction", (int)t);
+  }
+}
+void op_add(uint32_t t) { add_sub(t, true); }
+void op_sub(uint32_t t) { add_sub(t, false); }
+
+struct ExpRow {
+  uint32_t base;
+  const char* int_routine;
+  const char* other_routine;
+  uint32_t result;
+};
+const ExpRow kExpRows[] = {
+#define ZC_EXP(base, i, o, r) {base, i, o, r},
+#include "zcode/zcexptab.def"
+#undef ZC_EXP
+};
+
+void op_exp(uint32_t t) {
+  uint32_t a = opnd(t, 0), b = opnd(t, 1);
+  uint32_t base = type_of_text(a);
+  if (int_like(base)) {
+    arg_addr_as(HilTextId(a), DT_LONG_INTEGER);
+    base = DT_LONG_INTEGER;
+  } else {
+    arg_addr(HilTextId(a));
+  }
+  bool int_exp = int_like(type_of_text(b));
+  if (int_exp)
+    arg_addr_as(HilTextId(b), DT_LONG_INTEGER);
+  else
+    arg_addr(HilTextId(b));
+  const ExpRow* row = nullptr;
+  for (const ExpRow& r : kExpRows)
+    if (r.base == base) row = &r;
+  if (!row) internal_error("Unknown type for exponentiation", (int)base);
+  uint32_t proc = lib_entry(LIB_ROUTINE, int_exp ? row->int_routine : row->other_routine, row->result, 0);
+  zc_emit_BUCUPD(ZC_OP_CUP, proc, 2, 0);
+  uint32_t rt = type_of_text(t);
+  if (int_like(rt) && rt != DT_LONG_INTEGER) emit_conv(rt);
+}
+
+void op_logical(uint32_t t) { op_dyadic(t); }
+void op_inv(uint32_t t) {
+  if (!int_like(type_of_text(t))) internal_error("OP_INV requires integer or logical operand", (int)t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(ZC_OP_COM);
+}
+void op_not(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(ZC_OP_NOT);
+}
+void op_compare(uint32_t t) {
+  check_same_types(t);
+  if (type_of_text(opnd(t, 0)) == DT_FORTRAN_CHARACTER) hw_not_done("character comparison, expr ", (int)t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_BUCOND(mapped(t));
+}
+
+void load_zero(uint32_t x) { zc_load_store(ZC_OP_LOD, zc_zero_literal(type_of_text(x))); }
+
+// a .AND. b and a .OR. b evaluated in order, b only when a does not
+// decide: T holds the result.  The jump on the first result goes straight
+// to the end, so no jump is taken on an empty stack.
+void short_circuit(uint32_t t, int jump) {
+  uint32_t a = opnd(t, 0), b = opnd(t, 1);
+  LABEL_PAIR l2 = hw_stmt_label(HilStmtId());
+  ZC_OPERAND tmp = zc_new_temp(DT_LONG_INTEGER);
+  hw_eval(HilTextId(a));
+  load_zero(a);
+  zc_emit_BUCOND(ZC_OP_NEQ);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LOD, tmp.id);
+  zc_emit_jump(jump, l2);
+  hw_eval(HilTextId(b));
+  load_zero(b);
+  zc_emit_BUCOND(ZC_OP_NEQ);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_label(l2);
+  zc_emit_id(ZC_OP_LOD, tmp.id);
+}
+void op_cand(uint32_t t) { short_circuit(t, ZC_OP_FJP); }
+void op_cor(uint32_t t) { short_circuit(t, ZC_OP_TJP); }
+void op_cexpr(uint32_t t) {
+  LABEL_PAIR lf = hw_stmt_label(HilStmtId()), le = hw_stmt_label(HilStmtId());
+  uint32_t c = opnd(t, 0);
+  hw_eval(HilTextId(c));
+  load_zero(c);
+  zc_emit_BUCOND(ZC_OP_EQU);
+  zc_emit_jump(ZC_OP_TJP, lf);
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_jump(ZC_OP_UJP, le);
+  zc_emit_label(lf);
+  hw_eval(HilTextId(opnd(t, 2)));
+  zc_emit_label(le);
+}
+void op_conv(uint32_t t) {
+  uint32_t to = type_of_text(t), a = opnd(t, 0), from = type_of_text(a);
+  if (to == DT_FORTRAN_BYTE && from == DT_FORTRAN_CHARACTER) hw_not_done("character to byte conversion, expr ", (int)t);
+  hw_eval(HilTextId(a));
+  if (!(to == DT_FORTRAN_CHARACTER && from == DT_FORTRAN_BYTE)) emit_conv(to);
+}
+void op_comma(uint32_t t) {
+  if (type_of_text(opnd(t, 0)) == DT_NULL) internal_error("assertion failed: E_TYPE(E(E_1(expr))) != HDT_NULL (expr)", (int)t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(ZC_OP_POP);
+  if (type_of_text(opnd(t, 1)) == DT_NULL) internal_error("assertion failed: E_TYPE(E(E_2(expr))) != HDT_NULL (expr)", (int)t);
+  hw_eval(HilTextId(opnd(t, 1)));
+}
+void op_allocate(uint32_t t) { internal_error("allocate operator should not be called", (int)t); }
+void op_section(uint32_t t) { internal_error("op_section:SECTION operation not expanded", (int)t); }
+#define ZC_REFUSED(name) \
+  void name(uint32_t t) { hw_not_done(#name, (int)t); }
+ZC_REFUSED(op_constructor)
+ZC_REFUSED(op_deallocate)
+ZC_REFUSED(op_implied_do)
+ZC_REFUSED(op_nullify)
+ZC_REFUSED(op_pali)
+ZC_REFUSED(op_ptr_assign)
+ZC_REFUSED(op_struct_assign)
+#undef ZC_REFUSED
+
 // The rows whose translation is not built yet.
 #define ZC_NOT_BUILT(name) \
   void name(uint32_t t) { hw_not_done(#name " of expr", (int)t); }
@@ -122,31 +303,8 @@ ZC_NOT_BUILT(op_l_subscript)
 ZC_NOT_BUILT(op_r_subscript)
 ZC_NOT_BUILT(op_l_substring)
 ZC_NOT_BUILT(op_r_substring)
-ZC_NOT_BUILT(op_ptr_assign)
-ZC_NOT_BUILT(op_struct_assign)
-ZC_NOT_BUILT(op_allocate)
-ZC_NOT_BUILT(op_deallocate)
-ZC_NOT_BUILT(op_nullify)
 ZC_NOT_BUILT(op_intrinsic)
-ZC_NOT_BUILT(op_unary)
-ZC_NOT_BUILT(op_add)
-ZC_NOT_BUILT(op_dyadic)
-ZC_NOT_BUILT(op_exp)
 ZC_NOT_BUILT(op_max_min)
-ZC_NOT_BUILT(op_sub)
-ZC_NOT_BUILT(op_logical)
-ZC_NOT_BUILT(op_inv)
-ZC_NOT_BUILT(op_compare)
-ZC_NOT_BUILT(op_not)
-ZC_NOT_BUILT(op_cand)
-ZC_NOT_BUILT(op_cor)
-ZC_NOT_BUILT(op_cexpr)
-ZC_NOT_BUILT(op_conv)
-ZC_NOT_BUILT(op_comma)
-ZC_NOT_BUILT(op_section)
-ZC_NOT_BUILT(op_implied_do)
-ZC_NOT_BUILT(op_constructor)
-ZC_NOT_BUILT(op_pali)
 ZC_NOT_BUILT(op_save_stack_status)
 ZC_NOT_BUILT(op_get_stack_storage)
 ZC_NOT_BUILT(op_restore_stack_status)
@@ -175,9 +333,43 @@ constexpr bool in_order() {
 }
 static_assert(sizeof kOrder / sizeof kOrder[0] == ZC_OP_TABLE_SIZE && in_order() && (int)OP_LAST == (int)ZC_OP_TABLE_SIZE);
 
+uint8_t op_map_of(uint32_t op) { return op < ZC_OP_TABLE_SIZE ? op_map[op] : (uint8_t)ZC_OP_UNK; }
+
 }  // namespace
 
-int zc_op_map(uint32_t op) { return op < ZC_OP_TABLE_SIZE ? op_map[op] : 0; }
+int zc_op_map(uint32_t op) { return op_map_of(op); }
+
+void emit_conv(uint32_t dt) {
+  if (dt >= ZC_HIL_TYPE_COUNT) internal_error("unknown HIL data type", (int)dt);
+  zc_emit_BUT1(ZC_OP_CONV, kZcHilTypes[dt].size, kZcHilTypes[dt].dt);
+}
+
+void arg_addr(HilTextId t) {
+  HilText* x = hilText(t.raw());
+  switch (x->OpCode) {
+    case OP_L_VAL: case OP_L_SUBSCRIPT: case OP_L_SUBSTRING: case OP_R_VAL: case OP_R_SUBSCRIPT:
+    case OP_R_SUBSTRING: case OP_IMMEDIATE: case OP_L_INDIRECT: zc_addr(t); break;
+    case OP_L_TEMP: hw_eval(t); break;
+    default: {
+      ZC_OPERAND tmp = zc_text_temp(t);
+      hw_eval(t);
+      zc_emit_id(ZC_OP_STR, tmp.id);
+      zc_emit_id(ZC_OP_LDA, tmp.id);
+    }
+  }
+}
+
+void arg_addr_as(HilTextId t, uint32_t dt) {
+  if (hilText(t.raw())->TxResultType == dt) {
+    arg_addr(t);
+    return;
+  }
+  ZC_OPERAND tmp = zc_new_temp(dt);
+  hw_eval(t);
+  emit_conv(dt);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LDA, tmp.id);
+}
 
 void hw_eval(HilTextId t) {
   if (!t) internal_error("attempt to evaluate expression with index zero", 0);

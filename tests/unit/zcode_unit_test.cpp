@@ -361,3 +361,52 @@ TEST_F(ZcUnit, ExpressionStatementsCallsAndAssignments) {
   EXPECT_NE(d.find("CUP  BUCUPD   proc=3 nargs=2"), std::string::npos) << d;
   EXPECT_NE(d.find("CUP  BUCUPD   proc=2 nargs=1"), std::string::npos) << d;
 }
+
+TEST_F(ZcUnit, OperatorHandlers) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilDictId l1 = hilCreateVarNamed(DT_LONG_LOGICAL, 0, 4, CLASS_AUTO, "l1", 0);
+  HilDictId l2 = hilCreateVarNamed(DT_LONG_LOGICAL, 0, 4, CLASS_AUTO, "l2", 0);
+  HilDictId h = hilCreateVarNamed(DT_SHORT_INTEGER, 0, 2, CLASS_AUTO, "h", 0);
+  HilDictId x = hilCreateVarNamed(DT_SHORT_FLOAT, 0, 4, CLASS_AUTO, "x", 0);
+  HilDictId i = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "i", 0);
+  auto typed = [](HilTextId t, uint32_t type) {
+    hilText(t.raw())->TxResultType = (uint8_t)type;
+    return t;
+  };
+  uint8_t half[4] = {0, 0, 0, 0x3f};
+  HilDictId c05 = hilCreateLiteral(DT_SHORT_FLOAT, 4, HilNameId(), half);
+  // l1 .AND. l2 (short-circuit)
+  HilTextId cand = typed(node(OP_CAND, ref(OP_R_VAL, l1, DT_LONG_LOGICAL), ref(OP_R_VAL, l2, DT_LONG_LOGICAL)),
+                         DT_LONG_LOGICAL);
+  // h ** 2, x ** 0.5, i rem i
+  HilTextId two = typed(hilCreateText(0, OP_IMMEDIATE), DT_LONG_INTEGER);
+  hilTxOpnds(hilText(two.raw()))[0] = 2;
+  HilTextId hexp = typed(node(OP_EXP, ref(OP_R_VAL, h, DT_SHORT_INTEGER), two), DT_SHORT_INTEGER);
+  HilTextId xexp = typed(node(OP_EXP, ref(OP_R_VAL, x, DT_SHORT_FLOAT), ref(OP_R_VAL, c05, DT_SHORT_FLOAT)),
+                         DT_SHORT_FLOAT);
+  HilTextId rem = typed(node(OP_REM, ref(OP_R_VAL, i), ref(OP_R_VAL, i)), DT_LONG_INTEGER);
+  program(unit_, m,
+          {hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, cand), hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hexp),
+           hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, xexp), hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, rem)});
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d),
+            "BGN|ENT|"
+            "LOD|LDC|NEQ|STR|LOD|FJP|LOD|LDC|NEQ|STR|LAB|LOD|POP|"  // l1 .AND. l2
+            "LOD|CONV|STR|LDA|LDC|STR|LDA|CUP|CONV|POP|"            // h ** 2
+            "LDA|LDC|STR|LDA|CUP|POP|"  // x ** 0.5: the literal through a temporary
+            "LOD|LOD|MOD|POP|RET|END|EOF|")
+      << d;
+  for (const char* want : {"name=\"_fkrixpi\"", "name=\"_fkrsxps\"", "CONV BUT1     a=2 t=5"})
+    EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
+}
+
+TEST(ZcOpTable, OneRecordOperatorsMapToTheirOpcodes) {
+  const struct {
+    uint32_t hil;
+    int zc;
+  } rows[] = {{OP_MOD, ZC_OP_MOD}, {OP_REM, ZC_OP_MOD}, {OP_MUL, ZC_OP_MPY}, {OP_LE, ZC_OP_LEQ},
+              {OP_INV, ZC_OP_COM}, {OP_ADD, ZC_OP_UNK}, {OP_LAST, ZC_OP_UNK}};
+  for (const auto& r : rows) EXPECT_EQ(zc_op_map(r.hil), r.zc) << r.hil;
+}
