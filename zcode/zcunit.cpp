@@ -1,6 +1,7 @@
 // The translation of one HIL unit into Z-code: the dictionary, the
 // procedure entries of the unit and of its contained procedures, the
 // statement list of each and the label numbers they use.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ struct LateOwner {
 std::vector<LateOwner> late_owners;
 
 // Per procedure.
+int loop_depth;  // the innermost level of the loop stack
 std::vector<uint8_t> seen;
 uint32_t pending_proc;  // symbol id whose DEF (TAB_LAB) waits for its count
 int32_t pending_pos;
@@ -540,6 +542,7 @@ void hw_dictionary() {
 
 void init_proc_stmts() {
   pending_proc = 0;
+  loop_depth = 0;
   seen.assign(n_stmt + 1, 0);
 }
 
@@ -667,9 +670,239 @@ void hw_initial_values() {
   zc_stream(ZC_POP);
 }
 
+// The loop stack: level 1 upwards, each with its LOOP and three label
+// slots made on first use (top, continue point, end).
+enum { kMaxDepth = 100 };
+struct LoopLevel {
+  uint32_t loop;
+  LABEL_PAIR slot[3];
+};
+LoopLevel loops[kMaxDepth];
+
+LABEL_PAIR loop_label(int level, int slot) {
+  LABEL_PAIR& l = loops[level].slot[slot];
+  if (!l.label) {
+    static const uint16_t flags[3] = {ZC_BEGIN_LOOP_LAB, ZC_GENERAL_LAB, ZC_END_LOOP_LAB};
+    l = {++label_counter, flags[slot]};
+  }
+  return l;
+}
+void place_loop_label(int level, int slot) { zc_emit_label(loop_label(level, slot)); }
+
+int find_loop(uint32_t loop) {
+  for (int k = loop_depth; k >= 1; --k)
+    if (loops[k].loop == loop) return k;
+  return 0;
+}
+
+void conv_to(uint32_t from, uint32_t to) {
+  if (from != to) emit_conv(to);
+}
+
+void store_var(uint32_t v) {
+  HilVariable* e = hilVar(v);
+  if (e->CLASS == CLASS_DUMMY_ARG) {
+    dummy_arg_addr(v);
+    zc_emit_BU0(ZC_OP_SWP);
+    zc_emit_id(ZC_OP_STO, zc_dict_map[v].id);
+  } else {
+    zc_emit_id(ZC_OP_STR, zc_dict_map[v].id);
+  }
+}
+void load_var(uint32_t v) {
+  HilVariable* e = hilVar(v);
+  if (e->CLASS == CLASS_DUMMY_ARG) {
+    dummy_arg_addr(v);
+    zc_emit_id(ZC_OP_IND, zc_dict_map[v].id);
+  } else {
+    zc_emit_id(ZC_OP_LOD, zc_dict_map[v].id);
+  }
+}
+
+uint32_t text_type(uint32_t t) { return hilText(t)->TxResultType; }
+
+void hw_loop_body(uint32_t first, uint32_t loop) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND == STMT_KIND_EXIT && !h->StNext && reinterpret_cast<HilExitStmt*>(h)->StartStmt == loop) break;
+    hw_stmt(HilStmtId(s));
+  }
+}
+
+void hw_branch_body(uint32_t first, uint32_t flow) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND == STMT_KIND_EXIT) {
+      auto* e = reinterpret_cast<HilExitStmt*>(h);
+      if (e->EXIT_KIND == EXIT_KIND_LEAVE_FLOW && e->StartStmt == flow) break;
+    }
+    hw_stmt(HilStmtId(s));
+  }
+}
+
+void hw_loop(uint32_t s) {
+  auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(s));
+  if (loop_depth + 1 >= kMaxDepth) internal_error("assertion failed: loop_depth < MAX_DEPTH (stmt)", (int)s);
+  int k = ++loop_depth;
+  loops[k] = LoopLevel{s, {}};
+  if (l->IndexVar) {
+    uint32_t v = l->IndexVar;
+    uint32_t tv = hilDict(v)->DictType;
+    uint32_t ti = text_type(l->InitialVal), tf = text_type(l->FinalVal), ts = text_type(l->StepVal);
+    uint32_t w = std::max(ti, std::max(tf, ts));
+    hw_eval(HilTextId(l->StepVal));
+    conv_to(ts, w);
+    hw_eval(HilTextId(l->FinalVal));
+    conv_to(tf, w);
+    hw_eval(HilTextId(l->InitialVal));
+    zc_emit_BU0(ZC_OP_DUP);
+    conv_to(ti, tv);
+    store_var(v);
+    conv_to(ti, w);
+    zc_emit_BU0(ZC_OP_SUB);
+    zc_emit_BU2(ZC_OP_OVER, 1, 1);
+    zc_emit_BU0(ZC_OP_ADD);
+    zc_emit_BU0(ZC_OP_SWP);
+    zc_emit_BU0(ZC_OP_DIV);
+    emit_conv(DT_LONG_INTEGER);
+    zc_emit_BU0(ZC_OP_DUP);
+    ZC_OPERAND t = zc_new_temp(DT_LONG_INTEGER);
+    zc_emit_id(ZC_OP_STR, t.id);
+    zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
+    zc_emit_BUCOND(ZC_OP_LEQ);
+    zc_emit_jump(ZC_OP_TJP, loop_label(k, 2));
+    place_loop_label(k, 0);
+    hw_loop_body(l->BodyStmts, s);
+    place_loop_label(k, 1);
+    load_var(v);
+    hw_eval(HilTextId(l->StepVal));
+    conv_to(ts, tv);
+    zc_emit_BU0(ZC_OP_ADD);
+    store_var(v);
+    zc_emit_id(ZC_OP_LOD, t.id);
+    zc_emit_BU1(ZC_OP_DEC, 1);
+    zc_emit_BU0(ZC_OP_DUP);
+    zc_emit_id(ZC_OP_STR, t.id);
+    zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
+    zc_emit_BUCOND(ZC_OP_GRT);
+    zc_emit_jump(ZC_OP_TJP, loop_label(k, 0));
+    place_loop_label(k, 2);
+  } else if (l->WhileExpr) {
+    place_loop_label(k, 0);
+    loops[k].slot[1] = loops[k].slot[0];
+    hw_eval(HilTextId(l->WhileExpr));
+    zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+    zc_emit_BU0(ZC_OP_ANDI);
+    zc_emit_jump(ZC_OP_FJP, loop_label(k, 2));
+    hw_stmt_list(HilStmtId(l->BodyStmts));
+    zc_emit_jump(ZC_OP_UJP, loop_label(k, 0));
+    place_loop_label(k, 2);
+  } else if (l->UntilExpr) {
+    place_loop_label(k, 0);
+    hw_stmt_list(HilStmtId(l->BodyStmts));
+    place_loop_label(k, 1);
+    hw_eval(HilTextId(l->UntilExpr));
+    zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+    zc_emit_BU0(ZC_OP_ANDI);
+    zc_emit_jump(ZC_OP_FJP, loop_label(k, 0));
+    place_loop_label(k, 2);
+  } else {
+    hw_not_done("full FOR and loop support", (int)s);
+  }
+  --loop_depth;
+}
+
+bool is_compare(uint32_t op) { return op >= OP_EQ && op <= OP_GE; }
+
+void value_of(uint32_t t) {
+  if (t)
+    hw_eval(HilTextId(t));
+  else
+    zc_emit_id(ZC_OP_LDC, zc_int_literal(0));
+}
+
+void jump_to(int op, uint32_t target) { zc_emit_jump(op, hw_stmt_label(HilStmtId(target))); }
+
+void hw_flow(uint32_t s) {
+  auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
+  bool structured = f->Flags & HF_IS_STRUCTURED;
+  if ((!f->FlowExpr || !f->NbrOfCases) && f->DefaultStmt && !structured) {
+    jump_to(ZC_OP_UJP, f->DefaultStmt);
+    return;
+  }
+  if (f->h.SRC_KIND == SRC_KIND_F_CALL) hw_not_done("alternate returns", (int)s);
+  HilCase* cs = hilFlowCases(f);
+  if (f->NbrOfCases > 1) {
+    if (cs[0].CHOICE_KIND == CHOICE_KIND_LABEL) hw_not_done("assigned GOTO", (int)s);
+    bool lt = false, eq = false, gt = false;
+    for (int k = 0; k < f->NbrOfCases; ++k) {
+      lt |= cs[k].CHOICE_KIND == CHOICE_KIND_LT;
+      eq |= cs[k].CHOICE_KIND == CHOICE_KIND_EQ;
+      gt |= cs[k].CHOICE_KIND == CHOICE_KIND_GT;
+    }
+    if (f->NbrOfCases == 3 && lt && eq && gt) hw_not_done("arithmetic IF", (int)s);
+    hw_not_done("multi-way branch", (int)s);
+  }
+  if (f->h.SRC_KIND == SRC_KIND_F_SELECT || cs[0].CHOICE_KIND == CHOICE_KIND_RANGE)
+    hw_not_done("multi-way branch", (int)s);
+  const HilCase& c = cs[0];
+  hw_eval(HilTextId(f->FlowExpr));
+  switch (c.CHOICE_KIND) {
+    case CHOICE_KIND_EQ:
+      if (c.LowValue) {
+        value_of(c.LowValue);
+        zc_emit_BUCOND(ZC_OP_EQU);
+      } else if (!is_compare(hilText(f->FlowExpr)->OpCode)) {
+        zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+        zc_emit_BU0(ZC_OP_ANDI);
+      }
+      break;
+    case CHOICE_KIND_GE: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_GEQ); break;
+    case CHOICE_KIND_LE: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_LEQ); break;
+    case CHOICE_KIND_GT: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_GRT); break;
+    case CHOICE_KIND_LT: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_LES); break;
+    case CHOICE_KIND_ZR: zc_emit_id(ZC_OP_LDC, zc_int_literal(0)); zc_emit_BUCOND(ZC_OP_EQU); break;
+    case CHOICE_KIND_NZ: zc_emit_id(ZC_OP_LDC, zc_int_literal(0)); zc_emit_BUCOND(ZC_OP_NEQ); break;
+    case CHOICE_KIND_EVEN:
+    case CHOICE_KIND_ODD:
+      value_of(c.HighValue);
+      zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+      zc_emit_BU0(ZC_OP_ANDI);
+      zc_emit_id(ZC_OP_LDC, zc_int_literal(0));
+      zc_emit_BUCOND(c.CHOICE_KIND == CHOICE_KIND_EVEN ? ZC_OP_EQU : ZC_OP_NEQ);
+      break;
+    case CHOICE_KIND_RANGE: internal_error("RANGE not yet supported in logical if", (int)s);
+    case CHOICE_KIND_DEFAULT: internal_error("CHOICE_DEFAULT not supported in logical if", (int)s);
+    default: break;  // NE and LABEL: the FlowExpr's value itself
+  }
+  LABEL_PAIR lf = hw_stmt_label(HilStmtId());
+  zc_emit_jump(ZC_OP_FJP, lf);
+  if (structured) hw_branch_body(c.TargetStmt, s);
+  else jump_to(ZC_OP_UJP, c.TargetStmt);
+  LABEL_PAIR le{0, 0};
+  if (f->DefaultStmt) {
+    le = hw_stmt_label(HilStmtId());
+    zc_emit_jump(ZC_OP_UJP, le);
+  }
+  zc_emit_label(lf);
+  if (f->DefaultStmt) {
+    if (structured) hw_branch_body(f->DefaultStmt, s);
+    else jump_to(ZC_OP_UJP, f->DefaultStmt);
+    zc_emit_label(le);
+  }
+}
+
 void hw_exit(uint32_t s) {
   auto* e = reinterpret_cast<HilExitStmt*>(hilStmt(s));
   switch (e->EXIT_KIND) {
+    case EXIT_KIND_NEXT_ITER:
+    case EXIT_KIND_LEAVE_LOOP: {
+      int k = find_loop(e->StartStmt);
+      bool next = e->EXIT_KIND == EXIT_KIND_NEXT_ITER;
+      if (!k) internal_error(next ? "cannot find loop for cycle" : "cannot find loop for break", (int)s);
+      zc_emit_jump(ZC_OP_UJP, loop_label(k, next ? 1 : 2));
+      break;
+    }
     case EXIT_KIND_RETURN:
       if (e->EndExpr) {
         hw_eval(HilTextId(e->EndExpr));
@@ -732,8 +965,8 @@ void hw_stmt_table(uint32_t s) {
       }
       break;
     }
-    case STMT_KIND_FLOW: hw_not_done("FLOW statement", (int)s);
-    case STMT_KIND_LOOP: hw_not_done("LOOP statement", (int)s);
+    case STMT_KIND_FLOW: hw_flow(s); break;
+    case STMT_KIND_LOOP: hw_loop(s); break;
     default: internal_error("unknown statement kind", (int)s);
   }
 }

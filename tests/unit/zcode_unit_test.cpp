@@ -410,3 +410,55 @@ TEST(ZcOpTable, OneRecordOperatorsMapToTheirOpcodes) {
               {OP_INV, ZC_OP_COM}, {OP_ADD, ZC_OP_UNK}, {OP_LAST, ZC_OP_UNK}};
   for (const auto& r : rows) EXPECT_EQ(zc_op_map(r.hil), r.zc) << r.hil;
 }
+
+TEST_F(ZcUnit, CountedLoopAndIfElse) {
+  HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
+  HilDictId i = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "i", 0);
+  HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "a", 0);
+  HilDictId b = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "b", 0);
+  auto imm = [](int32_t v) {
+    HilTextId t = hilCreateText(0, OP_IMMEDIATE);
+    hilTxOpnds(hilText(t.raw()))[0] = (uint32_t)v;
+    hilText(t.raw())->TxResultType = DT_LONG_INTEGER;
+    return t;
+  };
+  auto set = [&](HilDictId v, int32_t x) {
+    return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, node(OP_ASSIGN, ref(OP_L_VAL, v), imm(x)));
+  };
+  // do i = 1, 10: a = 1; end do
+  HilStmtId loop = hilCreateLoopStmt(SRC_KIND_F_DO);
+  HilStmtId body = set(a, 1);
+  HilStmtId tail = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, loop);
+  hilLinkStmts(body, tail);
+  auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  l->IndexVar = i.raw();
+  l->InitialVal = imm(1).raw();
+  l->FinalVal = imm(10).raw();
+  l->StepVal = imm(1).raw();
+  l = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  l->BodyStmts = body.raw();
+  // if (a > b) then; b = 1; else; b = 2; end if
+  HilTextId gt = node(OP_GT, ref(OP_R_VAL, a), ref(OP_R_VAL, b));
+  hilText(gt.raw())->TxResultType = DT_LONG_LOGICAL;
+  HilStmtId flow = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, gt, 1);
+  HilStmtId then_s = set(b, 1), then_x = hilCreateExitStmt(SRC_KIND_F_ELSE, EXIT_KIND_LEAVE_FLOW, flow);
+  HilStmtId else_s = set(b, 2), else_x = hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, flow);
+  hilLinkStmts(then_s, then_x);
+  hilLinkStmts(else_s, else_x);
+  auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(flow.raw()));
+  f->Flags |= HF_IS_STRUCTURED;
+  f->DefaultStmt = else_s.raw();
+  hilFlowCases(f)[0].CHOICE_KIND = CHOICE_KIND_NE;
+  hilFlowCases(f)[0].TargetStmt = then_s.raw();
+  program(unit_, m, {loop, flow});
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d),
+            "BGN|ENT|"
+            "LDC|LDC|LDC|DUP|STR|SUB|OVER|ADD|SWP|DIV|CONV|DUP|STR|LDC|LEQ|TJP|LAB|"
+            "LDC|STR|LAB|LOD|LDC|ADD|STR|LOD|DEC|DUP|STR|LDC|GRT|TJP|LAB|"
+            "LOD|LOD|GRT|FJP|LDC|STR|UJP|LAB|LDC|STR|LAB|RET|END|EOF|")
+      << d;
+  EXPECT_NE(d.find("name=\"tmp."), std::string::npos) << d;
+}
