@@ -146,9 +146,10 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
         }
         if (st == 2) {
           if (op == ZC_OP_ENT) {
-            if (in_proc) d.problem(st, proc.start, "ENT without END");
+            // An ENT inside an open procedure is one of its ENTRY points,
+            // whose labels and jumps are the procedure's.
+            if (!in_proc) proc = Proc{off, {}, {}};
             in_proc = true;
-            proc = Proc{off, {}, {}};
           } else if (op == ZC_OP_END && form == ZC_FORM_BUDR0) {
             for (auto& j : proc.jumps)
               if (!proc.labels.count(j.first))

@@ -57,6 +57,8 @@ void intr_finish();
 struct ProcNameNode {
   ProcNameNode* next;
   uint32_t symbol;
+  uint8_t cls;         // the HIL class of the entry that made it
+  uint32_t unit_proc;  // the unit procedure's symbol when it was made
 };
 extern ProcNameNode* zc_proc_name_chains[LIB_CHAINS];
 

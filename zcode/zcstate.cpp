@@ -14,7 +14,9 @@
 // procedure-name chains, the math-constant ids and the MAX and MIN
 // routines.
 //
-// Unit (zc_tables_reset_unit, by the unit translation): the dictionary map
+// Unit (zc_tables_reset_unit and hw_gen_unit, by the unit translation;
+// zcunit_reset frees them with the file): the label map, the "seen" marks,
+// the dictionary map
 // and the scalar types by HIL type; zc_init resets the stream stack.
 //
 // Process: the string pool (never emptied, so that offsets stay valid),
@@ -26,5 +28,9 @@
 #include "zcode/zcstate.h"
 
 #include "zcode/channels.h"
+#include "zcode/zcunit.h"
 
-void zcode_reset_file() { zc_close_channels(1); }
+void zcode_reset_file() {
+  zc_close_channels(1);
+  zcunit_reset();
+}

@@ -21,6 +21,7 @@
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
+#include "zcode/zcunit.h"
 
 ZC_PARAMS zc_params;
 uint32_t zc_highest_label;
@@ -246,8 +247,7 @@ int hw_unit(void*, HILCOM* unit, int, int) {
   hilComP = unit;
   zc_params = zc_params_of(unit);
   take_source_files(unit);
-  zc_init(0, nullptr);
-  zc_stream(ZC_CODE);
+  hw_gen_unit(zc_params);
   return 0;
 }
 

@@ -69,7 +69,8 @@ TEST_F(ZcStreams, HeaderInformationAndMinMaxRoutines) {
         "desc=2 name=\"_dllentry\"", "desc=4 name=\"hst386.lib\"", "desc=4 name=\"krc4sbsi.lib\"",
         "desc=4 name=\"krccsbsi.lib\"", "DEF  BU3      table=TAB_LAB first=1 count=2\n",
         "SYM  BUILD    id=1 size=0 owner=0 flags1=512 flags2=0 dt=DT_FUNC class=PT_EXT",
-        "SYM  BUILDE   id=1 type=1 alias=0 linkage=1 internal=1 nargs=2",
+        // Type 1 is the void type of the unit.
+        "SYM  BUILDE   id=1 type=2 alias=0 linkage=1 internal=1 nargs=2",
         "LIT  BULIT0   id=1 dt=DT_INTEGER v0=7"})
     EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
   // The support routine of MAX: its records in order on the code stream.

@@ -1,0 +1,466 @@
+// The expression translator's dispatcher and operator table, simple
+// references, addresses, procedure calls and assignment.  The operators of
+// the table whose translation is not built yet stop through hw_not_done.
+#include "zcode/zceval.h"
+
+#include "hil/hilenums.h"
+#include "hil/hilrec.h"
+#include "support/interr.h"
+#include "zcode/zcintr.h"
+#include "zcode/zcrec.h"
+#include "zcode/zctab.h"
+#include "zcode/zcunit.h"
+
+namespace {
+
+using Handler = void (*)(uint32_t t);
+uint8_t op_map_of(uint32_t op);
+
+uint32_t* opnds(uint32_t t) { return hilTxOpnds(hilText(t)); }
+uint32_t opnd(uint32_t t, int i) { return opnds(t)[i]; }
+
+const ZC_DICT_MAP& map_of(uint32_t d) {
+  if (!zc_dict_map || d >= zc_dict_map_count) internal_error("dictionary entry outside the map", (int)d);
+  return zc_dict_map[d];
+}
+bool is_lit(uint32_t d) { return (map_of(d).flags & ZC_MAP_IS_LIT) != 0; }
+bool is_value_arg(uint32_t d) { return (map_of(d).flags & ZC_MAP_IS_VALUE_ARG) != 0; }
+uint32_t sym(uint32_t d) { return map_of(d).id; }
+uint8_t dict_class(uint32_t d) {
+  HilVariable* v = hilVar(d);
+  return v && v->h.DictKind == DICT_KIND_VARIABLE ? v->CLASS : 0xFF;
+}
+
+void immediate_addr(uint32_t lit, uint32_t dt) {
+  if (dt == DT_FORTRAN_CHARACTER || dt == DT_AGGREGATE) {
+    zc_emit_id(ZC_OP_LCA, lit);
+    return;
+  }
+  ZC_OPERAND tmp = zc_new_temp(dt);
+  zc_emit_id(ZC_OP_LDC, lit);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LDA, tmp.id);
+}
+
+void op_noop(uint32_t) {}
+void op_immediate(uint32_t t) { zc_emit_id(ZC_OP_LDC, zc_int_literal((int32_t)opnd(t, 0))); }
+void op_r_val(uint32_t t) {
+  uint32_t v = opnd(t, 0);
+  if (is_lit(v)) {
+    zc_emit_id(ZC_OP_LDC, sym(v));
+  } else if (dict_class(v) == CLASS_DUMMY_ARG && !is_value_arg(v)) {
+    dummy_arg_addr(v);
+    zc_emit_id(ZC_OP_IND, sym(v));
+  } else {
+    zc_emit_id(ZC_OP_LOD, sym(v));
+  }
+}
+void op_l_val(uint32_t t) {
+  uint32_t v = opnd(t, 0);
+  if (is_lit(v))
+    immediate_addr(sym(v), hilDict(v)->DictType);
+  else if (dict_class(v) == CLASS_DUMMY_ARG)
+    dummy_arg_addr(v);
+  else if (map_of(v).if_no)
+    hw_not_done("address of an intrinsic procedure, expr ", (int)t);
+  else
+    zc_emit_id(ZC_OP_LDA, sym(v));
+}
+void op_l_indirect(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 1)));
+  uint32_t v = opnd(t, 0);
+  if (v && hilVar(v)->Offset) {
+    zc_emit_id(ZC_OP_LDC, zc_int_literal((int32_t)hilVar(v)->Offset));
+    zc_emit_BU0(ZC_OP_ADDA);
+  }
+}
+void op_r_indirect(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_id(ZC_OP_IND, sym(opnd(t, 0)));
+}
+void op_r_temp(uint32_t t) {
+  ZC_OPERAND tmp = zc_text_temp(HilTextId(t));
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LOD, tmp.id);
+}
+void op_l_temp(uint32_t t) {
+  if (hilText(t)->TxResultType == DT_FORTRAN_CHARACTER && hilText(opnd(t, 0))->OpCode == OP_ASSIGN)
+    hw_not_done("character temporary of an assignment, expr ", (int)t);
+  ZC_OPERAND tmp = zc_text_temp(HilTextId(t));
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LDA, tmp.id);
+}
+void op_assign(uint32_t t) { hw_assign(HilTextId(t), 1); }
+void op_paren(uint32_t t) { hw_eval(HilTextId(opnd(t, 0))); }
+void op_concat(uint32_t) {}
+
+void op_call(uint32_t t) {
+  uint32_t fn = opnd(t, 0);
+  if (map_of(fn).if_no) hw_not_done("intrinsic call, expr ", (int)t);
+  uint32_t count = opnd(t, 3);
+  uint16_t n = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t a = opnd(t, 4 + (int)k);
+    // An absent argument is a hidden slot that the callee's entry drops
+    // as well: it is neither written nor counted.
+    if (!a) continue;
+    hw_eval(HilTextId(a));
+    ++n;
+  }
+  if (dict_class(fn) == CLASS_DUMMY_ARG) {
+    zc_emit_id(ZC_OP_LOD, map_of(fn).arg_no);
+    zc_emit_BUCUPD(ZC_OP_CFP, sym(fn), n, 0);
+  } else {
+    zc_emit_call(sym(fn), n);
+  }
+}
+
+uint32_t type_of_text(uint32_t t) { return hilText(t)->TxResultType; }
+bool int_like(uint32_t dt) { return (dt >= 1 && dt <= 8) || (dt >= 15 && dt <= 18) || dt == 20; }
+bool signed_like(uint32_t dt) { return (dt >= 1 && dt <= 4) || (dt >= 15 && dt <= 18) || dt == 20; }
+bool arithmetic(uint32_t dt) { return (dt >= 1 && dt <= 18) || dt == 20; }
+uint8_t mapped(uint32_t t) { return op_map_of(hilText(t)->OpCode); }
+
+void check_same_types(uint32_t t) {
+  if (type_of_text(opnd(t, 0)) != type_of_text(opnd(t, 1))) internal_error("operands have differing types", (int)t);
+}
+
+void widen(uint32_t dt) {
+  if (signed_like(dt)) {
+    if (dt != DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+  } else if (dt != DT_UNSIGNED_LONG_INTEGER) {
+    emit_conv(DT_UNSIGNED_LONG_INTEGER);
+  }
+}
+
+void op_unary(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(mapped(t));
+}
+void op_dyadic(uint32_t t) {
+  check_same_types(t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_BU0(mapped(t));
+}
+void add_sub(uint32_t t, bool add) {
+  uint32_t a = opnd(t, 0), b = opnd(t, 1);
+  uint32_t ta = type_of_text(a), tb = type_of_text(b);
+  if (arithmetic(type_of_text(t)) && ta == tb) {
+    hw_eval(HilTextId(a));
+    hw_eval(HilTextId(b));
+    zc_emit_BU0(add ? ZC_OP_ADD : ZC_OP_SUB);
+  } else if (ta == DT_POINTER && tb == DT_POINTER) {
+    if (!add) {
+      hw_eval(HilTextId(a));
+      hw_eval(HilTextId(b));
+      zc_emit_BU0(ZC_OP_SUB);
+    } else if (hilText(a)->OpCode == OP_IMMEDIATE) {
+      hw_eval(HilTextId(b));
+      zc_emit_BU1(ZC_OP_INC, opnd(a, 0));
+    } else if (hilText(b)->OpCode == OP_IMMEDIATE) {
+      hw_eval(HilTextId(a));
+      zc_emit_BU1(ZC_OP_INC, opnd(b, 0));
+    } else {
+      internal_error("cannot add two pointers", (int)t);
+    }
+  } else if ((int_like(ta) && tb == DT_POINTER) || (ta == DT_POINTER && int_like(tb))) {
+    uint32_t p = ta == DT_POINTER ? a : b, i = ta == DT_POINTER ? b : a;
+    hw_eval(HilTextId(p));
+    hw_eval(HilTextId(i));
+    widen(type_of_text(i));
+    zc_emit_BU0(add ? ZC_OP_ADDA : ZC_OP_SUBA);
+  } else {
+    internal_error(add ? "unsupported kind of addition" : "unsupported kind of subtraction", (int)t);
+  }
+}
+void op_add(uint32_t t) { add_sub(t, true); }
+void op_sub(uint32_t t) { add_sub(t, false); }
+
+struct ExpRow {
+  uint32_t base;
+  const char* int_routine;
+  const char* other_routine;
+  uint32_t result;
+};
+const ExpRow kExpRows[] = {
+#define ZC_EXP(base, i, o, r) {base, i, o, r},
+#include "zcode/zcexptab.def"
+#undef ZC_EXP
+};
+
+void op_exp(uint32_t t) {
+  uint32_t a = opnd(t, 0), b = opnd(t, 1);
+  uint32_t base = type_of_text(a);
+  if (int_like(base)) {
+    arg_addr_as(HilTextId(a), DT_LONG_INTEGER);
+    base = DT_LONG_INTEGER;
+  } else {
+    arg_addr(HilTextId(a));
+  }
+  bool int_exp = int_like(type_of_text(b));
+  if (int_exp)
+    arg_addr_as(HilTextId(b), DT_LONG_INTEGER);
+  else
+    arg_addr(HilTextId(b));
+  const ExpRow* row = nullptr;
+  for (const ExpRow& r : kExpRows)
+    if (r.base == base) row = &r;
+  if (!row) internal_error("Unknown type for exponentiation", (int)base);
+  uint32_t proc = lib_entry(LIB_ROUTINE, int_exp ? row->int_routine : row->other_routine, row->result, 0);
+  zc_emit_BUCUPD(ZC_OP_CUP, proc, 2, 0);
+  uint32_t rt = type_of_text(t);
+  if (int_like(rt) && rt != DT_LONG_INTEGER) emit_conv(rt);
+}
+
+void op_logical(uint32_t t) { op_dyadic(t); }
+void op_inv(uint32_t t) {
+  if (!int_like(type_of_text(t))) internal_error("OP_INV requires integer or logical operand", (int)t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(ZC_OP_COM);
+}
+void op_not(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(ZC_OP_NOT);
+}
+void op_compare(uint32_t t) {
+  check_same_types(t);
+  if (type_of_text(opnd(t, 0)) == DT_FORTRAN_CHARACTER) hw_not_done("character comparison, expr ", (int)t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_BUCOND(mapped(t));
+}
+
+void load_zero(uint32_t x) { zc_load_store(ZC_OP_LOD, zc_zero_literal(type_of_text(x))); }
+
+// a .AND. b and a .OR. b evaluated in order, b only when a does not
+// decide: T holds the result.  The jump on the first result goes straight
+// to the end, so no jump is taken on an empty stack.
+void short_circuit(uint32_t t, int jump) {
+  uint32_t a = opnd(t, 0), b = opnd(t, 1);
+  LABEL_PAIR l2 = hw_stmt_label(HilStmtId());
+  ZC_OPERAND tmp = zc_new_temp(DT_LONG_INTEGER);
+  hw_eval(HilTextId(a));
+  load_zero(a);
+  zc_emit_BUCOND(ZC_OP_NEQ);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LOD, tmp.id);
+  zc_emit_jump(jump, l2);
+  hw_eval(HilTextId(b));
+  load_zero(b);
+  zc_emit_BUCOND(ZC_OP_NEQ);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_label(l2);
+  zc_emit_id(ZC_OP_LOD, tmp.id);
+}
+void op_cand(uint32_t t) { short_circuit(t, ZC_OP_FJP); }
+void op_cor(uint32_t t) { short_circuit(t, ZC_OP_TJP); }
+void op_cexpr(uint32_t t) {
+  LABEL_PAIR lf = hw_stmt_label(HilStmtId()), le = hw_stmt_label(HilStmtId());
+  uint32_t c = opnd(t, 0);
+  hw_eval(HilTextId(c));
+  load_zero(c);
+  zc_emit_BUCOND(ZC_OP_EQU);
+  zc_emit_jump(ZC_OP_TJP, lf);
+  hw_eval(HilTextId(opnd(t, 1)));
+  zc_emit_jump(ZC_OP_UJP, le);
+  zc_emit_label(lf);
+  hw_eval(HilTextId(opnd(t, 2)));
+  zc_emit_label(le);
+}
+void op_conv(uint32_t t) {
+  uint32_t to = type_of_text(t), a = opnd(t, 0), from = type_of_text(a);
+  if (to == DT_FORTRAN_BYTE && from == DT_FORTRAN_CHARACTER) hw_not_done("character to byte conversion, expr ", (int)t);
+  hw_eval(HilTextId(a));
+  if (!(to == DT_FORTRAN_CHARACTER && from == DT_FORTRAN_BYTE)) emit_conv(to);
+}
+void op_comma(uint32_t t) {
+  if (type_of_text(opnd(t, 0)) == DT_NULL) internal_error("assertion failed: E_TYPE(E(E_1(expr))) != HDT_NULL (expr)", (int)t);
+  hw_eval(HilTextId(opnd(t, 0)));
+  zc_emit_BU0(ZC_OP_POP);
+  if (type_of_text(opnd(t, 1)) == DT_NULL) internal_error("assertion failed: E_TYPE(E(E_2(expr))) != HDT_NULL (expr)", (int)t);
+  hw_eval(HilTextId(opnd(t, 1)));
+}
+void op_allocate(uint32_t t) { internal_error("allocate operator should not be called", (int)t); }
+void op_section(uint32_t t) { internal_error("op_section:SECTION operation not expanded", (int)t); }
+#define ZC_REFUSED(name) \
+  void name(uint32_t t) { hw_not_done(#name, (int)t); }
+ZC_REFUSED(op_constructor)
+ZC_REFUSED(op_deallocate)
+ZC_REFUSED(op_implied_do)
+ZC_REFUSED(op_nullify)
+ZC_REFUSED(op_pali)
+ZC_REFUSED(op_ptr_assign)
+ZC_REFUSED(op_struct_assign)
+#undef ZC_REFUSED
+
+// The rows whose translation is not built yet.
+#define ZC_NOT_BUILT(name) \
+  void name(uint32_t t) { hw_not_done(#name " of expr", (int)t); }
+ZC_NOT_BUILT(op_l_subscript)
+ZC_NOT_BUILT(op_r_subscript)
+ZC_NOT_BUILT(op_l_substring)
+ZC_NOT_BUILT(op_r_substring)
+ZC_NOT_BUILT(op_intrinsic)
+ZC_NOT_BUILT(op_max_min)
+ZC_NOT_BUILT(op_save_stack_status)
+ZC_NOT_BUILT(op_get_stack_storage)
+ZC_NOT_BUILT(op_restore_stack_status)
+ZC_NOT_BUILT(op_label)
+#undef ZC_NOT_BUILT
+
+const Handler hw_op_table[ZC_OP_TABLE_SIZE] = {
+#define ZC_OPTAB(hil, handler, zc) handler,
+#include "zcode/zcoptab.def"
+#undef ZC_OPTAB
+};
+const uint8_t op_map[ZC_OP_TABLE_SIZE] = {
+#define ZC_OPTAB(hil, handler, zc) ZC_OP_##zc,
+#include "zcode/zcoptab.def"
+#undef ZC_OPTAB
+};
+constexpr uint32_t kOrder[] = {
+#define ZC_OPTAB(hil, handler, zc) (uint32_t)hil,
+#include "zcode/zcoptab.def"
+#undef ZC_OPTAB
+};
+constexpr bool in_order() {
+  for (uint32_t i = 0; i < ZC_OP_TABLE_SIZE; ++i)
+    if (kOrder[i] != i) return false;
+  return true;
+}
+static_assert(sizeof kOrder / sizeof kOrder[0] == ZC_OP_TABLE_SIZE && in_order() && (int)OP_LAST == (int)ZC_OP_TABLE_SIZE);
+
+uint8_t op_map_of(uint32_t op) { return op < ZC_OP_TABLE_SIZE ? op_map[op] : (uint8_t)ZC_OP_UNK; }
+
+}  // namespace
+
+int zc_op_map(uint32_t op) { return op_map_of(op); }
+
+void emit_conv(uint32_t dt) {
+  if (dt >= ZC_HIL_TYPE_COUNT) internal_error("unknown HIL data type", (int)dt);
+  zc_emit_BUT1(ZC_OP_CONV, kZcHilTypes[dt].size, kZcHilTypes[dt].dt);
+}
+
+void arg_addr(HilTextId t) {
+  HilText* x = hilText(t.raw());
+  switch (x->OpCode) {
+    case OP_L_VAL: case OP_L_SUBSCRIPT: case OP_L_SUBSTRING: case OP_R_VAL: case OP_R_SUBSCRIPT:
+    case OP_R_SUBSTRING: case OP_IMMEDIATE: case OP_L_INDIRECT: zc_addr(t); break;
+    case OP_L_TEMP: hw_eval(t); break;
+    default: {
+      ZC_OPERAND tmp = zc_text_temp(t);
+      hw_eval(t);
+      zc_emit_id(ZC_OP_STR, tmp.id);
+      zc_emit_id(ZC_OP_LDA, tmp.id);
+    }
+  }
+}
+
+void arg_addr_as(HilTextId t, uint32_t dt) {
+  if (hilText(t.raw())->TxResultType == dt) {
+    arg_addr(t);
+    return;
+  }
+  ZC_OPERAND tmp = zc_new_temp(dt);
+  hw_eval(t);
+  emit_conv(dt);
+  zc_emit_id(ZC_OP_STR, tmp.id);
+  zc_emit_id(ZC_OP_LDA, tmp.id);
+}
+
+void hw_eval(HilTextId t) {
+  if (!t) internal_error("attempt to evaluate expression with index zero", 0);
+  uint32_t op = hilText(t.raw())->OpCode;
+  // An opcode outside the table is a fault of the HIL, named here.
+  if (op >= ZC_OP_TABLE_SIZE) internal_error("HIL opcode outside hw_op_table", (int)op);
+  hw_op_table[op](t.raw());
+}
+
+void dummy_arg_addr(uint32_t d) {
+  const ZC_DICT_MAP& m = map_of(d);
+  zc_emit_id(ZC_OP_LOD, m.arg_no);
+  if (m.arg_offset) {
+    zc_emit_id(ZC_OP_LDC, zc_int_literal((int32_t)m.arg_offset));
+    zc_emit_BU0(ZC_OP_ADDA);
+  }
+}
+
+void zc_addr(HilTextId tt) {
+  uint32_t t = tt.raw();
+  HilText* x = hilText(t);
+  switch (x->OpCode) {
+    case OP_L_VAL:
+    case OP_L_SUBSCRIPT:
+    case OP_L_SUBSTRING: hw_eval(tt); break;
+    case OP_R_VAL:
+      if (hilDict(opnd(t, 0))->DictType == DT_POINTER) {
+        hw_eval(tt);
+      } else {
+        x->OpCode = OP_L_VAL;
+        hw_eval(tt);
+        hilText(t)->OpCode = OP_R_VAL;
+      }
+      break;
+    case OP_R_SUBSCRIPT:
+    case OP_R_SUBSTRING: {
+      uint16_t old = x->OpCode;
+      x->OpCode = old == OP_R_SUBSCRIPT ? OP_L_SUBSCRIPT : OP_L_SUBSTRING;
+      hw_eval(tt);
+      hilText(t)->OpCode = old;
+      break;
+    }
+    case OP_IMMEDIATE: immediate_addr(zc_int_literal((int32_t)opnd(t, 0)), DT_LONG_INTEGER); break;
+    case OP_L_INDIRECT: hw_eval(HilTextId(opnd(t, 1))); break;
+    default: internal_error("zc_addr cannot evaluate argument.", (int)t);
+  }
+}
+
+void hw_assign(HilTextId tt, int want_value) {
+  uint32_t t = tt.raw();
+  uint32_t l = opnd(t, 0), r = opnd(t, 1);
+  HilText* lt = hilText(l);
+  HilText* rt = hilText(r);
+  if (hilText(t)->TxResultType == DT_FORTRAN_CHARACTER ||
+      (lt->TxResultType == DT_FORTRAN_BYTE && rt->TxResultType == DT_FORTRAN_CHARACTER))
+    hw_not_done("character assignment, expr ", (int)t);
+  if (rt->TxResultType != lt->TxResultType && rt->TxResultType != DT_POINTER && rt->OpCode != OP_L_VAL &&
+      rt->OpCode != OP_L_TEMP && rt->OpCode != OP_IMMEDIATE && rt->OpCode != OP_L_SUBSTRING &&
+      rt->OpCode != OP_L_SUBSCRIPT)
+    hw_not_done("block copy, expr ", (int)t);
+  switch (lt->OpCode) {
+    case OP_L_VAL: {
+      uint32_t v = opnd(l, 0);
+      if (dict_class(v) == CLASS_DUMMY_ARG) {
+        if (is_value_arg(v)) internal_error("cannot assign to value arg", (int)t);
+        hw_eval(HilTextId(r));
+        if (want_value) zc_emit_BU0(ZC_OP_DUP);
+        dummy_arg_addr(v);
+        zc_emit_BU0(ZC_OP_SWP);
+        zc_emit_id(ZC_OP_STO, sym(v));
+      } else {
+        hw_eval(HilTextId(r));
+        if (want_value) zc_emit_BU0(ZC_OP_DUP);
+        zc_emit_id(ZC_OP_STR, sym(v));
+      }
+      break;
+    }
+    case OP_L_SUBSTRING: internal_error("substring assignment case of op_assign wrongly reached", (int)t);
+    case OP_L_INDIRECT:
+    case OP_R_INDIRECT: {
+      uint32_t v = opnd(l, 0);
+      hw_eval(HilTextId(r));
+      if (want_value) zc_emit_BU0(ZC_OP_DUP);
+      hw_eval(HilTextId(l));
+      zc_emit_BU0(ZC_OP_SWP);
+      if (lt->OpCode == OP_L_INDIRECT && dict_class(v) == CLASS_SHADOW)
+        zc_emit_BUDR1(ZC_OP_STO, sym(v), (uint32_t)(0u - hilVar(v)->Offset));
+      else
+        zc_emit_id(ZC_OP_STO, sym(v));
+      break;
+    }
+    default: hw_not_done("this kind of store, expr ", (int)t);
+  }
+}

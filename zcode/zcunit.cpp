@@ -1,0 +1,1147 @@
+// The translation of one HIL unit into Z-code: the dictionary, the
+// procedure entries of the unit and of its contained procedures, the
+// statement list of each and the label numbers they use.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hil/hilenums.h"
+#include "hil/hilrec.h"
+#include "support/interr.h"
+#include "zcode/zceval.h"
+#include "zcode/zcintr.h"
+#include "zcode/zcode.h"
+#include "zcode/zcrec.h"
+#include "zcode/zctab.h"
+#include "zcode/zcunit.h"
+
+namespace {
+
+constexpr uint32_t kF1EntPoint = 0x1, kF1Main = 0x4;
+// Flags of a PROCEDURE descriptor, by bit.
+constexpr uint32_t HP_HAS_VARIABLE_FMT = 1u << 22, HP_IS_MAIN = 1u << 21, HP_IS_BLOCK_DATA = 1u << 18,
+                   HP_IS_INTERNAL = 1u << 16, HP_IS_BUILTIN = 1u << 13, HP_IS_FUNC_CHANGED_TO_CALL = 1u << 9;
+
+// Per unit.
+uint32_t n_dict, n_stmt;
+std::vector<LABEL_PAIR> label_map;  // one per statement, index 0 unused
+bool alias_on, entries_on;
+uint32_t label_counter, highest_stmt_label;
+uint32_t unit_proc;  // the dictionary index of the unit's procedure
+uint32_t void_type;
+bool first_proc_met;
+struct LateOwner {
+  uint32_t symbol, proc;
+};
+std::vector<LateOwner> late_owners;
+
+// Per procedure.
+int loop_depth;  // the innermost level of the loop stack
+std::vector<uint8_t> seen;
+uint32_t pending_proc;  // symbol id whose DEF (TAB_LAB) waits for its count
+int32_t pending_pos;
+
+uint32_t count_of(int table) {
+  int32_t n = hilComP->Tables[table].NextIndex - 1;
+  return n > 0 ? (uint32_t)n : 0;
+}
+
+HilProcDesc* proc_desc_of(uint32_t dict) {
+  HilVariable* v = hilVar(dict);
+  if (!v || v->h.DictKind != DICT_KIND_VARIABLE || !v->Descriptor) return nullptr;
+  HilDesc* d = hilDesc(v->Descriptor);
+  if (!d || d->DESC_KIND != DESC_KIND_PROCEDURE) return nullptr;
+  return reinterpret_cast<HilProcDesc*>(d);
+}
+
+ZC_SYMBOL* sym_of(uint32_t dict) {
+  if (dict >= zc_dict_map_count) return nullptr;
+  uint32_t id = zc_dict_map[dict].id;
+  return id && !(zc_dict_map[dict].flags & ZC_MAP_IS_LIT) && id <= zc_symbol_count ? zc_symbols[id]
+                                                                                  : nullptr;
+}
+
+uint32_t sym_id_of(uint32_t dict) {
+  ZC_SYMBOL* s = sym_of(dict);
+  return s ? s->number : 0;
+}
+
+void set_name(ZC_SYMBOL* s, const std::string& name) {
+  s->name_len = (uint16_t)name.size();
+  s->name_off = zc_pool_add((uint32_t)name.size(), name.data());
+}
+
+std::string dict_name(uint32_t dict) {
+  HilVariable* v = hilVar(dict);
+  const char* n = v && v->Name ? hilName(v->Name) : nullptr;
+  return n ? n : "";
+}
+
+uint32_t type_of(uint32_t dt, uint32_t size, uint32_t align) {
+  ZC_TYPE* t = zc_new_type();
+  t->dt = (uint8_t)dt;
+  t->size = size;
+  t->align = (uint8_t)align;
+  return t->number;
+}
+
+uint32_t nonzero_args(HilProcDesc* p) {
+  uint32_t n = 0;
+  for (uint32_t k = 0; k < p->NumArgs; ++k)
+    if (hilArgList(p)[k].Argument) ++n;
+  return n;
+}
+
+// --- dictionary ---------------------------------------------------------
+
+// Whether a literal's value lies in the string pool: aggregates, integers
+// over 8 bytes and any value over 16 bytes, which the four words of a
+// record cannot hold.
+bool in_pool(uint8_t dt, uint32_t size) {
+  return dt == ZC_DT_AGGR || ((dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED) && size > 8) || size > 16;
+}
+
+uint8_t lit_dt(uint32_t t) {
+  uint8_t dt = t < ZC_HIL_TYPE_COUNT ? kZcHilTypes[t].dt : (uint8_t)ZC_DT_Unknown;
+  return dt == ZC_DT_VOID ? (uint8_t)ZC_DT_AGGR : dt;
+}
+
+void translate_literal(uint32_t i) {
+  auto* l = reinterpret_cast<HilLiteral*>(hilDict(i));
+  uint32_t t = l->h.DictType;
+  uint8_t dt = t < ZC_HIL_TYPE_COUNT ? kZcHilTypes[t].dt : (uint8_t)ZC_DT_Unknown;
+  if (dt == ZC_DT_VOID) dt = ZC_DT_AGGR;
+  if (dt == ZC_DT_Unknown) internal_error("unknown kind of literal", (int)i);
+  ZC_DICT_MAP& m = zc_dict_map[i];
+  m.flags |= ZC_MAP_IS_LIT;
+  uint32_t size = l->h.DictSize;
+  const uint8_t* val = hilLitValue(l);
+  uint32_t w[4] = {0, 0, 0, 0};
+  memcpy(w, val, size < 16 ? size : 16);
+  memcpy(m.value, w, sizeof w);
+  if (size == 4 && (dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED)) {
+    m.id = zc_int_literal((int32_t)w[0]);
+    return;
+  }
+  m.id = ++zc_literal_count;
+  uint32_t access = (l->Flags & 0x8000) ? ZC_LIT_WRITE : ZC_LIT_READ;
+  // Values over 16 bytes cannot travel in the record's four words.
+  bool long_value = in_pool(dt, size);
+  zc_stream(ZC_HEADER);
+  if (long_value) {
+    uint32_t off = zc_pool_add(size, val);
+    zc_emit_BULIT(m.id, size, 1, dt, access, off, 0, 0, 0);
+    m.value[0] = off;
+    m.value[1] = m.value[2] = m.value[3] = 0;
+  } else if (dt == ZC_DT_FLOAT && size == 4) {
+    zc_emit_BULIT0(m.id, dt, w[0], 0, 0, 0);
+  } else {
+    zc_emit_BULIT(m.id, size, 1, dt, access, w[0], w[1], w[2], w[3]);
+  }
+  zc_stream(ZC_POP);
+}
+
+void array_symbol(uint32_t a, ZC_SYMBOL* v) {
+  HilVariable* e = hilVar(a);
+  ZC_SYMBOL* s = zc_new_symbol();
+  uint32_t t = e->h.DictType;
+  const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
+  s->kind = 3;
+  s->owner = v->number;
+  s->dt = ht.dt;
+  s->size = t == DT_FORTRAN_CHARACTER ? e->CharLength : ht.size;
+  if (t == DT_FORTRAN_CHARACTER && s->size == 0) s->size = 1;
+  set_name(s, dict_name(a) + "[]");
+  s->flags2 = ZC_F2_REF | ZC_F2_SET | ((e->Flags & HV_IsVolatile) ? ZC_F2_SHARED : 0u);
+  zc_dict_map[a].elem_no = s->number;
+}
+
+bool is_array(HilVariable* v) {
+  if (!v->Descriptor) return false;
+  HilDesc* d = hilDesc(v->Descriptor);
+  return d && d->DESC_KIND == DESC_KIND_ARRAY;
+}
+
+void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
+  HilProcDesc* pd = proc_desc_of(i);
+  if (v->CLASS == CLASS_TAG || v->h.DictType == DT_NAMELIST || (pd && (pd->Flags & HP_IS_MODULE))) return;
+  uint32_t t = v->h.DictType;
+  const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
+  bool padded = (v->Flags & HV_IsPadded) && !is_array(v) && ht.dt != ZC_DT_COMPLEX &&
+                !(v->Flags & HV_IsComponent);
+  ZC_SYMBOL* outer = padded ? zc_new_symbol() : nullptr;
+  ZC_SYMBOL* s = zc_new_symbol();
+  zc_dict_map[i].id = s->number;
+  s->kind = 1;
+  s->dt = (v->Flags & HV_IsAddress) && v->CLASS != CLASS_SHADOW ? (uint8_t)ZC_DT_INTEGER : ht.dt;
+  s->storage_class = storage;
+  if (!s->storage_class && v->CLASS < ZC_HIL_CLASS_COUNT) s->storage_class = kZcHilClasses[v->CLASS];
+  // An ALIAS entry lies inside its owner like SHADOW and STACKED ones, so
+  // it needs no storage class of its own either.
+  if (!s->storage_class && v->CLASS != CLASS_SHADOW && v->CLASS != CLASS_STACKED && v->CLASS != CLASS_ALIAS)
+    internal_error("support for all MT kinds for variable", (int)i);
+  s->flags2 = ZC_F2_REF | ZC_F2_SET;
+  if (s->storage_class == ZC_MT_EXT_MDEF || (s->storage_class == ZC_MT_EXT_DEF && !v->Owner) ||
+      (v->Flags & HV_IsTarget))
+    s->flags2 |= ZC_F2_ADDR_TAKEN;
+  if (v->Flags & HV_IsVolatile) s->flags2 |= ZC_F2_SHARED;
+  set_name(s, dict_name(i));
+  if (v->HashValWidth && v->HashValName) {
+    const char* h = hilName(v->HashValName);
+    if (h) {
+      s->name2_len = (uint16_t)v->HashValWidth;
+      s->name2_off = zc_pool_add(v->HashValWidth, h);
+    }
+  }
+  s->align = (uint8_t)v->Alignment;
+  s->size = padded ? ht.size : v->h.DictSize;
+  if (v->CLASS == CLASS_ALIAS) {
+    s->kind = 3;
+    s->owner = sym_id_of(v->Owner);
+    s->offset = v->Offset;
+    s->size = ht.size;
+  } else if (v->CLASS == CLASS_SHADOW || v->CLASS == CLASS_STACKED) {
+    s->kind = 3;
+    if (t != DT_DERIVED_TYPE) s->size = ht.size;
+    s->owner = sym_id_of(v->Owner);
+    s->offset = v->Offset;
+    s->align = 0;
+  } else if (v->Flags & HV_IsComponent) {
+    if (!v->Owner) internal_error("dict entry must have owner", (int)i);
+    s->kind = 3;
+    s->owner = sym_id_of(v->Owner);
+    s->offset = v->Offset;
+  } else {
+    s->flags1 = ZC_F1_TOBE_MAPPED;
+    if (v->Owner) s->owner = sym_id_of(v->Owner);
+  }
+  if (is_array(v)) {
+    s->dt = ZC_DT_AGGR;
+    s->size = v->h.DictSize;
+    array_symbol(i, s);
+  }
+  if (outer) {
+    uint32_t own = outer->number;
+    *outer = *s;
+    outer->number = own;
+    outer->dt = ZC_DT_AGGR;
+    outer->size = v->h.DictSize;
+    s->kind = 3;
+    s->owner = outer->number;
+    s->size = ht.size;
+  }
+  if (alias_on) s->alias_set = v->AliasSet;
+}
+
+// The procedure that owns dummy argument `i`: the one whose argument list
+// names it, else the unit's procedure.
+uint32_t owning_proc(uint32_t i) {
+  for (uint32_t d = 1; d <= n_dict; ++d) {
+    HilProcDesc* p = proc_desc_of(d);
+    if (!p) continue;
+    for (uint32_t k = 0; k < p->NumArgs; ++k)
+      if (hilArgList(p)[k].Argument == i) return d;
+  }
+  return unit_proc;
+}
+
+bool by_value(uint32_t proc, uint32_t i) {
+  HilProcDesc* p = proc_desc_of(proc);
+  if (!p) return false;
+  for (uint32_t k = 0; k < p->NumArgs; ++k)
+    if (hilArgList(p)[k].Argument == i) return (hilArgList(p)[k].Flags & 0x0800) != 0;
+  return false;
+}
+
+void dummy_argument(uint32_t i, HilVariable* v) {
+  if (v->CLASS == CLASS_TAG) return;
+  uint32_t proc = owning_proc(i);
+  ZC_SYMBOL* ps = sym_of(proc);
+  HilProcDesc* pd = proc_desc_of(proc);
+  bool internal = pd && (pd->Flags & HP_IS_INTERNAL);
+  if (by_value(proc, i)) {
+    zc_dict_map[i].flags |= ZC_MAP_IS_VALUE_ARG;
+    plain_variable(i, v, ZC_MT_ARG);
+    zc_dict_map[i].arg_no = zc_dict_map[i].id;
+    return;
+  }
+  uint32_t t = v->h.DictType;
+  const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
+  ZC_SYMBOL* a = zc_new_symbol();
+  a->kind = 1;
+  a->dt = ZC_DT_ADDRESS;
+  a->size = 4;
+  a->owner = ps ? ps->number : 0;
+  // An argument listed before its procedure gets its owner when the
+  // procedure has its symbol.
+  if (!ps) late_owners.push_back({a->number, proc});
+  a->storage_class = entries_on ? ZC_MT_STATIC : ZC_MT_ARG;
+  set_name(a, "." + dict_name(i));
+  a->flags1 = ZC_F1_TOBE_MAPPED;
+  a->flags2 = ZC_F2_REF | ZC_F2_SET | (pd && (pd->Flags & HP_HAS_VARIABLE_FMT) ? 1u : 0u);
+  a->align = ht.align;
+  a->internal = internal ? 2 : 1;
+  a->linkage = zc_linkage;
+  ZC_SYMBOL* s = zc_new_symbol();
+  zc_dict_map[i].id = s->number;
+  zc_dict_map[i].arg_no = a->number;
+  s->kind = 3;
+  s->flags2 = ZC_F2_REF | ZC_F2_SET | ZC_F2_ADDR_TAKEN;
+  s->dt = ht.dt;
+  set_name(s, dict_name(i));
+  s->size = (v->Flags & HV_IsPadded) && ht.dt != ZC_DT_COMPLEX ? ht.size : v->h.DictSize;
+  s->align = (uint8_t)v->Alignment;
+  if (is_array(v)) {
+    s->dt = ZC_DT_AGGR;
+    s->size = v->h.DictSize;
+    array_symbol(i, s);
+    zc_symbols[zc_dict_map[i].elem_no]->flags2 |= ZC_F2_ADDR_TAKEN;
+  }
+}
+
+// The procedure names of the compilation, by name.
+ProcNameNode* find_proc_name(const std::string& name, uint8_t cls, bool* conflict) {
+  ProcNameNode* last = nullptr;
+  *conflict = false;
+  uint32_t h = lib_name_hash(name.data(), (uint32_t)name.size()) % LIB_CHAINS;
+  for (ProcNameNode* n = zc_proc_name_chains[h]; n; n = n->next) {
+    ZC_SYMBOL* s = zc_symbols[n->symbol];
+    if (s->name_len != name.size() || memcmp(zc_pool + s->name_off, name.data(), name.size()) != 0) continue;
+    last = n;
+    bool ext = (n->cls == CLASS_EXT_REF || n->cls == CLASS_EXT_DEF) &&
+               (cls == CLASS_EXT_REF || cls == CLASS_EXT_DEF);
+    bool inner = (n->cls == CLASS_STATIC || n->cls == CLASS_CODE) && (cls == CLASS_STATIC || cls == CLASS_CODE) &&
+                 n->unit_proc == sym_id_of(unit_proc);
+    if (ext || inner) {
+      *conflict = inner || (n->cls == CLASS_EXT_DEF && cls == CLASS_EXT_DEF);
+      return n;
+    }
+  }
+  return last;
+}
+
+ProcNameNode* add_proc_name(uint32_t symbol, uint8_t cls, const std::string& name) {
+  auto* n = static_cast<ProcNameNode*>(malloc(sizeof(ProcNameNode)));
+  if (!n) internal_error("malloc failure", 0);
+  uint32_t h = lib_name_hash(name.data(), (uint32_t)name.size()) % LIB_CHAINS;
+  n->symbol = symbol;
+  n->cls = cls;
+  n->unit_proc = sym_id_of(unit_proc);
+  n->next = zc_proc_name_chains[h];
+  zc_proc_name_chains[h] = n;
+  return n;
+}
+
+bool is_static_or_code(uint8_t c) { return c == CLASS_STATIC || c == CLASS_CODE; }
+
+void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
+  if (pd->FunctionCode) {
+    if (!first_proc_met) first_proc_met = true;
+    return;
+  }
+  bool is_main = pd->Flags & HP_IS_MAIN;
+  std::string name = is_main ? "main" : dict_name(i);
+  uint8_t cls = v->CLASS;
+  bool conflict = false;
+  ProcNameNode* m = find_proc_name(name, cls, &conflict);
+  ZC_SYMBOL* s = nullptr;
+  bool keep_type = false;
+  auto fresh = [&] {
+    s = zc_new_symbol();
+    set_name(s, name);
+    add_proc_name(s->number, cls, name);
+  };
+  if (!m) {
+    fresh();
+  } else {
+    uint8_t nc = m->cls;
+    ZC_SYMBOL* ms = zc_symbols[m->symbol];
+    if (nc == CLASS_EXT_REF) {
+      if (cls == CLASS_EXT_DEF) {
+        s = ms;
+        m->cls = CLASS_EXT_DEF;
+        keep_type = true;
+      } else if (cls == CLASS_EXT_REF) {
+        zc_dict_map[i].id = ms->number;
+        return;
+      } else if (is_static_or_code(cls)) {
+        if (conflict) internal_warning("hw: External and internal name conflict in the same CU", 0), s = ms;
+        else fresh();
+      } else {
+        internal_warning("hw: Unknown class for external subprogram reference", 0);
+        zc_dict_map[i].id = ms->number;
+        return;
+      }
+    } else if (nc == CLASS_EXT_DEF) {
+      if (cls == CLASS_EXT_REF) {
+        ms->flags2 |= ZC_F2_REF;
+        if (v->h.DictType && (!ms->type || zc_types[ms->type]->dt == ZC_DT_VOID))
+          ms->type = type_of(kZcHilTypes[v->h.DictType].dt, v->h.DictSize, v->Alignment);
+        zc_dict_map[i].id = ms->number;
+        return;
+      } else if (is_static_or_code(cls)) {
+        if (conflict) internal_warning("hw: External and internal name conflict in the same CU", 0), s = ms;
+        else fresh();
+      } else if (cls == CLASS_EXT_DEF) {
+        s = zc_new_symbol();
+        s->name_off = ms->name_off;
+        s->name_len = ms->name_len;
+      } else {
+        internal_warning("hw: Unknown class for external subprogram definition", 0);
+        zc_dict_map[i].id = ms->number;
+        return;
+      }
+    } else if (is_static_or_code(nc)) {
+      if (cls == CLASS_EXT_DEF) {
+        fresh();
+      } else if (cls == CLASS_EXT_REF || is_static_or_code(cls)) {
+        if (conflict)
+          internal_warning(cls == CLASS_EXT_REF ? "hw: Internal and external name conflict in the same CU"
+                                                : "hw: Internal names conflict in the same CU",
+                           0),
+              s = ms;
+        else
+          fresh();
+      } else {
+        internal_warning("hw: Unknown class for internal subprogram definition", 0);
+        zc_dict_map[i].id = ms->number;
+        return;
+      }
+    } else {
+      internal_warning("hw: Unknown class for subprogram", 0);
+      zc_dict_map[i].id = ms->number;
+      return;
+    }
+  }
+  zc_dict_map[i].id = s->number;
+  if (v->HashValWidth && v->HashValName && hilName(v->HashValName)) {
+    s->name2_len = (uint16_t)v->HashValWidth;
+    s->name2_off = zc_pool_add(v->HashValWidth, hilName(v->HashValName));
+  }
+  if (alias_on) s->alias_set = v->AliasSet;
+  if (pd->Flags & HP_HAS_PROTOTYPE) s->flags1 |= ZC_F1_IS_PROTOTYPED;
+  if (cls != CLASS_EXT_DEF && cls != CLASS_EXT_REF && !is_static_or_code(cls)) return;
+  s->dt = ZC_DT_FUNC;
+  ++zc_function_count;
+  bool internal = pd->Flags & HP_IS_INTERNAL;
+  s->internal = internal ? 2 : 1;
+  s->linkage = (pd->Flags & HP_IS_IO_ROUTINE) ? 4 : zc_linkage;
+  if (cls == CLASS_EXT_DEF && (pd->Flags & HP_IS_ENTRY)) s->flags1 |= kF1EntPoint;
+  if (pd->Flags & HP_IS_BUILTIN) s->flags1 |= ZC_F1_IS_BIF;
+  if (pd->Flags & HP_IS_NOT_RECURSIVE) s->flags1 |= 1u << 22;
+  if (is_main) {
+    s->flags1 |= kF1Main | ZC_F1_TOBE_MAPPED;
+    zc_unit_main = true;
+  }
+  if (cls == CLASS_EXT_DEF) {
+    if (!first_proc_met) {
+      unit_proc = i;
+      zc_current_proc = s->number;
+    } else {
+      s->owner = sym_id_of(unit_proc);
+    }
+    s->storage_class = ZC_PT_EXT_EP;
+    s->flags1 |= ZC_F1_TOBE_MAPPED;
+    s->nargs = (uint16_t)nonzero_args(pd);
+  } else if (cls == CLASS_EXT_REF) {
+    s->storage_class = ZC_PT_EXT;
+    s->nargs = (uint16_t)nonzero_args(pd);
+    s->flags2 |= ZC_F2_REF;
+  } else {
+    if (cls == CLASS_STATIC) s->owner = sym_id_of(unit_proc);
+    s->storage_class = ZC_PT_INT;
+    s->flags1 |= ZC_F1_TOBE_MAPPED;
+    s->flags2 |= ZC_F2_ADDR_TAKEN;
+    s->nargs = 0;
+  }
+  first_proc_met = true;
+  if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && v->h.DictType)) return;
+  if (!v->h.DictType) {
+    s->type = void_type;
+    if ((pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && v->ShadowVar) {
+      HilVariable* r = hilVar(v->ShadowVar);
+      if (r && r->h.DictType < ZC_HIL_TYPE_COUNT)
+        s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
+    }
+  } else {
+    s->type = type_of(kZcHilTypes[v->h.DictType < ZC_HIL_TYPE_COUNT ? v->h.DictType : 0].dt, v->h.DictSize,
+                      v->Alignment);
+  }
+}
+
+constexpr uint32_t kProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUTINE | HP_IS_BLOCK_DATA |
+                                HP_IS_ENTRY | HP_IS_INTERNAL;
+
+void translate_variable(uint32_t i) {
+  HilVariable* v = hilVar(i);
+  if (v->Flags & HV_IsInactive) return;
+  bool dummy = v->CLASS == CLASS_DUMMY_ARG || (v->Owner && hilVar(v->Owner) &&
+                                                 hilVar(v->Owner)->h.DictKind == DICT_KIND_VARIABLE &&
+                                                 hilVar(v->Owner)->CLASS == CLASS_DUMMY_ARG);
+  if (dummy) {
+    dummy_argument(i, v);
+    return;
+  }
+  HilProcDesc* pd = proc_desc_of(i);
+  if (pd && (pd->Flags & kProcFlags)) {
+    procedure(i, v, pd);
+    return;
+  }
+  plain_variable(i, v, 0);
+}
+
+}  // namespace
+
+bool zc_unit_main;
+
+void hw_not_done(const char* text, int number) {
+  printf("Not yet done: %s %d\n", text, number);
+  std::string m = std::string("no support for ") + text;
+  internal_error(m.c_str(), number);
+}
+
+void hw_dictionary() {
+  void_type = type_of(ZC_DT_VOID, 0, 0);
+  // Owners go before their members: an entry whose owner comes later
+  // changes places with it.
+  std::vector<uint32_t> order(n_dict + 1);
+  std::vector<uint32_t> place(n_dict + 1);
+  for (uint32_t i = 0; i <= n_dict; ++i) order[i] = place[i] = i;
+  std::vector<bool> moved(n_dict + 1, false);
+  for (uint32_t k = 1; k <= n_dict; ++k) {
+    uint32_t i = order[k];
+    HilDict* d = hilDict(i);
+    if (!d || d->DictKind != DICT_KIND_VARIABLE) continue;
+    uint32_t o = hilVar(i)->Owner;
+    if (o > i && o <= n_dict && place[o] > k && !moved[o]) {
+      std::swap(order[k], order[place[o]]);
+      std::swap(place[i], place[o]);
+      moved[o] = true;
+    }
+  }
+  for (uint32_t k = 1; k <= n_dict; ++k) {
+    uint32_t i = order[k];
+    HilDict* d = hilDict(i);
+    if (!d) continue;
+    if (d->DictKind == DICT_KIND_LITERAL)
+      translate_literal(i);
+    else if (d->DictKind == DICT_KIND_VARIABLE)
+      translate_variable(i);
+  }
+  for (const LateOwner& l : late_owners) zc_symbols[l.symbol]->owner = sym_id_of(l.proc);
+  late_owners.clear();
+  for (uint32_t c = 0; c < IF_TAB_END_ROW; ++c) {
+    uint32_t d = hilComP->IntrinsicDict[c];
+    if (d && d < zc_dict_map_count) zc_dict_map[d].if_no = c + 1;
+  }
+}
+
+// --- labels and procedure state -----------------------------------------
+
+void init_proc_stmts() {
+  pending_proc = 0;
+  loop_depth = 0;
+  seen.assign(n_stmt + 1, 0);
+}
+
+LABEL_PAIR hw_stmt_label(HilStmtId st) {
+  uint32_t s = st.raw();
+  if (s == 0) return {++label_counter, ZC_GENERAL_LAB};
+  if (s < label_map.size() && label_map[s].label) return label_map[s];
+  LABEL_PAIR l{++label_counter, ZC_GENERAL_LAB};
+  HilStmt* h = hilStmt(s);
+  if (h && h->STMT_KIND == STMT_KIND_LABEL && label_counter > highest_stmt_label)
+    highest_stmt_label = label_counter;
+  if (s < label_map.size()) label_map[s] = l;
+  return l;
+}
+
+void hw_local_labels() {
+  COMM_STREAM* ch = zc_fileptr[ZC_HEADER];
+  if (!pending_proc) return;
+  zc_stream(ZC_HEADER);
+  int32_t end = CommTell(ch);
+  if (CommSeek(ch, pending_pos, SEEK_SET) != 0) internal_error("unable to seek to set local lab def", 0);
+  uint32_t n = label_counter > highest_stmt_label ? label_counter : highest_stmt_label;
+  zc_emit_BU3(ZC_OP_DEF, ZC_TAB_LAB, pending_proc, n);
+  if (CommSeek(ch, end, SEEK_SET) != 0) internal_error("unable to seek after local lab def", 0);
+  zc_fileoff[ZC_HEADER] = CommTell(ch);
+  zc_stream(ZC_POP);
+  pending_proc = 0;
+}
+
+// --- entries and statements ---------------------------------------------
+
+namespace {
+
+bool dbg() { return (zc_params.flags & 0x10) != 0; }
+
+bool has_code(uint32_t src) {
+  return src == SRC_KIND_F_FUNCTION || src == SRC_KIND_F_INTERNAL_FUNCTION || src == SRC_KIND_F_PROGRAM ||
+         src == SRC_KIND_F_SUBROUTINE || src == SRC_KIND_F_INTERNAL_SUBROUTINE || src == SRC_KIND_F_BLOCK_DATA;
+}
+
+void write_loc(uint32_t stmt, uint32_t kind) {
+  StmtLoc* locs = hilStmtLocs();
+  if (!locs || stmt > n_stmt) return;
+  const StmtLoc& l = locs[stmt];
+  if (!l.From.Line) return;
+  zc_emit_BU5(ZC_OP_LOC, stmt, l.From.Line, 0, l.From.File, kind);
+}
+
+bool is_literal(uint32_t d) {
+  HilDict* e = hilDict(d);
+  return e && e->DictKind == DICT_KIND_LITERAL && d < zc_dict_map_count;
+}
+
+void mark_init(uint32_t dict) {
+  ZC_SYMBOL* s = sym_of(dict);
+  if (!s) return;
+  if (s->kind == 3) {
+    if (!s->owner) internal_error("owner required", (int)dict);
+    zc_symbols[s->owner]->flags1 |= ZC_F1_IS_INIT;
+  } else {
+    s->flags1 |= ZC_F1_IS_INIT;
+  }
+}
+
+[[noreturn]] void require_literal(uint32_t var) {
+  printf("require literal value here: var=%d\n", (int)var);
+  internal_error("require literal value here.", (int)var);
+}
+
+void hw_data_stmt(uint32_t s) {
+  auto* d = reinterpret_cast<HilDataStmt*>(hilStmt(s));
+  HilInit* obj = d->ObjectList ? hilInitEntry(d->ObjectList) : nullptr;
+  if (!obj || obj->INIT_KIND != INIT_KIND_OBJECT) internal_error("init_kind_object required here", (int)s);
+  uint32_t var = obj->a;
+  mark_init(var);
+  uint32_t sym = sym_id_of(var);
+  uint32_t offset = obj->b;
+  zc_stream(ZC_INIT);
+  for (uint32_t v = d->ValueList; v; v = hilInitEntry(v)->Next) {
+    HilInit* in = hilInitEntry(v);
+    uint32_t rep = 1;
+    if (in->INIT_KIND == INIT_KIND_REP_VALUE) rep = in->c;
+    else if (in->INIT_KIND != INIT_KIND_VALUE) internal_error("init value kind required.", (int)s);
+    offset += in->b;
+    if (!in->a) internal_error("assertion failed: ei > 0 (data)", (int)s);
+    HilText* t = hilText(in->a);
+    if (t->OpCode == OP_IMMEDIATE) internal_error("OP_IMMEDIATE not allowed in data value list", (int)s);
+    if (t->OpCode != OP_R_VAL) hw_not_done("DATA value must be IMMEDIATE or R_VAL. Stmt ", (int)s);
+    uint32_t lit = hilTxOpnds(t)[0];
+    if (!is_literal(lit)) require_literal(lit);
+    HilDict* l = hilDict(lit);
+    const uint32_t* w = zc_dict_map[lit].value;
+    uint32_t kind = in_pool(lit_dt(l->DictType), l->DictSize) ? 13 : 0;
+    zc_emit_BUDATAD(ZC_OP_DATA, offset, l->DictSize, rep, sym, kind, w[0], w[1], w[2], w[3]);
+    offset += rep * l->DictSize;
+  }
+  zc_stream(ZC_POP);
+}
+
+void hw_initial_values() {
+  zc_stream(ZC_INIT);
+  for (uint32_t i = 1; i <= n_dict; ++i) {
+    HilVariable* v = hilVar(i);
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE || (v->Flags & HV_IsInactive)) continue;
+    if (!v->InitialValue && !(v->Flags & HV_IsInitialized)) continue;
+    mark_init(i);
+    if (!v->InitialValue) continue;
+    HilInit* in = hilInitEntry(v->InitialValue);
+    if (!in || (in->INIT_KIND != INIT_KIND_VALUE && in->INIT_KIND != INIT_KIND_REP_VALUE))
+      internal_error("unsupported init_kind_value for dictionary entry", (int)i);
+    HilText* t = in->a ? hilText(in->a) : nullptr;
+    uint32_t sym = sym_id_of(i);
+    if (t && t->OpCode == OP_IMMEDIATE) {
+      zc_emit_BUDATAD(ZC_OP_DATA, in->b, 4, 1, sym, 5, hilTxOpnds(t)[0], 0, 0, 0);
+    } else if (t && t->OpCode == OP_R_VAL) {
+      uint32_t lit = hilTxOpnds(t)[0];
+      if (!is_literal(lit)) require_literal(lit);
+      HilDict* l = hilDict(lit);
+      const uint32_t* w = zc_dict_map[lit].value;
+      zc_emit_BUDATAD(ZC_OP_DATA, in->b, l->DictSize, 1, sym, lit_dt(l->DictType), w[0], w[1], w[2], w[3]);
+    } else {
+      hw_not_done("DATA value must be IMMEDIATE or R_VAL. Stmt ", 0);
+    }
+  }
+  zc_stream(ZC_POP);
+}
+
+// The loop stack: level 1 upwards, each with its LOOP and three label
+// slots made on first use (top, continue point, end).
+enum { kMaxDepth = 100 };
+struct LoopLevel {
+  uint32_t loop;
+  LABEL_PAIR slot[3];
+};
+LoopLevel loops[kMaxDepth];
+
+LABEL_PAIR loop_label(int level, int slot) {
+  LABEL_PAIR& l = loops[level].slot[slot];
+  if (!l.label) {
+    static const uint16_t flags[3] = {ZC_BEGIN_LOOP_LAB, ZC_GENERAL_LAB, ZC_END_LOOP_LAB};
+    l = {++label_counter, flags[slot]};
+  }
+  return l;
+}
+void place_loop_label(int level, int slot) { zc_emit_label(loop_label(level, slot)); }
+
+int find_loop(uint32_t loop) {
+  for (int k = loop_depth; k >= 1; --k)
+    if (loops[k].loop == loop) return k;
+  return 0;
+}
+
+void conv_to(uint32_t from, uint32_t to) {
+  if (from != to) emit_conv(to);
+}
+
+void store_var(uint32_t v) {
+  HilVariable* e = hilVar(v);
+  if (e->CLASS == CLASS_DUMMY_ARG) {
+    dummy_arg_addr(v);
+    zc_emit_BU0(ZC_OP_SWP);
+    zc_emit_id(ZC_OP_STO, zc_dict_map[v].id);
+  } else {
+    zc_emit_id(ZC_OP_STR, zc_dict_map[v].id);
+  }
+}
+void load_var(uint32_t v) {
+  HilVariable* e = hilVar(v);
+  if (e->CLASS == CLASS_DUMMY_ARG) {
+    dummy_arg_addr(v);
+    zc_emit_id(ZC_OP_IND, zc_dict_map[v].id);
+  } else {
+    zc_emit_id(ZC_OP_LOD, zc_dict_map[v].id);
+  }
+}
+
+uint32_t text_type(uint32_t t) { return hilText(t)->TxResultType; }
+
+void hw_loop_body(uint32_t first, uint32_t loop) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND == STMT_KIND_EXIT && !h->StNext && reinterpret_cast<HilExitStmt*>(h)->StartStmt == loop) break;
+    hw_stmt(HilStmtId(s));
+  }
+}
+
+void hw_branch_body(uint32_t first, uint32_t flow) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND == STMT_KIND_EXIT) {
+      auto* e = reinterpret_cast<HilExitStmt*>(h);
+      if (e->EXIT_KIND == EXIT_KIND_LEAVE_FLOW && e->StartStmt == flow) break;
+    }
+    hw_stmt(HilStmtId(s));
+  }
+}
+
+void hw_loop(uint32_t s) {
+  auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(s));
+  if (loop_depth + 1 >= kMaxDepth) internal_error("assertion failed: loop_depth < MAX_DEPTH (stmt)", (int)s);
+  int k = ++loop_depth;
+  loops[k] = LoopLevel{s, {}};
+  if (l->IndexVar) {
+    uint32_t v = l->IndexVar;
+    uint32_t tv = hilDict(v)->DictType;
+    uint32_t ti = text_type(l->InitialVal), tf = text_type(l->FinalVal), ts = text_type(l->StepVal);
+    uint32_t w = std::max(ti, std::max(tf, ts));
+    hw_eval(HilTextId(l->StepVal));
+    conv_to(ts, w);
+    hw_eval(HilTextId(l->FinalVal));
+    conv_to(tf, w);
+    hw_eval(HilTextId(l->InitialVal));
+    zc_emit_BU0(ZC_OP_DUP);
+    conv_to(ti, tv);
+    store_var(v);
+    conv_to(ti, w);
+    zc_emit_BU0(ZC_OP_SUB);
+    zc_emit_BU2(ZC_OP_OVER, 1, 1);
+    zc_emit_BU0(ZC_OP_ADD);
+    zc_emit_BU0(ZC_OP_SWP);
+    zc_emit_BU0(ZC_OP_DIV);
+    emit_conv(DT_LONG_INTEGER);
+    zc_emit_BU0(ZC_OP_DUP);
+    ZC_OPERAND t = zc_new_temp(DT_LONG_INTEGER);
+    zc_emit_id(ZC_OP_STR, t.id);
+    zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
+    zc_emit_BUCOND(ZC_OP_LEQ);
+    zc_emit_jump(ZC_OP_TJP, loop_label(k, 2));
+    place_loop_label(k, 0);
+    hw_loop_body(l->BodyStmts, s);
+    place_loop_label(k, 1);
+    load_var(v);
+    hw_eval(HilTextId(l->StepVal));
+    conv_to(ts, tv);
+    zc_emit_BU0(ZC_OP_ADD);
+    store_var(v);
+    zc_emit_id(ZC_OP_LOD, t.id);
+    zc_emit_BU1(ZC_OP_DEC, 1);
+    zc_emit_BU0(ZC_OP_DUP);
+    zc_emit_id(ZC_OP_STR, t.id);
+    zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
+    zc_emit_BUCOND(ZC_OP_GRT);
+    zc_emit_jump(ZC_OP_TJP, loop_label(k, 0));
+    place_loop_label(k, 2);
+  } else if (l->WhileExpr) {
+    place_loop_label(k, 0);
+    loops[k].slot[1] = loops[k].slot[0];
+    hw_eval(HilTextId(l->WhileExpr));
+    zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+    zc_emit_BU0(ZC_OP_ANDI);
+    zc_emit_jump(ZC_OP_FJP, loop_label(k, 2));
+    hw_stmt_list(HilStmtId(l->BodyStmts));
+    zc_emit_jump(ZC_OP_UJP, loop_label(k, 0));
+    place_loop_label(k, 2);
+  } else if (l->UntilExpr) {
+    place_loop_label(k, 0);
+    hw_stmt_list(HilStmtId(l->BodyStmts));
+    place_loop_label(k, 1);
+    hw_eval(HilTextId(l->UntilExpr));
+    zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+    zc_emit_BU0(ZC_OP_ANDI);
+    zc_emit_jump(ZC_OP_FJP, loop_label(k, 0));
+    place_loop_label(k, 2);
+  } else {
+    hw_not_done("full FOR and loop support", (int)s);
+  }
+  --loop_depth;
+}
+
+bool is_compare(uint32_t op) { return op >= OP_EQ && op <= OP_GE; }
+
+void value_of(uint32_t t) {
+  if (t)
+    hw_eval(HilTextId(t));
+  else
+    zc_emit_id(ZC_OP_LDC, zc_int_literal(0));
+}
+
+void jump_to(int op, uint32_t target) { zc_emit_jump(op, hw_stmt_label(HilStmtId(target))); }
+
+void hw_flow(uint32_t s) {
+  auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
+  bool structured = f->Flags & HF_IS_STRUCTURED;
+  if ((!f->FlowExpr || !f->NbrOfCases) && f->DefaultStmt && !structured) {
+    jump_to(ZC_OP_UJP, f->DefaultStmt);
+    return;
+  }
+  if (f->h.SRC_KIND == SRC_KIND_F_CALL) hw_not_done("alternate returns", (int)s);
+  HilCase* cs = hilFlowCases(f);
+  if (f->NbrOfCases > 1) {
+    if (cs[0].CHOICE_KIND == CHOICE_KIND_LABEL) hw_not_done("assigned GOTO", (int)s);
+    bool lt = false, eq = false, gt = false;
+    for (int k = 0; k < f->NbrOfCases; ++k) {
+      lt |= cs[k].CHOICE_KIND == CHOICE_KIND_LT;
+      eq |= cs[k].CHOICE_KIND == CHOICE_KIND_EQ;
+      gt |= cs[k].CHOICE_KIND == CHOICE_KIND_GT;
+    }
+    if (f->NbrOfCases == 3 && lt && eq && gt) hw_not_done("arithmetic IF", (int)s);
+    hw_not_done("multi-way branch", (int)s);
+  }
+  if (f->h.SRC_KIND == SRC_KIND_F_SELECT || cs[0].CHOICE_KIND == CHOICE_KIND_RANGE)
+    hw_not_done("multi-way branch", (int)s);
+  const HilCase& c = cs[0];
+  hw_eval(HilTextId(f->FlowExpr));
+  switch (c.CHOICE_KIND) {
+    case CHOICE_KIND_EQ:
+      if (c.LowValue) {
+        value_of(c.LowValue);
+        zc_emit_BUCOND(ZC_OP_EQU);
+      } else if (!is_compare(hilText(f->FlowExpr)->OpCode)) {
+        zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+        zc_emit_BU0(ZC_OP_ANDI);
+      }
+      break;
+    case CHOICE_KIND_GE: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_GEQ); break;
+    case CHOICE_KIND_LE: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_LEQ); break;
+    case CHOICE_KIND_GT: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_GRT); break;
+    case CHOICE_KIND_LT: value_of(c.HighValue); zc_emit_BUCOND(ZC_OP_LES); break;
+    case CHOICE_KIND_ZR: zc_emit_id(ZC_OP_LDC, zc_int_literal(0)); zc_emit_BUCOND(ZC_OP_EQU); break;
+    case CHOICE_KIND_NZ: zc_emit_id(ZC_OP_LDC, zc_int_literal(0)); zc_emit_BUCOND(ZC_OP_NEQ); break;
+    case CHOICE_KIND_EVEN:
+    case CHOICE_KIND_ODD:
+      value_of(c.HighValue);
+      zc_emit_id(ZC_OP_LDC, zc_int_literal(1));
+      zc_emit_BU0(ZC_OP_ANDI);
+      zc_emit_id(ZC_OP_LDC, zc_int_literal(0));
+      zc_emit_BUCOND(c.CHOICE_KIND == CHOICE_KIND_EVEN ? ZC_OP_EQU : ZC_OP_NEQ);
+      break;
+    case CHOICE_KIND_RANGE: internal_error("RANGE not yet supported in logical if", (int)s);
+    case CHOICE_KIND_DEFAULT: internal_error("CHOICE_DEFAULT not supported in logical if", (int)s);
+    default: break;  // NE and LABEL: the FlowExpr's value itself
+  }
+  LABEL_PAIR lf = hw_stmt_label(HilStmtId());
+  zc_emit_jump(ZC_OP_FJP, lf);
+  if (structured) hw_branch_body(c.TargetStmt, s);
+  else jump_to(ZC_OP_UJP, c.TargetStmt);
+  LABEL_PAIR le{0, 0};
+  if (f->DefaultStmt) {
+    le = hw_stmt_label(HilStmtId());
+    zc_emit_jump(ZC_OP_UJP, le);
+  }
+  zc_emit_label(lf);
+  if (f->DefaultStmt) {
+    if (structured) hw_branch_body(f->DefaultStmt, s);
+    else jump_to(ZC_OP_UJP, f->DefaultStmt);
+    zc_emit_label(le);
+  }
+}
+
+void hw_exit(uint32_t s) {
+  auto* e = reinterpret_cast<HilExitStmt*>(hilStmt(s));
+  switch (e->EXIT_KIND) {
+    case EXIT_KIND_NEXT_ITER:
+    case EXIT_KIND_LEAVE_LOOP: {
+      int k = find_loop(e->StartStmt);
+      bool next = e->EXIT_KIND == EXIT_KIND_NEXT_ITER;
+      if (!k) internal_error(next ? "cannot find loop for cycle" : "cannot find loop for break", (int)s);
+      zc_emit_jump(ZC_OP_UJP, loop_label(k, next ? 1 : 2));
+      break;
+    }
+    case EXIT_KIND_RETURN:
+      if (e->EndExpr) {
+        hw_eval(HilTextId(e->EndExpr));
+        zc_emit_BU0(ZC_OP_RSTR);
+      }
+      zc_emit_BU0(ZC_OP_RET);
+      break;
+    case EXIT_KIND_PAUSE:
+    case EXIT_KIND_STOP:
+      if (e->EndExpr) {
+        hw_eval(HilTextId(e->EndExpr));
+        zc_emit_BU0(ZC_OP_POP);
+      }
+      break;
+    case EXIT_KIND_END:
+      hw_initial_values();
+      if (dbg()) {
+        StmtLoc* locs = hilStmtLocs();
+        uint32_t line = locs ? locs[s].From.Line : 0, file = locs ? locs[s].From.File : 0;
+        zc_emit_BU5(ZC_OP_LOC, 0, line, 0, file, 3);
+        zc_emit_BU5(ZC_OP_LOC, 0, line, 0, file, 8);
+      }
+      zc_emit_BU0(ZC_OP_RET);
+      break;
+    case EXIT_KIND_LEAVE_BLOCK:
+    case EXIT_KIND_LEAVE_FLOW: break;
+    case EXIT_KIND_LEAVE_BEFORE_BLOCK: hw_not_done("exit before block not supported", (int)s);
+    case EXIT_KIND_LEAVE_AFTER_BLOCK: hw_not_done("exit after block not supported", (int)s);
+    case EXIT_KIND_CONTINUE_FLOW: hw_not_done(" continue flow not yet supported, part of C support", (int)s);
+    default: hw_not_done("all kinds of EXIT statement", (int)s);
+  }
+}
+
+void hw_stmt_table(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  switch (h->STMT_KIND) {
+    case STMT_KIND_BLOCK: {
+      auto* b = reinterpret_cast<HilBlockStmt*>(h);
+      for (uint32_t t = b->FirstStmt; t; t = hilStmt(t)->StNext) hw_stmt(HilStmtId(t));
+      break;
+    }
+    case STMT_KIND_DECLARE:
+    case STMT_KIND_NULL:
+    case STMT_KIND_PRAGMA: break;
+    case STMT_KIND_ENTER: hw_enter(HilStmtId(s), true, false); break;
+    case STMT_KIND_EXIT: hw_exit(s); break;
+    case STMT_KIND_IO: internal_error("Should not see IO statements in HW", (int)s);
+    case STMT_KIND_LABEL:
+      if (!(s < label_map.size() && label_map[s].label)) zc_emit_label(hw_stmt_label(HilStmtId(s)));
+      break;
+    case STMT_KIND_DATA: hw_data_stmt(s); break;
+    case STMT_KIND_EVAL: {
+      uint32_t x = reinterpret_cast<HilEvalStmt*>(h)->EvalExpr;
+      if (hilText(x)->OpCode == OP_ASSIGN) {
+        hw_assign(HilTextId(x), 0);
+      } else {
+        hw_eval(HilTextId(x));
+        // A value nobody uses is dropped, so that the stack stays even.
+        if (hilText(x)->TxResultType != DT_NULL) zc_emit_BU0(ZC_OP_POP);
+      }
+      break;
+    }
+    case STMT_KIND_FLOW: hw_flow(s); break;
+    case STMT_KIND_LOOP: hw_loop(s); break;
+    default: internal_error("unknown statement kind", (int)s);
+  }
+}
+
+}  // namespace
+
+void hw_stmt(HilStmtId st) {
+  uint32_t p = st.raw();
+  if (p == 0 || p > n_stmt || seen[p]) return;
+  seen[p] = 1;
+  if (label_map[p].label) zc_emit_label(label_map[p]);
+  HilStmt* h = hilStmt(p);
+  uint32_t kind = 5;
+  if (h->STMT_KIND == STMT_KIND_DATA) kind = 1;
+  else if (h->STMT_KIND == STMT_KIND_ENTER) kind = 2;
+  else if (h->STMT_KIND == STMT_KIND_EXIT) kind = h->SRC_KIND == SRC_KIND_F_END ? 3 : 7;
+  write_loc(p, kind);
+  hw_stmt_table(p);
+}
+
+void hw_stmt_list(HilStmtId st) {
+  for (uint32_t s = st.raw(); s; s = hilStmt(s)->StNext) hw_stmt(HilStmtId(s));
+}
+
+HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
+  uint32_t s = st.raw();
+  auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
+  HilProcDesc* pd = proc_desc_of(e->Name);
+  bool internal = pd && (pd->Flags & HP_IS_INTERNAL);
+  if (!(secondary && !internal) && !has_code(e->h.SRC_KIND)) return st;
+  HilVariable* v = hilVar(e->Name);
+  if (!v || !v->Descriptor) internal_error("assertion failed: D_DESC(d) != 0 (stmt)", (int)s);
+  ZC_SYMBOL* ps = sym_of(e->Name);
+  uint32_t pid = ps ? ps->number : 0;
+  LABEL_PAIR over{0, 0};
+  if (secondary && !own) {
+    over = hw_stmt_label(HilStmtId());
+    zc_emit_jump(ZC_OP_UJP, over);
+  }
+  if (dbg()) {
+    StmtLoc* locs = hilStmtLocs();
+    uint32_t line = locs && locs[s].From.Line ? locs[s].From.Line : 1, file = locs ? locs[s].From.File : 0;
+    zc_emit_BU5(ZC_OP_LOC, 0, line, line, file, 2);
+    zc_emit_BU5(ZC_OP_LOC, 0, line, line, file, 6);
+  }
+  zc_emit_id(ZC_OP_ENT, pid);
+  if (pd) {
+    if (ps) ps->nargs = (uint16_t)nonzero_args(pd);
+    for (uint32_t k = 0; k < pd->NumArgs; ++k) {
+      uint32_t a = hilArgList(pd)[k].Argument;
+      if (a && (hilArgList(pd)[k].Flags & 0x0800) && a < zc_dict_map_count)
+        zc_dict_map[a].flags |= ZC_MAP_IS_VALUE_ARG;
+    }
+    if (entries_on) {
+      std::vector<uint32_t> parms;
+      for (uint32_t k = 0; k < pd->NumArgs; ++k) {
+        uint32_t a = hilArgList(pd)[k].Argument;
+        if (!a || a >= zc_dict_map_count) continue;
+        ZC_SYMBOL* as = zc_dict_map[a].arg_no ? zc_symbols[zc_dict_map[a].arg_no] : nullptr;
+        ZC_SYMBOL* p = zc_new_symbol();
+        p->kind = 1;
+        p->storage_class = ZC_MT_ARG;
+        p->dt = ZC_DT_ADDRESS;
+        p->size = 4;
+        p->owner = pid;
+        if (as) {
+          p->align = as->align;
+          p->flags1 = as->flags1;
+          p->flags2 = as->flags2;
+        }
+        p->internal = 1;
+        p->linkage = zc_linkage;
+        set_name(p, dict_name(e->Name) + "(PARM)." + dict_name(a));
+        zc_emit_id(ZC_OP_PSTR, p->number);
+        parms.push_back(p->number);
+        parms.push_back(as ? as->number : 0);
+      }
+      for (size_t k = 0; k < parms.size(); k += 2) {
+        zc_emit_id(ZC_OP_LOD, parms[k]);
+        zc_emit_id(ZC_OP_STR, parms[k + 1]);
+      }
+    } else {
+      for (uint32_t k = 0; k < pd->NumArgs; ++k) {
+        uint32_t a = hilArgList(pd)[k].Argument;
+        if (a && a < zc_dict_map_count) zc_emit_id(ZC_OP_PSTR, zc_dict_map[a].arg_no);
+      }
+    }
+  }
+  if (own) {
+    ZC_SYMBOL* us = sym_of(unit_proc);
+    zc_emit_BUDR1(ZC_OP_LEX, us ? (uint32_t)(us->internal - 1) : 0u, us ? us->number : 0u);
+    zc_stream(ZC_HEADER);
+    pending_pos = CommTell(zc_fileptr[ZC_HEADER]);
+    pending_proc = pid;
+    zc_emit_BU3(ZC_OP_DEF, ZC_TAB_LAB, pid, 0);
+    zc_stream(ZC_POP);
+    label_counter = 0;
+  }
+  if (over.label) zc_emit_label(over);
+  if (e->InitStmtList) hw_stmt_list(HilStmtId(e->InitStmtList));
+  return HilStmtId(e->h.StNext);
+}
+
+namespace {
+
+void hw_contained(uint32_t first) {
+  if (!first) return;
+  for (uint32_t id = 1; id <= zc_symbol_count; ++id) {
+    ZC_SYMBOL* s = zc_symbols[id];
+    if (s->storage_class == ZC_MT_AUTO || s->storage_class == ZC_MT_ARG) s->flags2 |= ZC_F2_NESTED_USE;
+  }
+  for (uint32_t b = first; b;) {
+    HilStmt* h = hilStmt(b);
+    if (!h || h->STMT_KIND != STMT_KIND_ENTER)
+      internal_error("ENTER statement not present where required", (int)b);
+    auto* e = reinterpret_cast<HilEnterStmt*>(h);
+    zc_current_proc = sym_id_of(e->Name);
+    init_proc_stmts();
+    hw_stmt_list(hw_enter(HilStmtId(b), true, true));
+    zc_emit_BUDR0(ZC_OP_END, sym_id_of(e->Name));
+    hw_local_labels();
+    hw_contained(e->ChildProc);
+    b = e->SiblingProc;
+  }
+}
+
+}  // namespace
+
+void hw_gen_unit(const ZC_PARAMS& params) {
+  zc_init(0, nullptr);
+  zc_params = params;
+  alias_on = (params.flags & 3) != 0;
+  n_dict = count_of(HIL_TABLE_DI);
+  n_stmt = count_of(HIL_TABLE_ST);
+  zc_tables_reset_unit(n_dict);
+  label_map.assign(n_stmt + 1, LABEL_PAIR{0, 0});
+  label_counter = highest_stmt_label = 0;
+  unit_proc = 0;
+  first_proc_met = false;
+  zc_unit_main = false;
+  zc_function_count = zc_function_count ? zc_function_count : 1;
+  pending_proc = 0;
+  seen.assign(n_stmt + 1, 0);
+  uint32_t first = hilComP->FirstStmt;
+  HilStmt* fs = first ? hilStmt(first) : nullptr;
+  entries_on = fs && fs->STMT_KIND == STMT_KIND_ENTER && reinterpret_cast<HilEnterStmt*>(fs)->NextEntry;
+  zc_stream(ZC_HEADER);
+  hw_dictionary();
+  zc_stream(ZC_POP);
+  zc_stream(ZC_CODE);
+  if (fs && fs->SRC_KIND != SRC_KIND_F_MODULE) {
+    zc_emit_BUT(ZC_OP_BGN, zc_unit_main ? 1 : 2);
+    zc_current_proc = sym_id_of(unit_proc);
+    init_proc_stmts();
+    hw_stmt_list(hw_enter(HilStmtId(first), false, false));
+    if (dbg()) zc_emit_BU2H(ZC_OP_EB, 1, 1);
+    zc_emit_BUDR0(ZC_OP_END, sym_id_of(unit_proc));
+    if (dbg()) {
+      zc_emit_BU1(ZC_OP_ENDP, 2);
+      zc_emit_BU1(ZC_OP_ENDP, 3);
+    }
+    hw_local_labels();
+  }
+  if (fs && fs->STMT_KIND == STMT_KIND_ENTER) hw_contained(reinterpret_cast<HilEnterStmt*>(fs)->ChildProc);
+  uint32_t top = label_counter > highest_stmt_label ? label_counter : highest_stmt_label;
+  if (top > zc_highest_label) zc_highest_label = top;
+}
+
+void zcunit_reset() {
+  label_map.clear();
+  label_map.shrink_to_fit();
+  late_owners.clear();
+  late_owners.shrink_to_fit();
+  seen.clear();
+  seen.shrink_to_fit();
+  n_dict = n_stmt = 0;
+  pending_proc = 0;
+}

@@ -1,0 +1,23 @@
+// The translation of one HIL unit: dictionary, procedure entries,
+// statements and labels.
+#pragma once
+#include "hil/hilcom.h"
+#include "zcode/zcode.h"
+#include "zcode/zcrec.h"
+
+// Set by the dictionary translation when the unit is a main program.
+extern bool zc_unit_main;
+
+void hw_gen_unit(const ZC_PARAMS& params);
+void hw_dictionary();
+HilStmtId hw_enter(HilStmtId s, bool secondary, bool own);
+void hw_stmt_list(HilStmtId s);
+void hw_stmt(HilStmtId s);
+// 0: a new label; a statement: its label, made on first request.
+LABEL_PAIR hw_stmt_label(HilStmtId s);
+void init_proc_stmts();
+void hw_local_labels();
+// Prints what is not yet translated and stops with an internal error.
+[[noreturn]] void hw_not_done(const char* text, int number);
+// Frees the unit's label map and "seen" marks.
+void zcunit_reset();
