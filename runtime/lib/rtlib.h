@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "runtime/ops/qvfops.h"
+#include "runtime/rtd.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -83,6 +84,31 @@ int64_t _qvjvrif(const char* string, const char* set, int32_t back, int32_t lstr
 
 /* NUMBER_OF_PROCESSORS: 1. */
 int32_t _hpfprocs(void);
+
+/* RAND(FLAG) (0 the next value, 1 restart, other a new seed) and
+ * SRAND(SEED), by address. */
+double _rand(const int32_t* flag);
+void _srand(const int32_t* seed);
+/* RANDOM_NUMBER(HARVEST) of REAL(4), (8), (16): HARVEST the first element,
+ * D its descriptor (null or a scalar descriptor for a scalar). */
+void _qvrrand(float* harvest, const rtd* d);
+void _qvdrand(double* harvest, const rtd* d);
+void _qvqrand(qvf_r16* harvest, const rtd* d);
+/* RANDOM_SEED(SIZE, PUT, GET), each absent as null, then their
+ * descriptors. */
+void _qvhrnds(int16_t* size, const int16_t* put, int16_t* get, const rtd* dsize, const rtd* dput, const rtd* dget);
+void _qvirnds(int32_t* size, const int32_t* put, int32_t* get, const rtd* dsize, const rtd* dput, const rtd* dget);
+void _qvjrnds(int64_t* size, const int64_t* put, int64_t* get, const rtd* dsize, const rtd* dput, const rtd* dget);
+/* DATE_AND_TIME(DATE, TIME, ZONE, VALUES) and the hidden lengths. */
+void _qvdtime(char* date, char* time_, char* zone, int32_t* values, const int32_t* ldate, const int32_t* ltime,
+              const int32_t* lzone, const void* unused);
+/* SYSTEM_CLOCK(COUNT, COUNT_RATE, COUNT_MAX). */
+void _qvisclk(int32_t* count, int32_t* rate, int32_t* max);
+/* The conformance check that compiled code calls under the option check:
+ * unequal extents end the program with status 2. */
+void conformable(const int32_t* count, const int32_t* rank, const int32_t* extents, const int32_t* line,
+                 const char* file, const void* h1, const void* h2, const void* h3, const void* h4,
+                 const int32_t* lfile);
 
 #ifdef __cplusplus
 }
