@@ -85,5 +85,20 @@ int main(void) {
   qvf_z8 cz = {0, 0};
   CHECK(_qvccprc(&cz).re == 6.0f && _qvccrng(&cz) == 37);
   CHECK(_hpfprocs() == 1);
+  /* REAL(16): SQRT(2) squared is 2 to about 2**-104; SIGN, DIM, EXPONENT
+   * of a value just below a power of two, FRACTION, SCALE, SET_EXPONENT. */
+  qvf_r16 qs = _fkrqsqt(&q2);
+  qvf_r16 sq = qvf_r16_mul(&qs, &qs);
+  qvf_r16 err = qvf_r16_sub(&sq, &q2);
+  CHECK(qs.hi == sqrt(2.0) && qs.lo != 0 && fabs(err.hi) < 0x1p-102);
+  qvf_r16 qm = {-3, 0}, q8 = {8, -0x1p-60}, qz = {0, 0};
+  CHECK(_fkrqsgn(&q2, &qm).hi == -2 && _fkrqsgn(&qm, &q2).hi == 3);
+  CHECK(_fkrqdim(&q2, &qm).hi == 5 && _fkrqdim(&qm, &q2).hi == 0);
+  CHECK(_qvqexpn(&q8) == 3 && _qvqexpn(&q2) == 2 && _qvqexpn(&qz) == 0);
+  qvf_r16 qf = _qvqfrct(&q8);
+  CHECK(qf.hi == 1 && qf.lo == -0x1p-63);
+  CHECK(_qvqscle(&q2, &three).hi == 16);
+  CHECK(_qvqstex(&q2, &one).hi == 1.0);
+  CHECK(isnan(_fkrqsqt(&qm).hi));
   return finish("rt_math_test");
 }
