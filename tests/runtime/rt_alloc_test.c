@@ -54,7 +54,7 @@ int main(void) {
   rtd2 big = desc(8, 1, 65536, 1, 65536);
   CHECK(allocate3_(&big.h, &size) == 0);
   CHECK(big.h.flags == 0);
-  big = desc(1, 1, 65536, 1, 65535);
+  big = desc(1, 1, 65536, 1, 65536);
   CHECK(allocate3_(&big.h, &size) == 0);
   /* A scalar takes the entity's size. */
   rtd s = {RTD_SCALAR, 14, 0, 1, 8, 0, 0};
