@@ -1,12 +1,73 @@
-/* The run-time descriptor that compiled code passes to the library for an
- * array section, a pointer target or an allocatable: 32-bit little-endian
- * words.  Stored dimension 1 is the last Fortran dimension, so that in
- * Fortran (array element) order the last stored dimension varies fastest.
- * Multipliers are in bytes; a zero extent makes an empty object. */
+/* The run-time descriptor that compiled code keeps for pointers,
+ * allocatable arrays, sections passed to procedures and array arguments of
+ * the run-time library; the library reads and writes it in place.  Fields
+ * are little-endian; the dimensions are stored from the last Fortran
+ * dimension to the first, and the address of element (i1, ..., in) is the
+ * data address + RVO + the sum of ik * MPk. */
 #ifndef YF90_RUNTIME_RTD_H
 #define YF90_RUNTIME_RTD_H
 #include <stdint.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+  RTD_SCALAR = 2,
+  RTD_ARRAY = 3,
+  RTD_DERIVED = 4,
+  /* Flags bits. */
+  RTD_IS_ALLOCATED = 0x80,
+  RTD_IS_ASSOCIATED = 0x40,
+  RTD_OK_TO_DEALLOCATE = 0x20,
+  RTD_PADDED = 0x04
+};
+
+typedef struct {
+  int32_t lb; /* lower bound */
+  int32_t ex; /* extent */
+  int32_t mp; /* distance in bytes between consecutive elements */
+} rtd_dim;
+
+typedef struct {
+  uint8_t desc_type;
+  uint8_t data_type;
+  uint8_t flags;
+  uint8_t reserved;
+  int32_t length;
+  int32_t rank;
+  int32_t rvo;
+  rtd_dim dim[]; /* rank entries; dim[0] is the last Fortran dimension */
+} rtd;
+
+/* ALLOCATE: the product of max(EX, 0) over the dimensions times Length (for
+ * rank 0 the entity's size *SIZE) bytes, taken from malloc (DEALLOCATE calls
+ * free); at least one byte is taken, so that a zero-sized object has an
+ * address.  On success Flags gains IsAllocated, IsAssociated and
+ * OKtoDeallocate.  0 when the size does not fit in 32 bits or the memory
+ * cannot be had. */
+void* allocate3_(rtd* d, const int32_t* size);
+
+/* An ALLOCATE or DEALLOCATE failure without STAT=: reports the statement's
+ * file and line on standard error and ends the program with status 2. */
+void _allocateerror(const char* file, const int32_t* line, const int32_t* code, const int32_t* length);
+
+/* 1 when A and B describe arrays of the same rank whose extents and
+ * multipliers agree and no extent is 0, else 0. */
+int32_t rtdcompare_(const rtd* a, const rtd* b);
+
+/* After a pointer P is associated with a section of its target T: clears
+ * P's OKtoDeallocate unless the section covers the whole of T. */
+void rtdcomparep_(rtd* p, const rtd* t);
+
+/* Prints the descriptor on standard error. */
+void dumprtd_(const rtd* d);
+
+#ifdef __cplusplus
+}
+#endif
+
+/* The same fields reached as 32-bit words, for the I/O items. */
 /* byte 0: kind (2 scalar, 3 array, 4 derived type); byte 1: element type;
  * byte 2: flags; byte 3: 1 */
 #define RTD_LENGTH(d) ((d)[1])           /* element length in bytes */

@@ -1,0 +1,126 @@
+/* Character operations and the character intrinsics. */
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/lib/rtlib.h"
+#include "runtime/ops/qvfops.h"
+
+static int32_t clamp0(int32_t n) { return n > 0 ? n : 0; }
+
+static int overlaps(const char* a, int32_t la, const char* b, int32_t lb) {
+  uintptr_t a0 = (uintptr_t)a, b0 = (uintptr_t)b;
+  return la > 0 && lb > 0 && a0 < b0 + (uintptr_t)lb && b0 < a0 + (uintptr_t)la;
+}
+
+void _krcConcat(int32_t count, char* target, int32_t length, ...) {
+  int32_t pieces = (count - 3) / 2;
+  int32_t tlen = clamp0(length);
+  if (tlen == 0) return;
+  va_list ap;
+  /* A piece that overlaps the target is read from a copy of the target. */
+  int overlap = 0;
+  va_start(ap, length);
+  for (int32_t k = 0; k < pieces; k++) {
+    const char* p = va_arg(ap, const char*);
+    int32_t n = va_arg(ap, int32_t);
+    if (overlaps(p, clamp0(n), target, tlen)) overlap = 1;
+  }
+  va_end(ap);
+  char* copy = 0;
+  if (overlap) {
+    copy = malloc((size_t)tlen);
+    if (copy) memcpy(copy, target, (size_t)tlen);
+  }
+  int32_t at = 0;
+  va_start(ap, length);
+  for (int32_t k = 0; k < pieces && at < tlen; k++) {
+    const char* p = va_arg(ap, const char*);
+    int32_t n = clamp0(va_arg(ap, int32_t));
+    if (n > tlen - at) n = tlen - at;
+    if (copy && overlaps(p, n, target, tlen)) p = copy + (p - target);
+    memmove(target + at, p, (size_t)n);
+    at += n;
+  }
+  va_end(ap);
+  free(copy);
+  if (at < tlen) memset(target + at, ' ', (size_t)(tlen - at));
+}
+
+int32_t _clc(const char* right, int32_t rlen, const char* left, int32_t llen) {
+  int32_t lr = clamp0(rlen), ll = clamp0(llen);
+  int32_t c = qvf_char_cmp(left, &ll, right, &lr);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void _dconcat(const char* source, int32_t ssize, char* target, int32_t tsize) {
+  int32_t t = clamp0(tsize), s = clamp0(ssize);
+  if (s > t) s = t;
+  memmove(target, source, (size_t)s);
+  if (s < t) memset(target + s, ' ', (size_t)(t - s));
+}
+
+int32_t _qviltrm(const char* string, int32_t length) {
+  int32_t n = clamp0(length);
+  while (n > 0 && string[n - 1] == ' ') n--;
+  return n;
+}
+
+void _qvadjtl(char* result, const char* string, int32_t length) {
+  int32_t n = clamp0(length), lead = 0;
+  while (lead < n && string[lead] == ' ') lead++;
+  memmove(result, string + lead, (size_t)(n - lead));
+  memset(result + n - lead, ' ', (size_t)lead);
+}
+
+void _qvadjtr(char* result, const char* string, int32_t length) {
+  int32_t n = clamp0(length), t = _qviltrm(string, n);
+  memmove(result + (n - t), string, (size_t)t);
+  memset(result, ' ', (size_t)(n - t));
+}
+
+void _qvrepeat(char* result, const char* string, int32_t ncopies, int32_t length, int32_t unused) {
+  (void)unused;
+  int32_t n = clamp0(length);
+  for (int32_t k = 0; k < ncopies; k++) memmove(result + (size_t)k * (size_t)n, string, (size_t)n);
+}
+
+int32_t _qviindex(const char* string, const char* substring, const int32_t* back, const int32_t* lstring,
+                  const int32_t* lsubstring, const int32_t* unused) {
+  return qvf_index(string, substring, back, lstring, lsubstring, unused);
+}
+static int32_t index_v(const char* s, const char* t, int32_t back, int32_t ls, int32_t lt) {
+  return qvf_index(s, t, &back, &ls, &lt, 0);
+}
+int16_t _qvhindex(const char* s, const char* t, int32_t back, int32_t ls, int32_t lt, int32_t unused) {
+  (void)unused;
+  return (int16_t)index_v(s, t, back, ls, lt);
+}
+int64_t _qvjindex(const char* s, const char* t, int32_t back, int32_t ls, int32_t lt, int32_t unused) {
+  (void)unused;
+  return index_v(s, t, back, ls, lt);
+}
+
+/* SCAN (in_set 1) and VERIFY (in_set 0): the first (last with BACK)
+ * position whose character is (is not) in SET, else 0. */
+static int32_t search(const char* s, const char* set, int32_t back, int32_t ls, int32_t lset, int in_set) {
+  int32_t n = clamp0(ls), m = clamp0(lset);
+  for (int32_t k = 0; k < n; k++) {
+    int32_t i = back ? n - 1 - k : k;
+    int found = m > 0 && memchr(set, s[i], (size_t)m) != 0;
+    if (found == in_set) return i + 1;
+  }
+  return 0;
+}
+#define SEARCH(name, rt, in_set)                                                                      \
+  rt name(const char* s, const char* set, int32_t back, int32_t ls, int32_t lset, int32_t unused) { \
+    (void)unused;                                                                                     \
+    return (rt)search(s, set, back, ls, lset, in_set);                                               \
+  }
+SEARCH(_qvhscan, int16_t, 1)
+SEARCH(_qviscan, int32_t, 1)
+SEARCH(_qvjscan, int64_t, 1)
+SEARCH(_qvhvrif, int16_t, 0)
+SEARCH(_qvivrif, int32_t, 0)
+SEARCH(_qvjvrif, int64_t, 0)

@@ -1,0 +1,65 @@
+/* Allocation and comparison of run-time descriptors. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "runtime/rtd.h"
+
+void* allocate3_(rtd* d, const int32_t* size) {
+  uint64_t bytes;
+  if (d->rank > 0) {
+    if (d->length < 0) return 0;
+    bytes = (uint64_t)d->length;
+    for (int32_t k = 0; k < d->rank; k++) {
+      int32_t ex = d->dim[k].ex;
+      bytes *= (uint64_t)(ex > 0 ? ex : 0);
+      if (bytes > UINT32_MAX) return 0;
+    }
+  } else {
+    int32_t s = size ? *size : d->length;
+    if (s < 0) return 0;
+    bytes = (uint64_t)s;
+  }
+  void* p = malloc(bytes ? (size_t)bytes : 1);
+  if (!p) return 0;
+  d->flags |= RTD_IS_ALLOCATED | RTD_IS_ASSOCIATED | RTD_OK_TO_DEALLOCATE;
+  return p;
+}
+
+void _allocateerror(const char* file, const int32_t* line, const int32_t* code, const int32_t* length) {
+  int32_t len = file && length ? *length : 0;
+  int32_t c = code ? *code : 0;
+  const char* what = c == 2 ? "already allocated" : c == 1 ? "not enough memory" : "allocation failed";
+  fflush(stdout);
+  fprintf(stderr, "\"%.*s\", line %d: ALLOCATE/DEALLOCATE error %d: %s\n", len > 0 ? (int)len : 0,
+          file ? file : "", line ? (int)*line : 0, (int)c, what);
+  exit(2);
+}
+
+static int same_shape(const rtd* a, const rtd* b) {
+  if (a->rank != b->rank) return 0;
+  for (int32_t k = 0; k < a->rank; k++) {
+    if (a->dim[k].ex != b->dim[k].ex || a->dim[k].mp != b->dim[k].mp || a->dim[k].ex <= 0) return 0;
+  }
+  return 1;
+}
+
+int32_t rtdcompare_(const rtd* a, const rtd* b) { return same_shape(a, b); }
+
+void rtdcomparep_(rtd* p, const rtd* t) {
+  if (!same_shape(p, t)) p->flags &= (uint8_t)~RTD_OK_TO_DEALLOCATE;
+}
+
+void dumprtd_(const rtd* d) {
+  fprintf(stderr, "RTD DescType=%u DataType=%u Flags=0x%02X Reserved=%u Length=%d", d->desc_type, d->data_type,
+          d->flags, d->reserved, (int)d->length);
+  if (d->desc_type == RTD_SCALAR) {
+    fprintf(stderr, "\n");
+    return;
+  }
+  fprintf(stderr, " Rank=%d RVO=%d\n", (int)d->rank, (int)d->rvo);
+  for (int32_t k = 0; k < d->rank; k++) {
+    fprintf(stderr, "  dim %d: LB=%d EX=%d MP=%d\n", (int)(d->rank - k), (int)d->dim[k].lb, (int)d->dim[k].ex,
+            (int)d->dim[k].mp);
+  }
+}

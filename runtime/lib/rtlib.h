@@ -1,0 +1,116 @@
+/* The run-time library's entries that compiled code calls besides the
+ * intrinsic entries of the generated runtime/rtproto.h: exponentiation,
+ * character operations, the bit-field entries, the character intrinsics
+ * and the environment.
+ *
+ * Calling forms: the exponentiation and bit-field entries take every
+ * operand by address.  The character operations and the character
+ * intrinsics called with argument values take each string as (address,
+ * length) by value, a character-valued result as a buffer in argument 0
+ * (its length the caller's), and, after the n arguments, one hidden word
+ * per argument: its length for a character argument, else 0. */
+#ifndef YF90_RUNTIME_RTLIB_H
+#define YF90_RUNTIME_RTLIB_H
+#include <stdint.h>
+
+#include "runtime/ops/qvfops.h"
+#include "runtime/rtd.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Exponentiation, base first: "xpi" entries take an INTEGER(4) exponent,
+ * the others one of the base's type.  The REAL(16) entries return REAL(8),
+ * the type that compiled code reads back. */
+int32_t _fkrixpi(const int32_t* base, const int32_t* e);
+float _fkrsxpi(const float* base, const int32_t* e);
+float _fkrsxps(const float* base, const float* e);
+double _fkrdxpi(const double* base, const int32_t* e);
+double _fkrdxpd(const double* base, const double* e);
+double _fkrqxpi(const qvf_r16* base, const int32_t* e);
+double _fkrqxpq(const qvf_r16* base, const qvf_r16* e);
+qvf_z8 _fkrtxpi(const qvf_z8* base, const int32_t* e);
+qvf_z8 _fkrtxpt(const qvf_z8* base, const qvf_z8* e);
+qvf_z16 _fkrexpi(const qvf_z16* base, const int32_t* e);
+qvf_z16 _fkrexpe(const qvf_z16* base, const qvf_z16* e);
+qvf_z32 _fkrrxpi(const qvf_z32* base, const int32_t* e);
+qvf_z32 _fkrrxpr(const qvf_z32* base, const qvf_z32* e);
+/* The run-time environment's power routines. */
+int32_t _qviipow(const int32_t* base, const int32_t* e);
+double _pow(const double* base, const double* e);
+qvf_r16 _qpow(const qvf_r16* base, const qvf_r16* e);
+qvf_z16 _qvzzow(const qvf_z16* base, const qvf_z16* e);
+qvf_z32 _qvxxow(const qvf_z32* base, const qvf_z32* e);
+
+/* IBITS(I, POS, LEN) and ISHFT(I, SHIFT) of INTEGER(4). */
+int32_t _fkribits(const int32_t* i, const int32_t* pos, const int32_t* len);
+int32_t _fkrishft(const int32_t* i, const int32_t* shift);
+
+/* Concatenation: COUNT = 2k + 1 words follow: the target's address and
+ * length, then k - 1 (address, length) pieces, which are joined, cut or
+ * padded with blanks to the target's length.  A piece may overlap the
+ * target. */
+void _krcConcat(int32_t count, char* target, int32_t length, ...);
+/* Character comparison: the sign of LEFT - RIGHT, the shorter padded with
+ * blanks (the right operand comes first). */
+int32_t _clc(const char* right, int32_t rlen, const char* left, int32_t llen);
+/* Block copy: SOURCE into TARGET, cut or padded with blanks to TSIZE. */
+void _dconcat(const char* source, int32_t ssize, char* target, int32_t tsize);
+/* LEN_TRIM(STRING). */
+int32_t _qviltrm(const char* string, int32_t length);
+/* ADJUSTL, ADJUSTR: RESULT receives LENGTH characters. */
+void _qvadjtl(char* result, const char* string, int32_t length);
+void _qvadjtr(char* result, const char* string, int32_t length);
+/* REPEAT(STRING, NCOPIES): RESULT receives LENGTH * NCOPIES characters
+ * (none for a negative NCOPIES). */
+void _qvrepeat(char* result, const char* string, int32_t ncopies, int32_t length, int32_t unused);
+/* INDEX(STRING, SUBSTRING, BACK), BACK 0 when absent.  The INTEGER(4) entry
+ * takes every word by address (the compiler also calls it while folding);
+ * the INTEGER(2) and INTEGER(8) entries take values. */
+int32_t _qviindex(const char* string, const char* substring, const int32_t* back, const int32_t* lstring,
+                  const int32_t* lsubstring, const int32_t* unused);
+int16_t _qvhindex(const char* string, const char* substring, int32_t back, int32_t lstring, int32_t lsubstring,
+                  int32_t unused);
+int64_t _qvjindex(const char* string, const char* substring, int32_t back, int32_t lstring, int32_t lsubstring,
+                  int32_t unused);
+/* SCAN(STRING, SET, BACK) and VERIFY(STRING, SET, BACK), by value. */
+int16_t _qvhscan(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+int32_t _qviscan(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+int64_t _qvjscan(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+int16_t _qvhvrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+int32_t _qvivrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+int64_t _qvjvrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+
+/* NUMBER_OF_PROCESSORS: 1. */
+int32_t _hpfprocs(void);
+
+/* RAND(FLAG) (0 the next value, 1 restart, other a new seed) and
+ * SRAND(SEED), by address. */
+double _rand(const int32_t* flag);
+void _srand(const int32_t* seed);
+/* RANDOM_NUMBER(HARVEST) of REAL(4), (8), (16): HARVEST the first element,
+ * D its descriptor (null or a scalar descriptor for a scalar). */
+void _qvrrand(float* harvest, const rtd* d);
+void _qvdrand(double* harvest, const rtd* d);
+void _qvqrand(qvf_r16* harvest, const rtd* d);
+/* RANDOM_SEED(SIZE, PUT, GET), each absent as null, then their
+ * descriptors. */
+void _qvhrnds(int16_t* size, const int16_t* put, int16_t* get, const rtd* dsize, const rtd* dput, const rtd* dget);
+void _qvirnds(int32_t* size, const int32_t* put, int32_t* get, const rtd* dsize, const rtd* dput, const rtd* dget);
+void _qvjrnds(int64_t* size, const int64_t* put, int64_t* get, const rtd* dsize, const rtd* dput, const rtd* dget);
+/* DATE_AND_TIME(DATE, TIME, ZONE, VALUES) and the hidden lengths. */
+void _qvdtime(char* date, char* time_, char* zone, int32_t* values, const int32_t* ldate, const int32_t* ltime,
+              const int32_t* lzone, const void* unused);
+/* SYSTEM_CLOCK(COUNT, COUNT_RATE, COUNT_MAX). */
+void _qvisclk(int32_t* count, int32_t* rate, int32_t* max);
+/* The conformance check that compiled code calls under the option check:
+ * unequal extents end the program with status 2. */
+void conformable(const int32_t* count, const int32_t* rank, const int32_t* extents, const int32_t* line,
+                 const char* file, const void* h1, const void* h2, const void* h3, const void* h4,
+                 const int32_t* lfile);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,56 @@
+/* The character operations and intrinsics. */
+#include "rtcheck.h"
+#include "runtime/lib/rtlib.h"
+
+int main(void) {
+  char t[16];
+  /* a // b // c into a target longer, shorter, and overlapping. */
+  memset(t, '*', sizeof t);
+  _krcConcat(9, t, 8, "ab", 2, "cde", 3, "f", 1);
+  CHECK(memcmp(t, "abcdef  **", 10) == 0);
+  _krcConcat(7, t, 4, "xyz", 3, "uvw", 3);
+  CHECK(memcmp(t, "xyzu", 4) == 0);
+  /* s = s(3:4) // s(1:2): the pieces are read before they are overwritten. */
+  memcpy(t, "abcd", 4);
+  _krcConcat(7, t, 4, t + 2, 2, t, 2);
+  CHECK(memcmp(t, "cdab", 4) == 0);
+  _krcConcat(3, t, 0);
+  /* _clc(right, left): the sign of left - right, blank padded. */
+  CHECK(_clc("ab", 2, "ab  ", 4) == 0);
+  CHECK(_clc("b", 1, "a", 1) == -1);
+  CHECK(_clc("a", 1, "b", 1) == 1);
+  CHECK(_clc("ab", 2, "ab\t", 3) == -1);
+  CHECK(_clc("", 0, "", 0) == 0);
+  memset(t, '*', sizeof t);
+  _dconcat("abc", 3, t, 5);
+  CHECK(memcmp(t, "abc  *", 6) == 0);
+  _dconcat("abcdef", 6, t, 2);
+  CHECK(memcmp(t, "abc  *", 6) == 0);
+  CHECK(_qviltrm("ab  ", 4) == 2 && _qviltrm("   ", 3) == 0 && _qviltrm("", 0) == 0);
+  char r[8];
+  _qvadjtr(r, "ab  ", 4);
+  CHECK(memcmp(r, "  ab", 4) == 0);
+  _qvadjtl(r, "  ab", 4);
+  CHECK(memcmp(r, "ab  ", 4) == 0);
+  memcpy(r, " x ", 3);
+  _qvadjtl(r, r, 3);
+  CHECK(memcmp(r, "x  ", 3) == 0);
+  _qvrepeat(r, "ab", 3, 2, 0);
+  CHECK(memcmp(r, "ababab", 6) == 0);
+  _qvrepeat(r, "ab", -1, 2, 0);
+  /* index('abcabc','bc',back=.true.) 5; scan('fortran','rt') 3,
+   * verify('aabc','ab') 4, with BACK 5 and 0. */
+  int32_t back = 1, l6 = 6, l2 = 2;
+  CHECK(_qviindex("abcabc", "bc", &back, &l6, &l2, 0) == 5);
+  CHECK(_qviindex("abcabc", "bc", 0, &l6, &l2, 0) == 2);
+  CHECK(_qvhindex("abcabc", "bc", 1, 6, 2, 0) == 5);
+  CHECK(_qvjindex("abcabc", "", 0, 6, 0, 0) == 1);
+  CHECK(_qviscan("fortran", "rt", 0, 7, 2, 0) == 3);
+  CHECK(_qviscan("fortran", "rt", 1, 7, 2, 0) == 5);
+  CHECK(_qviscan("fortran", "", 0, 7, 0, 0) == 0);
+  CHECK(_qvivrif("aabc", "ab", 0, 4, 2, 0) == 4);
+  CHECK(_qvivrif("aabc", "abc", 0, 4, 3, 0) == 0);
+  CHECK(_qvhvrif("aabc", "c", 1, 4, 1, 0) == 3);
+  CHECK(_qvjscan("abc", "c", 0, 3, 1, 0) == 3);
+  return finish("rt_char_test");
+}
