@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backend/tq32/tqread.h"
+#include "backend/tq32/tqstore.h"
 
 namespace {
 
@@ -58,6 +59,11 @@ int run(int argc, char** argv) {
   TqUnit unit;
   TqError err;
   if (!tq_read_streams(bytes, &unit, &err)) {
+    fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
+    return 2;
+  }
+  TqStorage storage;
+  if (!tq_build_storage(unit, &storage, &err)) {
     fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
     return 2;
   }
