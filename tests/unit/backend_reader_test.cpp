@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backend/tq32/tqread.h"
+#include "zcode/comm.h"
 #include "hil_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
@@ -233,4 +234,33 @@ TEST_F(TqReader, WholeStreamsAndHeaderCounts) {
     TqError e;
     EXPECT_FALSE(tq_read_streams(t, &u, &e)) << cut;
   }
+}
+
+// A shared block that spilled: the back end reads the block, then the
+// spill file, as one stream; a block that did not spill ends at its
+// position.
+TEST(TqChannels, SharedBlockAndSpillFile) {
+  char tmpl[] = "/tmp/yf90-tqc-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const char* old = getenv("TMP");
+  std::string old_tmp = old ? old : "";
+  setenv("TMP", tmpl, 1);
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += (char)('a' + i % 26);
+  for (int n : {40, 300}) {
+    SCOPED_TRACE(n);
+    COMM_STREAM* ch = nullptr;
+    ASSERT_EQ(CommTryOpen("tqspill.Z1", 1, 112, 1, &ch), 0);
+    CommWrite(data.data(), n, ch);
+    std::string got, why;
+    EXPECT_TRUE(tq_channel_bytes("tqspill.Z1", true, &got, &why)) << why;
+    EXPECT_EQ(got, data.substr(0, (size_t)n));
+    CommClose(ch, 1);
+    EXPECT_FALSE(tq_channel_bytes("tqspill.Z1", true, &got, &why));
+  }
+  if (old)
+    setenv("TMP", old_tmp.c_str(), 1);
+  else
+    unsetenv("TMP");
+  fs::remove_all(tmpl);
 }
