@@ -3,6 +3,8 @@
 // whose header counts agree or disagree with what follows them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -245,18 +247,20 @@ TEST(TqChannels, SharedBlockAndSpillFile) {
   const char* old = getenv("TMP");
   std::string old_tmp = old ? old : "";
   setenv("TMP", tmpl, 1);
+  // Named by the process: the test programs run side by side.
+  const std::string name = "tqspill" + std::to_string(getpid()) + ".Z1";
   std::string data;
   for (int i = 0; i < 300; ++i) data += (char)('a' + i % 26);
   for (int n : {40, 300}) {
     SCOPED_TRACE(n);
     COMM_STREAM* ch = nullptr;
-    ASSERT_EQ(CommTryOpen("tqspill.Z1", 1, 112, 1, &ch), 0);
+    ASSERT_EQ(CommTryOpen(name.c_str(), 1, 112, 1, &ch), 0);
     CommWrite(data.data(), n, ch);
     std::string got, why;
-    EXPECT_TRUE(tq_channel_bytes("tqspill.Z1", true, &got, &why)) << why;
+    EXPECT_TRUE(tq_channel_bytes(name.c_str(), true, &got, &why)) << why;
     EXPECT_EQ(got, data.substr(0, (size_t)n));
     CommClose(ch, 1);
-    EXPECT_FALSE(tq_channel_bytes("tqspill.Z1", true, &got, &why));
+    EXPECT_FALSE(tq_channel_bytes(name.c_str(), true, &got, &why));
   }
   if (old)
     setenv("TMP", old_tmp.c_str(), 1);
