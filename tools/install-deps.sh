@@ -17,6 +17,8 @@ have_pkg gcc-multilib || need="$need gcc-multilib"
 # sanitizer build.
 have_pkg lib32asan8 || need="$need lib32asan8"
 have_pkg lib32ubsan1 || need="$need lib32ubsan1"
+# The back end writes objects through the LLVM 14 libraries.
+have_pkg llvm-14-dev || need="$need llvm-14-dev"
 
 if [ -n "$need" ]; then
   echo "installing:$need"

@@ -1,0 +1,177 @@
+#include "backend/tq32/tqstore.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "zcode/zcrec.h"
+
+namespace {
+
+bool fail(TqError* err, const TqRecord& r, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+bool fail(TqError* err, const TqRecord& r, const char* fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  err->stream = r.stream;
+  err->offset = r.offset;
+  err->what = buf;
+  return false;
+}
+
+std::string words(const TqRecord& r, int first, uint32_t n) {
+  std::string b;
+  for (uint32_t i = 0; i < n; ++i) b.push_back((char)(r.v[first + i / 4] >> (8 * (i % 4))));
+  return b;
+}
+
+TqPlace place_of(uint8_t storage_class) {
+  switch (storage_class) {
+    case ZC_MT_STATIC: case ZC_MT_CODE: return TQ_INTERNAL;
+    case ZC_MT_EXT_DEF: return TQ_DEFINED;
+    case ZC_MT_EXT_MDEF: return TQ_COMMON;
+    case ZC_MT_EXT_REF: return TQ_EXTERNAL;
+    default: return TQ_NONE;
+  }
+}
+
+// A literal's value lies in the pool when it is long: aggregates always,
+// integers over 8 bytes and anything over the 16 bytes of the four words.
+bool pooled(uint8_t dt, uint32_t len) {
+  return dt == ZC_DT_AGGR || dt == ZC_DT_VOID || len > 16 ||
+         ((dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED) && len > 8);
+}
+
+}  // namespace
+
+uint32_t tq_alignment(const TqSymbol& s) {
+  if (s.align) return s.align;
+  uint32_t a = 1;
+  while (a < 8 && s.size % (a * 2) == 0 && s.size >= a * 2) a *= 2;
+  return a;
+}
+
+bool tq_build_storage(const TqUnit& u, TqStorage* st, TqError* err) {
+  *st = TqStorage{};
+  // The reader has checked every id against the header counts, and the
+  // counts against the stream's size.
+  st->symbols.assign(u.header.symbols + 1, TqSymbol{});
+  st->literals.assign(u.header.literals + 1, TqLiteral{});
+  const std::string& pool = u.pool;
+  for (const TqRecord& r : u.records[0]) {
+    if (r.opcode == ZC_OP_SYM && r.form != ZC_FORM_BUILDE) {
+      TqSymbol& s = st->symbols[r.v[0]];
+      s.id = r.v[0];
+      s.size = r.v[1];
+      s.owner = r.v[2];
+      if (r.form == ZC_FORM_BUILD) {
+        // id size owner flags1 flags2 dt class align name(len, off)
+        s.flags1 = r.v[3];
+        s.flags2 = r.v[4];
+        s.dt = (uint8_t)r.v[5];
+        s.storage_class = (uint8_t)r.v[6];
+        s.align = r.v[7];
+        s.name = pool.substr(r.v[9], r.v[8]);
+        s.place = place_of(s.storage_class);
+      } else {
+        // id size owner offset alias flags2 dt name(len, off)
+        s.offset = r.v[3];
+        s.flags2 = r.v[5];
+        s.dt = (uint8_t)r.v[6];
+        s.name = pool.substr(r.v[8], r.v[7]);
+        s.place = TQ_INSIDE;
+      }
+      if (s.align & (s.align - 1)) return fail(err, r, "alignment %u of symbol %u", s.align, s.id);
+    } else if (r.opcode == ZC_OP_LIT) {
+      TqLiteral& l = st->literals[r.v[0]];
+      l.id = r.v[0];
+      if (r.form == ZC_FORM_BULIT0) {
+        // id dt v0..v3: a 4-byte value in the first word
+        l.dt = (uint8_t)r.v[1];
+        l.length = 4;
+        l.bytes = words(r, 2, 4);
+        continue;
+      }
+      // id len count dt access v0..v3
+      l.length = r.v[1];
+      l.dt = (uint8_t)r.v[3];
+      if (r.v[4] != ZC_LIT_READ && r.v[4] != ZC_LIT_WRITE)
+        return fail(err, r, "literal access %u", r.v[4]);
+      l.writable = r.v[4] == ZC_LIT_WRITE;
+      if (pooled(l.dt, l.length)) {
+        if ((uint64_t)r.v[5] + l.length > pool.size())
+          return fail(err, r, "literal value outside the pool");
+        l.bytes = pool.substr(r.v[5], l.length);
+      } else {
+        l.bytes = words(r, 5, l.length);
+      }
+      if (l.dt == ZC_DT_AGGR) l.bytes.push_back('\0');
+    }
+  }
+  // Places inside owners: followed to the outermost owner without
+  // recursion, at most as many steps as there are symbols.
+  for (TqSymbol& s : st->symbols) {
+    if (s.place != TQ_INSIDE || s.id == 0) continue;
+    uint64_t off = s.offset;
+    uint32_t at = s.id;
+    size_t steps = 0;
+    while (st->symbols[at].place == TQ_INSIDE && st->symbols[at].owner != 0) {
+      const TqSymbol& in = st->symbols[at];
+      const TqSymbol& o = st->symbols[in.owner];
+      if (o.id == 0 || ++steps > st->symbols.size()) {
+        TqRecord r{0, 0, 0, 0, 0, {}, 0};
+        for (const TqRecord& q : u.records[0])
+          if (q.opcode == ZC_OP_SYM && q.v[0] == s.id) r = q;
+        if (o.id == 0) return fail(err, r, "owner %u of symbol %u is not defined", in.owner, s.id);
+        return fail(err, r, "owners of symbol %u run in a circle", s.id);
+      }
+      if (at != s.id) off += in.offset;
+      at = in.owner;
+    }
+    s.base = at;
+    s.base_offset = (uint32_t)off;
+  }
+  for (const TqRecord& r : u.records[1]) {
+    // offset size count symbol kind v0..v3
+    uint32_t sym = r.v[3];
+    if (sym == 0 || sym >= st->symbols.size() || st->symbols[sym].id == 0)
+      return fail(err, r, "DATA for symbol %u, which is not defined", sym);
+    const TqSymbol& s = st->symbols[sym];
+    uint64_t off = r.v[0];
+    uint32_t object = sym;
+    if (s.place == TQ_INSIDE && s.base != sym) {
+      off += s.base_offset;
+      object = s.base;
+    }
+    TqSymbol& o = st->symbols[object];
+    if (o.place == TQ_NONE || o.place == TQ_EXTERNAL || o.place == TQ_INSIDE)
+      return fail(err, r, "DATA for symbol %u, which is not static storage", sym);
+    uint32_t size = r.v[1], count = r.v[2];
+    if (size == 0 || count == 0) return fail(err, r, "DATA of %u values of %u bytes", count, size);
+    if (off + (uint64_t)size * count > o.size)
+      return fail(err, r, "DATA outside its object: %llu bytes from %llu in %u",
+                  (unsigned long long)size * count, (unsigned long long)off, o.size);
+    std::string value;
+    if (r.v[4] == 13 || size > 16) {
+      if ((uint64_t)r.v[5] + size > u.pool.size()) return fail(err, r, "DATA value outside the pool");
+      value = u.pool.substr(r.v[5], size);
+    } else {
+      value = words(r, 5, size);
+    }
+    o.has_data = true;
+    st->inits.push_back({object, (uint32_t)off, count, value});
+  }
+  return true;
+}
+
+std::string tq_object_image(const TqStorage& st, uint32_t object) {
+  std::string img(object < st.symbols.size() ? st.symbols[object].size : 0, '\0');
+  for (const TqInit& in : st.inits) {
+    if (in.object != object) continue;
+    size_t at = in.offset;
+    for (uint32_t k = 0; k < in.count; ++k, at += in.value.size())
+      img.replace(at, in.value.size(), in.value);
+  }
+  return img;
+}

@@ -1,0 +1,63 @@
+// Storage and static data of a checked compilation: where each symbol of
+// the Z-code tables lives in the object, from the sizes, offsets and
+// alignments that the Z-code gives (never a layout of the host), the
+// literals with their bytes, and the DATA records applied in order over
+// zero-filled statics.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend/tq32/tqread.h"
+
+enum TqPlace : uint8_t {
+  TQ_NONE = 0,      // not storage of the object (automatic, argument, procedure)
+  TQ_INTERNAL = 1,  // MT_STATIC, MT_CODE: local to the object
+  TQ_DEFINED = 2,   // MT_EXT_DEF: defined and global
+  TQ_COMMON = 3,    // MT_EXT_MDEF: a common symbol, defined once DATA sets it
+  TQ_EXTERNAL = 4,  // MT_EXT_REF: defined elsewhere
+  TQ_INSIDE = 5,    // kind 3: a place inside its owner
+};
+
+struct TqSymbol {
+  uint32_t id = 0, size = 0, owner = 0, offset = 0, align = 0, flags1 = 0, flags2 = 0;
+  uint8_t dt = 0, storage_class = 0;
+  TqPlace place = TQ_NONE;
+  bool has_data = false;  // a DATA record sets part of it
+  std::string name;
+  // For TQ_INSIDE: the outermost owner and the offset in it.
+  uint32_t base = 0, base_offset = 0;
+};
+
+struct TqLiteral {
+  uint32_t id = 0, length = 0;
+  uint8_t dt = 0;
+  bool writable = false;  // access 2; access 1 is read-only
+  std::string bytes;      // the value; a CHARACTER literal ends with one zero byte beyond its length
+};
+
+// One DATA record on its object: `count` copies of `value` from `offset`
+// of symbol `object` (the outermost owner), applied in record order.
+struct TqInit {
+  uint32_t object, offset, count;
+  std::string value;
+};
+
+struct TqStorage {
+  std::vector<TqSymbol> symbols;  // by id; [0] unused
+  std::vector<TqLiteral> literals;
+  std::vector<TqInit> inits;
+};
+
+// Builds the storage of a read unit; false with *err at the first record
+// that does not fit (an unknown owner, a place outside its owner, a DATA
+// record outside its object, a value over 16 bytes given inline).
+bool tq_build_storage(const TqUnit& unit, TqStorage* st, TqError* err);
+
+// The alignment used for a symbol: its own, or for 0 the natural one of its
+// size (the largest power of two dividing it, at most 8).
+uint32_t tq_alignment(const TqSymbol& s);
+
+// The bytes of an object after its DATA records: zero, then each record
+// in order, later over earlier.
+std::string tq_object_image(const TqStorage& st, uint32_t object);
