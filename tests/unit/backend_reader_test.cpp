@@ -11,7 +11,7 @@
 
 #include "backend/tq32/tqread.h"
 #include "zcode/comm.h"
-#include "hil_fixture.h"
+#include "zcode_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
@@ -21,43 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TqReader : public HilUnit {
+class TqReader : public ZcOpenStreams {
  protected:
-  void SetUp() override {
-    HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-tq-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
-    saved_count_ = zc_record_count;
-    zc_tables_reset_compilation();
-    intr_init(0);
-    zc_open_channels(0, "p.f90");
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-  }
-  void TearDown() override {
-    intr_finish();
-    zc_close_channels(1);
-    zc_tables_release();
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-    zc_record_count = saved_count_;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
-    HilUnit::TearDown();
-  }
-  std::string bytes(int stream) {
-    std::string b;
-    EXPECT_TRUE(zc_channel_bytes(stream, &b));
-    return b;
-  }
   // The header of nine DEF records with the given symbol and literal counts.
   void header(uint32_t syms, uint32_t lits) {
     zc_emit_BU3(ZC_OP_DEF, ZC_TAB_SYM, 0, syms);
@@ -67,9 +32,6 @@ class TqReader : public HilUnit {
                        ZC_TAB_DBG_BLK})
       zc_emit_BU3(ZC_OP_DEF, t, 0, 0);
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
-  uint32_t saved_count_ = 0;
 };
 
 struct FormCase {

@@ -10,7 +10,7 @@
 
 #include "backend/tq32/tqread.h"
 #include "backend/tq32/tqstore.h"
-#include "hil_fixture.h"
+#include "zcode_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
@@ -26,43 +26,8 @@ uint32_t bits(float f) {
   return u;
 }
 
-class TqStore : public HilUnit {
+class TqStore : public ZcOpenStreams {
  protected:
-  void SetUp() override {
-    HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-tqs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
-    saved_count_ = zc_record_count;
-    zc_tables_reset_compilation();
-    intr_init(0);
-    zc_open_channels(0, "p.f90");
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-  }
-  void TearDown() override {
-    intr_finish();
-    zc_close_channels(1);
-    zc_tables_release();
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-    zc_record_count = saved_count_;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
-    HilUnit::TearDown();
-  }
-  std::string bytes(int stream) {
-    std::string b;
-    EXPECT_TRUE(zc_channel_bytes(stream, &b));
-    return b;
-  }
   // COMMON /C/ I, X(3): the block (1), I (2) and X (3) inside it, and two
   // literals; `data` writes stream 1's records.
   template <class F>
@@ -99,9 +64,6 @@ class TqStore : public HilUnit {
       return "stream " + std::to_string(e.stream) + " offset " + std::to_string(e.offset) + ": " + e.what;
     return "";
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
-  uint32_t saved_count_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "hil_fixture.h"
+#include "zcode_fixture.h"
 #include "hil/hilenums.h"
 #include "zcode/zcdump.h"
 #include "zcode/zceval.h"
@@ -26,35 +26,8 @@ namespace {
 constexpr uint32_t kIsMain = 1u << 21, kIsSubroutine = 1u << 19, kIsEntry = 1u << 17,
                    kIsInternal = 1u << 16;
 
-class ZcUnit : public HilUnit {
+class ZcUnitCode : public ZcUnit {
  protected:
-  void SetUp() override {
-    HilUnit::SetUp();
-    char tmpl[] = "/tmp/yf90-zcu-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = getenv("TMP");
-    had_tmp_ = old != nullptr;
-    if (had_tmp_) old_tmp_ = old;
-    setenv("TMP", dir_.c_str(), 1);
-    saved_count_ = zc_record_count;
-  }
-  void TearDown() override {
-    zc_close_channels(1);
-    zc_tables_release();
-    zcunit_reset();
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-    zc_record_count = saved_count_;
-    zc_highest_label = 0;
-    zc_function_count = 0;
-    if (had_tmp_)
-      setenv("TMP", old_tmp_.c_str(), 1);
-    else
-      unsetenv("TMP");
-    fs::remove_all(dir_);
-    HilUnit::TearDown();
-  }
   // A procedure entry of class `cls` with `args` dummy arguments (their
   // entries are given back in *out).
   HilDictId proc(const char* name, uint32_t flags, uint32_t cls, std::vector<HilDictId> args = {}) {
@@ -87,7 +60,7 @@ class ZcUnit : public HilUnit {
     const char* names[4] = {"p.ZH", "p.ZI", "p.Z", "p.ZS"};
     std::string s[4];
     for (int i = 0; i < 4; ++i) {
-      std::ifstream in(dir_ + "/" + names[i], std::ios::binary);
+      std::ifstream in(tmp_.path() + "/" + names[i], std::ios::binary);
       std::ostringstream b;
       b << in.rdbuf();
       s[i] = b.str();
@@ -109,14 +82,11 @@ class ZcUnit : public HilUnit {
       }
     return ops;
   }
-  std::string dir_, old_tmp_;
-  bool had_tmp_ = false;
-  uint32_t saved_count_ = 0;
 };
 
 }  // namespace
 
-TEST_F(ZcUnit, MainProgramWritesBeginEntryLabelsAndEnd) {
+TEST_F(ZcUnitCode, MainProgramWritesBeginEntryLabelsAndEnd) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
   HilStmtId l = hilCreateLabelStmt(SRC_KIND_F_CONTINUE, hilCreateName("10"));
@@ -136,7 +106,7 @@ TEST_F(ZcUnit, MainProgramWritesBeginEntryLabelsAndEnd) {
   EXPECT_EQ(zc_highest_label, 1u);
 }
 
-TEST_F(ZcUnit, ModuleHasSymbolsButNoCode) {
+TEST_F(ZcUnitCode, ModuleHasSymbolsButNoCode) {
   HilDictId m = proc("m", 1u << 11, CLASS_EXT_DEF);
   HilDictId v = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_STATIC, "v", 0);
   (void)v;
@@ -150,7 +120,7 @@ TEST_F(ZcUnit, ModuleHasSymbolsButNoCode) {
   EXPECT_EQ(d.find("name=\"m\""), std::string::npos) << d;
 }
 
-TEST_F(ZcUnit, EntryPointsCopyTheirArgumentAddresses) {
+TEST_F(ZcUnitCode, EntryPointsCopyTheirArgumentAddresses) {
   HilDictId a = dummy("a"), b = dummy("b");
   HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_DEF, {a, b});
   HilDictId t = proc("t", kIsEntry, CLASS_EXT_DEF, {a, b});
@@ -174,7 +144,7 @@ TEST_F(ZcUnit, EntryPointsCopyTheirArgumentAddresses) {
     EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
 }
 
-TEST_F(ZcUnit, ContainedProcedureRewritesItsLabelCount) {
+TEST_F(ZcUnitCode, ContainedProcedureRewritesItsLabelCount) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId c = proc("c", kIsSubroutine | kIsInternal, CLASS_STATIC);
   HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
@@ -201,7 +171,7 @@ TEST_F(ZcUnit, ContainedProcedureRewritesItsLabelCount) {
   EXPECT_NE(d.find("LAB  BULAB    label=2"), std::string::npos) << d;
 }
 
-TEST_F(ZcUnit, LabelMapGivesOneLabelPerStatement) {
+TEST_F(ZcUnitCode, LabelMapGivesOneLabelPerStatement) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
   HilStmtId n = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
@@ -233,7 +203,7 @@ void program(HILCOM* unit, HilDictId m, std::vector<HilStmtId> body) {
 
 }  // namespace
 
-TEST_F(ZcUnit, DataStatementsWriteDataRecords) {
+TEST_F(ZcUnitCode, DataStatementsWriteDataRecords) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 1, 12, CLASS_STATIC, "a", 0);
   HilDictId b = hilCreateVarNamed(DT_FORTRAN_CHARACTER, 0, 20, CLASS_STATIC, "b", 0);
@@ -267,7 +237,7 @@ TEST_F(ZcUnit, DataStatementsWriteDataRecords) {
   EXPECT_NE(d.find("id=2 size=12 owner=0 flags1=3221225472"), std::string::npos) << d;
 }
 
-TEST_F(ZcUnit, DictionaryOrderPaddingAndLiterals) {
+TEST_F(ZcUnitCode, DictionaryOrderPaddingAndLiterals) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   // A member listed before its block is translated after it.
   HilDictId member = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_ALIAS, "x", 0);
@@ -293,7 +263,7 @@ TEST_F(ZcUnit, DictionaryOrderPaddingAndLiterals) {
     EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
 }
 
-TEST_F(ZcUnit, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
+TEST_F(ZcUnitCode, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
   // Unit 1 calls q; unit 2 calls q and defines it as well.
   EXPECT_EQ(zc_open(ZC_FLAG_KEEP, "p.f90", unit_), 0);
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
@@ -333,7 +303,7 @@ HilTextId call(HilDictId fn, std::vector<HilTextId> args, uint32_t type) {
 
 }  // namespace
 
-TEST_F(ZcUnit, ExpressionStatementsCallsAndAssignments) {
+TEST_F(ZcUnitCode, ExpressionStatementsCallsAndAssignments) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId f = proc("f", 1u << 20, CLASS_EXT_REF);
   hilVar(f.raw())->h.DictType = DT_LONG_INTEGER;
@@ -362,7 +332,7 @@ TEST_F(ZcUnit, ExpressionStatementsCallsAndAssignments) {
   EXPECT_NE(d.find("CUP  BUCUPD   proc=2 nargs=1"), std::string::npos) << d;
 }
 
-TEST_F(ZcUnit, OperatorHandlers) {
+TEST_F(ZcUnitCode, OperatorHandlers) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId l1 = hilCreateVarNamed(DT_LONG_LOGICAL, 0, 4, CLASS_AUTO, "l1", 0);
   HilDictId l2 = hilCreateVarNamed(DT_LONG_LOGICAL, 0, 4, CLASS_AUTO, "l2", 0);
@@ -411,7 +381,7 @@ TEST(ZcOpTable, OneRecordOperatorsMapToTheirOpcodes) {
   for (const auto& r : rows) EXPECT_EQ(zc_op_map(r.hil), r.zc) << r.hil;
 }
 
-TEST_F(ZcUnit, CountedLoopAndIfElse) {
+TEST_F(ZcUnitCode, CountedLoopAndIfElse) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId i = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "i", 0);
   HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "a", 0);

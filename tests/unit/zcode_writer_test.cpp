@@ -33,26 +33,8 @@ uint32_t half(const std::string& b, size_t at) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8;
 }
 
-class ZcWriter : public ZcUnit {
+class ZcWriter : public ZcOpenStreams {
  protected:
-  void SetUp() override {
-    ZcUnit::SetUp();
-    if (HasFatalFailure()) return;
-    zc_tables_reset_compilation();
-    intr_init(0);
-    zc_open_channels(0, "p.f90");
-    for (int32_t& o : zc_fileoff) o = 0;
-    zc_init(0, nullptr);
-  }
-  void TearDown() override {
-    intr_finish();
-    ZcUnit::TearDown();
-  }
-  std::string bytes(int stream) {
-    std::string b;
-    EXPECT_TRUE(zc_channel_bytes(stream, &b));
-    return b;
-  }
   std::vector<Rec> records(int stream) {
     std::string b = bytes(stream);
     std::vector<Rec> out;
