@@ -88,9 +88,14 @@ int16_t _qvhqclg(const qvf_r16* a) { return (int16_t)to_int(ceilq(q_of(a)), INT1
 int32_t _qviqclg(const qvf_r16* a) { return (int32_t)to_int(ceilq(q_of(a)), INT32_MIN, INT32_MAX); }
 int64_t _qvjqclg(const qvf_r16* a) { return to_int(ceilq(q_of(a)), INT64_MIN, INT64_MAX); }
 
-/* The model: 106 digits, the smallest normal number 2**-969. */
-enum { R16_DIGITS = 106 };
-static const double R16_TINY = 0x1p-969;
+/* The REAL(16) model: its digits and its smallest normal number. */
+#define NUM_INT(kind, digits, range, huge, bit_size)
+#define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
+  static const int R##kind##_DIGITS_ = digits;                                                              \
+  static const double R##kind##_TINY_ = tiny;
+#include "sema/intrin/nummodel.def"
+#define R16_DIGITS R16_DIGITS_
+#define R16_TINY R16_TINY_
 
 /* SPACING(X): 2**(EXPONENT(X) - 106), at least TINY. */
 qvf_r16 _qvqspcg(const qvf_r16* x) {

@@ -11,7 +11,6 @@
  * program with a message before any element is touched. */
 #include "runtime/lib/qvtif.h"
 
-#include <float.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -210,23 +209,25 @@ static int cmp(tty t, num a, num b) {
   }
 }
 
+/* The numeric model's largest numbers. */
+#define NUM_INT(kind, digits, range, huge, bit_size) static const int64_t HUGE_I##kind = huge##LL;
+#define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
+  static const double HUGE_R##kind##_HI = huge_hi, HUGE_R##kind##_LO = huge_lo;
+#include "sema/intrin/nummodel.def"
+
 /* MAXVAL (SIGN 1) or MINVAL (-1) of no elements: the negative (positive)
- * number of the largest magnitude of the type: -HUGE for reals, the most
- * negative integer for MAXVAL of integers. */
+ * number of the largest magnitude of the type: -HUGE for reals, -HUGE - 1
+ * (the most negative integer) for MAXVAL of integers, as gfortran. */
 static num extreme(tty t, int sign) {
   num v = zero();
+  int64_t h = t == TI1 ? HUGE_I1 : t == TI2 ? HUGE_I2 : t == TI4 ? HUGE_I4 : HUGE_I8;
   switch (t) {
-  case TI1: v.i = sign > 0 ? INT8_MIN : INT8_MAX; break;
-  case TI2: v.i = sign > 0 ? INT16_MIN : INT16_MAX; break;
-  case TI4: v.i = sign > 0 ? INT32_MIN : INT32_MAX; break;
-  case TI8: v.i = sign > 0 ? INT64_MIN : INT64_MAX; break;
-  case TR4: v.f[0] = sign > 0 ? -FLT_MAX : FLT_MAX; break;
-  case TR8: v.d[0] = sign > 0 ? -DBL_MAX : DBL_MAX; break;
+  case TI1: case TI2: case TI4: case TI8: v.i = sign > 0 ? -h - 1 : h; break;
+  case TR4: v.f[0] = (float)(sign > 0 ? -HUGE_R4_HI : HUGE_R4_HI); break;
+  case TR8: v.d[0] = sign > 0 ? -HUGE_R8_HI : HUGE_R8_HI; break;
   case TR16:
-    /* HUGE of the double-double: the largest double and half an ulp of it
-     * below the next power of two. */
-    v.q[0].hi = DBL_MAX, v.q[0].lo = ldexp(DBL_MAX, -54);
-    if (sign > 0) v.q[0].hi = -v.q[0].hi, v.q[0].lo = -v.q[0].lo;
+    v.q[0].hi = sign > 0 ? -HUGE_R16_HI : HUGE_R16_HI;
+    v.q[0].lo = sign > 0 ? -HUGE_R16_LO : HUGE_R16_LO;
     break;
   default: break;
   }
@@ -558,6 +559,9 @@ static void shift_array(const char* name, int eo, tty t, char* res, const rtd* d
   int32_t rlen = t == TC ? elem_len(dres, t) : tsize[t];
   int32_t blen = t == TC && boundary ? elem_len(dboundary, t) : len;
   if (t != TC) len = rlen = blen = tsize[t];
+  if (t == TC && (len <= 0 || rlen <= 0 || blen <= 0)) tif_fail(name, "the element length is unknown");
+  /* CHARACTER elements are padded with blanks, derived-type ones with zeros. */
+  int fill = darray->data_type == 2 || darray->data_type == 10 ? ' ' : 0;
   shape oa, orr;
   memset(&oa, 0, sizeof oa);
   memset(&orr, 0, sizeof orr);
@@ -584,16 +588,13 @@ static void shift_array(const char* name, int eo, tty t, char* res, const rtd* d
         src = bnd, slen = blen;
       } else {
         /* No BOUNDARY: zero, .FALSE. or blanks. */
-        if (t == TC)
-          memset(to, ' ', (size_t)rlen);
-        else
-          memset(to, 0, (size_t)rlen);
+        memset(to, t == TC ? fill : 0, (size_t)rlen);
         continue;
       }
       if (t == TC) {
         int32_t c = slen < rlen ? slen : rlen;
         memmove(to, src, (size_t)c);
-        if (c < rlen) memset(to + c, ' ', (size_t)(rlen - c));
+        if (c < rlen) memset(to + c, fill, (size_t)(rlen - c));
       } else {
         memmove(to, src, (size_t)rlen);
       }

@@ -245,6 +245,27 @@ int main(void) {
   CHECK(fe != fe);
   (void)iz;
 
+  /* Other result types: COMPLEX(8) and REAL(16) sums (the double-double
+   * keeps 1 + 2**-80), an INTEGER(8) product, a LOGICAL MATMUL. */
+  float z[4] = {1, 2, 3, -4}, zs[2];
+  D dz = mk1(15, 8, 2);
+  _qvsmx8(zs, 0, z, &one, 0, &dz.h, 0, 0);
+  CHECK(zs[0] == 4 && zs[1] == -2);
+  _qvprx8(zs, 0, z, &one, 0, &dz.h, 0, 0);
+  CHECK(zs[0] == 11 && zs[1] == 2); /* (1+2i)(3-4i) */
+  qvf_r16 q[2] = {{1.0, 0.0}, {0x1p-80, 0.0}}, qs;
+  D dq = mk1(T_REAL, 16, 2);
+  _qvsmr16(&qs, 0, q, &one, 0, &dq.h, 0, 0);
+  CHECK(qs.hi == 1.0 && qs.lo == 0x1p-80);
+  int64_t big[3] = {1000000, 1000000, 3}, pb;
+  D dbig = mk1(T_INT, 8, 3);
+  _qvpri8(&pb, 0, big, &one, 0, &dbig.h, 0, 0);
+  CHECK(pb == 3000000000000LL);
+  int32_t la[4] = {1, 0, 0, 1}, lb[2] = {0, 1}, lr[2];
+  D dla = mk2(T_LOG, 4, 2, 2), dlb = mk1(T_LOG, 4, 2), dlr = mk1(T_LOG, 4, 2);
+  _qvmml4(lr, &dlr.h, la, lb, &dla.h, &dlb.h);
+  CHECK(lr[0] == 0 && lr[1] == 1);
+
   /* The size routines fill a rank-1 temporary's descriptor. */
   D tmp;
   memset(&tmp, 0, sizeof tmp);

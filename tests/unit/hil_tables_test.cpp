@@ -132,9 +132,22 @@ TEST(HilTables, IntrinsicSignatures) {
       EXPECT_EQ(s.Args[i].Flags, r.args[i].flags) << s.Name << i;
     }
   }
-  // The rows without result type and arguments: the Part counts 66; the
-  // rows derived from the specifics catalogue leave 48 (see the data file).
+  // The rows without result type and arguments: the derivation from the
+  // specifics leaves 66, NUMBER_OF_PROCESSORS among them; its fixed row has
+  // a result type, so 65 remain.
   int empty = 0;
   for (const HilIntrinsicSig& s : hilIntrinsicSig) empty += s.ResultType == DT_NULL && s.NumArgs == 0;
-  EXPECT_EQ(empty, 48);
+  EXPECT_EQ(empty, 65);
+  // Derived rows: a named specific's types with the keywords' optional
+  // flags; a code reached only through internal rows or non-candidate
+  // specifics is empty; candidates that differ give DT_NULL.
+  const HilIntrinsicSig& sum = hilIntrinsicSig[IF_F_SUM];
+  ASSERT_EQ(sum.NumArgs, 3);
+  EXPECT_EQ(sum.Args[1].Type, DT_LONG_INTEGER);
+  EXPECT_EQ(sum.Args[1].Flags, 1);
+  EXPECT_EQ(sum.Args[2].Type, DT_LONG_LOGICAL);
+  EXPECT_EQ(hilIntrinsicSig[IF_F_FLOAT].ResultType, DT_SHORT_FLOAT);
+  EXPECT_EQ(hilIntrinsicSig[IF_F_SNGL].NumArgs, 0);
+  EXPECT_EQ(hilIntrinsicSig[IF_F_ZSQRT].ResultType, DT_NULL);
+  EXPECT_EQ(hilIntrinsicSig[IF_F_MATMUL].NumArgs, 0);
 }
