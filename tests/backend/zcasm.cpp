@@ -136,7 +136,8 @@ std::vector<uint32_t> values(const std::string& tok, bool name_field, int n) {
 int stream_of(int op) {
   switch (op) {
     case ZC_OP_SYM: case ZC_OP_SYMT: case ZC_OP_LIT: case ZC_OP_SYMA: case ZC_OP_SYMB:
-    case ZC_OP_SRC: case ZC_OP_INFO: case ZC_OP_DEF:
+    case ZC_OP_SRC: case ZC_OP_INFO: case ZC_OP_DEF: case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_RMEM:
+    case ZC_OP_ENDR: case ZC_OP_FUNC:
       return 0;
     case ZC_OP_DATA:
       return 1;
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "zcasm: cannot read %s\n", argv[1]);
     return 1;
   }
-  uint32_t syms = 0, types = 0, lits = 0, syma = 0, symb = 0, tests = 0, src_len = 0;
+  uint32_t syms = 0, types = 0, lits = 0, syma = 0, symb = 0, tests = 0, src_len = 0, fns = 0,
+           dbg_types = 0, blocks = 0;
   std::string src;
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
@@ -231,14 +233,19 @@ int main(int argc, char** argv) {
     if (op == ZC_OP_SYMA && args[0] > syma) syma = args[0];
     if (op == ZC_OP_SYMB && args[0] > symb) symb = args[0];
     if (op == ZC_OP_TEST) ++tests;
+    if (op == ZC_OP_ENT) fns = fns ? fns + 1 : 2;
+    if (op == ZC_OP_BB) ++blocks;
+    if (op == ZC_OP_PRIM || op == ZC_OP_REC || op == ZC_OP_RMEM || op == ZC_OP_ENDR || op == ZC_OP_TDEF ||
+        op == ZC_OP_ARRY || op == ZC_OP_FUNC)
+      ++dbg_types;
     streams[s] += rec;
   }
   (void)src_len;
   // The header: SRC, then the nine counts.
   std::string head = src;
   const uint32_t counts[9][2] = {{ZC_TAB_SYM, syms},     {ZC_TAB_TYP, types},       {ZC_TAB_LIT, lits},
-                                 {ZC_TAB_FN, 0},         {ZC_TAB_ALI_A, syma},      {ZC_TAB_ALI_B, symb},
-                                 {ZC_TAB_DBG_SYM, tests}, {ZC_TAB_DBG_TYP, 0},      {ZC_TAB_DBG_BLK, 0}};
+                                 {ZC_TAB_FN, fns},         {ZC_TAB_ALI_A, syma},      {ZC_TAB_ALI_B, symb},
+                                 {ZC_TAB_DBG_SYM, tests}, {ZC_TAB_DBG_TYP, dbg_types}, {ZC_TAB_DBG_BLK, blocks}};
   for (const auto& c : counts) {
     put(head, 16, 2);
     head.push_back((char)ZC_OP_DEF);
