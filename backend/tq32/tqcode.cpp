@@ -617,6 +617,9 @@ Function* Gen::function_for(const TqRecord& r, uint32_t id, llvm::FunctionType* 
 Value* Gen::addr_of(const TqRecord& r, uint32_t id) {
   const TqSymbol& s = sym(r, id);
   if (s.dt == ZC_DT_FUNC) {
+    auto pe = proc_of_ent_.find(id);
+    if (pe != proc_of_ent_.end() && procs_[pe->second].frame_param)
+      fail_at(r, "the address of %s, which needs its host's frame, is not supported", s.name.c_str());
     auto it = entry_fn_.find(id);
     Function* f = it != entry_fn_.end() ? it->second
                                         : function_for(r, id, llvm::FunctionType::get(B.getVoidTy(), false));
@@ -1099,7 +1102,6 @@ void Gen::call(const TqRecord& r, bool indirect) {
   } else if (s.dt != ZC_DT_FUNC) {
     fail_at(r, "CUP of symbol %u, which is not a procedure", id);
   }
-  if (!indirect && builtin(r, s, n)) return;
   if (!indirect && s.name == "__getstack") {
     if (n > 1) fail_at(r, "__getstack with %u parameters", n);
     if (n == 1) pop(r);
@@ -1108,6 +1110,7 @@ void Gen::call(const TqRecord& r, bool indirect) {
     push(conv(r, {f, {Ty::ADDR, 4}}, rt).v, rt);
     return;
   }
+  if (!indirect && builtin(r, s, n)) return;
   if (stack_.size() < n) fail_at(r, "stack underflow at %s: %u parameters, %zu values", zc_name_trimmed(0, r.opcode), n, stack_.size());
   std::vector<Val> args(stack_.end() - n, stack_.end());
   stack_.resize(stack_.size() - n);
