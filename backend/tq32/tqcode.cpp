@@ -292,7 +292,9 @@ class Gen {
         B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
         return;
       }
-      B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), t.size);
+      // Never more than the value holds (a shorter literal).
+      uint32_t n = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
+      B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
       return;
     }
     llvm::Type* ty = lt(t);
