@@ -935,6 +935,24 @@ void Gen::binary(const TqRecord& r) {
       case ZC_OP_DIV: v = cdiv(a.v, b.v); break;
     }
   }
+  if (!v && t.k == Ty::CPX && t.size == 32 && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY)) {
+    // COMPLEX(32): the double-double parts through the run-time routines.
+    Ty pt{Ty::FLT, 16};
+    auto part = [&](const Val& c, unsigned i) { return Val{B.CreateExtractValue(c.v, {i}), pt}; };
+    auto dd = [&](const char* f, Value* x, Value* y) { return r16_call(f, {Val{x, pt}, Val{y, pt}}, pt); };
+    Value *re, *im;
+    if (op == ZC_OP_MPY) {
+      Value *ar = part(a, 0).v, *ai = part(a, 1).v, *br = part(b, 0).v, *bi = part(b, 1).v;
+      re = dd("qvf_r16_sub", dd("qvf_r16_mul", ar, br), dd("qvf_r16_mul", ai, bi));
+      im = dd("qvf_r16_add", dd("qvf_r16_mul", ar, bi), dd("qvf_r16_mul", ai, br));
+    } else {
+      const char* f = op == ZC_OP_ADD ? "qvf_r16_add" : "qvf_r16_sub";
+      re = dd(f, part(a, 0).v, part(b, 0).v);
+      im = dd(f, part(a, 1).v, part(b, 1).v);
+    }
+    Value* c = llvm::UndefValue::get(lt(t));
+    v = B.CreateInsertValue(B.CreateInsertValue(c, re, {0}), im, {1});
+  }
   if (!v) fail_at(r, "%s of %s is not supported", zc_name_trimmed(0, op), ty_name(t, b1));
   push(v, t);
 }
@@ -991,6 +1009,14 @@ void Gen::compare(const TqRecord& r) {
     Value* im = B.CreateFCmpOEQ(B.CreateExtractValue(a.v, {1}), B.CreateExtractValue(b.v, {1}));
     c = B.CreateAnd(re, im);
     if (op == ZC_OP_NEQ) c = B.CreateNot(c);
+  } else if (t.k == Ty::CPX && (op == ZC_OP_EQU || op == ZC_OP_NEQ)) {
+    Ty pt{Ty::FLT, 16};
+    Value* re = r16_call("qvf_r16_cmp", {Val{B.CreateExtractValue(a.v, {0}), pt}, Val{B.CreateExtractValue(b.v, {0}), pt}},
+                         {Ty::INT, 4});
+    Value* im = r16_call("qvf_r16_cmp", {Val{B.CreateExtractValue(a.v, {1}), pt}, Val{B.CreateExtractValue(b.v, {1}), pt}},
+                         {Ty::INT, 4});
+    c = B.CreateAnd(B.CreateICmpEQ(re, B.getInt32(0)), B.CreateICmpEQ(im, B.getInt32(0)));
+    if (op == ZC_OP_NEQ) c = B.CreateNot(c);
   }
   if (!c) fail_at(r, "%s of %s is not supported", zc_name_trimmed(0, op), ty_name(t, b1));
   push(B.CreateZExt(c, i32()), {Ty::INT, 4});
@@ -1031,7 +1057,21 @@ void Gen::unary(const TqRecord& r) {
       case ZC_OP_DEC: v = B.CreateFSub(a.v, llvm::ConstantFP::get(ft, (double)r.v[0])); break;
     }
   } else if (t.k == Ty::FLT) {
-    if (op == ZC_OP_NEG) v = r16_call("qvf_r16_neg", {a}, t);
+    if (op == ZC_OP_NEG || op == ZC_OP_ABS) v = r16_call("qvf_r16_neg", {a}, t);
+    if (op == ZC_OP_ABS) {
+      // The sign of a double-double is its larger part's (or the smaller's at 0).
+      Value *hi = B.CreateExtractValue(a.v, {0}), *lo = B.CreateExtractValue(a.v, {1});
+      Value* zero = llvm::ConstantFP::get(B.getDoubleTy(), 0.0);
+      Value* neg = B.CreateOr(B.CreateFCmpOLT(hi, zero),
+                              B.CreateAnd(B.CreateFCmpOEQ(hi, zero), B.CreateFCmpOLT(lo, zero)));
+      v = B.CreateSelect(neg, v, a.v);
+    }
+  } else if (t.k == Ty::CPX && t.size == 32 && op == ZC_OP_NEG) {
+    Ty pt{Ty::FLT, 16};
+    Value* re = r16_call("qvf_r16_neg", {Val{B.CreateExtractValue(a.v, {0}), pt}}, pt);
+    Value* im = r16_call("qvf_r16_neg", {Val{B.CreateExtractValue(a.v, {1}), pt}}, pt);
+    Value* c = llvm::UndefValue::get(lt(t));
+    v = B.CreateInsertValue(B.CreateInsertValue(c, re, {0}), im, {1});
   } else if (t.k == Ty::CPX && t.size <= 16) {
     Value *re = B.CreateExtractValue(a.v, {0}), *im = B.CreateExtractValue(a.v, {1});
     if (op == ZC_OP_NEG) {
