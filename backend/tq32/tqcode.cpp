@@ -403,7 +403,13 @@ void Gen::read_tables() {
 void Gen::make_globals() {
   gsym_.assign(st_.symbols.size(), nullptr);
   glit_.assign(st_.literals.size(), nullptr);
-  for (const TqSymbol& s : st_.symbols) {
+  // Global names first, so that data local to the object never takes one.
+  std::vector<const TqSymbol*> order;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TqSymbol& s : st_.symbols)
+      if ((s.place == TQ_INTERNAL) == (pass == 1)) order.push_back(&s);
+  for (const TqSymbol* sp : order) {
+    const TqSymbol& s = *sp;
     if (s.id == 0 || s.dt == ZC_DT_FUNC) continue;
     if (s.place != TQ_INTERNAL && s.place != TQ_DEFINED && s.place != TQ_COMMON && s.place != TQ_EXTERNAL)
       continue;
@@ -575,9 +581,17 @@ void Gen::declare_functions() {
       if (f->getName() != s.name && !local) {
         // An earlier declaration of the same name (a call met first).
         llvm::GlobalValue* old = M.getNamedValue(s.name);
-        f->takeName(old);
-        old->replaceAllUsesWith(llvm::ConstantExpr::getBitCast(f, old->getType()));
-        old->eraseFromParent();
+        if (!llvm::isa<Function>(old) && !old->hasLocalLinkage())
+          fail_at(u_.records[2][pr.entpos[k]], "%s is the name of a procedure and of data", s.name.c_str());
+        if (llvm::isa<Function>(old)) {
+          f->takeName(old);
+          old->replaceAllUsesWith(llvm::ConstantExpr::getBitCast(f, old->getType()));
+          old->eraseFromParent();
+        } else {
+          // Data local to the object gives its name up to the procedure.
+          old->setName(s.name + ".data");
+          f->setName(s.name);
+        }
       }
       if (sret_type(pinfo_[pr.ents[k]].result))
         f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(pinfo_[pr.ents[k]].result)));
@@ -609,7 +623,8 @@ Function* Gen::function_for(const TqRecord& r, uint32_t id, llvm::FunctionType* 
   const TqSymbol& s = sym(r, id);
   if (llvm::GlobalValue* g = M.getNamedValue(s.name)) {
     if (auto* f = llvm::dyn_cast<Function>(g)) return f;
-    fail_at(r, "procedure %s is also a data object", s.name.c_str());
+    if (!g->hasLocalLinkage()) fail_at(r, "procedure %s is also a data object", s.name.c_str());
+    g->setName(s.name + ".data");
   }
   Function* f = Function::Create(ft, Function::ExternalLinkage, s.name, M);
   entry_fn_[id] = f;
@@ -1242,7 +1257,14 @@ void Gen::translate(int p) {
   }
   if (pr.frame_param) host_frame_ = arg(ai++);
   for (; ai < F->arg_size(); ++ai) args_.push_back(arg(ai));
-  if (pr.fmt_eval && !args_.empty()) host_frame_ = as_ptr(args_[0]);
+  if (pr.fmt_eval && !args_.empty()) {
+    // The format function's one parameter is the frame (made in the entry
+    // block, where the addresses of the host's symbols are made).
+    llvm::IRBuilder<> A(alloca_bb_);
+    Value* a = args_[0];
+    host_frame_ = a->getType()->isPointerTy() ? A.CreateBitCast(a, ptr())
+                                              : A.CreateIntToPtr(A.CreateZExtOrTrunc(a, i32()), ptr());
+  }
   if (pr.is_host) {
     auto* a = llvm::IRBuilder<>(alloca_bb_).CreateAlloca(llvm::ArrayType::get(i8(), pr.frame_size ? pr.frame_size : 1));
     a->setAlignment(llvm::Align(16));
