@@ -244,8 +244,9 @@ class Gen {
   void entry_stubs(int p);
 
   // The stack.
+  // A status nobody asked for is a value like any other until a statement,
+  // a label, a jump or the end of the procedure drops it.
   Val pop(const TqRecord& r) {
-    while (!stack_.empty() && stack_.back().soft) stack_.pop_back();
     if (stack_.empty()) fail_at(r, "stack underflow at %s", zc_name_trimmed(0, r.opcode));
     Val v = stack_.back();
     stack_.pop_back();
@@ -1299,6 +1300,7 @@ void Gen::translate(int p) {
   for (size_t i = pr.first; i < pr.last; ++i) {
     const TqRecord& r = rs[i];
     if (r.opcode == ZC_OP_ENT) {
+      drop_soft();
       if (!stack_.empty()) fail_at(r, "ENT with %zu values on the stack", stack_.size());
       if (i != pr.first) {
         // A later entry point: the code before it has jumped over.
@@ -1505,7 +1507,6 @@ void Gen::record(const TqRecord& r) {
       return;
     }
     case ZC_OP_DUP: {
-      drop_soft();
       Val v = pop(r);
       stack_.push_back(v);
       stack_.push_back(v);
@@ -1523,7 +1524,6 @@ void Gen::record(const TqRecord& r) {
     case ZC_OP_OVER: {
       // OVER (1, 1): a copy of the entry below the top.
       if (r.v[0] != 1 || r.v[1] != 1) fail_at(r, "OVER (%u, %u) is not supported", r.v[0], r.v[1]);
-      drop_soft();
       if (stack_.size() < 2) fail_at(r, "stack underflow at OVER");
       stack_.push_back(stack_[stack_.size() - 2]);
       return;
