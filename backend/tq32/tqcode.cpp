@@ -304,6 +304,13 @@ class Gen {
 
   // Values.
   Val conv(const TqRecord& r, Val v, const Ty& to);
+  // An address and a 4-byte integer hold the same bits: a store or a
+  // comparison of one with the other needs no CONV.
+  static bool addr_int(const Ty& a, const Ty& b) {
+    auto addr = [](const Ty& t) { return t.k == Ty::ADDR || t.k == Ty::AGGR; };
+    return (addr(a) && b.integer() && b.size == 4) || (a.integer() && a.size == 4 && b.k == Ty::ADDR) ||
+           (addr(a) && b.k == Ty::ADDR);
+  }
   Value* as_ptr(Value* v) {
     if (v->getType()->isPointerTy()) return B.CreateBitCast(v, ptr());
     if (v->getType()->isIntegerTy()) return B.CreateIntToPtr(B.CreateZExtOrTrunc(v, i32()), ptr());
@@ -981,6 +988,10 @@ void Gen::compare(const TqRecord& r) {
     if (b.lit && !a.lit) b = conv(r, b, a.t);
     else if (a.lit) a = conv(r, a, b.t);
     else if ((a.t.k == Ty::ADDR || a.t.k == Ty::AGGR) && (b.t.k == Ty::ADDR || b.t.k == Ty::AGGR)) {
+    } else if (addr_int(b.t, a.t) && a.t.integer()) {
+      b = conv(r, b, a.t);
+    } else if (addr_int(a.t, b.t) && b.t.integer()) {
+      a = conv(r, a, b.t);
     } else fail_at(r, "type mismatch at %s: %s and %s", zc_name_trimmed(0, op), ty_name(a.t, b1), ty_name(b.t, b2));
   }
   Value* c = nullptr;
@@ -1415,7 +1426,7 @@ void Gen::record(const TqRecord& r) {
       Val v = pop(r);
       Ty t = sym_ty(r, r.v[0]);
       if (v.t != t) {
-        if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || t.k == Ty::ADDR) {
+        if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
           if (t.k != Ty::AGGR) v = conv(r, v, t);
         } else {
           fail_at(r, "type mismatch at STR: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
@@ -1477,7 +1488,7 @@ void Gen::record(const TqRecord& r) {
       } else {
         if (v.t != t) {
           if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
-          } else if (v.lit || t.k == Ty::ADDR) {
+          } else if (v.lit || addr_int(v.t, t)) {
             v = conv(r, v, t);
           } else {
             fail_at(r, "type mismatch at STO: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
