@@ -378,8 +378,19 @@ class Gen {
     }
   }
   void jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true);
-  bool terminated() { return B.GetInsertBlock()->getTerminator() != nullptr; }
-  void dead_block() { B.SetInsertPoint(BasicBlock::Create(C, "dead", F)); }
+  // After an unconditional jump the records up to the next label or case
+  // are never reached: they go into a block of their own, which nothing
+  // enters and which is removed at the end.
+  bool dead_ = false;
+  bool terminated() { return dead_ || B.GetInsertBlock()->getTerminator() != nullptr; }
+  void dead_block() {
+    B.SetInsertPoint(BasicBlock::Create(C, "dead", F));
+    dead_ = true;
+  }
+  void live_at(BasicBlock* bb) {
+    B.SetInsertPoint(bb);
+    dead_ = false;
+  }
   void finish_function();
 };
 
@@ -1129,7 +1140,7 @@ void Gen::jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true) {
   BasicBlock* next = BasicBlock::Create(C, "", F);
   if (on_true) B.CreateCondBr(cond, l.bb, next);
   else B.CreateCondBr(cond, next, l.bb);
-  B.SetInsertPoint(next);
+  B.SetInsertPoint(next);  // dead code stays dead
 }
 
 // The few built-ins that the code uses: "_alloca" and "__memcpy" inline,
@@ -1248,6 +1259,7 @@ void Gen::translate(int p) {
   slots_.clear();
   switches_.clear();
   frame_ = host_frame_ = result_slot_ = entry_index_ = nullptr;
+  dead_ = false;
   args_.clear();
   pstr_k_ = 0;
   alloca_bb_ = BasicBlock::Create(C, "entry", F);
@@ -1317,7 +1329,7 @@ void Gen::translate(int p) {
         // A later entry point: the code before it has jumped over.
         if (!terminated()) B.CreateUnreachable();
         BasicBlock* e = BasicBlock::Create(C, "entry." + st_.symbols[r.v[0]].name, F);
-        B.SetInsertPoint(e);
+        live_at(e);
         ++entry_k;
       }
       if (dispatch) dispatch->addCase(B.getInt32((uint32_t)entry_k), B.GetInsertBlock());
@@ -1332,7 +1344,8 @@ void Gen::translate(int p) {
   if (!switches_.empty()) fail_at(end, "SWE without ENDS");
   for (auto& [n, l] : labels_)
     if (!l.placed) fail_at(l.first_use, "label %u is used but not placed in this procedure", n);
-  if (!terminated()) B.CreateUnreachable();
+  for (BasicBlock& bb : *F)
+    if (&bb != alloca_bb_ && !bb.getTerminator()) llvm::IRBuilder<>(&bb).CreateUnreachable();
   llvm::IRBuilder<>(alloca_bb_).CreateBr(body);
   // Blocks nobody reaches.
   for (auto it = F->begin(); it != F->end();) {
@@ -1561,7 +1574,7 @@ void Gen::record(const TqRecord& r) {
         l.shape = shape();
       }
       l.placed = true;
-      B.SetInsertPoint(l.bb);
+      live_at(l.bb);
       if (stmt_labels_.count(n)) stack_.clear();
       else reload(l.shape);
       return;
@@ -1616,7 +1629,7 @@ void Gen::record(const TqRecord& r) {
       } else {
         fail_at(r, "CASE of kind %u", kind);
       }
-      B.SetInsertPoint(bb);
+      live_at(bb);
       reload(s.shape);
       return;
     }
@@ -1640,7 +1653,7 @@ void Gen::record(const TqRecord& r) {
         B.CreateBr(s.end);
       }
       llvm::IRBuilder<>(s.test).CreateBr(s.dflt ? s.dflt : s.end);
-      B.SetInsertPoint(s.end);
+      live_at(s.end);
       reload(s.shape);
       return;
     }
