@@ -4,6 +4,11 @@ compiled by tq32.exe at -I 0 and -I 3, linked with cases/NAME.c (and the
 C stubs of stubs.c) by `cc -m32` and run; stdout must equal cases/NAME.out
 at both levels.
 
+With --yf90, cases/NAME.f (where there is one) is compiled by the whole
+compiler instead and linked with the same driver; such a case is skipped
+while the compiler writes no code for it (its object defines no
+procedure).
+
 Lines at the top of the .zc file change what is expected:
   #! exit: N          tq32.exe must exit with N (no object is made)
   #! stderr: TEXT     its standard error must be this one line
@@ -22,6 +27,7 @@ def main():
     ap.add_argument("--zcasm", required=True)
     ap.add_argument("--tq32", required=True)
     ap.add_argument("--runtime", required=True)
+    ap.add_argument("--yf90")
     ap.add_argument("case")
     a = ap.parse_args()
     base = os.path.splitext(a.case)[0]
@@ -36,6 +42,8 @@ def main():
     cc = shutil.which("cc")
     tmp = tempfile.mkdtemp(prefix="yf90-be-")
     try:
+        if a.yf90:
+            return from_source(a, base, name, tmp, cc)
         zc = os.path.join(tmp, name)
         subprocess.run([a.zcasm, a.case, zc], check=True)
         streams = [zc + s for s in (".ZH", ".ZI", ".Z", ".ZS")]
@@ -91,6 +99,48 @@ def main():
         return 0
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def link_and_run(a, base, obj, exe, cc):
+    srcs = [base + ".c", os.path.join(os.path.dirname(a.case), "..", "stubs.c"),
+            os.path.join(a.runtime, "ops", "qvfops.c")]
+    p = subprocess.run([cc, "-m32", "-no-pie", "-msse2", "-mfpmath=sse", "-ffp-contract=off",
+                        "-I", os.path.dirname(os.path.abspath(a.runtime)), "-o", exe] + srcs +
+                       [obj, "-lquadmath", "-lm"], capture_output=True, text=True)
+    if p.returncode != 0:
+        return None, "cc -m32: " + p.stderr
+    p = subprocess.run([exe], capture_output=True, text=True, timeout=20)
+    return p.stdout, None
+
+
+def from_source(a, base, name, tmp, cc):
+    src = base + ".f"
+    if not os.path.exists(src) or cc is None:
+        return 77
+    shutil.copy(src, tmp)
+    outs = []
+    for level in ("-O0", "-O2"):
+        p = subprocess.run([os.path.abspath(a.yf90), "-c", level, name + ".f"], cwd=tmp,
+                           capture_output=True, text=True)
+        obj = os.path.join(tmp, name + ".obj")
+        if not os.path.exists(obj):
+            print("yf90 %s: exit %d\n%s%s" % (level, p.returncode, p.stdout, p.stderr))
+            return 1
+        nm = subprocess.run(["nm", obj], capture_output=True, text=True).stdout
+        if " T " not in nm:
+            return 77  # the compiler writes no code yet
+        out, err = link_and_run(a, base, obj, os.path.join(tmp, name + level), cc)
+        if err:
+            print(err)
+            return 1
+        outs.append(out)
+        os.remove(obj)
+    expected = open(base + ".out").read()
+    for level, out in zip(("-O0", "-O2"), outs):
+        if out != expected:
+            print("yf90 %s gives:\n%s\nexpected:\n%s" % (level, out, expected))
+            return 1
+    return 0
 
 
 if __name__ == "__main__":
