@@ -493,7 +493,14 @@ void Gen::scan_procs() {
       p.entpos.push_back(i);
       proc_of_ent_[id] = open;
       std::vector<uint32_t> params;
-      for (size_t j = i + 1; j < rs.size() && rs[j].opcode == ZC_OP_PSTR; ++j) params.push_back(rs[j].v[0]);
+      // The PSTR records that follow the ENT (hints may stand between).
+      for (size_t j = i + 1; j < rs.size(); ++j) {
+        int op = rs[j].opcode;
+        if (op == ZC_OP_PSTR) params.push_back(rs[j].v[0]);
+        else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
+                 op != ZC_OP_DEF)
+          break;
+      }
       p.params.push_back(params);
     } else if (r.opcode == ZC_OP_END) {
       if (open < 0) fail_at(r, "END without ENT");
