@@ -976,6 +976,33 @@ void Gen::binary(const TqRecord& r) {
       case ZC_OP_DIV: v = cdiv(a.v, b.v); break;
     }
   }
+  if (!v && t.k == Ty::CPX && t.size == 32 && op == ZC_OP_DIV) {
+    // Smith's method on the double-double parts.
+    Ty pt{Ty::FLT, 16};
+    auto dd = [&](const char* f, Value* x, Value* y) { return r16_call(f, {Val{x, pt}, Val{y, pt}}, pt); };
+    auto mag = [&](Value* x) {
+      Value *hi = B.CreateExtractValue(x, {0}), *lo = B.CreateExtractValue(x, {1});
+      Value* zero = llvm::ConstantFP::get(B.getDoubleTy(), 0.0);
+      Value* neg = B.CreateOr(B.CreateFCmpOLT(hi, zero),
+                              B.CreateAnd(B.CreateFCmpOEQ(hi, zero), B.CreateFCmpOLT(lo, zero)));
+      return B.CreateSelect(neg, r16_call("qvf_r16_neg", {Val{x, pt}}, pt), x);
+    };
+    Value *ar = B.CreateExtractValue(a.v, {0}), *ai = B.CreateExtractValue(a.v, {1});
+    Value *br = B.CreateExtractValue(b.v, {0}), *bi = B.CreateExtractValue(b.v, {1});
+    Value* k = r16_call("qvf_r16_cmp", {Val{mag(br), pt}, Val{mag(bi), pt}}, {Ty::INT, 4});
+    Value* big_re = B.CreateOr(B.CreateICmpEQ(k, B.getInt32(0)), B.CreateICmpEQ(k, B.getInt32(1)));
+    Value* r1 = dd("qvf_r16_div", bi, br);
+    Value* d1 = dd("qvf_r16_add", br, dd("qvf_r16_mul", bi, r1));
+    Value* re1 = dd("qvf_r16_div", dd("qvf_r16_add", ar, dd("qvf_r16_mul", ai, r1)), d1);
+    Value* im1 = dd("qvf_r16_div", dd("qvf_r16_sub", ai, dd("qvf_r16_mul", ar, r1)), d1);
+    Value* r2 = dd("qvf_r16_div", br, bi);
+    Value* d2 = dd("qvf_r16_add", bi, dd("qvf_r16_mul", br, r2));
+    Value* re2 = dd("qvf_r16_div", dd("qvf_r16_add", dd("qvf_r16_mul", ar, r2), ai), d2);
+    Value* im2 = dd("qvf_r16_div", dd("qvf_r16_sub", dd("qvf_r16_mul", ai, r2), ar), d2);
+    Value* c = llvm::UndefValue::get(lt(t));
+    c = B.CreateInsertValue(c, B.CreateSelect(big_re, re1, re2), {0});
+    v = B.CreateInsertValue(c, B.CreateSelect(big_re, im1, im2), {1});
+  }
   if (!v && t.k == Ty::CPX && t.size == 32 && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY)) {
     // COMPLEX(32): the double-double parts through the run-time routines.
     Ty pt{Ty::FLT, 16};

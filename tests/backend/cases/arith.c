@@ -8,7 +8,7 @@ c8 cmulf(c8*, c8*), cdivf(c8*, c8*), f_cplx(float*);
 float f_cabs(c8*);
 r16 f_qadd(r16*, r16*);
 typedef struct { r16 re, im; } c32;
-c32 f_zmul(c32*, c32*);
+c32 f_zmul(c32*, c32*), f_zdiv(c32*, c32*);
 r16 f_qabs(r16*);
 int main(void) {
   signed char c = 127;
@@ -33,7 +33,8 @@ int main(void) {
   c8 k = f_cplx(&f);
   printf("(%.1f,%.1f)\n", k.re, k.im);
   c32 za = {{1, 0}, {2, 0}}, zb = {{3, 0}, {-1, 0}}, zm = f_zmul(&za, &zb);
-  printf("(%g,%g)\n", zm.re.hi, zm.im.hi);
+  c32 zq = f_zdiv(&zm, &zb), zr = f_zdiv(&zm, &za);
+  printf("(%g,%g) (%g,%g) (%g,%g)\n", zm.re.hi, zm.im.hi, zq.re.hi, zq.im.hi, zr.re.hi, zr.im.hi);
   r16 nq = {-2.5, -1e-20}, aq = f_qabs(&nq);
   printf("%g %g\n", aq.hi, aq.lo);
   return 0;
