@@ -1361,7 +1361,7 @@ void Gen::translate(int p) {
       if (!stack_.empty()) fail_at(r, "ENT with %zu values on the stack", stack_.size());
       if (i != pr.first) {
         // A later entry point: the code before it has jumped over.
-        if (!terminated()) B.CreateUnreachable();
+        if (!terminated()) fail_at(r, "the code before ENT of symbol %u runs into it", r.v[0]);
         BasicBlock* e = BasicBlock::Create(C, "entry." + st_.symbols[r.v[0]].name, F);
         live_at(e);
         ++entry_k;
@@ -1378,6 +1378,12 @@ void Gen::translate(int p) {
   if (!switches_.empty()) fail_at(end, "SWE without ENDS");
   for (auto& [n, l] : labels_)
     if (!l.placed) fail_at(l.first_use, "label %u is used but not placed in this procedure", n);
+  if (!terminated()) {
+    // The code reaches END: it returns as at RET.
+    TqRecord ret = end;
+    ret.opcode = ZC_OP_RET;
+    record(ret);
+  }
   for (BasicBlock& bb : *F)
     if (&bb != alloca_bb_ && !bb.getTerminator()) llvm::IRBuilder<>(&bb).CreateUnreachable();
   llvm::IRBuilder<>(alloca_bb_).CreateBr(body);
