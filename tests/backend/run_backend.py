@@ -13,6 +13,9 @@ Lines at the top of the .zc file change what is expected:
   #! exit: N          tq32.exe must exit with N (no object is made)
   #! stderr: TEXT     its standard error must be this one line
   #! asm: WORD ...    with -A, the assembler must name these words
+  #! memfile:         the streams also go through shared blocks of 64
+                      bytes (spilling into files), and "tq32.exe -m" must
+                      write the same object as from plain files
 """
 import argparse
 import os
@@ -91,6 +94,19 @@ def main():
                 return 1
             p = subprocess.run([exe], capture_output=True, text=True, timeout=20)
             outs.append(p.stdout)
+        if "memfile" in want:
+            objm = os.path.join(tmp, name + "-m.o")
+            env = dict(os.environ, TMP=tmp)
+            p = subprocess.run([a.zcasm, "-m", a.case, objm, a.tq32], env=env,
+                               capture_output=True, text=True)
+            plain = open(os.path.join(tmp, "%s-0.o" % name), "rb").read()
+            if p.returncode != 0 or not os.path.exists(objm) or open(objm, "rb").read() != plain:
+                print("tq32.exe -m: exit %d, not the same object: %s" % (p.returncode, p.stderr))
+                return 1
+            left = [f for f in os.listdir(tmp) if f.startswith("zcasm")]
+            if left:
+                print("left behind:", left)
+                return 1
         expected = open(base + ".out").read()
         for level, out in zip(("0", "3"), outs):
             if out != expected:

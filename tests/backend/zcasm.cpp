@@ -3,6 +3,10 @@
 // (zcode/zcforms.def), so that the back end's tests need no front end.
 //
 //   zcasm in.zc out      writes out.ZH, out.ZI, out.Z and out.ZS
+//   zcasm -m in.zc object tq32.exe
+//                        writes the streams into blocks of shared memory of
+//                        64 bytes (so that they spill into files in TMP) and
+//                        runs "tq32.exe -m -O object" on them while they exist
 //
 // A line is an opcode name, optionally a form name, and the operands in
 // the order of the form's layout.  An operand is a number (decimal, 0x,
@@ -15,6 +19,10 @@
 // the stream of their kind (tables and literals 0, DATA 1, code 2); the
 // header's nine DEF records are made from the records, and every stream
 // ends with its EOF.  '#' begins a comment.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "zcode/comm.h"
 #include "zcode/zcrec.h"
 
 namespace {
@@ -152,9 +161,36 @@ void put(std::string& s, uint32_t v, int bytes) {
 
 }  // namespace
 
+extern char** environ;
+
+// The streams through the channel layer's shared blocks, and the back end
+// run on them as the compiler runs it.
+int shared_run(const std::string bytes[4], const char* object, const char* tq32) {
+  static char names[4][64];
+  COMM_STREAM* ch[4];
+  for (int s = 0; s < 4; ++s) {
+    snprintf(names[s], sizeof names[s], "zcasm%ld.Z%d", (long)getpid(), s);
+    if (CommTryOpen(names[s], 1, 64, 1, &ch[s]) != 0) {
+      fprintf(stderr, "zcasm: cannot open the shared block of stream %d\n", s);
+      return 1;
+    }
+    CommWrite(bytes[s].data(), (int32_t)bytes[s].size(), ch[s]);
+  }
+  const char* argv[] = {tq32, "-m", "-O", object, names[0], names[1], names[2], names[3], nullptr};
+  pid_t pid;
+  int status = 1;
+  if (posix_spawn(&pid, tq32, nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+      waitpid(pid, &status, 0) != pid)
+    status = 1;
+  for (int s = 0; s < 4; ++s) CommClose(ch[s], 1);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: zcasm in.zc out\n");
+  bool shared = argc == 5 && strcmp(argv[1], "-m") == 0;
+  if (shared) ++argv, --argc;
+  if (argc != 3 && !(shared && argc == 4)) {
+    fprintf(stderr, "usage: zcasm in.zc out | zcasm -m in.zc object tq32.exe\n");
     return 1;
   }
   std::ifstream in(argv[1]);
@@ -256,8 +292,10 @@ int main(int argc, char** argv) {
   }
   streams[0] = head + streams[0];
   static const char* suffix[4] = {".ZH", ".ZI", ".Z", ".ZS"};
+  std::string all[4];
   for (int s = 0; s < 4; ++s) {
-    std::string bytes = s < 3 ? streams[s] : pool;
+    std::string& bytes = all[s];
+    bytes = s < 3 ? streams[s] : pool;
     if (s < 3) {
       put(bytes, 12, 2);
       bytes.push_back((char)ZC_OP_EOF);
@@ -265,6 +303,10 @@ int main(int argc, char** argv) {
       put(bytes, 0, 4);
       put(bytes, 0, 4);
     }
+  }
+  if (shared) return shared_run(all, argv[2], argv[3]);
+  for (int s = 0; s < 4; ++s) {
+    const std::string& bytes = all[s];
     std::string path = std::string(argv[2]) + suffix[s];
     FILE* f = fopen(path.c_str(), "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
