@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "backend/tq32/tqcode.h"
 #include "backend/tq32/tqread.h"
 #include "backend/tq32/tqstore.h"
 
@@ -23,7 +24,7 @@ int usage(const char* what) {
 int run(int argc, char** argv) {
   const char* object = nullptr;
   const char* listing = nullptr;
-  bool shared = false;
+  bool shared = false, optimize = false;
   const char* names[4];
   int nnames = 0;
   for (int i = 1; i < argc; ++i) {
@@ -35,6 +36,7 @@ int run(int argc, char** argv) {
       else if (a[1] == 'A') listing = v;
       else if (strcmp(v, "3") != 0 && strcmp(v, "0") != 0)
         return usage((std::string("-I ") + v + ": the level is 3 or 0").c_str());
+      else optimize = v[0] == '3';
     } else if (strcmp(a, "-m") == 0) {
       shared = true;
     } else if (a[0] == '-' && a[1] != '\0') {
@@ -68,11 +70,20 @@ int run(int argc, char** argv) {
     return 2;
   }
   if (object || listing) {
-    // Code and object generation are not part of this program yet: say so
-    // instead of reporting success without the file.
-    fprintf(stderr, "tq32.exe: cannot write %s: object and assembler output are not built yet\n",
-            object ? object : listing);
-    return 20;
+    TqOutput out;
+    out.object = object;
+    out.listing = listing;
+    out.optimize = optimize;
+    std::string why;
+    TqResult rc = tq_generate(unit, storage, out, &err, &why);
+    if (rc == TQ_BAD_STREAM) {
+      fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
+      return 2;
+    }
+    if (rc == TQ_NO_OUTPUT) {
+      fprintf(stderr, "tq32.exe: %s\n", why.c_str());
+      return 20;
+    }
   }
   return 0;
 }

@@ -82,6 +82,10 @@ int streams_of(int op) {
     case ZC_OP_DATA: return 2;
     case ZC_OP_EOF: return 7;
     case ZC_OP_DEF: case ZC_OP_TEST: case ZC_OP_REC: case ZC_OP_TDEF: return 5;
+    // Debugging types are written on the header stream and in the code.
+    case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_RMEM: case ZC_OP_ENDR: case ZC_OP_FUNC:
+    case ZC_OP_ENDP:
+      return 5;
     default: return 4;
   }
 }
@@ -158,7 +162,7 @@ struct Reader {
   TqUnit* u;
   TqError* err;
   std::vector<bool> sym_seen, sym_ext, lit_seen, typ_seen;
-  uint32_t syms = 0, lits = 0, types = 0, max_syma = 0, max_symb = 0, tests = 0;
+  uint32_t syms = 0, lits = 0, types = 0, max_syma = 0, max_symb = 0, tests = 0, dbg_types = 0;
 
   // The records of stream s up to its EOF, which must be its last.
   bool records(int s, const std::string& b) {
@@ -261,6 +265,7 @@ struct Reader {
           ++tests;
           break;
         default:
+          if (is_dbg_type(r.opcode)) ++dbg_types;
           break;
       }
     }
@@ -268,18 +273,43 @@ struct Reader {
         {syms, h.symbols, "TAB_SYM"},    {types, h.types, "TAB_TYP"},
         {lits, h.literals, "TAB_LIT"},   {max_syma, h.syma, "TAB_ALI_A"},
         {max_symb, h.symb, "TAB_ALI_B"}, {tests, h.dbg_symbols, "TAB_DBG_SYM"}};
-    for (auto& c : checks) {
-      if (c.have != c.count) {
-        // The offset of the DEF record that gave the count.
-        uint32_t at = 0;
-        for (const TqRecord& r : u->records[0])
-          if (r.opcode == ZC_OP_DEF && std::string(zc_name_trimmed(8, r.v[0])) == c.table) {
-            at = r.offset;
-            break;
-          }
-        return fail(err, 0, at, "DEF %s counts %u, the stream has %u", c.table, c.count, c.have);
+    for (auto& c : checks)
+      if (c.have != c.count) return count_differs(c.table, c.count, c.have);
+    return true;
+  }
+
+  // Every record of these kinds takes the next debugging type id.
+  static bool is_dbg_type(int op) {
+    return op == ZC_OP_PRIM || op == ZC_OP_REC || op == ZC_OP_RMEM || op == ZC_OP_ENDR ||
+           op == ZC_OP_TDEF || op == ZC_OP_ARRY || op == ZC_OP_FUNC;
+  }
+
+  // Refused at the DEF record that gave the count.
+  bool count_differs(const char* table, uint32_t count, uint32_t have) {
+    uint32_t at = 0;
+    for (const TqRecord& r : u->records[0])
+      if (r.opcode == ZC_OP_DEF && std::string(zc_name_trimmed(8, r.v[0])) == table) {
+        at = r.offset;
+        break;
       }
+    return fail(err, 0, at, "DEF %s counts %u, the stream has %u", table, count, have);
+  }
+
+  // The counts that stream 2 completes: the debugging types (the code has
+  // some of them), the blocks (BB records) and the procedures: the writer
+  // counts each procedure entry of each unit's dictionary from 1, so one
+  // procedure may count several times; a count of 0 with code is refused.
+  bool code_counts() {
+    const TqHeader& h = u->header;
+    uint32_t blocks = 0, ents = 0;
+    for (const TqRecord& r : u->records[2]) {
+      if (is_dbg_type(r.opcode)) ++dbg_types;
+      if (r.opcode == ZC_OP_BB) ++blocks;
+      if (r.opcode == ZC_OP_ENT) ++ents;
     }
+    if (dbg_types != h.dbg_types) return count_differs("TAB_DBG_TYP", h.dbg_types, dbg_types);
+    if (blocks != h.dbg_blocks) return count_differs("TAB_DBG_BLK", h.dbg_blocks, blocks);
+    if (ents > 0 && h.functions == 0) return count_differs("TAB_FN", h.functions, ents);
     return true;
   }
 
@@ -307,7 +337,7 @@ bool tq_read_streams(const std::string streams[4], TqUnit* unit, TqError* err) {
   unit->pool = streams[3];
   Reader r{unit, err, {}, {}, {}, {}};
   return r.records(0, streams[0]) && r.header() && r.tables() && r.records(1, streams[1]) &&
-         r.records(2, streams[2]) && r.code();
+         r.records(2, streams[2]) && r.code() && r.code_counts();
 }
 
 namespace {

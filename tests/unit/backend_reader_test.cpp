@@ -230,3 +230,53 @@ TEST(TqChannels, SharedBlockAndSpillFile) {
     unsetenv("TMP");
   fs::remove_all(tmpl);
 }
+
+// The counts that the code stream completes: debugging types (PRIM and the
+// other type records, in the header stream or in the code), blocks (BB)
+// and procedures (TAB_FN is never 0 when the code enters a procedure).
+TEST_F(TqReader, DebuggingAndProcedureCounts) {
+  struct {
+    uint32_t fn, dbg_types, blocks;
+    const char* what;
+  } cases[] = {
+      {2, 2, 1, ""},
+      {2, 3, 1, "stream 0 offset 112: DEF TAB_DBG_TYP counts 3, the stream has 2"},
+      {2, 2, 0, "stream 0 offset 128: DEF TAB_DBG_BLK counts 0, the stream has 1"},
+      {0, 2, 1, "stream 0 offset 48: DEF TAB_FN counts 0, the stream has 1"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    uint32_t name = zc_pool_add(1, "f");
+    zc_stream(ZC_HEADER);
+    const uint32_t counts[9][2] = {{ZC_TAB_SYM, 1}, {ZC_TAB_TYP, 0}, {ZC_TAB_LIT, 0},
+                                   {ZC_TAB_FN, c.fn}, {ZC_TAB_ALI_A, 0}, {ZC_TAB_ALI_B, 0},
+                                   {ZC_TAB_DBG_SYM, 0}, {ZC_TAB_DBG_TYP, c.dbg_types},
+                                   {ZC_TAB_DBG_BLK, c.blocks}};
+    for (auto& k : counts) zc_emit_BU3(ZC_OP_DEF, k[0], 0, k[1]);
+    zc_emit_BU4(ZC_OP_PRIM, 1, ZC_DT_INTEGER, 6, 4);
+    zc_emit_BUILD(1, 0, 0, 0, 0, ZC_DT_FUNC, ZC_PT_EXT_EP, 0, 1, name);
+    zc_emit_BU2(ZC_OP_EOF, 0, 0);
+    zc_stream(ZC_POP);
+    zc_stream(ZC_INIT);
+    zc_emit_BU2(ZC_OP_EOF, 0, 0);
+    zc_stream(ZC_POP);
+    zc_stream(ZC_CODE);
+    zc_emit_id(ZC_OP_ENT, 1);
+    zc_emit_BU4(ZC_OP_FUNC, 2, 1, 0, 0);
+    zc_emit_BU2HN(ZC_OP_BB, 1, 1, 1, name);
+    zc_emit_BU0(ZC_OP_RET);
+    zc_emit_id(ZC_OP_END, 1);
+    zc_emit_BU2(ZC_OP_EOF, 0, 0);
+    zc_stream(ZC_POP);
+    std::string s[4] = {bytes(0), bytes(1), bytes(2),
+                        std::string(reinterpret_cast<const char*>(zc_pool), zc_pool_size)};
+    TqUnit u;
+    TqError e;
+    bool ok = tq_read_streams(s, &u, &e);
+    std::string got = ok ? "" : "stream " + std::to_string(e.stream) + " offset " +
+                                    std::to_string(e.offset) + ": " + e.what;
+    EXPECT_EQ(got, c.what);
+  }
+}

@@ -1,0 +1,1872 @@
+// Stream 2 into LLVM functions.  Each ENT ... END of the code stream is one
+// procedure; its records are read in order against a typed stack of values.
+// Values that cross a label are kept in per-depth slots in the frame (the
+// optimizer's mem2reg makes registers of them again), so every path into a
+// label must bring the same stack shape.
+#include "backend/tq32/tqcode.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "llvm/ADT/Triple.h"
+#include "llvm/IR/CFG.h"
+#include "llvm/IR/Constants.h"
+#include "llvm/IR/DIBuilder.h"
+#include "llvm/IR/DerivedTypes.h"
+#include "llvm/IR/Function.h"
+#include "llvm/IR/IRBuilder.h"
+#include "llvm/IR/Intrinsics.h"
+#include "llvm/IR/LLVMContext.h"
+#include "llvm/IR/LegacyPassManager.h"
+#include "llvm/IR/Module.h"
+#include "llvm/IR/Verifier.h"
+#include "llvm/MC/TargetRegistry.h"
+#include "llvm/Passes/PassBuilder.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/TargetSelect.h"
+#include "llvm/Support/raw_ostream.h"
+#include "llvm/Target/TargetMachine.h"
+#include "llvm/Target/TargetOptions.h"
+#include "llvm/Transforms/Utils/Cloning.h"
+#include "zcode/zcrec.h"
+
+namespace {
+
+using llvm::BasicBlock;
+using llvm::Constant;
+using llvm::Function;
+using llvm::Value;
+
+// A stream error at a record: thrown out of the translation.
+struct CodeError {
+  TqError e;
+};
+
+[[noreturn]] void fail_at(const TqRecord& r, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void fail_at(const TqRecord& r, const char* fmt, ...) {
+  char buf[300];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  throw CodeError{{r.stream, r.offset, buf}};
+}
+
+// The type of a stack value.  AGGR values are carried by their address.
+struct Ty {
+  enum K : uint8_t { VOID, INT, UINT, FLT, CPX, ADDR, AGGR } k = VOID;
+  uint32_t size = 0;
+  bool operator==(const Ty& o) const { return k == o.k && (k == ADDR || k == VOID || size == o.size); }
+  bool operator!=(const Ty& o) const { return !(*this == o); }
+  bool integer() const { return k == INT || k == UINT; }
+};
+
+const char* ty_name(const Ty& t, char* buf) {
+  static const char* names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
+  if (t.k == Ty::VOID || t.k == Ty::ADDR) return names[t.k];
+  snprintf(buf, 32, "%s*%u", names[t.k], t.size);
+  return buf;
+}
+
+struct Val {
+  Value* v = nullptr;
+  Ty t;
+  bool lit = false;   // from LDC: takes the other operand's type
+  bool soft = false;  // a status nobody asked for: dropped where it is in the way
+};
+
+// What the code needs of a symbol beyond its storage: the procedure's
+// result type, linkage and internal byte from BUILDE and SYMT.
+struct ProcInfo {
+  Ty result;
+  uint32_t linkage = 0, internal = 1, nargs = 0;
+  bool has_builde = false;
+};
+
+// One ENT ... END of stream 2.
+struct Proc {
+  size_t first = 0, last = 0;  // record indexes of the first ENT and of END
+  std::vector<uint32_t> ents;  // entry symbols in order
+  std::vector<size_t> entpos;
+  std::vector<std::vector<uint32_t>> params;  // PSTR symbols of each entry
+  bool internal = false, fmt_eval = false, is_main = false;
+  int host = -1;            // the host procedure of an internal one
+  bool frame_param = false;  // takes its host's frame as hidden first parameter
+  bool is_host = false;      // its locals live in one frame block
+  Function* body = nullptr;  // the function (a master function with ENTRY points)
+  std::map<uint32_t, uint32_t> frame_off;  // hosts: frame symbol -> offset
+  uint32_t frame_size = 0;
+};
+
+bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
+
+class Gen {
+ public:
+  Gen(const TqUnit& u, const TqStorage& st, llvm::LLVMContext& c, llvm::Module& m)
+      : u_(u), st_(st), C(c), M(m), B(c) {}
+
+  void run();
+
+ private:
+  const TqUnit& u_;
+  const TqStorage& st_;
+  llvm::LLVMContext& C;
+  llvm::Module& M;
+  llvm::IRBuilder<> B;
+
+  std::vector<ProcInfo> pinfo_;                 // by symbol id
+  std::map<uint32_t, Ty> types_;                // SYMT by id
+  std::vector<Constant*> gsym_, glit_;          // addresses of globals by id
+  std::vector<Proc> procs_;
+  std::map<uint32_t, int> proc_of_ent_;         // entry symbol -> procedure
+  std::map<uint32_t, Function*> entry_fn_;      // entry symbol -> exported function
+  std::map<uint32_t, std::set<uint32_t>> owned_;  // owner procedure -> its frame symbols
+
+  // Per procedure.
+  int cur_ = -1;
+  Function* F = nullptr;
+  BasicBlock* alloca_bb_ = nullptr;
+  std::vector<Val> stack_;
+  std::map<uint32_t, Value*> local_;   // symbol -> address in this function
+  Value* frame_ = nullptr;       // this procedure's frame block (hosts)
+  Value* host_frame_ = nullptr;  // the host's frame (internal procedures)
+  Value* result_slot_ = nullptr;
+  Ty result_ty_;
+  Value* entry_index_ = nullptr;  // master functions: which entry was called
+  std::vector<Value*> args_;      // the parameters PSTR takes, by entry
+  size_t pstr_k_ = 0;
+  struct Label {
+    BasicBlock* bb = nullptr;
+    bool placed = false, shaped = false;
+    std::vector<Ty> shape;
+    TqRecord first_use{};
+  };
+  std::map<uint32_t, Label> labels_;
+  // Labels of statements (a LOC follows them): the statement begins with an
+  // empty stack, so what a jump to one leaves is dropped.
+  std::set<uint32_t> stmt_labels_;
+  std::map<std::pair<size_t, llvm::Type*>, Value*> slots_;
+  struct Switch {
+    Val v;
+    BasicBlock* test = nullptr;  // where the next CASE's comparison goes
+    BasicBlock* end = nullptr;
+    BasicBlock* dflt = nullptr;
+    std::vector<Ty> shape;
+  };
+  std::vector<Switch> switches_;
+  // Debugging lines.
+  llvm::DIBuilder* dib_ = nullptr;
+  llvm::DIFile* difile_ = nullptr;
+  llvm::DISubprogram* disp_ = nullptr;
+  llvm::DICompileUnit* dicu_ = nullptr;
+
+  llvm::Type* i8() { return B.getInt8Ty(); }
+  llvm::PointerType* ptr() { return B.getInt8PtrTy(); }
+  llvm::Type* i32() { return B.getInt32Ty(); }
+
+  llvm::Type* dd() { return llvm::StructType::get(C, {B.getDoubleTy(), B.getDoubleTy()}); }
+  llvm::Type* lt(const Ty& t) {
+    switch (t.k) {
+      case Ty::VOID: return B.getVoidTy();
+      case Ty::INT: case Ty::UINT: return B.getIntNTy(t.size * 8);
+      case Ty::FLT: return t.size == 4 ? B.getFloatTy() : t.size == 8 ? B.getDoubleTy() : dd();
+      case Ty::CPX: {
+        llvm::Type* p = t.size == 8 ? B.getFloatTy() : t.size == 16 ? B.getDoubleTy() : dd();
+        return llvm::StructType::get(C, {p, p});
+      }
+      case Ty::ADDR: case Ty::AGGR: return ptr();
+    }
+    return ptr();
+  }
+  // The type of a ZC_DT of `size` bytes; VOID when it has no value type.
+  static bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
+    switch (dt) {
+      case ZC_DT_INTEGER: case ZC_DT_UNSIGNED:
+        if (size != 1 && size != 2 && size != 4 && size != 8) return false;
+        *t = {dt == ZC_DT_INTEGER ? Ty::INT : Ty::UINT, size};
+        return true;
+      case ZC_DT_FLOAT:
+        if (size != 4 && size != 8 && size != 16) return false;
+        *t = {Ty::FLT, size};
+        return true;
+      case ZC_DT_COMPLEX:
+        if (size != 8 && size != 16 && size != 32) return false;
+        *t = {Ty::CPX, size};
+        return true;
+      case 2: case 3: case ZC_DT_ADDRESS: case 17: case 18: case 19: case 35:
+        *t = {Ty::ADDR, 4};
+        return true;
+      case ZC_DT_AGGR:
+        *t = {Ty::AGGR, size};
+        return true;
+      case ZC_DT_VOID:
+        *t = {Ty::VOID, 0};
+        return true;
+      default:
+        return false;
+    }
+  }
+  Ty sym_ty(const TqRecord& r, uint32_t id) {
+    const TqSymbol& s = sym(r, id);
+    Ty t;
+    if (s.dt == ZC_DT_FUNC) return {Ty::ADDR, 4};
+    if (!ty_of(s.dt, s.size, &t) || t.k == Ty::VOID)
+      fail_at(r, "symbol %u has no value type (data type %u, %u bytes)", id, s.dt, s.size);
+    return t;
+  }
+  const TqSymbol& sym(const TqRecord& r, uint32_t id) {
+    if (id == 0 || id >= st_.symbols.size() || st_.symbols[id].id == 0)
+      fail_at(r, "symbol %u is not defined", id);
+    return st_.symbols[id];
+  }
+  const TqLiteral& lit(const TqRecord& r, uint32_t id) {
+    if (id == 0 || id >= st_.literals.size() || st_.literals[id].id == 0)
+      fail_at(r, "literal %u is not defined", id);
+    return st_.literals[id];
+  }
+
+  void read_tables();
+  void make_globals();
+  void scan_procs();
+  void declare_functions();
+  Function* function_for(const TqRecord& r, uint32_t id, llvm::FunctionType* ft);
+  llvm::FunctionType* entry_type(int p, size_t k);
+  void translate(int p);
+  void record(const TqRecord& r);
+  void entry_stubs(int p);
+
+  // The stack.
+  // A status nobody asked for is a value like any other until a statement,
+  // a label, a jump or the end of the procedure drops it.
+  Val pop(const TqRecord& r) {
+    if (stack_.empty()) fail_at(r, "stack underflow at %s", zc_name_trimmed(0, r.opcode));
+    Val v = stack_.back();
+    stack_.pop_back();
+    return v;
+  }
+  Val pop_any(const TqRecord& r) {
+    if (stack_.empty()) fail_at(r, "stack underflow at %s", zc_name_trimmed(0, r.opcode));
+    Val v = stack_.back();
+    stack_.pop_back();
+    return v;
+  }
+  void push(Value* v, Ty t, bool lit = false) { stack_.push_back({v, t, lit, false}); }
+  void drop_soft() {
+    while (!stack_.empty() && stack_.back().soft) stack_.pop_back();
+  }
+
+  // Storage.
+  Value* alloca_bytes(uint32_t size, uint32_t align) {
+    llvm::IRBuilder<> A(alloca_bb_, alloca_bb_->begin());
+    auto* a = A.CreateAlloca(llvm::ArrayType::get(i8(), size ? size : 1));
+    a->setAlignment(llvm::Align(align ? align : 1));
+    return A.CreateBitCast(a, ptr());
+  }
+  Value* addr_of(const TqRecord& r, uint32_t id);
+  Value* gep(Value* p, int64_t off) {
+    if (off == 0) return p;
+    return B.CreateGEP(i8(), p, B.getInt32((uint32_t)off));
+  }
+  Value* load(Value* p, const Ty& t) {
+    if (t.k == Ty::AGGR) {
+      // An aggregate value is a copy whose address is carried.
+      Value* tmp = alloca_bytes(t.size, 8);
+      B.CreateMemCpy(tmp, llvm::MaybeAlign(1), p, llvm::MaybeAlign(1), t.size);
+      return tmp;
+    }
+    llvm::Type* ty = lt(t);
+    return B.CreateAlignedLoad(ty, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+  }
+  void store(Value* p, const Val& v, const Ty& t) {
+    if (t.k == Ty::AGGR) {
+      if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
+        // A scalar stored into an aggregate: its bytes.
+        llvm::Type* ty = lt(v.t);
+        B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+        return;
+      }
+      // Never more than the value holds (a shorter literal).
+      uint32_t n = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
+      B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
+      return;
+    }
+    llvm::Type* ty = lt(t);
+    B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+  }
+
+  // Values.
+  Val conv(const TqRecord& r, Val v, const Ty& to);
+  // An address and a 4-byte integer hold the same bits: a store or a
+  // comparison of one with the other needs no CONV.
+  static bool addr_int(const Ty& a, const Ty& b) {
+    auto addr = [](const Ty& t) { return t.k == Ty::ADDR || t.k == Ty::AGGR; };
+    return (addr(a) && b.integer() && b.size == 4) || (a.integer() && a.size == 4 && b.k == Ty::ADDR) ||
+           (addr(a) && b.k == Ty::ADDR);
+  }
+  Value* as_ptr(Value* v) {
+    if (v->getType()->isPointerTy()) return B.CreateBitCast(v, ptr());
+    if (v->getType()->isIntegerTy()) return B.CreateIntToPtr(B.CreateZExtOrTrunc(v, i32()), ptr());
+    return v;
+  }
+  Value* truth(const TqRecord& r, const Val& v) {
+    if (v.t.integer()) return B.CreateICmpNE(v.v, llvm::ConstantInt::get(v.v->getType(), 0));
+    if (v.t.k == Ty::ADDR || v.t.k == Ty::AGGR) return B.CreateIsNotNull(v.v);
+    if (v.t.k == Ty::FLT && v.t.size <= 8) return B.CreateFCmpUNE(v.v, llvm::ConstantFP::get(v.v->getType(), 0.0));
+    char b[32];
+    fail_at(r, "%s condition", ty_name(v.t, b));
+  }
+  void binary(const TqRecord& r);
+  void compare(const TqRecord& r);
+  void unary(const TqRecord& r);
+  Value* idiv(Value* a, Value* b, bool sign, bool rem);
+  Value* cmul(Value* a, Value* b);
+  Value* cdiv(Value* a, Value* b);
+  Value* r16_call(const char* name, std::vector<Val> args, const Ty& res);
+  Value* fp_to_int(Value* x, unsigned bits);
+  void call(const TqRecord& r, bool indirect);
+  bool builtin(const TqRecord& r, const TqSymbol& s, uint32_t n);
+
+  // Control flow.
+  Value* slot(size_t depth, llvm::Type* t) {
+    auto key = std::make_pair(depth, t);
+    auto it = slots_.find(key);
+    if (it != slots_.end()) return it->second;
+    llvm::IRBuilder<> A(alloca_bb_, alloca_bb_->begin());
+    Value* a = A.CreateAlloca(t);
+    slots_[key] = a;
+    return a;
+  }
+  std::vector<Ty> shape() const {
+    std::vector<Ty> s;
+    for (const Val& v : stack_) s.push_back(v.t);
+    return s;
+  }
+  void spill() {
+    for (size_t i = 0; i < stack_.size(); ++i) B.CreateStore(stack_[i].v, slot(i, stack_[i].v->getType()));
+  }
+  void reload(const std::vector<Ty>& sh) {
+    stack_.clear();
+    for (size_t i = 0; i < sh.size(); ++i) {
+      llvm::Type* t = lt(sh[i]);
+      stack_.push_back({B.CreateLoad(t, slot(i, t)), sh[i], false, false});
+    }
+  }
+  Label& label(const TqRecord& r, uint32_t n) {
+    Label& l = labels_[n];
+    if (!l.bb) {
+      l.bb = BasicBlock::Create(C, "L" + std::to_string(n), F);
+      l.first_use = r;
+    }
+    return l;
+  }
+  void check_shape(const TqRecord& r, Label& l, uint32_t n) {
+    if (stmt_labels_.count(n)) return;
+    std::vector<Ty> sh = shape();
+    if (!l.shaped) {
+      l.shaped = true;
+      l.shape = sh;
+    } else if (l.shape != sh) {
+      fail_at(r, "stack shape mismatch at label %u: %zu values here, %zu there", n, sh.size(), l.shape.size());
+    }
+  }
+  void jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true);
+  // After an unconditional jump the records up to the next label or case
+  // are never reached: they go into a block of their own, which nothing
+  // enters and which is removed at the end.
+  bool dead_ = false;
+  bool terminated() { return dead_ || B.GetInsertBlock()->getTerminator() != nullptr; }
+  void dead_block() {
+    B.SetInsertPoint(BasicBlock::Create(C, "dead", F));
+    dead_ = true;
+  }
+  void live_at(BasicBlock* bb) {
+    B.SetInsertPoint(bb);
+    dead_ = false;
+  }
+  void finish_function();
+};
+
+void Gen::read_tables() {
+  pinfo_.assign(st_.symbols.size(), ProcInfo{});
+  for (const TqRecord& r : u_.records[0]) {
+    if (r.opcode == ZC_OP_SYMT) {
+      Ty t;
+      if (!ty_of(r.v[7], r.v[3], &t)) t = {Ty::AGGR, r.v[3]};
+      types_[r.v[0]] = t;
+    }
+  }
+  for (const TqRecord& r : u_.records[0]) {
+    if (r.opcode != ZC_OP_SYM || r.form != ZC_FORM_BUILDE) continue;
+    ProcInfo& p = pinfo_[r.v[0]];
+    p.has_builde = true;
+    p.linkage = r.v[3];
+    p.internal = r.v[4];
+    p.nargs = r.v[5];
+    if (r.v[1] != 0) {
+      auto it = types_.find(r.v[1]);
+      if (it == types_.end()) fail_at(r, "type %u of symbol %u is not defined", r.v[1], r.v[0]);
+      p.result = it->second;
+      if (p.result.k == Ty::AGGR) fail_at(r, "procedure %u returns an aggregate", r.v[0]);
+    }
+  }
+}
+
+void Gen::make_globals() {
+  gsym_.assign(st_.symbols.size(), nullptr);
+  glit_.assign(st_.literals.size(), nullptr);
+  // Global names first, so that data local to the object never takes one.
+  std::vector<const TqSymbol*> order;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TqSymbol& s : st_.symbols)
+      if ((s.place == TQ_INTERNAL) == (pass == 1)) order.push_back(&s);
+  for (const TqSymbol* sp : order) {
+    const TqSymbol& s = *sp;
+    if (s.id == 0 || s.dt == ZC_DT_FUNC) continue;
+    if (s.place != TQ_INTERNAL && s.place != TQ_DEFINED && s.place != TQ_COMMON && s.place != TQ_EXTERNAL)
+      continue;
+    auto* at = llvm::ArrayType::get(i8(), s.size);
+    llvm::GlobalValue::LinkageTypes link = llvm::GlobalValue::ExternalLinkage;
+    Constant* init = nullptr;
+    if (s.place != TQ_EXTERNAL) {
+      std::string img = tq_object_image(st_, s.id);
+      bool zero = img.find_first_not_of('\0') == std::string::npos;
+      init = zero ? Constant::getNullValue(at)
+                  : llvm::ConstantDataArray::getRaw(img, s.size, i8());
+      if (s.place == TQ_INTERNAL) link = llvm::GlobalValue::InternalLinkage;
+      else if (s.place == TQ_COMMON && !s.has_data) link = llvm::GlobalValue::CommonLinkage;
+      if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);
+    }
+    auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);
+    g->setAlignment(llvm::Align(tq_alignment(s)));
+    gsym_[s.id] = llvm::ConstantExpr::getBitCast(g, ptr());
+  }
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.place != TQ_INSIDE || s.base == s.id || !gsym_[s.base]) continue;
+    gsym_[s.id] = llvm::ConstantExpr::getGetElementPtr(i8(), gsym_[s.base], B.getInt32(s.base_offset));
+  }
+  for (const TqLiteral& l : st_.literals) {
+    if (l.id == 0) continue;
+    auto* at = llvm::ArrayType::get(i8(), l.bytes.size());
+    auto* init = llvm::ConstantDataArray::getRaw(l.bytes, l.bytes.size(), i8());
+    auto* g = new llvm::GlobalVariable(M, at, !l.writable, llvm::GlobalValue::PrivateLinkage, init,
+                                       "lit." + std::to_string(l.id));
+    if (!l.writable) g->setUnnamedAddr(llvm::GlobalValue::UnnamedAddr::Global);
+    Ty t;
+    uint32_t a = ty_of(l.dt, l.length, &t) && t.k != Ty::AGGR && t.k != Ty::CPX ? l.length : 4;
+    if (t.k == Ty::CPX) a = l.length / 2;
+    g->setAlignment(llvm::Align(a > 8 ? 8 : a ? a : 1));
+    glit_[l.id] = llvm::ConstantExpr::getBitCast(g, ptr());
+  }
+}
+
+// Groups stream 2 into procedures and finds hosts and frames.
+void Gen::scan_procs() {
+  const auto& rs = u_.records[2];
+  int open = -1;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode == ZC_OP_ENT) {
+      uint32_t id = r.v[0];
+      const TqSymbol& s = sym(r, id);
+      if (s.dt != ZC_DT_FUNC) fail_at(r, "ENT of symbol %u, which is not a procedure", id);
+      if (proc_of_ent_.count(id)) fail_at(r, "procedure %u entered twice", id);
+      if (open < 0) {
+        procs_.push_back(Proc{});
+        open = (int)procs_.size() - 1;
+        procs_[open].first = i;
+        procs_[open].internal = pinfo_[id].internal == 2;
+        procs_[open].fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
+        procs_[open].is_main = s.name == "main";
+      } else if (!stack_.empty()) {
+        fail_at(r, "ENT inside an expression");
+      }
+      Proc& p = procs_[open];
+      p.ents.push_back(id);
+      p.entpos.push_back(i);
+      proc_of_ent_[id] = open;
+      std::vector<uint32_t> params;
+      // The PSTR records that follow the ENT (hints may stand between).
+      for (size_t j = i + 1; j < rs.size(); ++j) {
+        int op = rs[j].opcode;
+        if (op == ZC_OP_PSTR) params.push_back(rs[j].v[0]);
+        else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
+                 op != ZC_OP_DEF)
+          break;
+      }
+      p.params.push_back(params);
+    } else if (r.opcode == ZC_OP_END) {
+      if (open < 0) fail_at(r, "END without ENT");
+      if (r.v[0] != procs_[open].ents[0])
+        fail_at(r, "END of symbol %u in the procedure of symbol %u", r.v[0], procs_[open].ents[0]);
+      procs_[open].last = i;
+      open = -1;
+    } else if (open < 0) {
+      switch (r.opcode) {
+        case ZC_OP_BGN: case ZC_OP_LOC: case ZC_OP_DEF: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB:
+        case ZC_OP_ENDP: case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM:
+        case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC: case ZC_OP_LEX: case ZC_OP_PALI:
+        case ZC_OP_RND:
+          break;
+        default:
+          fail_at(r, "%s outside ENT ... END", zc_name_trimmed(0, r.opcode));
+      }
+    }
+  }
+  if (open >= 0) {
+    TqRecord end{2, 0, 0, 0, 0, {}, 0};
+    end.offset = rs.empty() ? 0 : rs.back().offset + rs.back().length;
+    fail_at(end, "the procedure of symbol %u has no END", procs_[open].ents[0]);
+  }
+  // Hosts: the nearest procedure before that is not internal.
+  int host = -1;
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    if (!procs_[p].internal) {
+      host = (int)p;
+      continue;
+    }
+    procs_[p].host = host;
+  }
+  // Frame symbols: automatic data and address slots of each procedure.
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC) continue;
+    if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
+    auto it = proc_of_ent_.find(s.owner);
+    if (it != proc_of_ent_.end()) owned_[(uint32_t)it->second].insert(s.id);
+  }
+  // An internal procedure that reaches its host's data takes the host's
+  // frame; "__getstack" and format functions need the frame too.
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      const TqRecord& r = rs[i];
+      if (r.opcode == ZC_OP_CUP && r.v[0] < st_.symbols.size() && st_.symbols[r.v[0]].name == "__getstack")
+        pr.is_host = true;
+      if (!pr.internal || pr.host < 0 || r.form != ZC_FORM_BUDR0 || r.opcode == ZC_OP_LDC ||
+          r.opcode == ZC_OP_LCA || r.opcode == ZC_OP_ENT || r.opcode == ZC_OP_END)
+        continue;
+      uint32_t id = r.v[0];
+      if (id < st_.symbols.size() && owned_[(uint32_t)pr.host].count(id)) {
+        pr.frame_param = !pr.fmt_eval;
+        procs_[pr.host].is_host = true;
+      }
+    }
+    if (pr.fmt_eval && pr.host >= 0) procs_[pr.host].is_host = true;
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    if (!pr.is_host) continue;
+    uint32_t off = 0;
+    for (uint32_t id : owned_[(uint32_t)p]) {
+      const TqSymbol& s = st_.symbols[id];
+      uint32_t a = tq_alignment(s);
+      off = (off + a - 1) / a * a;
+      pr.frame_off[id] = off;
+      off += s.size ? s.size : 1;
+    }
+    pr.frame_size = off;
+  }
+}
+
+// The exported function of entry k of procedure p: a hidden result pointer
+// for COMPLEX and REAL(16) results, the host's frame, then the parameters.
+llvm::FunctionType* Gen::entry_type(int p, size_t k) {
+  const Proc& pr = procs_[p];
+  if (pr.is_main && pr.ents.size() == 1)
+    return llvm::FunctionType::get(i32(), {i32(), ptr()->getPointerTo()}, false);
+  const ProcInfo& info = pinfo_[pr.ents[k]];
+  std::vector<llvm::Type*> ps;
+  llvm::Type* res = lt(info.result);
+  if (sret_type(info.result)) {
+    ps.push_back(res->getPointerTo());
+    res = B.getVoidTy();
+  }
+  if (pr.frame_param) ps.push_back(ptr());
+  TqRecord none{2, (uint32_t)0, 0, 0, 0, {}, 0};
+  none.offset = u_.records[2][pr.entpos[k]].offset;
+  for (uint32_t s : pr.params[k]) ps.push_back(lt(sym_ty(none, s)));
+  return llvm::FunctionType::get(res, ps, false);
+}
+
+void Gen::declare_functions() {
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    for (size_t k = 0; k < pr.ents.size(); ++k) {
+      const TqSymbol& s = st_.symbols[pr.ents[k]];
+      llvm::FunctionType* ft = entry_type((int)p, k);
+      bool local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
+      Function* f = Function::Create(ft, local ? Function::InternalLinkage : Function::ExternalLinkage,
+                                     s.name, M);
+      if (f->getName() != s.name && !local) {
+        // An earlier declaration of the same name (a call met first).
+        llvm::GlobalValue* old = M.getNamedValue(s.name);
+        if (!llvm::isa<Function>(old) && !old->hasLocalLinkage())
+          fail_at(u_.records[2][pr.entpos[k]], "%s is the name of a procedure and of data", s.name.c_str());
+        if (llvm::isa<Function>(old)) {
+          f->takeName(old);
+          old->replaceAllUsesWith(llvm::ConstantExpr::getBitCast(f, old->getType()));
+          old->eraseFromParent();
+        } else {
+          // Data local to the object gives its name up to the procedure.
+          old->setName(s.name + ".data");
+          f->setName(s.name);
+        }
+      }
+      if (sret_type(pinfo_[pr.ents[k]].result))
+        f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(pinfo_[pr.ents[k]].result)));
+      f->addFnAttr(llvm::Attribute::NoUnwind);
+      f->addFnAttr("frame-pointer", "all");
+      entry_fn_[pr.ents[k]] = f;
+    }
+    if (pr.ents.size() == 1) {
+      pr.body = entry_fn_[pr.ents[0]];
+    } else {
+      // A master function: the entry's index, its result's place, the
+      // host's frame, then as many addresses as the longest entry takes.
+      size_t n = 0;
+      for (auto& ps : pr.params) n = std::max(n, ps.size());
+      std::vector<llvm::Type*> ps = {i32(), ptr()};
+      if (pr.frame_param) ps.push_back(ptr());
+      for (size_t i = 0; i < n; ++i) ps.push_back(ptr());
+      pr.body = Function::Create(llvm::FunctionType::get(B.getVoidTy(), ps, false), Function::InternalLinkage,
+                                 st_.symbols[pr.ents[0]].name + ".master", M);
+      pr.body->addFnAttr(llvm::Attribute::NoUnwind);
+      pr.body->addFnAttr("frame-pointer", "all");
+    }
+  }
+}
+
+Function* Gen::function_for(const TqRecord& r, uint32_t id, llvm::FunctionType* ft) {
+  auto it = entry_fn_.find(id);
+  if (it != entry_fn_.end()) return it->second;
+  const TqSymbol& s = sym(r, id);
+  if (llvm::GlobalValue* g = M.getNamedValue(s.name)) {
+    if (auto* f = llvm::dyn_cast<Function>(g)) return f;
+    if (!g->hasLocalLinkage()) fail_at(r, "procedure %s is also a data object", s.name.c_str());
+    g->setName(s.name + ".data");
+  }
+  Function* f = Function::Create(ft, Function::ExternalLinkage, s.name, M);
+  entry_fn_[id] = f;
+  return f;
+}
+
+Value* Gen::addr_of(const TqRecord& r, uint32_t id) {
+  const TqSymbol& s = sym(r, id);
+  if (s.dt == ZC_DT_FUNC) {
+    auto pe = proc_of_ent_.find(id);
+    if (pe != proc_of_ent_.end() && procs_[pe->second].frame_param)
+      fail_at(r, "the address of %s, which needs its host's frame, is not supported", s.name.c_str());
+    auto it = entry_fn_.find(id);
+    Function* f = it != entry_fn_.end() ? it->second
+                                        : function_for(r, id, llvm::FunctionType::get(B.getVoidTy(), false));
+    return llvm::ConstantExpr::getBitCast(f, ptr());
+  }
+  if (gsym_[id]) return gsym_[id];
+  auto found = local_.find(id);
+  if (found != local_.end()) return found->second;
+  Value* a = nullptr;
+  llvm::IRBuilder<> A(alloca_bb_);  // addresses are made once, in the entry block
+  if (s.place == TQ_INSIDE && s.base != id) {
+    // A place inside a frame object, or inside a based object without
+    // storage of its own (which gets a hidden slot).
+    Value* base = addr_of(r, s.base);
+    a = A.CreateGEP(i8(), base, B.getInt32(s.base_offset));
+  } else {
+    auto po = proc_of_ent_.find(s.owner);
+    int owner = po == proc_of_ent_.end() ? -1 : po->second;
+    const Proc& pr = procs_[cur_];
+    if (owner >= 0 && owner != cur_ && owner == pr.host && procs_[owner].frame_off.count(id)) {
+      if (!host_frame_) fail_at(r, "symbol %u of the host reached without its frame", id);
+      a = A.CreateGEP(i8(), host_frame_, B.getInt32(procs_[owner].frame_off.at(id)));
+    } else if (owner == cur_ && frame_ && pr.frame_off.count(id)) {
+      a = A.CreateGEP(i8(), frame_, B.getInt32(pr.frame_off.at(id)));
+    } else {
+      a = alloca_bytes(s.size, tq_alignment(s));
+    }
+  }
+  local_[id] = a;
+  return a;
+}
+
+}  // namespace
+
+namespace {
+
+// Float to integer toward zero; a NaN or a value outside the 32-bit range
+// gives the most negative integer, as the i386 conversion instruction does
+// (narrower results are that value truncated, wider ones range-checked the
+// same way at their own width).
+Value* Gen::fp_to_int(Value* x, unsigned bits) {
+  unsigned w = bits < 32 ? 32 : bits;
+  llvm::Type* it = B.getIntNTy(w);
+  double lim = w == 32 ? 2147483648.0 : 9223372036854775808.0;
+  llvm::Type* ft = x->getType();
+  Value* in = B.CreateAnd(B.CreateFCmpOGE(x, llvm::ConstantFP::get(ft, -lim)),
+                          B.CreateFCmpOLT(x, llvm::ConstantFP::get(ft, lim)));
+  Value* safe = B.CreateSelect(in, x, llvm::ConstantFP::get(ft, 0.0));
+  Value* v = B.CreateSelect(in, B.CreateFPToSI(safe, it),
+                            llvm::ConstantInt::get(it, llvm::APInt::getSignedMinValue(w)));
+  return bits < 32 ? B.CreateTrunc(v, B.getIntNTy(bits)) : v;
+}
+
+// A double-double routine of the run-time library: operands by address,
+// the result returned (REAL(16) through a hidden pointer).
+Value* Gen::r16_call(const char* name, std::vector<Val> args, const Ty& res) {
+  std::vector<llvm::Type*> ps;
+  std::vector<Value*> as;
+  bool sret = sret_type(res);
+  Value* out = nullptr;
+  if (sret) {
+    out = alloca_bytes(16, 8);
+    ps.push_back(lt(res)->getPointerTo());
+    as.push_back(B.CreateBitCast(out, lt(res)->getPointerTo()));
+  }
+  for (Val& a : args) {
+    Value* p = alloca_bytes(a.t.size, 8);
+    store(p, a, a.t);
+    ps.push_back(ptr());
+    as.push_back(p);
+  }
+  auto* ft = llvm::FunctionType::get(sret ? B.getVoidTy() : lt(res), ps, false);
+  llvm::FunctionCallee f = M.getOrInsertFunction(name, ft);
+  if (auto* fn = llvm::dyn_cast<Function>(f.getCallee()); fn && sret && !fn->hasParamAttribute(0, llvm::Attribute::StructRet))
+    fn->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(res)));
+  llvm::CallInst* c = B.CreateCall(f, as);
+  if (sret) {
+    c->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(res)));
+    return load(out, res);
+  }
+  return c;
+}
+
+Val Gen::conv(const TqRecord& r, Val v, const Ty& to) {
+  const Ty& from = v.t;
+  char b1[32], b2[32];
+  auto bad = [&]() { fail_at(r, "no conversion of %s to %s", ty_name(from, b1), ty_name(to, b2)); };
+  if (from == to) {
+    v.t = to;
+    v.lit = false;
+    return v;
+  }
+  Value* x = v.v;
+  Value* out = nullptr;
+  auto part = [&](Value* c, unsigned i) { return B.CreateExtractValue(c, {i}); };
+  auto make_cpx = [&](Value* re, Value* im, const Ty& t) {
+    Value* c = llvm::UndefValue::get(lt(t));
+    c = B.CreateInsertValue(c, re, {0});
+    return B.CreateInsertValue(c, im, {1});
+  };
+  if (from.integer() && to.integer()) {
+    out = from.k == Ty::UINT ? B.CreateZExtOrTrunc(x, lt(to)) : B.CreateSExtOrTrunc(x, lt(to));
+  } else if (from.integer() && to.k == Ty::ADDR) {
+    out = B.CreateIntToPtr(B.CreateZExtOrTrunc(x, i32()), ptr());
+  } else if ((from.k == Ty::ADDR || from.k == Ty::AGGR) && to.integer()) {
+    out = B.CreateZExtOrTrunc(B.CreatePtrToInt(x, i32()), lt(to));
+  } else if (from.k == Ty::AGGR && to.k == Ty::ADDR) {
+    out = x;
+  } else if (from.integer() && to.k == Ty::FLT) {
+    if (to.size == 16) {
+      Val w = conv(r, v, {Ty::INT, 8});
+      out = r16_call("qvf_r16_from_i8", {w}, to);
+    } else {
+      out = from.k == Ty::UINT ? B.CreateUIToFP(x, lt(to)) : B.CreateSIToFP(x, lt(to));
+    }
+  } else if (from.k == Ty::FLT && to.integer()) {
+    if (from.size == 16) {
+      Val w{r16_call("qvf_r16_to_i8", {v}, {Ty::INT, 8}), {Ty::INT, 8}};
+      if (to.size == 8) out = w.v;
+      else {
+        // As the 32-bit conversion does: out of its range the most negative.
+        Value* in = B.CreateAnd(B.CreateICmpSGE(w.v, B.getInt64(INT32_MIN)), B.CreateICmpSLE(w.v, B.getInt64(INT32_MAX)));
+        out = B.CreateSelect(in, B.CreateTrunc(w.v, i32()), B.getInt32((uint32_t)INT32_MIN));
+        out = B.CreateSExtOrTrunc(out, lt(to));
+      }
+    } else {
+      out = fp_to_int(x, to.size * 8);
+    }
+  } else if (from.k == Ty::FLT && to.k == Ty::FLT) {
+    if (from.size == 16) {
+      out = r16_call(to.size == 8 ? "qvf_r16_to_r8" : "qvf_r16_to_r4", {v}, to);
+    } else if (to.size == 16) {
+      Val d = conv(r, v, {Ty::FLT, 8});
+      out = r16_call("qvf_r16_from_r8", {d}, to);
+    } else {
+      out = to.size > from.size ? B.CreateFPExt(x, lt(to)) : B.CreateFPTrunc(x, lt(to));
+    }
+  } else if (to.k == Ty::CPX && (from.integer() || from.k == Ty::FLT)) {
+    Ty pt{Ty::FLT, to.size / 2};
+    Val re = conv(r, v, pt);
+    Value* zero = pt.size == 16 ? Constant::getNullValue(dd()) : llvm::ConstantFP::get(lt(pt), 0.0);
+    out = make_cpx(re.v, zero, to);
+  } else if (from.k == Ty::CPX && (to.integer() || to.k == Ty::FLT)) {
+    Ty pt{Ty::FLT, from.size / 2};
+    out = conv(r, {part(x, 0), pt}, to).v;
+  } else if (from.k == Ty::CPX && to.k == Ty::CPX) {
+    Ty pf{Ty::FLT, from.size / 2}, pto{Ty::FLT, to.size / 2};
+    out = make_cpx(conv(r, {part(x, 0), pf}, pto).v, conv(r, {part(x, 1), pf}, pto).v, to);
+  } else {
+    bad();
+  }
+  return {out, to, false, false};
+}
+
+Value* Gen::idiv(Value* a, Value* b, bool sign, bool rem) {
+  // A zero divisor gives 0; the most negative value divided by -1 wraps.
+  llvm::Type* t = a->getType();
+  Value* zero = llvm::ConstantInt::get(t, 0);
+  Value* one = llvm::ConstantInt::get(t, 1);
+  Value* isz = B.CreateICmpEQ(b, zero);
+  Value* ism1 = sign ? B.CreateICmpEQ(b, llvm::ConstantInt::getSigned(t, -1)) : B.getFalse();
+  Value* safe = B.CreateSelect(B.CreateOr(isz, ism1), one, b);
+  Value* q = sign ? (rem ? B.CreateSRem(a, safe) : B.CreateSDiv(a, safe))
+                  : (rem ? B.CreateURem(a, safe) : B.CreateUDiv(a, safe));
+  if (sign) q = B.CreateSelect(ism1, rem ? zero : B.CreateSub(zero, a), q);
+  return B.CreateSelect(isz, zero, q);
+}
+
+Value* Gen::cmul(Value* a, Value* b) {
+  Value *ar = B.CreateExtractValue(a, {0}), *ai = B.CreateExtractValue(a, {1});
+  Value *br = B.CreateExtractValue(b, {0}), *bi = B.CreateExtractValue(b, {1});
+  Value* re = B.CreateFSub(B.CreateFMul(ar, br), B.CreateFMul(ai, bi));
+  Value* im = B.CreateFAdd(B.CreateFMul(ar, bi), B.CreateFMul(ai, br));
+  Value* c = llvm::UndefValue::get(a->getType());
+  return B.CreateInsertValue(B.CreateInsertValue(c, re, {0}), im, {1});
+}
+
+// Smith's method: the larger part of the divisor scales the other.
+Value* Gen::cdiv(Value* a, Value* b) {
+  Value *ar = B.CreateExtractValue(a, {0}), *ai = B.CreateExtractValue(a, {1});
+  Value *br = B.CreateExtractValue(b, {0}), *bi = B.CreateExtractValue(b, {1});
+  llvm::Type* ft = ar->getType();
+  Function* fabs = llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::fabs, {ft});
+  Value* big_re = B.CreateFCmpOGE(B.CreateCall(fabs, {br}), B.CreateCall(fabs, {bi}));
+  // |br| >= |bi|: r = bi/br, d = br + bi*r, re = (ar + ai*r)/d, im = (ai - ar*r)/d
+  Value* r1 = B.CreateFDiv(bi, br);
+  Value* d1 = B.CreateFAdd(br, B.CreateFMul(bi, r1));
+  Value* re1 = B.CreateFDiv(B.CreateFAdd(ar, B.CreateFMul(ai, r1)), d1);
+  Value* im1 = B.CreateFDiv(B.CreateFSub(ai, B.CreateFMul(ar, r1)), d1);
+  // otherwise: r = br/bi, d = bi + br*r, re = (ar*r + ai)/d, im = (ai*r - ar)/d
+  Value* r2 = B.CreateFDiv(br, bi);
+  Value* d2 = B.CreateFAdd(bi, B.CreateFMul(br, r2));
+  Value* re2 = B.CreateFDiv(B.CreateFAdd(B.CreateFMul(ar, r2), ai), d2);
+  Value* im2 = B.CreateFDiv(B.CreateFSub(B.CreateFMul(ai, r2), ar), d2);
+  Value* c = llvm::UndefValue::get(a->getType());
+  c = B.CreateInsertValue(c, B.CreateSelect(big_re, re1, re2), {0});
+  return B.CreateInsertValue(c, B.CreateSelect(big_re, im1, im2), {1});
+}
+
+void Gen::binary(const TqRecord& r) {
+  Val b = pop(r), a = pop(r);
+  int op = r.opcode;
+  char b1[32], b2[32];
+  // Addresses: ADDA/SUBA add or take away bytes; SUB of two addresses
+  // gives the bytes between them.
+  if (op == ZC_OP_ADDA || op == ZC_OP_SUBA) {
+    if (a.t.k != Ty::ADDR && a.t.k != Ty::AGGR) {
+      if (op == ZC_OP_ADDA && (b.t.k == Ty::ADDR || b.t.k == Ty::AGGR)) std::swap(a, b);
+      else if (a.t.integer()) a = conv(r, a, {Ty::ADDR, 4});
+      else fail_at(r, "%s of %s", zc_name_trimmed(0, op), ty_name(a.t, b1));
+    }
+    if (!b.t.integer()) fail_at(r, "%s of %s bytes", zc_name_trimmed(0, op), ty_name(b.t, b1));
+    Value* n = b.t.k == Ty::UINT ? B.CreateZExtOrTrunc(b.v, i32()) : B.CreateSExtOrTrunc(b.v, i32());
+    if (op == ZC_OP_SUBA) n = B.CreateNeg(n);
+    push(B.CreateGEP(i8(), a.v, n), {Ty::ADDR, 4});
+    return;
+  }
+  bool aa = a.t.k == Ty::ADDR || a.t.k == Ty::AGGR, ba = b.t.k == Ty::ADDR || b.t.k == Ty::AGGR;
+  if (aa || ba) {
+    if (op == ZC_OP_SUB && aa && ba) {
+      push(B.CreateSub(B.CreatePtrToInt(a.v, i32()), B.CreatePtrToInt(b.v, i32())), {Ty::INT, 4});
+      return;
+    }
+    if ((op == ZC_OP_ADD || op == ZC_OP_SUB) && aa && b.t.integer()) {
+      Value* n = B.CreateSExtOrTrunc(b.v, i32());
+      if (op == ZC_OP_SUB) n = B.CreateNeg(n);
+      push(B.CreateGEP(i8(), a.v, n), {Ty::ADDR, 4});
+      return;
+    }
+    if (op == ZC_OP_ADD && ba && a.t.integer()) {
+      push(B.CreateGEP(i8(), b.v, B.CreateSExtOrTrunc(a.v, i32())), {Ty::ADDR, 4});
+      return;
+    }
+    // Bit operations on addresses work on their integer value.
+    if (op == ZC_OP_ANDI || op == ZC_OP_ORI || op == ZC_OP_XORI) {
+      if (aa) a = conv(r, a, {Ty::INT, 4});
+      if (ba) b = conv(r, b, {Ty::INT, 4});
+      aa = ba = false;
+    } else {
+      fail_at(r, "%s of %s and %s", zc_name_trimmed(0, op), ty_name(a.t, b1), ty_name(b.t, b2));
+    }
+  }
+  bool shift = op == ZC_OP_SLA || op == ZC_OP_SRA || op == ZC_OP_SLL || op == ZC_OP_SRL;
+  if (shift) {
+    if (!a.t.integer() || !b.t.integer())
+      fail_at(r, "%s of %s by %s", zc_name_trimmed(0, op), ty_name(a.t, b1), ty_name(b.t, b2));
+    unsigned w = a.t.size * 8;
+    llvm::Type* t = lt(a.t);
+    Value* n = B.CreateZExtOrTrunc(b.v, B.getInt64Ty());
+    if (b.t.k == Ty::INT) n = B.CreateSExtOrTrunc(b.v, B.getInt64Ty());
+    Value* wide = B.CreateICmpUGE(n, B.getInt64(w));
+    Value* cnt = B.CreateTrunc(B.CreateSelect(wide, B.getInt64(0), n), t);
+    Value* v;
+    if (op == ZC_OP_SRA) {
+      // Width or more: the sign in every bit.
+      cnt = B.CreateSelect(wide, llvm::ConstantInt::get(t, w - 1), cnt);
+      v = B.CreateAShr(a.v, cnt);
+    } else {
+      v = op == ZC_OP_SRL ? B.CreateLShr(a.v, cnt) : B.CreateShl(a.v, cnt);
+      v = B.CreateSelect(wide, llvm::ConstantInt::get(t, 0), v);
+    }
+    push(v, a.t);
+    return;
+  }
+  if (a.t != b.t) {
+    // A literal operand takes the other operand's type.
+    if (b.lit && !a.lit) b = conv(r, b, a.t);
+    else if (a.lit && !b.lit) a = conv(r, a, b.t);
+    else if (a.lit && b.lit) b = conv(r, b, a.t);
+    else fail_at(r, "type mismatch at %s: %s and %s", zc_name_trimmed(0, op), ty_name(a.t, b1), ty_name(b.t, b2));
+  }
+  const Ty t = a.t;
+  Value* v = nullptr;
+  if (t.integer()) {
+    bool s = t.k == Ty::INT;
+    switch (op) {
+      case ZC_OP_ADD: v = B.CreateAdd(a.v, b.v); break;
+      case ZC_OP_SUB: v = B.CreateSub(a.v, b.v); break;
+      case ZC_OP_MPY: v = B.CreateMul(a.v, b.v); break;
+      case ZC_OP_DIV: v = idiv(a.v, b.v, s, false); break;
+      case ZC_OP_MOD: v = idiv(a.v, b.v, s, true); break;
+      case ZC_OP_ANDI: v = B.CreateAnd(a.v, b.v); break;
+      case ZC_OP_ORI: v = B.CreateOr(a.v, b.v); break;
+      case ZC_OP_XORI: v = B.CreateXor(a.v, b.v); break;
+    }
+  } else if (t.k == Ty::FLT && t.size <= 8) {
+    switch (op) {
+      case ZC_OP_ADD: v = B.CreateFAdd(a.v, b.v); break;
+      case ZC_OP_SUB: v = B.CreateFSub(a.v, b.v); break;
+      case ZC_OP_MPY: v = B.CreateFMul(a.v, b.v); break;
+      case ZC_OP_DIV: v = B.CreateFDiv(a.v, b.v); break;
+      case ZC_OP_MOD: v = B.CreateFRem(a.v, b.v); break;
+    }
+  } else if (t.k == Ty::FLT) {
+    switch (op) {
+      case ZC_OP_ADD: v = r16_call("qvf_r16_add", {a, b}, t); break;
+      case ZC_OP_SUB: v = r16_call("qvf_r16_sub", {a, b}, t); break;
+      case ZC_OP_MPY: v = r16_call("qvf_r16_mul", {a, b}, t); break;
+      case ZC_OP_DIV: v = r16_call("qvf_r16_div", {a, b}, t); break;
+    }
+  } else if (t.k == Ty::CPX && t.size <= 16) {
+    auto parts = [&](auto fn) {
+      Value* c = llvm::UndefValue::get(lt(t));
+      c = B.CreateInsertValue(c, fn(B.CreateExtractValue(a.v, {0}), B.CreateExtractValue(b.v, {0})), {0});
+      return B.CreateInsertValue(c, fn(B.CreateExtractValue(a.v, {1}), B.CreateExtractValue(b.v, {1})), {1});
+    };
+    switch (op) {
+      case ZC_OP_ADD: v = parts([&](Value* x, Value* y) { return B.CreateFAdd(x, y); }); break;
+      case ZC_OP_SUB: v = parts([&](Value* x, Value* y) { return B.CreateFSub(x, y); }); break;
+      case ZC_OP_MPY: v = cmul(a.v, b.v); break;
+      case ZC_OP_DIV: v = cdiv(a.v, b.v); break;
+    }
+  }
+  if (!v && t.k == Ty::CPX && t.size == 32 && op == ZC_OP_DIV) {
+    // Smith's method on the double-double parts.
+    Ty pt{Ty::FLT, 16};
+    auto dd = [&](const char* f, Value* x, Value* y) { return r16_call(f, {Val{x, pt}, Val{y, pt}}, pt); };
+    auto mag = [&](Value* x) {
+      Value *hi = B.CreateExtractValue(x, {0}), *lo = B.CreateExtractValue(x, {1});
+      Value* zero = llvm::ConstantFP::get(B.getDoubleTy(), 0.0);
+      Value* neg = B.CreateOr(B.CreateFCmpOLT(hi, zero),
+                              B.CreateAnd(B.CreateFCmpOEQ(hi, zero), B.CreateFCmpOLT(lo, zero)));
+      return B.CreateSelect(neg, r16_call("qvf_r16_neg", {Val{x, pt}}, pt), x);
+    };
+    Value *ar = B.CreateExtractValue(a.v, {0}), *ai = B.CreateExtractValue(a.v, {1});
+    Value *br = B.CreateExtractValue(b.v, {0}), *bi = B.CreateExtractValue(b.v, {1});
+    Value* k = r16_call("qvf_r16_cmp", {Val{mag(br), pt}, Val{mag(bi), pt}}, {Ty::INT, 4});
+    Value* big_re = B.CreateOr(B.CreateICmpEQ(k, B.getInt32(0)), B.CreateICmpEQ(k, B.getInt32(1)));
+    Value* r1 = dd("qvf_r16_div", bi, br);
+    Value* d1 = dd("qvf_r16_add", br, dd("qvf_r16_mul", bi, r1));
+    Value* re1 = dd("qvf_r16_div", dd("qvf_r16_add", ar, dd("qvf_r16_mul", ai, r1)), d1);
+    Value* im1 = dd("qvf_r16_div", dd("qvf_r16_sub", ai, dd("qvf_r16_mul", ar, r1)), d1);
+    Value* r2 = dd("qvf_r16_div", br, bi);
+    Value* d2 = dd("qvf_r16_add", bi, dd("qvf_r16_mul", br, r2));
+    Value* re2 = dd("qvf_r16_div", dd("qvf_r16_add", dd("qvf_r16_mul", ar, r2), ai), d2);
+    Value* im2 = dd("qvf_r16_div", dd("qvf_r16_sub", dd("qvf_r16_mul", ai, r2), ar), d2);
+    Value* c = llvm::UndefValue::get(lt(t));
+    c = B.CreateInsertValue(c, B.CreateSelect(big_re, re1, re2), {0});
+    v = B.CreateInsertValue(c, B.CreateSelect(big_re, im1, im2), {1});
+  }
+  if (!v && t.k == Ty::CPX && t.size == 32 && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY)) {
+    // COMPLEX(32): the double-double parts through the run-time routines.
+    Ty pt{Ty::FLT, 16};
+    auto part = [&](const Val& c, unsigned i) { return Val{B.CreateExtractValue(c.v, {i}), pt}; };
+    auto dd = [&](const char* f, Value* x, Value* y) { return r16_call(f, {Val{x, pt}, Val{y, pt}}, pt); };
+    Value *re, *im;
+    if (op == ZC_OP_MPY) {
+      Value *ar = part(a, 0).v, *ai = part(a, 1).v, *br = part(b, 0).v, *bi = part(b, 1).v;
+      re = dd("qvf_r16_sub", dd("qvf_r16_mul", ar, br), dd("qvf_r16_mul", ai, bi));
+      im = dd("qvf_r16_add", dd("qvf_r16_mul", ar, bi), dd("qvf_r16_mul", ai, br));
+    } else {
+      const char* f = op == ZC_OP_ADD ? "qvf_r16_add" : "qvf_r16_sub";
+      re = dd(f, part(a, 0).v, part(b, 0).v);
+      im = dd(f, part(a, 1).v, part(b, 1).v);
+    }
+    Value* c = llvm::UndefValue::get(lt(t));
+    v = B.CreateInsertValue(B.CreateInsertValue(c, re, {0}), im, {1});
+  }
+  if (!v) fail_at(r, "%s of %s is not supported", zc_name_trimmed(0, op), ty_name(t, b1));
+  push(v, t);
+}
+
+void Gen::compare(const TqRecord& r) {
+  Val b = pop(r), a = pop(r);
+  char b1[32], b2[32];
+  int op = r.opcode;
+  if (a.t != b.t) {
+    if (b.lit && !a.lit) b = conv(r, b, a.t);
+    else if (a.lit) a = conv(r, a, b.t);
+    else if ((a.t.k == Ty::ADDR || a.t.k == Ty::AGGR) && (b.t.k == Ty::ADDR || b.t.k == Ty::AGGR)) {
+    } else if (addr_int(b.t, a.t) && a.t.integer()) {
+      b = conv(r, b, a.t);
+    } else if (addr_int(a.t, b.t) && b.t.integer()) {
+      a = conv(r, a, b.t);
+    } else fail_at(r, "type mismatch at %s: %s and %s", zc_name_trimmed(0, op), ty_name(a.t, b1), ty_name(b.t, b2));
+  }
+  Value* c = nullptr;
+  const Ty t = a.t;
+  if (t.integer() || t.k == Ty::ADDR || t.k == Ty::AGGR) {
+    bool s = t.k == Ty::INT;
+    Value *x = a.v, *y = b.v;
+    if (!t.integer()) {
+      x = B.CreatePtrToInt(x, i32());
+      y = B.CreatePtrToInt(y, i32());
+      s = false;
+    }
+    switch (op) {
+      case ZC_OP_EQU: c = B.CreateICmpEQ(x, y); break;
+      case ZC_OP_NEQ: c = B.CreateICmpNE(x, y); break;
+      case ZC_OP_LES: c = s ? B.CreateICmpSLT(x, y) : B.CreateICmpULT(x, y); break;
+      case ZC_OP_LEQ: c = s ? B.CreateICmpSLE(x, y) : B.CreateICmpULE(x, y); break;
+      case ZC_OP_GRT: c = s ? B.CreateICmpSGT(x, y) : B.CreateICmpUGT(x, y); break;
+      case ZC_OP_GEQ: c = s ? B.CreateICmpSGE(x, y) : B.CreateICmpUGE(x, y); break;
+    }
+  } else if (t.k == Ty::FLT && t.size <= 8) {
+    switch (op) {
+      case ZC_OP_EQU: c = B.CreateFCmpOEQ(a.v, b.v); break;
+      case ZC_OP_NEQ: c = B.CreateFCmpUNE(a.v, b.v); break;
+      case ZC_OP_LES: c = B.CreateFCmpOLT(a.v, b.v); break;
+      case ZC_OP_LEQ: c = B.CreateFCmpOLE(a.v, b.v); break;
+      case ZC_OP_GRT: c = B.CreateFCmpOGT(a.v, b.v); break;
+      case ZC_OP_GEQ: c = B.CreateFCmpOGE(a.v, b.v); break;
+    }
+  } else if (t.k == Ty::FLT) {
+    Value* k = r16_call("qvf_r16_cmp", {a, b}, {Ty::INT, 4});  // -1, 0, 1; 2 unordered
+    switch (op) {
+      case ZC_OP_EQU: c = B.CreateICmpEQ(k, B.getInt32(0)); break;
+      case ZC_OP_NEQ: c = B.CreateICmpNE(k, B.getInt32(0)); break;
+      case ZC_OP_LES: c = B.CreateICmpEQ(k, B.getInt32(-1)); break;
+      case ZC_OP_LEQ: c = B.CreateOr(B.CreateICmpEQ(k, B.getInt32(-1)), B.CreateICmpEQ(k, B.getInt32(0))); break;
+      case ZC_OP_GRT: c = B.CreateICmpEQ(k, B.getInt32(1)); break;
+      case ZC_OP_GEQ: c = B.CreateOr(B.CreateICmpEQ(k, B.getInt32(1)), B.CreateICmpEQ(k, B.getInt32(0))); break;
+    }
+  } else if (t.k == Ty::CPX && t.size <= 16 && (op == ZC_OP_EQU || op == ZC_OP_NEQ)) {
+    Value* re = B.CreateFCmpOEQ(B.CreateExtractValue(a.v, {0}), B.CreateExtractValue(b.v, {0}));
+    Value* im = B.CreateFCmpOEQ(B.CreateExtractValue(a.v, {1}), B.CreateExtractValue(b.v, {1}));
+    c = B.CreateAnd(re, im);
+    if (op == ZC_OP_NEQ) c = B.CreateNot(c);
+  } else if (t.k == Ty::CPX && (op == ZC_OP_EQU || op == ZC_OP_NEQ)) {
+    Ty pt{Ty::FLT, 16};
+    Value* re = r16_call("qvf_r16_cmp", {Val{B.CreateExtractValue(a.v, {0}), pt}, Val{B.CreateExtractValue(b.v, {0}), pt}},
+                         {Ty::INT, 4});
+    Value* im = r16_call("qvf_r16_cmp", {Val{B.CreateExtractValue(a.v, {1}), pt}, Val{B.CreateExtractValue(b.v, {1}), pt}},
+                         {Ty::INT, 4});
+    c = B.CreateAnd(B.CreateICmpEQ(re, B.getInt32(0)), B.CreateICmpEQ(im, B.getInt32(0)));
+    if (op == ZC_OP_NEQ) c = B.CreateNot(c);
+  }
+  if (!c) fail_at(r, "%s of %s is not supported", zc_name_trimmed(0, op), ty_name(t, b1));
+  push(B.CreateZExt(c, i32()), {Ty::INT, 4});
+}
+
+void Gen::unary(const TqRecord& r) {
+  Val a = pop(r);
+  char b1[32];
+  const Ty t = a.t;
+  Value* v = nullptr;
+  Ty rt = t;
+  int op = r.opcode;
+  if (t.integer()) {
+    llvm::Type* it = lt(t);
+    switch (op) {
+      case ZC_OP_NEG: v = B.CreateNeg(a.v); break;
+      case ZC_OP_ABS:
+        v = t.k == Ty::UINT ? a.v
+                            : B.CreateSelect(B.CreateICmpSLT(a.v, llvm::ConstantInt::get(it, 0)), B.CreateNeg(a.v), a.v);
+        break;
+      case ZC_OP_NOT: v = B.CreateXor(a.v, llvm::ConstantInt::get(it, 1)); break;
+      case ZC_OP_COM: v = B.CreateNot(a.v); break;
+      case ZC_OP_RND: v = a.v; break;
+      case ZC_OP_INC: v = B.CreateAdd(a.v, llvm::ConstantInt::get(it, r.v[0])); break;
+      case ZC_OP_DEC: v = B.CreateSub(a.v, llvm::ConstantInt::get(it, r.v[0])); break;
+    }
+  } else if (t.k == Ty::ADDR || t.k == Ty::AGGR) {
+    rt = {Ty::ADDR, 4};
+    if (op == ZC_OP_INC) v = B.CreateGEP(i8(), a.v, B.getInt32(r.v[0]));
+    if (op == ZC_OP_DEC) v = B.CreateGEP(i8(), a.v, B.CreateNeg(B.getInt32(r.v[0])));
+  } else if (t.k == Ty::FLT && t.size <= 8) {
+    llvm::Type* ft = lt(t);
+    switch (op) {
+      case ZC_OP_NEG: v = B.CreateFNeg(a.v); break;
+      case ZC_OP_ABS: v = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::fabs, {ft}), {a.v}); break;
+      case ZC_OP_RND: v = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::round, {ft}), {a.v}); break;
+      case ZC_OP_INC: v = B.CreateFAdd(a.v, llvm::ConstantFP::get(ft, (double)r.v[0])); break;
+      case ZC_OP_DEC: v = B.CreateFSub(a.v, llvm::ConstantFP::get(ft, (double)r.v[0])); break;
+    }
+  } else if (t.k == Ty::FLT) {
+    if (op == ZC_OP_NEG || op == ZC_OP_ABS) v = r16_call("qvf_r16_neg", {a}, t);
+    if (op == ZC_OP_ABS) {
+      // The sign of a double-double is its larger part's (or the smaller's at 0).
+      Value *hi = B.CreateExtractValue(a.v, {0}), *lo = B.CreateExtractValue(a.v, {1});
+      Value* zero = llvm::ConstantFP::get(B.getDoubleTy(), 0.0);
+      Value* neg = B.CreateOr(B.CreateFCmpOLT(hi, zero),
+                              B.CreateAnd(B.CreateFCmpOEQ(hi, zero), B.CreateFCmpOLT(lo, zero)));
+      v = B.CreateSelect(neg, v, a.v);
+    }
+  } else if (t.k == Ty::CPX && t.size == 32 && op == ZC_OP_NEG) {
+    Ty pt{Ty::FLT, 16};
+    Value* re = r16_call("qvf_r16_neg", {Val{B.CreateExtractValue(a.v, {0}), pt}}, pt);
+    Value* im = r16_call("qvf_r16_neg", {Val{B.CreateExtractValue(a.v, {1}), pt}}, pt);
+    Value* c = llvm::UndefValue::get(lt(t));
+    v = B.CreateInsertValue(B.CreateInsertValue(c, re, {0}), im, {1});
+  } else if (t.k == Ty::CPX && t.size <= 16) {
+    Value *re = B.CreateExtractValue(a.v, {0}), *im = B.CreateExtractValue(a.v, {1});
+    if (op == ZC_OP_NEG) {
+      Value* c = llvm::UndefValue::get(lt(t));
+      v = B.CreateInsertValue(B.CreateInsertValue(c, B.CreateFNeg(re), {0}), B.CreateFNeg(im), {1});
+    } else if (op == ZC_OP_ABS) {
+      // The magnitude, without overflow in the squares.
+      bool f = t.size == 8;
+      llvm::Type* ft = f ? B.getFloatTy() : B.getDoubleTy();
+      llvm::FunctionCallee h = M.getOrInsertFunction(f ? "hypotf" : "hypot", ft, ft, ft);
+      v = B.CreateCall(h, {re, im});
+      rt = {Ty::FLT, t.size / 2};
+    }
+  }
+  if (!v) fail_at(r, "%s of %s is not supported", zc_name_trimmed(0, op), ty_name(t, b1));
+  push(v, rt);
+}
+
+void Gen::jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true) {
+  Label& l = label(r, n);
+  check_shape(r, l, n);
+  if (!stmt_labels_.count(n)) spill();
+  if (!cond) {
+    B.CreateBr(l.bb);
+    dead_block();
+    return;
+  }
+  BasicBlock* next = BasicBlock::Create(C, "", F);
+  if (on_true) B.CreateCondBr(cond, l.bb, next);
+  else B.CreateCondBr(cond, next, l.bb);
+  B.SetInsertPoint(next);  // dead code stays dead
+}
+
+// The few built-ins that the code uses: "_alloca" and "__memcpy" inline,
+// "_clc" and "_dconcat" in the run-time library.  False: not a built-in.
+bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
+  const ProcInfo& pi = pinfo_[s.id];
+  (void)pi;
+  if (!(s.flags1 & ZC_F1_IS_BIF)) return false;
+  if (s.name == "_alloca") {
+    if (n != 1) fail_at(r, "_alloca with %u parameters", n);
+    Val size = pop(r);
+    if (!size.t.integer()) fail_at(r, "_alloca of a size that is not an integer");
+    auto* a = B.CreateAlloca(i8(), B.CreateZExtOrTrunc(size.v, i32()));
+    a->setAlignment(llvm::Align(16));
+    push(a, {Ty::ADDR, 4});
+    return true;
+  }
+  if (s.name == "__memcpy") {
+    if (n != 3) fail_at(r, "__memcpy with %u parameters", n);
+    Val len = pop(r), src = pop(r), dst = pop(r);
+    if (!len.t.integer()) fail_at(r, "__memcpy of a length that is not an integer");
+    Value* d = as_ptr(dst.v);
+    B.CreateMemCpy(d, llvm::MaybeAlign(1), as_ptr(src.v), llvm::MaybeAlign(1), B.CreateZExtOrTrunc(len.v, i32()));
+    push(d, {Ty::ADDR, 4});
+    return true;
+  }
+  if (s.name == "_clc" || s.name == "_dconcat") return false;  // run-time routines
+  fail_at(r, "built-in %s is not supported", s.name.c_str());
+}
+
+void Gen::call(const TqRecord& r, bool indirect) {
+  uint32_t id = r.v[0], n = r.v[1];
+  const TqSymbol& s = sym(r, id);
+  Value* target = nullptr;
+  if (indirect) {
+    Val f = pop(r);
+    if (f.t.k != Ty::ADDR && !f.t.integer()) fail_at(r, "CFP of a value that is not an address");
+    target = as_ptr(f.v);
+  } else if (s.dt != ZC_DT_FUNC) {
+    fail_at(r, "CUP of symbol %u, which is not a procedure", id);
+  }
+  if (!indirect && s.name == "__getstack") {
+    if (n > 1) fail_at(r, "__getstack with %u parameters", n);
+    if (n == 1) pop(r);
+    Ty rt = pinfo_[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : pinfo_[id].result;
+    Value* f = frame_ ? frame_ : host_frame_ ? host_frame_ : llvm::ConstantPointerNull::get(ptr());
+    push(conv(r, {f, {Ty::ADDR, 4}}, rt).v, rt);
+    return;
+  }
+  if (!indirect && builtin(r, s, n)) return;
+  if (stack_.size() < n) fail_at(r, "stack underflow at %s: %u parameters, %zu values", zc_name_trimmed(0, r.opcode), n, stack_.size());
+  std::vector<Val> args(stack_.end() - n, stack_.end());
+  stack_.resize(stack_.size() - n);
+  ProcInfo info = pinfo_[id];
+  Ty res = info.result;
+  bool soft = false;
+  auto pe = proc_of_ent_.find(id);
+  bool defined = pe != proc_of_ent_.end();
+  if (res.k == Ty::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
+    // The I/O and program-control routines return a status that the code
+    // may store; when it does not, the value is dropped.
+    res = {Ty::INT, 4};
+    soft = true;
+  }
+  if (s.name == "_clc") res = {Ty::INT, 4};
+  std::vector<llvm::Type*> ps;
+  std::vector<Value*> as;
+  Value* out = nullptr;
+  bool sret = sret_type(res);
+  if (sret) {
+    out = alloca_bytes(res.size, 8);
+    ps.push_back(lt(res)->getPointerTo());
+    as.push_back(B.CreateBitCast(out, lt(res)->getPointerTo()));
+  }
+  if (defined && procs_[pe->second].frame_param) {
+    const Proc& callee = procs_[pe->second];
+    Value* f = callee.host == cur_ ? frame_ : host_frame_;
+    if (!f) f = llvm::ConstantPointerNull::get(ptr());
+    ps.push_back(ptr());
+    as.push_back(f);
+  }
+  for (Val& a : args) {
+    if (a.t.k == Ty::VOID) fail_at(r, "void argument");
+    ps.push_back(a.v->getType());
+    as.push_back(a.v);
+  }
+  auto* ft = llvm::FunctionType::get(sret ? B.getVoidTy() : lt(res), ps, false);
+  llvm::CallInst* c;
+  if (indirect) {
+    c = B.CreateCall(ft, B.CreateBitCast(target, ft->getPointerTo()), as);
+  } else {
+    Function* f = function_for(r, id, ft);
+    if (sret && f->arg_size() > 0 && !f->hasParamAttribute(0, llvm::Attribute::StructRet) && f->isDeclaration() &&
+        f->getFunctionType() == ft)
+      f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(res)));
+    if (f->getFunctionType() == ft) c = B.CreateCall(f, as);
+    else c = B.CreateCall(ft, llvm::ConstantExpr::getBitCast(f, ft->getPointerTo()), as);
+  }
+  if (sret) c->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(res)));
+  if (res.k == Ty::VOID) return;
+  Value* v = sret ? load(out, res) : c;
+  stack_.push_back({v, res, false, soft});
+}
+
+}  // namespace
+
+namespace {
+
+void Gen::translate(int p) {
+  Proc& pr = procs_[p];
+  cur_ = p;
+  F = pr.body;
+  stack_.clear();
+  local_.clear();
+  labels_.clear();
+  slots_.clear();
+  switches_.clear();
+  frame_ = host_frame_ = result_slot_ = entry_index_ = nullptr;
+  dead_ = false;
+  args_.clear();
+  pstr_k_ = 0;
+  alloca_bb_ = BasicBlock::Create(C, "entry", F);
+  BasicBlock* body = BasicBlock::Create(C, "body", F);
+  B.SetInsertPoint(body);
+  bool master = pr.ents.size() > 1;
+  unsigned ai = 0;
+  auto arg = [&](unsigned i) { return F->getArg(i); };
+  if (master) {
+    entry_index_ = arg(0);
+    result_slot_ = arg(1);
+    ai = 2;
+    result_ty_ = {};
+  } else {
+    result_ty_ = pinfo_[pr.ents[0]].result;
+    if (pr.is_main) result_ty_ = {Ty::INT, 4};
+    if (sret_type(result_ty_)) result_slot_ = arg(ai++);
+    else if (result_ty_.k != Ty::VOID) result_slot_ = alloca_bytes(result_ty_.size, 8);
+  }
+  if (pr.frame_param) host_frame_ = arg(ai++);
+  for (; ai < F->arg_size(); ++ai) args_.push_back(arg(ai));
+  if (pr.fmt_eval && !args_.empty()) {
+    // The format function's one parameter is the frame (made in the entry
+    // block, where the addresses of the host's symbols are made).
+    llvm::IRBuilder<> A(alloca_bb_);
+    Value* a = args_[0];
+    host_frame_ = a->getType()->isPointerTy() ? A.CreateBitCast(a, ptr())
+                                              : A.CreateIntToPtr(A.CreateZExtOrTrunc(a, i32()), ptr());
+  }
+  if (pr.is_host) {
+    auto* a = llvm::IRBuilder<>(alloca_bb_).CreateAlloca(llvm::ArrayType::get(i8(), pr.frame_size ? pr.frame_size : 1));
+    a->setAlignment(llvm::Align(16));
+    frame_ = llvm::IRBuilder<>(alloca_bb_).CreateBitCast(a, ptr());
+  }
+  if (pr.is_main && !master) {
+    // The run time starts first and sees the command line.
+    llvm::FunctionCallee start =
+        M.getOrInsertFunction("_qvfStart", B.getVoidTy(), i32(), ptr()->getPointerTo());
+    B.CreateCall(start, {arg(0), arg(1)});
+  }
+  // A master function: entry k starts after its ENT record.
+  llvm::SwitchInst* dispatch = nullptr;
+  if (master) {
+    BasicBlock* first = BasicBlock::Create(C, "entry.0", F);
+    dispatch = B.CreateSwitch(entry_index_, first);
+    B.SetInsertPoint(first);
+  }
+  size_t entry_k = 0;
+  if (dib_) {
+    const TqSymbol& s = st_.symbols[pr.ents[0]];
+    auto* sty = dib_->createSubroutineType(dib_->getOrCreateTypeArray({}));
+    disp_ = dib_->createFunction(difile_, s.name, F->getName(), difile_, 0, sty, 0, llvm::DINode::FlagZero,
+                                 llvm::DISubprogram::SPFlagDefinition);
+    F->setSubprogram(disp_);
+    B.SetCurrentDebugLocation(llvm::DILocation::get(C, 0, 0, disp_));
+  }
+  const auto& rs = u_.records[2];
+  stmt_labels_.clear();
+  for (size_t i = pr.first; i + 1 < pr.last; ++i)
+    if (rs[i].opcode == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+  for (size_t i = pr.first; i < pr.last; ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode == ZC_OP_ENT) {
+      drop_soft();
+      if (!stack_.empty()) fail_at(r, "ENT with %zu values on the stack", stack_.size());
+      if (i != pr.first) {
+        // A later entry point: the code before it has jumped over.
+        if (!terminated()) fail_at(r, "the code before ENT of symbol %u runs into it", r.v[0]);
+        BasicBlock* e = BasicBlock::Create(C, "entry." + st_.symbols[r.v[0]].name, F);
+        live_at(e);
+        ++entry_k;
+      }
+      if (dispatch) dispatch->addCase(B.getInt32((uint32_t)entry_k), B.GetInsertBlock());
+      pstr_k_ = 0;
+      continue;
+    }
+    record(r);
+  }
+  const TqRecord& end = rs[pr.last];
+  drop_soft();
+  if (!stack_.empty()) fail_at(end, "END with %zu values on the stack", stack_.size());
+  if (!switches_.empty()) fail_at(end, "SWE without ENDS");
+  for (auto& [n, l] : labels_)
+    if (!l.placed) fail_at(l.first_use, "label %u is used but not placed in this procedure", n);
+  if (!terminated()) {
+    // The code reaches END: it returns as at RET.
+    TqRecord ret = end;
+    ret.opcode = ZC_OP_RET;
+    record(ret);
+  }
+  for (BasicBlock& bb : *F)
+    if (&bb != alloca_bb_ && !bb.getTerminator()) llvm::IRBuilder<>(&bb).CreateUnreachable();
+  llvm::IRBuilder<>(alloca_bb_).CreateBr(body);
+  // Blocks nobody reaches.
+  for (auto it = F->begin(); it != F->end();) {
+    BasicBlock& bb = *it++;
+    if (&bb != alloca_bb_ && llvm::pred_empty(&bb) && &bb != body) {
+      bb.dropAllReferences();
+    }
+  }
+  for (auto it = F->begin(); it != F->end();) {
+    BasicBlock& bb = *it++;
+    if (&bb != alloca_bb_ && llvm::pred_empty(&bb) && &bb != body) bb.eraseFromParent();
+  }
+  if (master) entry_stubs(p);
+}
+
+// Each entry of a master function: passes its index, its result's place
+// and its parameters, and returns its own result.
+void Gen::entry_stubs(int p) {
+  Proc& pr = procs_[p];
+  for (size_t k = 0; k < pr.ents.size(); ++k) {
+    Function* f = entry_fn_[pr.ents[k]];
+    BasicBlock* bb = BasicBlock::Create(C, "", f);
+    llvm::IRBuilder<> S(bb);
+    Ty res = pinfo_[pr.ents[k]].result;
+    unsigned ai = 0;
+    Value* place;
+    if (sret_type(res)) {
+      place = S.CreateBitCast(f->getArg(ai++), ptr());
+    } else {
+      auto* a = S.CreateAlloca(llvm::ArrayType::get(i8(), 32));
+      a->setAlignment(llvm::Align(8));
+      place = S.CreateBitCast(a, ptr());
+    }
+    std::vector<Value*> as = {S.getInt32((uint32_t)k), place};
+    if (pr.frame_param) as.push_back(f->getArg(ai++));
+    for (; ai < f->arg_size(); ++ai) {
+      Value* v = f->getArg(ai);
+      if (v->getType()->isPointerTy()) v = S.CreateBitCast(v, ptr());
+      else if (v->getType()->isIntegerTy()) v = S.CreateIntToPtr(S.CreateZExtOrTrunc(v, i32()), ptr());
+      else {
+        TqRecord at{2, u_.records[2][pr.entpos[k]].offset, 0, 0, 0, {}, 0};
+        fail_at(at, "entry %s takes a value that is not an integer or address", f->getName().str().c_str());
+      }
+      as.push_back(v);
+    }
+    while (as.size() < pr.body->arg_size()) as.push_back(llvm::ConstantPointerNull::get(ptr()));
+    S.CreateCall(pr.body, as);
+    if (res.k == Ty::VOID || sret_type(res)) S.CreateRetVoid();
+    else S.CreateRet(S.CreateAlignedLoad(lt(res), S.CreateBitCast(place, lt(res)->getPointerTo()), llvm::Align(8)));
+  }
+}
+
+void Gen::record(const TqRecord& r) {
+  char b1[32], b2[32];
+  switch (r.opcode) {
+    // Hints and debugging records.
+    case ZC_OP_PALI: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_ENDP: case ZC_OP_PRIM:
+    case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM: case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC:
+    case ZC_OP_LEX: case ZC_OP_DEF: case ZC_OP_BGN:
+      return;
+    case ZC_OP_RND:
+      if (r.form == ZC_FORM_BUT) return;  // the rounding mode
+      unary(r);
+      return;
+    case ZC_OP_LOC:
+      // A statement begins: a value left by the previous one is dropped.
+      stack_.clear();
+      if (dib_ && disp_ && r.v[1] != 0) B.SetCurrentDebugLocation(llvm::DILocation::get(C, r.v[1], 0, disp_));
+      return;
+    case ZC_OP_LDC: {
+      const TqLiteral& l = lit(r, r.v[0]);
+      Ty t;
+      if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) fail_at(r, "literal %u has no value type", l.id);
+      if (t.k == Ty::AGGR) push(glit_[l.id], t, true);
+      else push(load(glit_[l.id], t), t, true);
+      return;
+    }
+    case ZC_OP_LCA:
+      lit(r, r.v[0]);
+      push(glit_[r.v[0]], {Ty::ADDR, 4});
+      return;
+    case ZC_OP_LDA:
+      push(addr_of(r, r.v[0]), {Ty::ADDR, 4});
+      return;
+    case ZC_OP_LOD: {
+      Ty t = sym_ty(r, r.v[0]);
+      push(load(addr_of(r, r.v[0]), t), t);
+      return;
+    }
+    case ZC_OP_STR: {
+      Val v = pop(r);
+      Ty t = sym_ty(r, r.v[0]);
+      if (v.t != t) {
+        if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
+          if (t.k != Ty::AGGR) v = conv(r, v, t);
+        } else {
+          fail_at(r, "type mismatch at STR: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
+        }
+      }
+      store(addr_of(r, r.v[0]), v, t);
+      return;
+    }
+    case ZC_OP_PSTR: {
+      Ty t = sym_ty(r, r.v[0]);
+      if (pstr_k_ >= args_.size()) fail_at(r, "PSTR of parameter %zu of %zu", pstr_k_ + 1, args_.size());
+      Value* a = args_[pstr_k_++];
+      Val v{a, t};
+      if (a->getType() != lt(t)) {
+        if (a->getType()->isPointerTy() && t.integer()) v.v = B.CreateZExtOrTrunc(B.CreatePtrToInt(a, i32()), lt(t));
+        else if (a->getType()->isPointerTy()) v.v = B.CreateBitCast(a, lt(t));
+        else fail_at(r, "PSTR of a parameter of another type");
+      }
+      store(addr_of(r, r.v[0]), v, t);
+      return;
+    }
+    case ZC_OP_IND: case ZC_OP_STO: {
+      Ty t = sym_ty(r, r.v[0]);
+      Val v;
+      if (r.opcode == ZC_OP_STO) v = pop(r);
+      Val a = pop(r);
+      if (a.t.k != Ty::ADDR && a.t.k != Ty::AGGR && !a.t.integer())
+        fail_at(r, "%s through %s", zc_name_trimmed(0, r.opcode), ty_name(a.t, b1));
+      Value* p = as_ptr(a.v);
+      // A based symbol (one placed in an object reached through an
+      // address: a dummy argument, a pointee) is found at its offset and
+      // those of its owners up to that object.  BUDR1's operand takes back
+      // what the address already holds, against the offsets of the whole
+      // chain of owners placed inside others.
+      int64_t off = 0;
+      const TqSymbol& me = sym(r, r.v[0]);
+      if (r.form == ZC_FORM_BUDR1) {
+        off += (int32_t)r.v[1];
+        uint32_t at = r.v[0];
+        for (size_t steps = 0; at && steps < st_.symbols.size(); ++steps) {
+          const TqSymbol& s = st_.symbols[at];
+          if (s.place != TQ_INSIDE) break;
+          off += s.offset;
+          at = s.owner;
+        }
+      } else if (me.place == TQ_INSIDE && me.base < st_.symbols.size() && st_.symbols[me.base].owner == 0 &&
+                 st_.symbols[me.base].place == TQ_INSIDE) {
+        uint32_t at = r.v[0];
+        for (size_t steps = 0; at && steps <= st_.symbols.size(); ++steps) {
+          const TqSymbol& s = st_.symbols[at];
+          off += s.offset;
+          if (at == me.base) break;
+          at = s.owner;
+        }
+      }
+      p = gep(p, off);
+      if (r.opcode == ZC_OP_IND) {
+        push(load(p, t), t);
+      } else {
+        if (v.t != t) {
+          if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
+          } else if (v.lit || addr_int(v.t, t)) {
+            v = conv(r, v, t);
+          } else {
+            fail_at(r, "type mismatch at STO: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
+          }
+        }
+        store(p, v, t);
+      }
+      return;
+    }
+    case ZC_OP_ADD: case ZC_OP_SUB: case ZC_OP_MPY: case ZC_OP_DIV: case ZC_OP_MOD: case ZC_OP_ANDI:
+    case ZC_OP_ORI: case ZC_OP_XORI: case ZC_OP_SLA: case ZC_OP_SRA: case ZC_OP_SLL: case ZC_OP_SRL:
+    case ZC_OP_ADDA: case ZC_OP_SUBA:
+      binary(r);
+      return;
+    case ZC_OP_EQU: case ZC_OP_NEQ: case ZC_OP_LES: case ZC_OP_LEQ: case ZC_OP_GRT: case ZC_OP_GEQ:
+      compare(r);
+      return;
+    case ZC_OP_ABS: case ZC_OP_NEG: case ZC_OP_NOT: case ZC_OP_COM: case ZC_OP_INC: case ZC_OP_DEC:
+      unary(r);
+      return;
+    case ZC_OP_IXA: {
+      Val idx = pop(r), a = pop(r);
+      if (!idx.t.integer()) fail_at(r, "IXA of a %s index", ty_name(idx.t, b1));
+      if (a.t.k != Ty::ADDR && a.t.k != Ty::AGGR) fail_at(r, "IXA of %s", ty_name(a.t, b1));
+      Value* n = idx.t.k == Ty::UINT ? B.CreateZExtOrTrunc(idx.v, i32()) : B.CreateSExtOrTrunc(idx.v, i32());
+      push(B.CreateGEP(i8(), a.v, B.CreateMul(n, B.getInt32(r.v[0]))), {Ty::ADDR, 4});
+      return;
+    }
+    case ZC_OP_DUP: {
+      Val v = pop(r);
+      stack_.push_back(v);
+      stack_.push_back(v);
+      return;
+    }
+    case ZC_OP_SWP: {
+      Val b = pop(r), a = pop(r);
+      stack_.push_back(b);
+      stack_.push_back(a);
+      return;
+    }
+    case ZC_OP_POP:
+      pop_any(r);
+      return;
+    case ZC_OP_OVER: {
+      // OVER (1, 1): a copy of the entry below the top.
+      if (r.v[0] != 1 || r.v[1] != 1) fail_at(r, "OVER (%u, %u) is not supported", r.v[0], r.v[1]);
+      if (stack_.size() < 2) fail_at(r, "stack underflow at OVER");
+      stack_.push_back(stack_[stack_.size() - 2]);
+      return;
+    }
+    case ZC_OP_CONV: {
+      Ty t;
+      if (!ty_of(r.v[1], r.v[0], &t) || t.k == Ty::VOID || t.k == Ty::AGGR)
+        fail_at(r, "CONV to data type %u of %u bytes", r.v[1], r.v[0]);
+      Val v = pop(r);
+      stack_.push_back(conv(r, v, t));
+      return;
+    }
+    case ZC_OP_LAB: {
+      uint32_t n = r.v[0];
+      Label& l = label(r, n);
+      if (l.placed) fail_at(r, "label %u placed twice", n);
+      if (!terminated()) {
+        drop_soft();
+        check_shape(r, l, n);
+        if (!stmt_labels_.count(n)) spill();
+        B.CreateBr(l.bb);
+      } else if (!l.shaped) {
+        l.shaped = true;
+        l.shape = shape();
+      }
+      l.placed = true;
+      live_at(l.bb);
+      if (stmt_labels_.count(n)) stack_.clear();
+      else reload(l.shape);
+      return;
+    }
+    case ZC_OP_UJP:
+      drop_soft();
+      jump_to(r, r.v[0], nullptr, false);
+      return;
+    case ZC_OP_FJP: case ZC_OP_TJP: {
+      Val c = pop(r);
+      jump_to(r, r.v[0], truth(r, c), r.opcode == ZC_OP_TJP);
+      return;
+    }
+    case ZC_OP_SWE: {
+      Val v = pop(r);
+      if (!v.t.integer()) fail_at(r, "SWE of %s", ty_name(v.t, b1));
+      drop_soft();
+      Switch s;
+      s.v = conv(r, v, {Ty::INT, 4});
+      s.shape = shape();
+      spill();
+      s.test = BasicBlock::Create(C, "case.test", F);
+      s.end = BasicBlock::Create(C, "case.end", F);
+      B.CreateBr(s.test);
+      switches_.push_back(s);
+      dead_block();
+      return;
+    }
+    case ZC_OP_CASE: {
+      if (switches_.empty()) fail_at(r, "CASE outside SWE ... ENDS");
+      Switch& s = switches_.back();
+      BasicBlock* bb = BasicBlock::Create(C, "case", F);
+      if (!terminated()) {
+        // C fall-through from the case before.
+        drop_soft();
+        if (shape() != s.shape) fail_at(r, "stack shape mismatch at CASE");
+        spill();
+        B.CreateBr(bb);
+      }
+      uint32_t kind = r.v[2];
+      llvm::IRBuilder<> T(s.test);
+      if (kind == 1) {
+        if (s.dflt) fail_at(r, "two default cases");
+        s.dflt = bb;
+      } else if (kind == 2 || kind == 3) {
+        Value* hit = kind == 2 ? T.CreateICmpEQ(s.v.v, T.getInt32(r.v[0]))
+                               : T.CreateAnd(T.CreateICmpSGE(s.v.v, T.getInt32(r.v[0])),
+                                             T.CreateICmpSLE(s.v.v, T.getInt32(r.v[1])));
+        BasicBlock* next = BasicBlock::Create(C, "case.test", F);
+        T.CreateCondBr(hit, bb, next);
+        s.test = next;
+      } else {
+        fail_at(r, "CASE of kind %u", kind);
+      }
+      live_at(bb);
+      reload(s.shape);
+      return;
+    }
+    case ZC_OP_BRK: {
+      if (switches_.empty()) fail_at(r, "BRK outside SWE ... ENDS");
+      drop_soft();
+      if (shape() != switches_.back().shape) fail_at(r, "stack shape mismatch at BRK");
+      spill();
+      B.CreateBr(switches_.back().end);
+      dead_block();
+      return;
+    }
+    case ZC_OP_ENDS: {
+      if (switches_.empty()) fail_at(r, "ENDS without SWE");
+      Switch s = switches_.back();
+      switches_.pop_back();
+      if (!terminated()) {
+        drop_soft();
+        if (shape() != s.shape) fail_at(r, "stack shape mismatch at ENDS");
+        spill();
+        B.CreateBr(s.end);
+      }
+      llvm::IRBuilder<>(s.test).CreateBr(s.dflt ? s.dflt : s.end);
+      live_at(s.end);
+      reload(s.shape);
+      return;
+    }
+    case ZC_OP_CUP: case ZC_OP_CFP:
+      call(r, r.opcode == ZC_OP_CFP);
+      return;
+    case ZC_OP_RSTR: {
+      Val v = pop(r);
+      if (procs_[cur_].ents.size() > 1) {
+        // A master function: the result in the place the entry gave.
+        Ty t = v.t;
+        if (t.k == Ty::AGGR) fail_at(r, "RSTR of an aggregate");
+        store(result_slot_, v, t);
+        return;
+      }
+      if (!result_slot_) fail_at(r, "RSTR in a procedure without a result");
+      if (v.t != result_ty_) v = conv(r, v, result_ty_);
+      store(result_slot_, v, result_ty_);
+      return;
+    }
+    case ZC_OP_RET: {
+      drop_soft();
+      if (!stack_.empty()) fail_at(r, "RET with %zu values on the stack", stack_.size());
+      const Proc& pr = procs_[cur_];
+      if (pr.ents.size() > 1 || result_ty_.k == Ty::VOID || sret_type(result_ty_)) B.CreateRetVoid();
+      else if (pr.is_main) B.CreateRet(B.getInt32(0));
+      else B.CreateRet(load(result_slot_, result_ty_));
+      dead_block();
+      return;
+    }
+    default:
+      fail_at(r, "%s is not supported", zc_name_trimmed(0, r.opcode));
+  }
+}
+
+void Gen::run() {
+  read_tables();
+  make_globals();
+  scan_procs();
+  declare_functions();
+  bool debug = u_.header.dbg_blocks > 0 || u_.header.dbg_symbols > 0;
+  std::unique_ptr<llvm::DIBuilder> dib;
+  if (debug) {
+    std::string file = "source";
+    for (const TqRecord& r : u_.records[0])
+      if (r.opcode == ZC_OP_SRC) {
+        file = u_.pool.substr(r.v[2], r.v[1]);
+        break;
+      }
+    dib = std::make_unique<llvm::DIBuilder>(M);
+    char cwd[4096];
+    std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    std::string base = file, d = dir;
+    if (auto slash = file.rfind('/'); slash != std::string::npos) {
+      d = file.substr(0, slash);
+      base = file.substr(slash + 1);
+    }
+    difile_ = dib->createFile(base, d);
+    dicu_ = dib->createCompileUnit(llvm::dwarf::DW_LANG_Fortran90, difile_, "yf90", false, "", 0);
+    dib_ = dib.get();
+    M.addModuleFlag(llvm::Module::Warning, "Dwarf Version", 4);
+    M.addModuleFlag(llvm::Module::Warning, "Debug Info Version", llvm::DEBUG_METADATA_VERSION);
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) translate((int)p);
+  if (dib) dib->finalize();
+  dib_ = nullptr;
+}
+
+bool write_atomically(const char* path, const std::string& bytes, std::string* why) {
+  std::string dir = ".";
+  if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
+  if (dir.empty()) dir = "/";
+  std::string tmpl = dir + "/.tq32-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    *why = std::string("cannot write ") + path + ": " + strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      *why = std::string("cannot write ") + path + ": " + strerror(errno);
+      close(fd);
+      unlink(name.data());
+      return false;
+    }
+    done += (size_t)n;
+  }
+  if (fchmod(fd, 0644) != 0 || close(fd) != 0 || rename(name.data(), path) != 0) {
+    *why = std::string("cannot write ") + path + ": " + strerror(errno);
+    unlink(name.data());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& out, TqError* err,
+                     std::string* why) {
+  LLVMInitializeX86TargetInfo();
+  LLVMInitializeX86Target();
+  LLVMInitializeX86TargetMC();
+  LLVMInitializeX86AsmPrinter();
+  llvm::LLVMContext ctx;
+  auto mod = std::make_unique<llvm::Module>("zcode", ctx);
+  const std::string triple = "i686-pc-linux-gnu";
+  std::string terr;
+  const llvm::Target* target = llvm::TargetRegistry::lookupTarget(triple, terr);
+  if (!target) {
+    *why = "no i386 target: " + terr;
+    return TQ_NO_OUTPUT;
+  }
+  llvm::TargetOptions topt;
+  topt.AllowFPOpFusion = llvm::FPOpFusion::Strict;  // no contraction
+  // SSE2 floating point, never x87 double rounding.
+  std::unique_ptr<llvm::TargetMachine> tm(target->createTargetMachine(
+      triple, "pentium4", "+sse2", topt, llvm::Reloc::Static, llvm::None,
+      out.optimize ? llvm::CodeGenOpt::Default : llvm::CodeGenOpt::None));
+  mod->setTargetTriple(triple);
+  mod->setDataLayout(tm->createDataLayout());
+  try {
+    Gen g(unit, st, ctx, *mod);
+    g.run();
+  } catch (const CodeError& e) {
+    *err = e.e;
+    return TQ_BAD_STREAM;
+  }
+  std::string verr;
+  llvm::raw_string_ostream vs(verr);
+  if (llvm::verifyModule(*mod, &vs)) {
+    *err = {2, 0, "the code of the streams does not form valid procedures: " + vs.str().substr(0, 200)};
+    for (char& c : err->what)
+      if (c == '\n') c = ' ';
+    return TQ_BAD_STREAM;
+  }
+  if (out.optimize) {
+    llvm::PassBuilder pb(tm.get());
+    llvm::LoopAnalysisManager lam;
+    llvm::FunctionAnalysisManager fam;
+    llvm::CGSCCAnalysisManager cam;
+    llvm::ModuleAnalysisManager mam;
+    pb.registerModuleAnalyses(mam);
+    pb.registerCGSCCAnalyses(cam);
+    pb.registerFunctionAnalyses(fam);
+    pb.registerLoopAnalyses(lam);
+    pb.crossRegisterProxies(lam, fam, cam, mam);
+    llvm::ModulePassManager mpm = pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
+    mpm.run(*mod, mam);
+  }
+  struct Want {
+    const char* path;
+    llvm::CodeGenFileType type;
+  } wants[2] = {{out.listing, llvm::CGFT_AssemblyFile}, {out.object, llvm::CGFT_ObjectFile}};
+  std::string bytes[2];
+  for (int w = 0; w < 2; ++w) {
+    if (!wants[w].path) continue;
+    llvm::SmallVector<char, 0> buf;
+    llvm::raw_svector_ostream os(buf);
+    llvm::legacy::PassManager pm;
+    if (tm->addPassesToEmitFile(pm, os, nullptr, wants[w].type)) {
+      *why = "the i386 target cannot write this kind of file";
+      return TQ_NO_OUTPUT;
+    }
+    // Code generation changes the module: the listing is made from a copy.
+    std::unique_ptr<llvm::Module> copy = w == 0 && out.object ? llvm::CloneModule(*mod) : nullptr;
+    pm.run(copy ? *copy : *mod);
+    bytes[w].assign(buf.begin(), buf.end());
+  }
+  for (int w = 0; w < 2; ++w)
+    if (wants[w].path && !write_atomically(wants[w].path, bytes[w], why)) return TQ_NO_OUTPUT;
+  return TQ_OK;
+}
