@@ -6,6 +6,7 @@
 #include "hilgen/astgen.h"
 #include "hilgen/genpriv.h"
 #include "hilgen/genunit.h"
+#include "opt/scsize.h"
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "parser/spans.h"
@@ -286,20 +287,27 @@ HilTextId compare(uint32_t op, HilTextId a, HilTextId b) {
 StmtList CaseChainToHil(int32_t node, StmtList l) {
   int32_t span = ast_f(node, AF_case_construct_ast_span);
   HilTextId v = ExprAstToHilValue(ast_f(node, AF_case_construct_ast_expr));
-  int32_t size = hilResultSize(v);
   uint32_t type = tx_type(v);
+  HilTextId size_text(0);
+  int32_t size = type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
+  bool constant = type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0;
   HilDictId t;
-  if (size >= 0) {
+  if (constant) {
     t = hilCreateTemp(type, 0, static_cast<uint32_t>(size), CLASS_STATIC, "#select");
     HilTextId len = NewIntImmediate(size);
     hil_var(t)->CharLength = len.raw();
   } else {
-    // A selector of run-time length: a temporary of that length.
+    // A selector of run-time length gets a temporary of that length, so
+    // that every character of it takes part in the comparisons.
+    if (!size_text.raw()) {
+      HilTextId arg = hilCopyTextTree(v);
+      size_text = NewIntrinsicCall(IF_F_LEN, 1, &arg);
+      tx_set_type(size_text, DT_LONG_INTEGER, 0);
+    }
+    else
+      size_text = hilCopyTextTree(size_text);
     t = hilCreateTemp(type, 0, 0, CLASS_AUTO, "#select");
-    HilTextId arg = hilCopyTextTree(v);
-    HilTextId len = NewIntrinsicCall(IF_F_LEN, 1, &arg);
-    tx_set_type(len, DT_LONG_INTEGER, 0);
-    hil_var(t)->CharLength = len.raw();
+    hil_var(t)->CharLength = size_text.raw();
   }
   HilTextId lv = NewLVal(t);
   HilTextId a = NewAssign(lv, v);

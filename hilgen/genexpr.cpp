@@ -186,7 +186,10 @@ HilTextId ImpliedDoToHil(int32_t node) {
   int32_t vtk = ast_type_kind(name);
   HilTextId start = ExprAstToHilFlags(ast_f(node, AF_implied_do_ast_start_expr), vtk);
   HilTextId end = ExprAstToHilFlags(ast_f(node, AF_implied_do_ast_end_expr), vtk);
-  HilTextId step = ExprAstToHilFlags(ast_f(node, AF_implied_do_ast_step_expr), vtk);
+  // A missing step is 1 (the semantics normally stores the shared 1).
+  int32_t step_node = ast_f(node, AF_implied_do_ast_step_expr);
+  HilTextId step = step_node ? ExprAstToHilFlags(step_node, vtk) : NewIntImmediate(1);
+  if (!step_node && vtk && vtk != 260) step = ConvertText(step, vtk, 0);
   int32_t span = ast_f(node, AF_implied_do_ast_span);
   HilTextId list = ArrayConstructorToHil(ast_f(node, AF_implied_do_ast_object_or_value_list), ast_type_kind(node),
                                          ast_rank(node), span_left(span));
