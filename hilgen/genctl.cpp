@@ -77,6 +77,16 @@ StmtList DoConstructToHil(int32_t node) {
   HilStmtId loop = hilCreateLoopStmt(counted ? SRC_KIND_F_DO : SRC_KIND_F_DO_WHILE);
   SetStmtLocSpan(loop, span);
   l = StmtListAppend(l, loop);
+  // An INDEPENDENT directive goes to the HPF services (not available here:
+  // they say so and return 0).
+  int32_t indep = ast_f(node, AF_do_construct_ast_indep);
+  if (indep) {
+    ph_HPF_LoopIndependent(loop.raw());
+    ast_list_walk(ast_f(indep, AF_independent_directive_ast_variable_list), [&](int32_t v) {
+      EntityId e = ast_symref(v);
+      ph_HPF_LoopNewVariable(loop.raw(), e ? get_hil_dict(e) : 0);
+    });
+  }
   auto lp = [&]() { return reinterpret_cast<HilLoopStmt*>(st(loop)); };
   if (!control) {
     int32_t one = 1;

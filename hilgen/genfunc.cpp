@@ -221,7 +221,7 @@ uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilText
     int32_t a = args[i];
     HilTextId x(0);
     if (a) {
-      bool int4 = r && (intrinsic_keyword_entry(static_cast<int>(r - &intrinsic_row_entry(0)), static_cast<int>(i)).flags & KW_INT4);
+      bool int4 = r && (intrinsic_keyword_entry(static_cast<int>(r - intrinsic_table), static_cast<int>(i)).flags & KW_INT4);
       int32_t inner = ast_kind(a) == AST_KEYWORD ? ast_f(a, AF_keyword_arg_spec_ast_actual_arg) : a;
       if (r && (r->flags & ROW_BY_VALUE) && (ast_type_kind(inner) >> 8) != 5) {
         x = int4 ? ExprAstToHilFlags(inner, 260) : ExprAstToHilValue(inner);

@@ -175,14 +175,16 @@ void link_scope_child(HilDictId var, EntityId scope) {
   if (!o.raw() || !var.raw() || o.raw() == var.raw()) return;
   // Off any chain it is on now, so that a variable is on one chain only.
   uint32_t old_owner = hil_var(var)->Owner;
-  if (old_owner && old_owner != o.raw()) {
+  uint8_t old_type = old_owner ? hilDict(old_owner)->DictType : 0;
+  bool old_has_children = old_type != DT_FORTRAN_CHARACTER && old_type != DT_FORTRAN_BYTE && old_type != DT_MBCS_CHARACTER;
+  if (old_owner && old_owner != o.raw() && old_has_children) {
     uint32_t prev = 0, cur = hilVar(old_owner)->CharLength;
     int guard = 0;
     while (cur && cur != var.raw() && guard++ < 1000000) {
       prev = cur;
       cur = hilVar(cur)->Next;
     }
-    if (cur == var.raw() && hilDict(old_owner)->DictType != DT_FORTRAN_CHARACTER) {
+    if (cur == var.raw()) {
       if (prev) hilVar(prev)->Next = hil_var(var)->Next;
       else hilVar(old_owner)->CharLength = hil_var(var)->Next;
     }
