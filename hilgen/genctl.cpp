@@ -511,14 +511,10 @@ StmtList CallToHil(int32_t node) {
     }
     if (at < count) slots[at] = a;
   });
-  int32_t d = p ? get_hil_dict(p) : 0;
-  if (!d && p && p.v < 0) {
-    gen_use_entry(p, current_scope());
-    d = get_hil_dict(p);
-  }
-  if (!d) gen_null_di();
+  if (!p) gen_null_di();
+  uint32_t d = proc_entry(p);
   HilTextId call = NewTextAt(count, OP_CALL, span_left(span));
-  tx_set(call, OPX_VAR, static_cast<uint32_t>(d));
+  tx_set(call, OPX_VAR, d);
   tx_set_type(call, k ? DT_LONG_INTEGER : DT_NULL, 0);
   ActualArgsToHil(count, slots.data(), p, call);
   if (!k) {

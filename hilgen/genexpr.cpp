@@ -131,14 +131,13 @@ HilTextId OperationToHil(int32_t node, int want_ref, int32_t type_kind) {
   if (fn) {
     // A defined operator resolved to a function.
     t = NewTextAt(binary ? 2 : 1, OP_CALL, token);
-    int32_t d = get_hil_dict(fn);
-    if (!d) gen_null_di();
+    uint32_t d = proc_entry(fn);
     HilTextId a = ActualArgToHil(left);
     HilTextId b = binary ? ActualArgToHil(right) : HilTextId(0);
-    tx_set(t, OPX_VAR, static_cast<uint32_t>(d));
+    tx_set(t, OPX_VAR, d);
     tx_set(t, OPX_FIRST, a);
     if (binary) tx_set(t, OPX_FIRST + 1, b);
-    uint32_t result = hil_var(static_cast<uint32_t>(d))->ShadowVar;
+    uint32_t result = hil_var(d)->ShadowVar;
     tx_set_type(t, result ? hilDict(result)->DictType : DT_NULL, rank);
   } else {
     int32_t kind = ast_kind(op);

@@ -49,6 +49,8 @@ uint32_t specific_code(EntityId p) {
   return static_cast<uint32_t>(intrinsic_specific_entry(intrinsic_row_of(id), intrinsic_specific_number(id)).intrinsic_code);
 }
 
+}  // namespace
+
 // The procedure's dictionary entry; an intrinsic specific that the scope
 // walk did not meet gets its entry by its code.
 uint32_t proc_entry(EntityId p) {
@@ -61,6 +63,8 @@ uint32_t proc_entry(EntityId p) {
   if (!d) gen_null_di();
   return static_cast<uint32_t>(d);
 }
+
+namespace {
 
 int32_t name_token(int32_t node) {
   int32_t name = ast_f(node, AF_function_ref_ast_name);

@@ -157,6 +157,9 @@ void NoteDefinedVars(HilTextId item);
 // OP_CONSTRUCTOR of the elements of an AST list.
 HilTextId ArrayConstructorToHil(int32_t list, int32_t type_kind, int32_t rank, int32_t token);
 
+// The dictionary entry of a referenced procedure (made now for a module
+// entity or an intrinsic specific the scope walk did not meet).
+uint32_t proc_entry(EntityId proc);
 // One actual argument passed by address.
 HilTextId ActualArgToHil(int32_t node);
 // Fills the n argument operands of a call item from arranged AST nodes.
