@@ -16,6 +16,8 @@ namespace {
 
 // The entry of a referenced entity, made now for a module entity.
 uint32_t referenced_entry(EntityId e) {
+  int k = entity_kind(e);
+  if (k == FUNCTION_KIND || k == SUBROUTINE_KIND || k == ENTRY_KIND || k == EXTERNAL_KIND) return proc_entry(e);
   int32_t d = get_hil_dict(e);
   if (!d && e.v < 0) {
     gen_use_entry(e, current_scope());
