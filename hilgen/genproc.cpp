@@ -474,7 +474,13 @@ namespace {
 
 // Bound and length expressions of the unit's variables, translated once
 // every procedure of the unit has its entry.
+bool translating_spec_exprs = false;
+
 void translate_spec_exprs() {
+  // A bound may name a function whose own dictionary is made on the way;
+  // the list is walked once, by the outermost call.
+  if (translating_spec_exprs) return;
+  translating_spec_exprs = true;
   for (EntityId l(gen_unit.spec_expr_list); l; l = sym_ent(l, list_f::next)) {
     EntityId v = sym_ent(l, list_f::symbol_reference);
     if (!v) continue;
@@ -509,6 +515,7 @@ void translate_spec_exprs() {
       }
     }
   }
+  translating_spec_exprs = false;
 }
 
 }  // namespace
