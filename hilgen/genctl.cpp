@@ -667,8 +667,6 @@ StmtList AllocateToHil(int32_t node) {
   StmtList l = LabelStmtList(label_of(node));
   int32_t span = ast_f(node, AF_allocate_stmt_ast_span);
   HilTextId a = NewTextAt(0, OP_ALLOCATE, span_left(span));
-  SetTextLoc(a, span_left(span));
-  hilTextLocs()[a.raw()].To = hilTextLocs()[a.raw()].From;
   tx_set_type(a, DT_NULL, 0);
   bool first = true;
   ast_list_walk(ast_f(node, AF_allocate_stmt_ast_allocation_list), [&](int32_t al) {
