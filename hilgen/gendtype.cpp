@@ -55,7 +55,7 @@ void gen_derived_type(EntityId t, EntityId j) {
     owner = HilDictId(static_cast<uint32_t>(get_hil_dict(j)));
   }
   if (owner && owner != g) {
-    chain_unlink(g);
+    chain_unlink(g, owner);
     hil_var(g)->Owner = 0;
     uint32_t none = 0;
     // At the head of the owner's chain.
@@ -74,7 +74,7 @@ void gen_derived_type(EntityId t, EntityId j) {
     HilDictId d = gen_variable(q, CLASS_SHADOW);
     // The component's own entry stays off every chain: the tag's chain
     // holds the members.
-    chain_unlink(d);
+    chain_unlink(d, scope_owner_entry(j));
     std::string mname = tname + "%" + entity_name_text(q);
     HilDictId m = new_member_var(mname);
     copy_unchained(d, m);
@@ -119,6 +119,8 @@ int32_t gen_namelist(EntityId nl, uint8_t c) {
       else
         gen_variable(m, c);
       d = get_hil_dict(m);
+      // A member first met here still goes on its scope's chain.
+      if (d && !(o && entity_kind(o) == MODULE_KIND)) link_scope_child(HilDictId(static_cast<uint32_t>(d)), o);
     }
     hilTail(reinterpret_cast<HilCountDesc*>(hilDesc(desc)))[i] = static_cast<uint32_t>(d);
   }

@@ -42,17 +42,23 @@ bool unlink_from(uint32_t owner, uint32_t v) {
 
 }  // namespace
 
-void chain_unlink(HilDictId v) {
+void chain_unlink(HilDictId v, HilDictId also) {
   HilVariable* x = hil_var(v);
   if (!x) return;
-  if (!unlink_from(x->Owner, v.raw()) && hilComP->OutermostProc != x->Owner)
-    unlink_from(hilComP->OutermostProc, v.raw());
+  uint32_t tried[3] = {x->Owner, hilComP->OutermostProc, also.raw()};
+  for (int i = 0; i < 3; ++i) {
+    if (!tried[i] || tried[i] == v.raw() || (i > 0 && tried[i] == tried[0]) || (i > 1 && tried[i] == tried[1])) continue;
+    // A variable is on one chain at most; every candidate is searched, so
+    // that a stale Owner word cannot leave it behind.
+    unlink_from(tried[i], v.raw());
+  }
+  x = hil_var(v);
   x->Next = 0;
 }
 
-void chain_append(HilDictId owner, HilDictId v, uint32_t* last) {
+void chain_append(HilDictId owner, HilDictId v, uint32_t* last, HilDictId also) {
   if (!owner || !v || owner == v) return;
-  chain_unlink(v);
+  chain_unlink(v, also);
   hil_var(v)->Owner = owner.raw();
   if (*last)
     hilVar(*last)->Next = v.raw();
@@ -149,7 +155,7 @@ void gen_common_block(EntityId k, EntityId s) {
     if (!d) d = gen_variable(v, CLASS_EXT_MDEF);
     d = HilDictId(static_cast<uint32_t>(sym_word(v, var_f::hil_dict)));
     if (!d) return;
-    chain_append(a, d, &last);
+    chain_append(a, d, &last, s ? HilDictId(static_cast<uint32_t>(get_hil_dict(s))) : HilDictId());
     hil_var(d)->Offset = static_cast<uint32_t>(sym_word(v, var_f::offset));
     hil_var(d)->Flags |= HV_IsComponent;
     if (is_volatile) hil_var(d)->Flags |= HV_IsVolatile;
@@ -159,8 +165,9 @@ void gen_common_block(EntityId k, EntityId s) {
       if (data && hilVar(data) && s) {
         HilDictId proc(static_cast<uint32_t>(get_hil_dict(s)));
         if (proc && proc.raw() != data) {
-          chain_unlink(HilDictId(data));
+          chain_unlink(HilDictId(data), proc);
           hilVar(data)->Owner = proc.raw();
+          link_scope_child(HilDictId(data), s);
         }
       }
     }
@@ -219,7 +226,7 @@ int32_t gen_equivalence(EntityId q, EntityId s, uint8_t c) {
     gen_variable(v, cls);
     HilDictId d(static_cast<uint32_t>(sym_word(v, var_f::hil_dict)));
     if (!d) continue;
-    chain_append(e, d, &last);
+    chain_append(e, d, &last, s ? HilDictId(static_cast<uint32_t>(get_hil_dict(s))) : HilDictId());
     hil_var(d)->Offset = static_cast<uint32_t>(sym_word(v, var_f::equiv_offset));
     hil_var(d)->Flags |= HV_IsComponent;
   }
