@@ -266,4 +266,8 @@ StmtList EndfileStmtToHil(int32_t node);
 // The DECLARE statements of the unit's FORMAT statements; the first
 // variable-format evaluation function and the initialization statements
 // go through the out arguments.
+// *first_fn is left alone when the unit has no variable-format expression.
+// An ASSIGN of a FORMAT statement's label (ON_FORMAT) assigns the format
+// reference that this translation records in the label entity's
+// label_f::tx_stmt word (a text index).
 StmtList FormatStmtsToHil(int32_t format_stmt_list, int32_t* first_fn, StmtList* init);

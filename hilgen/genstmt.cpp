@@ -264,7 +264,7 @@ int32_t UnitAstToHil(int32_t part, int32_t* chain) {
       StmtList merged = StmtListConcat(init, old);
       reinterpret_cast<HilEnterStmt*>(st(enter))->InitStmtList = merged.first.raw();
     }
-    if (chain) *chain = first_fn;
+    if (chain && first_fn) *chain = first_fn;
     list = StmtListConcat(list, decls);
     list = StmtListConcat(list, StmtListAstToHil(ast_f(part, AF_program_part_ast_execution_part_construct_list)));
   }
