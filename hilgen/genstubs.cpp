@@ -14,7 +14,3 @@
 
 // Automatic objects: nothing to set up.
 GEN_STANDIN HilStmtId genauto_entry(EntityId, int32_t) { return HilStmtId(0); }
-
-// Alias sets: the pool is only released.
-GEN_STANDIN void gen_alias_sets() { alias_pool_free(); }
-GEN_STANDIN HilAliasId gen_member_alias_set(HilDictId, int, const uint32_t*) { return HilAliasId(0); }
