@@ -11,6 +11,3 @@
 #include "hilgen/genunit.h"
 
 #define GEN_STANDIN __attribute__((weak))
-
-// Automatic objects: nothing to set up.
-GEN_STANDIN HilStmtId genauto_entry(EntityId, int32_t) { return HilStmtId(0); }
