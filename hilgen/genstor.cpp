@@ -58,6 +58,8 @@ void chain_unlink(HilDictId v, HilDictId also) {
 
 void chain_append(HilDictId owner, HilDictId v, uint32_t* last, HilDictId also) {
   if (!owner || !v || owner == v) return;
+  // Already the chain's last member: in place.
+  if (*last == v.raw()) return;
   chain_unlink(v, also);
   hil_var(v)->Owner = owner.raw();
   if (*last)
