@@ -239,11 +239,33 @@ StmtList ref_item(int32_t node) {
   return StmtListAppend(out, item_call(cls, addr, bytes, NewIntImmediate(size), len));
 }
 
-// A value of an output constructor, written from a temporary.
-StmtList value_item(int32_t node) {
+// A CHARACTER value of a structure constructor, assigned to a temporary
+// of its component's length (so a shorter value is padded as the
+// component would be).
+StmtList char_component_item(int32_t node, int32_t tk, int32_t len) {
+  HilDictId t = hilCreateTemp(DT_FORTRAN_CHARACTER, 0, static_cast<uint32_t>(len), CLASS_AUTO, "__qrlio");
+  uint32_t cl = NewIntImmediate(len).raw();
+  hil_var(t)->CharLength = cl;
+  HilTextId lhs = NewLVal(t);
+  tx_set_type(lhs, DT_FORTRAN_CHARACTER, 0);
+  HilTextId value = ExprAstToHilFlags(node, tk);
+  HilTextId store = hilCreateText(0, OP_ASSIGN);
+  tx_set(store, 0, lhs);
+  tx_set(store, 1, value);
+  tx_set_type(store, DT_FORTRAN_CHARACTER, 0);
+  HilTextId ref = NewLVal(t);
+  tx_set_type(ref, DT_FORTRAN_CHARACTER, 0);
+  HilTextId addr = NewComma(store, ref);
+  StmtList out;
+  return StmtListAppend(out, item_call(C_CHAR, addr, NewIntImmediate(len), NewIntImmediate(1), HilTextId()));
+}
+
+// A value of an output constructor, written from a temporary; tk is the
+// type of the element or component it stands for (0: its own).
+StmtList value_item(int32_t node, int32_t tk = 0) {
   uint32_t cls;
   int32_t size;
-  int32_t tk = ast_type_kind(node);
+  if (!tk) tk = ast_type_kind(node);
   fe_class(tk, &cls, &size);
   HilTextId addr = WrapLTemp(ExprAstToHilFlags(node, tk));
   HilTextId bytes{};
@@ -290,6 +312,15 @@ StmtList implied_do(int32_t node) {
   return StmtListAppend(out, loop);
 }
 
+StmtList constructor_values(int32_t list);
+StmtList constructor_values_one(int32_t v) {
+  int32_t k = ast_kind(v);
+  if (k == AST_IMPLIED_DO) return implied_do(v);
+  if (k == AST_ARRAY_CONSTRUCTOR) return constructor_values(ast_f(v, 3));
+  if ((ast_type_kind(v) >> 8) == 7) return derived_item(v);
+  return value_item(v);
+}
+
 StmtList constructor_values(int32_t list) {
   StmtList out;
   ast_list_walk(list, [&](int32_t v) {
@@ -310,8 +341,27 @@ StmtList item_to_hil(int32_t node) {
   int32_t k = ast_kind(node);
   if (k == AST_IMPLIED_DO) return implied_do(node);
   if (k == AST_ARRAY_CONSTRUCTOR && io_state.direction == 1) return constructor_values(ast_f(node, 3));
-  if (k == AST_STRUCTURE_CONSTRUCTOR && io_state.direction == 1)
-    return constructor_values(ast_f(node, AF_structure_constructor_ast_expr_list));
+  if (k == AST_STRUCTURE_CONSTRUCTOR && io_state.direction == 1) {
+    // The values with their components: each of its component's type, a
+    // CHARACTER value of its component's length.
+    EntityId type = SemExpDerivedType(NodeId::from_word(node));
+    EntityId comp = type && entity_kind(type) == DERIVED_TYPE_KIND ? sym_ent(type, dtype_f::component_list) : EntityId(0);
+    StmtList out;
+    ast_list_walk(ast_f(node, AF_structure_constructor_ast_expr_list), [&](int32_t v) {
+      EntityId q = comp ? sym_ent(comp, list_f::symbol_reference) : EntityId(0);
+      if (comp) comp = sym_ent(comp, list_f::next);
+      int32_t tk = q ? sym_word(q, var_f::type_kind) : 0;
+      if (q && (tk >> 8) == 5 && sym_half(q, var_f::rank) == 0 && sym_word(q, var_f::size) > 0)
+        out = StmtListConcat(out, char_component_item(v, tk, sym_word(q, var_f::size)));
+      else if (ast_kind(v) == AST_STRUCTURE_CONSTRUCTOR || (ast_type_kind(v) >> 8) == 7)
+        out = StmtListConcat(out, item_to_hil(v));
+      else if (q && sym_half(q, var_f::rank) == 0 && (tk >> 8) != 7)
+        out = StmtListConcat(out, value_item(v, tk));
+      else
+        out = StmtListConcat(out, constructor_values_one(v));
+    });
+    return out;
+  }
   if ((ast_type_kind(node) >> 8) == 7) return derived_item(node);
   return ref_item(node);
 }
