@@ -29,6 +29,8 @@ def main():
     ap.add_argument("--hiltool", required=True)
     ap.add_argument("source")
     args = ap.parse_args()
+    args.yf90 = os.path.abspath(args.yf90)
+    args.hiltool = os.path.abspath(args.hiltool)
     gfortran = shutil.which("gfortran")
     if not gfortran:
         print("gfortran is not installed: skipped")
