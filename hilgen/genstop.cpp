@@ -82,7 +82,7 @@ HilTextId StopPauseCall(int32_t code, const char* routine) {
     c = NewIntImmediate(0);
   } else {
     HilTextId v = ExprAstToHilValue(code);
-    if (tx_type(v) == DT_FORTRAN_CHARACTER) {
+    if (tx_type(v) == DT_FORTRAN_CHARACTER && (tx_opcode(v) == OP_R_VAL || tx_opcode(v) == OP_L_VAL)) {
       uint32_t d = tx_op(v, OPX_VAR);
       a = NewTextAt(0, OP_L_VAL, 0);
       tx_set(a, OPX_VAR, d);
