@@ -12,6 +12,7 @@
 #include "hilgen/genio.h"
 #include "hilgen/genunit.h"
 #include "lexer/fmterr.h"
+#include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/nodes.h"
 #include "runtime/fmt/qvffmt.h"
@@ -223,7 +224,18 @@ StmtList FormatStmtsToHil(int32_t list, int32_t* first_fn, StmtList* init) {
     // The encoded text first, then the variable format expressions.
     std::vector<int32_t> exprs;
     ast_list_walk(ast_f(stmt, AF_format_stmt_ast_expr_list), [&](int32_t e) { exprs.push_back(e); });
-    uint32_t encoded = exprs.empty() ? 0 : static_cast<uint32_t>(gen_const_literal(ast_symref(exprs[0])));
+    // The encoded text as the lexer stored it for the statement (the
+    // lexeme, from its "@" mark), ended by the zero byte the run-time
+    // library reads up to.
+    uint32_t encoded = 0;
+    if (!exprs.empty()) {
+      int32_t tok = ast_f(exprs[0], AF_literal_ast_token);
+      if (tok > 0) {
+        std::string bytes(token_text(tok), lexeme_length(lex_tokens[tok].text));
+        bytes.push_back('\0');
+        encoded = hilCreateLiteral(DT_FORTRAN_CHARACTER, static_cast<uint32_t>(bytes.size()), HilNameId(), bytes.data()).raw();
+      }
+    }
     HilTextId table{};
     StmtList stores;
     if (exprs.size() > 1) {
