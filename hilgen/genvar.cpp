@@ -27,13 +27,13 @@ bool is_module_data(EntityId j) {
   return j && entity_kind(j) == COMMON_KIND && (sym_bits(j, common_f::common_attrs) & MODULE_COMMON);
 }
 
+// Whether the variable belongs, through derived-type aggregates, to a
+// procedure or data block defined here (as the alias sets judge it).
 bool owner_is_ext_def(uint32_t v) {
   uint32_t o = hilVar(v)->Owner;
-  int guard = 0;
-  while (o && guard++ < 64) {
+  for (int guard = 0; o && guard < 1000; ++guard) {
     HilVariable* ov = hilVar(o);
-    if (ov->CLASS == CLASS_EXT_DEF) return true;
-    if (ov->h.DictType != DT_DERIVED_TYPE && ov->h.DictType != DT_COMMON) return false;
+    if (ov->h.DictType != DT_DERIVED_TYPE) return ov->CLASS == CLASS_EXT_DEF;
     o = ov->Owner;
   }
   return false;
