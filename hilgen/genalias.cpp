@@ -5,6 +5,7 @@
 // and written out at the end with the members they received, so a count
 // that fell short never overflows a set.
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "hilgen/astgen.h"
@@ -52,10 +53,6 @@ std::vector<uint32_t> pool_members(uint32_t head) {
   if (!gen_unit.pool) return out;
   for (uint32_t m = alias_pool_at(head).w[1]; m; m = alias_pool_at(m).w[2]) out.push_back(alias_pool_at(m).w[0]);
   return out;
-}
-
-bool in_pool_set(uint32_t head, uint32_t value) {
-  return gen_unit.pool && head && alias_pool_contains(alias_pool_at(head).w[1], value);
 }
 
 bool is_pointer_target_shadow(HilVariable* v) {
@@ -158,6 +155,11 @@ void gen_alias_sets() {
     if (u.exists[s]) u.members[s].push_back(d);
   };
   std::vector<std::pair<uint32_t, std::vector<Member>>> classes;
+  // Membership of the two defined sets, looked up once per variable.
+  std::unordered_set<uint32_t> defined_members, persistent_members;
+  for (uint32_t x : pool_members(gen_unit.defined_set)) defined_members.insert(x);
+  if (persistent)
+    for (uint32_t x : pool_members(gen_unit.persistent_defined_set)) persistent_members.insert(x);
 
   uint32_t last = static_cast<uint32_t>(hilComP->Tables[HIL_TABLE_DI].NextIndex);
   for (uint32_t d = 1; d < last; ++d) {
@@ -195,8 +197,8 @@ void gen_alias_sets() {
     // Data.
     v = var(d);
     bool target = v->Flags & HV_IsTarget, address = v->Flags & HV_IsAddress;
-    bool defined = in_pool_set(gen_unit.defined_set, d);
-    bool in_persistent = persistent && in_pool_set(gen_unit.persistent_defined_set, d);
+    bool defined = defined_members.count(d) != 0;
+    bool in_persistent = persistent_members.count(d) != 0;
     bool ptr_shadow = is_pointer_target_shadow(v);
     bool dummy = !alias_std && v->CLASS == CLASS_DUMMY_ARG;
     bool unpartnered_shadow = v->CLASS == CLASS_SHADOW && !v->ShadowVar && !target && !address;
