@@ -1,6 +1,5 @@
-// The translation into HIL as the semantic driver calls it.  Stand-ins until
-// the translation is built: a unit becomes one HIL unit that holds only its
-// com area, so that object creation has a unit to route.
+// The closing fields of a HIL unit and the links of ENTER statements that
+// the semantic driver sets.
 #include "hilgen/astgen.h"
 
 #include <cstdio>
@@ -12,8 +11,6 @@
 #include "sema/entity.h"
 #include "sema/symtab.h"
 
-void reset_gen_stmt_counter() {}
-int32_t gen_const_literal(EntityId) { return 0; }
 
 void set_hil_first_stmt(int32_t enter) { hilComP->FirstStmt = static_cast<uint32_t>(enter); }
 
@@ -42,21 +39,3 @@ int32_t enter_sibling_proc(int32_t enter) {
   return e ? static_cast<int32_t>(e->SiblingProc) : 0;
 }
 
-// The HIL dictionary entry of an entity: a unit's or a variable's own, a
-// literal's made when first asked for.
-int32_t get_hil_dict(EntityId e) {
-  switch (entity_kind(e)) {
-    case PROGRAM_KIND:
-    case MODULE_KIND:
-    case BLOCKDATA_KIND:
-    case SUBROUTINE_KIND:
-    case FUNCTION_KIND:
-    case ENTRY_KIND:
-    case EXTERNAL_KIND: return sym_word(e, proc_f::hil_dict);
-    case VARIABLE_KIND:
-    case COMMON_KIND:
-    case NAMELIST_KIND: return sym_word(e, var_f::hil_dict);
-    case LITERAL_KIND: return gen_const_literal(e);
-    default: return 0;
-  }
-}

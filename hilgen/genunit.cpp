@@ -5,6 +5,7 @@
 
 #include "hil/hilrec.h"
 #include "hilgen/astgen.h"
+#include "hilgen/genpriv.h"
 #include "support/interr.h"
 
 GenUnitState gen_unit;
@@ -30,6 +31,7 @@ void alias_pool_free() {
 
 void init_gen_unit() {
   alias_pool_free();
+  gen_side_tables_reset();
   gen_unit = GenUnitState();
   gen_unit.pool = static_cast<AliasPoolRecord*>(malloc(sizeof(AliasPoolRecord) * ALIAS_POOL_INCREMENT));
   if (!gen_unit.pool) pool_exhausted();
@@ -75,5 +77,3 @@ uint32_t alias_pool_note_var(uint32_t dict, uint32_t head) {
   return m;
 }
 
-// Until the alias sets are built the pool is only released.
-void gen_alias_sets() { alias_pool_free(); }

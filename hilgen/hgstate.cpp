@@ -11,6 +11,16 @@
 // at the end of the unit; hilgen_reset_file frees a pool left by a unit
 // that stopped early.
 //
+// Unit, also reset by init_gen_unit: the set-up BLOCK of each scope and each
+// procedure's own spec-expression list (genproc.cpp, gen_side_tables_reset);
+// the directive cursor (genstmt.cpp), reset by reset_gen_stmt_counter.
+//
+// Scope (reset by every UnitAstToHil): the innermost loop, the scope's
+// label list and the ASSIGN counter (genctl.cpp, reset_control_state).
+//
+// Call (saved and restored around each use): the default storage class of
+// gen_scope_dict and the guard of the spec-expression walk (genproc.cpp).
+//
 // The HIL of a unit lives in its own com area (HILCOM), made per unit by
 // init_hilcom through hilInit and released by hilRelease; hil/ keeps
 // hilComP, the unit being written or read, which each user sets before use.

@@ -47,8 +47,11 @@ int32_t SemDrvGenerateScopeHil(int32_t units, int32_t* chain) {
     EntityId scope = SemDrvUnitScope(c);
     if (!scope) return;
     push_scope(scope);
-    int32_t e = UnitAstToHil(program_part(c), chain);
-    set_enter_child_proc(e, SemDrvGenerateScopeHil(cell(c, AF_unit_ast_subprogram_list), chain));
+    // Each scope's own variable-format list follows its contained
+    // procedures; the caller's list follows the last of these siblings.
+    int32_t own = 0;
+    int32_t e = UnitAstToHil(program_part(c), &own);
+    set_enter_child_proc(e, SemDrvGenerateScopeHil(cell(c, AF_unit_ast_subprogram_list), &own));
     pop_scope(scope);
     if (previous) set_enter_sibling_proc(previous, e);
     else first = e;

@@ -301,7 +301,7 @@ int32_t ScGetExprDataSize(HilTextId t, uint32_t type, HilTextId* st) {
 namespace {
 
 HilTextId size_call(HilTextId sub, HilDict* s, int32_t rank, uint32_t position) {
-  HilTextId ref;
+  HilTextId ref{};
   HilTextId ptr = topnd(sub, 1);
   if (ptr) {
     ref = hilCreateText(0, OP_L_INDIRECT);

@@ -1,0 +1,375 @@
+// Function references (user functions, intrinsics, statement functions),
+// actual arguments, and the assignment and pointer-assignment items.
+#include <cstring>
+#include <vector>
+
+#include "hilgen/astgen.h"
+#include "hilgen/genpriv.h"
+#include "hilgen/genunit.h"
+#include "hil/hilcopy.h"
+#include "parser/astnodes.h"
+#include "sema/entity.h"
+#include "sema/intrin/inttable.h"
+#include "sema/stmt/procref.h"
+#include "sema/symtab.h"
+#include "support/interr.h"
+#include "support/options.h"
+
+namespace {
+
+constexpr uint32_t ROW_ELEMENTAL = 1u << 5, ROW_VARARGS = 1u << 8, ROW_CONVERSION = 1u << 13;
+constexpr uint32_t ROW_BY_VALUE = 1u << 26, ROW_INTARG = 1u << 28;
+constexpr int32_t KW_INT4 = 0x2;
+
+bool is_intrinsic(EntityId p) {
+  int k = entity_kind(p);
+  if (k != FUNCTION_KIND && k != SUBROUTINE_KIND && k != EXTERNAL_KIND && k != ENTRY_KIND) return false;
+  return (sym_bits(p, proc_f::procedure_attrs) & INTRINSIC_PROCEDURE) != 0;
+}
+
+const intrinsic_row* row_of(EntityId p) {
+  if (!is_intrinsic(p)) return nullptr;
+  return &intrinsic_row_entry(intrinsic_row_of(sym_word(p, proc_f::intrin_id)));
+}
+
+const char* row_name(const intrinsic_row* r) {
+  if (!r || r->name <= 0 || r->name >= INTRINSIC_NAMES) return "";
+  return intrinsic_name_table[r->name];
+}
+
+bool name_is(const intrinsic_row* r, std::initializer_list<const char*> names) {
+  const char* n = row_name(r);
+  for (const char* x : names)
+    if (strcmp(n, x) == 0) return true;
+  return false;
+}
+
+uint32_t specific_code(EntityId p) {
+  int32_t id = sym_word(p, proc_f::intrin_id);
+  return static_cast<uint32_t>(intrinsic_specific_entry(intrinsic_row_of(id), intrinsic_specific_number(id)).intrinsic_code);
+}
+
+}  // namespace
+
+// The procedure's dictionary entry; an intrinsic specific that the scope
+// walk did not meet gets its entry by its code.
+uint32_t proc_entry(EntityId p) {
+  int32_t d = get_hil_dict(p);
+  if (!d && p.v < 0) {
+    gen_use_entry(p, current_scope());
+    d = get_hil_dict(p);
+  }
+  if (!d && is_intrinsic(p)) d = static_cast<int32_t>(FindIntrinsicFunctions(specific_code(p)).raw());
+  if (!d) gen_null_di();
+  return static_cast<uint32_t>(d);
+}
+
+namespace {
+
+int32_t name_token(int32_t node) {
+  int32_t name = ast_f(node, AF_function_ref_ast_name);
+  return name ? ast_f(name, 3) : 0;
+}
+
+std::vector<int32_t> arranged_args(int32_t node) {
+  int32_t slots = arrange_map_slots(NodeId::from_word(node));
+  std::vector<int32_t> map(static_cast<size_t>(std::max(slots, 1) + 1), 0);
+  arrange_actual_args(NodeId::from_word(node), map.data());
+  return map;
+}
+
+HilTextId StmtFunctionRefToHil(int32_t node, int32_t type_kind) {
+  EntityId sf = ast_symref(node);
+  int32_t token = name_token(node);
+  int32_t list = ast_f(node, AF_function_ref_ast_actual_arg_spec_list);
+  int nargs = ast_list_count(list);
+  int ndummies = sym_word(sf, sfunc_f::num_args) & 0xffff;
+  int n = std::min(nargs, ndummies);
+  int32_t body = sym_word(sf, sfunc_f::function_expr);
+  if (n == 0) return ExprAstToHil(body, 0, 1, ast_type_kind(node));
+  std::vector<EntityId> dummies;
+  for (EntityId l = sym_ent(sf, sfunc_f::arg_list); l && static_cast<int>(dummies.size()) < n; l = sym_ent(l, list_f::next))
+    dummies.push_back(sym_ent(l, list_f::symbol_reference));
+  n = std::min(n, static_cast<int>(dummies.size()));
+  std::vector<HilTextId> commas, values;
+  int i = 0;
+  ast_list_walk(list, [&](int32_t a) {
+    if (i >= n) return;
+    values.push_back(ExprAstToHilFlags(a, sym_word(dummies[static_cast<size_t>(i)], var_f::type_kind)));
+    HilTextId c = hilCreateText(0, OP_COMMA);
+    commas.push_back(c);
+    ++i;
+  });
+  for (int k = 0; k < n; ++k) {
+    EntityId dummy = dummies[static_cast<size_t>(k)];
+    uint32_t d = static_cast<uint32_t>(get_hil_dict(dummy));
+    if (!d) gen_null_di();
+    mark_referenced(d);
+    uint32_t copy = hilCopyEntry(d, hilComP, HIL_TABLE_DI);
+    hilRenameVar(HilDictId(copy), hilName(hilVar(d)->Name));
+    gen_unit.local_set_count++;
+    hilVar(copy)->Next = hilVar(d)->Next;
+    hilVar(d)->Next = copy;
+    sym_word(dummy, var_f::hil_dict) = static_cast<int32_t>(copy);
+    HilTextId l = NewLVal(HilDictId(copy));
+    SetTextLoc(l, token);
+    HilTextId a = NewAssign(l, values[static_cast<size_t>(k)]);
+    SetTextLoc(a, token);
+    tx_set(commas[static_cast<size_t>(k)], 0, a);
+    if (k + 1 < n) tx_set(commas[static_cast<size_t>(k)], 1, commas[static_cast<size_t>(k + 1)]);
+  }
+  HilTextId value = ExprAstToHil(body, 0, 1, ast_type_kind(node));
+  tx_set(commas[static_cast<size_t>(n - 1)], 1, value);
+  for (HilTextId c : commas) tx_set_type(c, tx_type(value), tx_rank(value));
+  (void)type_kind;
+  return commas[0];
+}
+
+HilTextId ConditionalMergeToHil(int32_t node, EntityId p, uint32_t result_type, int32_t rank, const char* which,
+                                const std::vector<int32_t>& args) {
+  int32_t token = name_token(node);
+  HilTextId a = args[0] ? ExprAstToHilValue(args[0]) : HilTextId(0);
+  HilTextId b = args[1] ? ExprAstToHilValue(args[1]) : HilTextId(0);
+  HilTextId k = args[2] ? ExprAstToHilValue(args[2]) : NewIntImmediate(0);
+  int32_t zero_value = 0;
+  uint32_t lit = hilCreateLiteral(DT_LONG_INTEGER, 4, HilNameId(0), &zero_value).raw();
+  hilDict(lit)->DictRank = 0;
+  HilTextId z = NewTextAt(0, OP_R_VAL, token);
+  tx_set(z, OPX_VAR, lit);
+  tx_set_type(z, DT_LONG_INTEGER, 0);
+  int32_t ktk = args[2] ? ast_type_kind(args[2]) : 260;
+  if (ktk != 260) z = ConvertText(z, ktk, 0);
+  uint32_t cmp = strcmp(which, "CVMGP") == 0 ? OP_GE : strcmp(which, "CVMGM") == 0 ? OP_LE
+               : strcmp(which, "CVMGZ") == 0 ? OP_EQ : OP_NE;
+  HilTextId c = hilCreateText(0, cmp);
+  tx_set(c, OPX_1, k);
+  tx_set(c, OPX_2, z);
+  tx_set_type(c, DT_LONG_LOGICAL, tx_rank(k));
+  HilTextId t = NewTextAt(3, OP_INTRINSIC, token);
+  tx_set(t, OPX_VAR, proc_entry(p));
+  tx_set(t, OPX_FIRST, a);
+  tx_set(t, OPX_FIRST + 1, b);
+  tx_set(t, OPX_FIRST + 2, c);
+  tx_set_type(t, result_type, rank);
+  return t;
+}
+
+HilTextId convert_arg(HilTextId cur, int32_t node, int32_t target) {
+  if (!node || ast_type_kind(node) == target) return cur;
+  return ExprAstToHilFlags(node, target);
+}
+
+// Agreement of integer argument kinds: to the target, or with 0 to the
+// largest type_kind among the present arguments.
+void ConvertIntArgs(uint32_t count, const int32_t* nodes, HilTextId call, int32_t target) {
+  if (!count || !nodes[0] || (ast_type_kind(nodes[0]) >> 8) != 1) return;
+  if (!target)
+    for (uint32_t i = 0; i < count; ++i)
+      if (nodes[i]) target = std::max(target, ast_type_kind(nodes[i]));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!nodes[i] || ast_type_kind(nodes[i]) == target) continue;
+    HilTextId x = ExprAstToHilFlags(nodes[i], target);
+    tx_set(call, OPX_FIRST + static_cast<int>(i), x);
+  }
+}
+
+void IntrinsicArgsToHil(uint32_t count, const int32_t* nodes, EntityId p, HilTextId call) {
+  const intrinsic_row* r = row_of(p);
+  if (!r) return;
+  bool intarg = file_options.qvf77_intarg.value != 0;
+  if (name_is(r, {"BTEST", "IBCLR", "IBITS", "IBSET", "ISHFT", "ISHFTC", "lshift", "rshift"})) {
+    ConvertIntArgs(count, nodes, call, intarg ? 0 : (nodes[0] ? ast_type_kind(nodes[0]) : 0));
+  } else if (name_is(r, {"SELECTED_REAL_KIND"})) {
+    if (intarg) ConvertIntArgs(count, nodes, call, 0);
+  } else if (intarg && (r->flags & ROW_INTARG)) {
+    ConvertIntArgs(count, nodes, call, 0);
+  }
+}
+
+}  // namespace
+
+HilTextId ActualArgToHil(int32_t node) {
+  if (ast_kind(node) == AST_VAL_ARG) return ExprAstToHilValue(ast_f(node, AF_qualified_arg_spec_ast_expr));
+  if (ast_kind(node) == AST_REF_ARG) return ActualArgToHil(ast_f(node, AF_qualified_arg_spec_ast_expr));
+  if (ast_kind(node) == AST_KEYWORD) return ActualArgToHil(ast_f(node, AF_keyword_arg_spec_ast_actual_arg));
+  HilTextId t = ExprAstToHil(node, 1, 0, 0);
+  NoteDefinedVars(t);
+  if (tx_opcode(t) == OP_L_SUBSCRIPT && tx_type(t) == DT_POINTER) {
+    uint32_t d = tx_op(t, OPX_VAR);
+    uint32_t owner = hilVar(d)->Owner;
+    bool member = (hilVar(d)->Flags & HV_IsComponent) && owner && hilVar(owner)->CLASS == CLASS_DUMMY_ARG;
+    if (member) {
+      tx_set(t, OPX_VAR, owner);
+    } else {
+      hilChangeTxOpCode(t, OP_R_SUBSCRIPT);
+      if (hilVar(d)->ShadowVar) tx_set(t, OPX_VAR, hilVar(d)->ShadowVar);
+    }
+    HilTextId w = hilCreateText(0, OP_L_INDIRECT);
+    tx_set(w, OPX_PTR, t);
+    tx_set(w, OPX_VAR, d);
+    uint32_t s = hilVar(d)->ShadowVar;
+    tx_set_type(w, s ? hilDict(s)->DictType : DT_NULL, member ? hilDict(owner)->DictRank : hilDict(d)->DictRank);
+    CopyTextLoc(w, t);
+    return w;
+  }
+  if (tx_opcode(t) == OP_L_INDIRECT && tx_type(t) == DT_POINTER) {
+    uint32_t s = hilVar(tx_op(t, OPX_VAR))->ShadowVar;
+    if (s) tx_set_type(t, hilDict(s)->DictType, hilDict(s)->DictRank);
+  }
+  return t;
+}
+
+uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilTextId call) {
+  const intrinsic_row* r = row_of(proc);
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t a = args[i];
+    HilTextId x(0);
+    if (a) {
+      bool int4 = r && (intrinsic_keyword_entry(static_cast<int>(r - intrinsic_table), static_cast<int>(i)).flags & KW_INT4);
+      int32_t inner = ast_kind(a) == AST_KEYWORD ? ast_f(a, AF_keyword_arg_spec_ast_actual_arg) : a;
+      if (r && (r->flags & ROW_BY_VALUE) && (ast_type_kind(inner) >> 8) != 5) {
+        x = int4 ? ExprAstToHilFlags(inner, 260) : ExprAstToHilValue(inner);
+      } else if (r && int4) {
+        x = WrapLTemp(ExprAstToHilFlags(inner, 260));
+      } else {
+        x = ActualArgToHil(inner);
+      }
+    }
+    tx_set(call, OPX_FIRST + static_cast<int>(i), x);
+  }
+  return n;
+}
+
+HilTextId FunctionRefToHil(int32_t node, int want_ref, int32_t type_kind) {
+  EntityId p = ast_symref(node);
+  if (!p) p = ast_symref(ast_f(node, AF_function_ref_ast_name));
+  if (!p) gen_null_di();
+  if (entity_kind(p) == STMT_FUNCTION_KIND) {
+    HilTextId t = StmtFunctionRefToHil(node, type_kind);
+    return want_ref ? WrapLTemp(t) : t;
+  }
+  int32_t token = name_token(node);
+  int32_t node_tk = ast_type_kind(node), rank = ast_rank(node);
+  bool intrinsic = is_intrinsic(p);
+  const intrinsic_row* r = row_of(p);
+  uint32_t result_type;
+  int32_t result_tk = node_tk;
+  if (intrinsic) {
+    EntityId res = sym_ent(p, proc_f::result);
+    int32_t tk = res ? sym_word(res, var_f::type_kind) : 0;
+    if (tk && (tk & 0xff)) result_tk = tk;
+    result_type = FeTypeToHilType(result_tk);
+  } else {
+    uint32_t d = proc_entry(p);
+    uint32_t rv = hilVar(d)->ShadowVar;
+    result_type = rv ? hilDict(rv)->DictType : FeTypeToHilType(node_tk);
+  }
+  std::vector<int32_t> args = arranged_args(node);
+  HilTextId t(0);
+  if (intrinsic && (r->flags & ROW_ELEMENTAL) && (r->flags & ROW_CONVERSION)) {
+    t = ConvertText(ExprAstToHilValue(args[0]), node_tk, rank);
+    if (type_kind && type_kind != node_tk) t = ConvertText(t, type_kind, rank);
+    return want_ref ? WrapLTemp(t) : t;
+  }
+  if (intrinsic && name_is(r, {"LOC"})) {
+    t = ExprAstToHilRef(args[0]);
+    tx_set_type(t, DT_LONG_INTEGER, 0);
+    EntityId v = ast_symref(args[0]);
+    if (v && entity_kind(v) == VARIABLE_KIND) {
+      int32_t d = get_hil_dict(v);
+      if (d) hilVar(static_cast<uint32_t>(d))->Flags |= HV_IsTarget;
+      gen_unit.target_count++;
+    }
+    result_tk = 260;
+  } else if (intrinsic && name_is(r, {"CVMGP", "CVMGM", "CVMGZ", "CVMGN"})) {
+    if (args.size() < 3) args.resize(3, 0);
+    t = ConditionalMergeToHil(node, p, result_type, rank, row_name(r), args);
+  } else if (name_is(r, {"CMPLX", "DCMPLX", "QCMPLX"}) && intrinsic && !(args.size() > 1 && args[1])) {
+    t = ConvertText(ExprAstToHilValue(args[0]), node_tk, rank);
+    result_tk = node_tk;
+  } else if (name_is(r, {"CMPLX", "DCMPLX", "QCMPLX"})) {
+    int32_t part = 0x200 | (result_tk & 0xff);
+    HilTextId a = ConvertText(ExprAstToHilValue(args[0]), part, rank);
+    HilTextId b = ConvertText(ExprAstToHilValue(args[1]), part, rank);
+    t = NewTextAt(2, OP_INTRINSIC, token);
+    tx_set(t, OPX_VAR, proc_entry(p));
+    tx_set(t, OPX_FIRST, a);
+    tx_set(t, OPX_FIRST + 1, b);
+    tx_set_type(t, result_type, rank);
+  } else {
+    int32_t ndummies = sym_word(p, proc_f::num_args) & 0xffff;
+    int32_t nactual = ast_list_count(ast_f(node, AF_function_ref_ast_actual_arg_spec_list));
+    int32_t count = ndummies;
+    if (!ndummies || (intrinsic && (r->flags & ROW_VARARGS)) ||
+        (intrinsic && name_is(r, {"MAX", "__MAX0", "amax0", "MAX1", "MIN", "__MIN0", "amin0", "MIN1"})))
+      count = nactual;
+    if (intrinsic && r->kind_position >= 0 && count > 0) count -= 1;
+    if (static_cast<size_t>(count) > args.size()) args.resize(static_cast<size_t>(count), 0);
+    t = NewTextAt(static_cast<uint32_t>(count), intrinsic ? OP_INTRINSIC : OP_CALL, token);
+    tx_set(t, OPX_VAR, proc_entry(p));
+    tx_set_type(t, result_type, rank);
+    ActualArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
+    if (intrinsic && nactual > 1) IntrinsicArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
+  }
+  // Result conversions.
+  if (node_tk && (node_tk & 0xff) && result_type != FeTypeToHilType(node_tk)) {
+    int32_t to = (type_kind && type_kind != node_tk) ? type_kind : node_tk;
+    t = ConvertText(t, to, rank);
+    if (to == type_kind) type_kind = 0;
+  }
+  if (type_kind && FeTypeToHilType(type_kind) != tx_type(t)) t = ConvertText(t, type_kind, rank);
+  return want_ref ? WrapLTemp(t) : t;
+}
+
+// ---- assignments -----------------------------------------------------------
+
+HilTextId ExprHilAssignmentStmt(int32_t node) {
+  if (!node || ast_kind(node) != AST_ASSIGNMENT_STMT) fatal_error("Internal Compiler Error: ExprHilAssignmentStmt");
+  int32_t var = ast_f(node, AF_assignment_stmt_ast_variable), op = ast_f(node, AF_assignment_stmt_ast_op);
+  int32_t expr = ast_f(node, AF_assignment_stmt_ast_expr);
+  int32_t token = op ? ast_f(op, 3) : 0;
+  EntityId sub = op ? ast_symref(op) : EntityId(0);
+  HilTextId l = ExprAstToHil(var, 1, 1, 0);
+  if (!sub) {
+    HilTextId r = ExprAstToHil(expr, 0, 1, ast_type_kind(var));
+    HilTextId a = NewAssign(l, r);
+    SetTextLoc(a, token);
+    return a;
+  }
+  HilTextId r = WrapLTemp(ExprAstToHil(expr, 0, 1, 0));
+  HilTextId c = NewTextAt(2, OP_CALL, token);
+  tx_set(c, OPX_VAR, proc_entry(sub));
+  tx_set(c, OPX_FIRST, l);
+  tx_set(c, OPX_FIRST + 1, r);
+  NoteDefinedVars(l);
+  NoteDefinedVars(r);
+  tx_set_type(c, DT_NULL, 0);
+  return c;
+}
+
+HilTextId ExprHilPtrAssignmentStmt(int32_t node) {
+  if (!node || ast_kind(node) != AST_POINTER_ASSIGNMENT_STMT)
+    fatal_error("Internal Compiler Error: ExprHilPtrAssignmentStmt");
+  int32_t var = ast_f(node, AF_assignment_stmt_ast_variable), op = ast_f(node, AF_assignment_stmt_ast_op);
+  int32_t expr = ast_f(node, AF_assignment_stmt_ast_expr);
+  HilTextId l = ExprAstToHil(var, 1, 0, 0);
+  HilTextId r = ExprAstToHil(expr, 1, 1, 0);
+  if (tx_opcode(r) == OP_L_INDIRECT) {
+    EntityId e = ast_symref(expr);
+    if (e && entity_kind(e) == VARIABLE_KIND && (sym_bits(e, var_f::variable_attrs) & POINTER_OBJECT))
+      r = HilTextId(tx_op(r, OPX_PTR));
+    tx_set_type(r, tx_type(r), PointerTargetRank(r));
+  } else if (tx_opcode(r) == OP_L_TEMP) {
+    r = HilTextId(tx_op(r, OPX_1));
+  }
+  HilTextId t = NewTextAt(0, OP_PTR_ASSIGN, op ? ast_f(op, 3) : 0);
+  tx_set(t, 0, l);
+  tx_set(t, 1, r);
+  uint32_t type = tx_type(l);
+  if (tx_opcode(l) == OP_L_INDIRECT) {
+    uint32_t s = hilVar(tx_op(l, OPX_VAR))->ShadowVar;
+    if (s) type = hilDict(s)->DictType;
+  }
+  tx_set_type(t, type, tx_rank(l));
+  return t;
+}
