@@ -11,6 +11,7 @@
 #include "hil/hilrec.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
+#include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
@@ -41,6 +42,9 @@ std::vector<LateOwner> late_owners;
 int loop_depth;  // the innermost level of the loop stack
 std::vector<uint8_t> seen;
 uint32_t pending_proc;  // symbol id whose DEF (TAB_LAB) waits for its count
+uint32_t proc_first_stmt;  // the ENTER statement of the procedure being written
+std::vector<uint32_t> assigned_labels;
+bool assigned_collected;
 int32_t pending_pos;
 
 uint32_t count_of(int table) {
@@ -496,6 +500,8 @@ void translate_variable(uint32_t i) {
 
 bool zc_unit_main;
 
+bool hw_alias_records_on() { return alias_on; }
+
 void hw_not_done(const char* text, int number) {
   printf("Not yet done: %s %d\n", text, number);
   std::string m = std::string("no support for ") + text;
@@ -542,6 +548,8 @@ void hw_dictionary() {
 
 void init_proc_stmts() {
   pending_proc = 0;
+  assigned_labels.clear();
+  assigned_collected = false;
   loop_depth = 0;
   seen.assign(n_stmt + 1, 0);
 }
@@ -746,7 +754,8 @@ void hw_loop(uint32_t s) {
   int k = ++loop_depth;
   loops[k] = LoopLevel{s, {}};
   if (l->IndexVar) {
-    uint32_t v = l->IndexVar;
+    // The DO variable is named by a reference item.
+    uint32_t v = hilTxOpnds(hilText(l->IndexVar))[0];
     uint32_t tv = hilDict(v)->DictType;
     uint32_t ti = text_type(l->InitialVal), tf = text_type(l->FinalVal), ts = text_type(l->StepVal);
     uint32_t w = std::max(ti, std::max(tf, ts));
@@ -823,6 +832,155 @@ void value_of(uint32_t t) {
 
 void jump_to(int op, uint32_t target) { zc_emit_jump(op, hw_stmt_label(HilStmtId(target))); }
 
+// A CASE record: its bounds and kind.
+void case_record(int32_t low, int32_t high, uint32_t kind) {
+  zc_emit_BUT2(ZC_OP_CASE, (uint32_t)low, (uint32_t)high, kind);
+}
+
+void alternate_returns(uint32_t s, HilFlowStmt* f) {
+  uint32_t x = f->FlowExpr;
+  if (!x || hilText(x)->OpCode != OP_CALL) internal_error("call op requires here", (int)s);
+  uint32_t fn = hilTxOpnds(hilText(x))[0];
+  ZC_SYMBOL* ps = sym_of(fn);
+  if (ps && (!ps->type || zc_types[ps->type]->dt == ZC_DT_VOID)) ps->type = type_of(ZC_DT_INTEGER, 4, 4);
+  hw_eval(HilTextId(x));
+  zc_emit_BU0(ZC_OP_SWE);
+  HilCase* cs = hilFlowCases(f);
+  for (int k = 0; k < f->NbrOfCases; ++k) {
+    zc_int_literal(k + 1);
+    case_record(k + 1, 0, ZC_CASE_SINGLE);
+    jump_to(ZC_OP_UJP, cs[k].TargetStmt);
+  }
+  zc_emit_BU0(ZC_OP_ENDS);
+}
+
+// The LABEL statements of the procedure that ASSIGN names, in reverse
+// statement order; collected once per procedure.  The walk stays inside
+// the procedure: its contained procedures' labels are their own.
+void collect_assigned(uint32_t first) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    switch (h->STMT_KIND) {
+      case STMT_KIND_LABEL:
+        if (reinterpret_cast<HilLabelStmt*>(h)->AssignIndex) assigned_labels.insert(assigned_labels.begin(), s);
+        break;
+      case STMT_KIND_BLOCK: collect_assigned(reinterpret_cast<HilBlockStmt*>(h)->FirstStmt); break;
+      case STMT_KIND_LOOP: collect_assigned(reinterpret_cast<HilLoopStmt*>(h)->BodyStmts); break;
+      case STMT_KIND_ENTER: collect_assigned(reinterpret_cast<HilEnterStmt*>(h)->InitStmtList); break;
+      default: break;
+    }
+  }
+}
+
+void assigned_goto(HilFlowStmt* f) {
+  hw_eval(HilTextId(f->FlowExpr));
+  zc_emit_BU0(ZC_OP_SWE);
+  if (!assigned_collected) {
+    assigned_labels.clear();
+    collect_assigned(proc_first_stmt);
+    assigned_collected = true;
+  }
+  for (uint32_t l : assigned_labels) {
+    case_record(reinterpret_cast<HilLabelStmt*>(hilStmt(l))->AssignIndex, 0, ZC_CASE_SINGLE);
+    jump_to(ZC_OP_UJP, l);
+    zc_emit_BU0(ZC_OP_BRK);
+  }
+  zc_emit_BU0(ZC_OP_ENDS);
+}
+
+void arithmetic_if(uint32_t s, HilFlowStmt* f, uint32_t tl, uint32_t te, uint32_t tg) {
+  uint32_t x = f->FlowExpr;
+  uint32_t dt = hilText(x)->TxResultType;
+  hw_eval(HilTextId(x));
+  bool plain = (dt >= 1 && dt <= 8) || (dt >= 15 && dt <= 18) || dt == DT_FORTRAN_CHARACTER || dt == DT_FORTRAN_BYTE;
+  if (!plain) emit_conv(dt);
+  uint32_t next = hilStmt(s)->StNext;
+  auto z = [&] { zc_load_store(ZC_OP_LOD, zc_zero_literal(dt)); };
+  auto cmp = [&](int op, uint32_t target) {
+    z();
+    zc_emit_BUCOND(op);
+    jump_to(ZC_OP_TJP, target);
+  };
+  auto dup = [] { zc_emit_BU0(ZC_OP_DUP); };
+  if (tl == next) {
+    if (te == tl) cmp(ZC_OP_GRT, tg);
+    else if (tg == tl) cmp(ZC_OP_EQU, te);
+    else if (tg == te) cmp(ZC_OP_GEQ, te);
+    else dup(), cmp(ZC_OP_EQU, te), cmp(ZC_OP_GRT, tg);
+  } else if (te == next) {
+    if (tg == te) cmp(ZC_OP_LES, tl);
+    else dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_GRT, tg);
+  } else if (tg == next) {
+    if (te == tl) cmp(ZC_OP_LEQ, tl);
+    else dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te);
+  } else {
+    dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te), jump_to(ZC_OP_UJP, tg);
+  }
+}
+
+int32_t case_bound(uint32_t s, uint32_t text) {
+  int32_t v = 0;
+  if (!text || !zc_const_value(HilTextId(text), &v)) internal_error("select expression must be constant", (int)s);
+  return v;
+}
+
+void case_of(uint32_t s, const HilCase& c) {
+  switch (c.CHOICE_KIND) {
+    case CHOICE_KIND_EQ: case_record(case_bound(s, c.LowValue), 0, ZC_CASE_SINGLE); break;
+    case CHOICE_KIND_GE: case_record(case_bound(s, c.LowValue), 2147483647, ZC_CASE_RANGE); break;
+    case CHOICE_KIND_LE: case_record(-2147483647 - 1, case_bound(s, c.LowValue), ZC_CASE_RANGE); break;
+    case CHOICE_KIND_RANGE:
+      case_record(case_bound(s, c.LowValue), case_bound(s, c.HighValue), ZC_CASE_RANGE);
+      break;
+    default: internal_error("unexpected kind of choice in select statement", (int)s);
+  }
+}
+
+void multi_way(uint32_t s, HilFlowStmt* f) {
+  uint32_t x = f->FlowExpr;
+  if (!x) internal_error("select expression must be constant", (int)s);
+  if (hilText(x)->TxResultType == DT_FORTRAN_CHARACTER) internal_error("SELECT on CHARACTER not supported by hw", (int)s);
+  hw_eval(HilTextId(x));
+  if (hilText(x)->TxResultType != DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+  bool structured = f->Flags & HF_IS_STRUCTURED;
+  uint32_t n = f->NbrOfCases;
+  if (!structured) {
+    zc_emit_BU0(ZC_OP_SWE);
+    // Copied: making labels may move the statement pool.
+    std::vector<HilCase> cs(hilFlowCases(f), hilFlowCases(f) + n);
+    uint32_t def = f->DefaultStmt;
+    if (def) internal_error("don't know what to do for unstructured select with default", (int)s);
+    for (uint32_t k = 0; k < n; ++k) {
+      zc_int_literal((int32_t)k + 1);
+      case_record((int32_t)k + 1, 0, ZC_CASE_SINGLE);
+      jump_to(ZC_OP_UJP, cs[k].TargetStmt);
+    }
+    zc_emit_BU0(ZC_OP_ENDS);
+    return;
+  }
+  std::vector<HilCase> cs(hilFlowCases(f), hilFlowCases(f) + n);
+  uint32_t def = f->DefaultStmt;
+  std::vector<uint32_t> order(n);
+  for (uint32_t k = 0; k < n; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return cs[a].TargetStmt < cs[b].TargetStmt; });
+  zc_emit_BU0(ZC_OP_SWE);
+  for (uint32_t k = 0; k < n; ++k) {
+    const HilCase& c = cs[order[k]];
+    zc_int_literal((int32_t)order[k] + 1);
+    case_of(s, c);
+    if (k + 1 == n || cs[order[k + 1]].TargetStmt != c.TargetStmt) {
+      hw_branch_body(c.TargetStmt, s);
+      zc_emit_BU0(ZC_OP_BRK);
+    }
+  }
+  if (def) {
+    case_record(0, 0, ZC_CASE_DEFAULT);
+    hw_branch_body(def, s);
+  }
+  zc_emit_BU0(ZC_OP_ENDS);
+}
+
 void hw_flow(uint32_t s) {
   auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
   bool structured = f->Flags & HF_IS_STRUCTURED;
@@ -830,21 +988,34 @@ void hw_flow(uint32_t s) {
     jump_to(ZC_OP_UJP, f->DefaultStmt);
     return;
   }
-  if (f->h.SRC_KIND == SRC_KIND_F_CALL) hw_not_done("alternate returns", (int)s);
+  if (f->h.SRC_KIND == SRC_KIND_F_CALL) {
+    alternate_returns(s, f);
+    return;
+  }
   HilCase* cs = hilFlowCases(f);
   if (f->NbrOfCases > 1) {
-    if (cs[0].CHOICE_KIND == CHOICE_KIND_LABEL) hw_not_done("assigned GOTO", (int)s);
-    bool lt = false, eq = false, gt = false;
-    for (int k = 0; k < f->NbrOfCases; ++k) {
-      lt |= cs[k].CHOICE_KIND == CHOICE_KIND_LT;
-      eq |= cs[k].CHOICE_KIND == CHOICE_KIND_EQ;
-      gt |= cs[k].CHOICE_KIND == CHOICE_KIND_GT;
+    if (cs[0].CHOICE_KIND == CHOICE_KIND_LABEL) {
+      assigned_goto(f);
+      return;
     }
-    if (f->NbrOfCases == 3 && lt && eq && gt) hw_not_done("arithmetic IF", (int)s);
-    hw_not_done("multi-way branch", (int)s);
+    int lt = -1, eq = -1, gt = -1;
+    for (int k = 0; k < f->NbrOfCases; ++k) {
+      if (cs[k].CHOICE_KIND == CHOICE_KIND_LT) lt = k;
+      if (cs[k].CHOICE_KIND == CHOICE_KIND_EQ) eq = k;
+      if (cs[k].CHOICE_KIND == CHOICE_KIND_GT) gt = k;
+    }
+    if (f->NbrOfCases == 3 && lt >= 0 && eq >= 0 && gt >= 0) {
+      if (structured) internal_error("structured arithmetic if not yet done", (int)s);
+      arithmetic_if(s, f, cs[lt].TargetStmt, cs[eq].TargetStmt, cs[gt].TargetStmt);
+      return;
+    }
+    multi_way(s, f);
+    return;
   }
-  if (f->h.SRC_KIND == SRC_KIND_F_SELECT || cs[0].CHOICE_KIND == CHOICE_KIND_RANGE)
-    hw_not_done("multi-way branch", (int)s);
+  if (f->h.SRC_KIND == SRC_KIND_F_SELECT || !f->NbrOfCases || cs[0].CHOICE_KIND == CHOICE_KIND_RANGE) {
+    multi_way(s, f);
+    return;
+  }
   const HilCase& c = cs[0];
   hw_eval(HilTextId(f->FlowExpr));
   switch (c.CHOICE_KIND) {
@@ -960,8 +1131,11 @@ void hw_stmt_table(uint32_t s) {
         hw_assign(HilTextId(x), 0);
       } else {
         hw_eval(HilTextId(x));
-        // A value nobody uses is dropped, so that the stack stays even.
-        if (hilText(x)->TxResultType != DT_NULL) zc_emit_BU0(ZC_OP_POP);
+        // A value nobody uses is dropped, so that the stack stays even; the
+        // stack-storage operators leave none.
+        uint32_t op = hilText(x)->OpCode;
+        bool stack_op = op == OP_SAVE_STACK_STATUS || op == OP_GET_STACK_STORAGE || op == OP_RESTORE_STACK_STATUS;
+        if (hilText(x)->TxResultType != DT_NULL && !stack_op) zc_emit_BU0(ZC_OP_POP);
       }
       break;
     }
@@ -1085,6 +1259,7 @@ void hw_contained(uint32_t first) {
     auto* e = reinterpret_cast<HilEnterStmt*>(h);
     zc_current_proc = sym_id_of(e->Name);
     init_proc_stmts();
+    proc_first_stmt = b;
     hw_stmt_list(hw_enter(HilStmtId(b), true, true));
     zc_emit_BUDR0(ZC_OP_END, sym_id_of(e->Name));
     hw_local_labels();
@@ -1102,6 +1277,7 @@ void hw_gen_unit(const ZC_PARAMS& params) {
   n_dict = count_of(HIL_TABLE_DI);
   n_stmt = count_of(HIL_TABLE_ST);
   zc_tables_reset_unit(n_dict);
+  zcx::stack_reset_unit();
   label_map.assign(n_stmt + 1, LABEL_PAIR{0, 0});
   label_counter = highest_stmt_label = 0;
   unit_proc = 0;
@@ -1121,6 +1297,7 @@ void hw_gen_unit(const ZC_PARAMS& params) {
     zc_emit_BUT(ZC_OP_BGN, zc_unit_main ? 1 : 2);
     zc_current_proc = sym_id_of(unit_proc);
     init_proc_stmts();
+    proc_first_stmt = first;
     hw_stmt_list(hw_enter(HilStmtId(first), false, false));
     if (dbg()) zc_emit_BU2H(ZC_OP_EB, 1, 1);
     zc_emit_BUDR0(ZC_OP_END, sym_id_of(unit_proc));

@@ -9,6 +9,9 @@
 extern bool zc_unit_main;
 
 void hw_gen_unit(const ZC_PARAMS& params);
+// On while an optimized unit is translated: actual arguments get PALI
+// records.
+bool hw_alias_records_on();
 void hw_dictionary();
 HilStmtId hw_enter(HilStmtId s, bool secondary, bool own);
 void hw_stmt_list(HilStmtId s);
