@@ -7,6 +7,7 @@
 #include "support/interr.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
+#include "zcode/zcunit.h"
 
 const IF_TAB_ENTRY if_tab[IF_TAB_COUNT] = {
 #define IF_TAB_ROW(code, fname, method, am, lib, alt, rt, bif) {code, fname, method, am, lib, alt, rt, bif},
@@ -172,6 +173,7 @@ void intr_init(int call_system) {
   zc_max_count = zc_min_count = 0;
   zc_concat_symbol = 0;
   memset(zc_cfloat_symbols, 0, sizeof zc_cfloat_symbols);
+  zcunit_reset_compilation();
   intr_call_system = call_system;
 }
 
@@ -181,4 +183,5 @@ void intr_finish() {
   zc_max_count = zc_min_count = 0;
   zc_concat_symbol = 0;
   memset(zc_cfloat_symbols, 0, sizeof zc_cfloat_symbols);
+  zcunit_reset_compilation();
 }

@@ -38,6 +38,32 @@ struct LateOwner {
 };
 std::vector<LateOwner> late_owners;
 
+// The unit's alias table as the Z-code sees it: the HIL entries, then the
+// entries this translation adds (kind 2: symbol ids; kind 3: a class and
+// the members that extend it), and each dictionary entry's alias set.
+struct AliasEntry {
+  uint32_t kind;
+  std::vector<uint32_t> members;
+};
+std::vector<AliasEntry> alias_tab;  // index 0 unused
+std::vector<uint32_t> alias_of;     // by dictionary entry
+std::vector<uint32_t> array_list;   // arrays with an element symbol, in order met
+enum : uint32_t { kAliasSymbols = 2, kAliasExtension = 3 };
+
+uint32_t new_alias(uint32_t kind, std::vector<uint32_t> members) {
+  alias_tab.push_back({kind, std::move(members)});
+  return (uint32_t)alias_tab.size() - 1;
+}
+uint32_t alias_kind(uint32_t a) { return a && a < alias_tab.size() ? alias_tab[a].kind : 0xFFFFFFFFu; }
+
+// The global data of the compilation by name (COMMON blocks, module data,
+// external data): one symbol each across the units of a file.
+std::vector<std::pair<std::string, uint32_t>> global_data;
+
+bool is_global_data(uint32_t storage) {
+  return storage == ZC_MT_EXT_MDEF || storage == ZC_MT_EXT_DEF || storage == ZC_MT_EXT_REF;
+}
+
 // Per procedure.
 int loop_depth;  // the innermost level of the loop stack
 std::vector<uint8_t> seen;
@@ -160,6 +186,20 @@ void array_symbol(uint32_t a, ZC_SYMBOL* v) {
   set_name(s, dict_name(a) + "[]");
   s->flags2 = ZC_F2_REF | ZC_F2_SET | ((e->Flags & HV_IsVolatile) ? ZC_F2_SHARED : 0u);
   zc_dict_map[a].elem_no = s->number;
+  if (!alias_on) return;
+  array_list.push_back(a);
+  uint32_t elems = new_alias(kAliasSymbols, {s->number});
+  uint32_t set = new_alias(ALIAS_KIND_SET, {a});
+  uint32_t cur = alias_of[a];
+  if (cur) {
+    if (alias_kind(cur) != ALIAS_KIND_CLASS) internal_error("should not see alias set here", (int)a);
+    new_alias(kAliasExtension, {cur, set, elems});
+    s->alias_set = cur;
+  } else {
+    uint32_t cls = new_alias(ALIAS_KIND_CLASS, {set, elems});
+    alias_of[a] = cls;
+    s->alias_set = cls;
+  }
 }
 
 bool is_array(HilVariable* v) {
@@ -175,8 +215,27 @@ void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
   const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
   bool padded = (v->Flags & HV_IsPadded) && !is_array(v) && ht.dt != ZC_DT_COMPLEX &&
                 !(v->Flags & HV_IsComponent);
+  uint8_t sc = storage;
+  if (!sc && v->CLASS < ZC_HIL_CLASS_COUNT) sc = kZcHilClasses[v->CLASS];
+  if (!padded && !v->Owner && !(v->Flags & HV_IsComponent) && is_global_data(sc)) {
+    std::string name = dict_name(i);
+    for (auto& g : global_data) {
+      if (g.first != name || g.second > zc_symbol_count) continue;
+      ZC_SYMBOL* old = zc_symbols[g.second];
+      if (!is_global_data(old->storage_class)) continue;
+      // A later unit names the same global: its symbol, which becomes the
+      // definition when this unit defines it.
+      if (old->storage_class == ZC_MT_EXT_REF && sc != ZC_MT_EXT_REF) old->storage_class = sc;
+      if (v->h.DictSize > old->size) old->size = v->h.DictSize;
+      zc_dict_map[i].id = old->number;
+      if (is_array(v) && !zc_dict_map[i].elem_no) array_symbol(i, old);
+      return;
+    }
+  }
   ZC_SYMBOL* outer = padded ? zc_new_symbol() : nullptr;
   ZC_SYMBOL* s = zc_new_symbol();
+  if (!padded && !v->Owner && !(v->Flags & HV_IsComponent) && is_global_data(sc))
+    global_data.push_back({dict_name(i), s->number});
   zc_dict_map[i].id = s->number;
   s->kind = 1;
   s->dt = (v->Flags & HV_IsAddress) && v->CLASS != CLASS_SHADOW ? (uint8_t)ZC_DT_INTEGER : ht.dt;
@@ -236,7 +295,7 @@ void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
     s->owner = outer->number;
     s->size = ht.size;
   }
-  if (alias_on) s->alias_set = v->AliasSet;
+  if (alias_on) s->alias_set = alias_of[i];
 }
 
 // The procedure that owns dummy argument `i`: the one whose argument list
@@ -297,12 +356,15 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   set_name(s, dict_name(i));
   s->size = (v->Flags & HV_IsPadded) && ht.dt != ZC_DT_COMPLEX ? ht.size : v->h.DictSize;
   s->align = (uint8_t)v->Alignment;
+  if (alias_on && alias_of[i] && alias_kind(alias_of[i]) != ALIAS_KIND_CLASS)
+    internal_error("alias set present where class required", (int)i);
   if (is_array(v)) {
     s->dt = ZC_DT_AGGR;
     s->size = v->h.DictSize;
     array_symbol(i, s);
     zc_symbols[zc_dict_map[i].elem_no]->flags2 |= ZC_F2_ADDR_TAKEN;
   }
+  if (alias_on) s->alias_set = alias_of[i];
 }
 
 // The procedure names of the compilation, by name.
@@ -424,7 +486,7 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     s->name2_len = (uint16_t)v->HashValWidth;
     s->name2_off = zc_pool_add(v->HashValWidth, hilName(v->HashValName));
   }
-  if (alias_on) s->alias_set = v->AliasSet;
+  if (alias_on) s->alias_set = alias_of[i];
   if (pd->Flags & HP_HAS_PROTOTYPE) s->flags1 |= ZC_F1_IS_PROTOTYPED;
   if (cls != CLASS_EXT_DEF && cls != CLASS_EXT_REF && !is_static_or_code(cls)) return;
   s->dt = ZC_DT_FUNC;
@@ -489,7 +551,9 @@ void translate_variable(uint32_t i) {
     return;
   }
   HilProcDesc* pd = proc_desc_of(i);
-  if (pd && (pd->Flags & kProcFlags)) {
+  // A run-time routine that a later pass declared carries a procedure
+  // descriptor without the procedure flags: an external all the same.
+  if (pd && ((pd->Flags & kProcFlags) || (v->CLASS == CLASS_EXT_REF && !pd->FunctionCode && v->h.DictRank == 0))) {
     procedure(i, v, pd);
     return;
   }
@@ -502,13 +566,124 @@ bool zc_unit_main;
 
 bool hw_alias_records_on() { return alias_on; }
 
+void zcunit_reset_compilation() { global_data.clear(); }
+
 void hw_not_done(const char* text, int number) {
   printf("Not yet done: %s %d\n", text, number);
   std::string m = std::string("no support for ") + text;
   internal_error(m.c_str(), number);
 }
 
+namespace {
+
+void alias_start() {
+  alias_tab.assign(1, AliasEntry{0, {}});
+  alias_of.assign(n_dict + 1, 0);
+  array_list.clear();
+  if (!alias_on) return;
+  uint32_t n = count_of(HIL_TABLE_AL);
+  for (uint32_t a = 1; a <= n; ++a) {
+    HilAlias* h = hilAlias(a);
+    AliasEntry e{h ? h->ALIAS_KIND : 0u, {}};
+    if (h) e.members.assign(hilAliasMembers(h), hilAliasMembers(h) + h->NbrOfMembers);
+    alias_tab.push_back(std::move(e));
+  }
+  for (uint32_t i = 1; i <= n_dict; ++i) {
+    HilVariable* v = hilVar(i);
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE) continue;
+    alias_of[i] = v->AliasSet < alias_tab.size() ? v->AliasSet : 0;
+    if (alias_kind(alias_of[i]) == ALIAS_KIND_SET) alias_of[i] = new_alias(ALIAS_KIND_CLASS, {alias_of[i]});
+  }
+}
+
+// The members of class c with the extensions made for it.
+std::vector<uint32_t> class_members(uint32_t c) {
+  std::vector<uint32_t> m = alias_tab[c].members;
+  for (const AliasEntry& e : alias_tab)
+    if (e.kind == kAliasExtension && !e.members.empty() && e.members[0] == c)
+      m.insert(m.end(), e.members.begin() + 1, e.members.end());
+  return m;
+}
+
+// Each class gets the element symbols of the arrays in its sets.
+void array_alias_classes() {
+  std::vector<bool> done(alias_tab.size(), false);
+  for (uint32_t i = 1; i <= n_dict; ++i) {
+    HilVariable* v = hilVar(i);
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE) continue;
+    uint32_t c = alias_of[i];
+    if (alias_kind(c) != ALIAS_KIND_CLASS || c >= done.size() || done[c]) continue;
+    done[c] = true;
+    std::vector<uint32_t> arrays;
+    for (uint32_t m : class_members(c)) {
+      uint32_t k = alias_kind(m);
+      if (k == kAliasSymbols || k == kAliasExtension) continue;
+      if (k == ALIAS_KIND_CLASS) internal_error("unexpected class", (int)m);
+      for (uint32_t d : alias_tab[m].members) {
+        HilDict* e = hilDict(d);
+        if (!e || e->DictKind != DICT_KIND_VARIABLE) internal_error("non-variable in alias set", (int)d);
+        if (d >= zc_dict_map_count || !zc_dict_map[d].elem_no) continue;
+        bool listed = false;
+        for (uint32_t a : array_list) listed |= a == d;
+        if (!listed) internal_error("unable to find array in array list", (int)d);
+        arrays.push_back(d);
+      }
+    }
+    std::vector<uint32_t> elems;
+    for (uint32_t a : array_list)
+      for (uint32_t d : arrays)
+        if (a == d) {
+          elems.push_back(zc_dict_map[a].elem_no);
+          break;
+        }
+    uint32_t k2 = new_alias(kAliasSymbols, elems);
+    new_alias(kAliasExtension, {c, k2});
+  }
+}
+
+void write_ali(int op, uint32_t number, const std::vector<uint32_t>& members) {
+  zc_emit_ali(op, number, (uint32_t)members.size());
+  for (uint32_t m : members) {
+    unsigned char b[4] = {(unsigned char)m, (unsigned char)(m >> 8), (unsigned char)(m >> 16),
+                          (unsigned char)(m >> 24)};
+    zc_write_raw(b, 4);
+  }
+  if (op == ZC_OP_SYMA && number > zc_max_syma) zc_max_syma = number;
+  if (op == ZC_OP_SYMB && number > zc_max_symb) zc_max_symb = number;
+}
+
+}  // namespace
+
+void hw_alias_records() {
+  for (uint32_t a = 1; a < alias_tab.size(); ++a) {
+    const AliasEntry& e = alias_tab[a];
+    if (e.kind == ALIAS_KIND_CLASS) {
+      write_ali(ZC_OP_SYMA, a, e.members);
+    } else if (e.kind == kAliasExtension) {
+      if (e.members.empty()) continue;
+      write_ali(ZC_OP_SYMA, e.members[0], std::vector<uint32_t>(e.members.begin() + 1, e.members.end()));
+    } else if (e.kind == ALIAS_KIND_SET || e.kind == kAliasSymbols) {
+      std::vector<uint32_t> ids;
+      for (uint32_t m : e.members) {
+        uint32_t id = m;
+        if (e.kind == ALIAS_KIND_SET) {
+          HilVariable* v = hilVar(m);
+          if (v && v->h.DictKind == DICT_KIND_VARIABLE && (v->Flags & HV_IsInactive)) continue;
+          id = m < zc_dict_map_count && !(zc_dict_map[m].flags & ZC_MAP_IS_LIT) ? zc_dict_map[m].id : 0;
+          // A member that has no symbol of its own (a type's tag, a
+          // namelist) has nothing to alias.
+          if (!id) continue;
+        }
+        if (id < 1 || id > zc_symbol_count) internal_error("alias out of range", (int)id);
+        ids.push_back(id);
+      }
+      write_ali(ZC_OP_SYMB, a, ids);
+    }
+  }
+}
+
 void hw_dictionary() {
+  alias_start();
   void_type = type_of(ZC_DT_VOID, 0, 0);
   // Owners go before their members: an entry whose owner comes later
   // changes places with it.
@@ -542,6 +717,7 @@ void hw_dictionary() {
     uint32_t d = hilComP->IntrinsicDict[c];
     if (d && d < zc_dict_map_count) zc_dict_map[d].if_no = c + 1;
   }
+  if (alias_on) array_alias_classes();
 }
 
 // --- labels and procedure state -----------------------------------------
@@ -1231,7 +1407,7 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
   }
   if (own) {
     ZC_SYMBOL* us = sym_of(unit_proc);
-    zc_emit_BUDR1(ZC_OP_LEX, us ? (uint32_t)(us->internal - 1) : 0u, us ? us->number : 0u);
+    zc_emit_BU2(ZC_OP_LEX, us ? (uint32_t)(us->internal - 1) : 0u, us ? us->number : 0u);
     zc_stream(ZC_HEADER);
     pending_pos = CommTell(zc_fileptr[ZC_HEADER]);
     pending_proc = pid;
@@ -1241,6 +1417,23 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
   }
   if (over.label) zc_emit_label(over);
   if (e->InitStmtList) hw_stmt_list(HilStmtId(e->InitStmtList));
+  e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
+  if (dbg()) {
+    hw_debug_types();
+    zc_stream(ZC_HEADER);
+    uint32_t func = ++zc_dbg_last_type;
+    zc_emit_BU4(ZC_OP_FUNC, func, hw_debug_type_of(e->Name), 0, 0);
+    zc_emit_BU1(ZC_OP_ENDP, 1);
+    zc_stream(ZC_POP);
+    ZC_SYMBOL* sp = sym_of(e->Name);
+    uint16_t len = sp ? sp->name_len : 0;
+    uint32_t off = sp ? sp->name_off : 0;
+    zc_emit_BU2(ZC_OP_LEX, 1, pid);
+    zc_emit_BUTEST(ZC_OP_TEST, func, 129, 0, pid, 0, 0, 0, 0, len, off);
+    ++zc_dbg_sym_count;  // the header counts every TEST record
+    zc_emit_BU2HN(ZC_OP_BB, 1, 1, len, off);
+    ++zc_dbg_block_count;
+  }
   return HilStmtId(e->h.StNext);
 }
 
@@ -1291,6 +1484,7 @@ void hw_gen_unit(const ZC_PARAMS& params) {
   entries_on = fs && fs->STMT_KIND == STMT_KIND_ENTER && reinterpret_cast<HilEnterStmt*>(fs)->NextEntry;
   zc_stream(ZC_HEADER);
   hw_dictionary();
+  if (alias_on) hw_alias_records();
   zc_stream(ZC_POP);
   zc_stream(ZC_CODE);
   if (fs && fs->SRC_KIND != SRC_KIND_F_MODULE) {
@@ -1299,7 +1493,10 @@ void hw_gen_unit(const ZC_PARAMS& params) {
     init_proc_stmts();
     proc_first_stmt = first;
     hw_stmt_list(hw_enter(HilStmtId(first), false, false));
-    if (dbg()) zc_emit_BU2H(ZC_OP_EB, 1, 1);
+    if (dbg()) {
+      hw_debug_symbols();
+      zc_emit_BU2H(ZC_OP_EB, 1, 1);
+    }
     zc_emit_BUDR0(ZC_OP_END, sym_id_of(unit_proc));
     if (dbg()) {
       zc_emit_BU1(ZC_OP_ENDP, 2);

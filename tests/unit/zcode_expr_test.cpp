@@ -296,3 +296,59 @@ TEST_F(ZcExpr, AssignedGotoListsTheProcedureLabelsInReverse) {
   size_t c2 = d.find("CASE BUT2     a=2"), c1 = d.find("CASE BUT2     a=1");
   EXPECT_TRUE(c2 != std::string::npos && c1 != std::string::npos && c2 < c1) << d;
 }
+
+namespace {
+
+void set_params(HILCOM* unit, uint8_t flags) {
+  unit->UnitParams[0] = 100;  // the 386
+  unit->UnitParams[4] = flags;
+}
+
+}  // namespace
+
+TEST_F(ZcExpr, DebuggingTypesAndSymbols) {
+  set_params(unit_, 0x10);
+  HilDictId h = var("h", DT_SHORT_INTEGER, 2);
+  HilDictId a = array("a", DT_SHORT_FLOAT, 12, {4});
+  {
+    auto* d = reinterpret_cast<HilArrayDesc*>(hilDesc(hilVar(a.raw())->Descriptor));
+    HilTextId ub = imm(3);
+    d = reinterpret_cast<HilArrayDesc*>(hilDesc(hilVar(a.raw())->Descriptor));
+    hilBoundItems(d)[0].UpperBound = ub.raw();
+  }
+  std::string d = translate({assign(ref(OP_L_VAL, h, DT_SHORT_INTEGER), imm(1, DT_SHORT_INTEGER), DT_SHORT_INTEGER)});
+  size_t prims = 0;
+  for (size_t p = d.find("PRIM BU4"); p != std::string::npos; p = d.find("PRIM BU4", p + 1)) ++prims;
+  EXPECT_EQ(prims, 7u) << d;
+  // prim 3 is the 2-byte integer (id 3); the array type follows the
+  // primitives (id 8); the procedure's FUNC takes id 9.
+  for (const char* want : {"PRIM BU4      a=3 b=5 c=4 d=2", "ARRY BU6      a=8 b=4 c=4 d=3 e=1 f=1610612736",
+                           "FUNC BU4      a=9 b=1 c=0 d=0", "ENDP BU1      a=1", "LEX  BU2      a=1 b=1",
+                           "TEST BUTEST   a=9 b=129 c=0 d=1", "BB   BU2HN    a=1 b=1 name=\"main\"",
+                           "TEST BUTEST   a=3 b=1 c=0 d=2", "TEST BUTEST   a=8 b=1 c=8388608",
+                           "EB   BU2H     a=1 b=1", "ENDP BU1      a=2", "ENDP BU1      a=3",
+                           "table=TAB_DBG_TYP first=1 count=9", "table=TAB_DBG_SYM first=0 count=3",
+                           "table=TAB_DBG_BLK first=0 count=1"})
+    EXPECT_TRUE(has(d, want)) << want << "\n" << d;
+}
+
+TEST_F(ZcExpr, AliasRecordsOfAnOptimizedUnit) {
+  set_params(unit_, 0x01);
+  HilDictId x = var("x", DT_LONG_INTEGER, 4), y = var("y", DT_LONG_INTEGER, 4);
+  HilDictId a = array("a", DT_LONG_INTEGER, 12, {4});
+  HilAliasId set = hilCreateAlias(ALIAS_KIND_SET, 2);
+  hilAliasMembers(hilAlias(set.raw()))[0] = x.raw();
+  hilAliasMembers(hilAlias(set.raw()))[1] = y.raw();
+  hilVar(x.raw())->AliasSet = set.raw();
+  hilVar(y.raw())->AliasSet = set.raw();
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_REF);
+  std::string d = translate({hilCreateEvalStmt(SRC_KIND_F_CALL, call(s, {ref(OP_L_VAL, x), ref(OP_L_VAL, a)}, DT_NULL))});
+  // The set {x, y}; x's and y's classes (2, 3) around it; a's element
+  // symbol (4), its set (5) and class (6); the classes' element lists.
+  for (const char* want : {"SYMB BUALI    set=1 n=2", "SYMA BUALI    set=2 n=1", "SYMA BUALI    set=3 n=1",
+                           "SYMB BUALI    set=4 n=1", "SYMB BUALI    set=5 n=1", "SYMA BUALI    set=6 n=2",
+                           "PALI BUT1     a=2", "PALI BUT1     a=4", "table=TAB_ALI_A first=0 count=6"})
+    EXPECT_TRUE(has(d, want)) << want << "\n" << d;
+  EXPECT_EQ(body_ops(d), "LDA|PALI|LDA|PALI|CUP|") << d;
+  if (getenv("ZC_SHOW")) printf("%s", d.c_str());
+}

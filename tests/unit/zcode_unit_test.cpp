@@ -101,7 +101,7 @@ TEST_F(ZcUnitCode, ContainedProcedureRewritesItsLabelCount) {
   EXPECT_EQ(code_ops(d), "BGN|ENT|RET|END|ENT|LEX|LAB|LAB|RET|END|EOF|") << d;
   // The DEF of the contained procedure (symbol 2, after "main") carries
   // its two labels, which restart at 1.
-  EXPECT_NE(d.find("LEX  BUDR1    a=0 b=1"), std::string::npos) << d;
+  EXPECT_NE(d.find("LEX  BU2      a=0 b=1"), std::string::npos) << d;
   EXPECT_NE(d.find("DEF  BU3      table=TAB_LAB first=2 count=2"), std::string::npos) << d;
   EXPECT_NE(d.find("LAB  BULAB    label=1"), std::string::npos) << d;
   EXPECT_NE(d.find("LAB  BULAB    label=2"), std::string::npos) << d;
@@ -184,13 +184,15 @@ TEST_F(ZcUnitCode, DictionaryOrderPaddingAndLiterals) {
 }
 
 TEST_F(ZcUnitCode, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
-  // Unit 1 calls q; unit 2 calls q and defines it as well.
+  // Unit 1 calls q; unit 2 calls q and defines it as well.  Both name the
+  // COMMON block /c/, which is one global.
   EXPECT_EQ(zc_open(ZC_FLAG_KEEP, "p.f90", unit_), 0);
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId q0 = proc("q", kIsSubroutine, CLASS_EXT_REF);
+  HilDictId c0 = hilCreateVarNamed(DT_COMMON, 0, 8, CLASS_EXT_MDEF, "c", 0);
   program(unit_, m, {});
   hw_unit(nullptr, unit_, 0, 0);
-  uint32_t q1 = zc_dict_map[q0.raw()].id;
+  uint32_t q1 = zc_dict_map[q0.raw()].id, c1 = zc_dict_map[c0.raw()].id;
   ASSERT_NE(q1, 0u);
   HILCOM* first = unit_;
   HILCOM* second = hilInit(0, 0);
@@ -198,12 +200,15 @@ TEST_F(ZcUnitCode, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
   hilRelease(first);
   hilComP = second;
   HilDictId q = proc("q", kIsSubroutine, CLASS_EXT_DEF);
+  HilDictId c = hilCreateVarNamed(DT_COMMON, 0, 12, CLASS_EXT_MDEF, "c", 0);
   HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, q);
   hilLinkStmts(e, hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
   second->FirstStmt = e.raw();
   hw_unit(nullptr, second, 0, 0);
   EXPECT_EQ(zc_dict_map[q.raw()].id, q1);
   EXPECT_EQ(zc_symbols[q1]->storage_class, ZC_PT_EXT_EP);
+  EXPECT_EQ(zc_dict_map[c.raw()].id, c1);
+  EXPECT_EQ(zc_symbols[c1]->size, 12u);  // the larger of the two
 }
 
 
