@@ -318,12 +318,62 @@ bool by_value(uint32_t proc, uint32_t i) {
   return false;
 }
 
+constexpr uint32_t kDummyProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUTINE | HP_IS_BLOCK_DATA |
+                                     HP_IS_ENTRY | HP_IS_INTERNAL;
+constexpr uint8_t kDtFuncAddr = 2;
+
+// The type entry of a procedure's result: its own data type, else void.
+uint32_t result_type_of(HilVariable* v) {
+  if (!v->h.DictType || v->h.DictType >= ZC_HIL_TYPE_COUNT) return void_type;
+  return type_of(kZcHilTypes[v->h.DictType].dt, v->h.DictSize, v->Alignment);
+}
+
+// A dummy procedure: the word that holds its address and the procedure
+// symbol that calls go through.
+void dummy_procedure(uint32_t i, HilVariable* v, HilProcDesc* own, uint32_t proc, ZC_SYMBOL* ps, bool internal) {
+  uint32_t t = v->h.DictType;
+  ZC_SYMBOL* a = zc_new_symbol();
+  a->kind = 1;
+  a->dt = kDtFuncAddr;
+  a->storage_class = entries_on ? ZC_MT_STATIC : ZC_MT_ARG;
+  a->size = 4;
+  a->owner = ps ? ps->number : 0;
+  if (!ps) late_owners.push_back({a->number, proc});
+  set_name(a, "." + dict_name(i));
+  a->flags1 = ZC_F1_TOBE_MAPPED;
+  a->flags2 = ZC_F2_REF;
+  a->internal = internal ? 2 : 1;
+  a->linkage = zc_linkage;
+  a->align = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0].align;
+  a->type = result_type_of(v);
+  ZC_SYMBOL* s = zc_new_symbol();
+  s->dt = ZC_DT_FUNC;
+  s->storage_class = ZC_PT_BASED;
+  s->owner = sym_id_of(unit_proc);
+  s->flags1 = ZC_F1_TOBE_MAPPED;
+  s->flags2 = ZC_F2_REF;
+  s->internal = (own->Flags & HP_IS_INTERNAL) ? 2 : 1;
+  s->linkage = zc_linkage;
+  // A function takes its result's type, so that a call of it leaves the
+  // value; one made a subroutine returns through its first argument.
+  s->type = (own->Flags & HP_IS_FUNC_CHANGED_TO_CALL) ? void_type : result_type_of(v);
+  set_name(s, dict_name(i));
+  zc_dict_map[i].id = s->number;
+  zc_dict_map[i].arg_no = a->number;
+  ++zc_function_count;
+}
+
 void dummy_argument(uint32_t i, HilVariable* v) {
   if (v->CLASS == CLASS_TAG) return;
   uint32_t proc = owning_proc(i);
   ZC_SYMBOL* ps = sym_of(proc);
   HilProcDesc* pd = proc_desc_of(proc);
   bool internal = pd && (pd->Flags & HP_IS_INTERNAL);
+  HilProcDesc* own = proc_desc_of(i);
+  if (own && (own->Flags & kDummyProcFlags)) {
+    dummy_procedure(i, v, own, proc, ps, internal);
+    return;
+  }
   if (by_value(proc, i)) {
     zc_dict_map[i].flags |= ZC_MAP_IS_VALUE_ARG;
     plain_variable(i, v, ZC_MT_ARG);
@@ -332,6 +382,28 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   }
   uint32_t t = v->h.DictType;
   const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
+  // A part of a dummy argument lies inside it: it is reached through the
+  // owner's address word and its own offset.
+  uint32_t o = v->CLASS != CLASS_DUMMY_ARG ? v->Owner : 0;
+  if (o && o < zc_dict_map_count && zc_dict_map[o].arg_no) {
+    ZC_SYMBOL* s = zc_new_symbol();
+    zc_dict_map[i].id = s->number;
+    zc_dict_map[i].arg_no = zc_dict_map[o].arg_no;
+    zc_dict_map[i].arg_offset = zc_dict_map[o].arg_offset + v->Offset;
+    s->kind = 3;
+    s->flags2 = ZC_F2_REF | ZC_F2_SET | ZC_F2_ADDR_TAKEN;
+    s->dt = ht.dt;
+    set_name(s, dict_name(i));
+    s->size = v->h.DictSize;
+    s->align = (uint8_t)v->Alignment;
+    if (is_array(v)) {
+      s->dt = ZC_DT_AGGR;
+      array_symbol(i, s);
+      zc_symbols[zc_dict_map[i].elem_no]->flags2 |= ZC_F2_ADDR_TAKEN;
+    }
+    if (alias_on) s->alias_set = alias_of[i];
+    return;
+  }
   ZC_SYMBOL* a = zc_new_symbol();
   a->kind = 1;
   a->dt = ZC_DT_ADDRESS;
@@ -524,13 +596,16 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
   }
   first_proc_met = true;
   if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && v->h.DictType)) return;
-  if (!v->h.DictType) {
+  if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
+    // Its result goes through its first argument: no value is returned.
     s->type = void_type;
-    if ((pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && v->ShadowVar) {
-      HilVariable* r = hilVar(v->ShadowVar);
-      if (r && r->h.DictType < ZC_HIL_TYPE_COUNT)
-        s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
-    }
+  } else if (!v->h.DictType) {
+    // A function without a type of its own takes its result variable's.
+    s->type = void_type;
+    HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
+    if ((pd->Flags & HP_IS_FUNCTION) && r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType &&
+        r->h.DictType < ZC_HIL_TYPE_COUNT)
+      s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
   } else {
     s->type = type_of(kZcHilTypes[v->h.DictType < ZC_HIL_TYPE_COUNT ? v->h.DictType : 0].dt, v->h.DictSize,
                       v->Alignment);
@@ -1487,6 +1562,13 @@ void hw_gen_unit(const ZC_PARAMS& params) {
   if (alias_on) hw_alias_records();
   zc_stream(ZC_POP);
   zc_stream(ZC_CODE);
+  if (fs && fs->SRC_KIND == SRC_KIND_F_MODULE) {
+    // A module has no code, but its DATA statements and initial values
+    // give its variables their values.
+    for (uint32_t st = first; st; st = hilStmt(st)->StNext)
+      if (hilStmt(st)->STMT_KIND == STMT_KIND_DATA) hw_data_stmt(st);
+    hw_initial_values();
+  }
   if (fs && fs->SRC_KIND != SRC_KIND_F_MODULE) {
     zc_emit_BUT(ZC_OP_BGN, zc_unit_main ? 1 : 2);
     zc_current_proc = sym_id_of(unit_proc);

@@ -352,3 +352,47 @@ TEST_F(ZcExpr, AliasRecordsOfAnOptimizedUnit) {
   EXPECT_EQ(body_ops(d), "LDA|PALI|LDA|PALI|CUP|") << d;
   if (getenv("ZC_SHOW")) printf("%s", d.c_str());
 }
+
+namespace {
+class ZcUnitShapes : public ZcUnitCode {};
+}  // namespace
+
+TEST_F(ZcUnitShapes, DummyProcedureIsCalledThroughItsAddress) {
+  // subroutine s(f); integer f; i = f(); end
+  HilDictId f = proc("f", 1u << 20, CLASS_DUMMY_ARG);
+  hilVar(f.raw())->h.DictType = DT_LONG_INTEGER;
+  hilVar(f.raw())->h.DictSize = 4;
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_DEF, {f});
+  HilDictId i = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "i", 0);
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, s);
+  HilTextId a = node(OP_ASSIGN, ref(OP_L_VAL, i), call(f, {}, DT_LONG_INTEGER));
+  hilText(a.raw())->TxResultType = DT_LONG_INTEGER;
+  HilStmtId x = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
+  hilLinkStmts(e, x);
+  hilLinkStmts(x, hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "BGN|ENT|PSTR|LOD|CFP|STR|RET|END|EOF|") << d;
+  EXPECT_NE(d.find("dt=DT_FUNCADDR class=MT_ARG"), std::string::npos) << d;
+  EXPECT_NE(d.find("class=PT_BASED"), std::string::npos) << d;
+}
+
+TEST_F(ZcUnitShapes, ModuleDataGivesInitialValues) {
+  // module m; integer a(3); data a /3*7/; end module
+  HilDictId m = proc("m", 1u << 11, CLASS_EXT_DEF);
+  HilDictId a = hilCreateVarNamed(DT_LONG_INTEGER, 1, 12, CLASS_EXT_DEF, "a", 0);
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_MODULE, m);
+  HilStmtId data = hilCreateDataStmt(SRC_KIND_F_DATA);
+  reinterpret_cast<HilDataStmt*>(hilStmt(data.raw()))->ObjectList = hilCreateInitObject(a, 0, 12).raw();
+  HilInitId rep = hilCreateInitRepValue(ref(OP_R_VAL, int_literal(7)), 3);
+  reinterpret_cast<HilDataStmt*>(hilStmt(data.raw()))->ValueList = rep.raw();
+  hilLinkStmts(e, data);
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "EOF|") << d;
+  EXPECT_NE(d.find("DATA BUDATAD  a=0 b=4 c=3"), std::string::npos) << d;
+}
