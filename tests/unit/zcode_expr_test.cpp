@@ -396,3 +396,26 @@ TEST_F(ZcUnitShapes, ModuleDataGivesInitialValues) {
   EXPECT_EQ(code_ops(d), "EOF|") << d;
   EXPECT_NE(d.find("DATA BUDATAD  a=0 b=4 c=3"), std::string::npos) << d;
 }
+
+// An omitted optional argument, after Code Augmentation the immediate 0:
+// the caller passes three parameters and the callee takes three.
+TEST_F(ZcExpr, OmittedOptionalArgumentKeepsItsSlot) {
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_REF);
+  HilDictId i = var("i", DT_LONG_INTEGER, 4), j = var("j", DT_LONG_INTEGER, 4);
+  std::string d = translate(
+      {hilCreateEvalStmt(SRC_KIND_F_CALL, call(s, {ref(OP_L_VAL, i), imm(0), ref(OP_L_VAL, j)}, DT_NULL))});
+  EXPECT_EQ(body_ops(d), "LDA|LDC|LDA|CUP|") << d;
+  EXPECT_TRUE(has(d, "nargs=3")) << d;
+}
+
+TEST_F(ZcUnitShapes, CalleeTakesEveryArgumentSlot) {
+  HilDictId a = dummy("a"), b = dummy("b"), c = dummy("c");
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_DEF, {a, b, c});
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, s);
+  hilLinkStmts(e, end_stmt());
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "BGN|ENT|PSTR|PSTR|PSTR|RET|END|EOF|") << d;
+}
