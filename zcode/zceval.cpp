@@ -91,7 +91,7 @@ void op_r_val(uint32_t t) {
   uint32_t v = opnd(t, 0);
   if (is_lit(v)) {
     zc_emit_id(ZC_OP_LDC, sym(v));
-  } else if (dict_class(v) == CLASS_DUMMY_ARG && !is_value_arg(v)) {
+  } else if (by_address(v)) {
     dummy_arg_addr(v);
     zc_emit_id(ZC_OP_IND, sym(v));
   } else {
@@ -102,7 +102,7 @@ void op_l_val(uint32_t t) {
   uint32_t v = opnd(t, 0);
   if (is_lit(v))
     immediate_addr(sym(v), hilDict(v)->DictType);
-  else if (dict_class(v) == CLASS_DUMMY_ARG)
+  else if (by_address(v))
     dummy_arg_addr(v);
   else if (map_of(v).if_no)
     lib_addr((int)map_of(v).if_no - 1);
@@ -581,8 +581,8 @@ void hw_assign(HilTextId tt, int want_value) {
   switch (lt->OpCode) {
     case OP_L_VAL: {
       uint32_t v = opnd(l, 0);
-      if (dict_class(v) == CLASS_DUMMY_ARG) {
-        if (is_value_arg(v)) internal_error("cannot assign to value arg", (int)t);
+      if (dict_class(v) == CLASS_DUMMY_ARG && is_value_arg(v)) internal_error("cannot assign to value arg", (int)t);
+      if (by_address(v)) {
         hw_eval(HilTextId(r));
         if (want_value) zc_emit_BU0(ZC_OP_DUP);
         dummy_arg_addr(v);

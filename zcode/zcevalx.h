@@ -21,6 +21,12 @@ inline bool is_lit(uint32_t d) { return (map_of(d).flags & ZC_MAP_IS_LIT) != 0; 
 inline bool is_value_arg(uint32_t d) { return (map_of(d).flags & ZC_MAP_IS_VALUE_ARG) != 0; }
 inline uint32_t sym(uint32_t d) { return map_of(d).id; }
 uint8_t dict_class(uint32_t d);
+// Reached through an address word: a dummy argument passed by address, a
+// part of one, a dummy procedure.
+inline bool by_address(uint32_t d) {
+  const ZC_DICT_MAP& m = map_of(d);
+  return m.arg_no && !(m.flags & (ZC_MAP_IS_VALUE_ARG | ZC_MAP_IS_LIT));
+}
 // The array descriptor of a variable, or null.
 HilArrayDesc* array_desc(uint32_t d);
 

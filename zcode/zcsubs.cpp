@@ -94,7 +94,7 @@ void subscript_rtd(uint32_t t) {
   if (ptr && var->CLASS == CLASS_SHADOW && op_of(ptr) == OP_R_INDIRECT) p = opnd(ptr, 1);
   if (ptr)
     hw_eval(HilTextId(ptr));
-  else if (dict_class(v) == CLASS_DUMMY_ARG)
+  else if (by_address(v))
     dummy_arg_addr(v);
   else
     zc_emit_id(ZC_OP_LDA, sym(v));

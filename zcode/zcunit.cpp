@@ -959,8 +959,7 @@ void conv_to(uint32_t from, uint32_t to) {
 }
 
 void store_var(uint32_t v) {
-  HilVariable* e = hilVar(v);
-  if (e->CLASS == CLASS_DUMMY_ARG) {
+  if (zcx::by_address(v)) {
     dummy_arg_addr(v);
     zc_emit_BU0(ZC_OP_SWP);
     zc_emit_id(ZC_OP_STO, zc_dict_map[v].id);
@@ -969,8 +968,7 @@ void store_var(uint32_t v) {
   }
 }
 void load_var(uint32_t v) {
-  HilVariable* e = hilVar(v);
-  if (e->CLASS == CLASS_DUMMY_ARG) {
+  if (zcx::by_address(v)) {
     dummy_arg_addr(v);
     zc_emit_id(ZC_OP_IND, zc_dict_map[v].id);
   } else {

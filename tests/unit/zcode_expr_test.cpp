@@ -419,3 +419,24 @@ TEST_F(ZcUnitShapes, CalleeTakesEveryArgumentSlot) {
   EXPECT_EQ(problems, 0) << d;
   EXPECT_EQ(code_ops(d), "BGN|ENT|PSTR|PSTR|PSTR|RET|END|EOF|") << d;
 }
+
+TEST_F(ZcUnitShapes, PartOfADummyIsReachedThroughItsAddress) {
+  // subroutine s(t); t%x = 1: the part at offset 4 of the argument.
+  HilDictId t = hilCreateVarNamed(DT_DERIVED_TYPE, 0, 8, CLASS_DUMMY_ARG, "t", 0);
+  HilDictId x = hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_ALIAS, "x", 0);
+  hilVar(x.raw())->Owner = t.raw();
+  hilVar(x.raw())->Offset = 4;
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_DEF, {t});
+  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, s);
+  HilTextId one = hilCreateText(0, OP_IMMEDIATE);
+  hilTxOpnds(hilText(one.raw()))[0] = 1;
+  hilText(one.raw())->TxResultType = DT_LONG_INTEGER;
+  HilStmtId a = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, node(OP_ASSIGN, ref(OP_L_VAL, x), one));
+  hilLinkStmts(e, a);
+  hilLinkStmts(a, end_stmt());
+  unit_->FirstStmt = e.raw();
+  int problems = -1;
+  std::string d = run(&problems);
+  EXPECT_EQ(problems, 0) << d;
+  EXPECT_EQ(code_ops(d), "BGN|ENT|PSTR|LDC|LOD|LDC|ADDA|SWP|STO|RET|END|EOF|") << d;
+}
