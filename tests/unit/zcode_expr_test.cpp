@@ -440,3 +440,25 @@ TEST_F(ZcUnitShapes, PartOfADummyIsReachedThroughItsAddress) {
   EXPECT_EQ(problems, 0) << d;
   EXPECT_EQ(code_ops(d), "BGN|ENT|PSTR|LDC|LOD|LDC|ADDA|SWP|STO|RET|END|EOF|") << d;
 }
+
+TEST_F(ZcExpr, ShortCircuitOrBlockCopyAndCharacterCodes) {
+  HilDictId l1 = var("l1", DT_LONG_LOGICAL, 4), l2 = var("l2", DT_LONG_LOGICAL, 4);
+  HilDictId t = var("t", DT_DERIVED_TYPE, 8), w = var("w", DT_DERIVED_TYPE, 8);
+  HilDictId c = chars("c", 1);
+  HilDictId i = var("i", DT_LONG_INTEGER, 4);
+  HilTextId cor = typed(node(OP_COR, ref(OP_R_VAL, l1, DT_LONG_LOGICAL), ref(OP_R_VAL, l2, DT_LONG_LOGICAL)),
+                        DT_LONG_LOGICAL);
+  std::string d = translate({
+      assign(ref(OP_L_VAL, l1, DT_LONG_LOGICAL), cor, DT_LONG_LOGICAL),
+      // t = w seen as an aggregate: "_dconcat"(w, 8, t, 8)
+      assign(ref(OP_L_VAL, t, DT_DERIVED_TYPE), ref(OP_R_VAL, w, DT_AGGREGATE), DT_DERIVED_TYPE),
+      assign(ref(OP_L_VAL, i), intrinsic(IF_F_ICHAR, {ref(OP_L_VAL, c, DT_FORTRAN_CHARACTER)}, DT_LONG_INTEGER),
+             DT_LONG_INTEGER),
+  });
+  EXPECT_EQ(body_ops(d),
+            "LOD|LDC|NEQ|STR|LOD|TJP|LOD|LDC|NEQ|STR|LAB|LOD|STR|"  // l1 .or. l2, no jump on an empty stack
+            "LDA|LDC|LDA|LDC|CUP|"                                  // the block copy
+            "LDA|IND|CONV|STR|")                                    // ichar(c): one unsigned byte
+      << d;
+  EXPECT_TRUE(has(d, "name=\"_dconcat\"")) << d;
+}
