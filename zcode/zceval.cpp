@@ -168,7 +168,15 @@ void op_call(uint32_t t) {
     // as well: it is neither written nor counted.
     if (!a) continue;
     size_t mark = pending_alias_list.size();
-    hw_eval(HilTextId(a));
+    // A character intrinsic leaves its result's address and length; the
+    // argument is the address alone.
+    HilText* ax = hilText(a);
+    bool char_intr = ax->TxResultType == DT_FORTRAN_CHARACTER &&
+                     (ax->OpCode == OP_INTRINSIC || (ax->OpCode == OP_CALL && map_of(hilTxOpnds(ax)[0]).if_no));
+    if (char_intr)
+      string_pieces(a, false);
+    else
+      hw_eval(HilTextId(a));
     if (alias) {
       for (size_t i = mark; i < pending_alias_list.size(); ++i) zc_emit_BUT1(ZC_OP_PALI, pending_alias_list[i], 3);
       emit_arg_alias(fn, a);
@@ -466,6 +474,13 @@ void arg_addr(HilTextId t) {
     case OP_R_SUBSTRING: case OP_IMMEDIATE: case OP_L_INDIRECT: zc_addr(t); break;
     case OP_L_TEMP: hw_eval(t); break;
     default: {
+      // A character intrinsic leaves its result's address and length: the
+      // address is the argument.
+      bool intr = x->OpCode == OP_INTRINSIC || (x->OpCode == OP_CALL && map_of(hilTxOpnds(x)[0]).if_no);
+      if (intr && x->TxResultType == DT_FORTRAN_CHARACTER) {
+        string_pieces(t.raw(), false);
+        break;
+      }
       ZC_OPERAND tmp = zc_text_temp(t);
       hw_eval(t);
       zc_emit_id(ZC_OP_STR, tmp.id);

@@ -263,6 +263,9 @@ int string_pieces(uint32_t t, bool want) {
       var_length(v);
       return 2;
     }
+    case OP_CALL:
+      if (!map_of(opnd(t, 0)).if_no) internal_error("unsupported operator in string", (int)t);
+      [[fallthrough]];
     case OP_INTRINSIC:
       hw_eval(HilTextId(t));
       if (want) return 2;

@@ -462,3 +462,17 @@ TEST_F(ZcExpr, ShortCircuitOrBlockCopyAndCharacterCodes) {
       << d;
   EXPECT_TRUE(has(d, "name=\"_dconcat\"")) << d;
 }
+
+TEST_F(ZcExpr, CharacterIntrinsicPassedByItsResultAddress) {
+  // call s(char(i)): CHAR stores the code into its result and the result's
+  // address is the argument.
+  HilDictId s = proc("s", kIsSubroutine, CLASS_EXT_REF);
+  HilDictId r = chars("r", 1);
+  HilDictId i = var("i", DT_LONG_INTEGER, 4);
+  HilTextId ch = intrinsic(IF_F_CHAR, {ref(OP_L_VAL, r, DT_FORTRAN_CHARACTER), HilTextId(), ref(OP_R_VAL, i)},
+                           DT_FORTRAN_CHARACTER);
+  hilText(ch.raw())->OpCode = OP_INTRINSIC;
+  std::string d = translate({hilCreateEvalStmt(SRC_KIND_F_CALL, call(s, {ch}, DT_NULL))});
+  EXPECT_EQ(body_ops(d), "LDA|LOD|CONV|STO|LDA|LDC|POP|CUP|") << d;
+  EXPECT_TRUE(has(d, "STO  BUDR")) << d;
+}
