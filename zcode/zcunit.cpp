@@ -9,6 +9,7 @@
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "opt/scutil.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"
@@ -181,7 +182,15 @@ void array_symbol(uint32_t a, ZC_SYMBOL* v) {
   s->kind = 3;
   s->owner = v->number;
   s->dt = ht.dt;
-  s->size = t == DT_FORTRAN_CHARACTER ? e->CharLength : ht.size;
+  // One element: the type's size for a padded entry, else the element size
+  // of the array (a character or derived-type element's too).
+  if ((e->Flags & HV_IsPadded) && ht.dt != ZC_DT_COMPLEX) {
+    s->size = ht.size;
+  } else {
+    HilTextId size_text;
+    int32_t n = e->h.DictRank > 0 ? ScGetArrayElemSize(HilDictId(a), &size_text) : 0;
+    s->size = n > 0 ? (uint32_t)n : ht.size;
+  }
   if (t == DT_FORTRAN_CHARACTER && s->size == 0) s->size = 1;
   set_name(s, dict_name(a) + "[]");
   s->flags2 = ZC_F2_REF | ZC_F2_SET | ((e->Flags & HV_IsVolatile) ? ZC_F2_SHARED : 0u);

@@ -476,3 +476,12 @@ TEST_F(ZcExpr, CharacterIntrinsicPassedByItsResultAddress) {
   EXPECT_EQ(body_ops(d), "LDA|LOD|CONV|STO|LDA|LDC|POP|CUP|") << d;
   EXPECT_TRUE(has(d, "STO  BUDR")) << d;
 }
+
+TEST_F(ZcExpr, CharacterArrayElementHasItsLength) {
+  // character*5 a(3): the element symbol "a[]" is 5 bytes.
+  HilDictId a = array("a", DT_FORTRAN_CHARACTER, 15, {5});
+  hilVar(a.raw())->CharLength = imm(5).raw();
+  std::string d = translate({});
+  EXPECT_TRUE(has(d, "size=5 owner=")) << d;
+  EXPECT_TRUE(has(d, "name=\"a[]\"")) << d;
+}
