@@ -3,33 +3,36 @@
 // the table whose translation is not built yet stop through hw_not_done.
 #include "zcode/zceval.h"
 
+#include <vector>
+
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "support/interr.h"
+#include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
+#include "zcode/zcsizes.h"
 #include "zcode/zctab.h"
 #include "zcode/zcunit.h"
 
-namespace {
-
-using Handler = void (*)(uint32_t t);
-uint8_t op_map_of(uint32_t op);
-
-uint32_t* opnds(uint32_t t) { return hilTxOpnds(hilText(t)); }
-uint32_t opnd(uint32_t t, int i) { return opnds(t)[i]; }
+namespace zcx {
 
 const ZC_DICT_MAP& map_of(uint32_t d) {
   if (!zc_dict_map || d >= zc_dict_map_count) internal_error("dictionary entry outside the map", (int)d);
   return zc_dict_map[d];
 }
-bool is_lit(uint32_t d) { return (map_of(d).flags & ZC_MAP_IS_LIT) != 0; }
-bool is_value_arg(uint32_t d) { return (map_of(d).flags & ZC_MAP_IS_VALUE_ARG) != 0; }
-uint32_t sym(uint32_t d) { return map_of(d).id; }
 uint8_t dict_class(uint32_t d) {
   HilVariable* v = hilVar(d);
   return v && v->h.DictKind == DICT_KIND_VARIABLE ? v->CLASS : 0xFF;
 }
+HilArrayDesc* array_desc(uint32_t d) {
+  HilVariable* v = hilVar(d);
+  if (!v || v->h.DictKind != DICT_KIND_VARIABLE || !v->Descriptor) return nullptr;
+  HilDesc* x = hilDesc(v->Descriptor);
+  return x && x->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(x) : nullptr;
+}
+
+void ldc_int(int32_t v) { zc_emit_id(ZC_OP_LDC, zc_int_literal(v)); }
 
 void immediate_addr(uint32_t lit, uint32_t dt) {
   if (dt == DT_FORTRAN_CHARACTER || dt == DT_AGGREGATE) {
@@ -42,13 +45,53 @@ void immediate_addr(uint32_t lit, uint32_t dt) {
   zc_emit_id(ZC_OP_LDA, tmp.id);
 }
 
+
+void check_same_types(uint32_t t) {
+  if (type_of_text(opnd(t, 0)) != type_of_text(opnd(t, 1))) internal_error("operands have differing types", (int)t);
+}
+
+namespace {
+// The symbols the temporaries of the argument being written added; it
+// grows as needed.
+std::vector<uint32_t> pending_alias_list;
+}  // namespace
+
+void pending_alias_add(uint32_t symbol) { pending_alias_list.push_back(symbol); }
+
+uint32_t ref_symbol(uint32_t t) {
+  switch (op_of(t)) {
+    case OP_L_VAL:
+    case OP_L_SUBSCRIPT:
+    case OP_L_INDIRECT: {
+      uint32_t v = opnd(t, 0);
+      return v && !is_lit(v) ? sym(v) : 0;
+    }
+    case OP_L_SUBSTRING: return ref_symbol(opnd(t, 0));
+    default: return 0;
+  }
+}
+
+void emit_arg_alias(uint32_t, uint32_t arg) {
+  uint32_t s = ref_symbol(arg);
+  if (s && s <= zc_symbol_count && zc_symbols[s]->alias_set) zc_emit_BUT1(ZC_OP_PALI, s, 3);
+}
+
+}  // namespace zcx
+
+using namespace zcx;
+
+namespace {
+
+using Handler = void (*)(uint32_t t);
+uint8_t op_map_of(uint32_t op);
+
 void op_noop(uint32_t) {}
 void op_immediate(uint32_t t) { zc_emit_id(ZC_OP_LDC, zc_int_literal((int32_t)opnd(t, 0))); }
 void op_r_val(uint32_t t) {
   uint32_t v = opnd(t, 0);
   if (is_lit(v)) {
     zc_emit_id(ZC_OP_LDC, sym(v));
-  } else if (dict_class(v) == CLASS_DUMMY_ARG && !is_value_arg(v)) {
+  } else if (by_address(v)) {
     dummy_arg_addr(v);
     zc_emit_id(ZC_OP_IND, sym(v));
   } else {
@@ -59,10 +102,10 @@ void op_l_val(uint32_t t) {
   uint32_t v = opnd(t, 0);
   if (is_lit(v))
     immediate_addr(sym(v), hilDict(v)->DictType);
-  else if (dict_class(v) == CLASS_DUMMY_ARG)
+  else if (by_address(v))
     dummy_arg_addr(v);
   else if (map_of(v).if_no)
-    hw_not_done("address of an intrinsic procedure, expr ", (int)t);
+    lib_addr((int)map_of(v).if_no - 1);
   else
     zc_emit_id(ZC_OP_LDA, sym(v));
 }
@@ -85,12 +128,26 @@ void op_r_temp(uint32_t t) {
   zc_emit_id(ZC_OP_LOD, tmp.id);
 }
 void op_l_temp(uint32_t t) {
-  if (hilText(t)->TxResultType == DT_FORTRAN_CHARACTER && hilText(opnd(t, 0))->OpCode == OP_ASSIGN)
-    hw_not_done("character temporary of an assignment, expr ", (int)t);
+  uint32_t x = opnd(t, 0);
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER && op_of(x) == OP_ASSIGN) {
+    string_pieces(x, false);
+    if (hw_alias_records_on()) {
+      uint32_t s = ref_symbol(opnd(x, 0));
+      if (s) pending_alias_add(s);
+    }
+    return;
+  }
+  // A substring held in a temporary is passed by its own address: the
+  // temporary's size is not known here.
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER && (op_of(x) == OP_R_SUBSTRING || op_of(x) == OP_L_SUBSTRING)) {
+    substring_pieces(x, false);
+    return;
+  }
   ZC_OPERAND tmp = zc_text_temp(HilTextId(t));
-  hw_eval(HilTextId(opnd(t, 0)));
+  hw_eval(HilTextId(x));
   zc_emit_id(ZC_OP_STR, tmp.id);
   zc_emit_id(ZC_OP_LDA, tmp.id);
+  if (hw_alias_records_on()) pending_alias_add(tmp.id);
 }
 void op_assign(uint32_t t) { hw_assign(HilTextId(t), 1); }
 void op_paren(uint32_t t) { hw_eval(HilTextId(opnd(t, 0))); }
@@ -98,15 +155,33 @@ void op_concat(uint32_t) {}
 
 void op_call(uint32_t t) {
   uint32_t fn = opnd(t, 0);
-  if (map_of(fn).if_no) hw_not_done("intrinsic call, expr ", (int)t);
+  if (map_of(fn).if_no) {
+    op_intrinsic(t);
+    return;
+  }
   uint32_t count = opnd(t, 3);
   uint16_t n = 0;
+  bool alias = hw_alias_records_on();
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t a = opnd(t, 4 + (int)k);
     // An absent argument is a hidden slot that the callee's entry drops
     // as well: it is neither written nor counted.
     if (!a) continue;
-    hw_eval(HilTextId(a));
+    size_t mark = pending_alias_list.size();
+    // A character intrinsic leaves its result's address and length; the
+    // argument is the address alone.
+    HilText* ax = hilText(a);
+    bool char_intr = ax->TxResultType == DT_FORTRAN_CHARACTER &&
+                     (ax->OpCode == OP_INTRINSIC || (ax->OpCode == OP_CALL && map_of(hilTxOpnds(ax)[0]).if_no));
+    if (char_intr)
+      string_pieces(a, false);
+    else
+      hw_eval(HilTextId(a));
+    if (alias) {
+      for (size_t i = mark; i < pending_alias_list.size(); ++i) zc_emit_BUT1(ZC_OP_PALI, pending_alias_list[i], 3);
+      emit_arg_alias(fn, a);
+    }
+    pending_alias_list.resize(mark);
     ++n;
   }
   if (dict_class(fn) == CLASS_DUMMY_ARG) {
@@ -117,15 +192,8 @@ void op_call(uint32_t t) {
   }
 }
 
-uint32_t type_of_text(uint32_t t) { return hilText(t)->TxResultType; }
-bool int_like(uint32_t dt) { return (dt >= 1 && dt <= 8) || (dt >= 15 && dt <= 18) || dt == 20; }
-bool signed_like(uint32_t dt) { return (dt >= 1 && dt <= 4) || (dt >= 15 && dt <= 18) || dt == 20; }
-bool arithmetic(uint32_t dt) { return (dt >= 1 && dt <= 18) || dt == 20; }
 uint8_t mapped(uint32_t t) { return op_map_of(hilText(t)->OpCode); }
 
-void check_same_types(uint32_t t) {
-  if (type_of_text(opnd(t, 0)) != type_of_text(opnd(t, 1))) internal_error("operands have differing types", (int)t);
-}
 
 void widen(uint32_t dt) {
   if (signed_like(dt)) {
@@ -227,9 +295,17 @@ void op_not(uint32_t t) {
 }
 void op_compare(uint32_t t) {
   check_same_types(t);
-  if (type_of_text(opnd(t, 0)) == DT_FORTRAN_CHARACTER) hw_not_done("character comparison, expr ", (int)t);
-  hw_eval(HilTextId(opnd(t, 0)));
-  hw_eval(HilTextId(opnd(t, 1)));
+  if (type_of_text(opnd(t, 0)) == DT_FORTRAN_CHARACTER) {
+    // b's pieces go first: the routine compares its second string with
+    // its first.
+    int words = string_pieces(opnd(t, 1), true);
+    words += string_pieces(opnd(t, 0), true);
+    call_bif(15, (uint16_t)words);
+    zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
+  } else {
+    hw_eval(HilTextId(opnd(t, 0)));
+    hw_eval(HilTextId(opnd(t, 1)));
+  }
   zc_emit_BUCOND(mapped(t));
 }
 
@@ -272,7 +348,16 @@ void op_cexpr(uint32_t t) {
 }
 void op_conv(uint32_t t) {
   uint32_t to = type_of_text(t), a = opnd(t, 0), from = type_of_text(a);
-  if (to == DT_FORTRAN_BYTE && from == DT_FORTRAN_CHARACTER) hw_not_done("character to byte conversion, expr ", (int)t);
+  if (to == DT_FORTRAN_BYTE && from == DT_FORTRAN_CHARACTER) {
+    ZC_OPERAND tmp = zc_new_temp(DT_BYTE_INTEGER);
+    zc_emit_id(ZC_OP_LDA, tmp.id);
+    string_pieces(a, false);
+    ldc_int(1);
+    call_bif(38, 3);
+    zc_emit_BU0(ZC_OP_POP);
+    zc_emit_id(ZC_OP_LOD, tmp.id);
+    return;
+  }
   hw_eval(HilTextId(a));
   if (!(to == DT_FORTRAN_CHARACTER && from == DT_FORTRAN_BYTE)) emit_conv(to);
 }
@@ -296,20 +381,58 @@ ZC_REFUSED(op_ptr_assign)
 ZC_REFUSED(op_struct_assign)
 #undef ZC_REFUSED
 
-// The rows whose translation is not built yet.
-#define ZC_NOT_BUILT(name) \
-  void name(uint32_t t) { hw_not_done(#name " of expr", (int)t); }
-ZC_NOT_BUILT(op_l_subscript)
-ZC_NOT_BUILT(op_r_subscript)
-ZC_NOT_BUILT(op_l_substring)
-ZC_NOT_BUILT(op_r_substring)
-ZC_NOT_BUILT(op_intrinsic)
-ZC_NOT_BUILT(op_max_min)
-ZC_NOT_BUILT(op_save_stack_status)
-ZC_NOT_BUILT(op_get_stack_storage)
-ZC_NOT_BUILT(op_restore_stack_status)
-ZC_NOT_BUILT(op_label)
-#undef ZC_NOT_BUILT
+void op_l_subscript(uint32_t t) { subscript_addr(t); }
+void shadow_aware(int opcode, uint32_t v) {
+  if (dict_class(v) == CLASS_SHADOW)
+    zc_emit_BUDR1(opcode, map_of(v).elem_no ? map_of(v).elem_no : sym(v), (uint32_t)(0u - hilVar(v)->Offset));
+  else
+    zc_emit_id(opcode, map_of(v).elem_no ? map_of(v).elem_no : sym(v));
+}
+void op_r_subscript(uint32_t t) {
+  subscript_addr(t);
+  shadow_aware(ZC_OP_IND, opnd(t, 0));
+}
+void op_l_substring(uint32_t t) { string_pieces(t, false); }
+void op_r_substring(uint32_t t) { string_pieces(t, false); }
+// MAX and MIN of two operands: the support procedure of their type, as the
+// intrinsic calls use it.
+void op_max_min(uint32_t t) {
+  check_same_types(t);
+  bool is_max = op_of(t) == OP_MAX;
+  uint32_t a = opnd(t, 0), dt = type_of_text(a);
+  bool narrow = dt == DT_SHORT_INTEGER || dt == DT_BYTE_INTEGER;
+  uint32_t pt = narrow ? (uint32_t)DT_LONG_INTEGER : dt;
+  uint32_t proc = max_min_proc(is_max, pt);
+  if (!proc) hw_not_done(is_max ? "invalid arguments to intrinsic MAX" : "invalid arguments to intrinsic MIN", (int)t);
+  hw_eval(HilTextId(a));
+  if (narrow) emit_conv(DT_LONG_INTEGER);
+  hw_eval(HilTextId(opnd(t, 1)));
+  if (narrow) emit_conv(DT_LONG_INTEGER);
+  zc_emit_call(proc, 2);
+  if (type_of_text(t) != pt) emit_conv(type_of_text(t));
+}
+void op_save_stack_status(uint32_t t) { stack_save(opnd(t, 0)); }
+void op_restore_stack_status(uint32_t t) { stack_restore(opnd(t, 0)); }
+void op_get_stack_storage(uint32_t t) {
+  hw_eval(HilTextId(opnd(t, 1)));
+  stack_alloc(sym(opnd(t, 0)));
+}
+void op_label(uint32_t t) {
+  uint32_t s = opnd(t, 0);
+  HilStmt* h = s ? hilStmt(s) : nullptr;
+  if (h && h->STMT_KIND == STMT_KIND_LABEL) {
+    int32_t k = reinterpret_cast<HilLabelStmt*>(h)->AssignIndex;
+    if (!k) internal_error("Label AssignIndex required.", (int)t);
+    ldc_int(k);
+  } else if (h && h->STMT_KIND == STMT_KIND_DECLARE) {
+    auto* d = reinterpret_cast<HilDeclareStmt*>(h);
+    uint32_t lit = hilTail(d)[d->NbrOfNames];
+    if (!lit || hilDict(lit)->DictKind != DICT_KIND_LITERAL) internal_error("Format literal required.", (int)t);
+    immediate_addr(sym(lit), hilDict(lit)->DictType);
+  } else {
+    internal_error("unsupported kind of statement label", (int)t);
+  }
+}
 
 const Handler hw_op_table[ZC_OP_TABLE_SIZE] = {
 #define ZC_OPTAB(hil, handler, zc) handler,
@@ -351,6 +474,13 @@ void arg_addr(HilTextId t) {
     case OP_R_SUBSTRING: case OP_IMMEDIATE: case OP_L_INDIRECT: zc_addr(t); break;
     case OP_L_TEMP: hw_eval(t); break;
     default: {
+      // A character intrinsic leaves its result's address and length: the
+      // address is the argument.
+      bool intr = x->OpCode == OP_INTRINSIC || (x->OpCode == OP_CALL && map_of(hilTxOpnds(x)[0]).if_no);
+      if (intr && x->TxResultType == DT_FORTRAN_CHARACTER) {
+        string_pieces(t.raw(), false);
+        break;
+      }
       ZC_OPERAND tmp = zc_text_temp(t);
       hw_eval(t);
       zc_emit_id(ZC_OP_STR, tmp.id);
@@ -424,17 +554,50 @@ void hw_assign(HilTextId tt, int want_value) {
   HilText* lt = hilText(l);
   HilText* rt = hilText(r);
   if (hilText(t)->TxResultType == DT_FORTRAN_CHARACTER ||
-      (lt->TxResultType == DT_FORTRAN_BYTE && rt->TxResultType == DT_FORTRAN_CHARACTER))
-    hw_not_done("character assignment, expr ", (int)t);
+      (lt->TxResultType == DT_FORTRAN_BYTE && rt->TxResultType == DT_FORTRAN_CHARACTER)) {
+    int n = concat_count(l) + concat_count(r);
+    ldc_int(2 * n + 1);
+    int words;
+    if (hilText(t)->TxResultRank != 0) {
+      declared_length_flag = true;
+      words = string_pieces(r, true);
+      declared_length_flag = true;
+      words += string_pieces(l, true);
+    } else {
+      words = string_pieces(l, true);
+      words += string_pieces(r, true);
+    }
+    declared_length_flag = false;
+    call_concat(words);
+    if (want_value) ldc_int(0);
+    return;
+  }
   if (rt->TxResultType != lt->TxResultType && rt->TxResultType != DT_POINTER && rt->OpCode != OP_L_VAL &&
       rt->OpCode != OP_L_TEMP && rt->OpCode != OP_IMMEDIATE && rt->OpCode != OP_L_SUBSTRING &&
-      rt->OpCode != OP_L_SUBSCRIPT)
-    hw_not_done("block copy, expr ", (int)t);
+      rt->OpCode != OP_L_SUBSCRIPT) {
+    // A block copy: "_dconcat"(from, size, to, size).  A size known only at
+    // run time is its size text, evaluated for both size operands.
+    HilTextId size_text;
+    int32_t size = ScGetExprDataSize(HilTextId(l), lt->TxResultType, &size_text);
+    auto put_size = [&] {
+      if (size > 0) ldc_int(size);
+      else if (size_text) hw_eval(size_text);
+      else hw_not_done("block copy without a size, expr ", (int)t);
+    };
+    string_pieces(r, false);
+    put_size();
+    string_pieces(l, false);
+    put_size();
+    call_bif(19, 4);
+    // The copy leaves nothing; a value asked for is literal 0.
+    if (want_value) ldc_int(0);
+    return;
+  }
   switch (lt->OpCode) {
     case OP_L_VAL: {
       uint32_t v = opnd(l, 0);
-      if (dict_class(v) == CLASS_DUMMY_ARG) {
-        if (is_value_arg(v)) internal_error("cannot assign to value arg", (int)t);
+      if (dict_class(v) == CLASS_DUMMY_ARG && is_value_arg(v)) internal_error("cannot assign to value arg", (int)t);
+      if (by_address(v)) {
         hw_eval(HilTextId(r));
         if (want_value) zc_emit_BU0(ZC_OP_DUP);
         dummy_arg_addr(v);
@@ -445,6 +608,14 @@ void hw_assign(HilTextId tt, int want_value) {
         if (want_value) zc_emit_BU0(ZC_OP_DUP);
         zc_emit_id(ZC_OP_STR, sym(v));
       }
+      break;
+    }
+    case OP_L_SUBSCRIPT: {
+      hw_eval(HilTextId(r));
+      subscript_addr(l);
+      zc_emit_BU0(ZC_OP_SWP);
+      shadow_aware(ZC_OP_STO, opnd(l, 0));
+      if (want_value) ldc_int(0);
       break;
     }
     case OP_L_SUBSTRING: internal_error("substring assignment case of op_assign wrongly reached", (int)t);

@@ -66,7 +66,11 @@ extern ProcNameNode* zc_proc_name_chains[LIB_CHAINS];
 // asked for (up to five of each), written at the end of the code stream.
 struct ZcMinMaxProc {
   uint32_t proc, arg1, arg2;
+  uint32_t dt;  // the HIL type it serves
 };
 enum { ZC_MINMAX_LIMIT = 5 };
 extern ZcMinMaxProc zc_max_procs[ZC_MINMAX_LIMIT], zc_min_procs[ZC_MINMAX_LIMIT];
 extern int zc_max_count, zc_min_count;
+// The concatenation routine's symbol and the complex-part symbols
+// "_cfloat%d*" by complex kind (0 until first use in a compilation).
+extern uint32_t zc_concat_symbol, zc_cfloat_symbols[3];

@@ -43,6 +43,8 @@ enum ZcTable : uint32_t {
   ZC_TAB_DBG_SYM = 11, ZC_TAB_DBG_TYP = 12, ZC_TAB_DBG_BLK = 13,
 };
 enum { ZC_LIT_READ = 1, ZC_LIT_WRITE = 2 };
+// CASE kinds (enumeration 6).
+enum { ZC_CASE_DEFAULT = 1, ZC_CASE_SINGLE = 2, ZC_CASE_RANGE = 3 };
 // Label flags (flag list 6).
 enum : uint16_t {
   ZC_IF_LAB = 1, ZC_USR_LAB = 2, ZC_BEGIN_LOOP_LAB = 4, ZC_END_LOOP_LAB = 8, ZC_GENERAL_LAB = 16,

@@ -9,8 +9,10 @@
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "opt/scutil.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
+#include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcode.h"
 #include "zcode/zcrec.h"
@@ -37,10 +39,39 @@ struct LateOwner {
 };
 std::vector<LateOwner> late_owners;
 
+// The unit's alias table as the Z-code sees it: the HIL entries, then the
+// entries this translation adds (kind 2: symbol ids; kind 3: a class and
+// the members that extend it), and each dictionary entry's alias set.
+struct AliasEntry {
+  uint32_t kind;
+  std::vector<uint32_t> members;
+};
+std::vector<AliasEntry> alias_tab;  // index 0 unused
+std::vector<uint32_t> alias_of;     // by dictionary entry
+std::vector<uint32_t> array_list;   // arrays with an element symbol, in order met
+enum : uint32_t { kAliasSymbols = 2, kAliasExtension = 3 };
+
+uint32_t new_alias(uint32_t kind, std::vector<uint32_t> members) {
+  alias_tab.push_back({kind, std::move(members)});
+  return (uint32_t)alias_tab.size() - 1;
+}
+uint32_t alias_kind(uint32_t a) { return a && a < alias_tab.size() ? alias_tab[a].kind : 0xFFFFFFFFu; }
+
+// The global data of the compilation by name (COMMON blocks, module data,
+// external data): one symbol each across the units of a file.
+std::vector<std::pair<std::string, uint32_t>> global_data;
+
+bool is_global_data(uint32_t storage) {
+  return storage == ZC_MT_EXT_MDEF || storage == ZC_MT_EXT_DEF || storage == ZC_MT_EXT_REF;
+}
+
 // Per procedure.
 int loop_depth;  // the innermost level of the loop stack
 std::vector<uint8_t> seen;
 uint32_t pending_proc;  // symbol id whose DEF (TAB_LAB) waits for its count
+uint32_t proc_first_stmt;  // the ENTER statement of the procedure being written
+std::vector<uint32_t> assigned_labels;
+bool assigned_collected;
 int32_t pending_pos;
 
 uint32_t count_of(int table) {
@@ -151,11 +182,33 @@ void array_symbol(uint32_t a, ZC_SYMBOL* v) {
   s->kind = 3;
   s->owner = v->number;
   s->dt = ht.dt;
-  s->size = t == DT_FORTRAN_CHARACTER ? e->CharLength : ht.size;
+  // One element: the type's size for a padded entry, else the element size
+  // of the array (a character or derived-type element's too).
+  if ((e->Flags & HV_IsPadded) && ht.dt != ZC_DT_COMPLEX) {
+    s->size = ht.size;
+  } else {
+    HilTextId size_text;
+    int32_t n = e->h.DictRank > 0 ? ScGetArrayElemSize(HilDictId(a), &size_text) : 0;
+    s->size = n > 0 ? (uint32_t)n : ht.size;
+  }
   if (t == DT_FORTRAN_CHARACTER && s->size == 0) s->size = 1;
   set_name(s, dict_name(a) + "[]");
   s->flags2 = ZC_F2_REF | ZC_F2_SET | ((e->Flags & HV_IsVolatile) ? ZC_F2_SHARED : 0u);
   zc_dict_map[a].elem_no = s->number;
+  if (!alias_on) return;
+  array_list.push_back(a);
+  uint32_t elems = new_alias(kAliasSymbols, {s->number});
+  uint32_t set = new_alias(ALIAS_KIND_SET, {a});
+  uint32_t cur = alias_of[a];
+  if (cur) {
+    if (alias_kind(cur) != ALIAS_KIND_CLASS) internal_error("should not see alias set here", (int)a);
+    new_alias(kAliasExtension, {cur, set, elems});
+    s->alias_set = cur;
+  } else {
+    uint32_t cls = new_alias(ALIAS_KIND_CLASS, {set, elems});
+    alias_of[a] = cls;
+    s->alias_set = cls;
+  }
 }
 
 bool is_array(HilVariable* v) {
@@ -171,8 +224,27 @@ void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
   const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
   bool padded = (v->Flags & HV_IsPadded) && !is_array(v) && ht.dt != ZC_DT_COMPLEX &&
                 !(v->Flags & HV_IsComponent);
+  uint8_t sc = storage;
+  if (!sc && v->CLASS < ZC_HIL_CLASS_COUNT) sc = kZcHilClasses[v->CLASS];
+  if (!padded && !v->Owner && !(v->Flags & HV_IsComponent) && is_global_data(sc)) {
+    std::string name = dict_name(i);
+    for (auto& g : global_data) {
+      if (g.first != name || g.second > zc_symbol_count) continue;
+      ZC_SYMBOL* old = zc_symbols[g.second];
+      if (!is_global_data(old->storage_class)) continue;
+      // A later unit names the same global: its symbol, which becomes the
+      // definition when this unit defines it.
+      if (old->storage_class == ZC_MT_EXT_REF && sc != ZC_MT_EXT_REF) old->storage_class = sc;
+      if (v->h.DictSize > old->size) old->size = v->h.DictSize;
+      zc_dict_map[i].id = old->number;
+      if (is_array(v) && !zc_dict_map[i].elem_no) array_symbol(i, old);
+      return;
+    }
+  }
   ZC_SYMBOL* outer = padded ? zc_new_symbol() : nullptr;
   ZC_SYMBOL* s = zc_new_symbol();
+  if (!padded && !v->Owner && !(v->Flags & HV_IsComponent) && is_global_data(sc))
+    global_data.push_back({dict_name(i), s->number});
   zc_dict_map[i].id = s->number;
   s->kind = 1;
   s->dt = (v->Flags & HV_IsAddress) && v->CLASS != CLASS_SHADOW ? (uint8_t)ZC_DT_INTEGER : ht.dt;
@@ -232,7 +304,7 @@ void plain_variable(uint32_t i, HilVariable* v, uint8_t storage) {
     s->owner = outer->number;
     s->size = ht.size;
   }
-  if (alias_on) s->alias_set = v->AliasSet;
+  if (alias_on) s->alias_set = alias_of[i];
 }
 
 // The procedure that owns dummy argument `i`: the one whose argument list
@@ -255,12 +327,62 @@ bool by_value(uint32_t proc, uint32_t i) {
   return false;
 }
 
+constexpr uint32_t kDummyProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUTINE | HP_IS_BLOCK_DATA |
+                                     HP_IS_ENTRY | HP_IS_INTERNAL;
+constexpr uint8_t kDtFuncAddr = 2;
+
+// The type entry of a procedure's result: its own data type, else void.
+uint32_t result_type_of(HilVariable* v) {
+  if (!v->h.DictType || v->h.DictType >= ZC_HIL_TYPE_COUNT) return void_type;
+  return type_of(kZcHilTypes[v->h.DictType].dt, v->h.DictSize, v->Alignment);
+}
+
+// A dummy procedure: the word that holds its address and the procedure
+// symbol that calls go through.
+void dummy_procedure(uint32_t i, HilVariable* v, HilProcDesc* own, uint32_t proc, ZC_SYMBOL* ps, bool internal) {
+  uint32_t t = v->h.DictType;
+  ZC_SYMBOL* a = zc_new_symbol();
+  a->kind = 1;
+  a->dt = kDtFuncAddr;
+  a->storage_class = entries_on ? ZC_MT_STATIC : ZC_MT_ARG;
+  a->size = 4;
+  a->owner = ps ? ps->number : 0;
+  if (!ps) late_owners.push_back({a->number, proc});
+  set_name(a, "." + dict_name(i));
+  a->flags1 = ZC_F1_TOBE_MAPPED;
+  a->flags2 = ZC_F2_REF;
+  a->internal = internal ? 2 : 1;
+  a->linkage = zc_linkage;
+  a->align = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0].align;
+  a->type = result_type_of(v);
+  ZC_SYMBOL* s = zc_new_symbol();
+  s->dt = ZC_DT_FUNC;
+  s->storage_class = ZC_PT_BASED;
+  s->owner = sym_id_of(unit_proc);
+  s->flags1 = ZC_F1_TOBE_MAPPED;
+  s->flags2 = ZC_F2_REF;
+  s->internal = (own->Flags & HP_IS_INTERNAL) ? 2 : 1;
+  s->linkage = zc_linkage;
+  // A function takes its result's type, so that a call of it leaves the
+  // value; one made a subroutine returns through its first argument.
+  s->type = (own->Flags & HP_IS_FUNC_CHANGED_TO_CALL) ? void_type : result_type_of(v);
+  set_name(s, dict_name(i));
+  zc_dict_map[i].id = s->number;
+  zc_dict_map[i].arg_no = a->number;
+  ++zc_function_count;
+}
+
 void dummy_argument(uint32_t i, HilVariable* v) {
   if (v->CLASS == CLASS_TAG) return;
   uint32_t proc = owning_proc(i);
   ZC_SYMBOL* ps = sym_of(proc);
   HilProcDesc* pd = proc_desc_of(proc);
   bool internal = pd && (pd->Flags & HP_IS_INTERNAL);
+  HilProcDesc* own = proc_desc_of(i);
+  if (own && (own->Flags & kDummyProcFlags)) {
+    dummy_procedure(i, v, own, proc, ps, internal);
+    return;
+  }
   if (by_value(proc, i)) {
     zc_dict_map[i].flags |= ZC_MAP_IS_VALUE_ARG;
     plain_variable(i, v, ZC_MT_ARG);
@@ -269,6 +391,28 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   }
   uint32_t t = v->h.DictType;
   const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
+  // A part of a dummy argument lies inside it: it is reached through the
+  // owner's address word and its own offset.
+  uint32_t o = v->CLASS != CLASS_DUMMY_ARG ? v->Owner : 0;
+  if (o && o < zc_dict_map_count && zc_dict_map[o].arg_no) {
+    ZC_SYMBOL* s = zc_new_symbol();
+    zc_dict_map[i].id = s->number;
+    zc_dict_map[i].arg_no = zc_dict_map[o].arg_no;
+    zc_dict_map[i].arg_offset = zc_dict_map[o].arg_offset + v->Offset;
+    s->kind = 3;
+    s->flags2 = ZC_F2_REF | ZC_F2_SET | ZC_F2_ADDR_TAKEN;
+    s->dt = ht.dt;
+    set_name(s, dict_name(i));
+    s->size = v->h.DictSize;
+    s->align = (uint8_t)v->Alignment;
+    if (is_array(v)) {
+      s->dt = ZC_DT_AGGR;
+      array_symbol(i, s);
+      zc_symbols[zc_dict_map[i].elem_no]->flags2 |= ZC_F2_ADDR_TAKEN;
+    }
+    if (alias_on) s->alias_set = alias_of[i];
+    return;
+  }
   ZC_SYMBOL* a = zc_new_symbol();
   a->kind = 1;
   a->dt = ZC_DT_ADDRESS;
@@ -293,12 +437,15 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   set_name(s, dict_name(i));
   s->size = (v->Flags & HV_IsPadded) && ht.dt != ZC_DT_COMPLEX ? ht.size : v->h.DictSize;
   s->align = (uint8_t)v->Alignment;
+  if (alias_on && alias_of[i] && alias_kind(alias_of[i]) != ALIAS_KIND_CLASS)
+    internal_error("alias set present where class required", (int)i);
   if (is_array(v)) {
     s->dt = ZC_DT_AGGR;
     s->size = v->h.DictSize;
     array_symbol(i, s);
     zc_symbols[zc_dict_map[i].elem_no]->flags2 |= ZC_F2_ADDR_TAKEN;
   }
+  if (alias_on) s->alias_set = alias_of[i];
 }
 
 // The procedure names of the compilation, by name.
@@ -420,7 +567,7 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     s->name2_len = (uint16_t)v->HashValWidth;
     s->name2_off = zc_pool_add(v->HashValWidth, hilName(v->HashValName));
   }
-  if (alias_on) s->alias_set = v->AliasSet;
+  if (alias_on) s->alias_set = alias_of[i];
   if (pd->Flags & HP_HAS_PROTOTYPE) s->flags1 |= ZC_F1_IS_PROTOTYPED;
   if (cls != CLASS_EXT_DEF && cls != CLASS_EXT_REF && !is_static_or_code(cls)) return;
   s->dt = ZC_DT_FUNC;
@@ -458,13 +605,16 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
   }
   first_proc_met = true;
   if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && v->h.DictType)) return;
-  if (!v->h.DictType) {
+  if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
+    // Its result goes through its first argument: no value is returned.
     s->type = void_type;
-    if ((pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && v->ShadowVar) {
-      HilVariable* r = hilVar(v->ShadowVar);
-      if (r && r->h.DictType < ZC_HIL_TYPE_COUNT)
-        s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
-    }
+  } else if (!v->h.DictType) {
+    // A function without a type of its own takes its result variable's.
+    s->type = void_type;
+    HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
+    if ((pd->Flags & HP_IS_FUNCTION) && r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType &&
+        r->h.DictType < ZC_HIL_TYPE_COUNT)
+      s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
   } else {
     s->type = type_of(kZcHilTypes[v->h.DictType < ZC_HIL_TYPE_COUNT ? v->h.DictType : 0].dt, v->h.DictSize,
                       v->Alignment);
@@ -485,7 +635,9 @@ void translate_variable(uint32_t i) {
     return;
   }
   HilProcDesc* pd = proc_desc_of(i);
-  if (pd && (pd->Flags & kProcFlags)) {
+  // A run-time routine that a later pass declared carries a procedure
+  // descriptor without the procedure flags: an external all the same.
+  if (pd && ((pd->Flags & kProcFlags) || (v->CLASS == CLASS_EXT_REF && !pd->FunctionCode && v->h.DictRank == 0))) {
     procedure(i, v, pd);
     return;
   }
@@ -496,13 +648,126 @@ void translate_variable(uint32_t i) {
 
 bool zc_unit_main;
 
+bool hw_alias_records_on() { return alias_on; }
+
+void zcunit_reset_compilation() { global_data.clear(); }
+
 void hw_not_done(const char* text, int number) {
   printf("Not yet done: %s %d\n", text, number);
   std::string m = std::string("no support for ") + text;
   internal_error(m.c_str(), number);
 }
 
+namespace {
+
+void alias_start() {
+  alias_tab.assign(1, AliasEntry{0, {}});
+  alias_of.assign(n_dict + 1, 0);
+  array_list.clear();
+  if (!alias_on) return;
+  uint32_t n = count_of(HIL_TABLE_AL);
+  for (uint32_t a = 1; a <= n; ++a) {
+    HilAlias* h = hilAlias(a);
+    AliasEntry e{h ? h->ALIAS_KIND : 0u, {}};
+    if (h) e.members.assign(hilAliasMembers(h), hilAliasMembers(h) + h->NbrOfMembers);
+    alias_tab.push_back(std::move(e));
+  }
+  for (uint32_t i = 1; i <= n_dict; ++i) {
+    HilVariable* v = hilVar(i);
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE) continue;
+    alias_of[i] = v->AliasSet < alias_tab.size() ? v->AliasSet : 0;
+    if (alias_kind(alias_of[i]) == ALIAS_KIND_SET) alias_of[i] = new_alias(ALIAS_KIND_CLASS, {alias_of[i]});
+  }
+}
+
+// The members of class c with the extensions made for it.
+std::vector<uint32_t> class_members(uint32_t c) {
+  std::vector<uint32_t> m = alias_tab[c].members;
+  for (const AliasEntry& e : alias_tab)
+    if (e.kind == kAliasExtension && !e.members.empty() && e.members[0] == c)
+      m.insert(m.end(), e.members.begin() + 1, e.members.end());
+  return m;
+}
+
+// Each class gets the element symbols of the arrays in its sets.
+void array_alias_classes() {
+  std::vector<bool> done(alias_tab.size(), false);
+  for (uint32_t i = 1; i <= n_dict; ++i) {
+    HilVariable* v = hilVar(i);
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE) continue;
+    uint32_t c = alias_of[i];
+    if (alias_kind(c) != ALIAS_KIND_CLASS || c >= done.size() || done[c]) continue;
+    done[c] = true;
+    std::vector<uint32_t> arrays;
+    for (uint32_t m : class_members(c)) {
+      uint32_t k = alias_kind(m);
+      if (k == kAliasSymbols || k == kAliasExtension) continue;
+      if (k == ALIAS_KIND_CLASS) internal_error("unexpected class", (int)m);
+      for (uint32_t d : alias_tab[m].members) {
+        HilDict* e = hilDict(d);
+        if (!e || e->DictKind != DICT_KIND_VARIABLE) internal_error("non-variable in alias set", (int)d);
+        if (d >= zc_dict_map_count || !zc_dict_map[d].elem_no) continue;
+        bool listed = false;
+        for (uint32_t a : array_list) listed |= a == d;
+        if (!listed) internal_error("unable to find array in array list", (int)d);
+        arrays.push_back(d);
+      }
+    }
+    std::vector<uint32_t> elems;
+    for (uint32_t a : array_list)
+      for (uint32_t d : arrays)
+        if (a == d) {
+          elems.push_back(zc_dict_map[a].elem_no);
+          break;
+        }
+    uint32_t k2 = new_alias(kAliasSymbols, elems);
+    new_alias(kAliasExtension, {c, k2});
+  }
+}
+
+void write_ali(int op, uint32_t number, const std::vector<uint32_t>& members) {
+  zc_emit_ali(op, number, (uint32_t)members.size());
+  for (uint32_t m : members) {
+    unsigned char b[4] = {(unsigned char)m, (unsigned char)(m >> 8), (unsigned char)(m >> 16),
+                          (unsigned char)(m >> 24)};
+    zc_write_raw(b, 4);
+  }
+  if (op == ZC_OP_SYMA && number > zc_max_syma) zc_max_syma = number;
+  if (op == ZC_OP_SYMB && number > zc_max_symb) zc_max_symb = number;
+}
+
+}  // namespace
+
+void hw_alias_records() {
+  for (uint32_t a = 1; a < alias_tab.size(); ++a) {
+    const AliasEntry& e = alias_tab[a];
+    if (e.kind == ALIAS_KIND_CLASS) {
+      write_ali(ZC_OP_SYMA, a, e.members);
+    } else if (e.kind == kAliasExtension) {
+      if (e.members.empty()) continue;
+      write_ali(ZC_OP_SYMA, e.members[0], std::vector<uint32_t>(e.members.begin() + 1, e.members.end()));
+    } else if (e.kind == ALIAS_KIND_SET || e.kind == kAliasSymbols) {
+      std::vector<uint32_t> ids;
+      for (uint32_t m : e.members) {
+        uint32_t id = m;
+        if (e.kind == ALIAS_KIND_SET) {
+          HilVariable* v = hilVar(m);
+          if (v && v->h.DictKind == DICT_KIND_VARIABLE && (v->Flags & HV_IsInactive)) continue;
+          id = m < zc_dict_map_count && !(zc_dict_map[m].flags & ZC_MAP_IS_LIT) ? zc_dict_map[m].id : 0;
+          // A member that has no symbol of its own (a type's tag, a
+          // namelist) has nothing to alias.
+          if (!id) continue;
+        }
+        if (id < 1 || id > zc_symbol_count) internal_error("alias out of range", (int)id);
+        ids.push_back(id);
+      }
+      write_ali(ZC_OP_SYMB, a, ids);
+    }
+  }
+}
+
 void hw_dictionary() {
+  alias_start();
   void_type = type_of(ZC_DT_VOID, 0, 0);
   // Owners go before their members: an entry whose owner comes later
   // changes places with it.
@@ -536,12 +801,15 @@ void hw_dictionary() {
     uint32_t d = hilComP->IntrinsicDict[c];
     if (d && d < zc_dict_map_count) zc_dict_map[d].if_no = c + 1;
   }
+  if (alias_on) array_alias_classes();
 }
 
 // --- labels and procedure state -----------------------------------------
 
 void init_proc_stmts() {
   pending_proc = 0;
+  assigned_labels.clear();
+  assigned_collected = false;
   loop_depth = 0;
   seen.assign(n_stmt + 1, 0);
 }
@@ -700,8 +968,7 @@ void conv_to(uint32_t from, uint32_t to) {
 }
 
 void store_var(uint32_t v) {
-  HilVariable* e = hilVar(v);
-  if (e->CLASS == CLASS_DUMMY_ARG) {
+  if (zcx::by_address(v)) {
     dummy_arg_addr(v);
     zc_emit_BU0(ZC_OP_SWP);
     zc_emit_id(ZC_OP_STO, zc_dict_map[v].id);
@@ -710,8 +977,7 @@ void store_var(uint32_t v) {
   }
 }
 void load_var(uint32_t v) {
-  HilVariable* e = hilVar(v);
-  if (e->CLASS == CLASS_DUMMY_ARG) {
+  if (zcx::by_address(v)) {
     dummy_arg_addr(v);
     zc_emit_id(ZC_OP_IND, zc_dict_map[v].id);
   } else {
@@ -746,7 +1012,8 @@ void hw_loop(uint32_t s) {
   int k = ++loop_depth;
   loops[k] = LoopLevel{s, {}};
   if (l->IndexVar) {
-    uint32_t v = l->IndexVar;
+    // The DO variable is named by a reference item.
+    uint32_t v = hilTxOpnds(hilText(l->IndexVar))[0];
     uint32_t tv = hilDict(v)->DictType;
     uint32_t ti = text_type(l->InitialVal), tf = text_type(l->FinalVal), ts = text_type(l->StepVal);
     uint32_t w = std::max(ti, std::max(tf, ts));
@@ -823,6 +1090,155 @@ void value_of(uint32_t t) {
 
 void jump_to(int op, uint32_t target) { zc_emit_jump(op, hw_stmt_label(HilStmtId(target))); }
 
+// A CASE record: its bounds and kind.
+void case_record(int32_t low, int32_t high, uint32_t kind) {
+  zc_emit_BUT2(ZC_OP_CASE, (uint32_t)low, (uint32_t)high, kind);
+}
+
+void alternate_returns(uint32_t s, HilFlowStmt* f) {
+  uint32_t x = f->FlowExpr;
+  if (!x || hilText(x)->OpCode != OP_CALL) internal_error("call op requires here", (int)s);
+  uint32_t fn = hilTxOpnds(hilText(x))[0];
+  ZC_SYMBOL* ps = sym_of(fn);
+  if (ps && (!ps->type || zc_types[ps->type]->dt == ZC_DT_VOID)) ps->type = type_of(ZC_DT_INTEGER, 4, 4);
+  hw_eval(HilTextId(x));
+  zc_emit_BU0(ZC_OP_SWE);
+  HilCase* cs = hilFlowCases(f);
+  for (int k = 0; k < f->NbrOfCases; ++k) {
+    zc_int_literal(k + 1);
+    case_record(k + 1, 0, ZC_CASE_SINGLE);
+    jump_to(ZC_OP_UJP, cs[k].TargetStmt);
+  }
+  zc_emit_BU0(ZC_OP_ENDS);
+}
+
+// The LABEL statements of the procedure that ASSIGN names, in reverse
+// statement order; collected once per procedure.  The walk stays inside
+// the procedure: its contained procedures' labels are their own.
+void collect_assigned(uint32_t first) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    switch (h->STMT_KIND) {
+      case STMT_KIND_LABEL:
+        if (reinterpret_cast<HilLabelStmt*>(h)->AssignIndex) assigned_labels.insert(assigned_labels.begin(), s);
+        break;
+      case STMT_KIND_BLOCK: collect_assigned(reinterpret_cast<HilBlockStmt*>(h)->FirstStmt); break;
+      case STMT_KIND_LOOP: collect_assigned(reinterpret_cast<HilLoopStmt*>(h)->BodyStmts); break;
+      case STMT_KIND_ENTER: collect_assigned(reinterpret_cast<HilEnterStmt*>(h)->InitStmtList); break;
+      default: break;
+    }
+  }
+}
+
+void assigned_goto(HilFlowStmt* f) {
+  hw_eval(HilTextId(f->FlowExpr));
+  zc_emit_BU0(ZC_OP_SWE);
+  if (!assigned_collected) {
+    assigned_labels.clear();
+    collect_assigned(proc_first_stmt);
+    assigned_collected = true;
+  }
+  for (uint32_t l : assigned_labels) {
+    case_record(reinterpret_cast<HilLabelStmt*>(hilStmt(l))->AssignIndex, 0, ZC_CASE_SINGLE);
+    jump_to(ZC_OP_UJP, l);
+    zc_emit_BU0(ZC_OP_BRK);
+  }
+  zc_emit_BU0(ZC_OP_ENDS);
+}
+
+void arithmetic_if(uint32_t s, HilFlowStmt* f, uint32_t tl, uint32_t te, uint32_t tg) {
+  uint32_t x = f->FlowExpr;
+  uint32_t dt = hilText(x)->TxResultType;
+  hw_eval(HilTextId(x));
+  bool plain = (dt >= 1 && dt <= 8) || (dt >= 15 && dt <= 18) || dt == DT_FORTRAN_CHARACTER || dt == DT_FORTRAN_BYTE;
+  if (!plain) emit_conv(dt);
+  uint32_t next = hilStmt(s)->StNext;
+  auto z = [&] { zc_load_store(ZC_OP_LOD, zc_zero_literal(dt)); };
+  auto cmp = [&](int op, uint32_t target) {
+    z();
+    zc_emit_BUCOND(op);
+    jump_to(ZC_OP_TJP, target);
+  };
+  auto dup = [] { zc_emit_BU0(ZC_OP_DUP); };
+  if (tl == next) {
+    if (te == tl) cmp(ZC_OP_GRT, tg);
+    else if (tg == tl) cmp(ZC_OP_EQU, te);
+    else if (tg == te) cmp(ZC_OP_GEQ, te);
+    else dup(), cmp(ZC_OP_EQU, te), cmp(ZC_OP_GRT, tg);
+  } else if (te == next) {
+    if (tg == te) cmp(ZC_OP_LES, tl);
+    else dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_GRT, tg);
+  } else if (tg == next) {
+    if (te == tl) cmp(ZC_OP_LEQ, tl);
+    else dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te);
+  } else {
+    dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te), jump_to(ZC_OP_UJP, tg);
+  }
+}
+
+int32_t case_bound(uint32_t s, uint32_t text) {
+  int32_t v = 0;
+  if (!text || !zc_const_value(HilTextId(text), &v)) internal_error("select expression must be constant", (int)s);
+  return v;
+}
+
+void case_of(uint32_t s, const HilCase& c) {
+  switch (c.CHOICE_KIND) {
+    case CHOICE_KIND_EQ: case_record(case_bound(s, c.LowValue), 0, ZC_CASE_SINGLE); break;
+    case CHOICE_KIND_GE: case_record(case_bound(s, c.LowValue), 2147483647, ZC_CASE_RANGE); break;
+    case CHOICE_KIND_LE: case_record(-2147483647 - 1, case_bound(s, c.LowValue), ZC_CASE_RANGE); break;
+    case CHOICE_KIND_RANGE:
+      case_record(case_bound(s, c.LowValue), case_bound(s, c.HighValue), ZC_CASE_RANGE);
+      break;
+    default: internal_error("unexpected kind of choice in select statement", (int)s);
+  }
+}
+
+void multi_way(uint32_t s, HilFlowStmt* f) {
+  uint32_t x = f->FlowExpr;
+  if (!x) internal_error("select expression must be constant", (int)s);
+  if (hilText(x)->TxResultType == DT_FORTRAN_CHARACTER) internal_error("SELECT on CHARACTER not supported by hw", (int)s);
+  hw_eval(HilTextId(x));
+  if (hilText(x)->TxResultType != DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+  bool structured = f->Flags & HF_IS_STRUCTURED;
+  uint32_t n = f->NbrOfCases;
+  if (!structured) {
+    zc_emit_BU0(ZC_OP_SWE);
+    // Copied: making labels may move the statement pool.
+    std::vector<HilCase> cs(hilFlowCases(f), hilFlowCases(f) + n);
+    uint32_t def = f->DefaultStmt;
+    if (def) internal_error("don't know what to do for unstructured select with default", (int)s);
+    for (uint32_t k = 0; k < n; ++k) {
+      zc_int_literal((int32_t)k + 1);
+      case_record((int32_t)k + 1, 0, ZC_CASE_SINGLE);
+      jump_to(ZC_OP_UJP, cs[k].TargetStmt);
+    }
+    zc_emit_BU0(ZC_OP_ENDS);
+    return;
+  }
+  std::vector<HilCase> cs(hilFlowCases(f), hilFlowCases(f) + n);
+  uint32_t def = f->DefaultStmt;
+  std::vector<uint32_t> order(n);
+  for (uint32_t k = 0; k < n; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return cs[a].TargetStmt < cs[b].TargetStmt; });
+  zc_emit_BU0(ZC_OP_SWE);
+  for (uint32_t k = 0; k < n; ++k) {
+    const HilCase& c = cs[order[k]];
+    zc_int_literal((int32_t)order[k] + 1);
+    case_of(s, c);
+    if (k + 1 == n || cs[order[k + 1]].TargetStmt != c.TargetStmt) {
+      hw_branch_body(c.TargetStmt, s);
+      zc_emit_BU0(ZC_OP_BRK);
+    }
+  }
+  if (def) {
+    case_record(0, 0, ZC_CASE_DEFAULT);
+    hw_branch_body(def, s);
+  }
+  zc_emit_BU0(ZC_OP_ENDS);
+}
+
 void hw_flow(uint32_t s) {
   auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
   bool structured = f->Flags & HF_IS_STRUCTURED;
@@ -830,21 +1246,34 @@ void hw_flow(uint32_t s) {
     jump_to(ZC_OP_UJP, f->DefaultStmt);
     return;
   }
-  if (f->h.SRC_KIND == SRC_KIND_F_CALL) hw_not_done("alternate returns", (int)s);
+  if (f->h.SRC_KIND == SRC_KIND_F_CALL) {
+    alternate_returns(s, f);
+    return;
+  }
   HilCase* cs = hilFlowCases(f);
   if (f->NbrOfCases > 1) {
-    if (cs[0].CHOICE_KIND == CHOICE_KIND_LABEL) hw_not_done("assigned GOTO", (int)s);
-    bool lt = false, eq = false, gt = false;
-    for (int k = 0; k < f->NbrOfCases; ++k) {
-      lt |= cs[k].CHOICE_KIND == CHOICE_KIND_LT;
-      eq |= cs[k].CHOICE_KIND == CHOICE_KIND_EQ;
-      gt |= cs[k].CHOICE_KIND == CHOICE_KIND_GT;
+    if (cs[0].CHOICE_KIND == CHOICE_KIND_LABEL) {
+      assigned_goto(f);
+      return;
     }
-    if (f->NbrOfCases == 3 && lt && eq && gt) hw_not_done("arithmetic IF", (int)s);
-    hw_not_done("multi-way branch", (int)s);
+    int lt = -1, eq = -1, gt = -1;
+    for (int k = 0; k < f->NbrOfCases; ++k) {
+      if (cs[k].CHOICE_KIND == CHOICE_KIND_LT) lt = k;
+      if (cs[k].CHOICE_KIND == CHOICE_KIND_EQ) eq = k;
+      if (cs[k].CHOICE_KIND == CHOICE_KIND_GT) gt = k;
+    }
+    if (f->NbrOfCases == 3 && lt >= 0 && eq >= 0 && gt >= 0) {
+      if (structured) internal_error("structured arithmetic if not yet done", (int)s);
+      arithmetic_if(s, f, cs[lt].TargetStmt, cs[eq].TargetStmt, cs[gt].TargetStmt);
+      return;
+    }
+    multi_way(s, f);
+    return;
   }
-  if (f->h.SRC_KIND == SRC_KIND_F_SELECT || cs[0].CHOICE_KIND == CHOICE_KIND_RANGE)
-    hw_not_done("multi-way branch", (int)s);
+  if (f->h.SRC_KIND == SRC_KIND_F_SELECT || !f->NbrOfCases || cs[0].CHOICE_KIND == CHOICE_KIND_RANGE) {
+    multi_way(s, f);
+    return;
+  }
   const HilCase& c = cs[0];
   hw_eval(HilTextId(f->FlowExpr));
   switch (c.CHOICE_KIND) {
@@ -960,8 +1389,11 @@ void hw_stmt_table(uint32_t s) {
         hw_assign(HilTextId(x), 0);
       } else {
         hw_eval(HilTextId(x));
-        // A value nobody uses is dropped, so that the stack stays even.
-        if (hilText(x)->TxResultType != DT_NULL) zc_emit_BU0(ZC_OP_POP);
+        // A value nobody uses is dropped, so that the stack stays even; the
+        // stack-storage operators leave none.
+        uint32_t op = hilText(x)->OpCode;
+        bool stack_op = op == OP_SAVE_STACK_STATUS || op == OP_GET_STACK_STORAGE || op == OP_RESTORE_STACK_STATUS;
+        if (hilText(x)->TxResultType != DT_NULL && !stack_op) zc_emit_BU0(ZC_OP_POP);
       }
       break;
     }
@@ -1057,7 +1489,7 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
   }
   if (own) {
     ZC_SYMBOL* us = sym_of(unit_proc);
-    zc_emit_BUDR1(ZC_OP_LEX, us ? (uint32_t)(us->internal - 1) : 0u, us ? us->number : 0u);
+    zc_emit_BU2(ZC_OP_LEX, us ? (uint32_t)(us->internal - 1) : 0u, us ? us->number : 0u);
     zc_stream(ZC_HEADER);
     pending_pos = CommTell(zc_fileptr[ZC_HEADER]);
     pending_proc = pid;
@@ -1067,6 +1499,23 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
   }
   if (over.label) zc_emit_label(over);
   if (e->InitStmtList) hw_stmt_list(HilStmtId(e->InitStmtList));
+  e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
+  if (dbg()) {
+    hw_debug_types();
+    zc_stream(ZC_HEADER);
+    uint32_t func = ++zc_dbg_last_type;
+    zc_emit_BU4(ZC_OP_FUNC, func, hw_debug_type_of(e->Name), 0, 0);
+    zc_emit_BU1(ZC_OP_ENDP, 1);
+    zc_stream(ZC_POP);
+    ZC_SYMBOL* sp = sym_of(e->Name);
+    uint16_t len = sp ? sp->name_len : 0;
+    uint32_t off = sp ? sp->name_off : 0;
+    zc_emit_BU2(ZC_OP_LEX, 1, pid);
+    zc_emit_BUTEST(ZC_OP_TEST, func, 129, 0, pid, 0, 0, 0, 0, len, off);
+    ++zc_dbg_sym_count;  // the header counts every TEST record
+    zc_emit_BU2HN(ZC_OP_BB, 1, 1, len, off);
+    ++zc_dbg_block_count;
+  }
   return HilStmtId(e->h.StNext);
 }
 
@@ -1085,6 +1534,7 @@ void hw_contained(uint32_t first) {
     auto* e = reinterpret_cast<HilEnterStmt*>(h);
     zc_current_proc = sym_id_of(e->Name);
     init_proc_stmts();
+    proc_first_stmt = b;
     hw_stmt_list(hw_enter(HilStmtId(b), true, true));
     zc_emit_BUDR0(ZC_OP_END, sym_id_of(e->Name));
     hw_local_labels();
@@ -1102,6 +1552,7 @@ void hw_gen_unit(const ZC_PARAMS& params) {
   n_dict = count_of(HIL_TABLE_DI);
   n_stmt = count_of(HIL_TABLE_ST);
   zc_tables_reset_unit(n_dict);
+  zcx::stack_reset_unit();
   label_map.assign(n_stmt + 1, LABEL_PAIR{0, 0});
   label_counter = highest_stmt_label = 0;
   unit_proc = 0;
@@ -1115,14 +1566,26 @@ void hw_gen_unit(const ZC_PARAMS& params) {
   entries_on = fs && fs->STMT_KIND == STMT_KIND_ENTER && reinterpret_cast<HilEnterStmt*>(fs)->NextEntry;
   zc_stream(ZC_HEADER);
   hw_dictionary();
+  if (alias_on) hw_alias_records();
   zc_stream(ZC_POP);
   zc_stream(ZC_CODE);
+  if (fs && fs->SRC_KIND == SRC_KIND_F_MODULE) {
+    // A module has no code, but its DATA statements and initial values
+    // give its variables their values.
+    for (uint32_t st = first; st; st = hilStmt(st)->StNext)
+      if (hilStmt(st)->STMT_KIND == STMT_KIND_DATA) hw_data_stmt(st);
+    hw_initial_values();
+  }
   if (fs && fs->SRC_KIND != SRC_KIND_F_MODULE) {
     zc_emit_BUT(ZC_OP_BGN, zc_unit_main ? 1 : 2);
     zc_current_proc = sym_id_of(unit_proc);
     init_proc_stmts();
+    proc_first_stmt = first;
     hw_stmt_list(hw_enter(HilStmtId(first), false, false));
-    if (dbg()) zc_emit_BU2H(ZC_OP_EB, 1, 1);
+    if (dbg()) {
+      hw_debug_symbols();
+      zc_emit_BU2H(ZC_OP_EB, 1, 1);
+    }
     zc_emit_BUDR0(ZC_OP_END, sym_id_of(unit_proc));
     if (dbg()) {
       zc_emit_BU1(ZC_OP_ENDP, 2);

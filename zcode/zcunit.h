@@ -9,7 +9,12 @@
 extern bool zc_unit_main;
 
 void hw_gen_unit(const ZC_PARAMS& params);
+// On while an optimized unit is translated: actual arguments get PALI
+// records.
+bool hw_alias_records_on();
 void hw_dictionary();
+// SYMA and SYMB records of the alias classes and sets of an optimized unit.
+void hw_alias_records();
 HilStmtId hw_enter(HilStmtId s, bool secondary, bool own);
 void hw_stmt_list(HilStmtId s);
 void hw_stmt(HilStmtId s);
@@ -19,5 +24,13 @@ void init_proc_stmts();
 void hw_local_labels();
 // Prints what is not yet translated and stops with an internal error.
 [[noreturn]] void hw_not_done(const char* text, int number);
+// Debugging records: the type table of a procedure entry (stream 0), the
+// debugging type of a dictionary entry's symbol, the symbol records of the
+// unit's variables (current stream).
+void hw_debug_types();
+uint32_t hw_debug_type_of(uint32_t dict);
+void hw_debug_symbols();
+// Forgets the global data symbols of the compilation (with intr_init).
+void zcunit_reset_compilation();
 // Frees the unit's label map and "seen" marks.
 void zcunit_reset();

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "zcode_fixture.h"
+#include "zcode_unit_fixture.h"
 #include "hil/hilenums.h"
 #include "zcode/zcdump.h"
 #include "zcode/zceval.h"
@@ -21,70 +21,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr uint32_t kIsMain = 1u << 21, kIsSubroutine = 1u << 19, kIsEntry = 1u << 17,
-                   kIsInternal = 1u << 16;
-
-class ZcUnitCode : public ZcUnit {
- protected:
-  // A procedure entry of class `cls` with `args` dummy arguments (their
-  // entries are given back in *out).
-  HilDictId proc(const char* name, uint32_t flags, uint32_t cls, std::vector<HilDictId> args = {}) {
-    HilDictId p = hilCreateVariable(hilCreateName(name));
-    HilDescId d = hilCreateProcDesc((uint32_t)args.size());
-    auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()));
-    pd->Flags = flags;
-    for (size_t k = 0; k < args.size(); ++k) hilArgList(pd)[k].Argument = args[k].raw();
-    hilVar(p.raw())->Descriptor = d.raw();
-    hilVar(p.raw())->CLASS = (uint8_t)cls;
-    return p;
-  }
-  HilDictId dummy(const char* name) {
-    HilDictId a = hilCreateVariable(hilCreateName(name));
-    HilVariable* v = hilVar(a.raw());
-    v->h.DictType = DT_LONG_INTEGER;
-    v->h.DictSize = 4;
-    v->CLASS = CLASS_DUMMY_ARG;
-    v->Alignment = 4;
-    return a;
-  }
-  HilStmtId end_stmt() { return hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()); }
-  void line(HilStmtId s, uint32_t l) { hilStmtLocs()[s.raw()].From.Line = l; }
-  // Translates the unit and gives the dump; *problems gets the number of
-  // faults the dump found.
-  std::string run(int* problems) {
-    EXPECT_EQ(zc_open(ZC_FLAG_KEEP, "p.f90", unit_), 0);
-    hw_unit(nullptr, unit_, 0, 0);
-    zc_finish(ZC_FLAG_KEEP, "p", "p.obj");
-    const char* names[4] = {"p.ZH", "p.ZI", "p.Z", "p.ZS"};
-    std::string s[4];
-    for (int i = 0; i < 4; ++i) {
-      std::ifstream in(tmp_.path() + "/" + names[i], std::ios::binary);
-      std::ostringstream b;
-      b << in.rdbuf();
-      s[i] = b.str();
-    }
-    std::string out;
-    *problems = zc_dump_streams(
-        s, [](const char* l, void* c) { *static_cast<std::string*>(c) += l; }, &out);
-    return out;
-  }
-  // The opcodes of stream 2's records, "|"-separated.
-  static std::string code_ops(const std::string& d) {
-    std::string ops;
-    std::istringstream lines(d);
-    for (std::string l; std::getline(lines, l);)
-      if (l.rfind("2:", 0) == 0) {
-        std::string op = l.substr(9, 4);
-        while (!op.empty() && op.back() == ' ') op.pop_back();
-        ops += op + "|";
-      }
-    return ops;
-  }
-};
-
-}  // namespace
 
 TEST_F(ZcUnitCode, MainProgramWritesBeginEntryLabelsAndEnd) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
@@ -165,7 +101,7 @@ TEST_F(ZcUnitCode, ContainedProcedureRewritesItsLabelCount) {
   EXPECT_EQ(code_ops(d), "BGN|ENT|RET|END|ENT|LEX|LAB|LAB|RET|END|EOF|") << d;
   // The DEF of the contained procedure (symbol 2, after "main") carries
   // its two labels, which restart at 1.
-  EXPECT_NE(d.find("LEX  BUDR1    a=0 b=1"), std::string::npos) << d;
+  EXPECT_NE(d.find("LEX  BU2      a=0 b=1"), std::string::npos) << d;
   EXPECT_NE(d.find("DEF  BU3      table=TAB_LAB first=2 count=2"), std::string::npos) << d;
   EXPECT_NE(d.find("LAB  BULAB    label=1"), std::string::npos) << d;
   EXPECT_NE(d.find("LAB  BULAB    label=2"), std::string::npos) << d;
@@ -186,22 +122,6 @@ TEST_F(ZcUnitCode, LabelMapGivesOneLabelPerStatement) {
   EXPECT_EQ(c.label, a.label + 1);
 }
 
-namespace {
-
-// A main program "p" whose body is `body` then END; the statements are
-// linked in order.
-void program(HILCOM* unit, HilDictId m, std::vector<HilStmtId> body) {
-  HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
-  HilStmtId prev = e;
-  for (HilStmtId s : body) {
-    hilLinkStmts(prev, s);
-    prev = s;
-  }
-  hilLinkStmts(prev, hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
-  unit->FirstStmt = e.raw();
-}
-
-}  // namespace
 
 TEST_F(ZcUnitCode, DataStatementsWriteDataRecords) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
@@ -264,13 +184,15 @@ TEST_F(ZcUnitCode, DictionaryOrderPaddingAndLiterals) {
 }
 
 TEST_F(ZcUnitCode, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
-  // Unit 1 calls q; unit 2 calls q and defines it as well.
+  // Unit 1 calls q; unit 2 calls q and defines it as well.  Both name the
+  // COMMON block /c/, which is one global.
   EXPECT_EQ(zc_open(ZC_FLAG_KEEP, "p.f90", unit_), 0);
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
   HilDictId q0 = proc("q", kIsSubroutine, CLASS_EXT_REF);
+  HilDictId c0 = hilCreateVarNamed(DT_COMMON, 0, 8, CLASS_EXT_MDEF, "c", 0);
   program(unit_, m, {});
   hw_unit(nullptr, unit_, 0, 0);
-  uint32_t q1 = zc_dict_map[q0.raw()].id;
+  uint32_t q1 = zc_dict_map[q0.raw()].id, c1 = zc_dict_map[c0.raw()].id;
   ASSERT_NE(q1, 0u);
   HILCOM* first = unit_;
   HILCOM* second = hilInit(0, 0);
@@ -278,30 +200,17 @@ TEST_F(ZcUnitCode, ExternalReferencedInTwoUnitsKeepsOneSymbol) {
   hilRelease(first);
   hilComP = second;
   HilDictId q = proc("q", kIsSubroutine, CLASS_EXT_DEF);
+  HilDictId c = hilCreateVarNamed(DT_COMMON, 0, 12, CLASS_EXT_MDEF, "c", 0);
   HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, q);
   hilLinkStmts(e, hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
   second->FirstStmt = e.raw();
   hw_unit(nullptr, second, 0, 0);
   EXPECT_EQ(zc_dict_map[q.raw()].id, q1);
   EXPECT_EQ(zc_symbols[q1]->storage_class, ZC_PT_EXT_EP);
+  EXPECT_EQ(zc_dict_map[c.raw()].id, c1);
+  EXPECT_EQ(zc_symbols[c1]->size, 12u);  // the larger of the two
 }
 
-namespace {
-
-uint32_t* opnds_of(HilTextId t) { return hilTxOpnds(hilText(t.raw())); }
-
-// An OP_CALL of `fn` with the arguments (0 for an absent one).
-HilTextId call(HilDictId fn, std::vector<HilTextId> args, uint32_t type) {
-  HilTextId t = hilCreateText((uint32_t)args.size(), OP_CALL);
-  uint32_t* o = hilTxOpnds(hilText(t.raw()));
-  o[0] = fn.raw();
-  o[3] = (uint32_t)args.size();
-  for (size_t k = 0; k < args.size(); ++k) o[4 + k] = args[k].raw();
-  hilText(t.raw())->TxResultType = (uint8_t)type;
-  return t;
-}
-
-}  // namespace
 
 TEST_F(ZcUnitCode, ExpressionStatementsCallsAndAssignments) {
   HilDictId m = proc("p", kIsMain, CLASS_EXT_DEF);
@@ -401,7 +310,7 @@ TEST_F(ZcUnitCode, CountedLoopAndIfElse) {
   HilStmtId tail = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, loop);
   hilLinkStmts(body, tail);
   auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
-  l->IndexVar = i.raw();
+  l->IndexVar = ref(OP_L_VAL, i).raw();
   l->InitialVal = imm(1).raw();
   l->FinalVal = imm(10).raw();
   l->StepVal = imm(1).raw();
