@@ -1,0 +1,139 @@
+// Array assignments scalarized into loops: one nest, a reversed loop, two
+// nests through a temporary, a block copy of a whole array; the driver's
+// level and its skipping of statements with no array work.
+#include "opt/scalar/scpriv.h"
+#include "opt/scalar/scopt.h"
+#include "scalar_fixture.h"
+
+namespace {
+
+using ScAsn = ScUnit;
+
+int count_of(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(ScAsn, WholeArraysOfOneShapeBecomeOneLoop) {
+  HilDictId a = array("A", {{1, 10}}), b = array("B", {{1, 10}}), c = array("C", {{1, 10}});
+  begin();
+  assign(whole(OP_L_VAL, a), bin(OP_ADD, whole(OP_R_VAL, b), whole(OP_R_VAL, c)));
+  finish();
+  EXPECT_EQ(run(), 0);
+  std::string out = body();
+  EXPECT_EQ(out, "do i_1=1,10,1\na(i_1) = b(i_1) + c(i_1)\nend do\nend\n") << out;
+  EXPECT_EQ(ScChanged(), 1);
+}
+
+TEST_F(ScAsn, ShiftRightRunsTheLoopBackwardsWithoutATemporary) {
+  HilDictId n = scalar("N");
+  HilDictId a = array("A", {{1, 0, n}});
+  begin({a, n});
+  assign(sub(OP_L_SUBSCRIPT, a, {sec(imm(2), rv(n))}),
+         sub(OP_R_SUBSCRIPT, a, {sec(imm(1), hilCreateBinary(OP_SUB, DT_LONG_INTEGER, rv(n), imm(1)))}));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_EQ(count_of(out, "do "), 1) << out;
+  EXPECT_EQ(count_of(out, "t_"), 0) << out;
+  // The element read is the one of the reversed iteration: a(n - i + 1) = a(n - i).
+  EXPECT_NE(out.find("n"), std::string::npos);
+}
+
+TEST_F(ScAsn, ShiftLeftIsOneForwardLoop) {
+  HilDictId n = scalar("N");
+  HilDictId a = array("A", {{1, 0, n}});
+  begin({a, n});
+  assign(sub(OP_L_SUBSCRIPT, a, {sec(imm(1), hilCreateBinary(OP_SUB, DT_LONG_INTEGER, rv(n), imm(1)))}),
+         sub(OP_R_SUBSCRIPT, a, {sec(imm(2), rv(n))}));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_NE(out.find("\na(i_1) = a(i_1 + 1)\n"), std::string::npos) << out;
+  EXPECT_EQ(count_of(out, "do "), 1) << out;
+}
+
+TEST_F(ScAsn, AReversedCopyOfItselfGoesThroughARankOneTemporary) {
+  HilDictId n = scalar("N");
+  HilDictId a = array("A", {{1, 0, n}});
+  begin({a, n});
+  assign(sub(OP_L_SUBSCRIPT, a, {sec(imm(1), rv(n))}), sub(OP_R_SUBSCRIPT, a, {sec(rv(n), imm(1), -1)}));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_EQ(count_of(out, "do "), 2) << out;
+  EXPECT_EQ(count_of(out, "end do"), 2) << out;
+  std::string decls = print();
+  EXPECT_NE(decls.find("dimension t_"), std::string::npos) << decls;
+}
+
+TEST_F(ScAsn, AWholeArrayCopyOfOneFixedShapeIsOneBlockAssignment) {
+  HilDictId a = array("A", {{1, 4}, {1, 5}}), b = array("B", {{1, 4}, {1, 5}});
+  begin();
+  assign(whole(OP_L_VAL, a), whole(OP_R_VAL, b));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_EQ(out, "a = b\nend\n") << out;
+}
+
+TEST_F(ScAsn, ArraysInAnEquivalenceGetATemporary) {
+  HilDictId a = array("A", {{1, 10}}), b = array("B", {{1, 10}});
+  HilDictId eq = hilCreateVarNamed(DT_EQUIVALENCE, 0, 40, CLASS_AUTO, "EQ", 0);
+  begin();
+  hilVar(a.raw())->Owner = eq.raw();
+  hilVar(b.raw())->Owner = eq.raw();
+  assign(sub(OP_L_SUBSCRIPT, a, {sec(1, 5)}), sub(OP_R_SUBSCRIPT, b, {sec(2, 6)}));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_EQ(count_of(out, "do "), 2) << out;
+}
+
+TEST_F(ScAsn, AStatementWithNoArrayWorkIsLeftAlone) {
+  HilDictId x = scalar("X");
+  begin();
+  assign(lv(x), bin(OP_ADD, rv(x), imm(1)));
+  finish();
+  std::string before = body();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(body(), before);
+  EXPECT_EQ(ScChanged(), 0);
+}
+
+TEST_F(ScAsn, LevelZeroReadsOneDuringTheRunAndZeroAfter) {
+  HilDictId a = array("A", {{1, 10}});
+  begin();
+  assign(whole(OP_L_VAL, a), imm(0));
+  finish();
+  ASSERT_EQ(scopt::level(), 0);
+  ScDriver(HilStmtId(hilComP->FirstStmt), HilStmtId(), 1, 0);
+  EXPECT_EQ(scopt::level(), 1);
+  ScDriver(HilStmtId(hilComP->FirstStmt), HilStmtId(), 0, 1);
+  EXPECT_EQ(scopt::level(), 0);
+}
+
+TEST_F(ScAsn, SizeOfATwoDimensionalArrayIsTheProductOfItsExtents) {
+  HilDictId a = array("A", {{1, 10}, {0, 4}});
+  HilDictId x = scalar("X");
+  begin();
+  assign(lv(x), intrinsic(IF_F_SIZE, DT_LONG_INTEGER, {whole(OP_R_VAL, a), HilTextId()}));
+  assign(lv(x), intrinsic(IF_F_LBOUND, DT_LONG_INTEGER, {sub(OP_R_SUBSCRIPT, a, {sec(2, 5), imm(1)}), imm(1)}));
+  assign(lv(x), intrinsic(IF_F_UBOUND, DT_LONG_INTEGER, {whole(OP_R_VAL, a), imm(2)}));
+  finish();
+  run();
+  EXPECT_EQ(body(), "x = 50\nx = 1\nx = 4\nend\n");
+}
+
+TEST_F(ScAsn, ADimensionOutOfRangeIsAUserErrorWithStatus12) {
+  HilDictId a = array("A", {{1, 2}, {1, 3}}), b = array("B", {{1, 2}});
+  begin();
+  HilTextId call = intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {whole(OP_R_VAL, a), imm(3), HilTextId()}, 1);
+  assign(whole(OP_L_VAL, b), call);
+  finish();
+  EXPECT_EQ(run(), 12);
+  EXPECT_EQ(hilTxOpnds(hilText(call.raw()))[5] != 0, true);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Scalarized subroutines printed as FORTRAN 77, compiled by gfortran with a
+// main program, and compared with the same subroutine written with array
+// syntax and compiled by gfortran itself.  Skipped without gfortran.
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "scalar_fixture.h"
+
+namespace {
+
+std::string run_cmd(const std::string& cmd, int* rc) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) {
+    *rc = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *rc = pclose(p);
+  return out;
+}
+
+bool have_gfortran() {
+  int rc = 0;
+  run_cmd("gfortran --version > /dev/null 2>&1", &rc);
+  return rc == 0;
+}
+
+// The main program: a, b, c of 10 elements and m of 4 x 5, n = 10.
+const char* kMain =
+    "      program main\n"
+    "      real a(10), b(10), c(10), m(4,5), x\n"
+    "      integer i, j\n"
+    "      do i = 1, 10\n"
+    "        a(i) = i\n"
+    "        b(i) = 2*i - 7\n"
+    "        c(i) = 30 - i*i\n"
+    "      end do\n"
+    "      do j = 1, 5\n"
+    "        do i = 1, 4\n"
+    "          m(i,j) = 10*i + j\n"
+    "        end do\n"
+    "      end do\n"
+    "      x = 0\n"
+    "      call s(a, b, c, m, 10, x)\n"
+    "      print '(10f9.2)', a, b, c, m, x\n"
+    "      end\n";
+
+std::string strip_for_gfortran(const std::string& f77) {
+  std::istringstream in(f77);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.rfind("@process", 0) == 0) continue;
+    if (line.find("__io_str") != std::string::npos) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+struct OracleCase {
+  const char* name;
+  const char* f90;  // the statements of the reference subroutine
+  std::function<void(class ScOracle&)> build;
+};
+
+class ScOracle : public ScUnit {
+ public:
+  HilDictId a{}, b{}, c{}, m{}, n{}, x{};
+  void up() { SetUp(); }
+  void down() { TearDown(); }
+  void make() {
+    n = scalar("N");
+    x = scalar("X", DT_SHORT_FLOAT);
+    a = array("A", {{1, 0, n}});
+    b = array("B", {{1, 10}});
+    c = array("C", {{1, 10}});
+    m = array("M", {{1, 4}, {1, 5}});
+    begin({a, b, c, m, n, x});
+  }
+  HilTextId rn() { return rv(n); }
+  HilTextId nm(int32_t k) { return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, rv(n), imm(k)); }
+  HilTextId np(int32_t k) { return hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rv(n), imm(k)); }
+  std::string compare(const OracleCase& oc) {
+    std::string dir = ::testing::TempDir() + "sc_oracle_" + oc.name;
+    std::string mk = "mkdir -p " + dir;
+    int rc = 0;
+    run_cmd(mk, &rc);
+    std::string f77 = strip_for_gfortran(print());
+    {
+      std::ofstream(dir + "/t.f") << f77 << kMain;
+      std::ofstream(dir + "/r.f90") << "subroutine s(a, b, c, m, n, x)\n"
+                                       "  integer n\n  real a(n), b(10), c(10), m(4,5), x\n"
+                                    << oc.f90 << "\nend subroutine\n"
+                                    << kMain;
+    }
+    std::string got = run_cmd("cd " + dir + " && gfortran -w -o t t.f 2>&1 && ./t", &rc);
+    if (rc != 0) return "yf90 side failed:\n" + f77 + got;
+    std::string want = run_cmd("cd " + dir + " && gfortran -w -ffree-form -o r r.f90 2>&1 && ./r", &rc);
+    if (rc != 0) return "reference failed:\n" + want;
+    if (got != want) return "outputs differ:\n" + f77 + "\n--- got\n" + got + "--- want\n" + want;
+    return "";
+  }
+};
+
+std::vector<OracleCase> cases() {
+  return {
+      {"sum_of_two", "a = b + c",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.a), o.bin(OP_ADD, o.whole(OP_R_VAL, o.b), o.whole(OP_R_VAL, o.c)));
+       }},
+      {"shift_right", "a(2:n) = a(1:n-1)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.a, {o.sec(o.imm(2), o.rn())}),
+                  o.sub(OP_R_SUBSCRIPT, o.a, {o.sec(o.imm(1), o.nm(1))}));
+       }},
+      {"shift_left", "a(1:n-1) = a(2:n)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.a, {o.sec(o.imm(1), o.nm(1))}),
+                  o.sub(OP_R_SUBSCRIPT, o.a, {o.sec(o.imm(2), o.rn())}));
+       }},
+      {"reverse", "a(1:n) = a(n:1:-1)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.a, {o.sec(o.imm(1), o.rn())}),
+                  o.sub(OP_R_SUBSCRIPT, o.a, {o.sec(o.rn(), o.imm(1), -1)}));
+       }},
+      {"strided", "b(1:9:2) = b(2:10:2) * 2.0",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.b, {o.sec(1, 9, 2)}),
+                  o.bin(OP_MUL, o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(2, 10, 2)}), o.imm(2)));
+       }},
+      {"block_copy", "b = c",
+       [](ScOracle& o) { o.assign(o.whole(OP_L_VAL, o.b), o.whole(OP_R_VAL, o.c)); }},
+      {"two_d_sections", "m(2:4, 1:4) = m(1:3, 2:5) + 1.0",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(2, 4), o.sec(1, 4)}),
+                  o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 3), o.sec(2, 5)}), o.imm(1)));
+       }},
+      {"column_into_row", "m(1, 1:4) = m(1:4, 2)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.imm(1), o.sec(1, 4)}),
+                  o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 4), o.imm(2)}));
+       }},
+      {"sum", "x = sum(b)",
+       [](ScOracle& o) {
+         o.assign(o.lv(o.x), o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.b), HilTextId(), HilTextId()}));
+       }},
+      {"maxval_2d", "x = maxval(m) + minval(c)",
+       [](ScOracle& o) {
+         o.assign(o.lv(o.x),
+                  o.bin(OP_ADD, o.intrinsic(IF_F_MAXVAL, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), HilTextId(), HilTextId()}),
+                        o.intrinsic(IF_F_MINVAL, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), HilTextId(), HilTextId()})));
+       }},
+      {"product_masked", "x = product(b(1:5), mask=b(1:5) > 0.0)",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 5)}), o.imm(0));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.assign(o.lv(o.x), o.intrinsic(IF_F_PRODUCT, DT_SHORT_FLOAT,
+                                         {o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 5)}), HilTextId(), mask}));
+       }},
+      {"scaled_by_sum", "a = a / sum(a)",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.a),
+                  o.bin(OP_DIV, o.whole(OP_R_VAL, o.a),
+                        o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.a), HilTextId(), HilTextId()})));
+       }},
+      {"count", "x = count(c > 0.0)",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         HilTextId cnt = o.intrinsic(IF_F_COUNT, DT_LONG_INTEGER, {mask, HilTextId()});
+         o.assign(o.lv(o.x), hilConvertTo(cnt, DT_SHORT_FLOAT));
+       }},
+  };
+}
+
+TEST(ScOracleCases, ScalarizedCodeComputesWhatArraySyntaxDoes) {
+  if (!have_gfortran()) GTEST_SKIP() << "gfortran is not installed";
+  qrlStorInit(__FILE__, __LINE__);
+  for (const OracleCase& oc : cases()) {
+    struct One : ScOracle {
+      void TestBody() override {}
+    } o;
+    o.up();
+    o.make();
+    oc.build(o);
+    o.finish();
+    EXPECT_EQ(o.run(), 0) << oc.name;
+    EXPECT_EQ(o.compare(oc), "") << oc.name;
+    o.down();
+  }
+}
+
+}  // namespace
