@@ -171,3 +171,5 @@ python3 "$(dirname "$0")/sembench.py" "$BUILD"
 # The run-time library's I/O: formatted and list-directed, beside gfortran
 # (tools/rtbench).
 sh "$(dirname "$0")/rtbench/rtbench.sh" "$BUILD"
+# Compile speed of whole files against gfortran -O0 (tools/compilebench.py).
+python3 "$(dirname "$0")/compilebench.py" "$BUILD"

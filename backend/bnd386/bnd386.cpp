@@ -17,14 +17,21 @@
 // a note under -v.  An empty output name means the first object's base name
 // without its extension.  A library that does not exist is passed over with
 // a warning.
+//
+// An i386 object that defines a name the run-time library calls from the C
+// library (a Fortran SUBROUTINE FREE, say) would replace the routine the
+// run time relies on: such a link is refused, naming the symbol and the
+// object, before anything runs.
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +160,77 @@ int elf_class(const std::string& path) {
   return cls;
 }
 
+// The names the run-time library calls and does not define, listed from
+// the archive when it is built.
+const char* const kRuntimeCalls[] = {
+#include "rtnames.inc"
+};
+
+uint32_t le32(const unsigned char* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+uint16_t le16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+// The global and weak symbols that an ELF32 little-endian relocatable or
+// shared object defines.  A file that is not one, or whose tables do not
+// fit in it, gives none here (the system linker reports what is wrong).
+std::vector<std::string> defined_symbols(const std::string& path) {
+  std::vector<std::string> out;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  std::vector<unsigned char> buf;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) buf.insert(buf.end(), chunk, chunk + n);
+  fclose(f);
+  const size_t size = buf.size();
+  const unsigned char* b = buf.data();
+  if (size < 52 || memcmp(b, "\177ELF", 4) != 0 || b[4] != 1 || b[5] != 1) return out;
+  uint32_t shoff = le32(b + 32);
+  uint16_t shentsize = le16(b + 46), shnum = le16(b + 48);
+  if (shentsize < 40 || shoff > size || (uint64_t)shnum * shentsize > size - shoff) return out;
+  auto section = [&](uint32_t i) { return b + shoff + (size_t)i * shentsize; };
+  for (uint32_t i = 0; i < shnum; ++i) {
+    const unsigned char* sh = section(i);
+    uint32_t type = le32(sh + 4);
+    if (type != 2 && type != 11) continue;  // SHT_SYMTAB, SHT_DYNSYM
+    uint32_t off = le32(sh + 16), sz = le32(sh + 20), link = le32(sh + 24), entsize = le32(sh + 36);
+    if (entsize < 16 || link >= shnum || off > size || sz > size - off) continue;
+    const unsigned char* str = section(link);
+    uint32_t stroff = le32(str + 16), strsz = le32(str + 20);
+    if (stroff > size || strsz > size - stroff) continue;
+    for (uint32_t k = 1; k < sz / entsize; ++k) {
+      const unsigned char* sym = b + off + (size_t)k * entsize;
+      uint32_t name = le32(sym);
+      unsigned bind = sym[12] >> 4;
+      uint16_t shndx = le16(sym + 14);
+      if ((bind != 1 && bind != 2) || shndx == 0 || name >= strsz) continue;  // global or weak, defined
+      const char* s = (const char*)b + stroff + name;
+      size_t len = strnlen(s, strsz - name);
+      if (len == strsz - name) continue;
+      out.emplace_back(s, len);
+    }
+  }
+  return out;
+}
+
+// The first object that defines a name the run-time library calls: the
+// refusal is reported and false returned.
+bool no_reserved_definitions(const std::vector<std::string>& objects) {
+  std::set<std::string> reserved(std::begin(kRuntimeCalls), std::end(kRuntimeCalls));
+  for (const std::string& o : objects) {
+    for (const std::string& name : defined_symbols(o)) {
+      if (reserved.count(name) == 0) continue;
+      fprintf(stderr,
+              "bnd386: '%s' defined in %s is a name the run-time library uses; rename it or compile with "
+              "-qextname\n",
+              name.c_str(), o.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string base_without_extension(const std::string& path) {
   size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -244,6 +322,7 @@ int main(int argc, char** argv) {
     if (cls != 0) break;
   }
   bool native = cls == 2;
+  if (!native && !no_reserved_definitions(objects)) return 1;
 
   std::vector<std::string> cmd = {kCompiler};
   if (!native) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
+#include "opt/scutil.h"
 
 struct STACK;
 
@@ -109,19 +110,9 @@ struct SC_STATE {
 
 extern SC_STATE sc;
 
-// Text side table entry (32 bytes per text item).
-struct SC_TEXT_SIDE {
-  uint32_t Parent;
-  uint16_t Flags;
-  uint16_t Slot;
-  uint32_t TifCache;
-  uint32_t WholeArray;  // the reference covers the whole array
-  uint32_t SynthEnd;
-  uint32_t ConMark;     // constructor lowering; bit 0 the descriptor-call mark
-  uint32_t LibCall;     // done by a run-time routine into a temporary
-  uint32_t ImpliedDo;   // bit 0 the implied-DO value list, bit 1 the temporary-allocation mark
-};
-static_assert(sizeof(SC_TEXT_SIDE) == 32);
+// Text side table entry (32 bytes per text item), shared with the
+// HIL-building utilities.
+using SC_TEXT_SIDE = ScTextSideEntry;
 
 // Statement side table entry (24 bytes per statement).
 struct SC_STMT_SIDE {
@@ -154,9 +145,9 @@ enum : uint16_t {
   SCF_IN_ARG = 0x8000,
 };
 
-// Side-table entries; null without a table or for index 0.  The tables
-// move when the text or statement table grows: re-read after making items.
-SC_TEXT_SIDE* ScTextSide(HilTextId t);
+// Side-table entries (ScTextSide in opt/scutil.h); null without a table or
+// for index 0.  The tables move when the text or statement table grows:
+// re-read after making items.
 SC_STMT_SIDE* ScStmtSide(HilStmtId s);
 
 // The text marks Code Augmentation reads.
@@ -174,6 +165,9 @@ void ScEntryBounds();
 void ScFreeTemp(HilDictId temp);
 // Whether the last run changed the unit (the optimizer re-runs analysis).
 int ScChanged();
+// Destroys the two side tables of the current unit (they outlive the
+// Scalarizer's last call, for Code Augmentation).
+void ScReleaseSideTables();
 
 // The placement rule: after GenTail (which then moves), else appended
 // while the append depth is positive, else before the current statement.

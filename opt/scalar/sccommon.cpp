@@ -35,19 +35,6 @@ int32_t ScConst(HilTextId t, int* known) {
   return GetIntVal(t, known);
 }
 
-uint32_t ScGetIntrinsicId(HilTextId t) {
-  uint32_t op = ScOp(t);
-  if (op != OP_INTRINSIC && op != OP_CALL) return IF_LAST;
-  uint32_t fn = ScO(t)[0];
-  HilVariable* v = hilVar(fn);
-  if (!v || v->h.DictKind != DICT_KIND_VARIABLE) return IF_LAST;
-  auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(v->Descriptor));
-  if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return IF_LAST;
-  uint32_t code = pd->FunctionCode;
-  if (code == 0 || code >= IF_LAST || hilComP->IntrinsicDict[code] != fn) return IF_LAST;
-  return code;
-}
-
 HilDictId ScIntrinsic(uint32_t code) { return FindIntrinsicFunctions(code); }
 
 HilTextId ScIntrinsicCall(uint32_t code, uint32_t type, const HilTextId* args, uint32_t n) {

@@ -19,7 +19,7 @@ void push_flags(HilTextId c, HilTextId P) {
   SC_TEXT_SIDE* e = ScTextSide(c);
   SC_TEXT_SIDE* pe = ScTextSide(P);
   if (!e) return;
-  e->Flags &= (uint16_t)(SCF_OWN | SCF_TIF | SCF_INLINE | SCF_SCALARIZED | SCF_SA_DONE | SCF_SEPARATE);
+  e->Flags &= (uint16_t)(SC_TX_TIF_CALL | SCF_OWN | SCF_TIF | SCF_INLINE | SCF_SCALARIZED | SCF_SA_DONE | SCF_SEPARATE);
   if (!P) return;
   if (ScRank(P) > 0) e->Flags |= SCF_IN_ARRAY;
   uint32_t pop = ScOp(P);

@@ -22,11 +22,6 @@
 
 SC_STATE sc;
 
-SC_TEXT_SIDE* ScTextSide(HilTextId t) {
-  if (!sc.TextSide || !hilComP || !t || t.raw() > (uint32_t)hilComP->Tables[HIL_TABLE_TX].MaxIndex) return nullptr;
-  return static_cast<SC_TEXT_SIDE*>(sc.TextSide->Base) + t.raw();
-}
-
 SC_STMT_SIDE* ScStmtSide(HilStmtId s) {
   if (!sc.StmtSide || !hilComP || !s || s.raw() > (uint32_t)hilComP->Tables[HIL_TABLE_ST].MaxIndex) return nullptr;
   return static_cast<SC_STMT_SIDE*>(sc.StmtSide->Base) + s.raw();
@@ -38,7 +33,7 @@ bool ScIsWholeArrayRef(HilTextId t) {
 }
 bool ScIsDescriptorCall(HilTextId t) {
   SC_TEXT_SIDE* e = ScTextSide(t);
-  return e && (e->ConMark & 1);
+  return e && (e->Constructor & 1);
 }
 bool ScIsTempAllocation(HilTextId t) {
   SC_TEXT_SIDE* e = ScTextSide(t);
@@ -49,6 +44,13 @@ void ScMarkTempAllocation(HilTextId t) {
 }
 
 int ScChanged() { return sc.Changed; }
+
+void ScReleaseSideTables() {
+  if (sc.TextSide && hilComP) hilDestroyParallelTable(HIL_TABLE_TX, sc.TextSide);
+  if (sc.StmtSide && hilComP) hilDestroyParallelTable(HIL_TABLE_ST, sc.StmtSide);
+  sc.TextSide = sc.StmtSide = nullptr;
+  ScTextSideTable = nullptr;
+}
 
 void ScAppendStmt(HilStmtId s) {
   if (!sc.AppendTail) {
@@ -152,6 +154,7 @@ int ScStmt(HilStmtId stmt) {
   int nested = sc.Nested;
   if (!nested) {
     sc.StmtLifetime = qrlCreateLifetime(20480, __FILE__, __LINE__);
+    ScStmtLifetime = sc.StmtLifetime;
     sc.InIOCall = 0;
     sc.PrevStmt = sc.CurStmt;
     sc.CurStmt = stmt;
@@ -167,7 +170,10 @@ int ScStmt(HilStmtId stmt) {
   HilStmt* s = hilStmt(stmt.raw());
   bool enter = s->STMT_KIND == STMT_KIND_ENTER;
   if (!sc.StmtHasArrayWork && !enter) {
-    if (!nested) qrlfreeLifetime(sc.StmtLifetime, 0, __FILE__, __LINE__);
+    if (!nested) {
+      qrlfreeLifetime(ScStmtLifetime, 0, __FILE__, __LINE__);
+      ScStmtLifetime = sc.StmtLifetime = 0;
+    }
     return 0;
   }
   sc.Dispatched = 1;
@@ -178,7 +184,10 @@ int ScStmt(HilStmtId stmt) {
   }
   for (int32_t i = 0; i < sc.FreeListCount; ++i) ScFreeTemp(HilDictId(sc.FreeList[i]));
   sc.FreeListCount = 0;
-  if (!nested) qrlfreeLifetime(sc.StmtLifetime, 0, __FILE__, __LINE__);
+  if (!nested) {
+    qrlfreeLifetime(ScStmtLifetime, 0, __FILE__, __LINE__);
+    ScStmtLifetime = sc.StmtLifetime = 0;
+  }
   return enter ? 3 : 0;
 }
 
@@ -274,6 +283,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     // Without the Analyzer's tables the Scalarizer runs as at level 1.
     sc.HaveAnalysis = 0;
     sc.TextSide = hilCreateParallelTable(HIL_TABLE_TX, sizeof(SC_TEXT_SIDE));
+    ScTextSideTable = sc.TextSide;
     sc.StmtSide = hilCreateParallelTable(HIL_TABLE_ST, sizeof(SC_STMT_SIDE));
     sc.WorkStack = StackCreate(120, 4, LT_ASTI_S);
     sc.SecondStack = StackCreate(120, 4, LT_ASTI_S);

@@ -9,8 +9,6 @@
 // Flags of an ARRAY descriptor used by temporaries.
 constexpr uint16_t HD_IS_EXPANDED_SCALAR = 0x1000, HD_IS_EXPLICIT_SHAPE = 0x0800, HD_IS_DEFERRED_SHAPE = 0x4000;
 
-HilTextId ScNewImmediate(int32_t value, uint32_t type);
-int32_t ScLiteralValue(HilDictId literal);
 
 // Operand access.
 inline HilText* ScT(HilTextId t) { return hilText(t.raw()); }
@@ -32,8 +30,6 @@ HilTextId ScBin(uint32_t op, HilTextId a, HilTextId b);
 HilTextId ScCopy(HilTextId t);
 // Integer value of a constant item (immediate or literal reference).
 int32_t ScConst(HilTextId t, int* known);
-// The IF_ code of an intrinsic or call item (IF_LAST when none).
-uint32_t ScGetIntrinsicId(HilTextId t);
 // The intrinsic dictionary entry of an IF_ code, made on first use.
 HilDictId ScIntrinsic(uint32_t code);
 HilTextId ScIntrinsicCall(uint32_t code, uint32_t type, const HilTextId* args, uint32_t n);
@@ -100,8 +96,6 @@ HilTextId ScExprDispatch(HilTextId root);
 void ScTIF(HilStmtId s);
 HilTextId ExprPreWalk(HilTextId root);
 void ScTifClassify(HilTextId call);
-HilTextId ScZeroOfType(uint32_t type);
-HilTextId ScOneOfType(uint32_t type);
 void ScDimError(HilTextId d);
 void ScAbandon();
 extern int sc_abandon;

@@ -6,7 +6,9 @@
  * The table comes from compiled code that may have reached the statement
  * without building it, so n, the sizes and the offsets are checked against
  * the type's size and the item's byte count before any component is read
- * or written. */
+ * or written.  An array component whose class word has bit 0x40000000
+ * comes by its run-time descriptor (in place of the component size): its
+ * elements are transferred one by one, each checked to lie in the type. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -22,6 +24,23 @@ static QvfStmt* stmt_of(int32_t h) { return (QvfStmt*)(intptr_t)h; }
 static int bad_table(QvfStmt* st) {
   qvf_fail(st, QVF_E_BAD_ITEM, "derived-type table");
   return 0;
+}
+
+/* The number of elements of a component described by D that begins at
+ * byte OFF of a type of TYPE_SIZE bytes, or -1 when the descriptor is not
+ * sound or an element would lie outside the type. */
+int64_t qvf_component_span(const int32_t* d, int32_t off, int32_t type_size) {
+  int64_t n = rtd_count(d);
+  if (n < 0 || off < 0 || RTD_LENGTH(d) <= 0) return -1;
+  if (n == 0) return 0;
+  int64_t lo = 0, hi = 0;
+  for (int32_t k = 1; k <= RTD_RANK(d); k++) {
+    int64_t reach = (int64_t)(RTD_EX(d, k) - 1) * RTD_MP(d, k);
+    if (reach < 0) lo += reach;
+    else hi += reach;
+  }
+  if (off + lo < 0 || off + hi + RTD_LENGTH(d) > type_size) return -1;
+  return n;
 }
 
 static int table_ok(QvfStmt* st, const int32_t* t) {
@@ -49,8 +68,15 @@ static int walk(int32_t h, int kind, int write, char* a, const int32_t* t, int d
     int cls = (int)(word & 0xff);
     int32_t csize = e[2], off = e[5];
     if (word & 0x40000000u) {
-      qvf_fail(st, QVF_E_NOT_SUPPORTED, "derived-type component by descriptor");
-      return 0;
+      /* An array component by its descriptor (csize is its address): its
+       * elements one by one, each inside the type. */
+      const int32_t* d = (const int32_t*)(intptr_t)e[2];
+      int64_t n = qvf_component_span(d, off, t[1]);
+      if (cls > 5 || n < 0 || e[1] <= 0) return bad_table(st);
+      int32_t el = RTD_LENGTH(d);
+      for (int64_t k = 0; k < n && st->status == RC_OK; k++)
+        component_item(h, kind, write, a + off + rtd_offset(d, k), el, e[1], cls, cls == 2 ? el : 0);
+      continue;
     }
     if (cls > 6 || csize < 0 || off < 0 || (int64_t)off + csize > t[1]) return bad_table(st);
     char* p = a + off;

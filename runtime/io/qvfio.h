@@ -168,6 +168,10 @@ int qvf_nml_read(QvfStmt* st, const int32_t* table);
  * array item routines is then the type's table. */
 enum { QVF_DT_LD, QVF_DT_FMT, QVF_DT_UFMT };
 int32_t qvf_dt_array(int32_t h, int kind, int write, void* a, int32_t bytes, int32_t table, int32_t cls_word);
+/* The element count of a derived-type component given by its descriptor D
+ * at byte OFF of a type of TYPE_SIZE bytes; -1 when an element would lie
+ * outside the type or D is not sound. */
+int64_t qvf_component_span(const int32_t* d, int32_t off, int32_t type_size);
 
 /* Conditions (qvfxfer.c). */
 void qvf_fail(QvfStmt* st, int err, const char* detail);

@@ -219,7 +219,7 @@ int qvf_ufmt_backspace(QvfStmt* st, QvfUnit* u) {
 static int move(QvfStmt* st, char* p, int32_t n) {
   if (n <= 0) return 1;
   if (st->write) {
-    if (st->u->direct && (int64_t)st->rec.len + n > st->u->recl) {
+    if (st->u->recl > 0 && (int64_t)st->rec.len + n > st->u->recl) {
       qvf_fail(st, QVF_E_RECORD_LONG, NULL);
       return 0;
     }

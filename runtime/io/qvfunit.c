@@ -555,7 +555,7 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     case 35: put_int(e, u != NULL); break;
     case 23: put_int(e, by_unit ? (u && !u->scratch) : 1); break;
     case 33: put_int(e, u ? u->number : -1); break;
-    case 42: put_int(e, u ? (u->recl > 0 ? u->recl : 1073741824) : 0); break;
+    case 42: put_int(e, u ? (u->recl > 0 ? u->recl : 2147483647) : -1); break;
     case 26: put_int(e, u && u->direct ? u->nextrec : 0); break;
     case 22:
       if (u && u->name && !u->scratch) put_text(e, u->name);

@@ -82,6 +82,15 @@ int16_t _qvhvrif(const char* string, const char* set, int32_t back, int32_t lstr
 int32_t _qvivrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
 int64_t _qvjvrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
 
+/* The run-time environment's natural logarithm, by value. */
+double _log(double x);
+/* MVBITS(FROM, FROMPOS, LEN, TO, TOPOS) of INTEGER(1), (2), (4), (8): the
+ * positions and the length are INTEGER(4), every argument by address. */
+void _qvkmvbt(const int8_t* from, const int32_t* frompos, const int32_t* len, int8_t* to, const int32_t* topos);
+void _qvhmvbt(const int16_t* from, const int32_t* frompos, const int32_t* len, int16_t* to, const int32_t* topos);
+void _qvimvbt(const int32_t* from, const int32_t* frompos, const int32_t* len, int32_t* to, const int32_t* topos);
+void _qvjmvbt(const int64_t* from, const int32_t* frompos, const int32_t* len, int64_t* to, const int32_t* topos);
+
 /* NUMBER_OF_PROCESSORS: 1. */
 int32_t _hpfprocs(void);
 

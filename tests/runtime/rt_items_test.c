@@ -146,8 +146,52 @@ static void test_nonadvancing_size(void) {
   unlink("fort.23");
 }
 
+/* Array components by descriptor (class word bit 0x40000000, the
+ * descriptor's address in place of the component size): type tag
+ * {character(2) c(3); real w(2) padded to 8 bytes an element}: each
+ * element on its own, a CHARACTER array element by element; a descriptor
+ * reaching past the type is refused. */
+typedef struct {
+  char c[6];
+  char pad[2];
+  float w[4]; /* w(1) in w[0], w(2) in w[2] */
+} Tag;
+static void test_components_by_descriptor(void) {
+  static int32_t c_rtd[8] = {0x01000203, 2, 1, -2, 1, 3, 2, 0};
+  static int32_t w_rtd[8] = {0x01000e03, 4, 1, -8, 1, 2, 8, 0};
+  int32_t t[2 + 12] = {2, 24, C_CHAR | C_ARRAY | C_DESC, 1, A32(c_rtd), 0, 1, 0,
+                       C_REAL | C_ARRAY | C_DESC, 4, A32(w_rtd), 0, 1, 8};
+  Tag x;
+  memset(&x, 0, sizeof x);
+  memcpy(x.c, "abcdef", 6);
+  x.w[0] = 1.5f, x.w[1] = 99, x.w[2] = -2.0f;
+  memset(out, ' ', sizeof out);
+  Internal iu = internal_unit(out, 40, 40);
+  int32_t h = begin_internal(&iu, 1, "(3(A,'|'),2F6.2)");
+  CHECK(_qvfWriteFmtDT(h, &x, 24, t) == 0);
+  CHECK(_qvfEndIO(h) == 0);
+  CHECK_STR(trimmed(out, 40), "ab|cd|ef|  1.50 -2.00");
+  Tag y;
+  memset(&y, 0, sizeof y);
+  char in[] = "'xy' 'zw' 'uv' 7.0 8.0";
+  iu = internal_unit(in, (int32_t)strlen(in), (int32_t)strlen(in));
+  h = begin_internal(&iu, 0, NULL);
+  CHECK(_qvfReadLDDT(h, &y, 24, t) == 0);
+  CHECK(_qvfEndIO(h) == 0);
+  CHECK(memcmp(y.c, "xyzwuv", 6) == 0 && y.w[0] == 7 && y.w[2] == 8 && y.w[1] == 0);
+  /* three elements 8 bytes apart from offset 8 reach byte 28 of 24 */
+  static int32_t far_rtd[8] = {0x01000e03, 4, 1, -8, 1, 3, 8, 0};
+  t[10] = A32(far_rtd);
+  int32_t st = 0;
+  iu = internal_unit(out, 40, 40);
+  h = _qvfBeginIO(A32(iu.w), M_FMT | M_WRITE | M_INTERNAL, NULL, 0, &st, 0, encode("(3A,3F6.2)"));
+  _qvfWriteFmtDT(h, &x, 24, t);
+  CHECK(_qvfEndIO(h) == 3 && st > 0);
+}
+
 int main(void) {
   make_tables();
+  test_components_by_descriptor();
   test_derived_formatted();
   test_bad_tables();
   test_derived_unformatted();

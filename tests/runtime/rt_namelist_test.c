@@ -131,8 +131,103 @@ static void test_unknown_message(void) {
   unlink("fort.32");
 }
 
+/* Derived-type members: type pt {integer k; real v(2)}, type qq
+ * {type(pt) a; character(3) s}; namelist /g/ i, p, q, ps with ps(2) of
+ * type pt.  Array components come by descriptor, as in a namelist table. */
+typedef struct {
+  int32_t k;
+  float v[2];
+} Pt;
+typedef struct {
+  Pt a;
+  char s[3], pad;
+} Qq;
+static Pt p, ps[2];
+static Qq q;
+static int32_t gi;
+static int32_t v_rtd[8] = {0x01000e03, 4, 1, -4, 1, 2, 4, 0};
+static int32_t ps_rtd[8] = {0x01000103, 12, 1, -12, 1, 2, 12, 0};
+static int32_t pt_tab[2 + 12], qq_tab[2 + 12], gtab[5 + 6 * 4];
+static void make_dt_tables(void) {
+  int32_t pt[14] = {2, 12, C_INT, 4, 4, A32("k"), 1, 0, C_REAL | C_DESC, 4, A32(v_rtd), A32("v"), 1, 4};
+  memcpy(pt_tab, pt, sizeof pt);
+  int32_t qq[14] = {2, 16, 6, A32(pt_tab), 12, A32("a"), 1, 0, C_CHAR, 1, 3, A32("s"), 1, 12};
+  memcpy(qq_tab, qq, sizeof qq);
+  int32_t g[5 + 24] = {1, 0, A32("g"), 1, 4,
+                       C_INT, 4, 4, A32("i"), 1, A32(&gi),
+                       6, A32(pt_tab), 12, A32("p"), 1, A32(&p),
+                       6, A32(qq_tab), 16, A32("q"), 1, A32(&q),
+                       6 | C_DESC, A32(pt_tab), A32(ps_rtd), A32("ps"), 2, A32(ps)};
+  memcpy(gtab, g, sizeof g);
+}
+static int32_t gnml(int32_t unit, int write, int32_t* st) {
+  int32_t h = _qvfBeginIO(unit, M_NML | (write ? M_WRITE : M_READ), NULL, 0, st, 0, gtab);
+  return _qvfEndIO(h);
+}
+static void set_values(void) {
+  Pt a = {3, {1.5f, -2.0f}}, b = {1, {0, 1}}, c = {4, {1, 2}}, d = {5, {3, 4}};
+  gi = 7, p = a, q.a = b, ps[0] = c, ps[1] = d;
+  memcpy(q.s, "abc", 3);
+}
+
+static void test_derived(void) {
+  make_dt_tables();
+  set_values();
+  int32_t s[2 + 3 * 2] = {1, 2, 16, A32("rt_nmldt.dat"), 12, 48, 0, QVF_SV_REPLACE};
+  CHECK(_qvfIOCmd(33, OPEN, s, 0, NULL) == 0);
+  int32_t st = 99;
+  CHECK(gnml(33, 1, &st) == 0 && st == 0);
+  CHECK(_qvfIOCmd(33, CLOSE, NULL, 0, NULL) == 0);
+  char text[1024];
+  FILE* fp = fopen("rt_nmldt.dat", "r");
+  size_t n = fp ? fread(text, 1, sizeof text - 1, fp) : 0;
+  text[n] = 0;
+  if (fp) fclose(fp);
+  CHECK_STR(text,
+            "&G\n"
+            " I =           7,\n"
+            " P%K =           3,\n"
+            " P%V =   1.50000000      -2.00000000    ,\n"
+            " Q%A%K =           1,\n"
+            " Q%A%V =   0.00000000       1.00000000    ,\n"
+            " Q%S = \"abc\",\n"
+            " PS(1)%K =           4,\n"
+            " PS(1)%V =   1.00000000       2.00000000    ,\n"
+            " PS(2)%K =           5,\n"
+            " PS(2)%V =   3.00000000       4.00000000    ,\n"
+            "/\n");
+  /* Read back into cleared variables. */
+  memset(&p, 0, sizeof p), memset(&q, 0, sizeof q), memset(ps, 0, sizeof ps), gi = 0;
+  CHECK(open_old(33, "rt_nmldt.dat") == 0);
+  CHECK(gnml(33, 0, &st) == 0 && st == 0);
+  _qvfIOCmd(33, CLOSE, NULL, 0, NULL);
+  CHECK(gi == 7 && p.k == 3 && p.v[0] == 1.5f && p.v[1] == -2.0f && q.a.k == 1 && q.a.v[1] == 1);
+  CHECK(memcmp(q.s, "abc", 3) == 0 && ps[0].k == 4 && ps[1].v[0] == 3 && ps[1].v[1] == 4);
+  /* Designators and whole values, as gfortran reads them. */
+  write_text("rt_nmldt.dat", "&G P%V = 9.0 8.0, Q%A%K = 42, P = 5 6.0 7.0, PS(2)%K = 99, q%s = 'xy'\n"
+                             " ps(1:2)%v(2) = 10 20, q%s(3:3)='!', ps(1)%v(1:1) = -1 /\n");
+  CHECK(open_old(33, "rt_nmldt.dat") == 0);
+  CHECK(gnml(33, 0, &st) == 0 && st == 0);
+  _qvfIOCmd(33, CLOSE, NULL, 0, NULL);
+  CHECK(p.k == 5 && p.v[0] == 6 && p.v[1] == 7 && q.a.k == 42 && memcmp(q.s, "xy!", 3) == 0 && ps[1].k == 99);
+  CHECK(ps[0].v[1] == 10 && ps[1].v[1] == 20 && ps[0].v[0] == -1);
+  /* Errors: an unknown component, a component of a non-structure, a
+   * subscript out of range, too many values. */
+  const char* bad[] = {"&g p%w = 1 /\n", "&g p%k%z = 1 /\n", "&g ps(3)%k = 1 /\n", "&g p%k = 1 2 /\n",
+                       "&g q%a%v(0) = 1 /\n"};
+  for (size_t c = 0; c < sizeof bad / sizeof bad[0]; c++) {
+    write_text("rt_nmldt.dat", bad[c]);
+    CHECK(open_old(33, "rt_nmldt.dat") == 0);
+    st = 0;
+    CHECK(gnml(33, 0, &st) == 3 && st > 0);
+    _qvfIOCmd(33, CLOSE, NULL, 0, NULL);
+  }
+  unlink("rt_nmldt.dat");
+}
+
 int main(void) {
   make_table();
+  test_derived();
   test_round_trip();
   test_input_forms();
   test_unknown_message();

@@ -329,9 +329,53 @@ static void test_inquire(void) {
       memcpy(got, text[i], 12), got[12] = 0;
       CHECK_STR(got, want);
     }
-    CHECK(by_file ? exist == 0 && opened == 0 && nextrec == 0 : exist == 1 && opened == 1 && recl == 40 && nextrec == 1);
+    CHECK(by_file ? exist == 0 && opened == 0 && nextrec == 0 && recl == -1
+                  : exist == 1 && opened == 1 && recl == 40 && nextrec == 1);
   }
   CHECK(close_delete(28) == 0);
+}
+
+static int32_t inquire_recl(int32_t unit) {
+  Spec q = spec0();
+  int32_t rl = -5;
+  spec_add(&q, 42, A32(&rl), 0);
+  CHECK(_qvfIOCmd(unit, INQUIRE, q.w, 1, NULL) == 0);
+  return rl;
+}
+
+/* RECL= of a sequential unit limits its records (a longer one is an error
+ * and is not written); INQUIRE's RECL= is 2147483647 for a unit opened
+ * without one and -1 for a unit not connected, as gfortran answers. */
+static void test_sequential_recl(void) {
+  Spec s = spec0();
+  spec_text(&s, 16, "rt_srecl.dat");
+  spec_add(&s, 48, 0, QVF_SV_REPLACE);
+  spec_add(&s, 18, 0, QVF_SV_UNFORMATTED);
+  spec_add(&s, 42, 0, 8);
+  CHECK(_qvfIOCmd(29, OPEN, s.w, 0, NULL) == 0);
+  CHECK(inquire_recl(29) == 8);
+  double two[2] = {1.0, 2.0};
+  int32_t st = 0;
+  int32_t h = _qvfBeginIO(29, M_UFMT | M_WRITE, NULL, 0, &st, 0, NULL);
+  _qvfWriteUfmt(h, &two[0], 8, 8, C_REAL);
+  _qvfWriteUfmt(h, &two[1], 8, 8, C_REAL);
+  _qvfEndIO(h);
+  CHECK(st > 0);
+  h = _qvfBeginIO(29, M_UFMT | M_WRITE, NULL, 0, &st, 0, NULL);
+  CHECK(_qvfWriteUfmt(h, &two[0], 8, 8, C_REAL) == 0);
+  CHECK(_qvfEndIO(h) == 0 && st == 0);
+  Spec c = spec0();
+  CHECK(_qvfIOCmd(29, CLOSE, c.w, 0, NULL) == 0);
+  unsigned char buf[64];
+  CHECK(file_bytes("rt_srecl.dat", buf, sizeof buf) == 16); /* one record of 8 bytes and its markers */
+  unlink("rt_srecl.dat");
+  CHECK(inquire_recl(29) == -1);
+  unlink("fort.30");
+  h = _qvfBeginIO(30, M_UFMT | M_WRITE, NULL, 0, &st, 0, NULL);
+  _qvfWriteUfmt(h, &two[0], 8, 8, C_REAL);
+  _qvfEndIO(h);
+  CHECK(inquire_recl(30) == 2147483647);
+  CHECK(close_delete(30) == 0);
 }
 
 /* A unit used first by an unformatted statement is connected for it. */
@@ -355,6 +399,7 @@ int main(void) {
   test_direct();
   test_direct_formatted();
   test_inquire();
+  test_sequential_recl();
   test_fort_unformatted();
   return finish("rt_unformatted_test");
 }

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Compiles one program of the suite, runs it and compares its output with
+the expected file beside it.
+
+  run_program.py --compiler PATH [--flag F ...] PROGRAM.f90
+
+The compiler is yf90 or gfortran (told by its name); the program runs in a
+fresh temporary directory, with NAME.in as its standard input when that
+file exists.  The run passes when the output equals NAME.expected line for
+line and its last line is "OK"."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--compiler", required=True)
+    ap.add_argument("--flag", action="append", default=[])
+    ap.add_argument("--timeout", type=float, default=60.0)
+    ap.add_argument("program")
+    args = ap.parse_args()
+
+    src = os.path.abspath(args.program)
+    base = os.path.splitext(src)[0]
+    name = os.path.basename(base)
+    with open(base + ".expected") as f:
+        expected = f.read().splitlines()
+    stdin_path = base + ".in"
+
+    work = tempfile.mkdtemp(prefix="yf90-prog-")
+    try:
+        shutil.copy(src, work)
+        compiler = os.path.abspath(args.compiler)
+        cmd = [compiler] + args.flag + [os.path.basename(src), "-o", name]
+        if os.path.basename(compiler).startswith("gfortran"):
+            cmd = [compiler, "-w"] + args.flag + [os.path.basename(src), "-o", name]
+        comp = subprocess.run(cmd, cwd=work, capture_output=True, text=True,
+                              timeout=args.timeout * 4)
+        exe = os.path.join(work, name)
+        if not os.path.exists(exe):
+            sys.stdout.write(comp.stdout + comp.stderr)
+            for lst in os.listdir(work):
+                if lst.endswith(".lst"):
+                    sys.stdout.write(open(os.path.join(work, lst), errors="replace").read())
+            print("%s: no program made (exit %d)" % (name, comp.returncode))
+            return 1
+        stdin = open(stdin_path) if os.path.exists(stdin_path) else subprocess.DEVNULL
+        run = subprocess.run([exe], cwd=work, stdin=stdin, capture_output=True,
+                             text=True, timeout=args.timeout)
+        got = run.stdout.splitlines()
+        if got != expected or run.returncode != 0:
+            print("%s: exit %d; output differs from %s.expected" % (name, run.returncode, name))
+            for i in range(max(len(got), len(expected))):
+                g = got[i] if i < len(got) else "<none>"
+                e = expected[i] if i < len(expected) else "<none>"
+                mark = "  " if g == e else "! "
+                print("%s%-40s | %s" % (mark, g, e))
+            if run.stderr:
+                print("stderr:", run.stderr)
+            return 1
+        if not got or got[-1] != "OK":
+            print("%s: the last line is not OK" % name)
+            return 1
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
