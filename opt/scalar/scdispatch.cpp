@@ -4,6 +4,8 @@
 // routines that lower them.  Constructs this compiler does not scalarize
 // are reported as internal errors and left unchanged.
 #include "hil/hildict.h"
+#include "hil/hilstmt.h"
+#include "opt/scsize.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scopt.h"
@@ -119,6 +121,63 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   return P ? HilTextId(ScO(P)[slot]) : t;
 }
 
+// Copies a non-contiguous array section argument into a temporary before
+// the call and, unless the callee's interface makes it INTENT(IN), back
+// after the statement.
+void arg_temp(HilTextId call, uint32_t at) {
+  HilTextId a(ScO(call)[at]);
+  uint32_t type = ScT(a)->TxResultType;
+  int32_t esize = 0;
+  HilTextId len{};
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
+    if (esize < 0) esize = 0;
+  }
+  bool copy_back = true;
+  if (HilVariable* fn = hilVar(ScO(call)[0])) {
+    auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor));
+    if (pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_HAS_PROTOTYPE) && at - 4 < pd->NumArgs &&
+        (hilArgList(pd)[at - 4].Flags & HA_INTENT_IN))
+      copy_back = false;
+  }
+  ScSA(a);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(a, ext);
+  ScEnsureIndexVars(r);
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilTextId src = ScCopy(a);
+  ScT(src)->OpCode = OP_R_SUBSCRIPT;
+  ScSA(src);
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  HilTextId x = ScExpr(src, sc.LoopIndexVars);
+  ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                       hilCreateTextV(OP_ASSIGN, type, ScCopy(T).raw(), x.raw())));
+  if (copy_back) {
+    HilTextId dst = ScCopy(a);
+    ScT(dst)->OpCode = OP_L_SUBSCRIPT;
+    ScSA(dst);
+    HilStmtId o2{}, i2{};
+    ScMakeLoopNest(ext, sc.LoopIndexVars, r, &o2, &i2, 0);
+    HilTextId y = ScExpr(dst, sc.LoopIndexVars);
+    HilTextId tr = ScCopy(T);
+    ScT(tr)->OpCode = OP_R_SUBSCRIPT;
+    ScAddToBody(i2, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, type, y.raw(), tr.raw())));
+    if (sc.GenTail) ScPlaceStmt(o2);
+    else InsertAfterCurrStmt(o2);
+  }
+  HilTextId whole = ScRef(OP_L_VAL, tv, type);
+  ScT(whole)->TxResultRank = (int8_t)r;
+  ScO(call)[at] = whole.raw();
+  ScSetParent(whole, call, at);
+  sc.Changed = 1;
+}
+
 HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
   if (!t || sc_abandon) return t;
   ScSetParent(t, P, slot);
@@ -187,11 +246,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         HilTextId a(ScO(t)[i]);
         if (a && ScRank(a) > 0 && ScIsSubscript(a)) {
           int copy_back = 0;
-          if (ScIsTempNeededForArg(a, t, &copy_back)) {
-            ScNotHandled("a non-contiguous array section as an actual argument");
-            ScAbandon();
-            return t;
-          }
+          if (ScIsTempNeededForArg(a, t, &copy_back)) arg_temp(t, i);
         }
       }
       return t;

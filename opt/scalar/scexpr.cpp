@@ -30,7 +30,9 @@ void element_subscripts(HilTextId ref, const uint32_t* loopvars) {
     int32_t k = tb->Sections[i - 1].Loop;
     HilTextId J = ScCopy(HilTextId(loopvars[k - 1]));
     HilTextId term = ScBin(OP_MUL, entry_text(row[i - 1]), J);
-    HilTextId x = ScBin(OP_ADD, term, entry_text(row[tb->N]));
+    const ScSaEntry& k0 = row[tb->N];
+    HilTextId x = !k0.Sym && k0.Coef < 0 ? ScBin(OP_SUB, term, hilCreateIntImm(-k0.Coef))
+                                         : ScBin(OP_ADD, term, entry_text(k0));
     if (!x) x = hilCreateIntImm(0);
     ScO(ref)[4 + p] = x.raw();
     ScSetParent(x, ref, 4 + p);

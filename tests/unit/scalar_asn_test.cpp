@@ -3,6 +3,8 @@
 // level and its skipping of statements with no array work.
 #include "opt/scalar/scpriv.h"
 #include "opt/scalar/scopt.h"
+#include <algorithm>
+
 #include "scalar_fixture.h"
 
 namespace {
@@ -134,6 +136,64 @@ TEST_F(ScAsn, ADimensionOutOfRangeIsAUserErrorWithStatus12) {
   finish();
   EXPECT_EQ(run(), 12);
   EXPECT_EQ(hilTxOpnds(hilText(call.raw()))[5] != 0, true);
+}
+
+}  // namespace
+
+namespace {
+
+class ScArg : public ScUnit {
+ public:
+  // CALL P(section) with P's first dummy INTENT(IN) when `intent_in`.
+  std::string call_with(std::vector<HilTextId> subs, bool intent_in) {
+    HilDictId a = array("A", {{1, 20}});
+    begin();
+    HilDictId p = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_EXT_REF, "p", 0);
+    HilDescId d = hilCreateProcDesc(1);
+    auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()));
+    pd->Flags = HP_IS_SUBROUTINE | (intent_in ? HP_HAS_PROTOTYPE : 0);
+    if (intent_in) hilArgList(pd)[0].Flags = HA_INTENT_IN;
+    hilVar(p.raw())->Descriptor = d.raw();
+    HilTextId c = hilCreateText(1, OP_CALL);
+    hilTxOpnds(hilText(c.raw()))[0] = p.raw();
+    hilTxOpnds(hilText(c.raw()))[4] = sub(OP_L_SUBSCRIPT, a, subs).raw();
+    hilText(c.raw())->TxResultType = DT_NULL;
+    add(hilCreateEvalStmt(SRC_KIND_F_CALL, c));
+    finish();
+    run();
+    std::string out = body(), res;
+    // Temporaries' numbers depend on what the unit made before.
+    for (size_t i = 0; i < out.size(); ++i) {
+      res += out[i];
+      if (out.compare(i, 2, "t_") == 0 && (i == 0 || !isalnum((unsigned char)out[i - 1]))) {
+        res += "_N";
+        i += 2;
+        while (i < out.size() && isdigit((unsigned char)out[i])) ++i;
+        --i;
+      }
+    }
+    return res;
+  }
+};
+
+TEST_F(ScArg, AStridedSectionIsCopiedInAndBackOut) {
+  std::string out = call_with({sec(1, 20, 2)}, false);
+  EXPECT_EQ(out,
+            "do i_1=1,10,1\nt_N(i_1) = a(2 * i_1 - 1)\nend do\ncall p(t_N)\n"
+            "do i_1=1,10,1\na(2 * i_1 - 1) = t_N(i_1)\nend do\nend\n")
+      << out;
+}
+
+TEST_F(ScArg, AnIntentInDummyGetsNoCopyBack) {
+  std::string out = call_with({sec(1, 20, 2)}, true);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << out;
+  EXPECT_NE(out.find("call p(t_N)"), std::string::npos) << out;
+}
+
+TEST_F(ScArg, AContiguousSectionIsPassedInPlace) {
+  std::string out = call_with({sec(3, 12)}, false);
+  EXPECT_EQ(out.find("t_"), std::string::npos) << out;
+  EXPECT_EQ(out.find("do "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ const char* kMain =
     "      x = 0\n"
     "      call s(a, b, c, m, 10, x)\n"
     "      print '(10f9.2)', a, b, c, m, x\n"
+    "      end\n"
+    "      subroutine sub2(v, k)\n"
+    "      integer k, i\n"
+    "      real v(k)\n"
+    "      do i = 1, k\n"
+    "        v(i) = v(i) * 10 + i\n"
+    "      end do\n"
     "      end\n";
 
 std::string strip_for_gfortran(const std::string& f77) {
@@ -82,6 +89,24 @@ class ScOracle : public ScUnit {
     begin({a, b, c, m, n, x});
   }
   HilTextId rn() { return rv(n); }
+  void call_sub2(HilTextId section, int32_t k) {
+    if (!sub2) {
+      sub2 = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_EXT_REF, "SUB2", 0);
+      HilDescId d = hilCreateProcDesc(2);
+      reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()))->Flags = HP_IS_SUBROUTINE;
+      hilVar(sub2.raw())->Descriptor = d.raw();
+      kk = scalar("KK");
+    }
+    HilTextId setk = hilCreateTextV(OP_ASSIGN, DT_LONG_INTEGER, lv(kk).raw(), imm(k).raw());
+    add(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, setk));
+    HilTextId c = hilCreateText(2, OP_CALL);
+    hilTxOpnds(hilText(c.raw()))[0] = sub2.raw();
+    hilTxOpnds(hilText(c.raw()))[4] = section.raw();
+    hilTxOpnds(hilText(c.raw()))[5] = lv(kk).raw();
+    hilText(c.raw())->TxResultType = DT_NULL;
+    add(hilCreateEvalStmt(SRC_KIND_F_CALL, c));
+  }
+  HilDictId sub2{}, kk{};
   HilTextId nm(int32_t k) { return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, rv(n), imm(k)); }
   HilTextId np(int32_t k) { return hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rv(n), imm(k)); }
   std::string compare(const OracleCase& oc) {
@@ -167,6 +192,12 @@ std::vector<OracleCase> cases() {
                   o.bin(OP_DIV, o.whole(OP_R_VAL, o.a),
                         o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.a), HilTextId(), HilTextId()})));
        }},
+      {"strided_argument", "call sub2(b(1:10:2), 5)",
+       [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.b, {o.sec(1, 10, 2)}), 5); }},
+      {"row_argument", "call sub2(m(2, 1:5), 5)",
+       [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.m, {o.imm(2), o.sec(1, 5)}), 5); }},
+      {"contiguous_argument", "call sub2(c(3:7), 5)",
+       [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(3, 7)}), 5); }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
          HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
