@@ -3,6 +3,7 @@
 // and UBOUND at compile time, and the element count of a SIZE call.
 #include <cfloat>
 #include <cstring>
+#include <vector>
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
@@ -25,7 +26,7 @@ namespace {
 
 HilTextId rv(HilTextId lval) {
   HilTextId r = ScCopy(lval);
-  ScT(r)->OpCode = OP_R_VAL;
+  ScT(r)->OpCode = ScIsSubscript(r) ? OP_R_SUBSCRIPT : OP_R_VAL;
   return r;
 }
 
@@ -72,29 +73,157 @@ void put_result(HilTextId call, HilTextId value) {
 
 }  // namespace
 
+namespace {
+
+HilTextId init_value(uint32_t id, uint32_t type) {
+  switch (id) {
+    case IF_F_SUM: case IF_F_COUNT: return ScZeroOfType(type);
+    case IF_F_PRODUCT: return ScOneOfType(type);
+    case IF_F_MAXVAL: return huge_of(type, true);
+    case IF_F_MINVAL: return huge_of(type, false);
+    case IF_F_ANY: return ScNewImmediate(0, type);
+    default: return ScNewImmediate(1, type);
+  }
+}
+
+// The statement that folds element x (and the mask element m) into the
+// target element: t = t + x, IF (x > t) t = x, IF (x) t = t + 1, ...
+HilStmtId fold_stmt(uint32_t id, uint32_t type, HilTextId target, HilTextId x, HilTextId m) {
+  HilTextId value{}, cond{};
+  switch (id) {
+    case IF_F_SUM: value = hilCreateTextV(OP_ADD, type, rv(target).raw(), x.raw()); break;
+    case IF_F_PRODUCT: value = hilCreateTextV(OP_MUL, type, rv(target).raw(), x.raw()); break;
+    case IF_F_MAXVAL:
+    case IF_F_MINVAL:
+      cond = hilCreateTextV(id == IF_F_MAXVAL ? OP_GT : OP_LT, DT_LONG_LOGICAL, ScCopy(x).raw(), rv(target).raw());
+      value = x;
+      break;
+    case IF_F_ANY: value = hilCreateTextV(OP_OR, type, rv(target).raw(), x.raw()); break;
+    case IF_F_ALL: value = hilCreateTextV(OP_AND, type, rv(target).raw(), x.raw()); break;
+    default:
+      value = hilCreateTextV(OP_ADD, type, rv(target).raw(), ScOneOfType(type).raw());
+      cond = x;
+      break;
+  }
+  if (m) cond = cond ? hilCreateTextV(OP_AND, ScT(m)->TxResultType, m.raw(), cond.raw()) : m;
+  HilStmtId body = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(ScCopy(target), value));
+  if (cond) body = ScMakeIf(cond, body);
+  return body;
+}
+
+bool mentions(HilTextId t, uint32_t var) {
+  if (!t) return false;
+  uint32_t op = ScOp(t);
+  if ((op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(t) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) &&
+      ScO(t)[0] == var)
+    return true;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && mentions(HilTextId(ScO(t)[i]), var)) return true;
+  return false;
+}
+
+// A reduction along dimension d of a rank-r argument: the result's loops
+// outside, the reduced dimension's loop innermost, into the left side of
+// the assignment when the call is its whole right side (returns 1, the
+// statement consumed), else into a temporary that replaces the call.
+int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t d) {
+  int32_t r = ScRank(a);
+  uint32_t type = ScT(call)->TxResultType;
+  ScSA(a);
+  if (mask) ScSA(mask);
+  int32_t red = r - d + 1;  // the loop of the reduced dimension
+  std::vector<int32_t> order;
+  for (int32_t L = 1; L <= r; ++L)
+    if (L != red) order.push_back(L);
+  order.push_back(red);
+  ScSAPermute(a, order.data(), r);
+  if (mask) ScSAPermute(mask, order.data(), r);
+  HilTextId ext[17] = {};
+  ScGetExtents(a, ext);
+  ScEnsureIndexVars(r);
+  SC_TEXT_SIDE* side = ScTextSide(call);
+  HilTextId P(side ? side->Parent : 0);
+  bool whole_rhs = ScOp(P) == OP_ASSIGN && side->Slot == 1 && ScTextSide(P) && !ScTextSide(P)->Parent &&
+                   hilStmt(sc.CurStmt.raw())->STMT_KIND == STMT_KIND_EVAL &&
+                   reinterpret_cast<HilEvalStmt*>(hilStmt(sc.CurStmt.raw()))->EvalExpr == P.raw();
+  HilTextId L = whole_rhs ? HilTextId(ScO(P)[0]) : HilTextId();
+  if (whole_rhs && (!ScIsSubscript(L) || ScRank(L) != r - 1 || ScO(L)[1] || mentions(a, ScO(L)[0]) ||
+                    mentions(mask, ScO(L)[0]) || ScT(L)->TxResultType != type))
+    whole_rhs = false;
+  HilTextId target{};
+  if (whole_rhs) {
+    ScSA(L);
+    target = ScExpr(L, sc.LoopIndexVars);
+  } else {
+    target = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r - 1, 1);
+    HilDictId tv(ScO(target)[0]);
+    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+      ScInsertGetStorage(tv);
+    }
+  }
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r - 1, &outer, &inner, 1);
+  ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(ScCopy(target), init_value(id, type))));
+  HilStmtId rl{}, rl_inner{};
+  ScMakeLoopNest(ext + (r - 1), sc.LoopIndexVars + (r - 1), 1, &rl, &rl_inner, 0);
+  ScAddToBody(inner, rl);
+  to_rhs(a);
+  HilTextId x = ScExpr(a, sc.LoopIndexVars);
+  to_rhs(x);
+  HilTextId m{};
+  if (mask) {
+    to_rhs(mask);
+    m = ScExpr(mask, sc.LoopIndexVars);
+    to_rhs(m);
+  }
+  ScAddToBody(rl, fold_stmt(id, type, target, x, m));
+  sc.Changed = 1;
+  if (whole_rhs) {
+    if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
+    return 1;
+  }
+  // The call becomes the temporary as a whole section.
+  HilTextId tv(ScO(target)[0]);
+  HilTextId ref = hilCreateText((uint32_t)(r - 1), OP_R_SUBSCRIPT);
+  ScO(ref)[0] = tv.raw();
+  ScT(ref)->TxResultType = (uint8_t)type;
+  ScT(ref)->TxResultRank = (int8_t)(r - 1);
+  for (int32_t i = 0; i < r - 1; ++i) {
+    HilTextId sct = hilCreateText(0, OP_SECTION);
+    ScO(sct)[0] = ScCopy(ext[i]).raw();
+    ScO(sct)[1] = ScCopy(sc.ImmOneInt).raw();
+    ScO(sct)[2] = ScCopy(ext[i]).raw();
+    ScO(sct)[3] = ScCopy(sc.ImmOneInt).raw();
+    ScO(ref)[4 + i] = sct.raw();
+  }
+  ScRefreshLinks(ref);
+  put_result(call, ref);
+  return 0;
+}
+
+}  // namespace
+
 int ScRed(HilTextId call) {
   uint32_t id = ScGetIntrinsicId(call);
   bool maskfirst = id == IF_F_COUNT || id == IF_F_ANY || id == IF_F_ALL;
   bool simple = id == IF_F_SUM || id == IF_F_PRODUCT || id == IF_F_MAXVAL || id == IF_F_MINVAL || maskfirst;
   HilTextId a = arg(call, 0);
   HilTextId dim = arg(call, 1);
+  HilTextId mask = maskfirst ? HilTextId() : arg(call, 2);
+  if (simple && a && dim && ScRank(a) > 1 && ScRank(call) == ScRank(a) - 1) {
+    int k = 0;
+    int32_t d = ScConst(dim, &k);
+    if (k && d >= 1 && d <= ScRank(a)) return reduce_dim(call, id, a, mask, d);
+  }
   if (!simple || !a || ScRank(a) <= 0 || (dim && ScRank(a) != 1) || ScRank(call) > 0) {
     ScNotHandled("this transformational intrinsic");
     return 1;
   }
-  HilTextId mask = maskfirst ? HilTextId() : arg(call, 2);
   uint32_t type = ScT(call)->TxResultType;
   HilTextId t = ScNewScalarTemp(type);
-  HilTextId init{};
-  switch (id) {
-    case IF_F_SUM: case IF_F_COUNT: init = ScZeroOfType(type); break;
-    case IF_F_PRODUCT: init = ScOneOfType(type); break;
-    case IF_F_MAXVAL: init = huge_of(type, true); break;
-    case IF_F_MINVAL: init = huge_of(type, false); break;
-    case IF_F_ANY: init = ScNewImmediate(0, type); break;
-    default: init = ScNewImmediate(1, type); break;
-  }
-  ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(ScCopy(t), init)));
+  ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(ScCopy(t), init_value(id, type))));
   ScSA(a);
   if (mask) ScSA(mask);
   HilTextId ext[17] = {};
@@ -105,33 +234,13 @@ int ScRed(HilTextId call) {
   to_rhs(a);
   HilTextId x = ScExpr(a, sc.LoopIndexVars);
   to_rhs(x);
-  HilTextId value{};
-  HilTextId cond{};
-  switch (id) {
-    case IF_F_SUM: value = hilCreateTextV(OP_ADD, type, rv(t).raw(), x.raw()); break;
-    case IF_F_PRODUCT: value = hilCreateTextV(OP_MUL, type, rv(t).raw(), x.raw()); break;
-    case IF_F_MAXVAL:
-    case IF_F_MINVAL:
-      // IF (x > t) t = x, and the same with < for MINVAL.
-      cond = hilCreateTextV(id == IF_F_MAXVAL ? OP_GT : OP_LT, DT_LONG_LOGICAL, ScCopy(x).raw(), rv(t).raw());
-      value = x;
-      break;
-    case IF_F_ANY: value = hilCreateTextV(OP_OR, type, rv(t).raw(), x.raw()); break;
-    case IF_F_ALL: value = hilCreateTextV(OP_AND, type, rv(t).raw(), x.raw()); break;
-    default:
-      value = hilCreateTextV(OP_ADD, type, rv(t).raw(), ScOneOfType(type).raw());
-      cond = x;
-      break;
-  }
+  HilTextId m{};
   if (mask) {
     to_rhs(mask);
-    HilTextId m = ScExpr(mask, sc.LoopIndexVars);
+    m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
-    cond = cond ? hilCreateTextV(OP_AND, ScT(m)->TxResultType, m.raw(), cond.raw()) : m;
   }
-  HilStmtId body = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(ScCopy(t), value));
-  if (cond) body = ScMakeIf(cond, body);
-  ScAddToBody(inner, body);
+  ScAddToBody(inner, fold_stmt(id, type, t, x, m));
   sc.Changed = 1;
   put_result(call, rv(t));
   return 0;

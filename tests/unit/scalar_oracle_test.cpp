@@ -198,6 +198,33 @@ std::vector<OracleCase> cases() {
        [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.m, {o.imm(2), o.sec(1, 5)}), 5); }},
       {"contiguous_argument", "call sub2(c(3:7), 5)",
        [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(3, 7)}), 5); }},
+      {"sum_dim2_whole_right_side", "c(1:4) = sum(m, dim=2)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 4)}),
+                  o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), o.imm(2), HilTextId()}, 1));
+       }},
+      {"sum_dim1_in_expression", "c(1:5) = 2.0 * sum(m, dim=1) + c(6:10)",
+       [](ScOracle& o) {
+         HilTextId s1 = o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), o.imm(1), HilTextId()}, 1);
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 5)}),
+                  o.bin(OP_ADD, o.bin(OP_MUL, o.imm(2), s1), o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(6, 10)})));
+       }},
+      {"maxval_dim_masked", "c(1:4) = maxval(m, dim=2, mask=m < 33.0)",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_LT, o.whole(OP_R_VAL, o.m), o.imm(33));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 4)}),
+                  o.intrinsic(IF_F_MAXVAL, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), o.imm(2), mask}, 1));
+       }},
+      {"sum_over_self", "m(1:4, 1) = sum(m, dim=2)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 4), o.imm(1)}),
+                  o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), o.imm(2), HilTextId()}, 1));
+       }},
+      {"sum_dim_of_vector", "x = sum(c, dim=1)",
+       [](ScOracle& o) {
+         o.assign(o.lv(o.x), o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), o.imm(1), HilTextId()}));
+       }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
          HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
