@@ -136,8 +136,14 @@ HilStmtId ScMaskStmt(HilStmtId s, HilTextId src) {
   if (!sc.InWhere) return s;
   SC_TEXT_SIDE* e = ScTextSide(src);
   if (e && (e->Flags & SCF_IN_SUM)) return s;
-  ScNotHandled("an assignment under a WHERE mask");
-  return s;
+  if (!sc.WhereMask) return s;
+  HilTextId m = ScCopy(sc.WhereMask);
+  ScSA(m);
+  HilTextId cond = ScExpr(m, sc.LoopIndexVars);
+  ScT(cond)->OpCode = OP_R_SUBSCRIPT;
+  if (sc.WhereSense < 0) cond = hilCreateTextV(OP_NOT, DT_BYTE_LOGICAL, cond.raw());
+  if (SC_STMT_SIDE* e = ScStmtSide(s)) e->MaskStmt = sc.WhereSense < 0 ? -(int32_t)sc.CurStmt.raw() : (int32_t)sc.CurStmt.raw();
+  return ScMakeIf(cond, s);
 }
 
 void scasn(HilTextId asg) {

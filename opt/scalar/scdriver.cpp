@@ -112,8 +112,8 @@ void stmt_dispatch(HilStmtId stmt) {
     case STMT_KIND_FLOW: {
       sc.InWhereStmt = s->SRC_KIND == SRC_KIND_F_WHERE || s->SRC_KIND == SRC_KIND_F_WHERE_BLOCK;
       if (sc.InWhereStmt) {
-        ScNotHandled("WHERE");
         sc.InWhereStmt = 0;
+        ScWhere(stmt);
         break;
       }
       dispatch_slot(&reinterpret_cast<HilFlowStmt*>(s)->FlowExpr);

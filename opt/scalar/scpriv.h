@@ -90,6 +90,7 @@ void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank,
 HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner);
 void ScAddToBody(HilStmtId loop, HilStmtId s);
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
+void ScWhere(HilStmtId stmt);
 
 // The dispatcher and the pre-pass.
 HilTextId ScExprDispatch(HilTextId root);

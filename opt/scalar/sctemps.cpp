@@ -259,7 +259,7 @@ void ScInsertStackRestore() {
   HilTextId x = hilCreateText(0, OP_RESTORE_STACK_STATUS);
   hilTxOpnds(hilText(x.raw()))[0] = 1;
   HilStmtId s = call_stmt(x);
-  if (sc.GenTail) {
+  if (sc.GenTail || sc.ConsumedStmt == sc.CurStmt) {
     ScPlaceStmt(s);
   } else if (hilStmt(sc.CurStmt.raw()) && GetCurrStmt() == sc.CurStmt) {
     InsertAfterCurrStmt(s);

@@ -197,3 +197,25 @@ TEST_F(ScArg, AContiguousSectionIsPassedInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScWhereTest = ScUnit;
+
+TEST_F(ScWhereTest, TheMaskGoesIntoAByteLogicalTemporaryAndElsewhereUsesItsNegation) {
+  HilDictId a = array("A", {{1, 8}});
+  begin();
+  HilTextId mask = bin(OP_GT, whole(OP_R_VAL, a), imm(0));
+  hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+  where(mask, {asg_stmt(whole(OP_L_VAL, a), bin(OP_DIV, imm(1), whole(OP_R_VAL, a)))},
+        {asg_stmt(whole(OP_L_VAL, a), imm(0))});
+  finish();
+  run();
+  std::string all = print(), out = body();
+  EXPECT_NE(all.find("logical*1 t_"), std::string::npos) << all;
+  EXPECT_EQ(count_of(out, "do "), 3) << out;
+  EXPECT_EQ(count_of(out, "if (t_"), 1) << out;
+  EXPECT_EQ(count_of(out, "if (.not.t_"), 1) << out;
+}
+
+}  // namespace

@@ -79,6 +79,28 @@ class ScUnit : public ::testing::Test {
     hilText(a.raw())->TxResultRank = hilText(l.raw())->TxResultRank;
     add(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
   }
+  // An assignment statement, not linked.
+  HilStmtId asg_stmt(HilTextId l, HilTextId r) {
+    HilTextId a = hilCreateTextV(OP_ASSIGN, hilText(l.raw())->TxResultType, l.raw(), r.raw());
+    hilText(a.raw())->TxResultRank = hilText(l.raw())->TxResultRank;
+    return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
+  }
+  // WHERE (mask) with its WHERE part and ELSEWHERE part (none when empty).
+  void where(HilTextId mask, std::vector<HilStmtId> then_part, std::vector<HilStmtId> else_part) {
+    HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_WHERE_BLOCK, mask, 1);
+    auto chain = [&](std::vector<HilStmtId>& part) {
+      part.push_back(hilCreateExitStmt(SRC_KIND_F_ENDWHERE, EXIT_KIND_LEAVE_FLOW, f));
+      for (size_t i = 0; i + 1 < part.size(); ++i) hilLinkStmts(part[i], part[i + 1]);
+      return part[0];
+    };
+    HilStmtId t = chain(then_part);
+    HilStmtId e = else_part.empty() ? HilStmtId() : chain(else_part);
+    auto* fl = reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw()));
+    hilFlowCases(fl)[0].TargetStmt = t.raw();
+    fl->DefaultStmt = e.raw();
+    fl->Flags |= HF_IS_STRUCTURED;
+    add(f);
+  }
   void finish() {
     add(hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId()));
   }

@@ -225,6 +225,27 @@ std::vector<OracleCase> cases() {
        [](ScOracle& o) {
          o.assign(o.lv(o.x), o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), o.imm(1), HilTextId()}));
        }},
+      {"where_elsewhere", "where (c > 0.0)\n c = 1.0 / c\nelsewhere\n c = 0.0\nend where",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.where(mask, {o.asg_stmt(o.whole(OP_L_VAL, o.c), o.bin(OP_DIV, o.imm(1), o.whole(OP_R_VAL, o.c)))},
+                 {o.asg_stmt(o.whole(OP_L_VAL, o.c), o.imm(0))});
+       }},
+      {"where_mask_reads_left_side", "where (a(n:1:-1) > 5.0) a = 0.0",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.sub(OP_R_SUBSCRIPT, o.a, {o.sec(o.rn(), o.imm(1), -1)}), o.imm(5));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.where(mask, {o.asg_stmt(o.sub(OP_L_SUBSCRIPT, o.a, {o.sec(o.imm(1), o.rn())}), o.imm(0))}, {});
+       }},
+      {"where_shifted", "where (m(1:3, :) < 30.0) m(2:4, :) = m(1:3, :) + 100.0",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_LT, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 3), o.sec(1, 5)}), o.imm(30));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.where(mask, {o.asg_stmt(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(2, 4), o.sec(1, 5)}),
+                                   o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 3), o.sec(1, 5)}), o.imm(100)))},
+                 {});
+       }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
          HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
