@@ -9,3 +9,9 @@
 // Runs Code Augmentation over the current HIL unit; 0 on success, a
 // non-zero failure code that ends the optimizer driver otherwise.
 int AugmentUnit();
+
+// The dictionary entry of an external routine that returns an address, and
+// of an external subroutine (for a generated call by name), in the
+// procedure that owns the unit's routine symbols.
+HilDictId MakeExternalPtrFuncSym(const char* name);
+HilDictId MakeExternalFuncSym(const char* name);

@@ -1,0 +1,17 @@
+// The lowerings of procedure interfaces, call arguments, pointers,
+// allocation and inquiry intrinsics that are not built yet: each leaves its
+// item as it is.
+#include "opt/augment/augstate.h"
+
+void AugmentProcInterface() {}
+void EmitAutoRtdInits() {}
+uint32_t AugmentCallArgs(uint32_t) { return 0; }
+
+
+
+
+
+
+
+
+uint32_t AugmentPointerAssign(uint32_t) { return 0; }
