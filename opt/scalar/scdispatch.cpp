@@ -197,7 +197,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
   if (op == OP_COMMA) ++sc.CommaDepth;
   if (op == OP_CONSTRUCTOR) ++sc.ConstructorDepth;
   if (ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && ScOp(P) == OP_CALL) ++sc.CharArgDepth;
-  uint32_t n = hilTxNumOpnds(t);
+  uint32_t n = op == OP_CONSTRUCTOR ? 0 : hilTxNumOpnds(t);
   for (uint32_t i = 0; i < n && !sc_abandon; ++i) {
     if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
     HilTextId c(ScO(t)[i]);
@@ -227,13 +227,24 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       return t;
     case OP_INTRINSIC:
       return intrinsic_second(t, P, slot);
-    case OP_CONSTRUCTOR:
-      ScNotHandled("an array constructor");
-      ScAbandon();
-      return t;
+    case OP_CONSTRUCTOR: {
+      sc_root_repl = HilTextId();
+      if (ScArrayConstructor(t, P)) {
+        ScAbandon();
+        return t;
+      }
+      if (!P && sc_root_repl) {
+        HilTextId r = sc_root_repl;
+        sc_root_repl = HilTextId();
+        return r;
+      }
+      return P ? HilTextId(ScO(P)[slot]) : t;
+    }
     case OP_IMPLIED_DO:
-      ScNotHandled("an implied DO");
-      ScAbandon();
+      if (!sc.ConstructorDepth) {
+        ScNotHandled("an implied DO outside an array constructor");
+        ScAbandon();
+      }
       return t;
     case OP_CALL: {
       if (ScRank(t) > 0) {

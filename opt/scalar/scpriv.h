@@ -91,6 +91,7 @@ HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner);
 void ScAddToBody(HilStmtId loop, HilStmtId s);
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
+int ScArrayConstructor(HilTextId con, HilTextId P);
 
 // The dispatcher and the pre-pass.
 HilTextId ScExprDispatch(HilTextId root);

@@ -219,3 +219,31 @@ TEST_F(ScWhereTest, TheMaskGoesIntoAByteLogicalTemporaryAndElsewhereUsesItsNegat
 }
 
 }  // namespace
+
+namespace {
+
+using ScCon = ScUnit;
+
+TEST_F(ScCon, ThreeScalarsAreStoredAtConstantPositionsAndTheAssignmentGoes) {
+  HilDictId a = array("A", {{1, 3}}, DT_LONG_INTEGER);
+  begin();
+  assign(whole(OP_L_VAL, a), con({imm(1), imm(2), imm(3)}, DT_LONG_INTEGER));
+  finish();
+  run();
+  EXPECT_EQ(body(), "a(1) = 1\na(2) = 2\na(3) = 3\nend\n");
+}
+
+TEST_F(ScCon, ValuesReadingTheLeftSideGoThroughATemporary) {
+  HilDictId a = array("A", {{1, 3}}, DT_LONG_INTEGER);
+  begin();
+  assign(whole(OP_L_VAL, a), con({sub(OP_R_SUBSCRIPT, a, {imm(3)}), sub(OP_R_SUBSCRIPT, a, {imm(2)}),
+                                  sub(OP_R_SUBSCRIPT, a, {imm(1)})},
+                                 DT_LONG_INTEGER));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_EQ(count_of(out, "a = t_"), 1) << out;
+  EXPECT_EQ(count_of(out, "(t_"), 3) << out;
+}
+
+}  // namespace

@@ -188,6 +188,28 @@ class ScUnit : public ::testing::Test {
     return t;
   }
 
+  // (/ values /) of a type.
+  HilTextId con(std::vector<HilTextId> values, uint32_t type = DT_SHORT_FLOAT) {
+    HilTextId t = hilCreateText((uint32_t)values.size(), OP_CONSTRUCTOR);
+    for (size_t i = 0; i < values.size(); ++i) hilTxOpnds(hilText(t.raw()))[3 + i] = values[i].raw();
+    hilText(t.raw())->TxResultType = (uint8_t)type;
+    hilText(t.raw())->TxResultRank = 1;
+    return t;
+  }
+  // (list, var = lo, hi)
+  HilTextId ido(HilTextId list, HilDictId var, HilTextId lo, HilTextId hi) {
+    HilTextId t = hilCreateText(0, OP_IMPLIED_DO);
+    uint32_t* o = hilTxOpnds(hilText(t.raw()));
+    o[0] = var.raw();
+    o[1] = lo.raw();
+    o[2] = hi.raw();
+    o[3] = imm(1).raw();
+    o[4] = list.raw();
+    hilText(t.raw())->TxResultType = hilText(list.raw())->TxResultType;
+    hilText(t.raw())->TxResultRank = 1;
+    return t;
+  }
+  HilTextId real_of(HilTextId x) { return hilConvertTo(x, DT_SHORT_FLOAT); }
   int run() { return ScDriver(HilStmtId(hilComP->FirstStmt), HilStmtId(), 1, 1); }
 
   std::string print() {

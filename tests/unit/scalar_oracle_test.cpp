@@ -57,12 +57,29 @@ const char* kMain =
     "      end do\n"
     "      end\n";
 
+// The printed unit as gfortran takes it: without the "@process" lines and
+// the unused I/O string; a temporary whose storage comes from the stack at
+// run time (its bounds are variables) is given a fixed extent of 1000.
 std::string strip_for_gfortran(const std::string& f77) {
   std::istringstream in(f77);
   std::string line, out;
   while (std::getline(in, line)) {
     if (line.rfind("@process", 0) == 0) continue;
     if (line.find("__io_str") != std::string::npos) continue;
+    if (line.rfind("\tdimension t_", 0) == 0) {
+      size_t open = line.find('(');
+      std::string dims = line.substr(open + 1, line.size() - open - 2), fixed;
+      std::istringstream ds(dims);
+      std::string d;
+      while (std::getline(ds, d, ',')) {
+        size_t colon = d.find(':');
+        std::string hi = d.substr(colon + 1);
+        bool num = !hi.empty() && hi.find_first_not_of("0123456789") == std::string::npos;
+        fixed += (fixed.empty() ? "" : ",") + d.substr(0, colon + 1) + (num ? hi : "1000");
+      }
+      line = line.substr(0, open + 1) + fixed + ")";
+    }
+    if (line.find("! <") != std::string::npos) continue;
     out += line + "\n";
   }
   return out;
@@ -132,6 +149,7 @@ class ScOracle : public ScUnit {
 };
 
 std::vector<OracleCase> cases() {
+  // Declarations of the reference side go before its statements.
   return {
       {"sum_of_two", "a = b + c",
        [](ScOracle& o) {
@@ -245,6 +263,42 @@ std::vector<OracleCase> cases() {
          o.where(mask, {o.asg_stmt(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(2, 4), o.sec(1, 5)}),
                                    o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 3), o.sec(1, 5)}), o.imm(100)))},
                  {});
+       }},
+      {"constructor_of_three", "c(1:3) = (/ 1.0, 2.0, 3.0 /)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 3)}),
+                  o.con({o.real_of(o.imm(1)), o.real_of(o.imm(2)), o.real_of(o.imm(3))}));
+       }},
+      {"constructor_reads_left_side", "c(1:3) = (/ c(3), c(2), c(1) /)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 3)}),
+                  o.con({o.sub(OP_R_SUBSCRIPT, o.c, {o.imm(3)}), o.sub(OP_R_SUBSCRIPT, o.c, {o.imm(2)}),
+                         o.sub(OP_R_SUBSCRIPT, o.c, {o.imm(1)})}));
+       }},
+      {"implied_do", "integer i\na = (/ (real(i) * 2.0, i = 1, n) /)",
+       [](ScOracle& o) {
+         HilDictId i = o.scalar("I");
+         o.assign(o.whole(OP_L_VAL, o.a),
+                  o.con({o.ido(o.bin(OP_MUL, o.real_of(o.rv(i)), o.real_of(o.imm(2))), i, o.imm(1), o.rn())}));
+       }},
+      {"triangular", "integer i, j\nb = (/ ((real(10 * i + j), j = 1, i), i = 1, 4) /)",
+       [](ScOracle& o) {
+         HilDictId i = o.scalar("I"), j = o.scalar("J");
+         HilTextId v = o.real_of(o.bin(OP_ADD, o.bin(OP_MUL, o.imm(10), o.rv(i)), o.rv(j)));
+         o.assign(o.whole(OP_L_VAL, o.b), o.con({o.ido(o.ido(v, j, o.imm(1), o.rv(i)), i, o.imm(1), o.imm(4))}));
+       }},
+      {"sections_and_scalars", "c = (/ 0.0, b(1:8), 9.0 /)",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.c),
+                  o.con({o.real_of(o.imm(0)), o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 8)}), o.real_of(o.imm(9))}));
+       }},
+      {"nested", "integer i\nc(1:9) = (/ (/ 1.0, 2.0 /), c(1:3), (/ ((/ real(i), -real(i) /), i = 1, 2) /) /)",
+       [](ScOracle& o) {
+         HilDictId i = o.scalar("I");
+         HilTextId inner = o.con({o.real_of(o.rv(i)), hilCreateUnary(OP_NEG, DT_SHORT_FLOAT, o.real_of(o.rv(i)))});
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 9)}),
+                  o.con({o.con({o.real_of(o.imm(1)), o.real_of(o.imm(2))}), o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(1, 3)}),
+                         o.con({o.ido(inner, i, o.imm(1), o.imm(2))})}));
        }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
