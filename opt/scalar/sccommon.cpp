@@ -97,6 +97,9 @@ bool ScIsTransformational(HilTextId t) {
   }
 }
 
+int32_t sc_not_handled = 0;
+
 void ScNotHandled(const char* what) {
+  ++sc_not_handled;
   internal_check_report("scdriver", __LINE__, "Scalarizer: %s is not scalarized in this compiler\n", what);
 }

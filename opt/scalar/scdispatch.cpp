@@ -90,11 +90,14 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   }
   switch (id) {
     case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL: case IF_F_COUNT:
-    case IF_F_ANY: case IF_F_ALL: case IF_F_MAXLOC: case IF_F_MINLOC: case IF_F_PACK:
-    case IF_F_UNPACK: case IF_F_RESHAPE: case IF_F_CSHIFT: case IF_F_EOSHIFT:
+    case IF_F_ANY: case IF_F_ALL: case IF_F_PACK: case IF_F_UNPACK: case IF_F_RESHAPE:
+      if (scopt::check()) ScCheckConform(t);
       if (ScRed(t)) ScAbandon();
       break;
-    case IF_F_SIZE: case IF_F_LBOUND: case IF_F_UBOUND: case IF_F_SHAPE:
+    case IF_F_MAXLOC: case IF_F_MINLOC: case IF_F_CSHIFT: case IF_F_EOSHIFT: case IF_F_SHAPE:
+      if (ScArrayTif(t, id)) ScAbandon();
+      break;
+    case IF_F_SIZE: case IF_F_LBOUND: case IF_F_UBOUND:
       ScInquiry(t, id);
       break;
     case IF_F_LEN: {
@@ -102,7 +105,10 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       if (r) return replace(t, P, slot, r);
       break;
     }
-    case IF_F_SPREAD: case IF_F_TRANSPOSE:
+    case IF_F_SPREAD:
+      if (ScArrayTif(t, id)) ScAbandon();
+      break;
+    case IF_F_TRANSPOSE:
       break;
     case IF_F_TRIM: case IF_F_MVBITS:
       if (ScRank(HilTextId(ScO(t)[4])) > 0) {

@@ -92,6 +92,7 @@ void ScAddToBody(HilStmtId loop, HilStmtId s);
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
 int ScArrayConstructor(HilTextId con, HilTextId P);
+int ScArrayTif(HilTextId call, uint32_t id);
 
 // The dispatcher and the pre-pass.
 HilTextId ScExprDispatch(HilTextId root);
@@ -113,6 +114,8 @@ bool ScInquiry(HilTextId call, uint32_t id);
 
 // The internal error of an unhandled construct.
 void ScNotHandled(const char* what);
+// How many constructs were reported so (for tests).
+extern int32_t sc_not_handled;
 
 // A structured logical IF around a statement (the leave-flow exit added).
 HilStmtId ScMakeIf(HilTextId cond, HilStmtId body);

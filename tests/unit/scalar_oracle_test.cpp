@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "opt/scalar/scpriv.h"
 #include "scalar_fixture.h"
 
 namespace {
@@ -300,6 +301,59 @@ std::vector<OracleCase> cases() {
                   o.con({o.con({o.real_of(o.imm(1)), o.real_of(o.imm(2))}), o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(1, 3)}),
                          o.con({o.ido(inner, i, o.imm(1), o.imm(2))})}));
        }},
+      {"maxloc_2d", "integer l(2)\nl = maxloc(m, mask=m < 40.0)\nx = l(1) * 100 + l(2)",
+       [](ScOracle& o) {
+         HilDictId l = o.array("L", {{1, 2}}, DT_LONG_INTEGER);
+         hilSetOwner(l, o.proc_, HilDictId());
+         HilTextId mask = o.bin(OP_LT, o.whole(OP_R_VAL, o.m), o.imm(40));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.assign(o.whole(OP_L_VAL, l), o.intrinsic(IF_F_MAXLOC, DT_LONG_INTEGER, {o.whole(OP_R_VAL, o.m), HilTextId(), mask}, 1));
+         HilTextId v = o.bin(OP_ADD, o.bin(OP_MUL, o.sub(OP_R_SUBSCRIPT, l, {o.imm(1)}), o.imm(100)),
+                             o.sub(OP_R_SUBSCRIPT, l, {o.imm(2)}));
+         o.assign(o.lv(o.x), o.real_of(v));
+       }},
+      {"minloc_dim", "x = minloc(c, 1)",
+       [](ScOracle& o) {
+         o.assign(o.lv(o.x), o.real_of(o.intrinsic(IF_F_MINLOC, DT_LONG_INTEGER, {o.whole(OP_R_VAL, o.c), o.imm(1), HilTextId()})));
+       }},
+      {"shape", "integer l(2)\nl = shape(m(2:4, 1:5:2))\nx = l(1) * 10 + l(2)",
+       [](ScOracle& o) {
+         HilDictId l = o.array("L", {{1, 2}}, DT_LONG_INTEGER);
+         hilSetOwner(l, o.proc_, HilDictId());
+         o.assign(o.whole(OP_L_VAL, l),
+                  o.intrinsic(IF_F_SHAPE, DT_LONG_INTEGER, {o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(2, 4), o.sec(1, 5, 2)})}, 1));
+         HilTextId v = o.bin(OP_ADD, o.bin(OP_MUL, o.sub(OP_R_SUBSCRIPT, l, {o.imm(1)}), o.imm(10)),
+                             o.sub(OP_R_SUBSCRIPT, l, {o.imm(2)}));
+         o.assign(o.lv(o.x), o.real_of(v));
+       }},
+      {"cshift_constant", "b = cshift(c, 3) + cshift(c, -12)",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.b),
+                  o.bin(OP_ADD, o.intrinsic(IF_F_CSHIFT, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), o.imm(3), HilTextId()}, 1),
+                        o.intrinsic(IF_F_CSHIFT, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), o.imm(-12), HilTextId()}, 1)));
+       }},
+      {"cshift_self_variable_dim2", "m = cshift(m, n - 13, 2)",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.m), o.intrinsic(IF_F_CSHIFT, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), o.nm(13), o.imm(2)}, 2));
+       }},
+      {"eoshift", "c = eoshift(c, -2, 99.0)\nb(1:4) = eoshift(m(:, 3), 1, dim=1)",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.c),
+                  o.intrinsic(IF_F_EOSHIFT, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), o.imm(-2), o.real_of(o.imm(99)), HilTextId()}, 1));
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.b, {o.sec(1, 4)}),
+                  o.intrinsic(IF_F_EOSHIFT, DT_SHORT_FLOAT, {o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 4), o.imm(3)}), o.imm(1), HilTextId(), o.imm(1)}, 1));
+       }},
+      {"spread", "m = spread(c(1:5), 1, 4) + spread(b(1:4), 2, 5)",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.m),
+                  o.bin(OP_ADD, o.intrinsic(IF_F_SPREAD, DT_SHORT_FLOAT, {o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(1, 5)}), o.imm(1), o.imm(4)}, 2),
+                        o.intrinsic(IF_F_SPREAD, DT_SHORT_FLOAT, {o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 4)}), o.imm(2), o.imm(5)}, 2)));
+       }},
+      {"transpose", "m(1:4, 1:4) = transpose(m(1:4, 2:5))",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 4), o.sec(1, 4)}),
+                  o.intrinsic(IF_F_TRANSPOSE, DT_SHORT_FLOAT, {o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 4), o.sec(2, 5)})}, 2));
+       }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
          HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
@@ -321,7 +375,9 @@ TEST(ScOracleCases, ScalarizedCodeComputesWhatArraySyntaxDoes) {
     o.make();
     oc.build(o);
     o.finish();
+    int32_t before = sc_not_handled;
     EXPECT_EQ(o.run(), 0) << oc.name;
+    EXPECT_EQ(sc_not_handled, before) << oc.name << ": a construct was left unscalarized";
     EXPECT_EQ(o.compare(oc), "") << oc.name;
     o.down();
   }
