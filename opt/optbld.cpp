@@ -261,7 +261,7 @@ void apply_directive(uint32_t s) {
   if (opt_trace()) listing_printf("Dir at stmtindex %d, \n     %s\n", s, text ? text : "");
   OptParseResult res;
   if (!opt_parse_directive(text, inlines ? inlines->var_map : 0, &res)) {
-    MsgIssue(res.warning, HilStmtId(s), 1);
+    MsgIssue(res.warning, HilStmtId(s), opt_trace());
     return;
   }
   if (res.extent == EXT_PRINT) {
@@ -283,7 +283,7 @@ void apply_directive(uint32_t s) {
       set_records(list);
       break;
     case EXT_RESET:
-      if (!reset_records(list, true)) MsgIssue(1, HilStmtId(s), 1);
+      if (!reset_records(list, true)) MsgIssue(1, HilStmtId(s), opt_trace());
       break;
     case EXT_RESETALL:
       for (OptVal_* r = list; r; r = r->link)
@@ -520,9 +520,9 @@ void opt_issue_ipa_pragmas() {
       else if (kw != PRAGMA_KEYWORD_VAR_MAP && kw != PRAGMA_KEYWORD_OPTIONS)
         INTERNAL_CHECK_REPORT("Invalid keyword in ipa-added pragma");
     }
-    if (p->PRAGMA_KIND == PRAGMA_KIND_START_INLINE) MsgIssue(43, HilStmtId(s), 1, caller, callee);
-    else if (p->PRAGMA_KIND == PRAGMA_KIND_DID_CLONE) MsgIssue(44, HilStmtId(s), 1, caller, callee);
-    else if (p->PRAGMA_KIND == PRAGMA_KIND_DID_ICP) MsgIssue(42, HilStmtId(s), 1, icp);
+    if (p->PRAGMA_KIND == PRAGMA_KIND_START_INLINE) MsgIssue(43, HilStmtId(s), opt_trace(), caller, callee);
+    else if (p->PRAGMA_KIND == PRAGMA_KIND_DID_CLONE) MsgIssue(44, HilStmtId(s), opt_trace(), caller, callee);
+    else if (p->PRAGMA_KIND == PRAGMA_KIND_DID_ICP) MsgIssue(42, HilStmtId(s), opt_trace(), icp);
   }
 }
 

@@ -172,3 +172,39 @@ TEST_F(OptScope, PrintedMessageListing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptScope, TraceLetterTWritesTheOptionsTrace) {
+  hilComP->UnitOptions[0] = 0x10;  // trace letter t
+  HilStmtId in = stmt(5);
+  set_unit(proc(p_, 1, {loop(3, {dir(4, "trans(nofuse):set"), in, dir(6, "trans(fuse):print")}), stmt(8)}, 9));
+  std::string out = listing([] { OptionsUpdate(0, 1); });
+  EXPECT_NE(out.find("\n<optinit.c> \nOptions processing trace\n"), std::string::npos);
+  EXPECT_NE(out.find("Dir at stmtindex"), std::string::npos);
+  EXPECT_NE(out.find("stno="), std::string::npos);
+  EXPECT_NE(out.find("Initialized options at program entry\n"), std::string::npos);
+  EXPECT_NE(out.find("== Astitrace Group"), std::string::npos);
+  EXPECT_NE(out.find("\n Options at stmt index "), std::string::npos);
+  EXPECT_NE(out.find("Fusebarrier btwn last loop "), std::string::npos);
+  hilComP->UnitOptions[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptScope, LoopGroupsOfTransformationCodes) {
+  set_bit(1825, 3);  // rpt(inlist) at unit level
+  HilStmtId l1 = loop(3, {stmt(4)});
+  set_unit(proc(p_, 1, {stmt(2), l1}, 6));
+  OptionsUpdate(1, 1);
+  MsgLstTree(1, l1, 0);
+  MsgIssueVal(20, l1, 1, 0);  // BLO
+  MsgIssueVal(36, l1, 1, 0);  // UNR
+  MsgIssueVal(36, l1, 1, 0);  // the same again: one entry
+  std::string out = listing([] { MsgIpaProcDone(); });
+  EXPECT_NE(out.find("    3 | OPT-103: (R) Begin: L1(BLO UNR)   \n"), std::string::npos) << out;
+}
+
+}  // namespace
