@@ -90,9 +90,13 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   }
   switch (id) {
     case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL: case IF_F_COUNT:
-    case IF_F_ANY: case IF_F_ALL: case IF_F_PACK: case IF_F_UNPACK: case IF_F_RESHAPE:
+    case IF_F_ANY: case IF_F_ALL:
       if (scopt::check()) ScCheckConform(t);
       if (ScRed(t)) ScAbandon();
+      break;
+    case IF_F_PACK: case IF_F_UNPACK: case IF_F_RESHAPE:
+      if (scopt::check()) ScCheckConform(t);
+      if (ScPackFamily(t, id)) ScAbandon();
       break;
     case IF_F_MAXLOC: case IF_F_MINLOC: case IF_F_CSHIFT: case IF_F_EOSHIFT: case IF_F_SHAPE:
       if (ScArrayTif(t, id)) ScAbandon();
@@ -208,6 +212,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
     if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
     HilTextId c(ScO(t)[i]);
     if (!c) continue;
+    if (op == OP_INTRINSIC && i == 5 && ScOp(c) == OP_CONSTRUCTOR && ScGetIntrinsicId(t) == IF_F_RESHAPE) continue;
     if (op == OP_ASSIGN && i == 1) sc.InLhs = 0;
     HilTextId r = visit(c, t, i);
     if (r != c && ScO(t)[i] == c.raw()) {

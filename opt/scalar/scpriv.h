@@ -93,6 +93,7 @@ HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
 int ScArrayConstructor(HilTextId con, HilTextId P);
 int ScArrayTif(HilTextId call, uint32_t id);
+int ScPackFamily(HilTextId call, uint32_t id);
 
 // The dispatcher and the pre-pass.
 HilTextId ScExprDispatch(HilTextId root);

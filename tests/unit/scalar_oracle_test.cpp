@@ -6,6 +6,8 @@
 #include <functional>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "opt/scalar/scpriv.h"
 #include "scalar_fixture.h"
 
@@ -128,7 +130,7 @@ class ScOracle : public ScUnit {
   HilTextId nm(int32_t k) { return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, rv(n), imm(k)); }
   HilTextId np(int32_t k) { return hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rv(n), imm(k)); }
   std::string compare(const OracleCase& oc) {
-    std::string dir = ::testing::TempDir() + "sc_oracle_" + oc.name;
+    std::string dir = ::testing::TempDir() + "sc_oracle_" + std::to_string(getpid()) + "_" + oc.name;
     std::string mk = "mkdir -p " + dir;
     int rc = 0;
     run_cmd(mk, &rc);
@@ -145,6 +147,7 @@ class ScOracle : public ScUnit {
     std::string want = run_cmd("cd " + dir + " && gfortran -w -ffree-form -o r r.f90 2>&1 && ./r", &rc);
     if (rc != 0) return "reference failed:\n" + want;
     if (got != want) return "outputs differ:\n" + f77 + "\n--- got\n" + got + "--- want\n" + want;
+    run_cmd("rm -rf " + dir, &rc);
     return "";
   }
 };
@@ -353,6 +356,43 @@ std::vector<OracleCase> cases() {
        [](ScOracle& o) {
          o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 4), o.sec(1, 4)}),
                   o.intrinsic(IF_F_TRANSPOSE, DT_SHORT_FLOAT, {o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 4), o.sec(2, 5)})}, 2));
+       }},
+      {"pack_in_sum", "x = sum(pack(m, m > 30.0))",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.m), o.imm(30));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         HilTextId p = o.intrinsic(IF_F_PACK, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.m), mask, HilTextId()}, 1);
+         o.assign(o.lv(o.x), o.intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {p, HilTextId(), HilTextId()}));
+       }},
+      {"pack_with_vector", "b = pack(c, c > 0.0, b)",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.assign(o.whole(OP_L_VAL, o.b),
+                  o.intrinsic(IF_F_PACK, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), mask, o.whole(OP_R_VAL, o.b)}, 1));
+       }},
+      {"unpack", "m(1:2, :) = unpack(c, m(1:2, :) > 20.0, -1.0)",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 2), o.sec(1, 5)}), o.imm(20));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 2), o.sec(1, 5)}),
+                  o.intrinsic(IF_F_UNPACK, DT_SHORT_FLOAT, {o.whole(OP_R_VAL, o.c), mask, o.real_of(o.imm(-1))}, 2));
+       }},
+      {"reshape_with_pad", "m = reshape(c, (/ 4, 5 /), pad=b(1:3))",
+       [](ScOracle& o) {
+         o.assign(o.whole(OP_L_VAL, o.m),
+                  o.intrinsic(IF_F_RESHAPE, DT_SHORT_FLOAT,
+                              {o.whole(OP_R_VAL, o.c), o.con({o.imm(4), o.imm(5)}, DT_LONG_INTEGER),
+                               o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 3)}), HilTextId()},
+                              2));
+       }},
+      {"reshape_section", "m(2:3, 1:3) = reshape(b(2:7), (/ 2, 3 /))",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(2, 3), o.sec(1, 3)}),
+                  o.intrinsic(IF_F_RESHAPE, DT_SHORT_FLOAT,
+                              {o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(2, 7)}), o.con({o.imm(2), o.imm(3)}, DT_LONG_INTEGER),
+                               HilTextId(), HilTextId()},
+                              2));
        }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
