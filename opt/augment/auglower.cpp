@@ -3,8 +3,6 @@
 // item as it is.
 #include "opt/augment/augstate.h"
 
-void AugmentProcInterface() {}
-void EmitAutoRtdInits() {}
 uint32_t AugmentCallArgs(uint32_t) { return 0; }
 
 
@@ -14,4 +12,3 @@ uint32_t AugmentCallArgs(uint32_t) { return 0; }
 
 
 
-uint32_t AugmentPointerAssign(uint32_t) { return 0; }

@@ -20,6 +20,94 @@
 #include "support/qrlstor.h"
 #include "support/shelf.h"
 
+// A text tree as a line of text, for comparing generated statements.
+inline std::string TxStr(uint32_t t);
+inline std::string TxBin(const char* op, uint32_t t) {
+  return "(" + TxStr(AOp(t)[0]) + op + TxStr(AOp(t)[1]) + ")";
+}
+inline std::string TxArgs(uint32_t t) {
+  std::string s;
+  for (uint32_t i = 0; i < AOp(t)[3]; ++i) s += (i ? "," : "") + TxStr(AOp(t)[4 + i]);
+  return s;
+}
+inline std::string TxName(uint32_t v) {
+  HilDict* d = hilDict(v);
+  if (d && d->DictKind == DICT_KIND_LITERAL) {
+    const char* n = hilName(reinterpret_cast<HilLiteral*>(d)->SourceForm);
+    return n ? n : "lit";
+  }
+  HilVariable* x = AVar(v);
+  return x && hilName(x->Name) ? hilName(x->Name) : "?";
+}
+inline std::string TxStr(uint32_t t) {
+  if (!t) return "0";
+  uint32_t* o = AOp(t);
+  switch (AOpc(t)) {
+    case OP_IMMEDIATE: return std::to_string((int32_t)o[0]);
+    case OP_L_VAL: return "&" + TxName(o[0]);
+    case OP_R_VAL: return TxName(o[0]);
+    case OP_L_INDIRECT: return "&*[" + TxStr(o[1]) + "]" + TxName(o[0]);
+    case OP_R_INDIRECT: return "*[" + TxStr(o[1]) + "]" + TxName(o[0]);
+    case OP_L_SUBSCRIPT:
+    case OP_R_SUBSCRIPT: return TxName(o[0]) + "(" + TxArgs(t) + ")";
+    case OP_SECTION: return TxStr(o[1]) + ":" + TxStr(o[2]);
+    case OP_L_TEMP: return "T(" + TxStr(o[0]) + ")";
+    case OP_ADD: return TxBin("+", t);
+    case OP_SUB: return TxBin("-", t);
+    case OP_MUL: return TxBin("*", t);
+    case OP_AND: return TxBin(".and.", t);
+    case OP_OR: return TxBin(".or.", t);
+    case OP_EQ: return TxBin("==", t);
+    case OP_NE: return TxBin("/=", t);
+    case OP_GT: return TxBin(">", t);
+    case OP_NEG: return "-" + TxStr(o[0]);
+    case OP_CONV: return "conv(" + TxStr(o[0]) + ")";
+    case OP_MAX: return "max(" + TxStr(o[0]) + "," + TxStr(o[1]) + ")";
+    case OP_CEXPR: return "(" + TxStr(o[0]) + "?" + TxStr(o[1]) + ":" + TxStr(o[2]) + ")";
+    case OP_ASSIGN: return TxStr(o[0]) + " = " + TxStr(o[1]);
+    case OP_CALL: return "call " + TxName(o[0]) + "(" + TxArgs(t) + ")";
+    case OP_INTRINSIC: {
+      HilDesc* d = hilDesc(AVar(o[0]) ? AVar(o[0])->Descriptor : 0);
+      uint32_t code = d ? reinterpret_cast<HilProcDesc*>(d)->FunctionCode : 0;
+      std::string n = code == IF_F_BTEST ? "btest" : code == IF_F_MAX0 ? "max0" : "intrinsic";
+      return n + "(" + TxArgs(t) + ")";
+    }
+    default: return "op" + std::to_string(AOpc(t));
+  }
+}
+// A statement list as lines; a structured IF shows its two branches.
+inline void TxLines(uint32_t head, std::vector<std::string>* out, const std::string& indent = "") {
+  for (uint32_t s = head; s; s = hilStmt(s)->StNext) {
+    HilStmt* p = hilStmt(s);
+    switch (p->STMT_KIND) {
+      case STMT_KIND_EVAL: out->push_back(indent + TxStr(reinterpret_cast<HilEvalStmt*>(p)->EvalExpr)); break;
+      case STMT_KIND_EXIT: {
+        auto* x = reinterpret_cast<HilExitStmt*>(p);
+        if (x->EXIT_KIND == EXIT_KIND_LEAVE_FLOW) out->push_back(indent + "leave " + std::to_string(x->EndExpr));
+        else if (x->EXIT_KIND == EXIT_KIND_END) out->push_back(indent + "end");
+        else out->push_back(indent + "exit");
+        break;
+      }
+      case STMT_KIND_FLOW: {
+        auto* f = reinterpret_cast<HilFlowStmt*>(p);
+        if (f->Flags & HF_IS_STRUCTURED) {
+          out->push_back(indent + "if " + TxStr(f->FlowExpr));
+          TxLines(hilFlowCases(f)[0].TargetStmt, out, indent + "  ");
+          out->push_back(indent + "else");
+          TxLines(f->DefaultStmt, out, indent + "  ");
+          out->push_back(indent + "endif");
+        } else {
+          out->push_back(indent + "branch " + TxStr(f->FlowExpr));
+        }
+        break;
+      }
+      case STMT_KIND_ENTER: out->push_back(indent + "enter"); break;
+      case STMT_KIND_LABEL: out->push_back(indent + "label"); break;
+      default: out->push_back(indent + "stmt"); break;
+    }
+  }
+}
+
 class AugUnit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -30,6 +118,8 @@ class AugUnit : public ::testing::Test {
     unit_ = hilInit(0, 0);
     if (!StmtWalkStack) StmtWalkStackCreate();
     sc = SC_STATE{};
+    // No Scalarizer run is current: its text marks read as unset.
+    ScTextSideTable = nullptr;
     proc_ = hilCreateProcVar(hilCreateName("s")).raw();
     HilDescId pd = hilCreateProcDesc(0);
     reinterpret_cast<HilProcDesc*>(hilDesc(pd.raw()))->Flags = HP_IS_SUBROUTINE | HP_IS_NOT_RECURSIVE;
@@ -135,6 +225,27 @@ class AugUnit : public ::testing::Test {
     for (uint32_t s = head; s; s = hilStmt(s)->StNext) v.push_back(s);
     return v;
   }
+  // ENTER, the given statements, END.
+  void build(std::vector<uint32_t> body, uint32_t src = SRC_KIND_F_SUBROUTINE) {
+    enter_ = hilCreateEnterStmt(src, HilDictId(proc_)).raw();
+    end_ = hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId(enter_)).raw();
+    uint32_t prev = enter_;
+    for (uint32_t s : body) {
+      hilLinkStmts(HilStmtId(prev), HilStmtId(s));
+      prev = s;
+    }
+    hilLinkStmts(HilStmtId(prev), HilStmtId(end_));
+    hilComP->FirstStmt = enter_;
+  }
+  uint32_t cont() { return hilCreateNullStmt(SRC_KIND_F_CONTINUE).raw(); }
+  uint32_t eval(uint32_t src, uint32_t expr) { return hilCreateEvalStmt(src, HilTextId(expr)).raw(); }
+  // The unit's main statement list as lines.
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    TxLines(hilComP->FirstStmt, &out);
+    return out;
+  }
+  uint32_t enter_ = 0, end_ = 0;
   HILCOM* unit_ = nullptr;
   uint32_t proc_ = 0;
   bool tables_ = false;

@@ -9,21 +9,8 @@
 
 class AugWalk : public AugUnit {
  protected:
-  // ENTER, the given statements, END.
-  void build(std::vector<uint32_t> body, uint32_t src = SRC_KIND_F_SUBROUTINE) {
-    enter_ = hilCreateEnterStmt(src, HilDictId(proc_)).raw();
-    end_ = hilCreateExitStmt(SRC_KIND_F_END, EXIT_KIND_END, HilStmtId(enter_)).raw();
-    uint32_t prev = enter_;
-    for (uint32_t s : body) {
-      hilLinkStmts(HilStmtId(prev), HilStmtId(s));
-      prev = s;
-    }
-    hilLinkStmts(HilStmtId(prev), HilStmtId(end_));
-    hilComP->FirstStmt = enter_;
-  }
   uint32_t ret() { return hilCreateExitStmt(SRC_KIND_F_RETURN, EXIT_KIND_RETURN, HilStmtId(enter_ ? enter_ : 0)).raw(); }
   uint32_t label() { return hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw(); }
-  uint32_t cont() { return hilCreateNullStmt(SRC_KIND_F_CONTINUE).raw(); }
   uint32_t iff(uint32_t cond, uint32_t target, uint32_t src = SRC_KIND_F_IF_LOGICAL) {
     uint32_t s = hilCreateFlowStmt(src, HilTextId(cond), 1).raw();
     HilCase& c = hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(s)))[0];
@@ -45,7 +32,6 @@ class AugWalk : public AugUnit {
   HilFlowStmt* flow(uint32_t s) { return reinterpret_cast<HilFlowStmt*>(hilStmt(s)); }
   uint32_t target(uint32_t s) { return hilFlowCases(flow(s))[0].TargetStmt; }
   uint32_t kind(uint32_t s) { return hilStmt(s)->STMT_KIND; }
-  uint32_t enter_ = 0, end_ = 0;
 };
 
 TEST_F(AugWalk, UnitWithNothingToLowerKeepsItsDictionary) {
