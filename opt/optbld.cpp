@@ -330,8 +330,7 @@ void open_inline(uint32_t s) {
   const uint8_t* area = reinterpret_cast<const uint8_t*>(od) + sizeof(HilDesc);
   uint8_t saved[528];
   memcpy(saved, hilComP->UnitOptions, sizeof saved);
-  uint32_t body = od->DescSize > sizeof(HilDesc) ? od->DescSize - (uint32_t)sizeof(HilDesc) : 0;
-  memcpy(hilComP->UnitOptions, area, body < 528 ? body : 528);
+  memcpy(hilComP->UnitOptions, area, sizeof saved);
   OptVal_* list = nullptr;
   OptVal_** at = &list;
   for (int32_t kw : opt_inline_kws) {

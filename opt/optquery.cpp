@@ -45,6 +45,12 @@ int32_t OptIsn(HilStmtId stmt) {
 
 OptVal_* OptionFindRecord(int32_t kw, HilStmtId stmt) {
   if (!opt_heads) OptionsUpdate(0, 0);
+  if (!opt_heads) {
+    // No unit has been current yet: every option is off.
+    static OptVal_ none;
+    none = OptVal_{};
+    return &none;
+  }
   if (kw < 0 || kw >= OPTKW_COUNT) kw = 0;
   OptVal_* head = &opt_heads[kw];
   if (!stmt || !head->next) return head;
@@ -126,7 +132,7 @@ int OptionIndices(int32_t kw, HilStmtId stmt, OptIndexList** list) {
 
 int OptionIndicesAnywhere(int32_t kw) {
   if (opt_state != 2 || stale()) OptionsUpdate(0, 1);
-  if (kw < 0 || kw >= OPTKW_COUNT) return 0;
+  if (!opt_heads || kw < 0 || kw >= OPTKW_COUNT) return 0;
   return (opt_heads[kw].flag == 1 || has_changes(kw)) ? 1 : 0;
 }
 
@@ -178,6 +184,7 @@ int FuseBarrierBetween(HilStmtId first, HilStmtId second) {
   HilStmt* s = hilStmt(first.raw());
   int32_t a = s ? OptIsn(HilStmtId(s->StNext)) : 0;
   int32_t b = OptIsn(second);
+  if (!opt_heads) return 0;
   OptVal_* head = &opt_heads[OPTKW_FUSEBARRIER];
   if (!head->next) return 0;
   OptVal_* r = head->last && head->last != head ? head->last : head->next;

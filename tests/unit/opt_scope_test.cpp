@@ -208,3 +208,41 @@ TEST_F(OptScope, LoopGroupsOfTransformationCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An inline bracket as the inliner leaves it: START_INLINE with the
+// callee's variable map and a copy of its option area, then END_INLINE.
+HilStmtId bracket_pragma(uint32_t kind, HilDescId var_map, HilDescId options) {
+  uint32_t n = kind == PRAGMA_KIND_START_INLINE ? 2 : 0;
+  HilStmtId s = hilCreatePragmaStmt(SRC_KIND_F_PRAGMA, kind, n);
+  uint32_t* spec = hilTail(reinterpret_cast<HilPragmaStmt*>(hilStmt(s.raw())));
+  if (n) {
+    spec[0] = PRAGMA_KEYWORD_OPTIONS;
+    spec[1] = options.raw();
+    spec[2] = PRAGMA_KEYWORD_VAR_MAP;
+    spec[3] = var_map.raw();
+  }
+  return s;
+}
+
+TEST_F(OptScope, InlineBracketTakesTheCalleesOptions) {
+  HilDescId map = hilCreateVarMapDesc(0);
+  HilDescId opts = hilCreateOptionsDesc();
+  uint8_t* area = reinterpret_cast<uint8_t*>(hilDesc(opts.raw())) + 8;
+  memcpy(area, hilComP->UnitOptions, 528);
+  area[1672 - 1336] |= 1u << 5;  // the callee was compiled with fuse off
+  HilStmtId open = at(bracket_pragma(PRAGMA_KIND_START_INLINE, map, opts), 3);
+  HilStmtId in = stmt(4);
+  HilStmtId close = at(bracket_pragma(PRAGMA_KIND_END_INLINE, HilDescId(), HilDescId()), 5);
+  HilStmtId after = stmt(6);
+  set_unit(proc(p_, 1, {stmt(2), open, in, close, after}, 7));
+  EXPECT_EQ(fuse(in), 0);
+  uint32_t index = 0;
+  EXPECT_EQ(OptionBoolIndex(OPTKW_ININLINE, in, &index), 1);
+  EXPECT_EQ(index, open.raw());
+  EXPECT_EQ(fuse(after), 1);
+  EXPECT_EQ(OptionBoolIndex(OPTKW_ININLINE, after, &index), 0);
+}
+
+}  // namespace
