@@ -246,3 +246,32 @@ TEST_F(OptScope, InlineBracketTakesTheCalleesOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t word_at(int32_t offset) {
+  int32_t v;
+  memcpy(&v, hilComP->UnitOptions + (offset - 1336), 4);
+  return v;
+}
+
+TEST_F(OptScope, MachineModelAndLevelDependentValues) {
+  set_unit(proc(p_, 1, {stmt(2)}, 3));
+  set_word(1696, 3);
+  OptionsUpdate(0, 0);
+  EXPECT_EQ(word_at(1708), 1);
+  EXPECT_EQ(word_at(1640), 4);
+  EXPECT_EQ(OptionBool(58, HilStmtId(0)), 0);  // reorderint
+  EXPECT_EQ(OptionInt(114, HilStmtId(0)), 3);
+  set_word(1696, 4);
+  set_bit(1860, 3);  // the tuning was given
+  set_word(1404, 1);
+  set_word(1624, 512);
+  OptionsUpdate(0, 0);
+  EXPECT_EQ(OptionBool(58, HilStmtId(0)), 1);
+  EXPECT_EQ(word_at(1640), 5);
+  EXPECT_EQ(OptionInt(106, HilStmtId(0)), 256);  // dcachelinesize of model 2
+  EXPECT_EQ(OptionInt(98, HilStmtId(0)), 1024 * 512 / 1024);  // avdcachelines
+}
+
+}  // namespace
