@@ -80,7 +80,7 @@ struct MSG_STATE {
   bool initialized, active, procs_complete;
   int32_t lifetime;
   bool list_messages, reports;
-  bool loop_groups_built, summaries_built;
+  bool loop_groups_built, summaries_built, listing_summaries_built;
   std::vector<msgprocs_> procs;
   std::vector<msglooptable_> loops;
   int32_t highest_row;

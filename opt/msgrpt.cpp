@@ -123,9 +123,8 @@ void build_summaries(bool with_listing) {
     summarize(10, false);
     summarize(11, false);
   }
-  static bool listing_done = false;
-  (void)listing_done;
-  if (with_listing && msg.list_messages) {
+  if (with_listing && msg.list_messages && !msg.listing_summaries_built) {
+    msg.listing_summaries_built = true;
     summarize(5, false);
     summarize(7, true);
   }

@@ -280,7 +280,7 @@ void MsgInit() {
   msg.initialized = true;
   msg.procs.clear();
   msg.procs_complete = false;
-  msg.loop_groups_built = msg.summaries_built = false;
+  msg.loop_groups_built = msg.summaries_built = msg.listing_summaries_built = false;
   clear_sections();
   free_entries();
   msg.loops.assign(1000, msglooptable_{});
@@ -389,7 +389,7 @@ void MsgReduceTree() {
 void MsgDeactivate() { msg.active = false; }
 
 void MsgClose() {
-  msg.loop_groups_built = msg.summaries_built = false;
+  msg.loop_groups_built = msg.summaries_built = msg.listing_summaries_built = false;
   if (msg.initialized && msg.lifetime) qrlfreeLifetime(msg.lifetime, 0, __FILE__, __LINE__);
   msg.lifetime = 0;
   msg.initialized = msg.active = msg.procs_complete = false;
