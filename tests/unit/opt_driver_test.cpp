@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "opt_fixture.h"
+#include "diag/msglog.h"
 #include "opt/astidrvr.h"
 
 namespace {
@@ -68,6 +69,29 @@ TEST_F(OptDriver, UnitWithoutStatementsRunsNothing) {
   EXPECT_EQ(rc_, 0);
   EXPECT_NE(out.find("Dumping HIL after Front End:"), std::string::npos);
   EXPECT_EQ(out.find("Transformer"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Two units of one batch: each unit's option warning is logged once.
+TEST_F(OptDriver, EachUnitLogsItsWarningsOnce) {
+  int32_t before = unit_msg_counts[2];  // W
+  HilDictId p = procedure("P", 1u << 21);
+  set_unit(proc(p, 1, {dir(2, "trans(maxblksize(100))"), stmt(3)}, 4));
+  HILCOM* first = hilComP;
+  HILCOM* second = hilInit(0, 0);
+  HilDictId q = procedure("Q", 1u << 21);
+  set_unit(proc(q, 1, {dir(2, "trans()"), stmt(3)}, 4));
+  HILCOM* units[2] = {first, second};
+  std::string out = listing([&] { rc_ = astidrvr(0, nullptr, units, 2, 2); });
+  EXPECT_EQ(rc_, 0);
+  EXPECT_EQ(unit_msg_counts[2] - before, 2);
+  MsgPrintReports();
+  hilComP = second;
+  hilRelease(second);
+  hilComP = first;
 }
 
 }  // namespace
