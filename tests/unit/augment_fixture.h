@@ -51,6 +51,8 @@ inline std::string TxStr(uint32_t t) {
     case OP_L_SUBSCRIPT:
     case OP_R_SUBSCRIPT: return TxName(o[0]) + "(" + TxArgs(t) + ")";
     case OP_SECTION: return TxStr(o[1]) + ":" + TxStr(o[2]);
+    case OP_L_SUBSTRING:
+    case OP_R_SUBSTRING: return TxStr(o[0]) + "(" + TxStr(o[1]) + ":" + TxStr(o[2]) + ")";
     case OP_L_TEMP: return "T(" + TxStr(o[0]) + ")";
     case OP_ADD: return TxBin("+", t);
     case OP_SUB: return TxBin("-", t);
