@@ -539,5 +539,6 @@ uint32_t AugmentCallArgs(uint32_t t) {
         AOp(a)[0] = v->Owner;
     }
   }
+  if (!io) AugmentTifCall(t);
   return 0;
 }

@@ -3,6 +3,7 @@
 // and the run-time entry names of the array-valued intrinsics.
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
@@ -259,4 +260,130 @@ uint32_t AugmentMerge(uint32_t t) {
   uint32_t result = ReplaceInParent(t, r);
   if (character) DeleteCurrStmt();
   return result;
+}
+
+namespace {
+uint32_t arg(uint32_t t, uint32_t i) { return i < AOp(t)[3] ? AOp(t)[4 + i] : 0; }
+
+void left_form(uint32_t t, uint32_t i) {
+  uint32_t a = arg(t, i);
+  if (a) AOp(t)[4 + i] = hilChangeTxSide(HilTextId(a), 1).raw();
+}
+
+uint32_t size_sym(int which) {
+  static const char* const names[4] = {"_qvalsz", "_qvsmsz", "_qvmmsz", "_qvtfsz"};
+  if (!aug.SizeSyms[which]) aug.SizeSyms[which] = AugFuncSym(names[which]);
+  return aug.SizeSyms[which];
+}
+
+// The size routine is a subroutine: its call leaves no value.
+uint32_t size_call(int which, std::initializer_list<uint32_t> args) {
+  std::vector<uint32_t> a;
+  for (uint32_t x : args) a.push_back(x);
+  return hilCreateEvalStmt(SRC_KIND_F_CALL, HilTextId(MkCall(size_sym(which), DT_NULL, (int)a.size(), a.data()))).raw();
+}
+
+uint32_t r_form(uint32_t t) {
+  if (AOpc(t) == OP_L_VAL) hilText(t)->OpCode = OP_R_VAL;
+  return t;
+}
+
+bool result_is_temp(uint32_t t) {
+  uint32_t a0 = arg(t, 0);
+  HilVariable* v = a0 ? AVar(AOp(a0)[0]) : nullptr;
+  return v && (v->Flags & HV_IsCompilerTemp);
+}
+}  // namespace
+
+void PassByTemp(uint32_t t, uint32_t pos, uint32_t a) {
+  if (!a) return;
+  uint32_t op = AOpc(a);
+  if (op == OP_L_VAL || op == OP_L_INDIRECT || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING) return;
+  uint32_t tmp = Mk1(OP_L_TEMP, hilText(a)->TxResultType, a);
+  AOp(t)[pos] = tmp;
+  if (AugTextInfo* i = AugText(tmp)) {
+    i->Parent = t;
+    i->OperandPos = pos;
+  }
+}
+
+void AugmentTifCall(uint32_t t) {
+  HilProcDesc* pd = AProcDesc(AOp(t)[0]);
+  uint32_t code = pd ? pd->FunctionCode : 0;
+  auto by_ref = [&](uint32_t i) { PassByTemp(t, 4 + i, arg(t, i)); };
+  switch (code) {
+    case IF_F_ALL:
+    case IF_F_ANY:
+    case IF_F_COUNT:
+      left_form(t, 2);
+      if (result_is_temp(t))
+        AugInsertShort(size_call(0, {copy(arg(t, 1)), copy(arg(t, 4)), r_form(copy(arg(t, 3)))}));
+      by_ref(3);
+      break;
+    case IF_F_CSHIFT:
+      by_ref(3);
+      by_ref(4);
+      left_form(t, 2);
+      break;
+    case IF_F_EOSHIFT:
+      by_ref(5);
+      by_ref(3);
+      by_ref(4);
+      left_form(t, 2);
+      break;
+    case IF_F_MATMUL:
+      left_form(t, 2);
+      left_form(t, 3);
+      if (result_is_temp(t)) AugInsertShort(size_call(2, {copy(arg(t, 1)), copy(arg(t, 4)), copy(arg(t, 5))}));
+      break;
+    case IF_F_MAXVAL:
+    case IF_F_MINVAL:
+    case IF_F_PRODUCT:
+    case IF_F_SUM:
+      left_form(t, 2);
+      left_form(t, 4);
+      if (result_is_temp(t))
+        AugInsertShort(size_call(1, {copy(arg(t, 1)), copy(arg(t, 5)), r_form(copy(arg(t, 3))), copy(arg(t, 7))}));
+      by_ref(3);
+      break;
+    case IF_F_SPREAD: {
+      uint32_t a0 = arg(t, 0);
+      if (a0 && arg(t, 2)) {
+        left_form(t, 2);
+        uint32_t lhs = hilChangeTxSide(HilTextId(copy(AOp(a0)[1])), 1).raw();
+        AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                         HilTextId(Mk2(OP_ASSIGN, DT_POINTER, lhs, copy(arg(t, 2)))))
+                           .raw());
+      }
+      by_ref(3);
+      by_ref(4);
+      break;
+    }
+    case IF_F_TRANSFER: {
+      left_form(t, 2);
+      left_form(t, 3);
+      by_ref(0);
+      by_ref(2);
+      by_ref(3);
+      uint32_t a4 = arg(t, 4);
+      if (!(AOpc(a4) == OP_IMMEDIATE && AOp(a4)[0] == 0)) by_ref(4);
+      uint32_t a0 = arg(t, 0);
+      while (AOpc(a0) == OP_L_TEMP) a0 = AOp(a0)[0];
+      HilArrayDesc* ad = a0 ? AArrayDesc(AOp(a0)[0]) : nullptr;
+      if (ad && (ad->Flags & HD_REQUIRES_RTD)) {
+        uint32_t at = aug.LastStackStmt;
+        if (!at) {
+          AUG_ERROR("Error in transfer in amtif\n");
+          break;
+        }
+        uint32_t s = size_call(3, {copy(arg(t, 1)), copy(arg(t, 5)), copy(arg(t, 6)), copy(arg(t, 4))});
+        uint32_t prev = hilStmt(at)->StPrev;
+        if (prev) hilLinkStmts(HilStmtId(prev), HilStmtId(s));
+        hilLinkStmts(HilStmtId(s), HilStmtId(at));
+      }
+      break;
+    }
+    default:
+      break;
+  }
 }

@@ -353,3 +353,30 @@ TEST_F(AugProc, RecursiveProcedureAssignsItsAutomaticDescriptorsAtEntry) {
   EXPECT_EQ(AVar(RtdField(r, 1))->InitialValue, 0u);
   EXPECT_EQ(AVar(RtdBase(r))->CLASS, CLASS_AUTO);
 }
+
+TEST_F(AugLower, SumIntoATemporaryCallsTheSizeRoutineFirst) {
+  uint32_t tmp = var("t_1", DT_LONG_FLOAT, 1, 0, CLASS_AUTO);
+  AVar(tmp)->Flags |= HV_IsCompilerTemp;
+  uint32_t x = var("x", DT_LONG_FLOAT, 2, 800, CLASS_STATIC);
+  array_desc(x, {{1, 10}, {1, 10}}, 8);
+  uint32_t k = var("k", DT_LONG_INTEGER, 0, 4, CLASS_STATIC);
+  uint32_t a0 = ref(tmp, OP_L_VAL);
+  hilText(a0)->TxResultRank = 1;
+  uint32_t a1 = ref(x, OP_L_VAL);
+  hilText(a1)->TxResultRank = 2;
+  uint32_t call = intrinsic(IF_F_SUM, {a0, a1, IntImm(0), ref(k), IntImm(0), IntImm(2), IntImm(0), IntImm(8)},
+                            DT_LONG_FLOAT);
+  hilText(call)->TxResultRank = 1;
+  build({eval(SRC_KIND_F_ASSIGNMENT, call)});
+  AugmentUnit();
+  auto b = body();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0], "call _qvsmsz(&x,2,k,8)");
+  EXPECT_EQ(b[1].substr(0, 13), "call _qvsmr8(");
+  EXPECT_NE(b[1].find(",T(k),"), std::string::npos);  // DIM by reference
+  HilProcDesc* pd = AProcDesc(AOp(reinterpret_cast<HilEvalStmt*>(hilStmt(list_of(hilComP->FirstStmt)[2]))->EvalExpr)[0]);
+  ASSERT_NE(pd, nullptr);
+  EXPECT_TRUE(pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL);
+  EXPECT_FALSE(pd->Flags & HP_IS_FUNCTION);
+  EXPECT_EQ(pd->FunctionCode, IF_F_SUM);
+}
