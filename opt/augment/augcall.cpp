@@ -249,10 +249,101 @@ uint32_t AddDescriptorArg(uint32_t /*x*/, uint32_t call) {
   return CloneCallWithDescriptors(call);
 }
 
+namespace {
+// The call of an assignment X = F(...) stores into X: the rewritten call
+// has the result object at position 0 and its hidden argument at n + 1.
+uint32_t clone_result_call(uint32_t assign, uint32_t call, uint32_t x, uint32_t hidden) {
+  uint32_t n = AOp(call)[3];
+  uint32_t nc = hilCreateText(2 * n + 2, AOpc(call)).raw();
+  uint32_t* o = AOp(nc);
+  uint32_t* old = AOp(call);
+  o[0] = old[0];
+  o[1] = old[1];
+  o[2] = old[2];
+  o[3] = 2 * n + 2;
+  AOp(nc)[4] = x;
+  link_operand(nc, 4, x);
+  for (uint32_t i = 0; i < n; ++i) {
+    AOp(nc)[5 + i] = AOp(call)[4 + i];
+    link_operand(nc, 5 + i, AOp(call)[4 + i]);
+  }
+  if (hidden) {
+    AOp(nc)[4 + n + 1] = hidden;
+    link_operand(nc, 4 + n + 1, hidden);
+  }
+  AugText(nc)->Flags |= AUG_IS_DESC_CALL;
+  AugText(nc)->OrigArgCount = n + 1;
+  uint32_t fn = AOp(call)[0];
+  HilVariable* fv = AVar(fn);
+  if (fv && fv->Descriptor && fv->Descriptor < aug.FirstAugDesc && !AugDict(fn)->SavedProcDesc) {
+    if (HilProcDesc* opd = AProcDesc(fn)) {
+      uint32_t nd = hilCreateProcDesc(2 * n + 2).raw();
+      auto* npd = reinterpret_cast<HilProcDesc*>(hilDesc(nd));
+      opd = AProcDesc(fn);
+      npd->Flags = opd->Flags | HP_HAS_PROTOTYPE;
+      npd->FunctionCode = opd->FunctionCode;
+      hilArgList(npd)[0].Flags = HA_INTENT_OUT;
+      for (uint32_t i = 0; i < opd->NumArgs && i + 1 < 2 * n + 2; ++i) hilArgList(npd)[i + 1] = hilArgList(opd)[i];
+      AugDict(fn)->SavedProcDesc = AVar(fn)->Descriptor;
+      AVar(fn)->Descriptor = nd;
+    }
+  }
+  if (HilProcDesc* pd = AProcDesc(fn)) {
+    pd->Flags &= ~HP_IS_FUNCTION;
+    pd->Flags |= HP_IS_SUBROUTINE | HP_IS_FUNC_CHANGED_TO_CALL | HP_RTD_IN_PARM_LIST;
+  }
+  if (AVar(fn)) {
+    AVar(fn)->h.DictType = DT_NULL;
+  }
+  hilText(nc)->TxResultType = DT_NULL;
+  hilText(nc)->TxResultRank = 0;
+  if (sc.CommaDepth > 0) {
+    // Inside a comma list the assignment's value is still wanted.
+    uint32_t rhs = hilChangeTxSide(HilTextId(copy(AOp(assign)[0])), 2).raw();
+    hilText(assign)->OpCode = OP_COMMA;
+    AOp(assign)[0] = nc;
+    AOp(assign)[1] = rhs;
+    link_operand(assign, 0, nc);
+  } else {
+    HilStmt* cs = hilStmt(aug.CurStmt);
+    if (cs && cs->STMT_KIND == STMT_KIND_EVAL) reinterpret_cast<HilEvalStmt*>(cs)->EvalExpr = nc;
+    ReplaceInParent(assign, nc);
+  }
+  aug.TextChanged = 1;
+  return nc;
+}
+
+uint32_t result_operand(uint32_t x, uint32_t assign) {
+  uint32_t call = AOp(assign)[1];
+  if (AOpc(call) == OP_R_VAL && hilText(call)->TxResultRank > 0) return assign;
+  if (AOpc(call) != OP_CALL && AOpc(call) != OP_INTRINSIC) return assign;
+  if (is_desc_call(call)) return call;
+  uint32_t type = hilText(x)->TxResultType;
+  int32_t rank = hilText(x)->TxResultRank;
+  uint32_t hidden = 0;
+  if (rank > 0 && !is_pointer_ref(x)) {
+    uint32_t desc;
+    if (AOpc(x) == OP_L_VAL || AOpc(x) == OP_R_VAL)
+      desc = ensure_rtd(AOp(x)[0], 0);
+    else if (IsWholeArraySection(x))
+      desc = ensure_rtd(AOp(x)[0], 0);
+    else
+      desc = CreateRTDforArraySections(x);
+    if (desc) hidden = MkRef(OP_L_VAL, RtdBase(desc), DT_DERIVED_TYPE);
+  } else if (rank == 0 && type == DT_FORTRAN_CHARACTER) {
+    // A CHARACTER result passes the length of its target next to it.
+    hidden = SectionElementLength(x);
+  }
+  if (is_subscript(x) && rank > 0) scalarize(x);
+  return clone_result_call(assign, call, x, hidden);
+}
+}  // namespace
+
 uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   int32_t rank = hilText(x)->TxResultRank;
   if (mode == 1 && rank > 0) return 0;
   uint32_t p = parent_of(x);
+  if (AOpc(p) == OP_ASSIGN && AOp(p)[0] == x) return result_operand(x, p);
   if (AOpc(p) == OP_INTRINSIC) {
     switch (code_of(p)) {
       case IF_F_LBOUND:
@@ -310,7 +401,10 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   } else {
     HilProcDesc* pd = dummy_desc_of(p);
     uint32_t dummy = 0;
-    if (pd && (pd->Flags & HP_HAS_PROTOTYPE) && j < pd->NumArgs) dummy = hilArgList(pd)[j].Argument;
+    int32_t idx = (int32_t)j;
+    if (pd && is_desc_call(p) && AOp(p)[3] != 2u * pd->NumArgs) idx -= 1;
+    if (idx < 0) return p;
+    if (pd && (pd->Flags & HP_HAS_PROTOTYPE) && (uint32_t)idx < pd->NumArgs) dummy = hilArgList(pd)[idx].Argument;
     HilVariable* dv = AVar(dummy);
     HilDesc* dd = dv ? hilDesc(dv->Descriptor) : nullptr;
     bool ptr_dummy = (dd && dd->DESC_KIND == DESC_KIND_POINTER) || (dv && dv->h.DictType == DT_POINTER);
@@ -390,6 +484,18 @@ uint32_t AugmentCallArgs(uint32_t t) {
     else if (known && (cw & (1 << 23))) mode = 2;
   }
   uint32_t count = call_arg_count(t);
+  bool callee_not_rewritten = !AugDict(AOp(t)[0]) || !AugDict(AOp(t)[0])->SavedProcDesc;
+  // A result assigned: the left side becomes the call's first argument.
+  uint32_t parent = parent_of(t);
+  uint32_t rtype = hilText(t)->TxResultType;
+  if (AOpc(parent) == OP_ASSIGN && AOp(parent)[1] == t && !is_desc_call(t) &&
+      ((!io && hilText(t)->TxResultRank > 0) || rtype == DT_FORTRAN_CHARACTER || rtype == DT_DERIVED_TYPE ||
+       rtype == DT_POINTER)) {
+    uint32_t r = AugmentSectionOperand(AOp(parent)[0], 0, 4);
+    uint32_t item = r && r != parent ? r : t;
+    if (AugTextInfo* ti = AugText(item)) ti->OrigArgCount = count + 1;
+    return 0;
+  }
   bool derived_walk = false;
   for (uint32_t i = 0; i < count; ++i) {
     aug.RtdFixedForm = 0;
@@ -537,6 +643,31 @@ uint32_t AugmentCallArgs(uint32_t t) {
       HilVariable* o = AVar(v->Owner);
       if (v->h.DictType == DT_POINTER && (v->Flags & HV_IsComponent) && o && v->Offset == o->Offset)
         AOp(a)[0] = v->Owner;
+    }
+  }
+  // A function made a subroutine: its result's hidden argument follows
+  // the result, once per call.
+  HilProcDesc* cur = callee_desc(t);
+  AugTextInfo* ti = AugText(t);
+  if (cur && (cur->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && is_desc_call(t) && ti && !(ti->Flags & AUG_ROTATED) &&
+      count >= 1 && count < AOp(t)[3]) {
+    ti->Flags |= AUG_ROTATED;
+    uint32_t kept = AOp(t)[4 + count];
+    for (uint32_t k = count - 1; k >= 1; --k) {
+      AOp(t)[4 + k + 1] = AOp(t)[4 + k];
+      link_operand(t, 4 + k + 1, AOp(t)[4 + k]);
+    }
+    AOp(t)[5] = kept;
+    if (kept) link_operand(t, 5, kept);
+    HilProcDesc* d = callee_desc(t);
+    if (callee_not_rewritten && d->NumArgs && (d->Flags & HP_HAS_PROTOTYPE)) {
+      if (count >= d->NumArgs) {
+        AUG_ERROR("Invalid Descriptor for Proc \n");
+      } else {
+        HilProcArg k0 = hilArgList(d)[count];
+        for (uint32_t k = count - 1; k >= 1; --k) hilArgList(d)[k + 1] = hilArgList(d)[k];
+        hilArgList(d)[1] = k0;
+      }
     }
   }
   if (!io) AugmentTifCall(t);

@@ -44,6 +44,7 @@ struct AugTextInfo {
 };
 constexpr uint16_t AUG_VISITED = 0x1000;
 constexpr uint16_t AUG_IS_DESC_CALL = 0x2000;
+constexpr uint16_t AUG_ROTATED = 0x4000;  // a result call's arguments were rotated
 // The dictionary side table (36 bytes per entry).
 struct AugDictInfo {
   uint32_t RtdCount;

@@ -130,3 +130,35 @@ TEST_F(AugCall, IoItemOfAnArrayGetsItsByteSize) {
   AugmentUnit();
   EXPECT_EQ(only_call(), "call _qvfWrite(&blk,a(1),80,0,-2147483634)");
 }
+
+TEST_F(AugCall, ArrayResultAssignedBecomesTheFirstArgument) {
+  uint32_t x = var("x", DT_SHORT_FLOAT, 1, 40, CLASS_STATIC);
+  array_desc(x, {{1, 10}}, 4);
+  uint32_t y = var("y", DT_SHORT_FLOAT, 0, 4, CLASS_STATIC);
+  uint32_t f = callee("f", {}, false);
+  AProcDesc(f)->Flags = HP_IS_FUNCTION;
+  AVar(f)->h.DictType = DT_SHORT_FLOAT;
+  uint32_t yarg = ref(y, OP_L_VAL);
+  uint32_t call = MkCall(f, DT_SHORT_FLOAT, 1, &yarg);
+  hilText(call)->TxResultRank = 1;
+  uint32_t lhs = ref(x, OP_L_VAL);
+  hilText(lhs)->TxResultRank = 1;
+  build({eval(SRC_KIND_F_ASSIGNMENT, Mk2(OP_ASSIGN, DT_SHORT_FLOAT, lhs, call))});
+  AugmentUnit();
+  EXPECT_EQ(only_call(), "call f(&x,&RTD%x,&y,0)");
+  HilProcDesc* pd = AProcDesc(f);
+  EXPECT_TRUE(pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL);
+  EXPECT_TRUE(pd->Flags & HP_IS_SUBROUTINE);
+  EXPECT_FALSE(pd->Flags & HP_IS_FUNCTION);
+  EXPECT_EQ(AVar(f)->h.DictType, DT_NULL);
+}
+
+TEST_F(AugCall, CharacterResultPassesTheTargetsLength) {
+  uint32_t c = char_var("c", 7);
+  uint32_t f = callee("g", {}, false);
+  AProcDesc(f)->Flags = HP_IS_FUNCTION;
+  uint32_t call = MkCall(f, DT_FORTRAN_CHARACTER, 0, nullptr);
+  build({eval(SRC_KIND_F_ASSIGNMENT, Mk2(OP_ASSIGN, DT_FORTRAN_CHARACTER, ref(c, OP_L_VAL), call))});
+  AugmentUnit();
+  EXPECT_EQ(only_call(), "call g(&c,7)");
+}
