@@ -34,10 +34,24 @@ void collect(HilTextId t, std::vector<ExtentNode>& nodes) {
     }
     if (ScOp(t) == OP_INTRINSIC && ScIsTransformational(t)) {
       uint32_t id = ScGetIntrinsicId(t);
-      if (id == IF_F_SPREAD || id == IF_F_TRANSPOSE) {
-        // The walk goes into the arguments.
-      } else {
-        return;
+      uint32_t n = hilTxNumOpnds(t);
+      auto argn = [&](uint32_t i) { return 4 + i < n ? HilTextId(ScO(t)[4 + i]) : HilTextId(); };
+      switch (id) {
+        case IF_F_SPREAD: case IF_F_TRANSPOSE:
+          break;  // the walk goes into the arguments
+        case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL:
+          collect(argn(0), nodes);
+          collect(argn(2), nodes);
+          return;
+        case IF_F_MAXLOC: case IF_F_MINLOC:
+          collect(argn(0), nodes);
+          collect(argn(1), nodes);
+          return;
+        case IF_F_ALL: case IF_F_ANY: case IF_F_COUNT:
+          collect(argn(0), nodes);
+          return;
+        default:
+          return;
       }
     }
   }

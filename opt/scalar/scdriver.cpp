@@ -76,6 +76,40 @@ void ScPlaceStmt(HilStmtId s) {
 
 namespace {
 
+// The unit's shared items, made when its first statement needs the
+// Scalarizer, so that a unit without array work comes out unchanged.
+void unit_setup() {
+  if (sc.ImmOneInt) return;
+  sc.ImmOneInt = ScNewImmediate(1, DT_LONG_INTEGER);
+  sc.ImmZeroInt = ScNewImmediate(0, DT_LONG_INTEGER);
+  sc.ImmOneLog = ScNewImmediate(1, DT_LONG_LOGICAL);
+  sc.ImmZeroLog = ScNewImmediate(0, DT_LONG_LOGICAL);
+  if (scopt::check()) {
+    for (HilTextId& t : sc.CheckArgs) t = ScNewScalarTemp(DT_LONG_INTEGER);
+    sc.ConformableSym = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_EXT_REF, "conformable", 0);
+    HilDescId d = hilCreateProcDesc(5);
+    reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()))->Flags |= HP_IS_SUBROUTINE;
+    hilVar(sc.ConformableSym.raw())->Descriptor = d.raw();
+    hilVar(sc.ConformableSym.raw())->Flags |= HV_IsReferenced;
+  }
+  if (sc.CurProc && !sc.ShadowInt) {
+    HilDictId v = ScNewTempVar(DT_LONG_INTEGER, 0, 0, CLASS_SHADOW, sc.CurProc);
+    sc.ShadowInt = ScRef(OP_L_VAL, v, DT_LONG_INTEGER);
+  }
+}
+
+// Whether an entry has adjustable dummies whose bounds need the Scalarizer.
+bool entry_has_adjustable_dummies() {
+  HilVariable* proc = hilVar(sc.CurProc.raw());
+  auto* pd = proc ? reinterpret_cast<HilProcDesc*>(hilDesc(proc->Descriptor)) : nullptr;
+  if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return false;
+  for (uint32_t a = 0; a < pd->NumArgs; ++a) {
+    HilVariable* v = hilVar(hilArgList(pd)[a].Argument);
+    if (v && v->h.DictKind == DICT_KIND_VARIABLE && v->h.DictRank > 0 && v->h.DictSize == 0) return true;
+  }
+  return false;
+}
+
 void print_unit() {
   FILE* f = tmpfile();
   if (!f) return;
@@ -103,7 +137,10 @@ void stmt_dispatch(HilStmtId stmt) {
         sc.InquirySeen = 0;
       sc.CurProc = HilDictId(reinterpret_cast<HilEnterStmt*>(s)->Name);
       sc.DummySizeSeen = 0;
-      ScEntryBounds();
+      if (entry_has_adjustable_dummies()) {
+        unit_setup();
+        ScEntryBounds();
+      }
       break;
     }
     case STMT_KIND_EVAL:
@@ -177,6 +214,7 @@ int ScStmt(HilStmtId stmt) {
     return 0;
   }
   sc.Dispatched = 1;
+  if (!enter) unit_setup();
   stmt_dispatch(stmt);
   if (sc.StackTempCount) {
     ScInsertStackRestore();
@@ -194,10 +232,6 @@ int ScStmt(HilStmtId stmt) {
 void ScEntryBounds() {
   HilStmt* es = hilStmt(sc.CurStmt.raw());
   if (!es || es->STMT_KIND != STMT_KIND_ENTER) return;
-  if (!sc.ShadowInt) {
-    HilDictId v = ScNewTempVar(DT_LONG_INTEGER, 0, 0, CLASS_SHADOW, sc.CurProc);
-    sc.ShadowInt = ScRef(OP_L_VAL, v, DT_LONG_INTEGER);
-  }
   HilStmtId anchor = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId());
   sc.GenTail = anchor;
   HilVariable* proc = hilVar(sc.CurProc.raw());
@@ -289,18 +323,6 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     sc.SecondStack = StackCreate(120, 4, LT_ASTI_S);
     sc.CurStack = sc.WorkStack;
     sc.FirstNewText = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex;
-    sc.ImmOneInt = ScNewImmediate(1, DT_LONG_INTEGER);
-    sc.ImmZeroInt = ScNewImmediate(0, DT_LONG_INTEGER);
-    sc.ImmOneLog = ScNewImmediate(1, DT_LONG_LOGICAL);
-    sc.ImmZeroLog = ScNewImmediate(0, DT_LONG_LOGICAL);
-    if (scopt::check()) {
-      for (HilTextId& t : sc.CheckArgs) t = ScNewScalarTemp(DT_LONG_INTEGER);
-      sc.ConformableSym = hilCreateVarNamed(DT_NULL, 0, 0, CLASS_EXT_REF, "conformable", 0);
-      HilDescId d = hilCreateProcDesc(5);
-      reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()))->Flags |= HP_IS_SUBROUTINE;
-      hilVar(sc.ConformableSym.raw())->Descriptor = d.raw();
-      hilVar(sc.ConformableSym.raw())->Flags |= HV_IsReferenced;
-    }
     sc.FreeListCap = 10;
     sc.FreeList = static_cast<uint32_t*>(QRL_CALLOC(10 * 4, LT_ASTI_S, "DI_INDEX"));
     ScSaReset();

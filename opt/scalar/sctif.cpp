@@ -50,7 +50,7 @@ void fill_section_bounds(HilTextId ref) {
       ScO(s)[0] = x.raw();
       ScSetParent(x, s, 0);
     }
-    if (!ScO(s)[3]) ScO(s)[3] = ScCopy(sc.ImmOneInt).raw();
+    if (!ScO(s)[3]) ScO(s)[3] = ScNewImmediate(1, DT_LONG_INTEGER).raw();
   }
 }
 
@@ -83,7 +83,7 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
     HilBoundItem b = hilBoundItems(ad)[p];
     HilTextId s = hilCreateText(0, OP_SECTION);
     HilTextId ext = ScCopy(HilTextId(b.Extent)), lo = ScCopy(HilTextId(b.LowerBound)),
-              hi = ScCopy(HilTextId(b.UpperBound)), st = ScCopy(sc.ImmOneInt);
+              hi = ScCopy(HilTextId(b.UpperBound)), st = ScNewImmediate(1, DT_LONG_INTEGER);
     ScO(s)[0] = ext.raw();
     ScO(s)[1] = lo.raw();
     ScO(s)[2] = hi.raw();
@@ -279,7 +279,7 @@ void dim_check(HilTextId call, uint32_t pos) {
   if (e) e->Flags |= tif_inline(call) ? SCF_INLINE : SCF_SEPARATE;
   auto replace = [&]() {
     ScDimError(D);
-    HilTextId one = ScCopy(sc.ImmOneInt);
+    HilTextId one = ScNewImmediate(1, DT_LONG_INTEGER);
     ScO(call)[at] = one.raw();
     ScSetParent(one, call, at);
     D = one;

@@ -247,3 +247,77 @@ TEST_F(ScCon, ValuesReadingTheLeftSideGoThroughATemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScDriverTest = ScUnit;
+
+TEST_F(ScDriverTest, UnderCheckUnequalExtentsCallConformableBeforeTheStatement) {
+  hilComP->UnitOptions[1656 - 1336] |= 1 << 2;
+  HilDictId n = scalar("N");
+  HilDictId a = array("A", {{1, 10}}), b = array("B", {{1, 0, n}}), c = array("C", {{1, 10}});
+  HilDictId x = scalar("X", DT_SHORT_FLOAT);
+  begin({b, n});
+  assign(lv(x), intrinsic(IF_F_SUM, DT_SHORT_FLOAT,
+                          {bin(OP_ADD, whole(OP_R_VAL, a), whole(OP_R_VAL, b)), HilTextId(), HilTextId()}));
+  assign(whole(OP_L_VAL, c), bin(OP_ADD, whole(OP_R_VAL, a), whole(OP_R_VAL, c)));
+  finish();
+  run();
+  std::string out = body();
+  EXPECT_EQ(count_of(out, "call conformable("), 1) << out;
+  EXPECT_NE(out.find(" = 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" = 1\n"), std::string::npos) << out;
+  EXPECT_LT(out.find("call conformable("), out.find("do ")) << out;
+}
+
+TEST_F(ScDriverTest, WithoutCheckThereIsNoConformableEntry) {
+  HilDictId a = array("A", {{1, 10}});
+  begin();
+  assign(whole(OP_L_VAL, a), imm(1));
+  finish();
+  run();
+  EXPECT_FALSE(hilFindVar("conformable"));
+}
+
+TEST_F(ScDriverTest, LenOfAFixedLengthVariableIsItsLength) {
+  HilDictId s = hilCreateVarNamed(DT_FORTRAN_CHARACTER, 0, 10, CLASS_AUTO, "S", 0);
+  hilVar(s.raw())->CharLength = imm(10).raw();
+  HilDictId x = scalar("X");
+  begin();
+  assign(lv(x), intrinsic(IF_F_LEN, DT_LONG_INTEGER, {rv(s)}));
+  finish();
+  run();
+  EXPECT_EQ(body(), "x = 10\nend\n");
+}
+
+TEST_F(ScDriverTest, AdjustableBoundsAreScalarizedIntoTheEntrysInitialList) {
+  HilDictId n = scalar("N");
+  HilDictId a = array("A", {{1, 0, n}});
+  begin({a, n});
+  // The upper bound reads the size of a dummy through an inquiry.
+  auto* ad = ScArrayDesc(a);
+  HilTextId up = intrinsic(IF_F_SIZE, DT_LONG_INTEGER, {whole(OP_R_VAL, array("B", {{1, 7}})), HilTextId()});
+  ad = ScArrayDesc(a);
+  hilBoundItems(ad)[0].UpperBound = up.raw();
+  finish();
+  run();
+  ad = ScArrayDesc(a);
+  int k = 0;
+  EXPECT_EQ(ScConst(HilTextId(hilBoundItems(ad)[0].UpperBound), &k), 7);
+  EXPECT_EQ(k, 1);
+}
+
+TEST_F(ScDriverTest, TheTraceNamesTheRangeAndEveryStatementWalked) {
+  hilComP->UnitOptions[0] |= 1 << 3;
+  HilDictId a = array("A", {{1, 4}});
+  begin();
+  assign(whole(OP_L_VAL, a), imm(0));
+  finish();
+  std::string out = listing([&] { run(); });
+  EXPECT_EQ(out.find("Scalarizer entered \n1st-last stmt "), 0u) << out;
+  EXPECT_NE(out.find("Stmt walked "), std::string::npos);
+  EXPECT_NE(out.find("Scalarizer exited  \n"), std::string::npos);
+  EXPECT_NE(out.find("subroutine s"), std::string::npos);
+}
+
+}  // namespace

@@ -210,6 +210,22 @@ class ScUnit : public ::testing::Test {
     return t;
   }
   HilTextId real_of(HilTextId x) { return hilConvertTo(x, DT_SHORT_FLOAT); }
+  // What `f` writes to the listing.
+  template <class F>
+  std::string listing(F f) {
+    FILE* out = tmpfile();
+    listing_set_stream(out);
+    f();
+    listing_flush();
+    listing_set_stream(nullptr);
+    std::string text;
+    rewind(out);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    fclose(out);
+    return text;
+  }
   int run() { return ScDriver(HilStmtId(hilComP->FirstStmt), HilStmtId(), 1, 1); }
 
   std::string print() {
