@@ -138,6 +138,43 @@ void internal_unit_record(uint32_t rec) {
 }
 }  // namespace
 
+namespace {
+// A set of the variable's children, the extra member and the variable.
+uint32_t member_alias_set(uint32_t v, uint32_t extra) {
+  std::vector<uint32_t> m;
+  for (uint32_t c = AVar(v)->h.DictType == DT_FORTRAN_CHARACTER ? 0 : AVar(v)->CharLength; c; c = AVar(c)->Next)
+    m.push_back(c);
+  if (extra) m.push_back(extra);
+  m.push_back(v);
+  uint32_t set = hilCreateAlias(ALIAS_KIND_SET, (uint32_t)m.size()).raw();
+  uint32_t* mem = hilAliasMembers(hilAlias(set));
+  for (size_t i = 0; i < m.size(); ++i) mem[i] = m[i];
+  return set;
+}
+
+bool unit_optimized() { return hilComP && (hilComP->UnitParams[4] & 3); }
+}  // namespace
+
+void MakeAggregateMemberAliasSets(uint32_t agg) {
+  HilVariable* a = AVar(agg);
+  if (!a || a->AliasSet || a->h.DictType == DT_FORTRAN_CHARACTER) return;
+  std::vector<uint32_t> kids;
+  for (uint32_t c = a->CharLength; c; c = AVar(c)->Next) kids.push_back(c);
+  if (kids.empty()) return;
+  for (uint32_t c : kids) {
+    uint32_t set = member_alias_set(c, agg);
+    AVar(c)->AliasSet = set;
+  }
+  AVar(agg)->AliasSet = AVar(kids[0])->AliasSet;
+  for (uint32_t c : kids) {
+    if (AVar(c)->h.DictType == DT_FORTRAN_CHARACTER) continue;
+    for (uint32_t g = AVar(c)->CharLength; g; g = AVar(g)->Next) {
+      uint32_t set = member_alias_set(g, agg);
+      AVar(g)->AliasSet = set;
+    }
+  }
+}
+
 uint32_t SectionElementLength(uint32_t x) {
   if (AOpc(x) == OP_L_SUBSTRING || AOpc(x) == OP_R_SUBSTRING) {
     uint32_t s = AOp(x)[1], e = AOp(x)[2];
@@ -635,7 +672,9 @@ uint32_t AugmentCallArgs(uint32_t t) {
       }
     }
   }
-  // A pointer passed where its record is the dummy: the record goes.
+  // A pointer passed where its record is the dummy: the record goes.  In
+  // an optimized unit the records get the alias sets of their members.
+  bool opt = unit_optimized();
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t a = AOp(t)[4 + i];
     if ((AOpc(a) == OP_L_VAL || AOpc(a) == OP_L_INDIRECT) && AVar(AOp(a)[0])) {
@@ -643,6 +682,24 @@ uint32_t AugmentCallArgs(uint32_t t) {
       HilVariable* o = AVar(v->Owner);
       if (v->h.DictType == DT_POINTER && (v->Flags & HV_IsComponent) && o && v->Offset == o->Offset)
         AOp(a)[0] = v->Owner;
+      HilVariable* w = AVar(AOp(a)[0]);
+      const char* n = w ? hilName(w->Name) : nullptr;
+      if (opt && w && w->h.DictType == DT_DERIVED_TYPE && n && strstr(n, "p_rtd%"))
+        MakeAggregateMemberAliasSets(AOp(a)[0]);
+    }
+  }
+  if (opt) {
+    for (uint32_t i = 0; i < AOp(t)[3]; ++i) {
+      uint32_t a = AOp(t)[4 + i];
+      uint32_t op = AOpc(a);
+      if (op != OP_L_VAL && op != OP_R_VAL && op != OP_L_INDIRECT && op != OP_R_INDIRECT) continue;
+      HilVariable* w = AVar(AOp(a)[0]);
+      if (!w) continue;
+      HilVariable* o = AVar(w->Owner);
+      if (w->h.DictType == DT_POINTER && (w->Flags & HV_IsComponent) && o) MakeAggregateMemberAliasSets(w->Owner);
+      const char* n = hilName(w->Name);
+      if (w->h.DictType == DT_DERIVED_TYPE && n && (strstr(n, "RTD%") || strstr(n, "p_rtd%")))
+        MakeAggregateMemberAliasSets(AOp(a)[0]);
     }
   }
   // A function made a subroutine: its result's hidden argument follows

@@ -162,3 +162,29 @@ TEST_F(AugCall, CharacterResultPassesTheTargetsLength) {
   AugmentUnit();
   EXPECT_EQ(only_call(), "call g(&c,7)");
 }
+
+TEST_F(AugCall, PointerGoesAsItsRecordWithMemberAliasSetsWhenOptimized) {
+  hilComP->UnitParams[4] = 1;  // optimize
+  uint32_t t = var("t", DT_LONG_INTEGER, 0, 4, CLASS_SHADOW);
+  uint32_t p = var("p", DT_POINTER, 0, 4, CLASS_STATIC);
+  AVar(p)->ShadowVar = t;
+  uint32_t pd = var("q", DT_POINTER, 0, 4, CLASS_DUMMY_ARG);
+  uint32_t s = callee("s", {pd}, true);
+  uint32_t x = var("x", DT_LONG_INTEGER, 0, 4, CLASS_STATIC);
+  // A reference of the pointee first groups the pointer with its descriptor.
+  build({MkAssignStmt(ref(x, OP_L_VAL), MkIndirect(OP_R_INDIRECT, t, ref(p), DT_LONG_INTEGER), DT_LONG_INTEGER),
+         call_stmt(s, {ref(p, OP_L_VAL)})});
+  AugmentUnit();
+  auto l = lines();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[2], "call s(&p_rtd%p,0)");
+  uint32_t rec = AVar(p)->Owner;
+  ASSERT_NE(AVar(rec)->AliasSet, 0u);
+  HilAlias* as = hilAlias(AVar(p)->AliasSet);
+  ASSERT_NE(as, nullptr);
+  EXPECT_EQ(as->ALIAS_KIND, ALIAS_KIND_SET);
+  // p has no children: the record, then p itself.
+  ASSERT_EQ(as->NbrOfMembers, 2);
+  EXPECT_EQ(hilAliasMembers(as)[0], rec);
+  EXPECT_EQ(hilAliasMembers(as)[1], p);
+}
