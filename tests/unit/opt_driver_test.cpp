@@ -1,5 +1,7 @@
 // The optimizer driver: the program-unit ranges and the order of its HIL
 // dumps by optimization level.
+#include <unistd.h>
+
 #include <regex>
 
 #include "opt_fixture.h"
@@ -92,6 +94,32 @@ TEST_F(OptDriver, EachUnitLogsItsWarningsOnce) {
   hilComP = second;
   hilRelease(second);
   hilComP = first;
+}
+
+}  // namespace
+
+namespace {
+
+// A compile step that only collects (interprocedural level -1) writes the
+// IPA file and optimizes nothing.
+TEST_F(OptDriver, CollectOnlyStepOptimizesNothing) {
+  build();
+  hilComP->UnitOptions[1] = 0x10;  // dump t
+  set_word(1696, 2);
+  char name[] = "/tmp/opt_driver_XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASTI_PARAMS params{};
+  params.il = -1;
+  params.ipa_file_name = name;
+  HILCOM* units[1] = {hilComP};
+  std::string out = listing([&] { rc_ = astidrvr(1, &params, units, 1, 1); });
+  hilComP = unit_;
+  EXPECT_EQ(rc_, 0);
+  EXPECT_EQ(out.find("Transformer"), std::string::npos);
+  EXPECT_EQ(access(name, F_OK), 0);
+  unlink(name);
 }
 
 }  // namespace
