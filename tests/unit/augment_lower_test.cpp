@@ -380,3 +380,60 @@ TEST_F(AugLower, SumIntoATemporaryCallsTheSizeRoutineFirst) {
   EXPECT_FALSE(pd->Flags & HP_IS_FUNCTION);
   EXPECT_EQ(pd->FunctionCode, IF_F_SUM);
 }
+
+TEST_F(AugLower, PaddedAllocatableKeepsItsPaddingMark) {
+  uint32_t n = var("n", DT_LONG_INTEGER, 0, 4, CLASS_DUMMY_ARG);
+  uint32_t a, p;
+  deferred_array("k", DT_LONG_INTEGER, 1, true, &a, &p);
+  AVar(a)->Flags |= HV_IsPadded;
+  uint32_t obj = subscript(OP_R_SUBSCRIPT, a, ref(p), {section(IntImm(1), ref(n))}, 1);
+  uint32_t obj2 = subscript(OP_R_SUBSCRIPT, a, ref(p), {section(IntImm(1), ref(n))}, 1);
+  build({eval(SRC_KIND_F_ALLOCATE, Mk2(OP_ALLOCATE, DT_LONG_INTEGER, obj, 0)),
+         eval(SRC_KIND_F_DEALLOCATE, Mk2(OP_DEALLOCATE, DT_LONG_INTEGER, obj2, 0))});
+  AugmentUnit();
+  auto b = body();
+  EXPECT_NE(std::find(b.begin(), b.end(), "  &RTD%k.Length = 8"), b.end());
+  EXPECT_NE(std::find(b.begin(), b.end(), "  &RTD%k.Flags = x04"), b.end());
+  EXPECT_EQ(init_of(RtdField(AVar(a)->RTD, 3)), 4);
+}
+
+TEST_F(AugLower, AutomaticCharacterScalarLivesOnTheStack) {
+  uint32_t n = var("n", DT_LONG_INTEGER, 0, 4, CLASS_DUMMY_ARG);
+  uint32_t c = var("c", DT_FORTRAN_CHARACTER, 0, 0, CLASS_STACKED);
+  AVar(c)->CharLength = ref(n);
+  uint32_t g = hilCreateText(0, OP_GET_STACK_STORAGE).raw();
+  AOp(g)[0] = c;
+  hilText(g)->TxResultType = DT_LONG_INTEGER;
+  uint32_t d = var("d", DT_FORTRAN_CHARACTER, 0, 4, CLASS_STATIC);
+  uint32_t use = MkAssignStmt(ref(d, OP_L_VAL), ref(c, OP_R_VAL), DT_FORTRAN_CHARACTER);
+  hilText(AOp(reinterpret_cast<HilEvalStmt*>(hilStmt(use))->EvalExpr)[0])->TxResultType = DT_FORTRAN_CHARACTER;
+  build({use});
+  reinterpret_cast<HilEnterStmt*>(hilStmt(enter_))->InitStmtList = eval(SRC_KIND_F_CALL, g);
+  hilComP->UnitOptions[1] |= 0x20;  // the check after the walk
+  testing::internal::CaptureStdout();
+  AugmentUnit();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(TxName(AOp(g)[0]), "RO_c");
+  EXPECT_EQ(TxStr(AOp(g)[1]), "n");
+  EXPECT_EQ(body(), (std::vector<std::string>{"&d = *[RO_c]c"}));
+}
+
+TEST_F(AugLower, DescriptorLocationOfAVariableWithoutDescriptorIsReported) {
+  uint32_t x = var("x", DT_LONG_INTEGER, 0, 4, CLASS_STATIC);
+  uint32_t r = var("r", DT_POINTER, 0, 4, CLASS_STATIC);
+  build({MkAssignStmt(ref(r, OP_L_VAL), intrinsic(IF_F_RTDLOC, {ref(x, OP_L_VAL)}, DT_POINTER), DT_POINTER)});
+  EXPECT_EQ(AugmentUnit(), 12);
+  EXPECT_EQ(body(), (std::vector<std::string>{"&r = &1"}));
+}
+
+TEST_F(AugLower, MergeOfCharactersBecomesAnIf) {
+  uint32_t ch = var("ch", DT_FORTRAN_CHARACTER, 0, 3, CLASS_STATIC);
+  uint32_t a = var("a", DT_FORTRAN_CHARACTER, 0, 3, CLASS_STATIC);
+  uint32_t b = var("b", DT_FORTRAN_CHARACTER, 0, 3, CLASS_STATIC);
+  uint32_t m = var("m", DT_LONG_LOGICAL, 0, 4, CLASS_STATIC);
+  uint32_t merge = intrinsic(IF_F_MERGE, {ref(a), ref(b), ref(m)}, DT_FORTRAN_CHARACTER);
+  build({MkAssignStmt(ref(ch, OP_L_VAL), merge, DT_FORTRAN_CHARACTER)});
+  AugmentUnit();
+  EXPECT_EQ(body(), (std::vector<std::string>{"if m", "  &ch = a", "  leave 0", "else", "  &ch = b", "  leave 0",
+                                              "endif"}));
+}
