@@ -76,6 +76,7 @@ bool whole_array_copy(HilTextId L, HilTextId R) {
 }
 
 void delete_current_if(HilTextId asg) {
+  if (sc_abandon) return;
   HilStmt* s = hilStmt(sc.CurStmt.raw());
   if (!s || s->STMT_KIND != STMT_KIND_EVAL) return;
   if (reinterpret_cast<HilEvalStmt*>(s)->EvalExpr != asg.raw()) return;
@@ -86,6 +87,7 @@ void delete_current_if(HilTextId asg) {
 }  // namespace
 
 void ScAddToBody(HilStmtId loop, HilStmtId s) {
+  if (!loop) return;
   HilStmtId ex = loop_body_exit(loop);
   auto* lp = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
   HilStmtId prev(ex ? hilStmt(ex.raw())->StPrev : 0);
@@ -99,8 +101,13 @@ void ScAddToBody(HilStmtId loop, HilStmtId s) {
 void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank, HilStmtId* outer, HilStmtId* inner,
                     int place) {
   *outer = *inner = HilStmtId();
+  for (int32_t i = 0; i < rank; ++i)
+    if (!extents[i]) {
+      ScNotHandled("an array expression whose extents are not known");
+      ScAbandon();
+      return;
+    }
   for (int32_t i = 0; i < rank; ++i) {
-    if (!extents[i]) break;
     HilStmtId l = make_loop(extents[i], HilTextId(idx[i]));
     if (!*outer) {
       *outer = l;
@@ -228,6 +235,10 @@ void scasn(HilTextId asg) {
     HilTextId x = ScExpr(R, sc.LoopIndexVars);
     HilStmtId outer{}, inner{};
     ScMakeLoopNest(ext.data(), sc.LoopIndexVars, secLevels, &outer, &inner, 1);
+    if (!outer) {
+      PhaseTimerStop("Scalarizer.scasn");
+      return;
+    }
     HilStmtId at = outer;
     for (int32_t i = 1; i < k; ++i) at = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(at.raw()))->BodyStmts);
     HilStmtId inner2{};

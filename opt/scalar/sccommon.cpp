@@ -101,5 +101,8 @@ int32_t sc_not_handled = 0;
 
 void ScNotHandled(const char* what) {
   ++sc_not_handled;
+  // The statement stays as it is, which later passes cannot compile
+  // correctly: the unit fails rather than getting wrong code.
+  sc.Status = 12;
   internal_check_report("scdriver", __LINE__, "Scalarizer: %s is not scalarized in this compiler\n", what);
 }
