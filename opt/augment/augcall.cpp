@@ -463,6 +463,25 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
       if (!length) return p;
     } else if (ptr_dummy || (rank == 0 && desc_call)) {
       if (type == DT_FORTRAN_CHARACTER && rank == 0 && !ptr_dummy) length = SectionElementLength(x);
+      if (ptr_dummy && is_subscript(x)) {
+        // A section for a POINTER dummy: the address of its first element
+        // goes through the pointer's address variable.
+        uint32_t base = AOp(x)[1];
+        if (!base) {
+          AUG_ERROR("amsect  error03  \n");
+        } else {
+          uint32_t ptr = AOp(base)[0];
+          uint32_t ro = GetRoVar(ptr);
+          uint32_t first = copy(x);
+          scalarize(first);
+          hilText(first)->OpCode = OP_L_SUBSCRIPT;
+          AugInsertShort(MkAssignStmt(MkRef(OP_L_VAL, ro, DT_LONG_INTEGER), first, DT_LONG_INTEGER));
+          uint32_t r = MkRef(OP_L_VAL, ro, DT_LONG_INTEGER);
+          AOp(p)[pos] = r;
+          link_operand(p, pos, r);
+          x = r;
+        }
+      }
     } else {
       uint32_t op = AOpc(x);
       uint32_t ref = x;

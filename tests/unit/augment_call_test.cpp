@@ -188,3 +188,21 @@ TEST_F(AugCall, PointerGoesAsItsRecordWithMemberAliasSetsWhenOptimized) {
   EXPECT_EQ(hilAliasMembers(as)[0], rec);
   EXPECT_EQ(hilAliasMembers(as)[1], p);
 }
+
+TEST_F(AugCall, SectionOfAPointerForAPointerDummyGoesThroughItsAddressVariable) {
+  uint32_t s = var("pa", DT_SHORT_FLOAT, 1, 0, CLASS_SHADOW);
+  HilDescId dd = hilCreateArrayDesc(0, 1);
+  AVar(s)->Descriptor = dd.raw();
+  uint32_t p = var("p", DT_POINTER, 0, 4, CLASS_STATIC);
+  AVar(p)->ShadowVar = s;
+  uint32_t q = var("q", DT_POINTER, 0, 4, CLASS_DUMMY_ARG);
+  uint32_t sub = callee("s", {q}, true);
+  uint32_t sec = subscript(OP_L_SUBSCRIPT, s, {section(0, IntImm(2), IntImm(5), 0)}, 1);
+  AOp(sec)[1] = ref(p);
+  build({call_stmt(sub, {sec})});
+  AugmentUnit();
+  auto l = lines();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[1], "&RO_p = pa(2)");
+  EXPECT_EQ(l[2], "call s(&RO_p,0)");
+}
