@@ -191,6 +191,9 @@ int AugmentUnit() {
   sc.SecondStack = aug.ExprStack2;
   sc.CurStack = aug.ExprStack1;
   sc.AppendMode = 0;
+  // No Scalarizer walk is current: a statement it placed last is no place
+  // for this pass's statements.
+  sc.GenTail = HilStmtId();
   aug.StmtTable = hilCreateParallelTable(HIL_TABLE_ST, sizeof(AugStmtInfo));
   aug.TextTable = hilCreateParallelTable(HIL_TABLE_TX, sizeof(AugTextInfo));
   aug.DictTable = hilCreateParallelTable(HIL_TABLE_DI, sizeof(AugDictInfo));

@@ -437,3 +437,59 @@ TEST_F(AugLower, MergeOfCharactersBecomesAnIf) {
   EXPECT_EQ(body(), (std::vector<std::string>{"if m", "  &ch = a", "  leave 0", "else", "  &ch = b", "  leave 0",
                                               "endif"}));
 }
+
+TEST_F(AugLower, AssociatedWithAScalarTargetComparesAddresses) {
+  uint32_t s = var("s", DT_LONG_INTEGER, 0, 4, CLASS_SHADOW);
+  uint32_t p = var("p", DT_POINTER, 0, 4, CLASS_STATIC);
+  AVar(p)->ShadowVar = s;
+  uint32_t t = var("t", DT_LONG_INTEGER, 0, 4, CLASS_STATIC);
+  uint32_t l = var("l", DT_LONG_LOGICAL, 0, 4, CLASS_STATIC);
+  uint32_t q = intrinsic(IF_F_ASSOCIATED, {ref(p), ref(t, OP_L_VAL)}, DT_LONG_LOGICAL);
+  build({MkAssignStmt(ref(l, OP_L_VAL), q, DT_LONG_LOGICAL)});
+  AugmentUnit();
+  EXPECT_EQ(body(), (std::vector<std::string>{"&l = (btest(RTD%s.Flags,6).and.(p==&t))"}));
+}
+
+TEST_F(AugLower, AssociatedWithASectionComparesDescriptors) {
+  uint32_t s = var("s", DT_SHORT_FLOAT, 1, 0, CLASS_SHADOW);
+  HilDescId dd = hilCreateArrayDesc(0, 1);
+  AVar(s)->Descriptor = dd.raw();
+  uint32_t p = var("p", DT_POINTER, 0, 4, CLASS_STATIC);
+  AVar(p)->ShadowVar = s;
+  uint32_t a = var("a", DT_SHORT_FLOAT, 1, 40, CLASS_STATIC);
+  array_desc(a, {{1, 10}}, 4);
+  uint32_t sec = section(IntImm(1), IntImm(10));
+  AOp(sec)[0] = IntImm(5);
+  AOp(sec)[3] = IntImm(2);
+  uint32_t l = var("l", DT_LONG_LOGICAL, 0, 4, CLASS_STATIC);
+  uint32_t q = intrinsic(IF_F_ASSOCIATED, {ref(p), subscript(OP_L_SUBSCRIPT, a, 0, {sec}, 1)}, DT_LONG_LOGICAL);
+  build({MkAssignStmt(ref(l, OP_L_VAL), q, DT_LONG_LOGICAL)});
+  AugmentUnit();
+  EXPECT_EQ(body(), (std::vector<std::string>{
+                        "&l = (call rtdcompare_(&RTD%s,&RTD%a1).and.(btest(RTD%s.Flags,6).and.(p==a(1))))"}));
+}
+
+TEST_F(AugLower, ScalarTransferAtTheRootOfAConditionIsItsSource) {
+  uint32_t x = var("x", DT_LONG_LOGICAL, 0, 4, CLASS_STATIC);
+  uint32_t m = var("m", DT_LONG_LOGICAL, 0, 4, CLASS_STATIC);
+  uint32_t tr = intrinsic(IF_F_TRANSFER, {ref(x, OP_L_VAL), ref(m, OP_L_VAL)}, DT_LONG_LOGICAL);
+  uint32_t lab = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
+  uint32_t f = hilCreateFlowStmt(SRC_KIND_F_IF_LOGICAL, HilTextId(tr), 1).raw();
+  hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(f)))[0].TargetStmt = lab;
+  build({f, lab});
+  AugmentUnit();
+  EXPECT_EQ(TxStr(reinterpret_cast<HilFlowStmt*>(hilStmt(f))->FlowExpr), "x");
+}
+
+TEST_F(AugLower, GetenvPassesItsLengths) {
+  uint32_t name = var("nm", DT_FORTRAN_CHARACTER, 0, 4, CLASS_STATIC);
+  AVar(name)->CharLength = IntImm(4);
+  uint32_t val = var("val", DT_FORTRAN_CHARACTER, 0, 9, CLASS_STATIC);
+  AVar(val)->CharLength = IntImm(9);
+  uint32_t g = intrinsic(IF_F_GETENV, {ref(name, OP_L_VAL), ref(val, OP_L_VAL)}, DT_NULL);
+  hilText(AOp(g)[4])->TxResultType = DT_FORTRAN_CHARACTER;
+  hilText(AOp(g)[5])->TxResultType = DT_FORTRAN_CHARACTER;
+  build({eval(SRC_KIND_F_CALL, g)});
+  AugmentUnit();
+  EXPECT_EQ(body(), (std::vector<std::string>{"intrinsic(&nm,&val,4,9)"}));
+}
