@@ -3,6 +3,8 @@
 // assignments, reductions, inquiries and other array constructs to the
 // routines that lower them.  Constructs this compiler does not scalarize
 // are reported as internal errors and left unchanged.
+#include <vector>
+
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
 #include "opt/scsize.h"
@@ -16,6 +18,11 @@ int sc_abandon = 0;
 void ScAbandon() { sc_abandon = 1; }
 
 namespace {
+
+bool ScIsTempNeededForArgSimple(HilTextId ref) {
+  int copy_back = 0;
+  return ScIsTempNeededForArg(ref, HilTextId(), &copy_back) != 0;
+}
 
 void push_flags(HilTextId c, HilTextId P) {
   SC_TEXT_SIDE* e = ScTextSide(c);
@@ -258,11 +265,6 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       }
       return t;
     case OP_CALL: {
-      if (ScRank(t) > 0) {
-        ScNotHandled("an array-valued function reference");
-        ScAbandon();
-        return t;
-      }
       uint32_t nn = hilTxNumOpnds(t);
       for (uint32_t i = 4; i < nn; ++i) {
         HilTextId a(ScO(t)[i]);
@@ -270,6 +272,33 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           int copy_back = 0;
           if (ScIsTempNeededForArg(a, t, &copy_back)) arg_temp(t, i);
         }
+      }
+      if (ScRank(t) > 0) {
+        // The whole right side of an assignment that the call does not
+        // read: its result goes straight into the left side (Code
+        // Augmentation passes the left side as the result).
+        bool direct = ScOp(P) == OP_ASSIGN && slot == 1 && ScTextSide(P) && !ScTextSide(P)->Parent;
+        HilTextId L = direct ? HilTextId(ScO(P)[0]) : HilTextId();
+        if (direct) {
+          uint32_t lop = ScOp(L);
+          direct = lop == OP_L_VAL || (ScIsSubscript(L) && !ScIsTempNeededForArgSimple(L));
+        }
+        if (direct) {
+          std::vector<HilTextId> work{t};
+          while (!work.empty() && direct) {
+            HilTextId x = work.back();
+            work.pop_back();
+            if (!x) continue;
+            uint32_t xo = ScOp(x);
+            if ((xo == OP_L_VAL || xo == OP_R_VAL || ScIsSubscript(x)) && ScO(x)[0] == ScO(L)[0] && x != t) direct = false;
+            uint32_t m = hilTxNumOpnds(x);
+            for (uint32_t j = 0; j < m; ++j)
+              if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+          }
+        }
+        if (!direct) ScNotHandled("an array-valued function reference inside an expression");
+        ScAbandon();
+        return t;
       }
       return t;
     }

@@ -321,3 +321,40 @@ TEST_F(ScDriverTest, TheTraceNamesTheRangeAndEveryStatementWalked) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScFunc : public ScUnit {
+ public:
+  HilTextId fcall(HilTextId arg) {
+    HilDictId f = hilCreateVarNamed(DT_SHORT_FLOAT, 0, 0, CLASS_EXT_REF, "f", 0);
+    HilDescId d = hilCreateProcDesc(1);
+    reinterpret_cast<HilProcDesc*>(hilDesc(d.raw()))->Flags = HP_IS_FUNCTION | HP_HAS_PROTOTYPE;
+    hilVar(f.raw())->Descriptor = d.raw();
+    HilTextId c = hilCreateText(1, OP_CALL);
+    hilTxOpnds(hilText(c.raw()))[0] = f.raw();
+    hilTxOpnds(hilText(c.raw()))[4] = arg.raw();
+    hilText(c.raw())->TxResultType = DT_SHORT_FLOAT;
+    hilText(c.raw())->TxResultRank = 1;
+    return c;
+  }
+};
+
+TEST_F(ScFunc, AnArrayResultAssignedToAnArrayItDoesNotReadIsLeftForCodeAugmentation) {
+  HilDictId a = array("A", {{1, 5}}), b = array("B", {{1, 5}});
+  begin();
+  assign(whole(OP_L_VAL, a), fcall(whole(OP_R_VAL, b)));
+  finish();
+  EXPECT_EQ(run(), 0);
+  EXPECT_NE(body().find("a(1:5:1) = f("), std::string::npos) << body();
+}
+
+TEST_F(ScFunc, AnArrayResultThatNeedsATemporaryFailsTheUnit) {
+  HilDictId a = array("A", {{1, 5}});
+  begin();
+  assign(whole(OP_L_VAL, a), fcall(whole(OP_R_VAL, a)));
+  finish();
+  EXPECT_EQ(run(), 12);
+}
+
+}  // namespace
