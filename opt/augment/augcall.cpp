@@ -63,6 +63,10 @@ bool is_pointer_ref(uint32_t a) {
 
 bool is_subscript(uint32_t a) { return AOpc(a) == OP_L_SUBSCRIPT || AOpc(a) == OP_R_SUBSCRIPT; }
 
+void mark_descriptor_call(uint32_t t) {
+  if (ScTextSideEntry* e = ScTextSide(HilTextId(t))) e->Constructor |= 1;
+}
+
 void scalarize(uint32_t a) {
   if (!a) return;
   if (is_subscript(a)) {
@@ -252,6 +256,9 @@ uint32_t CloneCallWithDescriptors(uint32_t t) {
   hilText(nc)->TxResultRank = hilText(t)->TxResultRank;
   AugText(nc)->Flags |= AUG_IS_DESC_CALL;
   AugText(nc)->OrigArgCount = n;
+  // The descriptor-call mark stays with the call, so that its later array
+  // arguments get their descriptors too.
+  if (ScIsDescriptorCall(HilTextId(t))) mark_descriptor_call(nc);
   // The routine's own descriptor takes the hidden slots, once.
   uint32_t fn = AOp(t)[0];
   HilVariable* fv = AVar(fn);
@@ -503,8 +510,15 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     }
   }
   if (is_subscript(x) && hilText(x)->TxResultRank > 0) scalarize(x);
+  bool random_arg = false;
+  if (!aug.RtdFixedForm) {
+    uint32_t code = code_of(p);
+    random_arg = (code == IF_F_RANDOM_NUMBER && j == 0) ||
+                 ((code == IF_F_RANDOM_SEED || code == IF_F_DATE_AND_TIME) && rank > 0);
+  }
   uint32_t n = AddDescriptorArg(x, p);
   if (!n) return p;
+  if (random_arg) mark_descriptor_call(n);
   uint32_t half = AOp(n)[3] / 2;
   if (AOp(n)[4 + j] != x) {
     AOp(n)[4 + j] = x;

@@ -219,7 +219,9 @@ int AugmentUnit() {
     int n = 0;
     m[n++] = aug.EqFcnVar;
     for (uint32_t c = AVar(aug.EqFcnVar)->CharLength; c && n < aug.EqFcnMembers; c = AVar(c)->Next) m[n++] = c;
-    if (HilVariable* o = AVar(aug.EqFcnResultOwner)) {
+    // The results' storage owner (their EQUIVALENCE group) is replaced by
+    // "EQ_Fcn"; a procedure that owns its result directly stays as it is.
+    if (HilVariable* o = AVar(aug.EqFcnResultOwner); o && o->h.DictType == DT_EQUIVALENCE) {
       o->h.DictType = DT_NULL;
       o->CLASS = CLASS_TAG;
     }

@@ -206,3 +206,22 @@ TEST_F(AugCall, SectionOfAPointerForAPointerDummyGoesThroughItsAddressVariable) 
   EXPECT_EQ(l[1], "&RO_p = pa(2)");
   EXPECT_EQ(l[2], "call s(&RO_p,0)");
 }
+
+TEST_F(AugCall, EveryArrayOfADescriptorCallGetsItsDescriptor) {
+  ScTextSideTable = hilCreateParallelTable(HIL_TABLE_TX, sizeof(ScTextSideEntry));
+  uint32_t a = var("a", DT_SHORT_FLOAT, 1, 40, CLASS_STATIC);
+  array_desc(a, {{1, 10}}, 4);
+  uint32_t b = var("b", DT_SHORT_FLOAT, 1, 40, CLASS_STATIC);
+  array_desc(b, {{1, 10}}, 4);
+  uint32_t r = callee("_qvrt", {}, false);
+  uint32_t x = ref(a, OP_L_VAL), y = ref(b, OP_L_VAL);
+  hilText(x)->TxResultRank = hilText(y)->TxResultRank = 1;
+  uint32_t args[2] = {x, y};
+  uint32_t call = MkCall(r, DT_NULL, 2, args);
+  ScTextSide(HilTextId(call))->Constructor |= 1;
+  build({eval(SRC_KIND_F_CALL, call)});
+  AugmentUnit();
+  EXPECT_EQ(only_call(), "call _qvrt(&a,&b,&RTD%a,&RTD%b)");
+  hilDestroyParallelTable(HIL_TABLE_TX, ScTextSideTable);
+  ScTextSideTable = nullptr;
+}

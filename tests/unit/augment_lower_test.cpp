@@ -493,3 +493,39 @@ TEST_F(AugLower, GetenvPassesItsLengths) {
   AugmentUnit();
   EXPECT_EQ(body(), (std::vector<std::string>{"intrinsic(&nm,&val,4,9)"}));
 }
+
+TEST_F(AugProc, PointerResultsOfTwoEntryPointsShareStorage) {
+  uint32_t eq = var("eqv", DT_EQUIVALENCE, 0, 8, CLASS_STATIC);
+  auto pointer_result = [&](const char* name, const char* pointee) {
+    uint32_t s = var(pointee, DT_LONG_INTEGER, 0, 4, CLASS_SHADOW);
+    uint32_t r = var(name, DT_POINTER, 0, 4, CLASS_STATIC);
+    AVar(r)->ShadowVar = s;
+    hilSetOwner(HilDictId(r), HilDictId(eq), HilDictId());
+    return r;
+  };
+  uint32_t r1 = pointer_result("f", "f_t");
+  AVar(proc_)->ShadowVar = r1;
+  args({}, HP_IS_FUNCTION | HP_IS_NOT_RECURSIVE);
+  uint32_t g = hilCreateProcVar(hilCreateName("g")).raw();
+  HilDescId gd = hilCreateProcDesc(0);
+  reinterpret_cast<HilProcDesc*>(hilDesc(gd.raw()))->Flags = HP_IS_FUNCTION | HP_IS_ENTRY | HP_IS_NOT_RECURSIVE;
+  AVar(g)->Descriptor = gd.raw();
+  AVar(g)->ShadowVar = pointer_result("g", "g_t");
+  uint32_t ge = hilCreateEnterStmt(SRC_KIND_F_ENTRY, HilDictId(g)).raw();
+  build({cont(), ge, cont()}, SRC_KIND_F_FUNCTION);
+  reinterpret_cast<HilEnterStmt*>(hilStmt(enter_))->NextEntry = ge;
+  AugmentUnit();
+  uint32_t eqf = hilFindVar("EQ_Fcn").raw();
+  ASSERT_NE(eqf, 0u);
+  HilAlias* cls = hilAlias(AVar(eqf)->AliasSet);
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->ALIAS_KIND, ALIAS_KIND_CLASS);
+  ASSERT_EQ(cls->NbrOfMembers, 1);
+  HilAlias* set = hilAlias(hilAliasMembers(cls)[0]);
+  ASSERT_EQ(set->NbrOfMembers, 3);
+  EXPECT_EQ(TxName(hilAliasMembers(set)[0]), "EQ_Fcn");
+  EXPECT_EQ(TxName(hilAliasMembers(set)[1]), "p_rtd%f");
+  EXPECT_EQ(TxName(hilAliasMembers(set)[2]), "p_rtd%g");
+  EXPECT_EQ(AVar(eq)->CLASS, CLASS_TAG);
+  EXPECT_EQ(AVar(eq)->h.DictType, DT_NULL);
+}
