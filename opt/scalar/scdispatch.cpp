@@ -121,7 +121,7 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       break;
     case IF_F_TRANSPOSE:
       break;
-    case IF_F_TRIM: case IF_F_MVBITS:
+    case IF_F_MVBITS:
       if (ScRank(HilTextId(ScO(t)[4])) > 0) {
         ScNotHandled("an elemental subroutine call on arrays");
         ScAbandon();

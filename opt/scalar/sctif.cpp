@@ -129,6 +129,37 @@ HilTextId dot_product(HilTextId call) {
   return r;
 }
 
+// TRIM(x) of a reference as the substring x(1:LEN_TRIM(x)), of a substring
+// x(i:j) as x(i:(i - 1) + LEN_TRIM(x(i:j))); other arguments unchanged.
+HilTextId trim_call(HilTextId call) {
+  if (hilTxNumOpnds(call) < 5) return call;
+  HilTextId x(ScO(call)[4]);
+  if (ScOp(x) == OP_L_TEMP) x = HilTextId(ScO(x)[0]);
+  uint32_t op = ScOp(x);
+  bool ref = op == OP_L_VAL || op == OP_R_VAL || op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT ||
+             op == OP_L_INDIRECT || op == OP_R_INDIRECT;
+  bool substr = op == OP_L_SUBSTRING || op == OP_R_SUBSTRING;
+  if ((!ref && !substr) || ScRank(x) > 0) return call;
+  HilTextId lt_arg[1] = {ScCopy(x)};
+  HilTextId lt = ScIntrinsicCall(IF_F_LEN_TRIM, DT_LONG_INTEGER, lt_arg, 1);
+  HilTextId r = hilCreateText(0, OP_R_SUBSTRING);
+  ScT(r)->TxResultType = DT_FORTRAN_CHARACTER;
+  if (ref) {
+    ScO(r)[0] = x.raw();
+    ScO(r)[1] = ScNewImmediate(1, DT_LONG_INTEGER).raw();
+    ScO(r)[2] = lt.raw();
+  } else {
+    HilTextId i(ScO(x)[1]);
+    ScO(r)[0] = ScO(x)[0];
+    ScO(r)[1] = ScCopy(i).raw();
+    ScO(r)[2] = hilCreateBinary(OP_ADD, DT_LONG_INTEGER,
+                                hilCreateBinary(OP_SUB, DT_LONG_INTEGER, ScCopy(i), hilCreateIntImm(1)), lt)
+                    .raw();
+  }
+  ScRefreshLinks(r);
+  return r;
+}
+
 // Post-order over one tree; returns the replacement of t.
 HilTextId pre_walk(HilTextId t, HilTextId parent, uint32_t slot) {
   if (!t) return t;
@@ -166,6 +197,7 @@ HilTextId pre_walk(HilTextId t, HilTextId parent, uint32_t slot) {
     uint32_t id = ScGetIntrinsicId(t);
     if (ScIsTransformational(t) || id == IF_F_LEN) sc.StmtHasArrayWork = 1;
     if (id == IF_F_DOT_PRODUCT) return dot_product(t);
+    if (id == IF_F_TRIM) return trim_call(t);
     if (id == IF_F_UBOUND && ScCountedStart(t) + 1 < hilTxNumOpnds(t)) {
       HilTextId arg(ScO(t)[4]), dim(ScO(t)[5]);
       uint32_t aop = ScOp(arg);

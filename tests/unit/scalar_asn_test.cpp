@@ -358,3 +358,27 @@ TEST_F(ScFunc, AnArrayResultThatNeedsATemporaryFailsTheUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScTrimTest = ScUnit;
+
+TEST_F(ScTrimTest, TrimOfAVariableAndOfASubstringBecomeSubstrings) {
+  HilDictId s = hilCreateVarNamed(DT_FORTRAN_CHARACTER, 0, 10, CLASS_AUTO, "STR", 0);
+  hilVar(s.raw())->CharLength = imm(10).raw();
+  HilDictId t = hilCreateVarNamed(DT_FORTRAN_CHARACTER, 0, 10, CLASS_AUTO, "OUT", 0);
+  hilVar(t.raw())->CharLength = imm(10).raw();
+  begin();
+  assign(lv(t), intrinsic(IF_F_TRIM, DT_FORTRAN_CHARACTER, {rv(s)}));
+  HilTextId part = hilCreateText(0, OP_R_SUBSTRING);
+  hilTxOpnds(hilText(part.raw()))[0] = rv(s).raw();
+  hilTxOpnds(hilText(part.raw()))[1] = imm(3).raw();
+  hilTxOpnds(hilText(part.raw()))[2] = imm(8).raw();
+  hilText(part.raw())->TxResultType = DT_FORTRAN_CHARACTER;
+  assign(lv(t), intrinsic(IF_F_TRIM, DT_FORTRAN_CHARACTER, {part}));
+  finish();
+  run();
+  EXPECT_EQ(body(), "out = str(1:len_trim(str))\nout = str(3:2 + len_trim(str(3:8)))\nend\n");
+}
+
+}  // namespace
