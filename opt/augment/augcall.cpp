@@ -2,6 +2,7 @@
 // temporaries removed, descriptor and length arguments in the second half
 // of a call's argument list, and the data items of the I/O library calls
 // with their sizes, lengths and descriptors.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -403,8 +404,12 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   }
   if (AOpc(p) != OP_CALL && AOpc(p) != OP_INTRINSIC) {
     HilStmt* cs = hilStmt(aug.CurStmt);
-    if (cs && cs->STMT_KIND == STMT_KIND_IO)
+    if (cs && cs->STMT_KIND == STMT_KIND_IO) {
       AUG_ERROR("Amsect.c  input not expected: array/array sections in I/O\n");
+    } else {
+      printf("Parent = %d, TxI = %d \n", (int)p, (int)x);
+      AUG_ERROR("Invalid sections input or wrong result type to Amsect\n");
+    }
     return p;
   }
   uint32_t type = hilText(x)->TxResultType;
