@@ -456,6 +456,14 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     if (pd && (pd->Flags & HP_HAS_PROTOTYPE) && (uint32_t)idx < pd->NumArgs) dummy = hilArgList(pd)[idx].Argument;
     HilVariable* dv = AVar(dummy);
     HilDesc* dd = dv ? hilDesc(dv->Descriptor) : nullptr;
+    // BYTE and CHARACTER actuals take their dummy's type.
+    if (dv && dv->h.DictType == DT_FORTRAN_CHARACTER && type == DT_FORTRAN_BYTE) {
+      hilText(x)->TxResultType = DT_FORTRAN_CHARACTER;
+      type = DT_FORTRAN_CHARACTER;
+    } else if (dv && dv->h.DictType == DT_FORTRAN_BYTE && type == DT_FORTRAN_CHARACTER && rank == 0) {
+      hilText(x)->TxResultType = DT_FORTRAN_BYTE;
+      return 0;
+    }
     bool ptr_dummy = (dd && dd->DESC_KIND == DESC_KIND_POINTER) || (dv && dv->h.DictType == DT_POINTER);
     uint32_t code = code_of(p);
     bool random = (code == IF_F_RANDOM_NUMBER && j == 0) ||
@@ -525,6 +533,13 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   if (!n) return p;
   if (random_arg) mark_descriptor_call(n);
   uint32_t half = AOp(n)[3] / 2;
+  // An intrinsic's temporary of a variable's value passes the variable.
+  if (AOpc(n) == OP_INTRINSIC && AOpc(x) == OP_L_TEMP && AOpc(AOp(x)[0]) == OP_R_VAL) {
+    if (!parent_of(x)) AUG_ERROR("Error003 in amsect\n");
+    uint32_t v = MkRef(OP_L_VAL, AOp(AOp(x)[0])[0], hilText(AOp(x)[0])->TxResultType);
+    hilText(v)->TxResultRank = hilText(AOp(x)[0])->TxResultRank;
+    x = v;
+  }
   if (AOp(n)[4 + j] != x) {
     AOp(n)[4 + j] = x;
     link_operand(n, 4 + j, x);
