@@ -363,6 +363,7 @@ uint32_t result_operand(uint32_t x, uint32_t assign) {
   if (AOpc(call) == OP_R_VAL && hilText(call)->TxResultRank > 0) return assign;
   if (AOpc(call) != OP_CALL && AOpc(call) != OP_INTRINSIC) return assign;
   if (is_desc_call(call)) return call;
+  if (AOpc(call) == OP_INTRINSIC && code_of(call) == IF_F_SPREAD) aug.SkipSectionInit = 1;
   uint32_t type = hilText(x)->TxResultType;
   int32_t rank = hilText(x)->TxResultRank;
   uint32_t hidden = 0;
@@ -379,6 +380,7 @@ uint32_t result_operand(uint32_t x, uint32_t assign) {
     // A CHARACTER result passes the length of its target next to it.
     hidden = SectionElementLength(x);
   }
+  aug.SkipSectionInit = 0;
   if (is_subscript(x) && rank > 0) scalarize(x);
   return clone_result_call(assign, call, x, hidden);
 }

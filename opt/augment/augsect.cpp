@@ -74,6 +74,10 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
   aug.SectionLengthSet = 0;
   if (!d) return 0;
   if (AVar(RtdBase(d))->h.DictSize == 12) return d;
+  if (aug.SkipSectionInit) {
+    aug.SkipSectionInit = 0;
+    return d;
+  }
   uint32_t saved_rtd = aug.CurRtd;
   aug.CurRtd = d;
   int lk = 0;

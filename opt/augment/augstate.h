@@ -99,7 +99,8 @@ struct AUG_STATE {
   uint32_t RtdLengthExpr;
   uint32_t SectionLength;  // a section's substring length (a text item), for mode 1
   int32_t SectionLengthSet;
-  uint32_t SectionStride;  // the current section stride (a text item; 0 is 1)
+  uint32_t SectionStride;
+  int32_t SkipSectionInit;  // a SPREAD result's section is filled by its caller  // the current section stride (a text item; 0 is 1)
   uint32_t* AutoRtdList;
   int32_t AutoRtdCount, AutoRtdCap;
   // Routine cache.
