@@ -202,13 +202,28 @@ namespace {
 
 using ScWhereTest = ScUnit;
 
-TEST_F(ScWhereTest, TheMaskGoesIntoAByteLogicalTemporaryAndElsewhereUsesItsNegation) {
+TEST_F(ScWhereTest, AnElementwiseWhereAndElsewhereIsOneNestWithOneIf) {
   HilDictId a = array("A", {{1, 8}});
   begin();
   HilTextId mask = bin(OP_GT, whole(OP_R_VAL, a), imm(0));
   hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
   where(mask, {asg_stmt(whole(OP_L_VAL, a), bin(OP_DIV, imm(1), whole(OP_R_VAL, a)))},
         {asg_stmt(whole(OP_L_VAL, a), imm(0))});
+  finish();
+  run();
+  std::string all = print(), out = body();
+  EXPECT_EQ(all.find("logical*1"), std::string::npos) << all;
+  EXPECT_EQ(out,
+            "do i_1=1,8,1\nif (a(i_1) .gt. 0) then\na(i_1) = 1 / a(i_1)\nelse\na(i_1) = 0\nend if\nend do\nend\n")
+      << out;
+}
+
+TEST_F(ScWhereTest, AMaskReadingOtherElementsOfTheLeftSideGoesIntoAByteLogicalTemporary) {
+  HilDictId a = array("A", {{1, 8}});
+  begin();
+  HilTextId mask = bin(OP_GT, sub(OP_R_SUBSCRIPT, a, {sec(8, 1, -1)}), imm(0));
+  hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+  where(mask, {asg_stmt(whole(OP_L_VAL, a), imm(1))}, {asg_stmt(whole(OP_L_VAL, a), imm(0))});
   finish();
   run();
   std::string all = print(), out = body();

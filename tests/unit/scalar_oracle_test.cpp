@@ -394,6 +394,24 @@ std::vector<OracleCase> cases() {
                                HilTextId(), HilTextId()},
                               2));
        }},
+      {"where_two_statements_fused", "where (c > 0.0)\n c = c * 2.0\n b = c + 1.0\nelsewhere\n b = -1.0\nend where",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.where(mask,
+                 {o.asg_stmt(o.whole(OP_L_VAL, o.c), o.bin(OP_MUL, o.whole(OP_R_VAL, o.c), o.real_of(o.imm(2)))),
+                  o.asg_stmt(o.whole(OP_L_VAL, o.b), o.bin(OP_ADD, o.whole(OP_R_VAL, o.c), o.real_of(o.imm(1))))},
+                 {o.asg_stmt(o.whole(OP_L_VAL, o.b), o.real_of(o.imm(-1)))});
+       }},
+      {"where_statements_conflict", "where (b > 0.0)\n b = c\n c = b(10:1:-1)\nend where",
+       [](ScOracle& o) {
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.b), o.imm(0));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.where(mask,
+                 {o.asg_stmt(o.whole(OP_L_VAL, o.b), o.whole(OP_R_VAL, o.c)),
+                  o.asg_stmt(o.whole(OP_L_VAL, o.c), o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(10, 1, -1)}))},
+                 {});
+       }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
          HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
