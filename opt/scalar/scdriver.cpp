@@ -307,6 +307,8 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
   sc.ArrayTempCounter = 0;
   sc.DerivedCommaDepth = 0;
   sc.SpreadFlag = 0;
+  // A later call without a first one sets the unit up all the same.
+  if (!sc.Active || !sc.TextSide) firstCall = 1;
   if (firstCall) {
     sc = SC_STATE{};
     sc.Active = 1;
