@@ -167,6 +167,24 @@ void scasn(HilTextId asg) {
     PhaseTimerStop("Scalarizer.scasn");
     return;
   }
+  // A subscript of the left side that reads the array being assigned.
+  for (uint32_t p = 0; p < ScNumSubs(Lref); ++p) {
+    std::vector<HilTextId> work{ScSub(Lref, p)};
+    while (!work.empty()) {
+      HilTextId x = work.back();
+      work.pop_back();
+      if (!x) continue;
+      if (ScIsSubscript(x) && ScO(x)[0] == ScO(Lref)[0]) {
+        ScNotHandled("a left side whose subscript reads the array being assigned");
+        ScAbandon();
+        PhaseTimerStop("Scalarizer.scasn");
+        return;
+      }
+      uint32_t m = hilTxNumOpnds(x);
+      for (uint32_t j = 0; j < m; ++j)
+        if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+    }
+  }
   ScEnsureIndexVars(secLevels);
   int unanalysable = ScAssignDeps(Lref, R, NumLevels);
   std::vector<int32_t> order((size_t)NumLevels + 1, 0);

@@ -412,6 +412,17 @@ std::vector<OracleCase> cases() {
                   o.asg_stmt(o.whole(OP_L_VAL, o.c), o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(10, 1, -1)}))},
                  {});
        }},
+      {"vector_subscripts", "integer iv(3)\niv = (/ 3, 1, 2 /)\nc(1:3) = b(iv) + c(iv + 4)\nb(iv * 2) = c(7:9)",
+       [](ScOracle& o) {
+         HilDictId iv = o.array("IV", {{1, 3}}, DT_LONG_INTEGER);
+         hilSetOwner(iv, o.proc_, HilDictId());
+         o.assign(o.whole(OP_L_VAL, iv), o.con({o.imm(3), o.imm(1), o.imm(2)}, DT_LONG_INTEGER));
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(1, 3)}),
+                  o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.b, {o.whole(OP_R_VAL, iv)}),
+                        o.sub(OP_R_SUBSCRIPT, o.c, {o.bin(OP_ADD, o.whole(OP_R_VAL, iv), o.imm(4))})));
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.b, {o.bin(OP_MUL, o.whole(OP_R_VAL, iv), o.imm(2))}),
+                  o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(7, 9)}));
+       }},
       {"count", "x = count(c > 0.0)",
        [](ScOracle& o) {
          HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.imm(0));
