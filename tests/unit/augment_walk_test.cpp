@@ -279,3 +279,23 @@ TEST_F(AugWalk, TraceLinesAroundTheRun) {
   }
   EXPECT_EQ(out, "Code Augmentation entered \nCode Augmentation exits \n");
 }
+
+TEST_F(AugWalk, SecondUnitStartsAfresh) {
+  uint32_t s = var("s", DT_LONG_INTEGER, 0, 4, CLASS_SHADOW);
+  uint32_t p = var("p", DT_POINTER, 0, 4, CLASS_STATIC);
+  AVar(p)->ShadowVar = s;
+  uint32_t nul = hilCreateText(0, OP_NULLIFY).raw();
+  AOp(nul)[0] = ref(p, OP_L_VAL);
+  build({hilCreateEvalStmt(SRC_KIND_F_NULLIFY, HilTextId(nul)).raw()});
+  AugmentUnit();
+  uint32_t first_flag = aug.FlagNotAssociated;
+  EXPECT_NE(first_flag, 0u);
+  // A second unit of the same compilation.
+  HILCOM* one = hilComP;
+  HILCOM* two = hilInit(0, 0);
+  EXPECT_EQ(AugmentUnit(), 0);
+  EXPECT_EQ(aug.FlagNotAssociated, 0u);
+  EXPECT_EQ(aug.StmtCounter, 1u);
+  hilRelease(two);
+  hilComP = one;
+}
