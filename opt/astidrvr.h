@@ -33,3 +33,33 @@ void MsgPrintReports();
 // Prints "Full Alias Info:" and the alias set of every dictionary item
 // into the listing.
 void dump_full_alias_info();
+
+// The program-unit ranges of the current HIL unit: pair 0 the outermost
+// procedure, then the contained procedures in pre-order; each pair is the
+// procedure's ENTER and its closing END exit (0 when not found).
+struct FIRSTLAST_PAIR {
+  uint32_t first;
+  uint32_t last;
+};
+struct FIRSTLAST {
+  int32_t count;
+  FIRSTLAST_PAIR* pairs;
+};
+extern FIRSTLAST* FirstLast;
+extern int32_t FirstLastCurrent;
+// Builds FirstLast for the current unit (lifetime "asti").
+void BuildFirstLast();
+
+// The pass sequence for one procedure range of the current unit on the
+// interprocedural path; mode 0 closes the procedure's optimization, 1 says
+// more procedures of the same sequence follow.
+int astidrvr_ipa(uint32_t first, uint32_t last, int mode);
+// Releases the Analyzer's working structures of the current unit.
+void astifree();
+
+// The phase wrappers: each runs its pass only when `result` is 0, makes its
+// dump either way, and returns the pass's result (or `result`).
+int asti_analyzer(int result, int reanalysis, uint32_t first, uint32_t last);
+int asti_scalarizer(int result, uint32_t first, uint32_t last, int first_range, int last_range);
+int asti_transformer(int result);
+int asti_augmentation(int result);

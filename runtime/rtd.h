@@ -20,8 +20,25 @@ enum {
   RTD_IS_ALLOCATED = 0x80,
   RTD_IS_ASSOCIATED = 0x40,
   RTD_OK_TO_DEALLOCATE = 0x20,
-  RTD_PADDED = 0x04
+  RTD_PADDED = 0x04,
+  /* DataType codes by the element's type. */
+  RTD_DT_OTHER = 0,
+  RTD_DT_DERIVED = 1,
+  RTD_DT_CHARACTER = 2,
+  RTD_DT_MBCS = 10,
+  RTD_DT_INTEGER = 13,
+  RTD_DT_REAL = 14,
+  RTD_DT_COMPLEX = 15,
+  RTD_DT_LOGICAL = 16,
+  RTD_DT_POINTER = 17,
+  /* The descriptor of the fixed form that some library arguments take:
+   * the size of a rank-1 descriptor. */
+  RTD_FIXED_FORM_SIZE = 32
 };
+
+/* The byte size of a descriptor of rank n: 20 + 12n for an array, 8 for a
+ * scalar. */
+#define RTD_SIZE(n) ((n) > 0 ? 20 + 12 * (n) : 8)
 
 typedef struct {
   int32_t lb; /* lower bound */

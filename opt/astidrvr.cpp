@@ -1,0 +1,318 @@
+// The optimizer phase driver: the pass sequence over the program units of
+// each HIL unit of a batch, its timers and its HIL dumps, the
+// interprocedural collection of a compile step, and the sequence for one
+// procedure on the interprocedural path.
+#include "opt/astidrvr.h"
+
+#include <cstdio>
+
+#include "hil/hilrec.h"
+#include "hil/hilsvc.h"
+#include "opt/analyze/analyze.h"
+#include "opt/augment/augment.h"
+#include "opt/dd/dd.h"
+#include "opt/ipacoll.h"
+#include "opt/msg.h"
+#include "opt/optcore.h"
+#include "opt/optint.h"
+#include "opt/scalar/scalar.h"
+#include "opt/strview.h"
+#include "opt/trans/trans.h"
+#include "support/dgraph.h"
+#include "support/interr.h"
+#include "support/phasetimer.h"
+#include "support/qrlstor.h"
+#include "support/trace.h"
+#include "support/tree.h"
+
+// The unit's FORTRAN 77 rendering lives with the translation into HIL, a
+// library of the same layer that itself calls this driver.
+void F77Gen(HILCOM* unit);
+
+FIRSTLAST* FirstLast = nullptr;
+int32_t FirstLastCurrent = 0;
+
+namespace {
+
+enum { DUMP_F = 0, DUMP_A = 1, DUMP_SC = 3, DUMP_T = 4, DUMP_C = 5 };
+
+int32_t opt_level() { return opt_word(1696); }
+bool f77_flag() { return opt_byte(1338) & 0x08; }
+bool qvfp_flag() { return opt_byte(1341) & 0x02; }
+
+void dump(const char* heading) {
+  listing_printf("%s", heading);
+  PrintStructuredView();
+  listing_flush();
+}
+
+void internal(const char* text) { internal_check_report("astidrvr", __LINE__, "%s", text); }
+
+uint32_t closing_exit(uint32_t enter) {
+  for (uint32_t s = hilStmt(enter) ? hilStmt(enter)->StNext : 0, guard = 0; s && guard < 10000000; ++guard) {
+    HilStmt* st = hilStmt(s);
+    if (!st) break;
+    if (st->STMT_KIND == STMT_KIND_EXIT) {
+      auto* x = reinterpret_cast<HilExitStmt*>(st);
+      if (x->EXIT_KIND == EXIT_KIND_END && x->StartStmt == enter) return s;
+    }
+    s = st->StNext;
+  }
+  return 0;
+}
+
+void count_procs(uint32_t enter, int32_t* n) {
+  for (uint32_t p = enter; p;) {
+    auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(p));
+    if (!e || e->h.STMT_KIND != STMT_KIND_ENTER) break;
+    ++*n;
+    if (e->ChildProc) count_procs(e->ChildProc, n);
+    p = e->SiblingProc;
+  }
+}
+
+void append_procs(uint32_t enter) {
+  for (uint32_t p = enter; p;) {
+    auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(p));
+    if (!e || e->h.STMT_KIND != STMT_KIND_ENTER) break;
+    FirstLast->pairs[FirstLast->count++] = {p, closing_exit(p)};
+    if (e->ChildProc) append_procs(e->ChildProc);
+    p = e->SiblingProc;
+  }
+}
+
+void release_scalarizer_tables() {
+  if (sc.TextSide) hilDestroyParallelTable(HIL_TABLE_TX, sc.TextSide);
+  if (sc.StmtSide) hilDestroyParallelTable(HIL_TABLE_ST, sc.StmtSide);
+  sc.TextSide = nullptr;
+  sc.StmtSide = nullptr;
+}
+
+void free_analysis_graphs() {
+  if (AnState.Cfg) DgraphFree(AnState.Cfg);
+  if (AnState.LoopTree) TreeFree(AnState.LoopTree);
+  if (AnState.DomTree) TreeFree(AnState.DomTree);
+  AnState.Cfg = nullptr;
+  AnState.LoopTree = nullptr;
+  AnState.DomTree = nullptr;
+}
+
+int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
+  ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
+  ipa_cur_anchor = NewIpaFileAnchor();
+  FILE* f = params->ipa_file_name ? fopen(params->ipa_file_name, "wb+") : nullptr;
+  int result = 0;
+  if (!f) {
+    // Without a file there is nothing the walk could write into: the
+    // collection is skipped and the compilation fails.
+    internal("astidrvr: can not open ipa file");
+    result = 1;
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      hilComP = units[i];
+      result = ipa_walk_unit(units[i], params, i, count, f);
+      if (result) internal("Non-zero return code from ipa_collection \n");
+    }
+    fclose(f);
+  }
+  qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
+  ipa_cur_anchor = nullptr;
+  ipa_lifetime = 0;
+  return result;
+}
+
+}  // namespace
+
+void BuildFirstLast() {
+  uint32_t f = hilComP->FirstStmt;
+  int32_t n = 0;
+  if (hilStmt(f)) n = 1;
+  if (auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(f)); e && e->ChildProc) count_procs(e->ChildProc, &n);
+  FirstLast = static_cast<FIRSTLAST*>(QRL_CALLOC(sizeof(FIRSTLAST), 3, "FIRSTLAST"));
+  FirstLast->pairs = static_cast<FIRSTLAST_PAIR*>(QRL_CALLOC(sizeof(FIRSTLAST_PAIR) * (n ? n : 1), 3, "FIRSTLAST"));
+  FirstLast->count = 0;
+  if (n) {
+    FirstLast->pairs[FirstLast->count++] = {f, closing_exit(f)};
+    if (auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(f)); e->ChildProc) append_procs(e->ChildProc);
+  }
+  if (opt_dump(DUMP_A)) {
+    listing_printf(" Dump of first and last statements of each program unit:\n");
+    for (int32_t i = 0; i < FirstLast->count; ++i)
+      listing_printf(" FirstStmt = %d, LastStmt = %d\n", FirstLast->pairs[i].first, FirstLast->pairs[i].last);
+  }
+}
+
+int asti_analyzer(int result, int reanalysis, uint32_t first, uint32_t last) {
+  const char* timer = reanalysis ? "Analyzer_Sc" : "Analyzer";
+  if (result == 0) {
+    AnState.Reanalysis = reanalysis;
+    PhaseTimerStart(timer);
+    result = Analyzer(first, last, 0, reanalysis ? 2 : 0);
+    PhaseTimerStop(timer);
+  }
+  if (opt_dump(DUMP_A)) dump("Dumping HIL after Analyzer:\n\n");
+  return result;
+}
+
+int asti_scalarizer(int result, uint32_t first, uint32_t last, int first_range, int last_range) {
+  if (result == 0) {
+    PhaseTimerStart("Scalarizer");
+    result = ScDriver(HilStmtId(first), HilStmtId(last), first_range, last_range);
+    PhaseTimerStop("Scalarizer");
+  }
+  if (opt_dump(DUMP_SC)) dump("Dumping HIL after Scalarizer:\n\n");
+  return result;
+}
+
+int asti_transformer(int result) {
+  if (result == 0) {
+    PhaseTimerStart("Transformer");
+    result = Transformer();
+    PhaseTimerStop("Transformer");
+  }
+  if (opt_dump(DUMP_T)) dump("Dumping HIL after Transformer:\n\n");
+  return result;
+}
+
+int asti_augmentation(int result) {
+  bool f77 = f77_flag();
+  bool dump_c = opt_dump(DUMP_C);
+  if (f77 && !dump_c) F77Gen(hilComP);
+  if (result == 0 && !qvfp_flag()) {
+    PhaseTimerStart("Augmentation");
+    result = AugmentUnit();
+    PhaseTimerStop("Augmentation");
+  }
+  if (dump_c) {
+    dump("Dumping HIL after Code Augmentation:\n\n");
+    if (f77) F77Gen(hilComP);
+  }
+  return result;
+}
+
+void astifree() {
+  if (!hilComP) return;
+  if (AnState.StmtTable) hilDestroyParallelTable(HIL_TABLE_ST, AnState.StmtTable);
+  if (AnState.TextTable) hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable);
+  if (AnState.TextTable2) hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable2);
+  AnState.StmtTable = AnState.TextTable = AnState.TextTable2 = nullptr;
+  free_analysis_graphs();
+  for (int32_t* lt : {&AnState.CfgLifetime, &AnState.SsaLifetime, &AnState.SsaRecLifetime}) {
+    if (*lt) qrlfreeLifetime(*lt, 0, __FILE__, __LINE__);
+    *lt = 0;
+  }
+}
+
+int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t count) {
+  int result = 0;
+  if (ipa && params) {
+    result = collect_ipa(params, units, count);
+    if (result) return result;
+    if (params->il == -1) return result;
+  }
+  for (int32_t u = 0; u < count; ++u) {
+    hilComP = units[u];
+    if (!hilComP) continue;
+    if (opt_dump(DUMP_F)) dump("Dumping HIL after Front End:\n\n");
+    if (hilComP->FirstStmt == 0) continue;
+    BuildFirstLast();
+    MsgInit();
+    OptionsUpdate(1, 1);
+    DDEquivInit();
+    init_machine_info();
+    int32_t n = FirstLast->count;
+    if (opt_level() <= 1) {
+      for (int32_t p = 0; p < n; ++p) {
+        FirstLastCurrent = p;
+        result = asti_scalarizer(result, FirstLast->pairs[p].first, FirstLast->pairs[p].last, p == 0, p == n - 1);
+        if (result) return result;
+      }
+    } else {
+      for (int32_t p = 0; p < n; ++p) {
+        FirstLastCurrent = p;
+        uint32_t first = FirstLast->pairs[p].first, last = FirstLast->pairs[p].last;
+        result = asti_analyzer(result, 0, first, last);
+        if (result) internal("Non-zero return code from Analyzer   \n");
+        result = asti_scalarizer(result, first, last, p == 0, p == n - 1);
+        if (result) return result;
+        if (ScChanged()) {
+          free_analysis_graphs();
+          result = asti_analyzer(result, 1, first, last);
+          if (result) internal("Non-zero return code from Analyzer   \n");
+        }
+        result = asti_transformer(result);
+        if (result) internal("Non-zero return code from Transformer\n");
+      }
+    }
+    result = asti_augmentation(result);
+    if (result) return result;
+    MsgUnitDone(ipa);
+    DDEquivFree();
+    if (opt_level() >= 2) astifree();
+    release_scalarizer_tables();
+  }
+  qrlfreeLifetime(3, 0, __FILE__, __LINE__);
+  FirstLast = nullptr;
+  return result;
+}
+
+int astidrvr_ipa(uint32_t first, uint32_t last, int mode) {
+  static int ended = 1;
+  int first_range = ended;
+  ended = mode == 1 ? 0 : 1;
+  int last_range = ended;
+  MsgInit();
+  OptionsUpdate(mode == 0, 1);
+  DDEquivInit();
+  init_machine_info();
+  int result = 0;
+  if (opt_level() <= 1) {
+    result = asti_scalarizer(0, first, last, first_range, last_range);
+    if (result) return result;
+  } else {
+    result = asti_analyzer(0, 0, first, last);
+    if (result) internal("Non-zero return code from Analyzer   \n");
+    result = up_map_uses(result);
+    if (result) internal("Non-zero return code from IPAInvokeSSA\n");
+    result = asti_scalarizer(result, first, last, first_range, last_range);
+    if (result) return result;
+    if (ScChanged()) {
+      free_analysis_graphs();
+      result = asti_analyzer(result, 1, first, last);
+      if (result) internal("Non-zero return code from Analyzer   \n");
+    }
+    result = asti_transformer(result);
+    if (result) internal("Non-zero return code from Transformer\n");
+  }
+  if (mode == 0) {
+    result = asti_augmentation(result);
+    MsgIpaProcDone();
+  } else {
+    MsgDeactivate();
+  }
+  DDEquivFree();
+  if (opt_level() >= 2 && result == 0) astifree();
+  if (mode == 0) release_scalarizer_tables();
+  return result;
+}
+
+namespace {
+
+int hil_option_bool(int32_t kw, uint32_t stmt) { return OptionBool(kw, HilStmtId(stmt)); }
+int hil_option_indices(int32_t kw, uint32_t stmt, uint32_t** list) {
+  return OptionIndices(kw, HilStmtId(stmt), list);
+}
+
+}  // namespace
+
+void OptRegisterHilServices() {
+  HilServices s{};
+  s.option_bool = hil_option_bool;
+  s.option_indices = hil_option_indices;
+  hilRegisterServices(s);
+}
+
+namespace {
+// The HIL's builders ask the option queries from the first unit on.
+const bool registered = (OptRegisterHilServices(), true);
+}  // namespace

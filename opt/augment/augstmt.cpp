@@ -1,0 +1,322 @@
+// Code Augmentation per statement: pending statements, the entry prologue
+// with its dictionary scan, the expressions of each statement kind, stack
+// save and restore, functions whose result becomes an argument, and the
+// end of a procedure.
+#include <cstdio>
+
+#include "hil/hildict.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "opt/augment/augstate.h"
+#include "support/shelf.h"
+
+namespace {
+HilEnterStmt* enter_of(uint32_t s) {
+  HilStmt* p = hilStmt(s);
+  return p && p->STMT_KIND == STMT_KIND_ENTER ? reinterpret_cast<HilEnterStmt*>(p) : nullptr;
+}
+
+void set_proc_recursion() {
+  HilProcDesc* pd = AProcDesc(aug.CurProc);
+  aug.ProcMayRecurse = !(pd && (pd->Flags & HP_IS_NOT_RECURSIVE));
+}
+
+void open_prologue() {
+  if (aug.AugInsertPoint) return;
+  aug.PrologueHead = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId()).raw();
+  aug.AugInsertPoint = aug.PrologueHead;
+}
+
+void append_prologue(uint32_t s) {
+  open_prologue();
+  AugInsertFull(s);
+}
+
+uint32_t x00_literal() { return ByteLiteral(0, "x00"); }
+
+void enter_work(uint32_t s) {
+  HilEnterStmt* e = enter_of(s);
+  aug.CurEnterStmt = s;
+  aug.EntryPending = 1;
+  aug.InEntryLists = 1;
+  uint32_t src = e->h.SRC_KIND;
+  if (src != SRC_KIND_F_ENTRY) {
+    aug.CurProc = aug.RtdOwner = e->Name;
+    *static_cast<uint32_t*>(StackPush(aug.EnterStack)) = s;
+  }
+  if (src == SRC_KIND_F_INTERNAL_SUBROUTINE || src == SRC_KIND_F_INTERNAL_FUNCTION) {
+    aug.InInternalProc = 1;
+  } else {
+    aug.RoutineOwner = aug.CurProc;
+    aug.InInternalProc = 0;
+  }
+  set_proc_recursion();
+  if (e->NextEntry) aug.HasAltEntries = 1;
+  HilProcDesc* pd = AProcDesc(aug.CurProc);
+  if (pd && (pd->Flags & HP_HAS_AUTO_ARRAY)) {
+    uint32_t t = hilCreateText(0, OP_SAVE_STACK_STATUS).raw();
+    hilText(t)->TxResultType = DT_LONG_INTEGER;
+    uint32_t st = hilCreateEvalStmt(SRC_KIND_F_CALL, HilTextId(t)).raw();
+    e = enter_of(s);
+    uint32_t first = e->InitStmtList;
+    if (first) hilLinkStmts(HilStmtId(st), HilStmtId(first));
+    e->InitStmtList = st;
+  }
+}
+
+// The dictionary scan of the entry prologue.
+void scan_dictionary(uint32_t enter_src) {
+  for (uint32_t i = 17; i < (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
+    HilVariable* v = AVar(i);
+    if (!v) continue;
+    if (v->h.DictType == DT_FORTRAN_CHARACTER && v->CharLength) {
+      uint32_t slot = v->CharLength;
+      uint32_t r = AugmentExprSlot(&slot);
+      v = AVar(i);
+      v->CharLength = r ? r : slot;
+    }
+    if (v->CLASS == CLASS_SHADOW && (v->Flags & HV_IsAddress) && v->h.DictSize == 0 && v->h.DictRank > 0) {
+      if (v->Owner != aug.CurProc) {
+        ScanIncomplete = 1;
+      } else if (OptDdim()) {
+        AugDict(i)->RtdReinit = 1;
+      } else {
+        aug.RtdHostPointer = 0;
+        aug.RtdForShadow = 1;
+        uint32_t r = GetRTD(i);
+        AVar(i)->RTD = r;
+        aug.RtdForShadow = 0;
+      }
+      continue;
+    }
+    if ((v->CLASS == CLASS_AUTO || v->CLASS == CLASS_EXT_MDEF) && v->h.DictType == DT_POINTER &&
+        (v->Flags & HV_IsAllocatable)) {
+      uint32_t arr = v->ShadowVar;
+      uint32_t cls = v->CLASS;
+      if (v->Owner == aug.CurProc) {
+        if (arr && !AVar(arr)->RTD) {
+          aug.RtdHostPointer = 0;
+          uint32_t r = GetRTD(arr);
+          AVar(arr)->RTD = r;
+        }
+        if (cls == CLASS_AUTO) {
+          uint32_t rtd = arr ? AVar(arr)->RTD : 0;
+          uint32_t flags = rtd ? RtdField(rtd, 3) : 0;
+          if (flags) {
+            uint32_t lhs = MkRef(OP_L_VAL, flags, DT_UNSIGNED_BYTE_INTEGER);
+            uint32_t rhs = MkRef(OP_R_VAL, x00_literal(), DT_UNSIGNED_BYTE_INTEGER);
+            append_prologue(MkAssignStmt(lhs, rhs, DT_UNSIGNED_BYTE_INTEGER));
+          }
+        } else {
+          printf("amen not yet coded error 001 %d \n", (int)i);
+        }
+      } else if (cls == CLASS_EXT_MDEF && enter_src == SRC_KIND_F_MODULE) {
+        aug.RtdHostPointer = 0;
+        uint32_t r = arr ? GetRTD(arr) : 0;
+        if (arr) AVar(arr)->RTD = r;
+        uint32_t flags = r ? RtdField(r, 3) : 0;
+        if (flags) {
+          AVar(flags)->Flags |= HV_IsInitialized;
+          uint32_t d = hilCreateDataStmt(SRC_KIND_F_DATA).raw();
+          auto* ds = reinterpret_cast<HilDataStmt*>(hilStmt(d));
+          ds->ObjectList = hilCreateInitObject(HilDictId(flags), 0, 1).raw();
+          uint32_t val = hilCreateInitValue(HilTextId(MkRef(OP_R_VAL, x00_literal(), DT_UNSIGNED_BYTE_INTEGER))).raw();
+          reinterpret_cast<HilDataStmt*>(hilStmt(d))->ValueList = val;
+          append_prologue(d);
+        }
+      } else {
+        ScanIncomplete = 1;
+      }
+    }
+  }
+}
+
+void entry_prologue() {
+  HilEnterStmt* e = enter_of(aug.CurEnterStmt);
+  uint32_t src = e ? e->h.SRC_KIND : 0;
+  if (src != SRC_KIND_F_PROGRAM) open_prologue();
+  AugmentProcInterface();
+  aug.EntryPending = 0;
+  if (!aug.InInternalProc || ScanIncomplete) scan_dictionary(src);
+  if (aug.AugInsertPoint) {
+    uint32_t first = aug.PrologueHead ? hilStmt(aug.PrologueHead)->StNext : 0;
+    if (first) {
+      hilStmt(first)->StPrev = 0;
+      e = enter_of(aug.CurEnterStmt);
+      if (!e->InitStmtList) {
+        e->InitStmtList = first;
+      } else {
+        uint32_t last = e->InitStmtList;
+        while (hilStmt(last)->StNext) last = hilStmt(last)->StNext;
+        hilLinkStmts(HilStmtId(last), HilStmtId(first));
+      }
+    }
+    aug.AugInsertPoint = 0;
+    aug.PrologueHead = 0;
+  }
+}
+
+bool result_needs_argument(uint32_t proc) {
+  HilProcDesc* pd = AProcDesc(proc);
+  if (pd && (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL)) return true;
+  HilVariable* p = AVar(proc);
+  HilVariable* r = p ? AVar(p->ShadowVar) : nullptr;
+  if (!r) return false;
+  return r->h.DictRank > 0 || r->h.DictType == DT_POINTER || r->h.DictType == DT_DERIVED_TYPE ||
+         r->h.DictType == DT_FORTRAN_CHARACTER;
+}
+
+void exit_work(uint32_t s) {
+  auto* x = reinterpret_cast<HilExitStmt*>(hilStmt(s));
+  uint32_t kind = x->EXIT_KIND;
+  if (kind != EXIT_KIND_RETURN && kind != EXIT_KIND_END) return;
+  HilEnterStmt* en = enter_of(x->StartStmt);
+  uint32_t proc = en ? en->Name : 0;
+  HilProcDesc* pd = AProcDesc(proc);
+  bool auto_array = pd && (pd->Flags & HP_HAS_AUTO_ARRAY);
+  if (auto_array) {
+    bool restore = kind == EXIT_KIND_RETURN;
+    if (kind == EXIT_KIND_END) {
+      HilStmt* prev = hilStmt(x->h.StPrev);
+      restore = prev && !(prev->STMT_KIND == STMT_KIND_EXIT &&
+                          reinterpret_cast<HilExitStmt*>(prev)->EXIT_KIND == EXIT_KIND_RETURN);
+    }
+    if (restore) {
+      uint32_t t = hilCreateText(0, OP_RESTORE_STACK_STATUS).raw();
+      hilText(t)->TxResultType = DT_LONG_INTEGER;
+      AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_CALL, HilTextId(t)).raw());
+    }
+  }
+  x = reinterpret_cast<HilExitStmt*>(hilStmt(s));
+  if (kind == EXIT_KIND_RETURN && result_needs_argument(proc)) {
+    x->EndExpr = 0;
+    for (uint32_t es = x->StartStmt; es; es = enter_of(es)->NextEntry) {
+      HilEnterStmt* ee = enter_of(es);
+      if (!ee) break;
+      uint32_t entry = ee->Name;
+      if (HilVariable* ev = AVar(entry)) AugDict(entry)->RtdReinit = ev->ShadowVar;
+      if (HilProcDesc* epd = AProcDesc(entry)) {
+        epd->Flags &= ~HP_IS_FUNCTION;
+        epd->Flags |= HP_IS_SUBROUTINE | HP_IS_FUNC_CHANGED_TO_CALL;
+      }
+    }
+  }
+  if (kind == EXIT_KIND_END) {
+    aug.CurEnterStmt = x->StartStmt;
+    if (aug.AutoRtdCount > 0) {
+      EmitAutoRtdInits();
+      aug.AutoRtdCount = 0;
+      aug.AutoRtdCap = 0;
+      aug.AutoRtdList = nullptr;
+    }
+    StackPop(aug.EnterStack);
+    if (!StackIsEmpty(aug.EnterStack)) {
+      uint32_t top = *static_cast<uint32_t*>(StackPeek(aug.EnterStack, 1));
+      aug.CurEnterStmt = top;
+      aug.CurProc = aug.RtdOwner = enter_of(top)->Name;
+      set_proc_recursion();
+    }
+  }
+}
+
+void flow_work(uint32_t s) {
+  auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
+  if (f->FlowExpr) {
+    uint32_t slot = f->FlowExpr;
+    uint32_t r = AugmentExprSlot(&slot);
+    f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
+    f->FlowExpr = r ? r : slot;
+  }
+  for (uint32_t c = 0; c < f->NbrOfCases; ++c) {
+    for (int w = 0; w < 2; ++w) {
+      f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
+      HilCase* cs = &hilFlowCases(f)[c];
+      uint32_t slot = w ? cs->HighValue : cs->LowValue;
+      if (!slot) continue;
+      uint32_t r = AugmentExprSlot(&slot);
+      cs = &hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(s)))[c];
+      (w ? cs->HighValue : cs->LowValue) = r ? r : slot;
+    }
+  }
+  f = reinterpret_cast<HilFlowStmt*>(hilStmt(s));
+  uint32_t next = f->h.StNext;
+  AugStmtInfo* ni = next ? AugStmt(next) : nullptr;
+  if (f->DefaultStmt && (f->DefaultStmt == next || (ni && f->DefaultStmt == ni->PendingStmt))) {
+    if (f->h.SRC_KIND == SRC_KIND_C_GOTO || f->h.SRC_KIND == SRC_KIND_F_GOTO) {
+      DeleteCurrStmt();
+      return;
+    }
+    f->DefaultStmt = 0;
+  }
+  uint32_t src = f->h.SRC_KIND;
+  if (src == SRC_KIND_C_IF || src == SRC_KIND_F_IF_BLOCK || src == SRC_KIND_F_IF_LOGICAL) AugmentShortCircuitIf(s);
+}
+
+void rewrite_word(uint32_t s, uint32_t offset_words) {
+  uint32_t* w = reinterpret_cast<uint32_t*>(hilStmt(s)) + offset_words;
+  if (!*w) return;
+  uint32_t slot = *w;
+  uint32_t r = AugmentExprSlot(&slot);
+  w = reinterpret_cast<uint32_t*>(hilStmt(s)) + offset_words;
+  *w = r ? r : slot;
+}
+
+void io_work(uint32_t s) {
+  auto* io = reinterpret_cast<HilIOStmt*>(hilStmt(s));
+  uint32_t n = io->SizeOfIOList, start = io->StartOfItemList;
+  if (!n) return;
+  uint32_t base = sizeof(HilIOStmt) / 4;
+  for (uint32_t k = 0; k + 1 < start && k + 1 < n; k += 2) {
+    uint32_t kw = hilTail(reinterpret_cast<HilIOStmt*>(hilStmt(s)))[k];
+    if (kw <= IO_KEYWORD_LAST && hilIOKeywordKind[kw] == DATA_TYPE_TX_INDEX) rewrite_word(s, base + k + 1);
+  }
+  for (uint32_t k = start; k < n; ++k) rewrite_word(s, base + k);
+}
+
+void loop_work(uint32_t s) {
+  constexpr uint32_t head = sizeof(HilStmt) / 4;
+  // IndexVar is word head; InitialVal, FinalVal, StepVal, InitialExpr,
+  // WhileExpr, IncrExpr, UntilExpr follow it.
+  for (uint32_t w = 1; w <= 7; ++w) rewrite_word(s, head + w);
+}
+}  // namespace
+
+int AugmentStmt(HilStmtId sid) {
+  uint32_t s = sid.raw();
+  aug.RtdHostPointer = 0;
+  aug.CurStmt = s;
+  aug.StmtCounter++;
+  if (aug.CurEnterStmt && enter_of(aug.CurEnterStmt) && s == hilStmt(aug.CurEnterStmt)->StNext) aug.InEntryLists = 0;
+  if (aug.EntryPending) entry_prologue();
+  if (AugStmtInfo* si = AugStmt(s); si && si->PendingStmt) {
+    uint32_t p = si->PendingStmt;
+    si->PendingStmt = 0;
+    AugInsertShort(p);
+  }
+  switch (hilStmt(s)->STMT_KIND) {
+    case STMT_KIND_ENTER:
+      enter_work(s);
+      break;
+    case STMT_KIND_EVAL: {
+      uint32_t slot = reinterpret_cast<HilEvalStmt*>(hilStmt(s))->EvalExpr;
+      if (slot) AugmentExprSlot(&slot);
+      break;
+    }
+    case STMT_KIND_EXIT:
+      exit_work(s);
+      break;
+    case STMT_KIND_FLOW:
+      flow_work(s);
+      break;
+    case STMT_KIND_IO:
+      io_work(s);
+      break;
+    case STMT_KIND_LOOP:
+      loop_work(s);
+      break;
+    default:
+      break;
+  }
+  AugStmtInfo* si = AugStmt(s);
+  return si && si->RewalkStmt ? 1 : 0;
+}

@@ -1,0 +1,389 @@
+// Inquiry and transformational intrinsics: LBOUND, UBOUND, SIZE and SHAPE
+// as loads of descriptor components, MERGE as a two-way IF, LEN as a size,
+// and the run-time entry names of the array-valued intrinsics.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "hil/hildict.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/augment/augstate.h"
+#include "opt/scalar/scalar.h"
+#include "opt/scsize.h"
+#include "opt/scutil.h"
+
+namespace {
+uint32_t bounds_base = 0;
+
+uint32_t copy(uint32_t t) { return t ? hilCopyTextTree(HilTextId(t)).raw() : 0; }
+
+uint32_t load(uint32_t comp) {
+  if (bounds_base) return MkIndirect(OP_R_INDIRECT, comp, copy(bounds_base), DT_LONG_INTEGER);
+  return MkRef(OP_R_VAL, comp, DT_LONG_INTEGER);
+}
+uint32_t address(uint32_t comp) {
+  if (bounds_base) return MkIndirect(OP_L_INDIRECT, comp, copy(bounds_base), DT_LONG_INTEGER);
+  return MkRef(OP_L_VAL, comp, DT_LONG_INTEGER);
+}
+
+uint32_t max0(uint32_t value) {
+  uint32_t t = hilCreateText(2, OP_INTRINSIC).raw();
+  uint32_t fn = FindIntrinsicFunctions(IF_F_MAX0).raw();
+  uint32_t* o = AOp(t);
+  o[0] = fn;
+  o[3] = 2;
+  o[4] = value;
+  o[5] = IntImm(0);
+  hilText(t)->TxResultType = DT_LONG_INTEGER;
+  return t;
+}
+
+// value when the extent is positive, else `otherwise` (a dimension of
+// extent 0 has the lower bound 1 and the upper bound 0).
+uint32_t when_not_empty(uint32_t extent, uint32_t value, int32_t otherwise) {
+  uint32_t t = hilCreateText(0, OP_CEXPR).raw();
+  uint32_t* o = AOp(t);
+  o[0] = Mk2(OP_GT, DT_LONG_LOGICAL, extent, IntImm(0));
+  o = AOp(t);
+  o[1] = value;
+  o[2] = IntImm(otherwise);
+  hilText(t)->TxResultType = DT_LONG_INTEGER;
+  return t;
+}
+
+uint32_t ensure_rtd(uint32_t w, uint32_t host) {
+  HilVariable* v = AVar(w);
+  if (!v) return 0;
+  if (!v->RTD) {
+    aug.RtdHostPointer = host;
+    uint32_t r = GetRTD(w);
+    AVar(w)->RTD = r;
+  }
+  return AVar(w)->RTD;
+}
+
+int32_t rtd_rank(uint32_t r, uint32_t w) {
+  uint32_t rk = RtdField(r, 6);
+  HilVariable* v = AVar(rk);
+  if (v && v->InitialValue) return GetIntFromInit(v->InitialValue);
+  return AVar(w) ? AVar(w)->h.DictRank : 0;
+}
+
+// The integer shadow variable through which a descriptor component is
+// loaded at a computed address: the Scalarizer's, else one made for the
+// unit.
+uint32_t shadow_int_var() {
+  if (sc.ShadowInt && AOpc(sc.ShadowInt.raw())) return AOp(sc.ShadowInt.raw())[0];
+  if (!aug.ShadowIntVar) {
+    aug.ShadowIntVar = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_SHADOW, "misc").raw();
+    hilSetOwner(HilDictId(aug.ShadowIntVar), HilDictId(aug.RtdOwner), HilDictId());
+  }
+  return aug.ShadowIntVar;
+}
+
+uint32_t MakeSizeProduct(uint32_t t, uint32_t w, uint32_t host) {
+  uint32_t r = ensure_rtd(w, host);
+  uint32_t product = 0;
+  int32_t n = AVar(w) ? AVar(w)->h.DictRank : 0;
+  for (int i = 0; i < n; ++i) {
+    uint32_t term = max0(load(RtdBound(r, i, 1)));
+    product = product ? Mk2(OP_MUL, DT_LONG_INTEGER, term, product) : term;
+  }
+  if (!product) product = IntImm(1);
+  return ReplaceInParent(t, product);
+}
+}  // namespace
+
+const char* MakeTifEntryName(uint32_t code, uint32_t type) {
+  const char* sfx = "";
+  switch (type) {
+#define AUG_TIF_SUFFIX(DT, S) \
+  case DT_##DT:               \
+    sfx = S;                  \
+    break;
+#include "opt/augment/augtifsfx.def"
+#undef AUG_TIF_SUFFIX
+    default:
+      break;
+  }
+  static std::string name;
+  switch (code) {
+#define AUG_TIF(IF, C)              \
+  case IF_F_##IF:                   \
+    name = std::string("_qv") + C + sfx; \
+    return name.c_str();
+#define AUG_TIF_FIXED(IF, N) \
+  case IF_F_##IF:            \
+    return N;
+#include "opt/augment/augtif.def"
+#undef AUG_TIF
+#undef AUG_TIF_FIXED
+    default:
+      return "";
+  }
+}
+
+uint32_t AugmentBoundsTif(uint32_t t) {
+  HilProcDesc* pd = AProcDesc(AOp(t)[0]);
+  uint32_t code = pd ? pd->FunctionCode : 0;
+  enum { LB, UB, SZ } kind = code == IF_F_LBOUND ? LB : code == IF_F_UBOUND ? UB : SZ;
+  uint32_t nargs = AOp(t)[3];
+  uint32_t array = nargs > 0 ? AOp(t)[4] : 0;
+  uint32_t dim = nargs > 1 ? AOp(t)[5] : 0;
+  uint32_t op = AOpc(array);
+  bool subscript = op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT;
+  bool indirect = op == OP_L_INDIRECT || op == OP_R_INDIRECT;
+  if (!(op == OP_L_VAL || op == OP_R_VAL || subscript || indirect)) {
+    AUG_ERROR("Invalid 1st arg of BOUNDs TIF\n");
+    return 0;
+  }
+  uint32_t v = AOp(array)[0];
+  HilVariable* vv = AVar(v);
+  if (!vv) return 0;
+  uint32_t w = v, host = 0;
+  bool pointer = vv->h.DictType == DT_POINTER && vv->ShadowVar;
+  if (pointer) {
+    host = v;
+    w = vv->ShadowVar;
+  }
+  aug.RtdHostPointer = host;
+  bounds_base = 0;
+  if (vv->Flags & HV_IsComponent) {
+    uint32_t ptr = AOp(array)[1];
+    if (subscript && AOpc(ptr) == OP_R_INDIRECT)
+      bounds_base = AOp(ptr)[1];
+    else if (indirect)
+      bounds_base = pointer ? ptr : (AOpc(ptr) == OP_R_INDIRECT ? AOp(ptr)[1] : 0);
+  }
+  uint32_t result;
+  if (kind == SZ && !dim) {
+    result = MakeSizeProduct(t, w, host);
+    bounds_base = 0;
+    return result;
+  }
+  uint32_t dim_val = dim;
+  if (AOpc(dim_val) == OP_L_TEMP || AOpc(dim_val) == OP_R_TEMP) dim_val = AOp(dim_val)[0];
+  int known = 0;
+  int32_t d = 0;
+  if (AOpc(dim_val) == OP_IMMEDIATE) {
+    d = (int32_t)AOp(dim_val)[0];
+    known = 1;
+  } else if ((AOpc(dim_val) == OP_R_VAL || AOpc(dim_val) == OP_L_VAL) && hilDict(AOp(dim_val)[0]) &&
+             hilDict(AOp(dim_val)[0])->DictKind == DICT_KIND_LITERAL) {
+    d = ScLiteralValue(HilDictId(AOp(dim_val)[0]));
+    known = 1;
+  }
+  uint32_t value;
+  if (known) {
+    uint32_t r = ensure_rtd(w, host);
+    int32_t rank = rtd_rank(r, w);
+    int k = rank - d;
+    uint32_t lb = RtdBound(r, k, 0), ex = RtdBound(r, k, 1);
+    if (kind == LB)
+      value = when_not_empty(load(ex), load(lb), 1);
+    else if (kind == SZ)
+      value = load(ex);
+    else
+      value = when_not_empty(load(ex), Mk2(OP_SUB, DT_LONG_INTEGER, Mk2(OP_ADD, DT_LONG_INTEGER, load(ex), load(lb)),
+                                           IntImm(1)),
+                             0);
+  } else {
+    uint32_t r;
+    if (pointer)
+      r = ensure_rtd(w, host);
+    else if (op == OP_L_VAL || op == OP_R_VAL)
+      r = ensure_rtd(w, 0);
+    else
+      r = CreateRTDforArraySections(array);
+    int32_t rank = rtd_rank(r, w);
+    uint32_t sh = shadow_int_var();
+    auto at = [&](int which) {
+      uint32_t a = address(RtdBound(r, 0, which));
+      uint32_t dv = hilChangeTxSide(HilTextId(copy(dim)), 2).raw();
+      uint32_t off = Mk2(OP_MUL, DT_LONG_INTEGER, Mk2(OP_SUB, DT_LONG_INTEGER, IntImm(rank), dv),
+                         MkRef(OP_R_VAL, MakeIntLiteral(12), DT_LONG_INTEGER));
+      return MkIndirect(OP_R_INDIRECT, sh, Mk2(OP_ADD, DT_LONG_INTEGER, a, off), DT_LONG_INTEGER);
+    };
+    if (kind == LB)
+      value = when_not_empty(at(1), at(0), 1);
+    else if (kind == SZ)
+      value = at(1);
+    else
+      value = when_not_empty(at(1), Mk2(OP_SUB, DT_LONG_INTEGER, Mk2(OP_ADD, DT_LONG_INTEGER, at(1), at(0)), IntImm(1)), 0);
+  }
+  if (kind == SZ || (kind == UB && subscript)) value = max0(value);
+  bounds_base = 0;
+  return ReplaceInParent(t, value);
+}
+
+uint32_t AugmentLen(uint32_t t) {
+  uint32_t x = AOp(t)[3] ? AOp(t)[4] : 0;
+  if (!x) return 0;
+  HilTextId size_text;
+  int32_t n = ScGetExprDataSize(HilTextId(x), hilText(x)->TxResultType, &size_text);
+  uint32_t value = size_text ? size_text.raw() : IntImm(n < 0 ? 0 : n);
+  return ReplaceInParent(t, value);
+}
+
+uint32_t AugmentMerge(uint32_t t) {
+  uint32_t n = AOp(t)[3];
+  if (n < 3) return 0;
+  uint32_t ts = hilChangeTxSide(HilTextId(AOp(t)[4]), 2).raw();
+  uint32_t fs = hilChangeTxSide(HilTextId(AOp(t)[5]), 2).raw();
+  uint32_t mask = AOp(t)[6];
+  uint32_t type = hilText(t)->TxResultType;
+  AugTextInfo* ti = AugText(t);
+  uint32_t parent = ti ? ti->Parent : 0;
+  bool character = type == DT_FORTRAN_CHARACTER && AOpc(parent) == OP_ASSIGN;
+  uint32_t target = character ? AOp(parent)[0] : ScNewScalarTemp(type).raw();
+  if (!target) {
+    uint32_t v = hilCreateTemp(type, 0, type < DT_LAST ? hilTypeSize[type] : 4, CLASS_AUTO, "misc").raw();
+    hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+    target = MkRef(OP_L_VAL, v, type);
+  }
+  uint32_t yes = MkAssignStmt(copy(target), ts, type);
+  uint32_t no = MkAssignStmt(copy(target), fs, type);
+  uint32_t f = hilCreateFlowStmt(SRC_KIND_F_IF_LOGICAL, HilTextId(mask), 1).raw();
+  auto* fl = reinterpret_cast<HilFlowStmt*>(hilStmt(f));
+  fl->Flags |= HF_IS_STRUCTURED;
+  hilFlowCases(fl)[0].CHOICE_KIND = CHOICE_KIND_EQ;
+  hilFlowCases(fl)[0].TargetStmt = yes;
+  fl->DefaultStmt = no;
+  for (uint32_t s : {yes, no}) {
+    uint32_t x = hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, HilStmtId(f)).raw();
+    hilLinkStmts(HilStmtId(s), HilStmtId(x));
+  }
+  AugInsertShort(f);
+  uint32_t r = hilChangeTxOpCode(HilTextId(copy(target)), OP_R_VAL).raw();
+  uint32_t result = ReplaceInParent(t, r);
+  if (character) DeleteCurrStmt();
+  return result;
+}
+
+namespace {
+uint32_t arg(uint32_t t, uint32_t i) { return i < AOp(t)[3] ? AOp(t)[4 + i] : 0; }
+
+void left_form(uint32_t t, uint32_t i) {
+  uint32_t a = arg(t, i);
+  if (a) AOp(t)[4 + i] = hilChangeTxSide(HilTextId(a), 1).raw();
+}
+
+uint32_t size_sym(int which) {
+  static const char* const names[4] = {"_qvalsz", "_qvsmsz", "_qvmmsz", "_qvtfsz"};
+  if (!aug.SizeSyms[which]) aug.SizeSyms[which] = AugFuncSym(names[which]);
+  return aug.SizeSyms[which];
+}
+
+// The size routine is a subroutine: its call leaves no value.
+uint32_t size_call(int which, std::initializer_list<uint32_t> args) {
+  std::vector<uint32_t> a;
+  for (uint32_t x : args) a.push_back(x);
+  return hilCreateEvalStmt(SRC_KIND_F_CALL, HilTextId(MkCall(size_sym(which), DT_NULL, (int)a.size(), a.data()))).raw();
+}
+
+uint32_t r_form(uint32_t t) {
+  if (AOpc(t) == OP_L_VAL) hilText(t)->OpCode = OP_R_VAL;
+  return t;
+}
+
+bool result_is_temp(uint32_t t) {
+  uint32_t a0 = arg(t, 0);
+  HilVariable* v = a0 ? AVar(AOp(a0)[0]) : nullptr;
+  return v && (v->Flags & HV_IsCompilerTemp);
+}
+}  // namespace
+
+void PassByTemp(uint32_t t, uint32_t pos, uint32_t a) {
+  if (!a) return;
+  uint32_t op = AOpc(a);
+  if (op == OP_L_VAL || op == OP_L_INDIRECT || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING) return;
+  uint32_t tmp = Mk1(OP_L_TEMP, hilText(a)->TxResultType, a);
+  AOp(t)[pos] = tmp;
+  if (AugTextInfo* i = AugText(tmp)) {
+    i->Parent = t;
+    i->OperandPos = pos;
+  }
+}
+
+void AugmentTifCall(uint32_t t) {
+  HilProcDesc* pd = AProcDesc(AOp(t)[0]);
+  uint32_t code = pd ? pd->FunctionCode : 0;
+  auto by_ref = [&](uint32_t i) { PassByTemp(t, 4 + i, arg(t, i)); };
+  switch (code) {
+    case IF_F_ALL:
+    case IF_F_ANY:
+    case IF_F_COUNT:
+      left_form(t, 2);
+      if (result_is_temp(t))
+        AugInsertShort(size_call(0, {copy(arg(t, 1)), copy(arg(t, 4)), r_form(copy(arg(t, 3)))}));
+      by_ref(3);
+      break;
+    case IF_F_CSHIFT:
+      by_ref(3);
+      by_ref(4);
+      left_form(t, 2);
+      break;
+    case IF_F_EOSHIFT:
+      by_ref(5);
+      by_ref(3);
+      by_ref(4);
+      left_form(t, 2);
+      break;
+    case IF_F_MATMUL:
+      left_form(t, 2);
+      left_form(t, 3);
+      if (result_is_temp(t)) AugInsertShort(size_call(2, {copy(arg(t, 1)), copy(arg(t, 4)), copy(arg(t, 5))}));
+      break;
+    case IF_F_MAXVAL:
+    case IF_F_MINVAL:
+    case IF_F_PRODUCT:
+    case IF_F_SUM:
+      left_form(t, 2);
+      left_form(t, 4);
+      if (result_is_temp(t))
+        AugInsertShort(size_call(1, {copy(arg(t, 1)), copy(arg(t, 5)), r_form(copy(arg(t, 3))), copy(arg(t, 7))}));
+      by_ref(3);
+      break;
+    case IF_F_SPREAD: {
+      uint32_t a0 = arg(t, 0);
+      if (a0 && arg(t, 2)) {
+        left_form(t, 2);
+        uint32_t lhs = hilChangeTxSide(HilTextId(copy(AOp(a0)[1])), 1).raw();
+        AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                         HilTextId(Mk2(OP_ASSIGN, DT_POINTER, lhs, copy(arg(t, 2)))))
+                           .raw());
+      }
+      by_ref(3);
+      by_ref(4);
+      break;
+    }
+    case IF_F_TRANSFER: {
+      left_form(t, 2);
+      left_form(t, 3);
+      by_ref(0);
+      by_ref(2);
+      by_ref(3);
+      uint32_t a4 = arg(t, 4);
+      if (!(AOpc(a4) == OP_IMMEDIATE && AOp(a4)[0] == 0)) by_ref(4);
+      uint32_t a0 = arg(t, 0);
+      while (AOpc(a0) == OP_L_TEMP) a0 = AOp(a0)[0];
+      HilArrayDesc* ad = a0 ? AArrayDesc(AOp(a0)[0]) : nullptr;
+      if (ad && (ad->Flags & HD_REQUIRES_RTD)) {
+        uint32_t at = aug.LastStackStmt;
+        if (!at) {
+          AUG_ERROR("Error in transfer in amtif\n");
+          break;
+        }
+        uint32_t s = size_call(3, {copy(arg(t, 1)), copy(arg(t, 5)), copy(arg(t, 6)), copy(arg(t, 4))});
+        uint32_t prev = hilStmt(at)->StPrev;
+        if (prev) hilLinkStmts(HilStmtId(prev), HilStmtId(s));
+        hilLinkStmts(HilStmtId(s), HilStmtId(at));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -1,0 +1,282 @@
+// Array assignment: one block assignment for a whole-array copy, one loop
+// nest around the element assignment, or two nests through an array
+// temporary when the right side reads what the loops would overwrite.
+#include <vector>
+
+#include "hil/hildict.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/scalar/scopt.h"
+#include "opt/scalar/scpriv.h"
+#include "support/phasetimer.h"
+#include "support/trace.h"
+
+namespace {
+
+HilStmtId make_loop(HilTextId extent, HilTextId index) {
+  HilStmtId l = hilCreateLoopStmt(SRC_KIND_F_DO);
+  HilTextId iv = ScCopy(index);
+  ScT(iv)->OpCode = OP_L_VAL;
+  HilTextId init = ScCopy(sc.ImmOneInt), fin = ScCopy(extent), step = ScCopy(sc.ImmOneInt);
+  HilStmtId ex = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, l);
+  auto* lp = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+  lp->IndexVar = iv.raw();
+  lp->InitialVal = init.raw();
+  lp->FinalVal = fin.raw();
+  lp->StepVal = step.raw();
+  lp->BodyStmts = ex.raw();
+  return l;
+}
+
+HilStmtId loop_body_exit(HilStmtId loop) {
+  auto* lp = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  HilStmtId s(lp->BodyStmts), last;
+  while (s) {
+    last = s;
+    s = HilStmtId(hilStmt(s.raw())->StNext);
+  }
+  return last;
+}
+
+void chain_where_nest(HilStmtId outer) {
+  if (!sc.InWhere) return;
+  if (SC_STMT_SIDE* e = ScStmtSide(sc.LastWhereNest)) e->NextNest = outer.raw();
+  sc.LastWhereNest = outer;
+}
+
+bool is_full_section(HilTextId ref) {
+  if (ScIsWholeArrayRef(ref)) return true;
+  HilDictId v(ScO(ref)[0]);
+  HilArrayDesc* d = ScArrayDesc(v);
+  if (!d || ScRank(ref) != d->Rank || (int32_t)ScNumSubs(ref) != d->Rank) return false;
+  for (int32_t p = 0; p < d->Rank; ++p) {
+    HilTextId s = ScSub(ref, (uint32_t)p);
+    d = ScArrayDesc(v);
+    HilBoundItem& b = hilBoundItems(d)[p];
+    if (ScOp(s) != OP_SECTION) return false;
+    int k = 0;
+    if (ScConst(HilTextId(ScO(s)[3]), &k) != 1 || !k) return false;
+    if (!hilTxEqual(HilTextId(ScO(s)[0]), HilTextId(b.Extent)) ||
+        !hilTxEqual(HilTextId(ScO(s)[1]), HilTextId(b.LowerBound)))
+      return false;
+  }
+  return true;
+}
+
+bool whole_array_copy(HilTextId L, HilTextId R) {
+  if (ScOp(R) != OP_R_SUBSCRIPT || ScOp(L) != OP_L_SUBSCRIPT) return false;
+  HilVariable* lv = hilVar(ScO(L)[0]);
+  HilVariable* rv = hilVar(ScO(R)[0]);
+  if (!lv || !rv || !lv->h.DictSize || !rv->h.DictSize) return false;
+  if (ScO(L)[1] || ScO(R)[1]) return false;
+  if ((lv->Flags & HV_IsComponent) || (rv->Flags & HV_IsComponent)) return false;
+  if (lv->h.DictType != rv->h.DictType || lv->h.DictSize != rv->h.DictSize) return false;
+  return is_full_section(L) && is_full_section(R);
+}
+
+void delete_current_if(HilTextId asg) {
+  if (sc_abandon) return;
+  HilStmt* s = hilStmt(sc.CurStmt.raw());
+  if (!s || s->STMT_KIND != STMT_KIND_EVAL) return;
+  if (reinterpret_cast<HilEvalStmt*>(s)->EvalExpr != asg.raw()) return;
+  if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
+  sc.ConsumedStmt = sc.CurStmt;
+}
+
+}  // namespace
+
+void ScAddToBody(HilStmtId loop, HilStmtId s) {
+  if (!loop) return;
+  HilStmtId ex = loop_body_exit(loop);
+  auto* lp = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
+  HilStmtId prev(ex ? hilStmt(ex.raw())->StPrev : 0);
+  if (ex && lp->BodyStmts == ex.raw()) {
+    hilInsertLoopBodyStmt(s, loop, HilStmtId());
+  } else {
+    hilInsertLoopBodyStmt(s, loop, prev);
+  }
+}
+
+void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank, HilStmtId* outer, HilStmtId* inner,
+                    int place) {
+  *outer = *inner = HilStmtId();
+  for (int32_t i = 0; i < rank; ++i)
+    if (!extents[i]) {
+      ScNotHandled("an array expression whose extents are not known");
+      ScAbandon();
+      return;
+    }
+  for (int32_t i = 0; i < rank; ++i) {
+    HilStmtId l = make_loop(extents[i], HilTextId(idx[i]));
+    if (!*outer) {
+      *outer = l;
+    } else {
+      ScAddToBody(*inner, l);
+    }
+    *inner = l;
+  }
+  if (*outer && place) ScPlaceStmt(*outer);
+  if (*outer) chain_where_nest(*outer);
+}
+
+HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner) {
+  HilStmtId outer{};
+  *inner = HilStmtId();
+  for (HilStmtId l = loop; l && hilStmt(l.raw())->STMT_KIND == STMT_KIND_LOOP;) {
+    auto* lp = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+    HilTextId iv(lp->IndexVar), fin(lp->FinalVal);
+    HilStmtId c = make_loop(fin, iv);
+    if (!outer) outer = c;
+    else ScAddToBody(*inner, c);
+    *inner = c;
+    lp = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+    HilStmtId first(lp->BodyStmts);
+    if (!first || hilStmt(first.raw())->STMT_KIND != STMT_KIND_LOOP) break;
+    l = first;
+  }
+  chain_where_nest(outer);
+  return outer;
+}
+
+HilStmtId ScMaskStmt(HilStmtId s, HilTextId src) {
+  if (!sc.InWhere) return s;
+  SC_TEXT_SIDE* e = ScTextSide(src);
+  if (e && (e->Flags & SCF_IN_SUM)) return s;
+  if (!sc.WhereMask) return s;
+  HilTextId m = ScCopy(sc.WhereMask);
+  ScSA(m);
+  HilTextId cond = ScExpr(m, sc.LoopIndexVars);
+  ScT(cond)->OpCode = OP_R_SUBSCRIPT;
+  if (sc.WhereSense < 0) cond = hilCreateTextV(OP_NOT, DT_BYTE_LOGICAL, cond.raw());
+  if (SC_STMT_SIDE* e = ScStmtSide(s)) e->MaskStmt = sc.WhereSense < 0 ? -(int32_t)sc.CurStmt.raw() : (int32_t)sc.CurStmt.raw();
+  return ScMakeIf(cond, s);
+}
+
+void scasn(HilTextId asg) {
+  PhaseTimerStart("Scalarizer.scasn");
+  HilTextId L(ScO(asg)[0]), R(ScO(asg)[1]);
+  ScSA(asg);
+  if (scopt::check()) ScCheckConform(asg);
+  HilTextId Lref = ScOp(L) == OP_L_SUBSTRING ? HilTextId(ScO(L)[0]) : L;
+  ScSaTable* tl = ScSaTableOf(Lref);
+  int32_t NumLevels = tl ? tl->N : 0, UsrLvl = 0;
+  int32_t secLevels = NumLevels - UsrLvl;
+  if (!tl || secLevels <= 0) {
+    ScNotHandled("an array assignment whose left side is not a section");
+    PhaseTimerStop("Scalarizer.scasn");
+    return;
+  }
+  // A subscript of the left side that reads the array being assigned.
+  for (uint32_t p = 0; p < ScNumSubs(Lref); ++p) {
+    std::vector<HilTextId> work{ScSub(Lref, p)};
+    while (!work.empty()) {
+      HilTextId x = work.back();
+      work.pop_back();
+      if (!x) continue;
+      if (ScIsSubscript(x) && ScO(x)[0] == ScO(Lref)[0]) {
+        ScNotHandled("a left side whose subscript reads the array being assigned");
+        ScAbandon();
+        PhaseTimerStop("Scalarizer.scasn");
+        return;
+      }
+      uint32_t m = hilTxNumOpnds(x);
+      for (uint32_t j = 0; j < m; ++j)
+        if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+    }
+  }
+  ScEnsureIndexVars(secLevels);
+  int unanalysable = ScAssignDeps(Lref, R, NumLevels);
+  std::vector<int32_t> order((size_t)NumLevels + 1, 0);
+  int first_non_sc = 0;
+  const int8_t* vecs = reinterpret_cast<const int8_t*>(sc.DepVectors);
+  if (unanalysable) {
+    first_non_sc = 1;
+  } else if (sc.DepVecUsed > 0) {
+    if (scopt::trace()) {
+      listing_printf("TxIdx   %d\n", (int)asg.raw());
+      listing_printf("To ScGetMinTmp \n");
+    }
+    first_non_sc = ScGetMinTmp(vecs, NumLevels, UsrLvl, order.data());
+    if (scopt::trace()) {
+      listing_printf("FirstNonScLvl %d \n", first_non_sc);
+      listing_printf("NumLevels,UsrLvl %d,%d \n", NumLevels, UsrLvl);
+    }
+  }
+  if (first_non_sc < 0) ScSAPermute(asg, order.data(), NumLevels);
+  std::vector<HilTextId> ext((size_t)secLevels + 1);
+  ScGetExtents(Lref, ext.data());
+  ext[(size_t)secLevels] = HilTextId();
+  if (first_non_sc <= 0) {
+    if (!sc.InWhere && first_non_sc == 0 && whole_array_copy(L, R)) {
+      sc.Changed = 1;
+      HilDictId lv(ScO(L)[0]), rv(ScO(R)[0]);
+      HilTextId l2 = ScRef(OP_L_VAL, lv, hilDict(lv.raw())->DictType);
+      HilTextId r2 = ScRef(OP_R_VAL, rv, hilDict(rv.raw())->DictType);
+      int8_t rank = hilDict(lv.raw())->DictRank;
+      ScT(l2)->TxResultRank = rank;
+      ScT(r2)->TxResultRank = rank;
+      HilTextId a = hilCreateTextV(OP_ASSIGN, hilDict(rv.raw())->DictType, l2.raw(), r2.raw());
+      ScT(a)->TxResultRank = rank;
+      ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
+    } else {
+      HilStmtId outer{}, inner{};
+      ScMakeLoopNest(ext.data(), sc.LoopIndexVars, secLevels, &outer, &inner, 1);
+      HilTextId x = ScExpr(asg, sc.LoopIndexVars);
+      HilStmtId body = ScMaskStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x), asg);
+      ScAddToBody(inner, body);
+    }
+    delete_current_if(asg);
+  } else {
+    int32_t k = first_non_sc - UsrLvl;
+    uint32_t T = ScT(L)->TxResultType;
+    int32_t esize = 0;
+    HilTextId esize_expr{};
+    if (T == DT_FORTRAN_CHARACTER || T == DT_DERIVED_TYPE) {
+      HilDictId lv(ScO(Lref)[0]);
+      HilVariable* v = hilVar(lv.raw());
+      esize = T == DT_FORTRAN_CHARACTER ? ScConst(HilTextId(v->CharLength), &unanalysable) : 0;
+      if (T == DT_FORTRAN_CHARACTER && !unanalysable) esize_expr = HilTextId(v->CharLength);
+      if (T == DT_DERIVED_TYPE) {
+        ScNotHandled("an overlapping assignment of derived-type arrays");
+        PhaseTimerStop("Scalarizer.scasn");
+        return;
+      }
+    }
+    int32_t trank = secLevels - k + 1;
+    HilTextId tref = ScNewArrayTemp(ext.data() + (k - 1), sc.LoopIndexVars + (k - 1), T, esize, esize_expr, trank, 1);
+    HilDictId tv(ScO(tref)[0]);
+    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+      ScInsertGetStorage(tv);
+    }
+    HilTextId x = ScExpr(R, sc.LoopIndexVars);
+    HilStmtId outer{}, inner{};
+    ScMakeLoopNest(ext.data(), sc.LoopIndexVars, secLevels, &outer, &inner, 1);
+    if (!outer) {
+      PhaseTimerStop("Scalarizer.scasn");
+      return;
+    }
+    HilStmtId at = outer;
+    for (int32_t i = 1; i < k; ++i) at = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(at.raw()))->BodyStmts);
+    HilStmtId inner2{};
+    HilStmtId outer2 = ScCopyLoopNest(at, &inner2);
+    if (at == outer) {
+      ScPlaceStmt(outer2);
+    } else {
+      HilStmtId parent_loop = outer;
+      for (int32_t i = 2; i < k; ++i)
+        parent_loop = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(parent_loop.raw()))->BodyStmts);
+      hilInsertLoopBodyStmt(outer2, parent_loop, at);
+    }
+    delete_current_if(asg);
+    HilTextId fill = hilCreateTextV(OP_ASSIGN, ScT(x)->TxResultType, ScCopy(tref).raw(), x.raw());
+    ScAddToBody(inner, ScMaskStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, fill), asg));
+    HilTextId tr = ScCopy(tref);
+    ScT(tr)->OpCode = OP_R_SUBSCRIPT;
+    HilTextId y = ScExpr(L, sc.LoopIndexVars);
+    HilTextId back = hilCreateTextV(OP_ASSIGN, ScT(y)->TxResultType, y.raw(), tr.raw());
+    ScAddToBody(inner2, ScMaskStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, back), asg));
+  }
+  PhaseTimerStop("Scalarizer.scasn");
+}

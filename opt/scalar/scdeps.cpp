@@ -1,0 +1,338 @@
+// Dependences of an array assignment: the direction vectors between the
+// left side and every right-side reference of the same array, aliasing
+// rules for other variables, and the loop order (reversal, interchange)
+// or the level from which a temporary is needed.
+#include <cstdlib>
+#include <numeric>
+#include <cstring>
+#include <vector>
+
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/scalar/scopt.h"
+#include "opt/scalar/scpriv.h"
+#include "support/phasetimer.h"
+
+namespace {
+
+constexpr int8_t END = -128;
+constexpr int8_t STAR = (int8_t)129;
+
+int8_t* buf() { return reinterpret_cast<int8_t*>(sc.DepVectors); }
+
+void append(const int8_t* bytes, int32_t n) {
+  if (sc.DepVecUsed + n + 1 > sc.DepVecCap) {
+    int32_t cap = sc.DepVecCap + ((n + 1) / 100 + 1) * 100;
+    sc.DepVectors = static_cast<uint32_t*>(realloc(sc.DepVectors, (size_t)cap));
+    sc.DepVecCap = cap;
+  }
+  memcpy(buf() + sc.DepVecUsed, bytes, (size_t)n);
+  sc.DepVecUsed += n;
+}
+
+HilDictId var_of(HilTextId t) { return HilDictId(ScO(t)[0]); }
+
+bool has_ptr_operand(HilTextId t) {
+  uint32_t op = ScOp(t);
+  if (op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT && op != OP_L_INDIRECT && op != OP_R_INDIRECT) return false;
+  HilTextId p(ScO(t)[1]);
+  return p && ScT(p)->TxResultType == DT_POINTER;
+}
+
+bool is_ref(uint32_t op) {
+  return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT || op == OP_L_INDIRECT ||
+         op == OP_R_INDIRECT;
+}
+
+bool equiv_overlap(HilDictId a, HilDictId b) {
+  HilVariable* x = hilVar(a.raw());
+  HilVariable* y = hilVar(b.raw());
+  if (!x || !y || !x->Owner || !y->Owner) return false;
+  HilDict* ox = hilDict(x->Owner);
+  HilDict* oy = hilDict(y->Owner);
+  return ox && oy && ox->DictType == DT_EQUIVALENCE && oy->DictType == DT_EQUIVALENCE;
+}
+
+// The range (low, high) of a section, when known.
+bool section_range(HilTextId s, HilTextId* low, HilTextId* high, int32_t* step_out, int* step_known) {
+  HilTextId start(ScO(s)[1]), end(ScO(s)[2]), step(ScO(s)[3]), ext(ScO(s)[0]);
+  if (!start || !step || (!ext && !end)) return false;
+  int k = 0;
+  int32_t st = ScConst(step, &k);
+  *step_known = k;
+  *step_out = st;
+  if (k) {
+    HilTextId first = start;
+    HilTextId last = ext ? ScBin(OP_ADD, ScCopy(start), ScBin(OP_MUL, ScBin(OP_SUB, ScCopy(ext), hilCreateIntImm(1)),
+                                                             hilCreateIntImm(st)))
+                         : end;
+    if (!last) last = hilCreateIntImm(0);
+    if (st > 0) {
+      *low = first;
+      *high = last;
+    } else {
+      *low = last;
+      *high = first;
+    }
+    return true;
+  }
+  if (!end) return false;
+  int c = hilCompareIntExpr(start, end);
+  if (c == 3) return false;
+  if (c == 2) {
+    *low = end;
+    *high = start;
+  } else {
+    *low = start;
+    *high = end;
+  }
+  return true;
+}
+
+int cmp(HilTextId a, HilTextId b) { return hilCompareIntExpr(a, b); }
+
+// Compares section G of one reference with subscript H of the other.
+// Returns true when independent; sets the vector byte for two sections.
+bool compare_pair(HilTextId G, HilTextId H, int32_t gloop, int32_t hloop, int8_t* vec, int32_t U, bool swapped) {
+  HilTextId gl{}, gh{};
+  int32_t gs = 0;
+  int gk = 0;
+  if (!section_range(G, &gl, &gh, &gs, &gk)) return false;
+  if (ScOp(H) == OP_SECTION) {
+    HilTextId hl{}, hh{};
+    int32_t hs = 0;
+    int hk = 0;
+    if (!section_range(H, &hl, &hh, &hs, &hk)) return false;
+    if (cmp(gl, gh) == 2 || cmp(hl, hh) == 2 || cmp(gh, hl) == 0 || cmp(gl, hh) == 2) return true;
+    if (gk && hk) {
+      int32_t g = std::gcd(gs, hs);
+      if (g != 1 && g != 0) {
+        int k = 0;
+        HilTextId diff = SimplifyExpr(ScBin(OP_SUB, ScCopy(HilTextId(ScO(G)[1])), ScCopy(HilTextId(ScO(H)[1]))));
+        int32_t dv = diff ? ScConst(diff, &k) : 0;
+        if (!diff) k = 1;
+        if (k && dv % g != 0) return true;
+      }
+      if (gs == hs && gloop == hloop && gloop > 0) {
+        int c = cmp(HilTextId(ScO(swapped ? H : G)[1]), HilTextId(ScO(swapped ? G : H)[1]));
+        int8_t b = STAR;
+        if (gs > 0) b = c == 0 ? (int8_t)131 : c == 1 ? (int8_t)0 : c == 2 ? (int8_t)125 : STAR;
+        else b = c == 0 ? (int8_t)125 : c == 1 ? (int8_t)0 : c == 2 ? (int8_t)131 : STAR;
+        vec[U + gloop - 1] = b;
+      }
+    }
+    return false;
+  }
+  if (ScRank(H) > 0) return false;
+  if (cmp(gl, gh) == 2 || cmp(gh, H) == 0 || cmp(gl, H) == 2) return true;
+  return false;
+}
+
+int32_t loop_of(ScSaTable* tb, int32_t pos) {
+  for (int32_t i = 0; tb && i < tb->NumSections; ++i)
+    if (tb->Sections[i].Pos == pos) return tb->Sections[i].Loop;
+  return 0;
+}
+
+}  // namespace
+
+int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len) {
+  PhaseTimerStart("Scalarizer.DDBox");
+  ScSaTable* TL = ScSaTableOf(L);
+  ScSaTable* TF = ScSaTableOf(F);
+  auto nodep = [&](int32_t n) {
+    auto* v = static_cast<int8_t*>(malloc((size_t)n));
+    memset(v, END, (size_t)n);
+    *len = n;
+    PhaseTimerStop("Scalarizer.DDBox");
+    return v;
+  };
+  if (scopt::loopeq() == 2 || !TL || !TF) return nodep(20);
+  int32_t U = 0;
+  int32_t V = TL->NumSections > TF->NumSections ? TL->NumSections : TF->NumSections;
+  int32_t N = V + U;
+  if (N == 0) return nodep(1);
+  auto* res = static_cast<int8_t*>(malloc((size_t)(2 * N)));
+  memset(res, STAR, (size_t)N);
+  memset(res + N, END, (size_t)N);
+  *len = 2 * N;
+  if ((TL->Flags & 0x20) || (TF->Flags & 0x20)) {
+    // Complete linear forms go to the dependence tester, which is not part
+    // of this compiler: its answer is always the undetermined vector.
+    PhaseTimerStop("Scalarizer.DDBox");
+    return res;
+  }
+  uint32_t nsub = ScNumSubs(L);
+  if (ScNumSubs(F) != nsub) {
+    PhaseTimerStop("Scalarizer.DDBox");
+    return res;
+  }
+  std::vector<char> done(nsub, 0);
+  for (uint32_t p = 0; p < nsub; ++p) {
+    HilTextId G = ScSub(L, p), H = ScSub(F, p);
+    if (ScOp(G) != OP_SECTION) continue;
+    done[p] = 1;
+    if (compare_pair(G, H, loop_of(TL, (int32_t)p), loop_of(TF, (int32_t)p), res, U, false)) {
+      free(res);
+      return nodep(N);
+    }
+  }
+  for (uint32_t p = 0; p < nsub; ++p) {
+    if (done[p]) continue;
+    HilTextId G = ScSub(F, p), H = ScSub(L, p);
+    if (ScOp(G) != OP_SECTION) continue;
+    done[p] = 1;
+    if (compare_pair(G, H, loop_of(TF, (int32_t)p), loop_of(TL, (int32_t)p), res, U, true)) {
+      free(res);
+      return nodep(N);
+    }
+  }
+  for (uint32_t p = 0; p < nsub; ++p) {
+    if (done[p]) continue;
+    HilTextId G = ScSub(L, p), H = ScSub(F, p);
+    if (ScRank(G) > 0 || ScRank(H) > 0) continue;
+    int c = cmp(G, H);
+    if (c == 0 || c == 2) {
+      free(res);
+      return nodep(N);
+    }
+  }
+  PhaseTimerStop("Scalarizer.DDBox");
+  return res;
+}
+
+int ScAssignDeps(HilTextId L, HilTextId R, int32_t n) {
+  sc.DepVecUsed = 0;
+  if (scopt::loopeq() == 2) return 0;
+  HilTextId Lref = ScOp(L) == OP_L_SUBSTRING ? HilTextId(ScO(L)[0]) : L;
+  HilDictId lv = var_of(Lref);
+  bool P = has_ptr_operand(Lref);
+  HilVariable* lvar = hilVar(lv.raw());
+  int answer = 0;
+  std::vector<HilTextId> work{R};
+  while (!work.empty() && !answer) {
+    HilTextId f = work.back();
+    work.pop_back();
+    if (!f) continue;
+    uint32_t op = ScOp(f);
+    if (ScIsSubscript(f) && var_of(f) == lv) {
+      int32_t len = 0;
+      int8_t* v = ScDDBOX(Lref, f, &len);
+      int32_t k = 0;
+      while (k < len && v[k] != END) k += n > 0 ? n : len;
+      if (k > len) k = len;
+      if (k > 0) append(v, k);
+      free(v);
+    } else if (is_ref(op)) {
+      HilVariable* rv = hilVar(ScO(f)[0]);
+      if (rv && rv->h.DictKind == DICT_KIND_VARIABLE && lvar) {
+        bool fptr = has_ptr_operand(f);
+        bool rall = rv->Flags & HV_IsAllocatable, lall = lvar->Flags & HV_IsAllocatable;
+        bool und = ((rv->Flags & HV_IsTarget) && P && !lall) || ((lvar->Flags & HV_IsTarget) && fptr && !rall) ||
+                   (fptr && !rall) || (!fptr && P && !lall) || equiv_overlap(lv, HilDictId(ScO(f)[0]));
+        if (und) {
+          std::vector<int8_t> star((size_t)(n > 0 ? n : 1), STAR);
+          append(star.data(), (int32_t)star.size());
+          answer = 1;
+        }
+      }
+    }
+    uint32_t m = hilTxNumOpnds(f);
+    for (uint32_t i = m; i-- > 0;)
+      if (hilTxOpndKind(f, (int32_t)i) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(f)[i]));
+  }
+  if (sc.DepVecCap > 0 || sc.DepVecUsed > 0) {
+    int8_t e = END;
+    if (sc.DepVecUsed + 1 > sc.DepVecCap) {
+      sc.DepVectors = static_cast<uint32_t*>(realloc(sc.DepVectors, (size_t)(sc.DepVecCap + 100)));
+      sc.DepVecCap += 100;
+    }
+    buf()[sc.DepVecUsed] = e;
+  }
+  return answer;
+}
+
+int ScDepVectorCount(const int8_t* v, int32_t n) {
+  int c = 0;
+  if (!v || n <= 0) return 0;
+  while (v[(size_t)c * n] != END) ++c;
+  return c;
+}
+
+int ScGetMinTmp(const int8_t* vecs, int32_t n, int32_t a, int32_t* order) {
+  bool inc = scopt::loopeq() == 1;
+  int32_t m = ScDepVectorCount(vecs, n);
+  std::vector<int8_t> col((size_t)m * n);
+  if (m) memcpy(col.data(), vecs, (size_t)m * n);
+  std::vector<char> carried((size_t)m, 0);
+  for (int32_t i = 0; i < n; ++i) order[i] = i + 1;
+  int32_t lastFixed = a - 1;
+  int result = 0, changed = 0;
+  bool strict = (scopt::parallel() && sc.HaveAnalysis) || sc.InWhere;
+  auto fwd = [](int8_t e) { return (e > 0 && e <= 127) || e == STAR; };
+  auto bwd = [](int8_t e) { return (e < 0 && e != END) || e == 127; };
+  auto classes = [&](int32_t lvl, bool* f, bool* b) {
+    *f = *b = false;
+    for (int32_t v = 0; v < m && !(*f && *b); ++v) {
+      if (carried[(size_t)v]) continue;
+      int8_t e = col[(size_t)v * n + lvl];
+      if (fwd(e)) *f = true;
+      if (bwd(e)) *b = true;
+    }
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    bool f = false, b = false;
+    for (int32_t v = 0; v < m && !(f && b); ++v) {
+      if (carried[(size_t)v]) continue;
+      int8_t e = col[(size_t)v * n + i];
+      if (fwd(e)) {
+        f = true;
+        if (strict && i >= a) return i + 1;
+      }
+      if (bwd(e)) b = true;
+    }
+    if (f && b && !inc) {
+      if (result == 0 && i >= a) result = i + 1;
+      continue;
+    }
+    if (!f && !b) continue;
+    int32_t lvl = i;
+    if (i < n - 1 && i >= a) {
+      std::vector<int8_t> saved((size_t)m);
+      for (int32_t v = 0; v < m; ++v) saved[(size_t)v] = col[(size_t)v * n + i];
+      int32_t saved_order = order[i];
+      int32_t k = i - 1, moved = 0;
+      for (; k > lastFixed; --k) {
+        bool kf, kb;
+        classes(k, &kf, &kb);
+        if (!(kf && kb)) break;
+        for (int32_t v = 0; v < m; ++v) col[(size_t)v * n + k + 1] = col[(size_t)v * n + k];
+        order[k + 1] = order[k];
+        ++moved;
+      }
+      if (moved) {
+        lvl = k + 1;
+        for (int32_t v = 0; v < m; ++v) col[(size_t)v * n + lvl] = saved[(size_t)v];
+        order[lvl] = saved_order;
+        lastFixed = lvl;
+        changed = 1;
+        result = 0;
+      }
+    }
+    for (int32_t v = 0; v < m; ++v) {
+      if (carried[(size_t)v]) continue;
+      int8_t e = col[(size_t)v * n + lvl];
+      if (e >= -125 && e <= -1) {
+        carried[(size_t)v] = 1;
+      } else if ((e >= 1 && e <= 125) || (inc && e != 0)) {
+        carried[(size_t)v] = 1;
+        if (lvl >= a && order[lvl] > 0) {
+          order[lvl] = -order[lvl];
+          changed = 1;
+        }
+      }
+    }
+  }
+  if (changed && result == 0) result = -1;
+  return result;
+}

@@ -1,0 +1,339 @@
+// The expression dispatcher: walks one expression tree depth first,
+// records every item's parent and operand slot, and hands array
+// assignments, reductions, inquiries and other array constructs to the
+// routines that lower them.  Constructs this compiler does not scalarize
+// are reported as internal errors and left unchanged.
+#include <vector>
+
+#include "hil/hildict.h"
+#include "hil/hilstmt.h"
+#include "opt/scsize.h"
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/scalar/scopt.h"
+#include "opt/scalar/scpriv.h"
+
+int sc_abandon = 0;
+
+void ScAbandon() { sc_abandon = 1; }
+
+namespace {
+
+bool ScIsTempNeededForArgSimple(HilTextId ref) {
+  int copy_back = 0;
+  return ScIsTempNeededForArg(ref, HilTextId(), &copy_back) != 0;
+}
+
+void push_flags(HilTextId c, HilTextId P) {
+  SC_TEXT_SIDE* e = ScTextSide(c);
+  SC_TEXT_SIDE* pe = ScTextSide(P);
+  if (!e) return;
+  e->Flags &= (uint16_t)(SC_TX_TIF_CALL | SCF_OWN | SCF_TIF | SCF_INLINE | SCF_SCALARIZED | SCF_SA_DONE | SCF_SEPARATE);
+  if (!P) return;
+  if (ScRank(P) > 0) e->Flags |= SCF_IN_ARRAY;
+  uint32_t pop = ScOp(P);
+  if (pop == OP_CALL || (pop == OP_INTRINSIC && ScIsTransformational(P) && pe &&
+                         (pe->LibCall || ScGetIntrinsicId(P) == IF_F_RESHAPE)))
+    e->Flags |= SCF_IN_ARG;
+  if (pe)
+    e->Flags |= pe->Flags & (SCF_IN_ARG | SCF_IN_SPREAD | SCF_IN_SUM | SCF_IN_TRANSPOSE | SCF_IN_ARRAY | SCF_VECSUB |
+                             SCF_IN_TIF_ARG);
+  if (pop == OP_INTRINSIC) {
+    uint32_t id = ScGetIntrinsicId(P);
+    if (ScIsTransformational(P)) e->Flags |= SCF_IN_TIF_ARG;
+    if (id == IF_F_SPREAD) e->Flags |= SCF_IN_SPREAD;
+    if (id == IF_F_TRANSPOSE) e->Flags |= SCF_IN_TRANSPOSE;
+    if (id == IF_F_SUM) e->Flags |= SCF_IN_SUM;
+  }
+  if (pop == OP_CALL) e->Flags |= SCF_CALL_ARG;
+  if (ScIsSubscript(P) && ScRank(c) > 0) e->Flags |= SCF_VECSUB;
+}
+
+HilTextId replace(HilTextId t, HilTextId P, uint32_t slot, HilTextId nw) {
+  if (P) {
+    ScO(P)[slot] = nw.raw();
+    ScSetParent(nw, P, slot);
+  }
+  return nw;
+}
+
+// LEN of a reference with a known length.
+HilTextId len_of(HilTextId call) {
+  if (hilTxNumOpnds(call) < 5) return HilTextId();
+  HilTextId a(ScO(call)[4]);
+  uint32_t op = ScOp(a);
+  if (op != OP_R_VAL && op != OP_R_SUBSCRIPT && op != OP_R_INDIRECT && op != OP_L_VAL && op != OP_L_SUBSCRIPT)
+    return HilTextId();
+  HilDict* d = hilDict(ScO(a)[0]);
+  if (!d || d->DictSize == 0) return HilTextId();
+  if (d->DictType == DT_FORTRAN_BYTE) return ScCopy(sc.ImmOneInt);
+  if (d->DictKind == DICT_KIND_VARIABLE) {
+    HilTextId len(reinterpret_cast<HilVariable*>(d)->CharLength);
+    return len ? ScCopy(len) : HilTextId();
+  }
+  if (d->DictKind == DICT_KIND_LITERAL) return ScNewImmediate((int32_t)d->DictSize, DT_LONG_INTEGER);
+  return HilTextId();
+}
+
+bool array_assignment(HilTextId t) {
+  if (ScOp(t) != OP_ASSIGN) return false;
+  return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
+}
+
+HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
+  SC_TEXT_SIDE* e = ScTextSide(t);
+  uint32_t id = ScGetIntrinsicId(t);
+  sc_root_repl = HilTextId();
+  if (e && e->LibCall) {
+    // Done by a run-time routine: as the whole right side of an
+    // assignment the call stays for the later lowering.
+    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
+      ScAbandon();
+      return t;
+    }
+    ScNotHandled("a transformational intrinsic done at run time inside an expression");
+    ScAbandon();
+    return t;
+  }
+  switch (id) {
+    case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL: case IF_F_COUNT:
+    case IF_F_ANY: case IF_F_ALL:
+      if (scopt::check()) ScCheckConform(t);
+      if (ScRed(t)) ScAbandon();
+      break;
+    case IF_F_PACK: case IF_F_UNPACK: case IF_F_RESHAPE:
+      if (scopt::check()) ScCheckConform(t);
+      if (ScPackFamily(t, id)) ScAbandon();
+      break;
+    case IF_F_MAXLOC: case IF_F_MINLOC: case IF_F_CSHIFT: case IF_F_EOSHIFT: case IF_F_SHAPE:
+      if (ScArrayTif(t, id)) ScAbandon();
+      break;
+    case IF_F_SIZE: case IF_F_LBOUND: case IF_F_UBOUND:
+      ScInquiry(t, id);
+      break;
+    case IF_F_LEN: {
+      HilTextId r = len_of(t);
+      if (r) return replace(t, P, slot, r);
+      break;
+    }
+    case IF_F_SPREAD:
+      if (ScArrayTif(t, id)) ScAbandon();
+      break;
+    case IF_F_TRANSPOSE:
+      break;
+    case IF_F_MVBITS:
+      if (ScRank(HilTextId(ScO(t)[4])) > 0) {
+        ScNotHandled("an elemental subroutine call on arrays");
+        ScAbandon();
+      }
+      break;
+    default:
+      break;
+  }
+  if (!P && sc_root_repl) {
+    HilTextId r = sc_root_repl;
+    sc_root_repl = HilTextId();
+    return r;
+  }
+  return P ? HilTextId(ScO(P)[slot]) : t;
+}
+
+// Copies a non-contiguous array section argument into a temporary before
+// the call and, unless the callee's interface makes it INTENT(IN), back
+// after the statement.
+void arg_temp(HilTextId call, uint32_t at) {
+  HilTextId a(ScO(call)[at]);
+  uint32_t type = ScT(a)->TxResultType;
+  int32_t esize = 0;
+  HilTextId len{};
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
+    if (esize < 0) esize = 0;
+  }
+  bool copy_back = true;
+  if (HilVariable* fn = hilVar(ScO(call)[0])) {
+    auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor));
+    if (pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_HAS_PROTOTYPE) && at - 4 < pd->NumArgs &&
+        (hilArgList(pd)[at - 4].Flags & HA_INTENT_IN))
+      copy_back = false;
+  }
+  ScSA(a);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(a, ext);
+  ScEnsureIndexVars(r);
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilTextId src = ScCopy(a);
+  ScT(src)->OpCode = OP_R_SUBSCRIPT;
+  ScSA(src);
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  HilTextId x = ScExpr(src, sc.LoopIndexVars);
+  ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                       hilCreateTextV(OP_ASSIGN, type, ScCopy(T).raw(), x.raw())));
+  if (copy_back) {
+    HilTextId dst = ScCopy(a);
+    ScT(dst)->OpCode = OP_L_SUBSCRIPT;
+    ScSA(dst);
+    HilStmtId o2{}, i2{};
+    ScMakeLoopNest(ext, sc.LoopIndexVars, r, &o2, &i2, 0);
+    HilTextId y = ScExpr(dst, sc.LoopIndexVars);
+    HilTextId tr = ScCopy(T);
+    ScT(tr)->OpCode = OP_R_SUBSCRIPT;
+    ScAddToBody(i2, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, type, y.raw(), tr.raw())));
+    if (sc.GenTail) ScPlaceStmt(o2);
+    else InsertAfterCurrStmt(o2);
+  }
+  HilTextId whole = ScRef(OP_L_VAL, tv, type);
+  ScT(whole)->TxResultRank = (int8_t)r;
+  ScO(call)[at] = whole.raw();
+  ScSetParent(whole, call, at);
+  sc.Changed = 1;
+}
+
+HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
+  if (!t || sc_abandon) return t;
+  ScSetParent(t, P, slot);
+  push_flags(t, P);
+  sc.CurText = t;
+  if (ScRank(t) > sc.NumLoopIndexVars) ScEnsureIndexVars(ScRank(t));
+  uint32_t op = ScOp(t);
+  if (op == OP_INTRINSIC && ScIsTransformational(t)) {
+    ScTifClassify(t);
+    if (SC_TEXT_SIDE* e = ScTextSide(t)) e->Flags |= SCF_TIF;
+  }
+  if (op == OP_ASSIGN) {
+    sc.CurLhs = HilTextId(ScO(t)[0]);
+    sc.CurRhs = HilTextId(ScO(t)[1]);
+    sc.InLhs = 1;
+  }
+  if (op == OP_COMMA) ++sc.CommaDepth;
+  if (op == OP_CONSTRUCTOR) ++sc.ConstructorDepth;
+  if (ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && ScOp(P) == OP_CALL) ++sc.CharArgDepth;
+  uint32_t n = op == OP_CONSTRUCTOR ? 0 : hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n && !sc_abandon; ++i) {
+    if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+    HilTextId c(ScO(t)[i]);
+    if (!c) continue;
+    if (op == OP_INTRINSIC && i == 5 && ScOp(c) == OP_CONSTRUCTOR && ScGetIntrinsicId(t) == IF_F_RESHAPE) continue;
+    if (op == OP_ASSIGN && i == 1) sc.InLhs = 0;
+    HilTextId r = visit(c, t, i);
+    if (r != c && ScO(t)[i] == c.raw()) {
+      ScO(t)[i] = r.raw();
+      ScSetParent(r, t, i);
+    }
+  }
+  if (op == OP_COMMA) --sc.CommaDepth;
+  if (op == OP_CONSTRUCTOR) --sc.ConstructorDepth;
+  if (ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && ScOp(P) == OP_CALL) --sc.CharArgDepth;
+  if (sc_abandon) return t;
+  if (P) t = HilTextId(ScO(P)[slot]);
+  op = ScOp(t);
+  switch (op) {
+    case OP_SECTION:
+      if (!ScO(t)[0] && ScO(t)[1] && ScO(t)[2]) {
+        HilTextId step(ScO(t)[3]);
+        HilTextId ext = hilTripCount(ScCopy(HilTextId(ScO(t)[1])), ScCopy(HilTextId(ScO(t)[2])),
+                                     step ? ScCopy(step) : ScCopy(sc.ImmOneInt));
+        ScO(t)[0] = ext.raw();
+        ScSetParent(ext, t, 0);
+      }
+      return t;
+    case OP_INTRINSIC:
+      return intrinsic_second(t, P, slot);
+    case OP_CONSTRUCTOR: {
+      sc_root_repl = HilTextId();
+      if (ScArrayConstructor(t, P)) {
+        ScAbandon();
+        return t;
+      }
+      if (!P && sc_root_repl) {
+        HilTextId r = sc_root_repl;
+        sc_root_repl = HilTextId();
+        return r;
+      }
+      return P ? HilTextId(ScO(P)[slot]) : t;
+    }
+    case OP_IMPLIED_DO:
+      if (!sc.ConstructorDepth) {
+        ScNotHandled("an implied DO outside an array constructor");
+        ScAbandon();
+      }
+      return t;
+    case OP_CALL: {
+      uint32_t nn = hilTxNumOpnds(t);
+      for (uint32_t i = 4; i < nn; ++i) {
+        HilTextId a(ScO(t)[i]);
+        if (a && ScRank(a) > 0 && ScIsSubscript(a)) {
+          int copy_back = 0;
+          if (ScIsTempNeededForArg(a, t, &copy_back)) arg_temp(t, i);
+        }
+      }
+      if (ScRank(t) > 0) {
+        // The whole right side of an assignment that the call does not
+        // read: its result goes straight into the left side (Code
+        // Augmentation passes the left side as the result).
+        bool direct = ScOp(P) == OP_ASSIGN && slot == 1 && ScTextSide(P) && !ScTextSide(P)->Parent;
+        HilTextId L = direct ? HilTextId(ScO(P)[0]) : HilTextId();
+        if (direct) {
+          uint32_t lop = ScOp(L);
+          direct = lop == OP_L_VAL || (ScIsSubscript(L) && !ScIsTempNeededForArgSimple(L));
+        }
+        if (direct) {
+          std::vector<HilTextId> work{t};
+          while (!work.empty() && direct) {
+            HilTextId x = work.back();
+            work.pop_back();
+            if (!x) continue;
+            uint32_t xo = ScOp(x);
+            if ((xo == OP_L_VAL || xo == OP_R_VAL || ScIsSubscript(x)) && ScO(x)[0] == ScO(L)[0] && x != t) direct = false;
+            uint32_t m = hilTxNumOpnds(x);
+            for (uint32_t j = 0; j < m; ++j)
+              if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+          }
+        }
+        if (!direct) ScNotHandled("an array-valued function reference inside an expression");
+        ScAbandon();
+        return t;
+      }
+      return t;
+    }
+    case OP_ASSIGN: {
+      bool top = !P || ScOp(P) == OP_COMMA || ScOp(P) == OP_CALL;
+      if (top && array_assignment(t)) {
+        HilTextId R(ScO(t)[1]);
+        if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall) return t;
+        if (ScT(t)->TxResultType == DT_DERIVED_TYPE && ScOp(R) == OP_COMMA) {
+          ScNotHandled("a derived-type value sequence");
+          ScAbandon();
+          return t;
+        }
+        scasn(t);
+      }
+      return t;
+    }
+    default:
+      return t;
+  }
+}
+
+}  // namespace
+
+HilTextId ScExprDispatch(HilTextId root) {
+  if (!root) return HilTextId();
+  int saved_comma = sc.CommaDepth, saved_con = sc.ConstructorDepth;
+  int saved_abandon = sc_abandon;
+  sc.CommaDepth = sc.ConstructorDepth = 0;
+  sc_abandon = 0;
+  sc.InLhs = 0;
+  sc.CharArgDepth = 0;
+  HilTextId r = visit(root, HilTextId(), 0);
+  sc.CommaDepth = saved_comma;
+  sc.ConstructorDepth = saved_con;
+  sc_abandon = saved_abandon;
+  return r != root ? r : HilTextId();
+}

@@ -1,0 +1,299 @@
+// PACK, UNPACK and RESHAPE: counted masked loops into temporaries.  PACK
+// without VECTOR counts the true mask elements first; RESHAPE reads its
+// source (and PAD) in array element order through a rank-1 copy, PAD taken
+// cyclically.
+#include <vector>
+
+#include "hil/hildict.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/scalar/scpriv.h"
+
+namespace {
+
+HilTextId arg(HilTextId call, uint32_t i) {
+  uint32_t at = 4 + i;
+  return at < hilTxNumOpnds(call) ? HilTextId(ScO(call)[at]) : HilTextId();
+}
+
+void to_rhs(HilTextId x) {
+  if (ScOp(x) == OP_L_SUBSCRIPT) ScT(x)->OpCode = OP_R_SUBSCRIPT;
+  if (ScOp(x) == OP_L_VAL) ScT(x)->OpCode = OP_R_VAL;
+}
+
+HilTextId rform(HilTextId l) {
+  HilTextId r = ScCopy(l);
+  to_rhs(r);
+  return r;
+}
+
+HilTextId assign(HilTextId l, HilTextId r) {
+  uint32_t type = ScT(l)->TxResultType;
+  if (ScT(r)->TxResultType != type) r = hilConvertTo(r, type);
+  return hilCreateTextV(OP_ASSIGN, type, l.raw(), r.raw());
+}
+
+HilStmtId eval(HilTextId a) { return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a); }
+
+HilTextId inc(HilTextId k) {
+  return assign(ScCopy(k), hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rform(k), hilCreateIntImm(1)));
+}
+
+HilTextId elem1(HilTextId T1, HilTextId index) {
+  HilTextId e = ScCopy(T1);
+  ScO(e)[4] = index.raw();
+  return e;
+}
+
+HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_t* refs) {
+  HilTextId T = ScNewArrayTemp(ext, refs, type, 0, HilTextId(), r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  return T;
+}
+
+HilTextId rank1_temp(HilTextId size, uint32_t type) {
+  HilTextId ext[1] = {size};
+  HilTextId one = ScCopy(sc.ImmOneInt);
+  uint32_t refs[1] = {one.raw()};
+  return new_temp(ext, 1, type, refs);
+}
+
+HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r) {
+  HilTextId ref = hilCreateText((uint32_t)r, OP_R_SUBSCRIPT);
+  ScO(ref)[0] = ScO(T)[0];
+  ScT(ref)->TxResultType = ScT(T)->TxResultType;
+  ScT(ref)->TxResultRank = (int8_t)r;
+  for (int32_t i = 0; i < r; ++i) {
+    HilTextId s = hilCreateText(0, OP_SECTION);
+    ScO(s)[0] = ScCopy(ext[i]).raw();
+    ScO(s)[1] = ScCopy(sc.ImmOneInt).raw();
+    ScO(s)[2] = ScCopy(ext[i]).raw();
+    ScO(s)[3] = ScCopy(sc.ImmOneInt).raw();
+    ScO(ref)[4 + i] = s.raw();
+  }
+  ScRefreshLinks(ref);
+  return ref;
+}
+
+void replace_call(HilTextId call, HilTextId value) {
+  SC_TEXT_SIDE* e = ScTextSide(call);
+  HilTextId P(e ? e->Parent : 0);
+  if (ScOp(P) == OP_CALL) ScT(value)->OpCode = OP_L_SUBSCRIPT;
+  if (!ScReplaceInParent(call, value)) sc_root_repl = value;
+  sc.Changed = 1;
+}
+
+// An element of x under the current loops (x itself when scalar).
+HilTextId element(HilTextId x) {
+  HilTextId c = ScCopy(x);
+  to_rhs(c);
+  if (ScRank(c) <= 0) return c;
+  ScSA(c);
+  c = ScExpr(c, sc.LoopIndexVars);
+  to_rhs(c);
+  return c;
+}
+
+// Copies x in array element order into a new rank-1 temporary; *count
+// receives its size.
+HilTextId linearize(HilTextId x, HilTextId* count) {
+  HilTextId c = ScCopy(x);
+  to_rhs(c);
+  ScSA(c);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(c, ext);
+  HilTextId size = hilCreateIntImm(1);
+  for (int32_t i = 0; i < r; ++i) size = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, size, ScCopy(ext[i]));
+  *count = size;
+  HilTextId V = rank1_temp(ScCopy(size), ScT(x)->TxResultType);
+  HilTextId k = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(eval(assign(ScCopy(k), hilCreateIntImm(0))));
+  ScEnsureIndexVars(r);
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  HilTextId e = ScExpr(c, sc.LoopIndexVars);
+  to_rhs(e);
+  ScAddToBody(inner, eval(inc(k)));
+  ScAddToBody(inner, eval(assign(elem1(V, rform(k)), e)));
+  return V;
+}
+
+int pack(HilTextId call) {
+  HilTextId a = arg(call, 0), mask = arg(call, 1), vec = arg(call, 2);
+  int32_t r = ScRank(a);
+  uint32_t type = ScT(call)->TxResultType;
+  if (r <= 0) {
+    ScNotHandled("PACK of a scalar");
+    return 1;
+  }
+  ScSA(a);
+  HilTextId ext[17] = {};
+  ScGetExtents(a, ext);
+  ScEnsureIndexVars(r);
+  HilTextId size{};
+  if (vec) {
+    HilTextId vc = ScCopy(vec);
+    to_rhs(vc);
+    ScSA(vc);
+    HilTextId vext[17] = {};
+    ScGetExtents(vc, vext);
+    size = ScCopy(vext[0]);
+  } else {
+    // The number of true mask elements.
+    HilTextId n = ScNewScalarTemp(DT_LONG_INTEGER);
+    ScPlaceStmt(eval(assign(ScCopy(n), hilCreateIntImm(0))));
+    HilStmtId o{}, in{};
+    ScMakeLoopNest(ext, sc.LoopIndexVars, r, &o, &in, 1);
+    HilTextId m = element(mask);
+    ScAddToBody(in, ScMakeIf(m, eval(inc(n))));
+    size = rform(n);
+  }
+  HilTextId T = rank1_temp(ScCopy(size), type);
+  if (vec) {
+    HilTextId vc = ScCopy(vec);
+    to_rhs(vc);
+    ScSA(vc);
+    HilTextId vext[17] = {};
+    ScGetExtents(vc, vext);
+    HilStmtId o{}, in{};
+    ScMakeLoopNest(vext, sc.LoopIndexVars, 1, &o, &in, 1);
+    HilTextId ve = ScExpr(vc, sc.LoopIndexVars);
+    to_rhs(ve);
+    ScAddToBody(in, eval(assign(elem1(T, ScCopy(HilTextId(sc.LoopIndexVars[0]))), ve)));
+  }
+  HilTextId k = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(eval(assign(ScCopy(k), hilCreateIntImm(0))));
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  HilTextId ae = element(a);
+  HilTextId me = element(mask);
+  HilStmtId s1 = eval(inc(k));
+  hilLinkStmts(s1, eval(assign(elem1(T, rform(k)), ae)));
+  ScAddToBody(inner, ScMakeIf(me, s1));
+  HilTextId rext[1] = {size};
+  replace_call(call, whole_ref(T, rext, 1));
+  return 0;
+}
+
+int unpack(HilTextId call) {
+  HilTextId v = arg(call, 0), mask = arg(call, 1), field = arg(call, 2);
+  int32_t r = ScRank(mask);
+  uint32_t type = ScT(call)->TxResultType;
+  if (r <= 0 || ScRank(v) != 1) {
+    ScNotHandled("UNPACK with a scalar mask");
+    return 1;
+  }
+  ScSA(mask);
+  HilTextId ext[17] = {};
+  ScGetExtents(mask, ext);
+  ScEnsureIndexVars(r);
+  // VECTOR is read through a rank-1 copy, since its own loop is not one of the mask's.
+  HilTextId vn{};
+  HilTextId V = linearize(v, &vn);
+  HilTextId T = new_temp(ext, r, type, sc.LoopIndexVars);
+  HilTextId k = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(eval(assign(ScCopy(k), hilCreateIntImm(0))));
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  HilTextId fe = element(field);
+  HilTextId me = element(mask);
+  ScAddToBody(inner, eval(assign(ScCopy(T), fe)));
+  HilStmtId s1 = eval(inc(k));
+  hilLinkStmts(s1, eval(assign(ScCopy(T), rform(elem1(V, rform(k))))));
+  ScAddToBody(inner, ScMakeIf(me, s1));
+  replace_call(call, whole_ref(T, ext, r));
+  return 0;
+}
+
+int reshape(HilTextId call) {
+  HilTextId src = arg(call, 0), shp = arg(call, 1), pad = arg(call, 2), order = arg(call, 3);
+  int32_t r = ScRank(call);
+  uint32_t type = ScT(call)->TxResultType;
+  if (order || r <= 0 || r > 7 || ScRank(src) <= 0) {
+    ScNotHandled("RESHAPE with ORDER");
+    return 1;
+  }
+  // The result's extents: the values of SHAPE, last dimension first.
+  HilTextId ext[17] = {};
+  if (ScOp(shp) == OP_CONSTRUCTOR && ScO(shp)[2] == (uint32_t)r) {
+    for (int32_t d = 1; d <= r; ++d) {
+      HilTextId v(ScO(shp)[3 + d - 1]);
+      if (ScRank(v) > 0) {
+        ScNotHandled("RESHAPE with an array value in its SHAPE constructor");
+        return 1;
+      }
+      ext[r - d] = rform(v);
+    }
+  } else if (ScIsSubscript(shp) && ScRank(shp) == 1) {
+    for (int32_t d = 1; d <= r; ++d) {
+      HilTextId c = ScCopy(shp);
+      to_rhs(c);
+      ScSA(c);
+      HilTextId pos[1] = {hilCreateIntImm(d)};
+      uint32_t posw[1] = {pos[0].raw()};
+      HilTextId e = ScExpr(c, posw);
+      to_rhs(e);
+      HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+      ScPlaceStmt(eval(assign(ScCopy(t), e)));
+      ext[r - d] = rform(t);
+    }
+  } else {
+    ScNotHandled("RESHAPE with this SHAPE argument");
+    return 1;
+  }
+  for (int32_t i = 0; i < r; ++i)
+    if (ScT(ext[i])->TxResultType != DT_LONG_INTEGER) ext[i] = hilConvertTo(ext[i], DT_LONG_INTEGER);
+  HilTextId ns{};
+  HilTextId S = linearize(src, &ns);
+  HilTextId np{};
+  HilTextId W = pad ? linearize(pad, &np) : HilTextId();
+  ScEnsureIndexVars(r);
+  HilTextId T = new_temp(ext, r, type, sc.LoopIndexVars);
+  HilTextId p = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(eval(assign(ScCopy(p), hilCreateIntImm(0))));
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  ScAddToBody(inner, eval(inc(p)));
+  HilStmtId from_src = eval(assign(ScCopy(T), rform(elem1(S, rform(p)))));
+  if (!W) {
+    ScAddToBody(inner, from_src);
+  } else {
+    // p <= size(source): the source; else PAD(MOD(p - size(source) - 1, size(pad)) + 1).
+    HilStmtId from_pad = eval(assign(
+        ScCopy(T),
+        rform(elem1(W, hilCreateBinary(OP_ADD, DT_LONG_INTEGER,
+                                       hilCreateTextV(OP_MOD, DT_LONG_INTEGER,
+                                                      hilCreateBinary(OP_SUB, DT_LONG_INTEGER, rform(p),
+                                                                      hilCreateBinary(OP_ADD, DT_LONG_INTEGER,
+                                                                                      ScCopy(ns), hilCreateIntImm(1)))
+                                                          .raw(),
+                                                      ScCopy(np).raw()),
+                                       hilCreateIntImm(1))))));
+    HilTextId le = hilCreateTextV(OP_LE, DT_LONG_LOGICAL, rform(p).raw(), ScCopy(ns).raw());
+    HilStmtId f = hilCreateIfFlow(le, from_src, from_pad);
+    hilStmt(f.raw())->SRC_KIND = SRC_KIND_F_IF_BLOCK;
+    hilLinkStmts(from_src, hilCreateLeaveFlow(f, 0));
+    hilLinkStmts(from_pad, hilCreateLeaveFlow(f, 0));
+    ScAddToBody(inner, f);
+  }
+  replace_call(call, whole_ref(T, ext, r));
+  return 0;
+}
+
+}  // namespace
+
+int ScPackFamily(HilTextId call, uint32_t id) {
+  switch (id) {
+    case IF_F_PACK: return pack(call);
+    case IF_F_UNPACK: return unpack(call);
+    case IF_F_RESHAPE: return reshape(call);
+    default: break;
+  }
+  ScNotHandled("this transformational intrinsic");
+  return 1;
+}

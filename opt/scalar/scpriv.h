@@ -1,0 +1,124 @@
+// The Scalarizer's routines shared among its own files.
+#pragma once
+#include <cstdint>
+
+#include "hil/hilcom.h"
+#include "hil/hilrec.h"
+#include "opt/scalar/scalar.h"
+
+// Flags of an ARRAY descriptor used by temporaries.
+constexpr uint16_t HD_IS_EXPANDED_SCALAR = 0x1000, HD_IS_EXPLICIT_SHAPE = 0x0800, HD_IS_DEFERRED_SHAPE = 0x4000;
+
+
+// Operand access.
+inline HilText* ScT(HilTextId t) { return hilText(t.raw()); }
+inline uint32_t* ScO(HilTextId t) { return hilTxOpnds(hilText(t.raw())); }
+inline uint32_t ScOp(HilTextId t) {
+  HilText* x = hilText(t.raw());
+  return x ? (uint32_t)x->OpCode : (uint32_t)OP_NOOP;
+}
+inline int32_t ScRank(HilTextId t) {
+  HilText* x = hilText(t.raw());
+  return x ? x->TxResultRank : 0;
+}
+inline bool ScIsSubscript(HilTextId t) { return ScOp(t) == OP_L_SUBSCRIPT || ScOp(t) == OP_R_SUBSCRIPT; }
+inline uint32_t ScNumSubs(HilTextId t) { return ScO(t)[3]; }
+inline HilTextId ScSub(HilTextId t, uint32_t p) { return HilTextId(ScO(t)[4 + p]); }
+HilArrayDesc* ScArrayDesc(HilDictId v);
+HilTextId ScRef(uint32_t op, HilDictId v, uint32_t type);
+HilTextId ScBin(uint32_t op, HilTextId a, HilTextId b);
+HilTextId ScCopy(HilTextId t);
+// Integer value of a constant item (immediate or literal reference).
+int32_t ScConst(HilTextId t, int* known);
+// The intrinsic dictionary entry of an IF_ code, made on first use.
+HilDictId ScIntrinsic(uint32_t code);
+HilTextId ScIntrinsicCall(uint32_t code, uint32_t type, const HilTextId* args, uint32_t n);
+// Stores `nw` into old's slot of its recorded parent (or returns false).
+bool ScReplaceInParent(HilTextId old, HilTextId nw);
+void ScSetParent(HilTextId child, HilTextId parent, uint32_t slot);
+void ScRefreshLinks(HilTextId root);
+uint32_t ScCountedStart(HilTextId t);
+bool ScIsTransformational(HilTextId t);
+
+// Loop index variables: at least `rank` of them.
+void ScEnsureIndexVars(int32_t rank);
+
+// Subscript tables.
+struct ScSaEntry {
+  int32_t Coef;
+  uint32_t Sym;  // T. of a symbolic coefficient or constant term
+};
+struct ScSaSection {
+  int32_t Loop;
+  int32_t Pos;
+  uint32_t Extent;
+};
+struct ScSaTable {
+  uint32_t Root;
+  uint16_t Flags;
+  int32_t D, N;
+  ScSaEntry* Rows;  // D rows of N + 1 entries
+  int32_t NumSections;
+  ScSaSection* Sections;
+  int32_t NumSpread;
+  ScSaSection* Spread;  // Loop, Pos (1 used), Extent (NCOPIES)
+};
+ScSaTable* ScSaTableOf(HilTextId ref);
+void ScSaReset();
+void ScSA(HilTextId root);
+// Extents of the expression's scalarization loops into out (rank + 1 words,
+// zero-terminated); returns the rank found.
+int32_t ScGetExtents(HilTextId expr, HilTextId* out);
+// Applies a loop order (1-based, negative for a reversed loop, n entries).
+void ScSAPermute(HilTextId root, const int32_t* order, int32_t n);
+HilTextId ScGetDimExtent(HilTextId s, HilTextId ref, uint32_t p);
+
+// Element expressions and conformance checks.
+HilTextId ScExpr(HilTextId root, const uint32_t* loopvars);
+void ScCheckConform(HilTextId e);
+
+// Dependences and loop order.
+int ScAssignDeps(HilTextId L, HilTextId R, int32_t n);
+int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len);
+int ScGetMinTmp(const int8_t* vectors, int32_t n, int32_t a, int32_t* order);
+int ScDepVectorCount(const int8_t* vectors, int32_t n);
+
+// Array assignment and loops.
+void scasn(HilTextId asg);
+void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank, HilStmtId* outer,
+                    HilStmtId* inner, int place);
+HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner);
+void ScAddToBody(HilStmtId loop, HilStmtId s);
+HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
+void ScWhere(HilStmtId stmt);
+int ScArrayConstructor(HilTextId con, HilTextId P);
+int ScArrayTif(HilTextId call, uint32_t id);
+int ScPackFamily(HilTextId call, uint32_t id);
+
+// The dispatcher and the pre-pass.
+HilTextId ScExprDispatch(HilTextId root);
+void ScTIF(HilStmtId s);
+HilTextId ExprPreWalk(HilTextId root);
+void ScTifClassify(HilTextId call);
+void ScDimError(HilTextId d);
+void ScAbandon();
+extern int sc_abandon;
+
+// Value temporaries.
+HilStmtId ScTempForExpr(HilTextId e, int mode);
+HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref);
+int ScIsTempNeededForArg(HilTextId arg, HilTextId call, int* copy_back);
+
+// Reductions and inquiries.
+int ScRed(HilTextId call);
+bool ScInquiry(HilTextId call, uint32_t id);
+
+// The internal error of an unhandled construct.
+void ScNotHandled(const char* what);
+// How many constructs were reported so (for tests).
+extern int32_t sc_not_handled;
+
+// A structured logical IF around a statement (the leave-flow exit added).
+HilStmtId ScMakeIf(HilTextId cond, HilStmtId body);
+// The replacement of a dispatched root that a lowering replaced.
+extern HilTextId sc_root_repl;

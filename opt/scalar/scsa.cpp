@@ -1,0 +1,282 @@
+// Shape analysis: the subscript table of every array-valued reference (one
+// row per subscript, one column per scalarization loop, the constant term
+// last), the section list that numbers the reference's loops, the extents
+// of an expression's loops, and the loop order chosen for an assignment.
+#include <cstring>
+#include <vector>
+
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/scalar/scpriv.h"
+#include "support/interr.h"
+#include "support/phasetimer.h"
+
+namespace {
+
+std::vector<ScSaTable*> registry;  // index 0 unused
+
+// The shape-transformation stack: TRANSPOSE entries (kind 1) while the
+// analysis is inside a TRANSPOSE argument.
+std::vector<int32_t> shape_stack;
+
+void set_entry(ScSaEntry& e, HilTextId value) {
+  int k = 0;
+  int32_t v = ScConst(value, &k);
+  if (!value) {
+    e.Coef = 0;
+    e.Sym = 0;
+  } else if (k) {
+    e.Coef = v;
+    e.Sym = 0;
+  } else {
+    e.Coef = 0;
+    e.Sym = value.raw();
+  }
+}
+
+HilTextId section_base(HilTextId ref) {
+  HilTextId ptr(ScO(ref)[1]);
+  HilDictId v(ScO(ref)[0]);
+  if (!ptr) return ScRef(OP_L_VAL, v, hilDict(v.raw())->DictType);
+  return ScCopy(ptr);
+}
+
+void complete_section(HilTextId ref, uint32_t p, HilTextId s) {
+  uint32_t d = ScNumSubs(ref);
+  uint32_t* o = ScO(s);
+  HilTextId dim = hilCreateIntImm((int32_t)(d - p));
+  if (!o[1]) {
+    HilTextId args[2] = {section_base(ref), dim};
+    HilTextId lb = ScIntrinsicCall(IF_F_LBOUND, DT_LONG_INTEGER, args, 2);
+    ScO(s)[1] = lb.raw();
+    ScSetParent(lb, s, 1);
+  }
+  o = ScO(s);
+  if (o[0]) return;
+  HilTextId start(o[1]), end(o[2]), step(o[3]);
+  if (!step) {
+    step = ScCopy(sc.ImmOneInt);
+    ScO(s)[3] = step.raw();
+  }
+  HilTextId ext{};
+  int k1 = 0, k2 = 0;
+  if (end) {
+    ext = hilTripCount(ScCopy(start), ScCopy(end), ScCopy(step));
+  } else if (ScConst(start, &k1) == 1 && k1 && ScConst(step, &k2) == 1 && k2) {
+    HilTextId args[2] = {section_base(ref), ScCopy(dim)};
+    ext = ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, args, 2);
+  } else {
+    HilTextId a1[2] = {section_base(ref), ScCopy(dim)};
+    HilTextId a2[2] = {section_base(ref), ScCopy(dim)};
+    HilTextId hi = ScBin(OP_SUB, ScBin(OP_ADD, ScIntrinsicCall(IF_F_LBOUND, DT_LONG_INTEGER, a1, 2),
+                                       ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, a2, 2)),
+                         hilCreateIntImm(1));
+    ext = hilTripCount(ScCopy(start), hi, ScCopy(step));
+  }
+  ScO(s)[0] = ext.raw();
+  ScSetParent(ext, s, 0);
+}
+
+void sa_ref(HilTextId ref, int32_t first_loop);
+
+void sa_inner(HilTextId t, int32_t loop) {
+  if (!t) return;
+  if (ScIsSubscript(t)) {
+    SC_TEXT_SIDE* e = ScTextSide(t);
+    if (e) e->Flags |= SCF_SA_DONE;
+    sa_ref(t, loop);
+    return;
+  }
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX) sa_inner(HilTextId(ScO(t)[i]), loop);
+}
+
+void sa_ref(HilTextId ref, int32_t a) {
+  int32_t r = ScRank(ref) > 0 ? ScRank(ref) : 0;
+  int32_t d = (int32_t)ScNumSubs(ref);
+  auto* tb = new ScSaTable();
+  tb->Root = ref.raw();
+  tb->D = d;
+  tb->N = r;
+  tb->Rows = new ScSaEntry[(size_t)d * (r + 1) + 1]();
+  if (ScO(ref)[2] == 0xFFFFFFFFu) tb->Flags |= 0x20;
+  if (r > 0) tb->Flags |= 0x08;
+  tb->NumSections = 0;
+  tb->Sections = new ScSaSection[r + 1]();
+  registry.push_back(tb);
+  ScO(ref)[2] = (uint32_t)(registry.size() - 1);
+  int32_t i = 0;
+  for (int32_t p = 0; p < d; ++p) {
+    HilTextId s = ScSub(ref, (uint32_t)p);
+    ScSaEntry* row = tb->Rows + (size_t)p * (r + 1);
+    bool section = ScOp(s) == OP_SECTION;
+    if ((section || ScRank(s) > 0) && i < r) {
+      int32_t loop = a + i;
+      if (section) complete_section(ref, (uint32_t)p, s);
+      s = ScSub(ref, (uint32_t)p);
+      tb->Sections[i] = {loop, p, ScGetDimExtent(s, ref, (uint32_t)p).raw()};
+      if (section) {
+        HilTextId start(ScO(s)[1]), step(ScO(s)[3]);
+        set_entry(row[i], ScCopy(step));
+        set_entry(row[r], ScBin(OP_SUB, ScCopy(start), ScCopy(step)));
+      } else {
+        set_entry(row[r], s);
+        sa_inner(s, loop);
+      }
+      ++i;
+    } else {
+      set_entry(row[r], s);
+      sa_inner(s, a + i);
+    }
+  }
+  tb->NumSections = i;
+}
+
+void sa_walk(HilTextId t) {
+  if (!t) return;
+  SC_TEXT_SIDE* e = ScTextSide(t);
+  bool done = e && (e->Flags & SCF_SA_DONE);
+  if (ScIsSubscript(t)) {
+    if (!done) {
+      if (e) e->Flags |= SCF_SA_DONE;
+      sa_ref(t, 1);
+      ScSaTable* tb = ScSaTableOf(t);
+      for (size_t k = shape_stack.size(); k-- > 0;) {
+        if (shape_stack[k] == 1 && tb && tb->NumSections == 2) std::swap(tb->Sections[0].Loop, tb->Sections[1].Loop);
+        else if (shape_stack[k] == 1 && tb && tb->NumSections == 1) tb->Sections[0].Loop = 3 - tb->Sections[0].Loop;
+      }
+    }
+    return;
+  }
+  if (ScOp(t) == OP_INTRINSIC && ScGetIntrinsicId(t) == IF_F_TRANSPOSE) {
+    shape_stack.push_back(1);
+    sa_walk(HilTextId(ScO(t)[4]));
+    shape_stack.pop_back();
+    return;
+  }
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX) sa_walk(HilTextId(ScO(t)[i]));
+}
+
+bool find_extents(HilTextId t, HilTextId* out, int32_t* rank) {
+  if (!t) return false;
+  if (ScIsSubscript(t)) {
+    ScSaTable* tb = ScSaTableOf(t);
+    if (tb && tb->NumSections > 0) {
+      for (int32_t i = 0; i < tb->NumSections; ++i) {
+        int32_t L = tb->Sections[i].Loop;
+        if (L >= 1 && L <= 16) out[L - 1] = HilTextId(tb->Sections[i].Extent);
+      }
+      *rank = tb->NumSections;
+      out[*rank] = HilTextId();
+      return true;
+    }
+  }
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && find_extents(HilTextId(ScO(t)[i]), out, rank))
+      return true;
+  return false;
+}
+
+void permute(HilTextId t, const int32_t* order, int32_t n) {
+  if (!t) return;
+  if (ScIsSubscript(t)) {
+    ScSaTable* tb = ScSaTableOf(t);
+    if (tb && tb->NumSections > 0) {
+      for (int32_t i = 0; i < tb->NumSections; ++i) {
+        ScSaSection& sec = tb->Sections[i];
+        int32_t level = -1;
+        for (int32_t k = 0; k < n; ++k)
+          if (order[k] == sec.Loop || order[k] == -sec.Loop) level = k;
+        if (level < 0) continue;
+        if (order[level] < 0) {
+          ScSaEntry* row = tb->Rows + (size_t)sec.Pos * (tb->N + 1);
+          ScSaEntry& c = row[i];
+          ScSaEntry& k0 = row[tb->N];
+          // c * (E + 1 - J): negate the coefficient and add c * (E + 1).
+          HilTextId ctext = c.Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(c.Coef), ScCopy(HilTextId(c.Sym)))
+                                  : hilCreateIntImmOrNull(c.Coef);
+          HilTextId inc = ScBin(OP_MUL, ctext, ScBin(OP_ADD, ScCopy(HilTextId(sec.Extent)), hilCreateIntImm(1)));
+          HilTextId kt = k0.Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(k0.Coef), ScCopy(HilTextId(k0.Sym)))
+                                : hilCreateIntImmOrNull(k0.Coef);
+          set_entry(k0, ScBin(OP_ADD, kt, inc));
+          if (!k0.Sym && !k0.Coef) k0 = {0, 0};
+          c.Coef = -c.Coef;
+          if (c.Sym) c.Sym = hilCreateUnary(OP_NEG, DT_LONG_INTEGER, ScCopy(HilTextId(c.Sym))).raw();
+        }
+        sec.Loop = level + 1;
+      }
+    }
+  }
+  uint32_t m = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < m; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX) permute(HilTextId(ScO(t)[i]), order, n);
+}
+
+}  // namespace
+
+ScSaTable* ScSaTableOf(HilTextId ref) {
+  if (!ScIsSubscript(ref)) return nullptr;
+  uint32_t i = ScO(ref)[2];
+  if (i == 0 || i >= registry.size()) return nullptr;
+  ScSaTable* tb = registry[i];
+  return tb && tb->Root == ref.raw() ? tb : nullptr;
+}
+
+void ScSaReset() {
+  for (ScSaTable* tb : registry) {
+    if (!tb) continue;
+    delete[] tb->Rows;
+    delete[] tb->Sections;
+    delete[] tb->Spread;
+    delete tb;
+  }
+  registry.clear();
+  registry.push_back(nullptr);
+  shape_stack.clear();
+}
+
+void ScSA(HilTextId root) {
+  PhaseTimerStart("Scalarizer.ScSA");
+  if (registry.empty()) registry.push_back(nullptr);
+  sa_walk(root);
+  PhaseTimerStop("Scalarizer.ScSA");
+}
+
+HilTextId ScGetDimExtent(HilTextId s, HilTextId ref, uint32_t p) {
+  if (ScOp(s) == OP_SECTION) {
+    if (!ScO(s)[0]) complete_section(ref, p, s);
+    return HilTextId(ScO(s)[0]);
+  }
+  if (ScIsSubscript(s)) {
+    ScSaTable* tb = ScSaTableOf(s);
+    if (!tb) {
+      ScSA(s);
+      tb = ScSaTableOf(s);
+    }
+    for (uint32_t q = 0; tb && q < ScNumSubs(s); ++q) {
+      HilTextId x = ScSub(s, q);
+      if (ScOp(x) == OP_SECTION || ScRank(x) > 0) return ScGetDimExtent(x, s, q);
+    }
+  }
+  uint32_t n = hilTxNumOpnds(s);
+  for (uint32_t i = 0; s && i < n; ++i) {
+    if (hilTxOpndKind(s, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+    HilTextId c(ScO(s)[i]);
+    if (c && (ScRank(c) > 0 || ScOp(c) == OP_SECTION)) return ScGetDimExtent(c, ref, p);
+  }
+  internal_check_report("scsa", __LINE__, "ScGetDimExtent:  dimension is not array-valued.\n");
+  return ScCopy(sc.ImmOneInt);
+}
+
+int32_t ScGetExtents(HilTextId expr, HilTextId* out) {
+  out[0] = HilTextId();
+  int32_t rank = 0;
+  find_extents(expr, out, &rank);
+  return rank;
+}
+
+void ScSAPermute(HilTextId root, const int32_t* order, int32_t n) { permute(root, order, n); }

@@ -1,0 +1,230 @@
+// WHERE statements and constructs: the mask evaluated into a byte-logical
+// temporary, then every assignment of the WHERE part lowered on its own
+// under the mask element and every assignment of the ELSEWHERE part under
+// its negation.
+#include <utility>
+#include <vector>
+
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "opt/scalar/scopt.h"
+#include "opt/scalar/scpriv.h"
+#include "support/phasetimer.h"
+
+namespace {
+
+HilTextId full_section_ref(HilTextId elem, const HilTextId* ext, int32_t r) {
+  HilTextId ref = hilCreateText((uint32_t)r, OP_R_SUBSCRIPT);
+  ScO(ref)[0] = ScO(elem)[0];
+  ScT(ref)->TxResultType = ScT(elem)->TxResultType;
+  ScT(ref)->TxResultRank = (int8_t)r;
+  for (int32_t i = 0; i < r; ++i) {
+    HilTextId s = hilCreateText(0, OP_SECTION);
+    ScO(s)[0] = ScCopy(ext[i]).raw();
+    ScO(s)[1] = ScCopy(sc.ImmOneInt).raw();
+    ScO(s)[2] = ScCopy(ext[i]).raw();
+    ScO(s)[3] = ScCopy(sc.ImmOneInt).raw();
+    ScO(ref)[4 + i] = s.raw();
+  }
+  ScRefreshLinks(ref);
+  return ref;
+}
+
+// Lowers the statements of one part, up to the EXIT that ends it.
+void lower_part(HilStmtId first) {
+  for (HilStmtId s = first; s;) {
+    HilStmt* st = hilStmt(s.raw());
+    HilStmtId next(st->StNext);
+    if (st->STMT_KIND == STMT_KIND_EXIT) break;
+    if (st->STMT_KIND != STMT_KIND_EVAL) {
+      ScNotHandled("a statement other than an assignment in a WHERE");
+    } else {
+      uint32_t* slot = &reinterpret_cast<HilEvalStmt*>(st)->EvalExpr;
+      *slot = ExprPreWalk(HilTextId(*slot)).raw();
+      HilTextId e(reinterpret_cast<HilEvalStmt*>(hilStmt(s.raw()))->EvalExpr);
+      if (ScOp(e) == OP_ASSIGN && ScRank(HilTextId(ScO(e)[0])) > 0) {
+        sc.CurLhs = HilTextId();
+        ScExprDispatch(e);
+      } else {
+        ScNotHandled("a scalar assignment in a WHERE");
+      }
+    }
+    s = next;
+  }
+}
+
+// Whether the tree is purely elemental: no calls, constructors or
+// transformational intrinsics.
+bool elemental(HilTextId t) {
+  if (!t) return true;
+  uint32_t op = ScOp(t);
+  if (op == OP_CALL || op == OP_CONSTRUCTOR || op == OP_IMPLIED_DO || op == OP_COMMA) return false;
+  if (op == OP_INTRINSIC && ScIsTransformational(t)) return false;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && !elemental(HilTextId(ScO(t)[i]))) return false;
+  return true;
+}
+
+void part_stmts(HilStmtId first, std::vector<HilStmtId>& out, bool* only_assignments) {
+  for (HilStmtId s = first; s; s = HilStmtId(hilStmt(s.raw())->StNext)) {
+    HilStmt* st = hilStmt(s.raw());
+    if (st->STMT_KIND == STMT_KIND_EXIT) break;
+    if (st->STMT_KIND != STMT_KIND_EVAL) {
+      *only_assignments = false;
+      continue;
+    }
+    out.push_back(s);
+  }
+}
+
+HilTextId stmt_expr(HilStmtId s) { return HilTextId(reinterpret_cast<HilEvalStmt*>(hilStmt(s.raw()))->EvalExpr); }
+
+// Whether the dependences of left side L on x are all within one element.
+bool same_element_only(HilTextId L, HilTextId x, int32_t n) {
+  if (ScAssignDeps(L, x, n)) return false;
+  auto* v = reinterpret_cast<const int8_t*>(sc.DepVectors);
+  for (int32_t i = 0; i < sc.DepVecUsed; ++i)
+    if (v[i] != 0) return false;
+  return true;
+}
+
+// The fused form: one nest over the mask's extents with one IF (mask)
+// THEN ... ELSE ... END IF, when every statement is an elemental array
+// assignment of the mask's shape and no statement or the mask reads an
+// element that another statement writes in another iteration.
+bool fused(HilTextId mask, HilStmtId where_part, HilStmtId else_part) {
+  std::vector<HilStmtId> then_s, else_s;
+  bool only = true;
+  part_stmts(where_part, then_s, &only);
+  if (else_part) part_stmts(else_part, else_s, &only);
+  if (!only || then_s.empty()) return false;
+  std::vector<HilStmtId> all(then_s);
+  all.insert(all.end(), else_s.begin(), else_s.end());
+  for (HilStmtId s : all) {
+    uint32_t* slot = &reinterpret_cast<HilEvalStmt*>(hilStmt(s.raw()))->EvalExpr;
+    *slot = ExprPreWalk(HilTextId(*slot)).raw();
+  }
+  ScRefreshLinks(mask);
+  ScSA(mask);
+  HilTextId mext[17] = {};
+  int32_t r = ScGetExtents(mask, mext);
+  if (r <= 0 || !elemental(mask)) return false;
+  for (HilStmtId s : all) {
+    HilTextId e = stmt_expr(s);
+    if (ScOp(e) != OP_ASSIGN) return false;
+    HilTextId L(ScO(e)[0]);
+    if (!ScIsSubscript(L) || ScRank(L) != r || !elemental(e)) return false;
+    ScRefreshLinks(e);
+    ScSA(e);
+    HilTextId ext[17] = {};
+    if (ScGetExtents(L, ext) != r) return false;
+    for (int32_t i = 0; i < r; ++i)
+      if (hilCompareIntExpr(ext[i], mext[i]) != 1) return false;
+    HilTextId R(ScO(e)[1]);
+    if (ScRank(R) > 0) {
+      HilTextId rext[17] = {};
+      if (ScGetExtents(R, rext) != r) return false;
+      for (int32_t i = 0; i < r; ++i)
+        if (hilCompareIntExpr(rext[i], mext[i]) != 1) return false;
+    }
+  }
+  for (HilStmtId j : all) {
+    HilTextId Lj(ScO(stmt_expr(j))[0]);
+    if (!same_element_only(Lj, mask, r)) return false;
+    for (HilStmtId k : all) {
+      HilTextId ek = stmt_expr(k);
+      if (!same_element_only(Lj, HilTextId(ScO(ek)[1]), r)) return false;
+      if (k != j && !same_element_only(Lj, HilTextId(ScO(ek)[0]), r)) return false;
+    }
+  }
+  ScEnsureIndexVars(r);
+  HilStmtId outer{}, inner{};
+  int saved = sc.InWhere;
+  sc.InWhere = 0;
+  ScMakeLoopNest(mext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  sc.InWhere = saved;
+  if (!outer) return true;
+  HilTextId cond = ScExpr(mask, sc.LoopIndexVars);
+  auto chain = [&](std::vector<HilStmtId>& part) {
+    HilStmtId first{}, last{};
+    for (HilStmtId s : part) {
+      HilTextId x = ScExpr(stmt_expr(s), sc.LoopIndexVars);
+      HilStmtId e = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x);
+      if (!first) first = e;
+      else hilLinkStmts(last, e);
+      last = e;
+    }
+    return std::make_pair(first, last);
+  };
+  auto t = chain(then_s);
+  auto e = chain(else_s);
+  HilStmtId f = hilCreateIfFlow(cond, t.first, e.first);
+  hilLinkStmts(t.second, hilCreateLeaveFlow(f, 0));
+  if (e.first) hilLinkStmts(e.second, hilCreateLeaveFlow(f, 0));
+  ScAddToBody(inner, f);
+  sc.Changed = 1;
+  return true;
+}
+
+}  // namespace
+
+void ScWhere(HilStmtId stmt) {
+  PhaseTimerStart("Sclarizer.ScWhere");
+  auto* f = reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()));
+  HilTextId mask(f->FlowExpr);
+  HilStmtId where_part(f->NbrOfCases ? hilFlowCases(f)[0].TargetStmt : 0);
+  HilStmtId else_part(f->DefaultStmt);
+  if (!mask || ScRank(mask) <= 0) {
+    ScNotHandled("a WHERE with a scalar mask");
+    PhaseTimerStop("Sclarizer.ScWhere");
+    return;
+  }
+  if (scopt::check()) {
+    ScCheckConform(mask);
+  } else {
+    sc.InWhere = 1;
+    bool done = fused(mask, where_part, else_part);
+    sc.InWhere = 0;
+    if (done) {
+      if (GetCurrStmt() == stmt && !sc.Nested) DeleteCurrStmt();
+      sc.ConsumedStmt = stmt;
+      PhaseTimerStop("Sclarizer.ScWhere");
+      return;
+    }
+  }
+  // The mask into a byte-logical temporary.
+  ScRefreshLinks(mask);
+  ScSA(mask);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(mask, ext);
+  ScEnsureIndexVars(r);
+  sc.MaskEval = 1;
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, DT_BYTE_LOGICAL, 1, HilTextId(), r, 1);
+  sc.MaskEval = 0;
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  HilTextId x = ScExpr(mask, sc.LoopIndexVars);
+  ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                       hilCreateTextV(OP_ASSIGN, DT_BYTE_LOGICAL, ScCopy(T).raw(), x.raw())));
+  sc.WhereMask = full_section_ref(T, ext, r);
+  sc.InWhere = 1;
+  sc.WhereSense = 1;
+  lower_part(where_part);
+  if (else_part) {
+    sc.WhereSense = -1;
+    lower_part(else_part);
+  }
+  sc.InWhere = 0;
+  sc.WhereSense = 0;
+  sc.WhereMask = HilTextId();
+  if (GetCurrStmt() == stmt && !sc.Nested) DeleteCurrStmt();
+  sc.ConsumedStmt = stmt;
+  PhaseTimerStop("Sclarizer.ScWhere");
+}
