@@ -186,6 +186,11 @@ std::vector<OracleCase> cases() {
          o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(2, 4), o.sec(1, 4)}),
                   o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 3), o.sec(2, 5)}), o.imm(1)));
        }},
+      {"reversed_outer_loop", "m(1:4, 2:5) = m(4:1:-1, 1:4)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 4), o.sec(2, 5)}),
+                  o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(4, 1, -1), o.sec(1, 4)}));
+       }},
       {"column_into_row", "m(1, 1:4) = m(1:4, 2)",
        [](ScOracle& o) {
          o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.imm(1), o.sec(1, 4)}),
