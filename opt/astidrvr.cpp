@@ -187,6 +187,8 @@ int asti_augmentation(int result) {
     dump("Dumping HIL after Code Augmentation:\n\n");
     if (f77) F77Gen(hilComP);
   }
+  // Code Augmentation was the last reader of the Scalarizer's side tables.
+  ScReleaseSideTables();
   return result;
 }
 

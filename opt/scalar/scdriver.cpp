@@ -50,6 +50,9 @@ void ScReleaseSideTables() {
   if (sc.StmtSide && hilComP) hilDestroyParallelTable(HIL_TABLE_ST, sc.StmtSide);
   sc.TextSide = sc.StmtSide = nullptr;
   ScTextSideTable = nullptr;
+  // Subscript tables that Code Augmentation's size queries made after the
+  // Scalarizer's own run go with the unit too.
+  ScSaReset();
 }
 
 void ScAppendStmt(HilStmtId s) {

@@ -139,6 +139,7 @@ class AugUnit : public ::testing::Test {
       StackFree(aug.ExprStack2);
       StackFree(aug.EnterStack);
     }
+    ScReleaseSideTables();
     aug = AUG_STATE{};
     sc = SC_STATE{};
     hilRelease(unit_);
