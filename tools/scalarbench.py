@@ -3,7 +3,9 @@
 assignments (sections and whole arrays), compiled with -O: statements per
 second of the phase timer "Scalarizer" (-qasti=times prints the timers
 into the listing) and the peak memory of each compilation, and whether the
-two peaks agree within 10%.  Where the Scalarizer's timer is missing from
+two peaks agree within 10%.  The same unit stopped after the translation
+into HIL (-quit=gen) gives the peak before the optimizer, and so what the
+optimizer adds to it at each size.  Where the Scalarizer's timer is missing from
 the listing the script says so and prints what it did measure."""
 import os
 import re
@@ -28,6 +30,13 @@ def timer(listing, name):
     return float(m.group(1)) if m else None
 
 
+def run(yf90, args, cwd):
+    out = subprocess.run([sys.executable, "-c", MEASURE, yf90] + args, cwd=cwd,
+                         capture_output=True, text=True, check=True)
+    cpu, rss, rc = out.stdout.split()
+    return float(cpu), int(rss), rc
+
+
 def unit(path, count):
     body = ["subroutine arrays(a, b, c, n)", "  integer :: n", "  real :: a(n), b(n), c(n)"]
     body += [FORMS[k % len(FORMS)] % (k % 97 + 1) if "%" in FORMS[k % len(FORMS)]
@@ -46,16 +55,16 @@ def main():
         for count in (10000, 20000):
             name = "sc%d.f90" % count
             unit(os.path.join(work, name), count)
-            out = subprocess.run([sys.executable, "-c", MEASURE, yf90, "-O", "-qnoobj", "-qasti=times", name],
-                                 cwd=work, capture_output=True, text=True, check=True)
-            cpu, rss, rc = out.stdout.split()
-            peaks.append(int(rss))
+            cpu, rss, rc = run(yf90, ["-O", "-qnoobj", "-qasti=times", name], work)
+            _, before, _ = run(yf90, ["-O", "-qnoobj", "-quit=gen", name], work)
+            peaks.append(rss)
             lst = os.path.join(work, "sc%d.lst" % count)
             listing = open(lst, encoding="latin-1").read() if os.path.exists(lst) else ""
             sc, asti = timer(listing, "Scalarizer"), timer(listing, "ASTI")
             head = "Scalarizer, %d array assignments: " % count
-            tail = "; peak %s KB, the whole compilation %.2f s of processor time%s" % (
-                rss, float(cpu), "" if rc == "0" else " (exit %s)" % rc)
+            tail = "; peak %d KB (%+d KB on the peak up to the translation into HIL), " \
+                   "the whole compilation %.2f s of processor time%s" % (
+                       rss, rss - before, cpu, "" if rc == "0" else " (exit %s)" % rc)
             if sc is None:
                 print(head + "the Scalarizer's timer was absent (ASTI %s)" %
                       ("%.2f s" % asti if asti is not None else "absent too") + tail)
