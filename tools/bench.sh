@@ -5,7 +5,8 @@
 # -quit=prs on a two-line file, the median wall time of 20 runs (startbench
 # also prints the median processor time), beside the same for /bin/true.
 #
-# Lexing: a generated free-form source of 200,000 and more lines (many
+# Lexing: a generated free-form source of 200,000 and more lines
+# (tools/bigsource.py, which other benchmarks share: many
 # subroutines of declarations, assignments, continued statements, string
 # literals and comments) is lexed by lexbench, which runs the lexer alone
 # (best of five runs), and compiled by yf90 with -quit=lex, which stops the
@@ -33,39 +34,7 @@ printf 'program p\nend\n' > "$WORK/two.f90"
     "$YWALL" "$YCPU" "$1"
 )
 
-python3 - "$WORK/big.f90" > /dev/null <<'PY'
-import sys
-out = open(sys.argv[1], "w")
-lines = 0
-unit = 0
-while lines < 200000:
-    unit += 1
-    body = [
-        "subroutine work%d(a, b, n)" % unit,
-        "  ! a generated subroutine",
-        "  implicit none",
-        "  integer, intent(in) :: n",
-        "  real(8), intent(inout) :: a(n), b(n)",
-        "  integer :: i, j",
-        "  real(8) :: s, t",
-        "  character(len=32) :: label",
-        "  s = 0.0d0",
-    ]
-    for k in range(40):
-        body.append("  do i = 1, n")
-        body.append("    a(i) = a(i) * 2.5d0 + b(i) / (1.0d0 + real(i, 8)) - %d.125e-3_8" % k)
-        body.append("    s = s + a(i) ** 2 + &")
-        body.append("      & b(i) * t  ! continued")
-        body.append("  end do")
-        body.append("  label = 'step %d of the loop' // \"done\"" % k)
-    body.append("  b(1) = s")
-    body.append("end subroutine work%d" % unit)
-    body.append("")
-    out.write("\n".join(body) + "\n")
-    lines += len(body)
-out.close()
-print(lines)
-PY
+python3 "$(dirname "$0")/bigsource.py" "$WORK/big.f90" > /dev/null
 LINES=$(wc -l < "$WORK/big.f90")
 
 now() { date +%s.%N; }
@@ -173,3 +142,13 @@ python3 "$(dirname "$0")/sembench.py" "$BUILD"
 sh "$(dirname "$0")/rtbench/rtbench.sh" "$BUILD"
 # Compile speed of whole files against gfortran -O0 (tools/compilebench.py).
 python3 "$(dirname "$0")/compilebench.py" "$BUILD"
+# The front end's share of `yf90 -c`: the shared 200,000-line source
+# (tools/bigsource.py) with a stub back end, lines per second and peak
+# memory, beside gfortran -O0 -c (tools/stubcompile.py).
+python3 "$(dirname "$0")/stubcompile.py" "$BUILD"
+# The translation into HIL (FE.gen) on the same source, from the phase
+# timers (tools/genbench.py).
+python3 "$(dirname "$0")/genbench.py" "$BUILD"
+# The Scalarizer on 10,000 and 20,000 array assignments: statements per
+# second and peak memory (tools/scalarbench.py).
+python3 "$(dirname "$0")/scalarbench.py" "$BUILD"

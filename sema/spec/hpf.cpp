@@ -94,7 +94,10 @@ void driver_walk(int32_t part, bool first) {
       case AST_INHERIT_DIRECTIVE:
         if (first) hpf_inherit_names(cell(d, AF_inherit_directive_ast_dummy_argument_list));
         break;
-      case AST_SEQUENCE_DIRECTIVE: break;
+      // SEQUENCE and NO SEQUENCE are accepted and change nothing: no later
+      // phase reads the sequence property of an object.
+      case AST_SEQUENCE_DIRECTIVE:
+      case AST_NO_SEQUENCE_DIRECTIVE: break;
       case AST_COMBINED_DIRECTIVE: hpf_combined_directive(d, first ? 1 : 0); break;
       case AST_DISTRIBUTE_DIRECTIVE:
         if (!first) hpf_distribute_directive(d);

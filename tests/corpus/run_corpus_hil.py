@@ -65,8 +65,11 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     out = run.stdout + run.stderr
-    if run.returncode != 255 and re.search(r"KRC\d-\d{3}\s+\((S|U)\)", out):
+    refusals = re.findall(r"^.*KRC\d-\d{3}\s+\((?:S|U)\).*$", out, re.M)
+    if run.returncode != 255 and refusals:
+        # The messages say why; they show in the test's output.
         print(f"{args.source}: refused by the semantic analysis: skipped")
+        print("\n".join(refusals))
         return SKIP
     if run.returncode == 255 and "In Hil generation phase" not in out:
         print(f"{args.source}: stops before the translation into HIL: skipped")
