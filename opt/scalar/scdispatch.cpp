@@ -138,19 +138,26 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   return P ? HilTextId(ScO(P)[slot]) : t;
 }
 
-// Copies a non-contiguous array section argument into a temporary before
-// the call and, unless the callee's interface makes it INTENT(IN), back
-// after the statement.
+// Copies a non-contiguous array section argument (or evaluates an array
+// expression argument) into a temporary before the call and, for a
+// section whose dummy the interface does not make INTENT(IN), back after
+// the statement.
 void arg_temp(HilTextId call, uint32_t at) {
   HilTextId a(ScO(call)[at]);
   uint32_t type = ScT(a)->TxResultType;
   int32_t esize = 0;
   HilTextId len{};
+  bool is_ref = ScIsSubscript(a);
   if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    if (!is_ref) {
+      ScNotHandled("a CHARACTER or derived-type array expression as an actual argument");
+      ScAbandon();
+      return;
+    }
     esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
     if (esize < 0) esize = 0;
   }
-  bool copy_back = true;
+  bool copy_back = is_ref;
   if (HilVariable* fn = hilVar(ScO(call)[0])) {
     auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor));
     if (pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_HAS_PROTOTYPE) && at - 4 < pd->NumArgs &&
@@ -168,7 +175,7 @@ void arg_temp(HilTextId call, uint32_t at) {
     ScInsertGetStorage(tv);
   }
   HilTextId src = ScCopy(a);
-  ScT(src)->OpCode = OP_R_SUBSCRIPT;
+  if (is_ref) ScT(src)->OpCode = OP_R_SUBSCRIPT;
   ScSA(src);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
@@ -271,7 +278,12 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         if (a && ScRank(a) > 0 && ScIsSubscript(a)) {
           int copy_back = 0;
           if (ScIsTempNeededForArg(a, t, &copy_back)) arg_temp(t, i);
+        } else if (a && ScRank(a) > 0 && ScOp(a) != OP_L_VAL && ScOp(a) != OP_R_VAL && ScOp(a) != OP_L_INDIRECT &&
+                   ScOp(a) != OP_R_INDIRECT) {
+          // An array expression is evaluated into a temporary first.
+          arg_temp(t, i);
         }
+        if (sc_abandon) return t;
       }
       if (ScRank(t) > 0) {
         // The whole right side of an assignment that the call does not

@@ -397,3 +397,23 @@ TEST_F(ScTrimTest, TrimOfAVariableAndOfASubstringBecomeSubstrings) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScOrder = ScUnit;
+
+TEST_F(ScOrder, AForwardOuterLevelIsReversedAndCarriesTheUndeterminedInnerOne) {
+  HilDictId m = array("M", {{1, 4}, {1, 5}});
+  begin();
+  assign(sub(OP_L_SUBSCRIPT, m, {sec(1, 4), sec(2, 5)}), sub(OP_R_SUBSCRIPT, m, {sec(4, 1, -1), sec(1, 4)}));
+  finish();
+  run();
+  std::string all = print(), out = body();
+  EXPECT_EQ(all.find("dimension t_"), std::string::npos) << all;
+  EXPECT_EQ(count_of(out, "do "), 2) << out;
+  // Iteration i of the outer loop writes column 6 - i after reading column
+  // 5 - i, which a later iteration writes.
+  EXPECT_NE(out.find("m(i_2,-i_1 + 6) = m(-i_2 + 5,-i_1 + 5)"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -186,6 +186,11 @@ std::vector<OracleCase> cases() {
          o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(2, 4), o.sec(1, 4)}),
                   o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(1, 3), o.sec(2, 5)}), o.imm(1)));
        }},
+      {"reversed_outer_loop", "m(1:4, 2:5) = m(4:1:-1, 1:4)",
+       [](ScOracle& o) {
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 4), o.sec(2, 5)}),
+                  o.sub(OP_R_SUBSCRIPT, o.m, {o.sec(4, 1, -1), o.sec(1, 4)}));
+       }},
       {"column_into_row", "m(1, 1:4) = m(1:4, 2)",
        [](ScOracle& o) {
          o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.imm(1), o.sec(1, 4)}),
@@ -218,6 +223,10 @@ std::vector<OracleCase> cases() {
        [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.b, {o.sec(1, 10, 2)}), 5); }},
       {"row_argument", "call sub2(m(2, 1:5), 5)",
        [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.m, {o.imm(2), o.sec(1, 5)}), 5); }},
+      {"expression_argument", "call sub2(b(1:5) + c(2:6), 5)",
+       [](ScOracle& o) {
+         o.call_sub2(o.bin(OP_ADD, o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 5)}), o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(2, 6)})), 5);
+       }},
       {"contiguous_argument", "call sub2(c(3:7), 5)",
        [](ScOracle& o) { o.call_sub2(o.sub(OP_L_SUBSCRIPT, o.c, {o.sec(3, 7)}), 5); }},
       {"sum_dim2_whole_right_side", "c(1:4) = sum(m, dim=2)",
