@@ -313,6 +313,18 @@ void char_of_code(const Call& c) {
   ty->size = 1;
   ty->align = 1;
   uint32_t a1 = c.a[0], a3 = c.arg(2);
+  if (a1 && !a3 && c.n == 1) {
+    // CHAR(code) that no earlier pass gave a result: a one-byte temporary
+    // holds it.
+    ZC_OPERAND tmp = zc_new_temp(DT_FORTRAN_CHARACTER);
+    zc_emit_id(ZC_OP_LDA, tmp.id);
+    hw_eval(HilTextId(a1));
+    emit_conv(DT_UNSIGNED_BYTE_INTEGER);
+    zc_emit_BUDR(ZC_OP_STO, tmp.id, ty->number, 0);
+    zc_emit_id(ZC_OP_LDA, tmp.id);
+    ldc_int(1);
+    return;
+  }
   if (!a1 || !a3) internal_error("unexpected intrinsic method", (int)c.t);
   hw_eval(HilTextId(a1));
   hw_eval(HilTextId(a3));

@@ -2,6 +2,7 @@
 // procedure entries of the unit and of its contained procedures, the
 // statement list of each and the label numbers they use.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -483,8 +484,19 @@ ProcNameNode* add_proc_name(uint32_t symbol, uint8_t cls, const std::string& nam
 
 bool is_static_or_code(uint8_t c) { return c == CLASS_STATIC || c == CLASS_CODE; }
 
+// An intrinsic's own entry (named like its row of the method table); a
+// run-time routine that a later pass made of an intrinsic call keeps the
+// code but has a name of its own, and is an external procedure.
+bool is_intrinsic_entry(uint32_t i, HilProcDesc* pd) {
+  if (!pd->FunctionCode) return false;
+  if (pd->FunctionCode >= IF_TAB_END_ROW) return true;
+  std::string name = dict_name(i);
+  for (char& c : name) c = (char)tolower((unsigned char)c);
+  return name == if_tab[pd->FunctionCode].fortran_name || hilComP->IntrinsicDict[pd->FunctionCode] == i;
+}
+
 void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
-  if (pd->FunctionCode) {
+  if (is_intrinsic_entry(i, pd)) {
     if (!first_proc_met) first_proc_met = true;
     return;
   }
@@ -604,7 +616,9 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     s->nargs = 0;
   }
   first_proc_met = true;
-  if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && v->h.DictType)) return;
+  // A definition keeps the type a reference gave its symbol unless that is
+  // void (a function referenced before its definition gets its result's).
+  if (keep_type && s->type && zc_types[s->type]->dt != ZC_DT_VOID) return;
   if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
     // Its result goes through its first argument: no value is returned.
     s->type = void_type;
@@ -637,7 +651,7 @@ void translate_variable(uint32_t i) {
   HilProcDesc* pd = proc_desc_of(i);
   // A run-time routine that a later pass declared carries a procedure
   // descriptor without the procedure flags: an external all the same.
-  if (pd && ((pd->Flags & kProcFlags) || (v->CLASS == CLASS_EXT_REF && !pd->FunctionCode && v->h.DictRank == 0))) {
+  if (pd && ((pd->Flags & kProcFlags) || (v->CLASS == CLASS_EXT_REF && v->h.DictRank == 0))) {
     procedure(i, v, pd);
     return;
   }
