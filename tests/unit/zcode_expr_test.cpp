@@ -507,3 +507,13 @@ TEST_F(ZcExpr, AdjustableStrideAndUntypedExternalFunction) {
   ASSERT_NE(fs, 0u);
   EXPECT_EQ(zc_types[zc_symbols[fs]->type]->dt, ZC_DT_FLOAT);
 }
+
+TEST_F(ZcExpr, InlineIntrinsicReadsAddressFormArgumentsAsValues) {
+  // mod(<temporary holding 7>, j) after Code Augmentation: the expansion
+  // works on the values, not on their addresses.
+  HilDictId i = var("i", DT_LONG_INTEGER, 4), j = var("j", DT_LONG_INTEGER, 4);
+  HilTextId seven = typed(node(OP_L_TEMP, imm(7)), DT_LONG_INTEGER);
+  std::string d = translate({assign(
+      ref(OP_L_VAL, i), intrinsic(IF_F_MOD, {seven, ref(OP_L_VAL, j)}, DT_LONG_INTEGER), DT_LONG_INTEGER)});
+  EXPECT_EQ(body_ops(d), "LDC|LOD|MOD|STR|") << d;
+}
