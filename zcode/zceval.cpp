@@ -11,7 +11,7 @@
 #include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
-#include "zcode/zcsizes.h"
+#include "opt/scsize.h"
 #include "zcode/zctab.h"
 #include "zcode/zcunit.h"
 
@@ -137,10 +137,12 @@ void op_l_temp(uint32_t t) {
     }
     return;
   }
-  // A substring held in a temporary is passed by its own address: the
-  // temporary's size is not known here.
-  if (type_of_text(t) == DT_FORTRAN_CHARACTER && (op_of(x) == OP_R_SUBSTRING || op_of(x) == OP_L_SUBSTRING)) {
-    substring_pieces(x, false);
+  // A substring or a character intrinsic's result held in a temporary is
+  // passed by its own address: the temporary's size is not known here.
+  bool char_intr = op_of(x) == OP_INTRINSIC || (op_of(x) == OP_CALL && map_of(opnd(x, 0)).if_no);
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER &&
+      (op_of(x) == OP_R_SUBSTRING || op_of(x) == OP_L_SUBSTRING || char_intr)) {
+    string_pieces(x, false);
     return;
   }
   ZC_OPERAND tmp = zc_text_temp(HilTextId(t));
@@ -183,6 +185,13 @@ void op_call(uint32_t t) {
     }
     pending_alias_list.resize(mark);
     ++n;
+  }
+  // A procedure known only by its calls (an EXTERNAL dummy, a reference
+  // without a type) returns what its call's type says.
+  uint32_t rt = type_of_text(t), ps = sym(fn);
+  if (rt != DT_NULL && ps && ps <= zc_symbol_count) {
+    ZC_SYMBOL* s = zc_symbols[ps];
+    if (s->dt == ZC_DT_FUNC && (!s->type || zc_types[s->type]->dt == ZC_DT_VOID)) s->type = zc_scalar_type(rt);
   }
   if (dict_class(fn) == CLASS_DUMMY_ARG) {
     zc_emit_id(ZC_OP_LOD, map_of(fn).arg_no);

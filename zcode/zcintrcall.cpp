@@ -22,7 +22,36 @@ struct Call {
   uint32_t arg(uint32_t k) const { return k < n ? opnd(t, 4 + (int)k) : 0; }
 };
 
+// The value of an argument that an earlier pass may have made an address
+// form (a temporary's or a variable's address): an expansion works on
+// values.
+void eval_value(uint32_t a) {
+  HilText* x = hilText(a);
+  uint32_t op = x->OpCode;
+  if (x->TxResultType == DT_FORTRAN_CHARACTER || x->TxResultType == DT_POINTER) {
+    hw_eval(HilTextId(a));
+    return;
+  }
+  if (op == OP_L_TEMP) {
+    hw_eval(HilTextId(opnd(a, 0)));
+    return;
+  }
+  uint32_t value_op = op == OP_L_VAL ? (uint32_t)OP_R_VAL : op == OP_L_SUBSCRIPT ? (uint32_t)OP_R_SUBSCRIPT
+                      : op == OP_L_INDIRECT ? (uint32_t)OP_R_INDIRECT : 0u;
+  if (!value_op) {
+    hw_eval(HilTextId(a));
+    return;
+  }
+  x->OpCode = (uint16_t)value_op;
+  hw_eval(HilTextId(a));
+  hilText(a)->OpCode = (uint16_t)op;
+}
+
 void push_value(uint32_t a) {
+  if (a) eval_value(a);
+  else ldc_int(0);
+}
+void push_plain(uint32_t a) {
   if (a) hw_eval(HilTextId(a));
   else ldc_int(0);
 }
@@ -164,12 +193,12 @@ void max_min(const Call& c, bool is_max) {
   uint32_t pt = narrow ? (uint32_t)DT_LONG_INTEGER : tA;
   uint32_t proc = max_min_proc(is_max, pt);
   if (!proc) hw_not_done(is_max ? "invalid arguments to intrinsic MAX" : "invalid arguments to intrinsic MIN", (int)c.t);
-  hw_eval(HilTextId(c.a[0]));
+  eval_value(c.a[0]);
   if (narrow) emit_conv(DT_LONG_INTEGER);
   for (uint32_t k = 1; k < c.n; ++k) {
     uint32_t a = c.arg(k);
     if (!a) continue;
-    hw_eval(HilTextId(a));
+    eval_value(a);
     if (type_of_text(a) != pt) emit_conv(pt);
     zc_emit_call(proc, 2);
   }
@@ -270,13 +299,13 @@ void construct_complex(const Call& c) {
   uint32_t c1 = member(agg->number, ZC_DT_FLOAT, size / 2, 0, ".C1")->number;
   uint32_t c2 = member(agg->number, ZC_DT_FLOAT, size / 2, size / 2, ".C2")->number;
   // Each part is converted to the real type it is stored as.
-  hw_eval(HilTextId(c.a[0]));
+  eval_value(c.a[0]);
   if (type_of_text(c.a[0]) != real) emit_conv(real);
   zc_emit_id(ZC_OP_STR, c1);
   if (c.n < 2 || !c.a[1]) {
     zc_load_store(ZC_OP_LOD, zc_zero_literal(real));
   } else {
-    hw_eval(HilTextId(c.a[1]));
+    eval_value(c.a[1]);
     if (type_of_text(c.a[1]) != real) emit_conv(real);
   }
   zc_emit_id(ZC_OP_STR, c2);
@@ -288,7 +317,7 @@ void construct_complex(const Call& c) {
 void char_code(const Call& c) {
   uint32_t a = c.a[0];
   if (type_of_text(a) == DT_FORTRAN_BYTE) {
-    hw_eval(HilTextId(a));
+    eval_value(a);
   } else {
     string_pieces(a, false);
     ZC_OPERAND tmp = zc_new_temp(DT_UNSIGNED_BYTE_INTEGER);
@@ -313,9 +342,21 @@ void char_of_code(const Call& c) {
   ty->size = 1;
   ty->align = 1;
   uint32_t a1 = c.a[0], a3 = c.arg(2);
+  if (a1 && !a3 && c.n == 1) {
+    // CHAR(code) that no earlier pass gave a result: a one-byte temporary
+    // holds it.
+    ZC_OPERAND tmp = zc_new_temp(DT_FORTRAN_CHARACTER);
+    zc_emit_id(ZC_OP_LDA, tmp.id);
+    eval_value(a1);
+    emit_conv(DT_UNSIGNED_BYTE_INTEGER);
+    zc_emit_BUDR(ZC_OP_STO, tmp.id, ty->number, 0);
+    zc_emit_id(ZC_OP_LDA, tmp.id);
+    ldc_int(1);
+    return;
+  }
   if (!a1 || !a3) internal_error("unexpected intrinsic method", (int)c.t);
   hw_eval(HilTextId(a1));
-  hw_eval(HilTextId(a3));
+  eval_value(a3);
   emit_conv(DT_UNSIGNED_BYTE_INTEGER);
   zc_emit_BUDR(ZC_OP_STO, var_symbol(a1), ty->number, 0);
   // The result is the character just stored: its address and length 1.
@@ -392,14 +433,14 @@ void inline_expansion(const Call& c, uint32_t code) {
     case IF_F_BTEST: {
       ZC_OPERAND tmp = zc_new_temp(c.tR);
       uint32_t w = c.tR == DT_EXTENDED_LOGICAL ? (uint32_t)DT_EXTENDED_INTEGER : (uint32_t)DT_LONG_INTEGER;
-      hw_eval(HilTextId(c.a[1]));
+      eval_value(c.a[1]);
       emit_conv(w);
       zc_emit_id(ZC_OP_STR, tmp.id);
       ldc_int(1);
       emit_conv(w);
       zc_emit_id(ZC_OP_LOD, tmp.id);
       zc_emit_BU0(ZC_OP_SLL);
-      hw_eval(HilTextId(c.a[0]));
+      eval_value(c.a[0]);
       emit_conv(w);
       zc_emit_BU0(ZC_OP_ANDI);
       zc_emit_id(ZC_OP_LOD, tmp.id);
@@ -407,20 +448,20 @@ void inline_expansion(const Call& c, uint32_t code) {
       return;
     }
     case IF_F_IBSET:
-      hw_eval(HilTextId(c.a[0]));
+      eval_value(c.a[0]);
       if (c.tR == DT_EXTENDED_INTEGER) emit_conv(DT_EXTENDED_INTEGER);
       ldc_int(1);
       emit_conv(c.tR);
-      hw_eval(HilTextId(c.a[1]));
+      eval_value(c.a[1]);
       zc_emit_BU0(ZC_OP_SLL);
       zc_emit_BU0(ZC_OP_ORI);
       emit_conv(c.tA);
       return;
     case IF_F_IBCLR:
-      hw_eval(HilTextId(c.a[0]));
+      eval_value(c.a[0]);
       ldc_int(1);
       emit_conv(c.tR);
-      hw_eval(HilTextId(c.a[1]));
+      eval_value(c.a[1]);
       zc_emit_BU0(ZC_OP_SLL);
       zc_emit_BU0(ZC_OP_COM);
       zc_emit_BU0(ZC_OP_ANDI);
@@ -518,8 +559,9 @@ void op_intrinsic(uint32_t t) {
   c.row = &if_tab[code];
   if (c.row->arg_method == 2 || c.row->arg_method == 3)
     for (uint32_t k = 0; k < c.n; ++k) {
-      if (c.row->arg_method == 2) push_value(c.arg(k));
-      else push_addr(c.arg(k));
+      if (c.row->arg_method == 3) push_addr(c.arg(k));
+      else if (c.row->method == 3 || c.row->method == 4) push_value(c.arg(k));
+      else push_plain(c.arg(k));
     }
   if (c.row->code != (int32_t)code) internal_error("if_tab entries out of order", (int)code);
   switch (c.row->method) {

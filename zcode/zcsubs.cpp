@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "hil/hiltext.h"
-#include "zcode/zcsizes.h"
+#include "opt/scsize.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"
@@ -19,15 +19,12 @@ namespace {
 
 HilBoundItem* bounds(HilArrayDesc* d) { return hilBoundItems(d); }
 
-int32_t const_or_fail(uint32_t t, const char* what, uint32_t code) {
+// The value of a descriptor text: LDC of its constant, else the text
+// evaluated.
+void ldc_desc_value(uint32_t text) {
   int32_t v = 0;
-  if (!t || !zc_const_value(HilTextId(t), &v)) internal_error(what, (int)code);
-  return v;
-}
-
-// LDC of a descriptor text's constant value.
-void ldc_desc_value(uint32_t text, uint32_t code) {
-  ldc_int(const_or_fail(text, "constant multiplier expected here", code));
+  if (zc_const_value(HilTextId(text), &v)) ldc_int(v);
+  else hw_eval(HilTextId(text));
 }
 
 bool has_slot(uint32_t v) { return map_of(v).arg_no && !is_value_arg(v); }
@@ -64,10 +61,20 @@ void subscript_addr(uint32_t t) {
     hw_eval(HilTextId(opnd(t, 4)));
     hw_eval(HilTextId(bounds(d)[0].LowerBound));
     zc_emit_BU0(ZC_OP_SUB);
-    int32_t m = const_or_fail(bounds(d)[0].Multiplier, "constant multiplier expected here", t);
-    base();
-    zc_emit_BU0(ZC_OP_SWP);
-    zc_emit_BU1(ZC_OP_IXA, (uint32_t)m);
+    int32_t m = 0;
+    if (zc_const_value(HilTextId(bounds(d)[0].Multiplier), &m)) {
+      base();
+      zc_emit_BU0(ZC_OP_SWP);
+      zc_emit_BU1(ZC_OP_IXA, (uint32_t)m);
+    } else {
+      // An adjustable array's stride is known at run time only: the
+      // offset (i - lb) * m is added to the base.
+      hw_eval(HilTextId(bounds(d)[0].Multiplier));
+      zc_emit_BU0(ZC_OP_MPY);
+      base();
+      zc_emit_BU0(ZC_OP_SWP);
+      zc_emit_BU0(ZC_OP_ADDA);
+    }
     return;
   }
   base();
@@ -114,9 +121,10 @@ void subscript_rtd(uint32_t t) {
   };
   uint32_t c = r->RelativeVO;
   bool s = c && map_of(c).arg_no != 0;
-  if (c && is_const(c)) {
-    if (!d) internal_error("rtd required by subscript_rtd", (int)t);
-    ldc_int(const_or_fail(d->RelativeVO, "constant multiplier expected here", t));
+  // A constant component takes the descriptor's value; without one there
+  // the component is read all the same.
+  if (c && is_const(c) && d && d->RelativeVO) {
+    ldc_desc_value(d->RelativeVO);
   } else if (c) {
     component(c, s);
   } else {
@@ -127,9 +135,8 @@ void subscript_rtd(uint32_t t) {
     hw_eval(HilTextId(opnd(t, 4 + (int)i)));
     uint32_t m = i < r->NumberOfBounds ? hilRtdBounds(r)[3 * i + 2] : 0;
     if (!m) internal_error("all multipliers not available for subscript", (int)t);
-    if (is_const(m)) {
-      if (!d || i >= (uint32_t)d->Rank) internal_error("rtd required by subscript_rtd", (int)t);
-      ldc_desc_value(bounds(d)[i].Multiplier, t);
+    if (is_const(m) && d && i < (uint32_t)d->Rank && bounds(d)[i].Multiplier) {
+      ldc_desc_value(bounds(d)[i].Multiplier);
     } else {
       component(m, s);
     }

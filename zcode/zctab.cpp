@@ -228,7 +228,7 @@ uint32_t tmp_size(uint32_t id) {
     case OP_R_TEMP:
     case OP_PAREN: return tmp_size(ops[0]);
     case OP_COMMA: return tmp_size(ops[1]);
-    default: internal_error("unexpected op for expr_tmp_size", 0);
+    default: internal_error("unexpected op for expr_tmp_size", (int)t->OpCode);
   }
 }
 

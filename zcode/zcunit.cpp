@@ -2,6 +2,7 @@
 // procedure entries of the unit and of its contained procedures, the
 // statement list of each and the label numbers they use.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,7 +10,7 @@
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
-#include "opt/scutil.h"
+#include "opt/scsize.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"
@@ -494,8 +495,19 @@ ProcNameNode* add_proc_name(uint32_t symbol, uint8_t cls, const std::string& nam
 
 bool is_static_or_code(uint8_t c) { return c == CLASS_STATIC || c == CLASS_CODE; }
 
+// An intrinsic's own entry (named like its row of the method table); a
+// run-time routine that a later pass made of an intrinsic call keeps the
+// code but has a name of its own, and is an external procedure.
+bool is_intrinsic_entry(uint32_t i, HilProcDesc* pd) {
+  if (!pd->FunctionCode) return false;
+  if (pd->FunctionCode >= IF_TAB_END_ROW) return true;
+  std::string name = dict_name(i);
+  for (char& c : name) c = (char)tolower((unsigned char)c);
+  return name == if_tab[pd->FunctionCode].fortran_name || hilComP->IntrinsicDict[pd->FunctionCode] == i;
+}
+
 void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
-  if (pd->FunctionCode) {
+  if (is_intrinsic_entry(i, pd)) {
     if (!first_proc_met) first_proc_met = true;
     return;
   }
@@ -615,21 +627,18 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     s->nargs = 0;
   }
   first_proc_met = true;
-  // A function keeps the type its earlier reference gave it, unless that was
-  // void and the definition has a type: its own, or its result variable's.
-  HilVariable* res = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
-  bool res_typed = (pd->Flags & HP_IS_FUNCTION) && !(pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && res &&
-                   res->h.DictKind == DICT_KIND_VARIABLE && res->h.DictType && res->h.DictType < ZC_HIL_TYPE_COUNT;
-  if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && (v->h.DictType || res_typed))) return;
+  // A definition keeps the type a reference gave its symbol unless that is
+  // void (a function referenced before its definition gets its result's).
+  if (keep_type && s->type && zc_types[s->type]->dt != ZC_DT_VOID) return;
   if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
     // Its result goes through its first argument: no value is returned.
     s->type = void_type;
   } else if (!v->h.DictType) {
-    // A function without a type of its own takes its result variable's.
+    // A function or a function's ENTRY point without a type of its own
+    // takes its result variable's.
     s->type = void_type;
     HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
-    if ((pd->Flags & HP_IS_FUNCTION) && r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType &&
-        r->h.DictType < ZC_HIL_TYPE_COUNT)
+    if (r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType && r->h.DictType < ZC_HIL_TYPE_COUNT)
       s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
   } else {
     s->type = type_of(kZcHilTypes[v->h.DictType < ZC_HIL_TYPE_COUNT ? v->h.DictType : 0].dt, v->h.DictSize,
@@ -653,7 +662,7 @@ void translate_variable(uint32_t i) {
   HilProcDesc* pd = proc_desc_of(i);
   // A run-time routine that a later pass declared carries a procedure
   // descriptor without the procedure flags: an external all the same.
-  if (pd && ((pd->Flags & kProcFlags) || (v->CLASS == CLASS_EXT_REF && !pd->FunctionCode && v->h.DictRank == 0))) {
+  if (pd && ((pd->Flags & kProcFlags) || (v->CLASS == CLASS_EXT_REF && v->h.DictRank == 0))) {
     procedure(i, v, pd);
     return;
   }

@@ -485,3 +485,35 @@ TEST_F(ZcExpr, CharacterArrayElementHasItsLength) {
   EXPECT_TRUE(has(d, "size=5 owner=")) << d;
   EXPECT_TRUE(has(d, "name=\"a[]\"")) << d;
 }
+
+TEST_F(ZcExpr, AdjustableStrideAndUntypedExternalFunction) {
+  // real a(n): a(i) with the stride in a variable; y = f(i) with f
+  // declared without a type: its symbol takes the call's REAL type.
+  HilDictId n = var("n", DT_LONG_INTEGER, 4), i = var("i", DT_LONG_INTEGER, 4), y = var("y", DT_SHORT_FLOAT, 4);
+  HilDictId a = array("a", DT_SHORT_FLOAT, 40, {4});
+  {
+    HilTextId m = ref(OP_R_VAL, n);
+    auto* d = reinterpret_cast<HilArrayDesc*>(hilDesc(hilVar(a.raw())->Descriptor));
+    hilBoundItems(d)[0].Multiplier = m.raw();
+  }
+  HilDictId f = proc("f", 1u << 20, CLASS_EXT_REF);
+  std::string d = translate({
+      assign(ref(OP_L_VAL, y, DT_SHORT_FLOAT), subscript(OP_R_SUBSCRIPT, a, {ref(OP_R_VAL, i)}, DT_SHORT_FLOAT),
+             DT_SHORT_FLOAT),
+      assign(ref(OP_L_VAL, y, DT_SHORT_FLOAT), call(f, {ref(OP_L_VAL, i)}, DT_SHORT_FLOAT), DT_SHORT_FLOAT),
+  });
+  EXPECT_EQ(body_ops(d), "LOD|LDC|SUB|LOD|MPY|LDA|SWP|ADDA|IND|STR|LDA|CUP|STR|") << d;
+  uint32_t fs = zc_dict_map[f.raw()].id;
+  ASSERT_NE(fs, 0u);
+  EXPECT_EQ(zc_types[zc_symbols[fs]->type]->dt, ZC_DT_FLOAT);
+}
+
+TEST_F(ZcExpr, InlineIntrinsicReadsAddressFormArgumentsAsValues) {
+  // mod(<temporary holding 7>, j) after Code Augmentation: the expansion
+  // works on the values, not on their addresses.
+  HilDictId i = var("i", DT_LONG_INTEGER, 4), j = var("j", DT_LONG_INTEGER, 4);
+  HilTextId seven = typed(node(OP_L_TEMP, imm(7)), DT_LONG_INTEGER);
+  std::string d = translate({assign(
+      ref(OP_L_VAL, i), intrinsic(IF_F_MOD, {seven, ref(OP_L_VAL, j)}, DT_LONG_INTEGER), DT_LONG_INTEGER)});
+  EXPECT_EQ(body_ops(d), "LDC|LOD|MOD|STR|") << d;
+}

@@ -80,7 +80,7 @@ class ZcUnitCode : public ZcUnit {
 
 // A main program "p" whose body is `body` then END; the statements are
 // linked in order.
-void program(HILCOM* unit, HilDictId m, std::vector<HilStmtId> body) {
+inline void program(HILCOM* unit, HilDictId m, std::vector<HilStmtId> body) {
   HilStmtId e = hilCreateEnterStmt(SRC_KIND_F_PROGRAM, m);
   HilStmtId prev = e;
   for (HilStmtId s : body) {
@@ -91,10 +91,10 @@ void program(HILCOM* unit, HilDictId m, std::vector<HilStmtId> body) {
   unit->FirstStmt = e.raw();
 }
 
-uint32_t* opnds_of(HilTextId t) { return hilTxOpnds(hilText(t.raw())); }
+inline uint32_t* opnds_of(HilTextId t) { return hilTxOpnds(hilText(t.raw())); }
 
 // An OP_CALL of `fn` with the arguments (0 for an absent one).
-HilTextId call(HilDictId fn, std::vector<HilTextId> args, uint32_t type) {
+inline HilTextId call(HilDictId fn, std::vector<HilTextId> args, uint32_t type) {
   HilTextId t = hilCreateText((uint32_t)args.size(), OP_CALL);
   uint32_t* o = hilTxOpnds(hilText(t.raw()));
   o[0] = fn.raw();
