@@ -1299,6 +1299,9 @@ void Gen::translate(int p) {
   alloca_bb_ = BasicBlock::Create(C, "entry", F);
   BasicBlock* body = BasicBlock::Create(C, "body", F);
   B.SetInsertPoint(body);
+  // No line of the previous procedure may reach this one's first
+  // instructions (the start-up call, a master function's dispatch).
+  B.SetCurrentDebugLocation(llvm::DebugLoc());
   bool master = pr.ents.size() > 1;
   unsigned ai = 0;
   auto arg = [&](unsigned i) { return F->getArg(i); };

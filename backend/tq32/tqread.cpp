@@ -272,7 +272,7 @@ struct Reader {
     struct { uint32_t have, count; const char* table; } checks[] = {
         {syms, h.symbols, "TAB_SYM"},    {types, h.types, "TAB_TYP"},
         {lits, h.literals, "TAB_LIT"},   {max_syma, h.syma, "TAB_ALI_A"},
-        {max_symb, h.symb, "TAB_ALI_B"}, {tests, h.dbg_symbols, "TAB_DBG_SYM"}};
+        {max_symb, h.symb, "TAB_ALI_B"}};
     for (auto& c : checks)
       if (c.have != c.count) return count_differs(c.table, c.count, c.have);
     return true;
@@ -306,7 +306,12 @@ struct Reader {
       if (is_dbg_type(r.opcode)) ++dbg_types;
       if (r.opcode == ZC_OP_BB) ++blocks;
       if (r.opcode == ZC_OP_ENT) ++ents;
+      if (r.opcode == ZC_OP_TEST) ++tests;
     }
+    // The debugging symbols (TEST records) are on the header stream and
+    // the code stream: a procedure's own and its automatics' follow its
+    // entry in the code.
+    if (tests != h.dbg_symbols) return count_differs("TAB_DBG_SYM", h.dbg_symbols, tests);
     if (dbg_types != h.dbg_types) return count_differs("TAB_DBG_TYP", h.dbg_types, dbg_types);
     if (blocks != h.dbg_blocks) return count_differs("TAB_DBG_BLK", h.dbg_blocks, blocks);
     if (ents > 0 && h.functions == 0) return count_differs("TAB_FN", h.functions, ents);
