@@ -406,7 +406,12 @@ HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref) {
   int32_t token = name ? ast_f(name, 3) : 0;
   // Q may be wrapped in a conversion; the component reference is inside.
   while (tx_opcode(Q) == OP_CONV) Q = HilTextId(tx_op(Q, OPX_1));
-  uint32_t g = ComponentMemberVar(HilDictId(tx_op(P, OPX_VAR)), HilDictId(tx_op(Q, OPX_VAR))).raw();
+  // The member is made from the component's own dictionary entry: for a
+  // POINTER component Q has been dereferenced and names the target's data
+  // object, which has neither the pointer type nor the component's offset.
+  uint32_t cd = comp ? static_cast<uint32_t>(get_hil_dict(comp)) : 0;
+  if (!cd) cd = tx_op(Q, OPX_VAR);
+  uint32_t g = ComponentMemberVar(HilDictId(tx_op(P, OPX_VAR)), HilDictId(cd)).raw();
   uint32_t s = hilDict(g)->DictType == DT_POINTER ? hilVar(g)->ShadowVar : 0;
   EntityId pe = ast_symref(ref);
   if (NeedsWholeArraySubscript(P, pe)) P = WholeArraySubscript(pe, P, want_ref, token);
