@@ -331,8 +331,13 @@ constexpr uint32_t kDummyProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUT
                                      HP_IS_ENTRY | HP_IS_INTERNAL;
 constexpr uint8_t kDtFuncAddr = 2;
 
-// The type entry of a procedure's result: its own data type, else void.
+// The type entry of a procedure's result: its own data type, else that of
+// its result variable (the ShadowVar word of a function), else void.
 uint32_t result_type_of(HilVariable* v) {
+  if (!v->h.DictType && v->ShadowVar) {
+    HilVariable* r = hilVar(v->ShadowVar);
+    if (r && r != v && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType) v = r;
+  }
   if (!v->h.DictType || v->h.DictType >= ZC_HIL_TYPE_COUNT) return void_type;
   return type_of(kZcHilTypes[v->h.DictType].dt, v->h.DictSize, v->Alignment);
 }
@@ -393,7 +398,13 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   const ZcHilType& ht = kZcHilTypes[t < ZC_HIL_TYPE_COUNT ? t : 0];
   // A part of a dummy argument lies inside it: it is reached through the
   // owner's address word and its own offset.
-  uint32_t o = v->CLASS != CLASS_DUMMY_ARG ? v->Owner : 0;
+  // A component member of a dummy argument has the dummy's class and the
+  // dummy as its Owner; the dummy itself is owned by its procedure.
+  uint32_t o = v->Owner;
+  if (o && v->CLASS == CLASS_DUMMY_ARG) {
+    HilVariable* ov = o < zc_dict_map_count ? hilVar(o) : nullptr;
+    if (!ov || ov->h.DictKind != DICT_KIND_VARIABLE || ov->CLASS != CLASS_DUMMY_ARG) o = 0;
+  }
   if (o && o < zc_dict_map_count && zc_dict_map[o].arg_no) {
     ZC_SYMBOL* s = zc_new_symbol();
     zc_dict_map[i].id = s->number;
@@ -604,7 +615,12 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     s->nargs = 0;
   }
   first_proc_met = true;
-  if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && v->h.DictType)) return;
+  // A function keeps the type its earlier reference gave it, unless that was
+  // void and the definition has a type: its own, or its result variable's.
+  HilVariable* res = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
+  bool res_typed = (pd->Flags & HP_IS_FUNCTION) && !(pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && res &&
+                   res->h.DictKind == DICT_KIND_VARIABLE && res->h.DictType && res->h.DictType < ZC_HIL_TYPE_COUNT;
+  if (keep_type && s->type && !(zc_types[s->type]->dt == ZC_DT_VOID && (v->h.DictType || res_typed))) return;
   if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
     // Its result goes through its first argument: no value is returned.
     s->type = void_type;

@@ -2,6 +2,8 @@
 // run through the whole pass.
 #include "augment_fixture.h"
 
+#include <regex>
+
 class AugLower : public AugUnit {
  protected:
   // An allocatable or pointer array of `rank` with its pointer.
@@ -194,7 +196,9 @@ TEST_F(AugLower, SizeWithAVariableDimensionLoadsThroughTheShadow) {
   AugmentUnit();
   auto b = body();
   ASSERT_FALSE(b.empty());
-  EXPECT_EQ(b.back(), "&u = max0(*[(&RTD%a.EX3+((3-d)*12))]misc_1,0)");
+  // The shadow's number depends on the temporaries the unit already has.
+  EXPECT_TRUE(std::regex_match(b.back(), std::regex(R"(&u = max0\(\*\[\(&RTD%a\.EX3\+\(\(3-d\)\*12\)\)\]misc_[0-9]+,0\))")))
+      << b.back();
 }
 
 TEST_F(AugLower, SizeWithoutDimensionMultipliesTheExtents) {
