@@ -308,8 +308,21 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
               if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
           }
         }
-        if (!direct) ScNotHandled("an array-valued function reference inside an expression");
-        ScAbandon();
+        if (direct) {
+          ScAbandon();
+          return t;
+        }
+        // Inside an expression the result goes into a temporary first;
+        // the reference takes the call's place.
+        sc_root_repl = HilTextId();
+        ScTempForExpr(t, 3);
+        if (sc_abandon) return t;
+        if (P) return HilTextId(ScO(P)[slot]);
+        if (sc_root_repl) {
+          HilTextId r = sc_root_repl;
+          sc_root_repl = HilTextId();
+          return r;
+        }
         return t;
       }
       return t;
