@@ -584,6 +584,12 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
   SC_TEXT_SIDE* se = ScTextSide(e);
   HilTextId P = se ? HilTextId(se->Parent) : HilTextId();
   uint32_t slot = se ? se->Slot : 0;
+  // An actual argument wrapped in an OP_L_TEMP: the temporary itself is
+  // what is passed, in the wrapper's place.
+  if (ScOp(P) == OP_L_TEMP && ScTextSide(P) && ScOp(HilTextId(ScTextSide(P)->Parent)) == OP_CALL) {
+    slot = ScTextSide(P)->Slot;
+    P = HilTextId(ScTextSide(P)->Parent);
+  }
   int saved_mode = temp_mode, saved_force = sc.ForceLoopTemp;
   temp_mode = mode;
   if (mode == 3) sc.ForceLoopTemp = 1;
