@@ -71,6 +71,15 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
   if (pop == OP_PTR_ASSIGN) return ref;
   HilDictId v(ScO(ref)[0]);
   HilDict* d = hilDict(v.raw());
+  // A pointer variable standing for its array (an automatic array, a
+  // pointer): the section is of the target, through the pointer.
+  HilTextId through{};
+  if (d && d->DictKind == DICT_KIND_VARIABLE && d->DictType == DT_POINTER && hilDict(hilVar(v.raw())->ShadowVar) &&
+      (ScOp(ref) == OP_L_VAL || ScOp(ref) == OP_R_VAL)) {
+    through = ScRef(OP_R_VAL, v, DT_POINTER);
+    v = HilDictId(hilVar(v.raw())->ShadowVar);
+    d = hilDict(v.raw());
+  }
   if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank <= 0) return ref;
   HilArrayDesc* ad = ScArrayDesc(v);
   if (!ad) return ref;
@@ -83,6 +92,7 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
   // Through a pointer the section keeps the pointer operand; bounds that
   // are not declared are completed from it by the shape analysis.
   if (indirect) ScO(r)[1] = ScO(ref)[1];
+  if (through) ScO(r)[1] = through.raw();
   ScT(r)->TxResultType = ScT(ref)->TxResultType;
   ScT(r)->TxResultRank = (int8_t)rank;
   for (int32_t p = 0; p < rank; ++p) {
