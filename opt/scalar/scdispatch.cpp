@@ -3,6 +3,7 @@
 // assignments, reductions, inquiries and other array constructs to the
 // routines that lower them.  Constructs this compiler does not scalarize
 // are reported as internal errors and left unchanged.
+#include <cstring>
 #include <vector>
 
 #include "hil/hildict.h"
@@ -202,6 +203,51 @@ void arg_temp(HilTextId call, uint32_t at) {
   sc.Changed = 1;
 }
 
+// Whether t lies in an argument of the I/O run-time entry "_qvfBeginIO"
+// (its control-block stores).
+bool in_begin_io(HilTextId t) {
+  for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(HilTextId(e->Parent))) {
+    HilTextId p(e->Parent);
+    if (ScOp(p) != OP_CALL) continue;
+    HilVariable* fn = hilVar(ScO(p)[0]);
+    const char* name = fn ? hilName(fn->Name) : nullptr;
+    if (name && !strcmp(name, "_qvfBeginIO")) return true;
+  }
+  return false;
+}
+
+// The I/O entry of a namelist statement (kind 3 in the low byte of its
+// second argument): in its seventh argument, the table's store of the
+// first array member's address gets the address of its first element.
+bool namelist_begin_io(HilTextId call) {
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  const char* name = fn ? hilName(fn->Name) : nullptr;
+  if (!name || strcmp(name, "_qvfBeginIO") != 0 || hilTxNumOpnds(call) < 11) return false;
+  HilTextId kind(ScO(call)[5]);
+  if (!kind || ScOp(kind) != OP_IMMEDIATE || (ScO(kind)[0] & 0xff) != 3) return false;
+  std::vector<HilTextId> work{HilTextId(ScO(call)[10])};
+  while (!work.empty()) {
+    HilTextId x = work.back();
+    work.pop_back();
+    if (!x) continue;
+    if (ScOp(x) == OP_ASSIGN && ScRank(HilTextId(ScO(x)[1])) > 0) {
+      HilTextId R(ScO(x)[1]);
+      if (!ScIsSubscript(R) || !ScIsContiguousSection(R)) {
+        ScNotHandled("a namelist member that is not contiguous");
+        ScAbandon();
+        return true;
+      }
+      ScT(R)->OpCode = OP_L_SUBSCRIPT;
+      ScScalarizeRef(R);
+      return true;
+    }
+    uint32_t m = hilTxNumOpnds(x);
+    for (uint32_t j = m; j-- > 0;)
+      if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+  }
+  return true;
+}
+
 HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
   if (!t || sc_abandon) return t;
   ScSetParent(t, P, slot);
@@ -272,6 +318,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       }
       return t;
     case OP_CALL: {
+      if (namelist_begin_io(t)) return t;
       uint32_t nn = hilTxNumOpnds(t);
       for (uint32_t i = 4; i < nn; ++i) {
         HilTextId a(ScO(t)[i]);
@@ -308,13 +355,29 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
               if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
           }
         }
-        if (!direct) ScNotHandled("an array-valued function reference inside an expression");
-        ScAbandon();
+        if (direct) {
+          ScAbandon();
+          return t;
+        }
+        // Inside an expression the result goes into a temporary first;
+        // the reference takes the call's place.
+        sc_root_repl = HilTextId();
+        ScTempForExpr(t, 3);
+        if (sc_abandon) return t;
+        if (P) return HilTextId(ScO(P)[slot]);
+        if (sc_root_repl) {
+          HilTextId r = sc_root_repl;
+          sc_root_repl = HilTextId();
+          return r;
+        }
         return t;
       }
       return t;
     }
     case OP_ASSIGN: {
+      // A store into an I/O control block (a namelist table) is not an
+      // array assignment: the I/O entry's call handles it below.
+      if (in_begin_io(t) && ScRank(t) == 0 && ScRank(HilTextId(ScO(t)[0])) == 0) return t;
       bool top = !P || ScOp(P) == OP_COMMA || ScOp(P) == OP_CALL;
       if (top && array_assignment(t)) {
         HilTextId R(ScO(t)[1]);

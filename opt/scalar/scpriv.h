@@ -106,7 +106,7 @@ extern int sc_abandon;
 
 // Value temporaries.
 HilStmtId ScTempForExpr(HilTextId e, int mode);
-HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref);
+HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full = nullptr);
 int ScIsTempNeededForArg(HilTextId arg, HilTextId call, int* copy_back);
 
 // Reductions and inquiries.

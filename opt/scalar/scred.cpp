@@ -253,6 +253,11 @@ bool whole_ref(HilTextId x) {
   return op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(x);
 }
 
+bool whole_ref_or_indirect(HilTextId x) {
+  uint32_t op = ScOp(x);
+  return whole_ref(x) || op == OP_L_INDIRECT || op == OP_R_INDIRECT;
+}
+
 // The extent of dimension d (1-based) of an array-valued argument.
 HilTextId dim_extent(HilTextId x, int32_t d) {
   HilDictId v(ScO(x)[0]);
@@ -277,7 +282,23 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   HilTextId dim = arg(call, 1);
   HilDictId v = x ? HilDictId(ScO(x)[0]) : HilDictId();
   HilArrayDesc* ad = ScArrayDesc(v);
-  if (!x || !ad || ScOp(x) == OP_L_INDIRECT || ScOp(x) == OP_R_INDIRECT || (ScIsSubscript(x) && ScO(x)[1])) {
+  // An allocatable, pointer or assumed-shape array has its bounds only at
+  // run time: SIZE
+  // is computed into a temporary before the statement, LBOUND and UBOUND
+  // stay for Code Augmentation.
+  HilDict* xd = x ? hilDict(ScO(x)[0]) : nullptr;
+  if (xd && xd->DictKind == DICT_KIND_VARIABLE && xd->DictType == DT_POINTER &&
+      hilDict(reinterpret_cast<HilVariable*>(xd)->ShadowVar))
+    xd = hilDict(reinterpret_cast<HilVariable*>(xd)->ShadowVar);
+  bool through_ptr = x && (ScOp(x) == OP_L_INDIRECT || ScOp(x) == OP_R_INDIRECT || (ScIsSubscript(x) && ScO(x)[1]));
+  if (whole_ref_or_indirect(x) && xd && xd->DictKind == DICT_KIND_VARIABLE && xd->DictSize == 0 &&
+      !(ad && (ad->Flags & HD_IS_ASSUMED_SIZE))) {
+    if (xd->DictRank > 0 && reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE)
+      sc.DummySizeSeen = 1;
+    if (id == IF_F_SIZE) ScTempForExpr(call, 0);
+    return true;
+  }
+  if (!x || !ad || through_ptr) {
     ScNotHandled("an array inquiry of this argument");
     return false;
   }
@@ -384,12 +405,213 @@ int ScIsTempNeededForArg(HilTextId a, HilTextId, int* copy_back) {
   return 0;
 }
 
-HilStmtId ScTempForExpr(HilTextId, int) {
-  ScNotHandled("a temporary for this expression");
-  return HilStmtId();
+namespace {
+
+// The temporaries' mode of the current request (see ScTempForExpr).
+int temp_mode = 0;
+
+// The k-th actual argument of a call, looked through an OP_L_TEMP.
+HilTextId actual_arg(HilTextId call, uint32_t k) {
+  HilTextId a = arg(call, k);
+  if (a && ScOp(a) == OP_L_TEMP) a = HilTextId(ScO(a)[0]);
+  return a;
 }
 
-HilStmtId ScMakeTemp(HilTextId, HilTextId*) {
-  ScNotHandled("a temporary for this expression");
-  return HilStmtId();
+// Position of a dummy argument in the callee's argument list, or -1.
+int32_t dummy_position(HilProcDesc* pd, uint32_t var) {
+  if (!pd || !var) return -1;
+  for (uint32_t k = 0; k < pd->NumArgs; ++k)
+    if (hilArgList(pd)[k].Argument == var) return (int32_t)k;
+  return -1;
+}
+
+// A copy of x, an expression of the callee's interface, with every dummy
+// argument replaced by the call's actual argument; SIZE of a dummy becomes
+// the extent of the actual.  A null result when it cannot be done here.
+HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
+  if (!x) return x;
+  uint32_t op = ScOp(x);
+  if (op == OP_L_TEMP) return subst_actuals(HilTextId(ScO(x)[0]), pd, call);
+  if (op == OP_L_VAL || op == OP_R_VAL) {
+    int32_t k = dummy_position(pd, ScO(x)[0]);
+    if (k < 0) return ScCopy(x);
+    HilTextId a = actual_arg(call, (uint32_t)k);
+    if (!a || ScRank(a) > 0) return HilTextId();
+    HilTextId c = ScCopy(a);
+    if (op == OP_R_VAL) to_rhs(c);
+    return c;
+  }
+  if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
+    HilTextId d = arg(x, 0);
+    if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
+    uint32_t dop = d ? ScOp(d) : 0;
+    int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
+    if (k >= 0) {
+      HilTextId a = actual_arg(call, (uint32_t)k);
+      if (!a || ScRank(a) <= 0) return HilTextId();
+      HilTextId dim = arg(x, 1);
+      int known = 0;
+      int32_t dv = dim ? ScConst(dim, &known) : 0;
+      if (dim && !known) return HilTextId();
+      int32_t rank = whole_ref(a) && ScArrayDesc(HilDictId(ScO(a)[0])) ? ScArrayDesc(HilDictId(ScO(a)[0]))->Rank
+                                                                          : ScRank(a);
+      HilTextId r{};
+      for (int32_t i = dim ? dv : 1; i <= (dim ? dv : rank); ++i) {
+        HilTextId e = dim_extent(a, i);
+        if (!e) return HilTextId();
+        r = r ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, r, e) : e;
+      }
+      return r;
+    }
+  }
+  HilTextId c = ScCopy(x);
+  uint32_t n = hilTxNumOpnds(c);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (hilTxOpndKind(c, (int32_t)i) != DATA_TYPE_TX_INDEX || !ScO(x)[i]) continue;
+    if ((op == OP_INTRINSIC || op == OP_CALL) && i == 0) continue;
+    HilTextId s = subst_actuals(HilTextId(ScO(x)[i]), pd, call);
+    if (!s) return HilTextId();
+    ScO(c)[i] = s.raw();
+  }
+  return c;
+}
+
+// The extents of an array-valued function's result, from the callee's
+// result variable with the actual arguments put in for the dummies; an
+// extent that is not a constant or a plain value goes into an INTEGER
+// scalar computed before the statement.  0 when they cannot be had.
+int call_result_shape(HilTextId call, HilTextId* extents) {
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return 0;
+  HilDictId res(fn->ShadowVar);
+  HilDict* rd = hilDict(res.raw());
+  if (!rd || rd->DictType == DT_POINTER) return 0;
+  HilArrayDesc* ad = ScArrayDesc(res);
+  if (!ad || ad->Rank != ScRank(call)) return 0;
+  int32_t rank = ad->Rank;
+  for (int32_t i = 0; i < rank; ++i) {
+    ad = ScArrayDesc(res);
+    HilTextId e(hilBoundItems(ad)[i].Extent);
+    if (!e) {
+      // Without an extent item: UB - LB + 1, or UB alone over a lower bound 1.
+      HilTextId lb(hilBoundItems(ad)[i].LowerBound), ub(hilBoundItems(ad)[i].UpperBound);
+      if (!ub) return 0;
+      int one = 0;
+      if (!lb || (ScConst(lb, &one) == 1 && one)) {
+        e = ub;
+      } else {
+        e = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, hilCreateBinary(OP_SUB, DT_LONG_INTEGER, ScCopy(ub), ScCopy(lb)),
+                            hilCreateIntImm(1));
+      }
+    }
+    int known = 0;
+    ScConst(e, &known);
+    if (known) {
+      extents[i] = ScCopy(e);
+      continue;
+    }
+    HilTextId x = subst_actuals(e, pd, call);
+    if (!x) return 0;
+    ScConst(x, &known);
+    if (!known && ScOp(x) != OP_R_VAL) {
+      HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+      HilTextId clamp[2] = {x, ScNewImmediate(0, DT_LONG_INTEGER)};
+      HilTextId m = ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2);
+      m = ExprPreWalk(m);
+      ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(t, m)));
+      x = rv(t);
+    }
+    extents[i] = x;
+  }
+  extents[rank] = HilTextId();
+  return 1;
+}
+
+}  // namespace
+
+// The temporary that holds the value of e, and the statement that fills
+// it, placed before the current statement.  Done here: a scalar value of
+// a numeric or logical type, and (mode 3) the whole result of an
+// array-valued function shaped from its interface.
+HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
+  *ref = HilTextId();
+  if (full) *full = HilTextId();
+  if (ScOp(e) == OP_L_TEMP) e = HilTextId(ScO(e)[0]);
+  to_rhs(e);
+  uint32_t T = ScT(e)->TxResultType;
+  int32_t r = ScRank(e);
+  if (T == DT_FORTRAN_CHARACTER || T == DT_DERIVED_TYPE || T == DT_POINTER) {
+    ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
+    return HilStmtId();
+  }
+  HilTextId tref{};
+  if (r == 0) {
+    tref = ScNewScalarTemp(T);
+    hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;
+  } else if (temp_mode == 3 && ScOp(e) == OP_CALL) {
+    HilTextId ext[17] = {};
+    if (r > 16 || !call_result_shape(e, ext)) {
+      ScNotHandled("a temporary for a function result of this shape");
+      return HilStmtId();
+    }
+    tref = ScNewArrayTemp(ext, nullptr, T, 0, HilTextId(), r, 1);
+    HilDictId tv(ScO(tref)[0]);
+    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+      ScInsertGetStorage(tv);
+    }
+    if (SC_TEXT_SIDE* x = ScTextSide(tref)) x->WholeArray = 1;
+  } else {
+    ScNotHandled("a temporary for this array expression");
+    return HilStmtId();
+  }
+  sc.Changed = 1;
+  HilTextId a = hilCreateTextV(OP_ASSIGN, T, tref.raw(), e.raw());
+  ScT(a)->TxResultRank = (int8_t)r;
+  ScSetParent(e, a, 1);
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
+  ScPlaceStmt(s);
+  *ref = ScCopy(tref);
+  if (full) *full = ScCopy(tref);
+  return s;
+}
+
+// Replaces e in its parent by a reference to a temporary holding its
+// value.  Mode 0: a plain value; mode 3: a function result, assigned whole
+// to an array temporary (the reference put in is a full section of it).
+HilStmtId ScTempForExpr(HilTextId e, int mode) {
+  SC_TEXT_SIDE* se = ScTextSide(e);
+  HilTextId P = se ? HilTextId(se->Parent) : HilTextId();
+  uint32_t slot = se ? se->Slot : 0;
+  // An actual argument wrapped in an OP_L_TEMP: the temporary itself is
+  // what is passed, in the wrapper's place.
+  if (ScOp(P) == OP_L_TEMP && ScTextSide(P) && ScOp(HilTextId(ScTextSide(P)->Parent)) == OP_CALL) {
+    slot = ScTextSide(P)->Slot;
+    P = HilTextId(ScTextSide(P)->Parent);
+  }
+  int saved_mode = temp_mode, saved_force = sc.ForceLoopTemp;
+  temp_mode = mode;
+  if (mode == 3) sc.ForceLoopTemp = 1;
+  HilTextId ref{}, full{};
+  HilStmtId first = ScMakeTemp(e, &ref, &full);
+  temp_mode = saved_mode;
+  sc.ForceLoopTemp = saved_force;
+  if (!ref) return first;
+  if (ScOp(P) != OP_CALL) {
+    to_rhs(ref);
+    to_rhs(full);
+  }
+  HilTextId put = mode == 0 ? ref : full;
+  if (!sc.CommaDepth) {
+    if (P) {
+      ScO(P)[slot] = put.raw();
+      ScSetParent(put, P, slot);
+      ScRefreshLinks(P);
+    } else {
+      sc_root_repl = put;
+    }
+  }
+  if (mode != 0) ScSA(put);
+  return first;
 }

@@ -17,9 +17,11 @@ namespace {
 
 bool in_io_call = false;
 
+// A whole array: a plain reference, or one through its pointer (an
+// allocatable or pointer array).
 bool is_whole_ref(HilTextId t) {
   uint32_t op = ScOp(t);
-  return (op == OP_L_VAL || op == OP_R_VAL) && ScRank(t) > 0;
+  return (op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScRank(t) > 0;
 }
 
 void fill_section_bounds(HilTextId ref) {
@@ -69,21 +71,39 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
   if (pop == OP_PTR_ASSIGN) return ref;
   HilDictId v(ScO(ref)[0]);
   HilDict* d = hilDict(v.raw());
+  // A pointer variable standing for its array (an automatic array, a
+  // pointer): the section is of the target, through the pointer.
+  HilTextId through{};
+  if (d && d->DictKind == DICT_KIND_VARIABLE && d->DictType == DT_POINTER && hilDict(hilVar(v.raw())->ShadowVar) &&
+      (ScOp(ref) == OP_L_VAL || ScOp(ref) == OP_R_VAL)) {
+    through = ScRef(OP_R_VAL, v, DT_POINTER);
+    v = HilDictId(hilVar(v.raw())->ShadowVar);
+    d = hilDict(v.raw());
+  }
   if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank <= 0) return ref;
   HilArrayDesc* ad = ScArrayDesc(v);
   if (!ad) return ref;
   int32_t rank = ad->Rank;
-  uint32_t op = ScOp(ref) == OP_L_VAL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT;
+  uint32_t rop = ScOp(ref);
+  bool indirect = rop == OP_L_INDIRECT || rop == OP_R_INDIRECT;
+  uint32_t op = rop == OP_L_VAL || rop == OP_L_INDIRECT ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT;
   HilTextId r = hilCreateText((uint32_t)rank, op);
   ScO(r)[0] = v.raw();
+  // Through a pointer the section keeps the pointer operand; bounds that
+  // are not declared are completed from it by the shape analysis.
+  if (indirect) ScO(r)[1] = ScO(ref)[1];
+  if (through) ScO(r)[1] = through.raw();
   ScT(r)->TxResultType = ScT(ref)->TxResultType;
   ScT(r)->TxResultRank = (int8_t)rank;
   for (int32_t p = 0; p < rank; ++p) {
     ad = ScArrayDesc(v);
     HilBoundItem b = hilBoundItems(ad)[p];
     HilTextId s = hilCreateText(0, OP_SECTION);
-    HilTextId ext = ScCopy(HilTextId(b.Extent)), lo = ScCopy(HilTextId(b.LowerBound)),
-              hi = ScCopy(HilTextId(b.UpperBound)), st = ScNewImmediate(1, DT_LONG_INTEGER);
+    HilTextId none{};
+    HilTextId ext = b.Extent ? ScCopy(HilTextId(b.Extent)) : none,
+              lo = b.LowerBound ? ScCopy(HilTextId(b.LowerBound)) : none,
+              hi = b.UpperBound ? ScCopy(HilTextId(b.UpperBound)) : none, st = ScNewImmediate(1, DT_LONG_INTEGER);
+    if (indirect) ext = lo = hi = none;
     ScO(s)[0] = ext.raw();
     ScO(s)[1] = lo.raw();
     ScO(s)[2] = hi.raw();
