@@ -625,11 +625,11 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     // Its result goes through its first argument: no value is returned.
     s->type = void_type;
   } else if (!v->h.DictType) {
-    // A function without a type of its own takes its result variable's.
+    // A function or a function's ENTRY point without a type of its own
+    // takes its result variable's.
     s->type = void_type;
     HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
-    if ((pd->Flags & HP_IS_FUNCTION) && r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType &&
-        r->h.DictType < ZC_HIL_TYPE_COUNT)
+    if (r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType && r->h.DictType < ZC_HIL_TYPE_COUNT)
       s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
   } else {
     s->type = type_of(kZcHilTypes[v->h.DictType < ZC_HIL_TYPE_COUNT ? v->h.DictType : 0].dt, v->h.DictSize,
