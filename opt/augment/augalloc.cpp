@@ -202,6 +202,11 @@ uint32_t AugmentReallocate(uint32_t a) {
   return ReplaceInParent(a, call);
 }
 
+bool has_base(uint32_t o) {
+  uint32_t op = AOpc(o);
+  return op == OP_R_INDIRECT || op == OP_L_INDIRECT || op == OP_R_SUBSCRIPT || op == OP_L_SUBSCRIPT;
+}
+
 bool may_need_reallocate(uint32_t p) {
   HilVariable* v = AVar(p);
   HilDesc* d = v ? hilDesc(v->Descriptor) : nullptr;
@@ -349,7 +354,9 @@ uint32_t AugmentDeallocate(uint32_t d) {
   init_allocate_stat(stat);
   for (uint32_t o : objs) {
     uint32_t s = AOp(o)[0];
-    uint32_t b = AOp(o)[1];
+    // Only an indirect or subscripted object has a base operand; a plain
+    // reference names the pointer variable itself.
+    uint32_t b = has_base(o) ? AOp(o)[1] : 0;
     uint32_t p = b ? AOp(b)[0] : 0;
     HilVariable* pv = AVar(p);
     if (!pv || !pv->ShadowVar) {
@@ -383,8 +390,8 @@ uint32_t AugmentDeallocate(uint32_t d) {
                                                   comp_ref(flags_of(s), 1, DT_UNSIGNED_BYTE_INTEGER, base),
                                                   MkRef(OP_R_VAL, reset, DT_UNSIGNED_BYTE_INTEGER))))
                       .raw());
-    if (scalar && b) {
-      uint32_t lhs = hilChangeTxSide(HilTextId(copy(b)), 1).raw();
+    if (scalar) {
+      uint32_t lhs = hilChangeTxSide(HilTextId(copy(b ? b : o)), 1).raw();
       yes.push_back(MkAssignStmt(lhs, MkRef(OP_R_VAL, null_literal(), DT_LONG_INTEGER), DT_LONG_INTEGER));
     }
     yes.push_back(leave_flow(g, 0));

@@ -57,7 +57,7 @@ bool same_shape(uint32_t t, int32_t n, uint32_t tobj) {
   HilArrayDesc* ad = AArrayDesc(tobj);
   if (!ad || ad->Rank != n) return false;
   if (op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT) {
-    if (AOp(t)[1] && (op == OP_L_VAL || op == OP_R_VAL)) printf("error001 in amptr \n");
+    // A plain reference has no second operand: it is the whole array.
     return op == OP_L_VAL || op == OP_R_VAL;
   }
   uint32_t* o = AOp(t);
@@ -133,8 +133,13 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
       }
       break;
     }
-    case OP_L_VAL:
+    case OP_L_VAL: {
+      // A whole array named without subscripts is the target object all
+      // the same: the pointer takes its descriptor.
+      HilVariable* av = AVar(AOp(t)[0]);
+      if (av && av->h.DictRank > 0 && av->h.DictType != DT_POINTER && AArrayDesc(AOp(t)[0])) tobj = AOp(t)[0];
       break;
+    }
     case OP_L_TEMP:
       if (AOpc(AOp(t)[0]) != OP_R_VAL) AUG_ERROR(" ??..Inside L_TEMP of =>  \n");
       break;

@@ -157,7 +157,9 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
   }
   aug.SectionStride = 0;
   uint32_t rvo = RtdField(d, 7);
-  if (c && rvo) SetRtdInitValue(rvo, c, 4);
+  // A pointer's descriptor is written at run time by each pointer
+  // assignment: it keeps no constant origin of one target.
+  if (c && rvo && !ptr_mode) SetRtdInitValue(rvo, c, 4);
   SetRTDOrigin(rvo);
   uint32_t rk = RtdField(d, 6);
   if (rk && AVar(rk)->CLASS != CLASS_STATIC) {

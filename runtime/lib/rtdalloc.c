@@ -7,7 +7,8 @@
 
 void* allocate3_(rtd* d, const int32_t* size) {
   uint64_t bytes;
-  if (d->rank > 0) {
+  /* A scalar's descriptor ends after Length: it has no Rank to read. */
+  if (d->desc_type != RTD_SCALAR && d->rank > 0) {
     if (d->length < 0) return 0;
     bytes = (uint64_t)d->length;
     for (int32_t k = 0; k < d->rank; k++) {
