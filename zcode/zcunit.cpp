@@ -495,7 +495,11 @@ ProcNameNode* add_proc_name(uint32_t symbol, uint8_t cls, const std::string& nam
 bool is_static_or_code(uint8_t c) { return c == CLASS_STATIC || c == CLASS_CODE; }
 
 void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
-  if (pd->FunctionCode) {
+  // The run-time routine of an array-valued intrinsic keeps the intrinsic's
+  // code in its descriptor, but it is called like any external routine.
+  bool runtime_routine = (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && pd->FunctionCode < IF_LAST &&
+                         hilComP->IntrinsicDict[pd->FunctionCode] != i;
+  if (pd->FunctionCode && !runtime_routine) {
     if (!first_proc_met) first_proc_met = true;
     return;
   }
