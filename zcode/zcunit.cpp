@@ -507,7 +507,11 @@ bool is_intrinsic_entry(uint32_t i, HilProcDesc* pd) {
 }
 
 void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
-  if (is_intrinsic_entry(i, pd)) {
+  // The run-time routine of an array-valued intrinsic keeps the intrinsic's
+  // code in its descriptor, but it is called like any external routine.
+  bool runtime_routine = (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && pd->FunctionCode < IF_LAST &&
+                         hilComP->IntrinsicDict[pd->FunctionCode] != i;
+  if (is_intrinsic_entry(i, pd) && !runtime_routine) {
     if (!first_proc_met) first_proc_met = true;
     return;
   }

@@ -470,7 +470,11 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     uint32_t code = code_of(p);
     bool random = (code == IF_F_RANDOM_NUMBER && j == 0) ||
                   ((code == IF_F_RANDOM_SEED || code == IF_F_DATE_AND_TIME) && rank > 0);
-    bool desc_call = ScIsDescriptorCall(HilTextId(p)) || random;
+    // An array argument of an intrinsic whose call was made a run-time call
+    // with descriptor arguments travels with its descriptor: the library
+    // reads its shape from it.
+    bool runtime_tif = rank > 0 && code && is_desc_call(p);
+    bool desc_call = ScIsDescriptorCall(HilTextId(p)) || random || runtime_tif;
     bool assumed = dd && dd->DESC_KIND == DESC_KIND_ARRAY &&
                    (reinterpret_cast<HilArrayDesc*>(dd)->Flags & HD_IS_ASSUMED_SHAPE);
     bool wanted = ((!dummy || !dd) && rank > 0) || random || assumed;
