@@ -12,29 +12,7 @@
 
 namespace {
 
-HilTextId arg(HilTextId call, uint32_t i) {
-  uint32_t at = 4 + i;
-  return at < hilTxNumOpnds(call) ? HilTextId(ScO(call)[at]) : HilTextId();
-}
-
-void to_rhs(HilTextId x) {
-  if (ScOp(x) == OP_L_SUBSCRIPT) ScT(x)->OpCode = OP_R_SUBSCRIPT;
-  if (ScOp(x) == OP_L_VAL) ScT(x)->OpCode = OP_R_VAL;
-}
-
-HilTextId rform(HilTextId l) {
-  HilTextId r = ScCopy(l);
-  to_rhs(r);
-  return r;
-}
-
-HilTextId assign(HilTextId l, HilTextId r) {
-  uint32_t type = ScT(l)->TxResultType;
-  if (ScT(r)->TxResultType != type) r = hilConvertTo(r, type);
-  return hilCreateTextV(OP_ASSIGN, type, l.raw(), r.raw());
-}
-
-HilStmtId eval(HilTextId a) { return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a); }
+using namespace scb;
 
 HilTextId inc(HilTextId k) {
   return assign(ScCopy(k), hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rform(k), hilCreateIntImm(1)));

@@ -4,6 +4,9 @@
 
 #include "hil/hilcom.h"
 #include "hil/hilrec.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hilutil.h"
 #include "opt/scalar/scalar.h"
 
 // Flags of an ARRAY descriptor used by temporaries.
@@ -122,3 +125,32 @@ extern int32_t sc_not_handled;
 HilStmtId ScMakeIf(HilTextId cond, HilStmtId body);
 // The replacement of a dispatched root that a lowering replaced.
 extern HilTextId sc_root_repl;
+
+// Small builders that the transformational lowerings share.
+namespace scb {
+// The i-th argument of an intrinsic call, or none.
+inline HilTextId arg(HilTextId call, uint32_t i) {
+  uint32_t at = 4 + i;
+  return at < hilTxNumOpnds(call) ? HilTextId(ScO(call)[at]) : HilTextId();
+}
+// A reference turned into its value form in place.
+inline void to_rhs(HilTextId x) {
+  if (ScOp(x) == OP_L_SUBSCRIPT) ScT(x)->OpCode = OP_R_SUBSCRIPT;
+  if (ScOp(x) == OP_L_VAL) ScT(x)->OpCode = OP_R_VAL;
+}
+// A copy of a reference in its value form; an argument passed through a
+// temporary (OP_L_TEMP) stands for the value it holds.
+inline HilTextId rform(HilTextId l) {
+  if (ScOp(l) == OP_L_TEMP && ScO(l)[0]) l = HilTextId(ScO(l)[0]);
+  HilTextId r = ScCopy(l);
+  to_rhs(r);
+  return r;
+}
+// l = r, r converted to l's type.
+inline HilTextId assign(HilTextId l, HilTextId r) {
+  uint32_t type = ScT(l)->TxResultType;
+  if (ScT(r)->TxResultType != type) r = hilConvertTo(r, type);
+  return hilCreateTextV(OP_ASSIGN, type, l.raw(), r.raw());
+}
+inline HilStmtId eval(HilTextId a) { return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a); }
+}  // namespace scb

@@ -57,15 +57,8 @@ HilTextId huge_of(uint32_t type, bool neg) {
   return ScRef(OP_R_VAL, lit, type);
 }
 
-HilTextId arg(HilTextId call, uint32_t i) {
-  uint32_t at = 4 + i;
-  return at < hilTxNumOpnds(call) ? HilTextId(ScO(call)[at]) : HilTextId();
-}
-
-void to_rhs(HilTextId x) {
-  if (ScOp(x) == OP_L_SUBSCRIPT) ScT(x)->OpCode = OP_R_SUBSCRIPT;
-  if (ScOp(x) == OP_L_VAL) ScT(x)->OpCode = OP_R_VAL;
-}
+using scb::arg;
+using scb::to_rhs;
 
 void put_result(HilTextId call, HilTextId value) {
   if (!ScReplaceInParent(call, value)) sc_root_repl = value;
