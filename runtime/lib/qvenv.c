@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -171,22 +172,37 @@ void conformable(const int32_t* count, const int32_t* rank, const int32_t* exten
   }
 }
 
-/* GETENV(NAME, VALUE) and SYSTEM(COMMAND) receive no argument lengths
- * from compiled code yet: the entries refuse rather than read or write past
- * an argument. */
-static void refuse(const char* what) {
-  fflush(stdout);
-  fprintf(stderr, "%s: not available: compiled code passes no argument lengths to it\n", what);
-  exit(2);
+/* GETENV(NAME, VALUE) and SYSTEM(COMMAND): compiled code passes each
+ * CHARACTER argument's length by value after the arguments.  A name or
+ * command is taken without its trailing blanks; VALUE is blank-padded (all
+ * blanks when the variable is not set) and cut at its length. */
+static char* c_string(const char* s, int32_t len) {
+  if (len < 0) len = 0;
+  while (len > 0 && s[len - 1] == ' ') len--;
+  char* c = malloc((size_t)len + 1);
+  if (!c) {
+    fflush(stdout);
+    fprintf(stderr, "yf90: run-time error: not enough memory\n");
+    exit(2);
+  }
+  memcpy(c, s, (size_t)len);
+  c[len] = 0;
+  return c;
 }
-void rt_GETENV(const char* name, char* value) {
-  (void)name, (void)value;
-  refuse("GETENV");
+void rt_GETENV(const char* name, char* value, int32_t lname, int32_t lvalue) {
+  char* n = c_string(name, lname);
+  const char* v = getenv(n);
+  free(n);
+  size_t have = v ? strlen(v) : 0;
+  for (int32_t i = 0; i < lvalue; i++) value[i] = (size_t)i < have ? v[i] : ' ';
 }
-int32_t rt_SYSTEM(const char* command) {
-  (void)command;
-  refuse("SYSTEM");
-  return -1;
+int32_t rt_SYSTEM(const char* command, int32_t lcommand) {
+  char* c = c_string(command, lcommand);
+  fflush(NULL);
+  int status = system(c);
+  free(c);
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 /* SIGNAL(NUMBER, HANDLER), by value. */
 void rt_SIGNAL(int32_t number, void (*handler)(int)) { signal(number, handler); }

@@ -1,5 +1,5 @@
 /* The environment entries: random numbers, seeds, the clocks, the
- * conformance check and the refused GETENV. */
+ * conformance check, GETENV and SYSTEM. */
 #include "rtcheck.h"
 #include "runtime/lib/rtlib.h"
 
@@ -13,11 +13,8 @@ static void conformable_ok(void) {
   conformable(&count, &rank, extents, &line, "t.f90", 0, 0, 0, 0, &len);
 }
 
-extern void rt_getenv_entry(const char*, char*) __asm__("\"#GETENV\"");
-static void getenv_call(void) {
-  char v[8];
-  rt_getenv_entry("HOME", v);
-}
+extern void rt_getenv_entry(const char*, char*, int32_t, int32_t) __asm__("\"#GETENV\"");
+extern int32_t rt_system_entry(const char*, int32_t) __asm__("\"#SYSTEM\"");
 
 typedef struct {
   rtd h;
@@ -73,7 +70,18 @@ int main(void) {
   CHECK_STR(r.err, "\"t.f90\", line 7: array operands are not conformable: extent 10 and 9 in dimension 1\n");
   r = run_child(conformable_ok);
   CHECK(r.code == 0 && r.err[0] == 0);
-  r = run_child(getenv_call);
-  CHECK(r.code == 2 && strstr(r.err, "GETENV") != 0);
+  /* GETENV takes the name without its trailing blanks and pads the value
+     with blanks; an unset name gives blanks.  SYSTEM's status is the
+     command's exit status. */
+  char v[8];
+  setenv("YF90_RT_ENV", "abc", 1);
+  rt_getenv_entry("YF90_RT_ENV   ", v, 14, 8);
+  CHECK(memcmp(v, "abc     ", 8) == 0);
+  setenv("YF90_RT_ENV", "0123456789", 1);
+  rt_getenv_entry("YF90_RT_ENV", v, 11, 8);
+  CHECK(memcmp(v, "01234567", 8) == 0);
+  rt_getenv_entry("YF90_RT_UNSET", v, 13, 8);
+  CHECK(memcmp(v, "        ", 8) == 0);
+  CHECK(rt_system_entry("exit 3   ", 9) == 3);
   return finish("rt_env_test");
 }
