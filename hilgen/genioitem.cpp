@@ -165,7 +165,16 @@ void table_entry(IoBlock& b, int32_t at, HilDictId m, const std::string& name, b
   StoreIoElement(b, at + 2, third);
   StoreIoElement(b, at + 3, char_literal_ref(name));
   StoreIoElement(b, at + 4, NewIntImmediate(static_cast<int32_t>(name.size())));
-  StoreIoElement(b, at + 5, namelist_member ? ref : NewIntImmediate(static_cast<int32_t>(v->Offset)));
+  HilTextId last{};
+  if (namelist_member) {
+    // The member's address: a scalar reference, so that only the third
+    // element of an array member is given the array's descriptor.
+    last = copy_ref(ref);
+    tx_set_type(last, v->h.DictType, 0);
+  } else {
+    last = NewIntImmediate(static_cast<int32_t>(v->Offset));
+  }
+  StoreIoElement(b, at + 5, last);
 }
 
 HilTextId dt_table(HilDictId tag, bool in_namelist, int depth) {

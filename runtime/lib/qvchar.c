@@ -67,23 +67,44 @@ int32_t _qviltrm(const char* string, int32_t length) {
   return n;
 }
 
-void _qvadjtl(char* result, const char* string, int32_t length) {
+/* The compiled call passes the result and its length first, then the
+ * argument and its length; a result longer than the argument is padded
+ * with blanks, a shorter one takes the argument's first characters. */
+static void adjust_out(char* result, int32_t rlen, const char* s, int32_t n, int32_t lead) {
+  int32_t r = clamp0(rlen), body = n - lead;
+  /* A scratch copy: the result may be the argument itself. */
+  char small[256];
+  char* tmp = n <= (int32_t)sizeof small ? small : malloc((size_t)n);
+  if (!tmp) return;
+  memcpy(tmp, s, (size_t)n);
+  for (int32_t k = 0; k < r; k++) result[k] = k < body ? tmp[lead + k] : ' ';
+  if (tmp != small) free(tmp);
+}
+
+void _qvadjtl(char* result, int32_t rlen, const char* string, int32_t length) {
   int32_t n = clamp0(length), lead = 0;
   while (lead < n && string[lead] == ' ') lead++;
-  memmove(result, string + lead, (size_t)(n - lead));
-  memset(result + n - lead, ' ', (size_t)lead);
+  adjust_out(result, rlen, string, n, lead);
 }
 
-void _qvadjtr(char* result, const char* string, int32_t length) {
-  int32_t n = clamp0(length), t = _qviltrm(string, n);
-  memmove(result + (n - t), string, (size_t)t);
-  memset(result, ' ', (size_t)(n - t));
+void _qvadjtr(char* result, int32_t rlen, const char* string, int32_t length) {
+  int32_t n = clamp0(length), t = _qviltrm(string, n), r = clamp0(rlen);
+  char small[256];
+  char* tmp = n <= (int32_t)sizeof small ? small : malloc((size_t)n);
+  if (!tmp) return;
+  memcpy(tmp, string, (size_t)n);
+  /* The adjusted value is N characters: N - T blanks, then the T others. */
+  for (int32_t k = 0; k < r; k++) result[k] = k < n - t ? ' ' : k < n ? tmp[k - (n - t)] : ' ';
+  if (tmp != small) free(tmp);
 }
 
-void _qvrepeat(char* result, const char* string, int32_t ncopies, int32_t length, int32_t unused) {
+void _qvrepeat(char* result, int32_t rlen, const char* string, const int32_t* ncopies, int32_t length,
+               int32_t unused) {
   (void)unused;
-  int32_t n = clamp0(length);
-  for (int32_t k = 0; k < ncopies; k++) memmove(result + (size_t)k * (size_t)n, string, (size_t)n);
+  int32_t n = clamp0(length), r = clamp0(rlen);
+  int64_t copies = ncopies && *ncopies > 0 ? *ncopies : 0;
+  int64_t total = copies * n;
+  for (int64_t k = 0; k < r; k++) result[k] = k < total ? string[k % n] : ' ';
 }
 
 int32_t _qviindex(const char* string, const char* substring, const int32_t* back, const int32_t* lstring,

@@ -59,12 +59,15 @@ int32_t _clc(const char* right, int32_t rlen, const char* left, int32_t llen);
 void _dconcat(const char* source, int32_t ssize, char* target, int32_t tsize);
 /* LEN_TRIM(STRING). */
 int32_t _qviltrm(const char* string, int32_t length);
-/* ADJUSTL, ADJUSTR: RESULT receives LENGTH characters. */
-void _qvadjtl(char* result, const char* string, int32_t length);
-void _qvadjtr(char* result, const char* string, int32_t length);
-/* REPEAT(STRING, NCOPIES): RESULT receives LENGTH * NCOPIES characters
- * (none for a negative NCOPIES). */
-void _qvrepeat(char* result, const char* string, int32_t ncopies, int32_t length, int32_t unused);
+/* ADJUSTL, ADJUSTR: RESULT (RLEN characters) receives STRING (LENGTH
+ * characters) adjusted, cut or blank padded to RLEN. */
+void _qvadjtl(char* result, int32_t rlen, const char* string, int32_t length);
+void _qvadjtr(char* result, int32_t rlen, const char* string, int32_t length);
+/* REPEAT(STRING, NCOPIES), NCOPIES by address: RESULT (RLEN characters)
+ * receives *NCOPIES copies of STRING (LENGTH characters; none for a
+ * negative count), cut or blank padded to RLEN. */
+void _qvrepeat(char* result, int32_t rlen, const char* string, const int32_t* ncopies, int32_t length,
+               int32_t unused);
 /* INDEX(STRING, SUBSTRING, BACK), BACK 0 when absent.  The INTEGER(4) entry
  * takes every word by address (the compiler also calls it while folding);
  * the INTEGER(2) and INTEGER(8) entries take values. */

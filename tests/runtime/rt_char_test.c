@@ -27,17 +27,32 @@ int main(void) {
   _dconcat("abcdef", 6, t, 2);
   CHECK(memcmp(t, "abc  *", 6) == 0);
   CHECK(_qviltrm("ab  ", 4) == 2 && _qviltrm("   ", 3) == 0 && _qviltrm("", 0) == 0);
-  char r[8];
-  _qvadjtr(r, "ab  ", 4);
+  /* ADJUSTL, ADJUSTR, REPEAT as compiled calls pass them: the result and
+   * its length, then the argument and its length (REPEAT's count by
+   * address); the result may be the argument and may be longer. */
+  char r[16];
+  _qvadjtr(r, 4, "ab  ", 4);
   CHECK(memcmp(r, "  ab", 4) == 0);
-  _qvadjtl(r, "  ab", 4);
+  _qvadjtl(r, 4, "  ab", 4);
   CHECK(memcmp(r, "ab  ", 4) == 0);
   memcpy(r, " x ", 3);
-  _qvadjtl(r, r, 3);
+  _qvadjtl(r, 3, r, 3);
   CHECK(memcmp(r, "x  ", 3) == 0);
-  _qvrepeat(r, "ab", 3, 2, 0);
-  CHECK(memcmp(r, "ababab", 6) == 0);
-  _qvrepeat(r, "ab", -1, 2, 0);
+  memcpy(r, "x  ", 3);
+  _qvadjtr(r, 3, r, 3);
+  CHECK(memcmp(r, "  x", 3) == 0);
+  memset(r, '*', sizeof r);
+  _qvadjtr(r, 6, " ab ", 4);
+  CHECK(memcmp(r, "  ab  *", 7) == 0);
+  int32_t three = 3, minus = -1;
+  memset(r, '*', sizeof r);
+  _qvrepeat(r, 8, "ab", &three, 2, 0);
+  CHECK(memcmp(r, "ababab  *", 9) == 0);
+  memcpy(r, "xxxxxx", 6);
+  _qvrepeat(r, 4, "ab", &three, 2, 0);
+  CHECK(memcmp(r, "ababxx  *", 9) == 0);
+  _qvrepeat(r, 2, "ab", &minus, 2, 0);
+  CHECK(memcmp(r, "  ", 2) == 0);
   /* index('abcabc','bc',back=.true.) 5; scan('fortran','rt') 3,
    * verify('aabc','ab') 4, with BACK 5 and 0. */
   int32_t back = 1, l6 = 6, l2 = 2;
