@@ -175,7 +175,11 @@ void arg_temp(HilTextId call, uint32_t at) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
     ScInsertGetStorage(tv);
   }
-  HilTextId src = ScCopy(a);
+  // An expression passed by reference comes wrapped in a temporary; the
+  // copy reads the expression's value, not the temporary's address.
+  HilTextId val = a;
+  if (ScOp(val) == OP_L_TEMP && ScO(val)[0]) val = HilTextId(ScO(val)[0]);
+  HilTextId src = ScCopy(val);
   if (is_ref) ScT(src)->OpCode = OP_R_SUBSCRIPT;
   ScSA(src);
   HilStmtId outer{}, inner{};

@@ -102,7 +102,7 @@ HilTextId linearize(HilTextId x, HilTextId* count) {
 }
 
 int pack(HilTextId call) {
-  HilTextId a = arg(call, 0), mask = arg(call, 1), vec = arg(call, 2);
+  HilTextId a = value_arg(arg(call, 0)), mask = value_arg(arg(call, 1)), vec = value_arg(arg(call, 2));
   int32_t r = ScRank(a);
   uint32_t type = ScT(call)->TxResultType;
   if (r <= 0) {
@@ -159,7 +159,7 @@ int pack(HilTextId call) {
 }
 
 int unpack(HilTextId call) {
-  HilTextId v = arg(call, 0), mask = arg(call, 1), field = arg(call, 2);
+  HilTextId v = value_arg(arg(call, 0)), mask = value_arg(arg(call, 1)), field = value_arg(arg(call, 2));
   int32_t r = ScRank(mask);
   uint32_t type = ScT(call)->TxResultType;
   if (r <= 0 || ScRank(v) != 1) {
@@ -189,7 +189,7 @@ int unpack(HilTextId call) {
 }
 
 int reshape(HilTextId call) {
-  HilTextId src = arg(call, 0), shp = arg(call, 1), pad = arg(call, 2), order = arg(call, 3);
+  HilTextId src = value_arg(arg(call, 0)), shp = arg(call, 1), pad = arg(call, 2), order = arg(call, 3);
   int32_t r = ScRank(call);
   uint32_t type = ScT(call)->TxResultType;
   if (order || r <= 0 || r > 7 || ScRank(src) <= 0) {

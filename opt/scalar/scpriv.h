@@ -133,6 +133,13 @@ inline HilTextId arg(HilTextId call, uint32_t i) {
   uint32_t at = 4 + i;
   return at < hilTxNumOpnds(call) ? HilTextId(ScO(call)[at]) : HilTextId();
 }
+// An array argument given as an expression (COUNT(A > 3), PACK(A, A > 3))
+// comes wrapped in the temporary that passes it by reference; the loops
+// read the expression inside.
+inline HilTextId value_arg(HilTextId x) {
+  if (x && ScOp(x) == OP_L_TEMP && ScO(x)[0] && ScT(HilTextId(ScO(x)[0]))->TxResultRank > 0) return HilTextId(ScO(x)[0]);
+  return x;
+}
 // A reference turned into its value form in place.
 inline void to_rhs(HilTextId x) {
   if (ScOp(x) == OP_L_SUBSCRIPT) ScT(x)->OpCode = OP_R_SUBSCRIPT;

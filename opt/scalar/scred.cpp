@@ -59,6 +59,7 @@ HilTextId huge_of(uint32_t type, bool neg) {
 
 using scb::arg;
 using scb::to_rhs;
+using scb::value_arg;
 
 void put_result(HilTextId call, HilTextId value) {
   if (!ScReplaceInParent(call, value)) sc_root_repl = value;
@@ -205,6 +206,8 @@ int ScRed(HilTextId call) {
   HilTextId a = arg(call, 0);
   HilTextId dim = arg(call, 1);
   HilTextId mask = maskfirst ? HilTextId() : arg(call, 2);
+  a = value_arg(a);
+  mask = value_arg(mask);
   if (simple && a && dim && ScRank(a) > 1 && ScRank(call) == ScRank(a) - 1) {
     int k = 0;
     int32_t d = ScConst(dim, &k);

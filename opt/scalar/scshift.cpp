@@ -72,7 +72,7 @@ int32_t const_dim(HilTextId d, int* ok) {
 }
 
 int maxloc(HilTextId call, uint32_t id) {
-  HilTextId a = arg(call, 0), dim = arg(call, 1), mask = arg(call, 2);
+  HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1), mask = value_arg(arg(call, 2));
   int ok = 0;
   int32_t d = const_dim(dim, &ok);
   int32_t r = ScRank(a);
@@ -181,7 +181,7 @@ int shape(HilTextId call) {
 // CSHIFT (array, shift, dim) and EOSHIFT (array, shift, boundary, dim).
 int shift(HilTextId call, uint32_t id) {
   bool eo = id == IF_F_EOSHIFT;
-  HilTextId a = arg(call, 0), s = arg(call, 1), boundary = eo ? arg(call, 2) : HilTextId();
+  HilTextId a = value_arg(arg(call, 0)), s = arg(call, 1), boundary = eo ? arg(call, 2) : HilTextId();
   HilTextId dim = arg(call, eo ? 3 : 2);
   int ok = 0;
   int32_t d = dim ? const_dim(dim, &ok) : 1;
@@ -244,7 +244,7 @@ int shift(HilTextId call, uint32_t id) {
 }
 
 int spread(HilTextId call) {
-  HilTextId src = arg(call, 0), dim = arg(call, 1), nc = arg(call, 2);
+  HilTextId src = value_arg(arg(call, 0)), dim = arg(call, 1), nc = arg(call, 2);
   int ok = 0;
   int32_t d = const_dim(dim, &ok);
   int32_t r = ScRank(src);
