@@ -41,22 +41,7 @@ HilTextId rank1_temp(HilTextId size, uint32_t type) {
   return new_temp(ext, 1, type, refs);
 }
 
-HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r) {
-  HilTextId ref = hilCreateText((uint32_t)r, OP_R_SUBSCRIPT);
-  ScO(ref)[0] = ScO(T)[0];
-  ScT(ref)->TxResultType = ScT(T)->TxResultType;
-  ScT(ref)->TxResultRank = (int8_t)r;
-  for (int32_t i = 0; i < r; ++i) {
-    HilTextId s = hilCreateText(0, OP_SECTION);
-    ScO(s)[0] = ScCopy(ext[i]).raw();
-    ScO(s)[1] = ScCopy(sc.ImmOneInt).raw();
-    ScO(s)[2] = ScCopy(ext[i]).raw();
-    ScO(s)[3] = ScCopy(sc.ImmOneInt).raw();
-    ScO(ref)[4 + i] = s.raw();
-  }
-  ScRefreshLinks(ref);
-  return ref;
-}
+HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r) { return ScWholeRef(T, ext, r); }
 
 void replace_call(HilTextId call, HilTextId value) {
   SC_TEXT_SIDE* e = ScTextSide(call);

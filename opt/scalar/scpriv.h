@@ -40,6 +40,9 @@ HilTextId ScIntrinsicCall(uint32_t code, uint32_t type, const HilTextId* args, u
 bool ScReplaceInParent(HilTextId old, HilTextId nw);
 void ScSetParent(HilTextId child, HilTextId parent, uint32_t slot);
 void ScRefreshLinks(HilTextId root);
+// The whole of a temporary (or array) of rank r and the given extents as
+// a reference of full sections 1..extent.
+HilTextId ScWholeRef(HilTextId T, const HilTextId* ext, int32_t r, uint32_t op = OP_R_SUBSCRIPT);
 uint32_t ScCountedStart(HilTextId t);
 bool ScIsTransformational(HilTextId t);
 

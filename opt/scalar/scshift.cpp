@@ -28,22 +28,7 @@ HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type) {
 }
 
 // The whole temporary as a section reference of rank r.
-HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r, uint32_t op) {
-  HilTextId ref = hilCreateText((uint32_t)r, op);
-  ScO(ref)[0] = ScO(T)[0];
-  ScT(ref)->TxResultType = ScT(T)->TxResultType;
-  ScT(ref)->TxResultRank = (int8_t)r;
-  for (int32_t i = 0; i < r; ++i) {
-    HilTextId s = hilCreateText(0, OP_SECTION);
-    ScO(s)[0] = ScCopy(ext[i]).raw();
-    ScO(s)[1] = ScCopy(sc.ImmOneInt).raw();
-    ScO(s)[2] = ScCopy(ext[i]).raw();
-    ScO(s)[3] = ScCopy(sc.ImmOneInt).raw();
-    ScO(ref)[4 + i] = s.raw();
-  }
-  ScRefreshLinks(ref);
-  return ref;
-}
+HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r, uint32_t op) { return ScWholeRef(T, ext, r, op); }
 
 void replace_call(HilTextId call, HilTextId value) {
   SC_TEXT_SIDE* e = ScTextSide(call);

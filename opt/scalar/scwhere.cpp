@@ -14,22 +14,7 @@
 
 namespace {
 
-HilTextId full_section_ref(HilTextId elem, const HilTextId* ext, int32_t r) {
-  HilTextId ref = hilCreateText((uint32_t)r, OP_R_SUBSCRIPT);
-  ScO(ref)[0] = ScO(elem)[0];
-  ScT(ref)->TxResultType = ScT(elem)->TxResultType;
-  ScT(ref)->TxResultRank = (int8_t)r;
-  for (int32_t i = 0; i < r; ++i) {
-    HilTextId s = hilCreateText(0, OP_SECTION);
-    ScO(s)[0] = ScCopy(ext[i]).raw();
-    ScO(s)[1] = ScCopy(sc.ImmOneInt).raw();
-    ScO(s)[2] = ScCopy(ext[i]).raw();
-    ScO(s)[3] = ScCopy(sc.ImmOneInt).raw();
-    ScO(ref)[4 + i] = s.raw();
-  }
-  ScRefreshLinks(ref);
-  return ref;
-}
+HilTextId full_section_ref(HilTextId elem, const HilTextId* ext, int32_t r) { return ScWholeRef(elem, ext, r); }
 
 // Lowers the statements of one part, up to the EXIT that ends it.
 void lower_part(HilStmtId first) {
