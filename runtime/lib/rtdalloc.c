@@ -7,8 +7,12 @@
 
 void* allocate3_(rtd* d, const int32_t* size) {
   uint64_t bytes;
-  /* A scalar's descriptor ends after Length: it has no Rank to read. */
-  if (d->desc_type != RTD_SCALAR && d->rank > 0) {
+  /* A scalar's descriptor is 8 bytes: it has no Rank to read.  Derived-type
+   * scalars and arrays share DescType 4; an array's pointee has deferred
+   * shape and comes with size 0, a scalar of derived type (which has at
+   * least one component) with its non-zero size. */
+  int is_array = d->desc_type == RTD_ARRAY || (d->desc_type == RTD_DERIVED && (!size || *size == 0));
+  if (is_array && d->rank > 0) {
     if (d->length < 0) return 0;
     bytes = (uint64_t)d->length;
     for (int32_t k = 0; k < d->rank; k++) {
