@@ -10,6 +10,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scpriv.h"
+#include "opt/scsize.h"
 
 HilTextId sc_root_repl{};
 
@@ -537,12 +538,23 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
   to_rhs(e);
   uint32_t T = ScT(e)->TxResultType;
   int32_t r = ScRank(e);
-  if (T == DT_FORTRAN_CHARACTER || T == DT_DERIVED_TYPE || T == DT_POINTER) {
+  // A scalar CHARACTER intrinsic result whose length is a constant goes
+  // into a temporary of that length; other CHARACTER, derived-type and
+  // pointer values are not done here.
+  int32_t char_len = 0;
+  if (T == DT_FORTRAN_CHARACTER && r == 0 && ScOp(e) == OP_INTRINSIC) {
+    HilTextId st{};
+    char_len = ScGetExprDataSize(e, T, &st);
+  }
+  if ((T == DT_FORTRAN_CHARACTER && char_len <= 0) || T == DT_DERIVED_TYPE || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
   HilTextId tref{};
-  if (r == 0) {
+  if (char_len > 0) {
+    tref = ScNewTemp(0, nullptr, T, char_len, HilTextId());
+    hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;
+  } else if (r == 0) {
     tref = ScNewScalarTemp(T);
     hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;
   } else if (temp_mode == 3 && ScOp(e) == OP_CALL) {
