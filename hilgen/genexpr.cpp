@@ -390,29 +390,26 @@ HilTextId WrapParen(HilTextId item) { return wrap1(OP_PAREN, item); }
 HilTextId NewRVal(HilDictId dict) { return val_of(OP_R_VAL, dict); }
 HilTextId NewLVal(HilDictId dict) { return val_of(OP_L_VAL, dict); }
 
-HilTextId NewAssign(HilTextId left, HilTextId right) {
-  HilTextId t = hilCreateText(0, OP_ASSIGN);
-  tx_set(t, 0, left);
-  tx_set(t, 1, right);
-  tx_set_type(t, tx_type(left), tx_rank(left));
+namespace {
+// An item of two fixed operands with the given result type and rank.
+HilTextId two_operands(uint32_t op, HilTextId a, HilTextId b, uint32_t type, int32_t rank) {
+  HilTextId t = hilCreateText(0, op);
+  tx_set(t, 0, a);
+  tx_set(t, 1, b);
+  tx_set_type(t, type, rank);
   return t;
+}
+}  // namespace
+
+HilTextId NewAssign(HilTextId left, HilTextId right) {
+  return two_operands(OP_ASSIGN, left, right, tx_type(left), tx_rank(left));
 }
 
 HilTextId NewComma(HilTextId first, HilTextId second) {
-  HilTextId t = hilCreateText(0, OP_COMMA);
-  tx_set(t, 0, first);
-  tx_set(t, 1, second);
-  tx_set_type(t, tx_type(second), tx_rank(second));
-  return t;
+  return two_operands(OP_COMMA, first, second, tx_type(second), tx_rank(second));
 }
 
-HilTextId NewAllocate(HilTextId a, HilTextId b) {
-  HilTextId t = hilCreateText(0, OP_ALLOCATE);
-  tx_set(t, 0, a);
-  tx_set(t, 1, b);
-  tx_set_type(t, DT_NULL, 0);
-  return t;
-}
+HilTextId NewAllocate(HilTextId a, HilTextId b) { return two_operands(OP_ALLOCATE, a, b, DT_NULL, 0); }
 
 HilTextId NewIntrinsicCall(uint32_t if_code, uint32_t n, const HilTextId* operands) {
   HilDictId fn = FindIntrinsicFunctions(if_code);
