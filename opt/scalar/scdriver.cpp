@@ -50,6 +50,13 @@ void ScRecordLoopSource(HilStmtId loop, HilTextId source) {
   if (StmtInfo* si = AnStmtInfo(loop)) si->ScalarizerWord = source.raw();
 }
 
+void ScMarkReduction(HilStmtId s, int mark, HilTextId call) {
+  StmtInfo* si = AnStmtInfo(s);
+  if (!si) return;
+  if (mark) si->Flags |= SI_REDUCTION;
+  if (call) si->ScalarizerWord = call.raw();
+}
+
 void ScReleaseSideTables() {
   if (sc.TextSide && hilComP) hilDestroyParallelTable(HIL_TABLE_TX, sc.TextSide);
   if (sc.StmtSide && hilComP) hilDestroyParallelTable(HIL_TABLE_ST, sc.StmtSide);

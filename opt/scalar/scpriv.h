@@ -99,6 +99,10 @@ void ScAddToBody(HilStmtId loop, HilStmtId s);
 // Records the source item of a loop the Scalarizer made in the Analyzer's
 // statement record, when the Analyzer's statement table exists.
 void ScRecordLoopSource(HilStmtId loop, HilTextId source);
+// Marks a reduction's update statement or loop in the Analyzer's statement
+// record (mark) and stores the reduction call there (call); nothing
+// without that table.
+void ScMarkReduction(HilStmtId s, int mark, HilTextId call = HilTextId());
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
 int ScArrayConstructor(HilTextId con, HilTextId P);

@@ -164,4 +164,28 @@ TEST_F(IvaTab, ALoopTheScalarizerMakesRecordsItsSourceInTheStatementTable) {
   EXPECT_EQ(AnStmtInfo(HilStmtId(hilComP->FirstStmt)), nullptr);
 }
 
+TEST_F(IvaTab, SumMarksItsLoopAndUpdateAsAReduction) {
+  HilDictId a = array("A", {{1, 10}}), x = scalar("X", DT_SHORT_FLOAT);
+  begin();
+  assign(lv(x), intrinsic(IF_F_SUM, DT_SHORT_FLOAT, {whole(OP_R_VAL, a), HilTextId(), HilTextId()}));
+  finish();
+  AnState.StmtTable = hilCreateParallelTable(HIL_TABLE_ST, sizeof(StmtInfo));
+  EXPECT_EQ(run(), 0);
+  int loops = 0;
+  for (uint32_t s = hilComP->FirstStmt; s; s = hilStmt(s)->StNext) {
+    if (hilStmt(s)->STMT_KIND != STMT_KIND_LOOP) {
+      EXPECT_FALSE(AnStmtInfo(HilStmtId(s))->Flags & SI_REDUCTION) << s;
+      continue;
+    }
+    ++loops;
+    EXPECT_TRUE(AnStmtInfo(HilStmtId(s))->Flags & SI_REDUCTION);
+    HilStmtId upd(reinterpret_cast<HilLoopStmt*>(hilStmt(s))->BodyStmts);
+    EXPECT_TRUE(AnStmtInfo(upd)->Flags & SI_REDUCTION);
+  }
+  EXPECT_EQ(loops, 1);
+  hilDestroyParallelTable(HIL_TABLE_ST, AnState.StmtTable);
+  AnState.StmtTable = nullptr;
+  ScReleaseSideTables();
+}
+
 }  // namespace
