@@ -114,6 +114,8 @@ extern int sc_abandon;
 HilStmtId ScTempForExpr(HilTextId e, int mode);
 HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full = nullptr);
 int ScIsTempNeededForArg(HilTextId arg, HilTextId call, int* copy_back);
+// The length of a scalar CHARACTER value (immediate or expression), or none.
+HilTextId ScCharLength(HilTextId e);
 
 // Reductions and inquiries.
 int ScRed(HilTextId call);
