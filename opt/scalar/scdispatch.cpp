@@ -143,6 +143,16 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     case IF_F_SPREAD:
       if (ScArrayTif(t, id)) ScAbandon();
       break;
+    case IF_F_TRIM: {
+      // TRIM of a function result, now held in a temporary: a substring
+      // of the temporary, as the pre-pass makes of TRIM of a reference.
+      HilTextId a = hilTxNumOpnds(t) >= 5 ? HilTextId(ScO(t)[4]) : HilTextId();
+      if (ScOp(a) == OP_L_TEMP) a = HilTextId(ScO(a)[0]);
+      if (ScOp(a) == OP_R_VAL) ScT(a)->OpCode = OP_L_VAL;  // the substring's base is an address
+      HilTextId r = ScTrimCall(t);
+      if (r != t) return replace(t, P, slot, r);
+      break;
+    }
     case IF_F_TRANSPOSE:
       break;
     case IF_F_MVBITS:

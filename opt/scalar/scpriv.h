@@ -105,6 +105,8 @@ int ScPackFamily(HilTextId call, uint32_t id);
 HilTextId ScExprDispatch(HilTextId root);
 void ScTIF(HilStmtId s);
 HilTextId ExprPreWalk(HilTextId root);
+// TRIM of a reference as a substring of it; other calls are returned.
+HilTextId ScTrimCall(HilTextId call);
 void ScTifClassify(HilTextId call);
 void ScDimError(HilTextId d);
 void ScAbandon();

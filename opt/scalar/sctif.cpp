@@ -243,6 +243,8 @@ void log_dim_error(HilTextId d) {
 
 }  // namespace
 
+HilTextId ScTrimCall(HilTextId call) { return trim_call(call); }
+
 HilTextId ExprPreWalk(HilTextId root) {
   if (!root) return root;
   if (ScOp(root) == OP_CALL) {
