@@ -76,6 +76,18 @@ HilTextId len_of(HilTextId call) {
   return HilTextId();
 }
 
+// The item is the target of a pointer assignment (through conversions
+// and parentheses).
+bool ptr_assign_target(HilTextId t) {
+  for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(t)) {
+    HilTextId p(e->Parent);
+    if (ScOp(p) == OP_PTR_ASSIGN) return ScO(p)[1] == t.raw();
+    if (ScOp(p) != OP_CONV && ScOp(p) != OP_PAREN) return false;
+    t = p;
+  }
+  return false;
+}
+
 bool array_assignment(HilTextId t) {
   if (ScOp(t) != OP_ASSIGN) return false;
   return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
@@ -344,6 +356,11 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           arg_temp(t, i);
         }
         if (sc_abandon) return t;
+      }
+      if (ScRank(t) > 0 && ScT(t)->TxResultType == DT_POINTER && ptr_assign_target(t)) {
+        // A pointer-valued function as the target of =>: Code
+        // Augmentation passes the pointer's own record as the result.
+        return t;
       }
       if (ScRank(t) > 0) {
         // The whole right side of an assignment that the call does not
