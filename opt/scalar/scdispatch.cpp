@@ -97,6 +97,11 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
   sc_root_repl = HilTextId();
+  if (e && e->LibCall && ScRank(t) == 0 && (id == IF_F_LBOUND || id == IF_F_UBOUND || id == IF_F_SIZE)) {
+    // A bound or extent along a dimension known only at run time: Code
+    // Augmentation reads it from the descriptor, in any expression.
+    return t;
+  }
   if (e && e->LibCall) {
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
