@@ -97,7 +97,8 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
   sc_root_repl = HilTextId();
-  if (e && e->LibCall && ScRank(t) == 0 && (id == IF_F_LBOUND || id == IF_F_UBOUND || id == IF_F_SIZE)) {
+  if (e && e->LibCall && ScRank(t) == 0 && (id == IF_F_LBOUND || id == IF_F_UBOUND || id == IF_F_SIZE) &&
+      hilTxNumOpnds(t) > 5 && ScO(t)[5]) {
     // A bound or extent along a dimension known only at run time: Code
     // Augmentation reads it from the descriptor, in any expression.
     return t;
