@@ -493,8 +493,18 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
         // A section for a POINTER dummy: the address of its first element
         // goes through the pointer's address variable.
         uint32_t base = AOp(x)[1];
+        uint32_t bop = AOpc(base);
         if (!base) {
           AUG_ERROR("amsect  error03  \n");
+        } else if (ScIsWholeArrayRef(HilTextId(x)) && (bop == OP_R_VAL || bop == OP_R_INDIRECT)) {
+          // The Scalarizer wrote the whole pointer as a section: the
+          // pointer itself goes, its descriptor after it.
+          uint32_t r = hilChangeTxSide(HilTextId(copy(base)), 1).raw();
+          hilText(r)->TxResultType = DT_POINTER;
+          hilText(r)->TxResultRank = 0;
+          AOp(p)[pos] = r;
+          link_operand(p, pos, r);
+          x = r;
         } else {
           uint32_t ptr = AOp(base)[0];
           uint32_t ro = GetRoVar(ptr);

@@ -264,7 +264,8 @@ void AugmentProcInterface() {
     if (rv->h.DictType == DT_POINTER) {
       uint32_t s = rv->ShadowVar;
       if (s && AVar(s) && !AVar(s)->RTD) {
-        aug.RtdHostPointer = r;
+        // No host pointer: the result's record is made below, once.
+        aug.RtdHostPointer = 0;
         uint32_t d = GetRTD(s);
         AVar(s)->RTD = d;
       }

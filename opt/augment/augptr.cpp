@@ -52,7 +52,10 @@ bool const_is(uint32_t t, int32_t v) {
 bool same_shape(uint32_t t, int32_t n, uint32_t tobj) {
   if (n <= 0) return false;
   uint32_t op = AOpc(t);
-  if (op == OP_R_VAL && AVar(AOp(t)[0]) && AVar(AOp(t)[0])->h.DictType == DT_POINTER) return true;
+  // A pointer, named or reached through an address (a component of a
+  // pointee), gives its whole target.
+  if ((op == OP_R_VAL || op == OP_R_INDIRECT) && AVar(AOp(t)[0]) && AVar(AOp(t)[0])->h.DictType == DT_POINTER)
+    return true;
   if (op == OP_L_SUBSTRING) return false;
   HilArrayDesc* ad = AArrayDesc(tobj);
   if (!ad || ad->Rank != n) return false;
@@ -81,12 +84,160 @@ uint32_t flags_of(uint32_t s) {
 }
 
 void put(uint32_t expr) { AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(expr)).raw()); }
+
+// The call of a pointer-valued function under the right side of =>, or 0.
+uint32_t pointer_call(uint32_t t) {
+  while (AOpc(t) == OP_PAREN || AOpc(t) == OP_CONV) t = AOp(t)[0];
+  return AOpc(t) == OP_CALL && hilText(t)->TxResultType == DT_POINTER ? t : 0;
+}
+
+void link(uint32_t parent, uint32_t pos, uint32_t item) {
+  if (!item) return;
+  if (AugTextInfo* ti = AugText(item)) {
+    ti->Parent = parent;
+    ti->OperandPos = pos;
+  }
+}
+
+// An argument of the call names the pointer, its record, its target or
+// the target's descriptor.
+bool reads_pointer(uint32_t call, uint32_t n, uint32_t p) {
+  HilVariable* pv = AVar(p);
+  uint32_t s = pv->ShadowVar;
+  uint32_t names[4] = {p, pv->Owner, s, AVar(s) && AVar(s)->RTD ? RtdBase(AVar(s)->RTD) : 0};
+  for (uint32_t i = 0; i < 2 * n; ++i) {
+    uint32_t a = AOp(call)[6 + i];
+    if (!a) continue;
+    for (HilTextId x = TxPreorderFirst(&a); x; x = TxPreorderNext()) {
+      uint32_t op = AOpc(x.raw());
+      if (op != OP_L_VAL && op != OP_R_VAL && op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT && op != OP_L_INDIRECT &&
+          op != OP_R_INDIRECT)
+        continue;
+      uint32_t v = AOp(x.raw())[0];
+      for (uint32_t w : names)
+        if (w && v == w) {
+          TxPreorderBreak();
+          return true;
+        }
+    }
+  }
+  return false;
+}
+
+// P => F(X): F returns a pointer, so it was made a subroutine whose first
+// argument is the record of its result (the address followed by the
+// descriptor, which the function fills).  P's own record is that
+// argument: the call stores P's address, shape and Flags at once.  The
+// call keeps its lowered arguments; its operands become the result, an
+// empty hidden slot (a pointer result has none), the arguments and their
+// hidden arguments.
+void pointer_function_assign(uint32_t l, uint32_t call) {
+  uint32_t p = AOp(l)[0];
+  HilVariable* pv = AVar(p);
+  if (!pv || pv->h.DictType != DT_POINTER) {
+    AUG_ERROR("LHS of => non-ptr? \n");
+    return;
+  }
+  if (!pv->ShadowVar) {
+    AUG_ERROR("LShadowDi==0? \n");
+    return;
+  }
+  ensure_rtd(pv->ShadowVar, p);
+  AugTextInfo* ci = AugText(call);
+  bool desc = ci && (ci->Flags & AUG_IS_DESC_CALL);
+  uint32_t n = desc ? ci->OrigArgCount : AOp(call)[3];
+  uint32_t nc = hilCreateText(2 * n + 2, OP_CALL).raw();
+  AOp(nc)[0] = AOp(call)[0];
+  AOp(nc)[1] = AOp(call)[1];
+  AOp(nc)[2] = AOp(call)[2];
+  AOp(nc)[3] = 2 * n + 2;
+  uint32_t res = hilChangeTxSide(HilTextId(copy(l)), 1).raw();
+  hilText(res)->TxResultType = DT_POINTER;
+  hilText(res)->TxResultRank = 0;
+  // The record that begins with the pointer is what goes.
+  pv = AVar(p);
+  HilVariable* ov = pv ? AVar(pv->Owner) : nullptr;
+  if ((pv->Flags & HV_IsComponent) && ov && pv->Offset == ov->Offset &&
+      (AOpc(res) == OP_L_VAL || AOpc(res) == OP_L_INDIRECT)) {
+    AOp(res)[0] = pv->Owner;
+    hilText(res)->TxResultType = DT_DERIVED_TYPE;
+  }
+  AOp(nc)[4] = res;
+  link(nc, 4, res);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t a = AOp(call)[4 + i];
+    AOp(nc)[6 + i] = a;
+    link(nc, 6 + i, a);
+    uint32_t h = desc && n + i < AOp(call)[3] ? AOp(call)[4 + n + i] : 0;
+    AOp(nc)[6 + n + i] = h;
+    link(nc, 6 + n + i, h);
+  }
+  hilText(nc)->TxResultType = DT_NULL;
+  hilText(nc)->TxResultRank = 0;
+  if (AugTextInfo* ni = AugText(nc)) {
+    ni->Flags |= AUG_IS_DESC_CALL | AUG_ROTATED;
+    ni->OrigArgCount = n + 1;
+  }
+  // The routine's interface takes the result slots, once: from the
+  // descriptor it had before this pass gave it hidden slots.
+  uint32_t fn = AOp(call)[0];
+  HilVariable* fv = AVar(fn);
+  HilProcDesc* cur = fv ? AProcDesc(fn) : nullptr;
+  bool done = cur && (cur->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && cur->NumArgs == 2 * n + 2;
+  if (fv && cur && !done) {
+    AugDictInfo* di = AugDict(fn);
+    uint32_t old = di && di->SavedProcDesc ? di->SavedProcDesc : fv->Descriptor;
+    auto* opd = reinterpret_cast<HilProcDesc*>(hilDesc(old));
+    uint32_t flags = opd ? opd->Flags : cur->Flags;
+    uint32_t code = opd ? opd->FunctionCode : cur->FunctionCode;
+    uint32_t nd = hilCreateProcDesc(2 * n + 2).raw();
+    auto* npd = reinterpret_cast<HilProcDesc*>(hilDesc(nd));
+    opd = reinterpret_cast<HilProcDesc*>(hilDesc(old));
+    npd->Flags = (flags & ~HP_IS_FUNCTION) | HP_HAS_PROTOTYPE | HP_IS_SUBROUTINE | HP_IS_FUNC_CHANGED_TO_CALL |
+                 HP_RTD_IN_PARM_LIST;
+    npd->FunctionCode = code;
+    hilArgList(npd)[0].Flags = HA_INTENT_OUT;
+    for (uint32_t i = 0; opd && i < opd->NumArgs && i < n; ++i) hilArgList(npd)[2 + i] = hilArgList(opd)[i];
+    fv = AVar(fn);
+    if (di && !di->SavedProcDesc) di->SavedProcDesc = fv->Descriptor;
+    fv->Descriptor = nd;
+    fv->h.DictType = DT_NULL;
+  }
+  // A pointer that is also read through an argument (P => F(P)) must keep
+  // its old target during the call: the result goes into a copy of its
+  // record, which is then copied back.
+  uint32_t rec = AOp(res)[0];
+  HilVariable* rv = AVar(rec);
+  uint32_t tmp = 0;
+  if (AOpc(res) == OP_L_VAL && rv && rv->h.DictType == DT_DERIVED_TYPE && reads_pointer(nc, n, p)) {
+    tmp = hilCreateTemp(DT_DERIVED_TYPE, 0, rv->h.DictSize, CLASS_AUTO, "misc").raw();
+    hilSetOwner(HilDictId(tmp), HilDictId(aug.RtdOwner), HilDictId());
+    AugInsertShort(MkAssignStmt(MkRef(OP_L_VAL, tmp, DT_DERIVED_TYPE), MkRef(OP_R_VAL, rec, DT_DERIVED_TYPE),
+                                DT_DERIVED_TYPE));
+    AOp(res)[0] = tmp;
+  }
+  AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_CALL, HilTextId(nc)).raw());
+  if (tmp)
+    AugInsertShort(MkAssignStmt(MkRef(OP_L_VAL, rec, DT_DERIVED_TYPE), MkRef(OP_R_VAL, tmp, DT_DERIVED_TYPE),
+                                DT_DERIVED_TYPE));
+}
 }  // namespace
 
 uint32_t AugmentPointerAssign(uint32_t pa) {
   uint32_t l = AOp(pa)[0];
   uint32_t t = AOp(pa)[1];
+  // A walk that restarts after the statement was replaced finds no right
+  // side (below).
+  if (!t) return 0;
   while (AOpc(t) == OP_PAREN) t = AOp(t)[0];
+  if (uint32_t call = pointer_call(t)) {
+    // A call rewritten just now is walked again first.
+    if (aug.TextChanged) return 0;
+    pointer_function_assign(l, call);
+    AOp(pa)[1] = 0;
+    DeleteCurrStmt();
+    return 0;
+  }
   uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0;
   bool from_ptr = false, len_differs = false;
   uint32_t top = AOpc(t);

@@ -10,6 +10,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/augment/augstate.h"
+#include "opt/scalar/scalar.h"
 #include "opt/scutil.h"
 #include "runtime/rtd.h"
 #include "support/qrlstor.h"
@@ -508,7 +509,14 @@ uint32_t GetRTD(uint32_t e) {
     b = bound_item(ad, k);
     if (b->UpperBound) {
       uint32_t slot = b->UpperBound;
+      // A nested rewrite: on the second stack, so that the items the
+      // outer walk still holds stay for it, with its restart request.
+      STACK* saved_stack = sc.CurStack;
+      int32_t saved_changed = aug.TextChanged;
+      sc.CurStack = aug.ExprStack2;
       uint32_t rr = AugmentExprSlot(&slot);
+      sc.CurStack = saved_stack;
+      aug.TextChanged = saved_changed;
       b = bound_item(AArrayDesc(e), k);
       b->UpperBound = rr ? rr : slot;
       uint32_t U = b->UpperBound;

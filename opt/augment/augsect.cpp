@@ -147,7 +147,23 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
       SetRTDExtent(k, kx ? IntImm(xv < 0 ? 0 : xv) : Mk2(OP_MAX, DT_LONG_INTEGER, copy(x), IntImm(0)));
     } else {
       if (!parent) parent = AVar(a)->RTD = GetRTD(a);
-      SetRTDExtent(k, parent_ref(RtdBound(parent, p, 1), ind_base));
+      uint32_t e = AOp(sub)[2];
+      if (!s && !e && kt && tv == 1) {
+        SetRTDExtent(k, parent_ref(RtdBound(parent, p, 1), ind_base));
+      } else {
+        // A bound left out is the parent's: the extent counts from the
+        // given start to the given or the parent's end, by the stride.
+        uint32_t lb = RtdBound(parent, p, 0);
+        uint32_t from = s ? copy(s) : parent_ref(lb, ind_base);
+        uint32_t to = e ? copy(e)
+                        : Mk2(OP_SUB, DT_LONG_INTEGER,
+                              Mk2(OP_ADD, DT_LONG_INTEGER, parent_ref(lb, ind_base),
+                                  parent_ref(RtdBound(parent, p, 1), ind_base)),
+                              IntImm(1));
+        uint32_t n = Mk2(OP_ADD, DT_LONG_INTEGER, Mk2(OP_SUB, DT_LONG_INTEGER, to, from), t ? copy(t) : IntImm(1));
+        if (!kt || tv != 1) n = Mk2(OP_DIV, DT_LONG_INTEGER, n, t ? copy(t) : IntImm(1));
+        SetRTDExtent(k, Mk2(OP_MAX, DT_LONG_INTEGER, n, IntImm(0)));
+      }
     }
     if (ptr_mode)
       AddOriginTerm(k);

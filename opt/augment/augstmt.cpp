@@ -8,6 +8,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "opt/augment/augstate.h"
+#include "runtime/rtd.h"
 #include "support/shelf.h"
 
 namespace {
@@ -104,7 +105,10 @@ void scan_dictionary(uint32_t enter_src) {
           uint32_t flags = rtd ? RtdField(rtd, 3) : 0;
           if (flags) {
             uint32_t lhs = MkRef(OP_L_VAL, flags, DT_UNSIGNED_BYTE_INTEGER);
-            uint32_t rhs = MkRef(OP_R_VAL, x00_literal(), DT_UNSIGNED_BYTE_INTEGER);
+            // A padded array keeps its padding bit.
+            bool padded = AVar(arr)->Flags & HV_IsPadded;
+            uint32_t lit = padded ? ByteLiteral(RTD_PADDED, "x04") : x00_literal();
+            uint32_t rhs = MkRef(OP_R_VAL, lit, DT_UNSIGNED_BYTE_INTEGER);
             append_prologue(MkAssignStmt(lhs, rhs, DT_UNSIGNED_BYTE_INTEGER));
           }
         } else {

@@ -175,6 +175,18 @@ uint32_t AugmentBoundsTif(uint32_t t) {
     d = ScLiteralValue(HilDictId(AOp(dim_val)[0]));
     known = 1;
   }
+  if (!dim) {
+    // LBOUND or UBOUND without DIM: of a rank-1 array it is its only
+    // dimension; other ranks are expanded per dimension before this.
+    if (AVar(w) && AVar(w)->h.DictRank == 1) {
+      d = 1;
+      known = 1;
+    } else {
+      AUG_ERROR("LBOUND or UBOUND without DIM of an array of rank %d\n", AVar(w) ? (int)AVar(w)->h.DictRank : 0);
+      bounds_base = 0;
+      return 0;
+    }
+  }
   uint32_t value;
   if (known) {
     uint32_t r = ensure_rtd(w, host);

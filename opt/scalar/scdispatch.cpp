@@ -83,6 +83,18 @@ bool len_argument(HilTextId P) {
   return ScOp(P) == OP_INTRINSIC && ScGetIntrinsicId(P) == IF_F_LEN;
 }
 
+// The item is the target of a pointer assignment (through conversions
+// and parentheses).
+bool ptr_assign_target(HilTextId t) {
+  for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(t)) {
+    HilTextId p(e->Parent);
+    if (ScOp(p) == OP_PTR_ASSIGN) return ScO(p)[1] == t.raw();
+    if (ScOp(p) != OP_CONV && ScOp(p) != OP_PAREN) return false;
+    t = p;
+  }
+  return false;
+}
+
 bool array_assignment(HilTextId t) {
   if (ScOp(t) != OP_ASSIGN) return false;
   return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
@@ -92,6 +104,12 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
   sc_root_repl = HilTextId();
+  if (e && e->LibCall && ScRank(t) == 0 && (id == IF_F_LBOUND || id == IF_F_UBOUND || id == IF_F_SIZE) &&
+      hilTxNumOpnds(t) > 5 && ScO(t)[5]) {
+    // A bound or extent along a dimension known only at run time: Code
+    // Augmentation reads it from the descriptor, in any expression.
+    return t;
+  }
   if (e && e->LibCall) {
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
@@ -383,6 +401,11 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           !(ScOp(P) == OP_ASSIGN && slot == 1) && !len_argument(P)) {
         ScTempForExpr(t, 0);
         return HilTextId(ScO(P)[slot]);
+      }
+      if (ScRank(t) > 0 && ScT(t)->TxResultType == DT_POINTER && ptr_assign_target(t)) {
+        // A pointer-valued function as the target of =>: Code
+        // Augmentation passes the pointer's own record as the result.
+        return t;
       }
       if (ScRank(t) > 0) {
         // The whole right side of an assignment that the call does not

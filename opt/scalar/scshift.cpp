@@ -131,13 +131,30 @@ int shape(HilTextId call) {
   HilArrayDesc* ad = ScArrayDesc(v);
   uint32_t op = ScOp(a);
   bool whole = op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(a);
+  // An allocatable or pointer array is named by its pointer: the shape is
+  // its target's, read from the descriptor at run time.
+  HilDict* vd = hilDict(v.raw());
+  bool by_desc = false;
+  if (!ad && whole && vd && vd->DictKind == DICT_KIND_VARIABLE && vd->DictType == DT_POINTER &&
+      hilVar(v.raw())->ShadowVar) {
+    ad = ScArrayDesc(HilDictId(hilVar(v.raw())->ShadowVar));
+    by_desc = true;
+  }
   if (!ad || (!whole && !ScIsSubscript(a)) || (ad->Flags & HD_IS_ASSUMED_SIZE)) {
     ScNotHandled("SHAPE of this argument");
     return 1;
   }
+  // So is that of an array whose extents are not declared (assumed shape).
+  for (int32_t p = 0; whole && p < ad->Rank; ++p)
+    if (!hilBoundItems(ad)[p].Extent) by_desc = true;
   int32_t r = whole ? ad->Rank : ScRank(a);
   std::vector<HilTextId> extents((size_t)r);
-  if (whole) {
+  if (by_desc) {
+    for (int32_t d = 1; d <= r; ++d) {
+      HilTextId args[2] = {ScCopy(a), hilCreateIntImm(d)};
+      extents[(size_t)d - 1] = ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, args, 2);
+    }
+  } else if (whole) {
     for (int32_t d = 1; d <= r; ++d) {
       ad = ScArrayDesc(v);
       extents[(size_t)d - 1] = ScCopy(HilTextId(hilBoundItems(ad)[ad->Rank - d].Extent));
