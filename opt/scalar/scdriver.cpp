@@ -219,6 +219,7 @@ int ScStmt(HilStmtId stmt) {
   sc.Dispatched = 1;
   if (!enter) unit_setup();
   stmt_dispatch(stmt);
+  if (!nested) ScSplitCheckDone();
   if (sc.StackTempCount) {
     ScInsertStackRestore();
     sc.StackTempCount = 0;

@@ -196,6 +196,9 @@ void ScWhere(HilStmtId stmt) {
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
   HilTextId x = ScExpr(mask, sc.LoopIndexVars);
+  // The element is stored as a one-byte LOGICAL: a value of another
+  // LOGICAL kind is converted, not copied byte for byte.
+  if (ScT(x)->TxResultType != DT_BYTE_LOGICAL) x = hilConvertTo(x, DT_BYTE_LOGICAL);
   ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
                                        hilCreateTextV(OP_ASSIGN, DT_BYTE_LOGICAL, ScCopy(T).raw(), x.raw())));
   sc.WhereMask = full_section_ref(T, ext, r);
