@@ -1,7 +1,8 @@
 // Array-valued transformational intrinsics lowered into a temporary of the
 // result's shape that then replaces the call: MAXLOC and MINLOC, SHAPE,
-// CSHIFT and EOSHIFT along one dimension, SPREAD with a constant
-// dimension.
+// SPREAD with a constant dimension, and CSHIFT and EOSHIFT along one
+// dimension, which an array assignment otherwise keeps in its element
+// expression for the loop splitting.
 #include <vector>
 
 #include "hil/hildict.h"
@@ -252,24 +253,22 @@ HilTextId split_root(HilTextId call, HilTextId a, HilTextId s, HilTextId boundar
   return root;
 }
 
-// Leaves the shift call in its normal form for the loop splitting (the
-// amount reduced, a variable amount evaluated into temporaries before the
-// nest), or replaces it by its array argument when it shifts nothing.
-int shift_in_place(HilTextId call, uint32_t id, HilTextId root, int32_t dim) {
+// The shift call in its normal form for the loop splitting: the amount
+// reduced, a variable amount evaluated into temporaries placed now (before
+// the nest).  None when the call shifts nothing; *array is then its array
+// argument in value form.  ext receives the extents of the array.
+HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array, HilTextId* ext) {
   bool eo = id == IF_F_EOSHIFT;
   HilTextId a = value_arg(arg(call, 0)), s = arg(call, 1), boundary = eo ? arg(call, 2) : HilTextId();
   int32_t r = ScRank(a), depth = r - dim;
   uint32_t type = ScT(call)->TxResultType;
   ScSA(a);
-  HilTextId ext[17] = {};
   ScGetExtents(a, ext);
   HilTextId E = ext[depth];
   to_rhs(a);
+  *array = a;
   sc.Changed = 1;
-  auto keep_array = [&]() {
-    if (!ScReplaceInParent(call, a)) sc_root_repl = a;
-    return 0;
-  };
+  auto keep_array = [&]() { return HilTextId(); };
   int ke = 0, ks = 0;
   int32_t es = ScConst(E, &ke);
   int32_t sv = s ? ScConst(s, &ks) : 0;
@@ -349,9 +348,20 @@ int shift_in_place(HilTextId call, uint32_t id, HilTextId root, int32_t dim) {
   HilTextId nc = ScIntrinsicCall(id, type, args.data(), (uint32_t)args.size());
   ScO(nc)[0] = ScO(call)[0];
   ScT(nc)->TxResultRank = ScT(call)->TxResultRank;
-  if (!ScReplaceInParent(call, nc)) sc_root_repl = nc;
+  return nc;
+}
+
+// Leaves the call in its normal form in the assignment, whose lowering
+// splits it out of the loops, or puts the array argument in its place
+// when it shifts nothing.
+int shift_in_place(HilTextId call, uint32_t id, HilTextId root, int32_t dim) {
+  HilTextId a{}, ext[17] = {};
+  HilTextId nc = normal_form(call, id, dim, &a, ext);
+  HilTextId nw = nc ? nc : a;
+  if (!ScReplaceInParent(call, nw)) sc_root_repl = nw;
+  if (!nc) return 0;
   ScRefreshLinks(nc);
-  ScNoteShift(root, depth);
+  ScNoteShift(root, ScRank(a) - dim);
   return 0;
 }
 
@@ -370,53 +380,25 @@ int shift(HilTextId call, uint32_t id) {
   }
   if (HilTextId root = split_root(call, a, s, boundary))
     if (ScSplitAllowed(root, r - d)) return shift_in_place(call, id, root, d);
+  // Elsewhere the shift is computed into a temporary by a nest of its own,
+  // split at once.
   uint32_t type = ScT(a)->TxResultType;
-  ScSA(a);
-  HilTextId ext[17] = {};
-  ScGetExtents(a, ext);
-  int32_t L = r - d + 1;  // the loop of the shifted dimension
-  HilTextId n = ext[L - 1];
-  // The shift amount, evaluated once before the loops.
-  HilTextId amount = ScNewScalarTemp(DT_LONG_INTEGER);
-  HilTextId sv = s ? rform(s) : hilCreateIntImm(0);
-  if (ScT(sv)->TxResultType != DT_LONG_INTEGER) sv = hilConvertTo(sv, DT_LONG_INTEGER);
-  if (!eo) {
-    // t = MOD(s, n); IF (t < 0) t = t + n
-    ScPlaceStmt(eval(assign(ScCopy(amount), hilCreateTextV(OP_MOD, DT_LONG_INTEGER, sv.raw(), ScCopy(n).raw()))));
-    HilStmtId fix = eval(assign(ScCopy(amount), hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rform(amount), ScCopy(n))));
-    ScPlaceStmt(ScMakeIf(hilCreateTextV(OP_LT, DT_LONG_LOGICAL, rform(amount).raw(), hilCreateIntImm(0).raw()), fix));
-  } else {
-    ScPlaceStmt(eval(assign(ScCopy(amount), sv)));
-  }
+  HilTextId src{}, ext[17] = {};
+  HilTextId nc = normal_form(call, id, d, &src, ext);
   HilTextId T = new_temp(ext, r, type);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
-  // The source element's index along the shifted loop.
-  std::vector<uint32_t> vars(sc.LoopIndexVars, sc.LoopIndexVars + r);
-  HilTextId J(sc.LoopIndexVars[L - 1]);
-  HilTextId moved = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, ScCopy(J), rform(amount));
-  if (!eo) {
-    // MOD(J + t - 1, n) + 1
-    HilTextId m = hilCreateTextV(OP_MOD, DT_LONG_INTEGER,
-                                 hilCreateBinary(OP_SUB, DT_LONG_INTEGER, moved, hilCreateIntImm(1)).raw(),
-                                 ScCopy(n).raw());
-    moved = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, m, hilCreateIntImm(1));
-  }
-  vars[(size_t)L - 1] = moved.raw();
-  HilTextId src = ScCopy(a);
-  to_rhs(src);
-  ScSA(src);
-  HilTextId x = ScExpr(src, vars.data());
+  if (!outer) return 1;
+  HilTextId x = ScExpr(nc ? nc : src, sc.LoopIndexVars);
   to_rhs(x);
-  if (!eo) {
-    ScAddToBody(inner, eval(assign(ScCopy(T), x)));
-  } else {
-    HilTextId b = boundary ? rform(boundary) : ScZeroOfType(type);
-    ScAddToBody(inner, eval(assign(ScCopy(T), b)));
-    HilTextId in_lo = hilCreateTextV(OP_GE, DT_LONG_LOGICAL, ScCopy(moved).raw(), hilCreateIntImm(1).raw());
-    HilTextId in_hi = hilCreateTextV(OP_LE, DT_LONG_LOGICAL, ScCopy(moved).raw(), ScCopy(n).raw());
-    HilTextId cond = hilCreateTextV(OP_AND, DT_LONG_LOGICAL, in_lo.raw(), in_hi.raw());
-    ScAddToBody(inner, ScMakeIf(cond, eval(assign(ScCopy(T), x))));
+  HilStmtId body = eval(assign(ScCopy(T), x));
+  ScAddToBody(inner, body);
+  if (nc) {
+    if (SC_STMT_SIDE* e = ScStmtSide(body)) {
+      e->PendingSplits = 1;
+      e->SplitLevels = (uint16_t)(1u << (r - d));
+    }
+    scsplit(body, body, r, outer, inner);
   }
   replace_call(call, whole_ref(T, ext, r, OP_R_SUBSCRIPT));
   return 0;
