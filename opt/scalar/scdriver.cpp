@@ -345,6 +345,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
       QRL_CALLOC(10 * sizeof(ST_STACK_ELEMENT_), LT_ASTI_S, "struct ST_STACK_ELEMENT_"));
   uint32_t head = first.raw();
   StmtWalk(&head, last, ScStmt, nullptr);
+  if (sc.NeedsCleanup) ScSplitCleanup();
   if (lastCall) {
     if (sc.WorkStack) StackFree(sc.WorkStack);
     if (sc.SecondStack) StackFree(sc.SecondStack);

@@ -116,6 +116,8 @@ bool ScSplitNeedsTemp(int unanalysable);
 void ScSplitAssign(HilTextId asg, HilStmtId stmt, HilStmtId placed, int32_t levels, HilStmtId outer,
                    HilStmtId inner);
 void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, HilStmtId inner);
+// Removes the one-trip loops of the split nests once the walk is over.
+void ScSplitCleanup();
 // Reports shift calls that no nest took (they must not reach code).
 void ScSplitCheckDone();
 HilTextId ScRefCopy(HilTextId t);

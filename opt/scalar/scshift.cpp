@@ -223,8 +223,6 @@ bool plain_tree(HilTextId t, HilTextId skip) {
 // goes through a temporary).
 HilTextId split_root(HilTextId call, HilTextId a, HilTextId s, HilTextId boundary) {
   if (scopt::check()) return HilTextId();
-  uint32_t type = ScT(call)->TxResultType;
-  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) return HilTextId();
   int32_t r = ScRank(call);
   HilTextId t = call, root{};
   while (!root) {
@@ -376,6 +374,13 @@ int shift(HilTextId call, uint32_t id) {
   int32_t r = ScRank(a);
   if (!ok || r <= 0 || d < 1 || d > r || (s && ScRank(s) > 0) || (boundary && ScRank(boundary) > 0)) {
     ScNotHandled("CSHIFT or EOSHIFT with an array-valued or variable argument");
+    return 1;
+  }
+  // The temporary's elements are not sized for CHARACTER or derived-type
+  // values: such shifts are refused rather than compiled wrong.
+  uint32_t et = ScT(call)->TxResultType;
+  if (et == DT_FORTRAN_CHARACTER || et == DT_DERIVED_TYPE) {
+    ScNotHandled("CSHIFT or EOSHIFT of CHARACTER or derived-type values");
     return 1;
   }
   if (HilTextId root = split_root(call, a, s, boundary))

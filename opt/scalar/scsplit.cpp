@@ -163,6 +163,7 @@ struct SplitState {
   bool cleanup = false;
 };
 SplitState* state = nullptr;
+std::vector<HilStmtId> cleanup_nests;
 
 struct Range {
   HilTextId lo, hi;  // both absent for an empty range
@@ -412,13 +413,12 @@ void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, 
   int32_t n = ScSplitLevelCount(stmt);
   if (n == 1) rotate_loops(at_depth(outer, ScSplitFirstLevel(stmt)), inner);
   split_walk(n, levels, placed, stmt, outer, inner);
-  if (st.cleanup) {
+  // Nests with a loop that runs once are cleaned when the walk is over
+  // (the walk's insertion point may follow them); only nests placed before
+  // the current statement are, never a loop of the program's own.
+  if (st.cleanup && !sc.GenTail && sc.AppendMode <= 0) {
     sc.NeedsCleanup = 1;
-    for (HilStmtId nest : st.nests) {
-      ScLoopTable table;
-      ScInitLoopTable(&table);
-      ScCleanStmt(0, &table, nest);
-    }
+    for (HilStmtId nest : st.nests) cleanup_nests.push_back(nest);
   }
   state = saved;
   PhaseTimerStop("Scalarizer.scsplit");
@@ -428,4 +428,15 @@ void ScSplitCheckDone() {
   if (pending.empty()) return;
   pending.clear();
   ScNotHandled("a CSHIFT or EOSHIFT whose loops were not split");
+}
+
+void ScSplitCleanup() {
+  for (HilStmtId nest : cleanup_nests) {
+    if (!hilStmt(nest.raw())) continue;
+    ScLoopTable table;
+    ScInitLoopTable(&table);
+    ScCleanStmt(0, &table, nest);
+  }
+  cleanup_nests.clear();
+  sc.NeedsCleanup = 0;
 }
