@@ -383,6 +383,13 @@ int shift(HilTextId call, uint32_t id) {
     ScNotHandled("CSHIFT or EOSHIFT of CHARACTER or derived-type values");
     return 1;
   }
+  ScSA(a);
+  HilTextId aext[17] = {};
+  ScGetExtents(a, aext);
+  if (!aext[r - d]) {
+    ScNotHandled("an array expression whose extents are not known");
+    return 1;
+  }
   if (HilTextId root = split_root(call, a, s, boundary))
     if (ScSplitAllowed(root, r - d)) return shift_in_place(call, id, root, d);
   // Elsewhere the shift is computed into a temporary by a nest of its own,
