@@ -173,7 +173,16 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
     m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
   }
-  ScAddToBody(rl, fold_stmt(id, type, target, x, m));
+  HilStmtId upd = fold_stmt(id, type, target, x, m);
+  ScAddToBody(rl, upd);
+  // The reduction's marks in the Analyzer's statement records: with DIM
+  // the innermost loop, the outermost one holding the call.
+  bool sum_or_product = id == IF_F_SUM || id == IF_F_PRODUCT;
+  if (sum_or_product) {
+    ScMarkReduction(upd, 1);
+    ScMarkReduction(rl, 1);
+  }
+  if (sum_or_product || whole_rhs) ScMarkReduction(outer ? outer : rl, 0, call);
   sc.Changed = 1;
   if (whole_rhs) {
     if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
@@ -237,7 +246,17 @@ int ScRed(HilTextId call) {
     m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
   }
-  ScAddToBody(inner, fold_stmt(id, type, t, x, m));
+  HilStmtId upd = fold_stmt(id, type, t, x, m);
+  ScAddToBody(inner, upd);
+  // Without DIM every loop of a SUM or PRODUCT nest is a reduction loop.
+  if (id == IF_F_SUM || id == IF_F_PRODUCT) {
+    ScMarkReduction(upd, 1);
+    for (HilStmtId l = outer; l && hilStmt(l.raw())->STMT_KIND == STMT_KIND_LOOP;) {
+      ScMarkReduction(l, 1);
+      HilStmtId first(reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()))->BodyStmts);
+      l = first;
+    }
+  }
   sc.Changed = 1;
   put_result(call, rv(t));
   return 0;
@@ -272,6 +291,55 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   return ScCopy(ext[r - d]);
 }
 
+// LBOUND or UBOUND of dimension d as an expression: the descriptor's bound
+// of a whole array of known shape, 1 and the extent for a section, and a
+// call with that DIM for an array whose bounds exist only at run time
+// (Code Augmentation reads those from the descriptor).
+HilTextId bound_of(HilTextId x, uint32_t id, int32_t d, bool runtime, uint32_t type) {
+  if (runtime) {
+    HilTextId args[2] = {ScCopy(x), hilCreateIntImm(d)};
+    return ScIntrinsicCall(id, type, args, 2);
+  }
+  if (whole_ref(x)) {
+    HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(x)[0]));
+    if (!ad || d < 1 || d > ad->Rank) return HilTextId();
+    HilBoundItem b = hilBoundItems(ad)[ad->Rank - d];
+    return ScCopy(HilTextId(id == IF_F_LBOUND ? b.LowerBound : b.UpperBound));
+  }
+  if (id == IF_F_LBOUND) return ScCopy(sc.ImmOneInt);
+  return dim_extent(x, d);
+}
+
+// LBOUND or UBOUND without DIM: a rank-1 temporary with one element per
+// dimension, filled last dimension first before the statement, replaces
+// the call.
+bool bound_vector(HilTextId call, uint32_t id, HilTextId x, int32_t rank, bool runtime) {
+  uint32_t type = ScT(call)->TxResultType;
+  std::vector<HilTextId> values((size_t)rank);
+  for (int32_t d = 1; d <= rank; ++d) {
+    values[(size_t)d - 1] = bound_of(x, id, d, runtime, type);
+    if (!values[(size_t)d - 1]) {
+      ScNotHandled("an array inquiry whose value is not known here");
+      return false;
+    }
+  }
+  HilTextId ext[1] = {hilCreateIntImm(rank)};
+  uint32_t one[1] = {ScCopy(sc.ImmOneInt).raw()};
+  HilTextId T = ScNewArrayTemp(ext, one, type, 0, HilTextId(), 1, 1);
+  for (int32_t d = rank; d >= 1; --d) {
+    HilTextId e = ScCopy(T);
+    ScO(e)[4] = hilCreateIntImm(d).raw();
+    ScPlaceStmt(scb::eval(scb::assign(e, values[(size_t)d - 1])));
+  }
+  HilTextId whole = ScWholeRef(T, ext, 1, OP_R_SUBSCRIPT);
+  SC_TEXT_SIDE* side = ScTextSide(call);
+  if (side && ScOp(HilTextId(side->Parent)) == OP_CALL) ScT(whole)->OpCode = OP_L_SUBSCRIPT;
+  put_result(call, whole);
+  sc.Changed = 1;
+  sc.InquirySeen = 1;
+  return true;
+}
+
 }  // namespace
 
 bool ScInquiry(HilTextId call, uint32_t id) {
@@ -293,6 +361,10 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     if (xd->DictRank > 0 && reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE)
       sc.DummySizeSeen = 1;
     if (id == IF_F_SIZE) ScTempForExpr(call, 0);
+    if (!dim && id != IF_F_SIZE && id != IF_F_SHAPE) {
+      int32_t r = xd->DictRank > 0 ? xd->DictRank : ScRank(x);
+      return bound_vector(call, id, x, r, true);
+    }
     return true;
   }
   if (!x || !ad || through_ptr) {
@@ -313,7 +385,8 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     ScNotHandled("an array inquiry with a variable dimension");
     return false;
   }
-  if (id == IF_F_SHAPE || (!dim && id != IF_F_SIZE)) {
+  if (!dim && (id == IF_F_LBOUND || id == IF_F_UBOUND)) return bound_vector(call, id, x, rank, false);
+  if (id == IF_F_SHAPE) {
     ScNotHandled("an array-valued array inquiry");
     return false;
   }
