@@ -261,14 +261,16 @@ void split_shift(int32_t n, int32_t levels, HilStmtId placed, HilStmtId stmt, Hi
   auto* side = ScStmtSide(stmt);
   int32_t before = side ? side->PendingSplits : 0;
   if (side && side->PendingSplits) --side->PendingSplits;
-  uint32_t* slot = &reinterpret_cast<HilEvalStmt*>(hilStmt(stmt.raw()))->EvalExpr;
+  // The statement table may move as statements are made: the expression's
+  // slot is taken afresh for each use.
+  auto slot = [&]() { return &reinterpret_cast<HilEvalStmt*>(hilStmt(stmt.raw()))->EvalExpr; };
   if (g == 1 || g == 2) {
-    replace_item(slot, call, g == 1 ? form1 : form2);
+    replace_item(slot(), call, g == 1 ? form1 : form2);
     const Range& r = g == 1 ? r1 : r2;
     set_bounds(L, r.lo, r.hi);
     return;
   }
-  HilTextId expr(*slot);
+  HilTextId expr(*slot());
   HilTextId cexpr = ScReplaceCallCopy(expr, call, form2);
   HilStmtId copy = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, cexpr);
   HilStmtId wrapped = copy;
@@ -279,7 +281,7 @@ void split_shift(int32_t n, int32_t levels, HilStmtId placed, HilStmtId stmt, Hi
     int32_t mask_stmt = ps ? ps->MaskStmt : 0;
     if (SC_STMT_SIDE* cs = ScStmtSide(copy)) cs->MaskStmt = mask_stmt;
   }
-  replace_item(slot, call, form1);
+  replace_item(slot(), call, form1);
   HilStmtId cinner{}, couter{}, M{};
   if (n == 1) {
     couter = copy_nest(inner, &cinner);
