@@ -251,6 +251,28 @@ HilTextId split_root(HilTextId call, HilTextId a, HilTextId s, HilTextId boundar
   return root;
 }
 
+// Statements of a per-element amount (an array-valued SHIFT): they go at
+// the head of the body of the loop around the split loop, not before the
+// nest.
+std::vector<HilStmtId>* amount_stmts = nullptr;
+void put(HilStmtId st) {
+  if (amount_stmts) amount_stmts->push_back(st);
+  else ScPlaceStmt(st);
+}
+
+// An argument of rank r - 1 (SHIFT or BOUNDARY without dimension dim) as
+// its element over the nest's loop index variables: its dimensions follow
+// the array's, skipping the shifted one.
+HilTextId shifted_elem(HilTextId x, int32_t r, int32_t dim) {
+  HilTextId e = rform(value_arg(x));
+  ScSA(e);
+  std::vector<uint32_t> vars((size_t)r);
+  for (int32_t k = 1; k < r; ++k) vars[(size_t)k - 1] = sc.LoopIndexVars[r - k < dim ? k : k - 1];
+  e = ScExpr(e, vars.data());
+  to_rhs(e);
+  return e;
+}
+
 // The shift call in its normal form for the loop splitting: the amount
 // reduced, a variable amount evaluated into temporaries placed now (before
 // the nest).  None when the call shifts nothing; *array is then its array
@@ -287,7 +309,7 @@ HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array
     return keep_array();
   } else {
     HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
-    HilTextId x = rform(s);
+    HilTextId x = ScRank(s) > 0 ? shifted_elem(s, r, dim) : rform(s);
     if (ScT(x)->TxResultType != DT_LONG_INTEGER) x = hilConvertTo(x, DT_LONG_INTEGER);
     auto lt = [](uint32_t op, HilTextId p, HilTextId q) { return hilCreateTextV(op, DT_LONG_LOGICAL, p.raw(), q.raw()); };
     if (!eo) {
@@ -298,17 +320,17 @@ HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array
         HilTextId margs[2] = {div, hilCreateIntImm(1)};
         div = ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, margs, 2);
       }
-      ScPlaceStmt(eval(assign(ScCopy(t), hilCreateTextV(OP_MOD, DT_LONG_INTEGER, x.raw(), div.raw()))));
+      put(eval(assign(ScCopy(t), hilCreateTextV(OP_MOD, DT_LONG_INTEGER, x.raw(), div.raw()))));
       HilStmtId fix = eval(assign(ScCopy(t), hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rform(t), ScCopy(E))));
-      ScPlaceStmt(ScMakeIf(lt(OP_LT, rform(t), hilCreateIntImm(0)), fix));
+      put(ScMakeIf(lt(OP_LT, rform(t), hilCreateIntImm(0)), fix));
     } else {
       // t = s; IF (t > E .OR. t <= -E) t = E (all boundary); then the
       // bounds of the two ranges: [t1, t2] reads the array, [t3, t4] is
       // the boundary.
-      ScPlaceStmt(eval(assign(ScCopy(t), x)));
+      put(eval(assign(ScCopy(t), x)));
       HilTextId out = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, lt(OP_GT, rform(t), ScCopy(E)).raw(),
                                      lt(OP_LE, rform(t), hilCreateUnary(OP_NEG, DT_LONG_INTEGER, ScCopy(E))).raw());
-      ScPlaceStmt(ScMakeIf(out, eval(assign(ScCopy(t), ScCopy(E)))));
+      put(ScMakeIf(out, eval(assign(ScCopy(t), ScCopy(E)))));
       HilTextId tb[4];
       for (HilTextId& b : tb) b = ScNewScalarTemp(DT_LONG_INTEGER);
       auto sub = [](HilTextId p, HilTextId q) { return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, p, q); };
@@ -328,7 +350,7 @@ HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array
       HilStmtId f = hilCreateIfFlow(lt(OP_GT, rform(t), hilCreateIntImm(0)), heads[0], heads[1]);
       hilLinkStmts(tails[0], hilCreateLeaveFlow(f, 0));
       hilLinkStmts(tails[1], hilCreateLeaveFlow(f, 0));
-      ScPlaceStmt(f);
+      put(f);
       for (int i = 0; i < 4; ++i) bounds[i] = rform(tb[i]);
     }
     S = rform(t);
@@ -337,7 +359,7 @@ HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array
   ScT(comma)->TxResultRank = (int8_t)r;
   std::vector<HilTextId> args{comma, S};
   if (eo) {
-    HilTextId b = boundary ? rform(boundary) : ScZeroOfType(type);
+    HilTextId b = !boundary ? ScZeroOfType(type) : ScRank(boundary) > 0 ? shifted_elem(boundary, r, dim) : rform(boundary);
     if (ScT(b)->TxResultType != type) b = hilConvertTo(b, type);
     args.push_back(b);
   }
@@ -372,7 +394,9 @@ int shift(HilTextId call, uint32_t id) {
   int32_t d = dim ? const_dim(dim, &ok) : 1;
   if (!dim) ok = 1;
   int32_t r = ScRank(a);
-  if (!ok || r <= 0 || d < 1 || d > r || (s && ScRank(s) > 0) || (boundary && ScRank(boundary) > 0)) {
+  bool array_args = (s && ScRank(s) > 0) || (boundary && ScRank(boundary) > 0);
+  if (!ok || r <= 0 || d < 1 || d > r || (s && ScRank(s) > 0 && ScRank(s) != r - 1) ||
+      (boundary && ScRank(boundary) > 0 && ScRank(boundary) != r - 1)) {
     ScNotHandled("CSHIFT or EOSHIFT with an array-valued or variable argument");
     return 1;
   }
@@ -390,13 +414,17 @@ int shift(HilTextId call, uint32_t id) {
     ScNotHandled("an array expression whose extents are not known");
     return 1;
   }
-  if (HilTextId root = split_root(call, a, s, boundary))
-    if (ScSplitAllowed(root, r - d)) return shift_in_place(call, id, root, d);
+  HilTextId root = array_args ? HilTextId() : split_root(call, a, s, boundary);
+  if (root && ScSplitAllowed(root, r - d)) return shift_in_place(call, id, root, d);
   // Elsewhere the shift is computed into a temporary by a nest of its own,
   // split at once.
   uint32_t type = ScT(a)->TxResultType;
   HilTextId src{}, ext[17] = {};
+  ScEnsureIndexVars(r);
+  std::vector<HilStmtId> per_elem;
+  if (ScRank(s) > 0) amount_stmts = &per_elem;
   HilTextId nc = normal_form(call, id, d, &src, ext);
+  amount_stmts = nullptr;
   HilTextId T = new_temp(ext, r, type);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
@@ -411,6 +439,16 @@ int shift(HilTextId call, uint32_t id) {
       e->SplitLevels = (uint16_t)(1u << (r - d));
     }
     scsplit(body, body, r, outer, inner);
+    // The split loop is now the innermost: the amount is reduced at the
+    // head of the body of the loop around it, once the index variables of
+    // all enclosing loops are set.
+    HilStmtId around = outer;
+    for (int32_t i = 0; i < r - 2; ++i) around = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(around.raw()))->BodyStmts);
+    HilStmtId after{};
+    for (HilStmtId st : per_elem) {
+      hilInsertLoopBodyStmt(st, around, after);
+      after = st;
+    }
   }
   replace_call(call, whole_ref(T, ext, r, OP_R_SUBSCRIPT));
   return 0;

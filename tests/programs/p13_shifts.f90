@@ -1,11 +1,12 @@
-! CSHIFT and EOSHIFT by constant and variable amounts along either
-! dimension, beside other shifts and under WHERE, and WHERE constructs whose
+! CSHIFT and EOSHIFT by constant, variable and array-valued amounts along
+! either dimension, beside other shifts and under WHERE, and WHERE constructs whose
 ! assignments or mask read what another assignment writes; every result is
 ! checked against the same shift done by DO loops.
 program shifts
   implicit none
   integer, parameter :: n = 5, m = 4
   integer :: a(n), b(n), r(n), c(n, m), d(n, m), e(n, m), i, j, k, s, fails
+  integer :: sv1(m), sv2(n)
   logical :: l(n)
   real :: x(n), y(3, 4), z(3, 4)
   fails = 0
@@ -35,6 +36,23 @@ program shifts
     d = eoshift(c, k, dim=1); call check2(d, k, 1, 1, 0)
     d = eoshift(c, -k, 3, 2); call check2(d, -k, 2, 1, 3)
   end do
+  ! Array-valued amounts: one per column (DIM=1) or per row (DIM=2).
+  sv1 = (/ 1, -1, 2, 7 /)
+  sv2 = (/ -2, 0, 3, 4, -6 /)
+  d = cshift(c, sv1, 1)
+  e = eoshift(c, sv2, -1, 2)
+  do j = 1, m
+    do i = 1, n
+      if (d(i, j) /= c(modulo(i + sv1(j) - 1, n) + 1, j)) fails = fails + 1
+      k = j + sv2(i)
+      if (k >= 1 .and. k <= m) then
+        if (e(i, j) /= c(i, k)) fails = fails + 1
+      else if (e(i, j) /= -1) then
+        fails = fails + 1
+      end if
+    end do
+  end do
+  write (*, '(a,5i4)') 'array shift', d(:, 2)
   ! Two dimensions shifted in one statement, and a third shift.
   d = cshift(c, 1, 1) + cshift(c, 2, 2)
   e = cshift(c, 1, 1); call check2(e, 1, 1, 0, 0)
