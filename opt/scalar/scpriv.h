@@ -140,6 +140,8 @@ HilTextId ScReplaceIndex(HilTextId tree, uint32_t var, HilTextId expr);
 HilTextId ScExprDispatch(HilTextId root);
 void ScTIF(HilStmtId s);
 HilTextId ExprPreWalk(HilTextId root);
+// TRIM of a reference as a substring of it; other calls are returned.
+HilTextId ScTrimCall(HilTextId call);
 void ScTifClassify(HilTextId call);
 // A whole array reference as a reference of full sections (ref itself
 // when it is not a whole array).
@@ -152,6 +154,8 @@ extern int sc_abandon;
 HilStmtId ScTempForExpr(HilTextId e, int mode);
 HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full = nullptr);
 int ScIsTempNeededForArg(HilTextId arg, HilTextId call, int* copy_back);
+// The length of a scalar CHARACTER value (immediate or expression), or none.
+HilTextId ScCharLength(HilTextId e);
 
 // Reductions and inquiries.
 int ScRed(HilTextId call);

@@ -243,6 +243,8 @@ void log_dim_error(HilTextId d) {
 
 }  // namespace
 
+HilTextId ScTrimCall(HilTextId call) { return trim_call(call); }
+
 HilTextId ScWholeArrayToSection(HilTextId ref) { return whole_to_section(HilTextId(), ref, 0); }
 
 HilTextId ExprPreWalk(HilTextId root) {
