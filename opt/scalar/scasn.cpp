@@ -188,10 +188,14 @@ void scasn(HilTextId asg) {
   }
   ScEnsureIndexVars(secLevels);
   int unanalysable = ScAssignDeps(Lref, R, NumLevels);
+  // Shift calls left in the right side are split out of the element
+  // assignment's loops; the loops must then run in their own order over
+  // data the left side does not touch, else through a temporary.
+  bool split = ScSplitPending(asg);
   std::vector<int32_t> order((size_t)NumLevels + 1, 0);
   int first_non_sc = 0;
   const int8_t* vecs = reinterpret_cast<const int8_t*>(sc.DepVectors);
-  if (unanalysable) {
+  if (unanalysable || (split && ScSplitNeedsTemp(0))) {
     first_non_sc = 1;
   } else if (sc.DepVecUsed > 0) {
     if (scopt::trace()) {
@@ -224,8 +228,10 @@ void scasn(HilTextId asg) {
       HilStmtId outer{}, inner{};
       ScMakeLoopNest(ext.data(), sc.LoopIndexVars, secLevels, &outer, &inner, 1);
       HilTextId x = ScExpr(asg, sc.LoopIndexVars);
-      HilStmtId body = ScMaskStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x), asg);
+      HilStmtId elem = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x);
+      HilStmtId body = ScMaskStmt(elem, asg);
       ScAddToBody(inner, body);
+      if (split && outer) ScSplitAssign(asg, elem, body, secLevels, outer, inner);
     }
     delete_current_if(asg);
   } else {
@@ -272,7 +278,10 @@ void scasn(HilTextId asg) {
     }
     delete_current_if(asg);
     HilTextId fill = hilCreateTextV(OP_ASSIGN, ScT(x)->TxResultType, ScCopy(tref).raw(), x.raw());
-    ScAddToBody(inner, ScMaskStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, fill), asg));
+    HilStmtId elem = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, fill);
+    HilStmtId body = ScMaskStmt(elem, asg);
+    ScAddToBody(inner, body);
+    if (split) ScSplitAssign(asg, elem, body, secLevels, outer, inner);
     HilTextId tr = ScCopy(tref);
     ScT(tr)->OpCode = OP_R_SUBSCRIPT;
     HilTextId y = ScExpr(L, sc.LoopIndexVars);

@@ -231,6 +231,7 @@ int ScStmt(HilStmtId stmt) {
   sc.Dispatched = 1;
   if (!enter) unit_setup();
   stmt_dispatch(stmt);
+  if (!nested) ScSplitCheckDone();
   if (sc.StackTempCount) {
     ScInsertStackRestore();
     sc.StackTempCount = 0;
@@ -363,6 +364,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
       QRL_CALLOC(10 * sizeof(ST_STACK_ELEMENT_), LT_ASTI_S, "struct ST_STACK_ELEMENT_"));
   uint32_t head = first.raw();
   StmtWalk(&head, last, ScStmt, nullptr);
+  if (sc.NeedsCleanup) ScSplitCleanup();
   if (lastCall) {
     if (scopt::level() >= 4 && TreeHeightTable) {
       hilDestroyParallelTable(HIL_TABLE_TX, TreeHeightTable);

@@ -113,6 +113,29 @@ int ScPackFamily(HilTextId call, uint32_t id);
 // statement.  0 when done.
 int ScElementalCall(HilTextId call);
 
+// Loop splitting for CSHIFT and EOSHIFT: the shift lowering notes each
+// call it leaves in an assignment's element expression; the array
+// assignment lowering splits the nest it made for that assignment.
+bool ScIsShiftCall(HilTextId t);
+int32_t ScSplitLevelCount(HilStmtId s);
+int32_t ScSplitFirstLevel(HilStmtId s);
+bool ScSplitAllowed(HilTextId root, int32_t depth);
+void ScNoteShift(HilTextId root, int32_t depth);
+bool ScSplitPending(HilTextId asg);
+// Whether the dependences of the assignment (just collected) keep its
+// shifted element assignment out of the left side's own loops.
+bool ScSplitNeedsTemp(int unanalysable);
+void ScSplitAssign(HilTextId asg, HilStmtId stmt, HilStmtId placed, int32_t levels, HilStmtId outer,
+                   HilStmtId inner);
+void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, HilStmtId inner);
+// Removes the one-trip loops of the split nests once the walk is over.
+void ScSplitCleanup();
+// Reports shift calls that no nest took (they must not reach code).
+void ScSplitCheckDone();
+HilTextId ScRefCopy(HilTextId t);
+HilTextId ScReplaceCallCopy(HilTextId tree, HilTextId item, HilTextId replacement);
+HilTextId ScReplaceIndex(HilTextId tree, uint32_t var, HilTextId expr);
+
 // The dispatcher and the pre-pass.
 HilTextId ScExprDispatch(HilTextId root);
 void ScTIF(HilStmtId s);

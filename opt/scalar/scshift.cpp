@@ -1,13 +1,15 @@
 // Array-valued transformational intrinsics lowered into a temporary of the
 // result's shape that then replaces the call: MAXLOC and MINLOC, SHAPE,
-// CSHIFT and EOSHIFT along one dimension, SPREAD with a constant
-// dimension.
+// SPREAD with a constant dimension, and CSHIFT and EOSHIFT along one
+// dimension, which an array assignment otherwise keeps in its element
+// expression for the loop splitting.
 #include <vector>
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
 
 namespace {
@@ -180,6 +182,226 @@ int shape(HilTextId call) {
   return 0;
 }
 
+bool mentions(HilTextId t, uint32_t var) {
+  if (!t) return false;
+  uint32_t op = ScOp(t);
+  if ((op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(t) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) &&
+      ScO(t)[0] == var)
+    return true;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && mentions(HilTextId(ScO(t)[i]), var)) return true;
+  return false;
+}
+
+bool blocked_op(uint32_t op) {
+  return op == OP_CALL || op == OP_CONSTRUCTOR || op == OP_IMPLIED_DO || op == OP_L_TEMP || op == OP_R_TEMP ||
+         op == OP_COMMA || op == OP_CONCAT || op == OP_L_SUBSTRING || op == OP_R_SUBSTRING;
+}
+
+// Whether the tree holds only what the array assignment lowering turns
+// into element expressions: no procedure calls, constructors, or
+// transformational calls other than shifts (whose normal form is let
+// through).  The call in hand (skip) is judged by its arguments.
+bool plain_tree(HilTextId t, HilTextId skip) {
+  if (!t) return true;
+  uint32_t op = ScOp(t);
+  bool shift_call = false;
+  if (t == skip) {
+    shift_call = true;
+  } else if (op == OP_INTRINSIC && ScIsTransformational(t)) {
+    SC_TEXT_SIDE* e = ScTextSide(t);
+    if (!ScIsShiftCall(t) || (e && e->LibCall)) return false;
+    shift_call = true;
+  } else if (blocked_op(op)) {
+    return false;
+  }
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+    HilTextId c(ScO(t)[i]);
+    if (shift_call && i == 4) c = value_arg(c);
+    // A scalar argument passed by reference stands for its value.
+    if (shift_call && i > 4 && ScOp(c) == OP_L_TEMP && ScO(c)[0]) c = HilTextId(ScO(c)[0]);
+    if (shift_call && i == 4 && ScOp(c) == OP_COMMA) {
+      if (!plain_tree(HilTextId(ScO(c)[0]), skip) || !plain_tree(HilTextId(ScO(c)[1]), skip)) return false;
+      continue;
+    }
+    if (!plain_tree(c, skip)) return false;
+  }
+  return true;
+}
+
+// The assignment whose element expression can keep the shift call for the
+// loop splitting: the call lies in its right side under elemental
+// operations only, the left side is an array section that the call's
+// arguments neither read nor may share storage with, and nothing in the
+// assignment needs a lowering of its own.  None otherwise (the shift then
+// goes through a temporary).
+HilTextId split_root(HilTextId call, HilTextId a, HilTextId s, HilTextId boundary) {
+  if (scopt::check()) return HilTextId();
+  int32_t r = ScRank(call);
+  HilTextId t = call, root{};
+  while (!root) {
+    SC_TEXT_SIDE* e = ScTextSide(t);
+    HilTextId P(e ? e->Parent : 0);
+    if (!P) return HilTextId();
+    uint32_t op = ScOp(P);
+    if (op == OP_ASSIGN) {
+      SC_TEXT_SIDE* pe = ScTextSide(P);
+      if (e->Slot != 1 || !pe || pe->Parent) return HilTextId();
+      root = P;
+      break;
+    }
+    if (ScRank(P) != r || ScIsSubscript(P) || blocked_op(op) || (op == OP_INTRINSIC && ScIsTransformational(P)))
+      return HilTextId();
+    t = P;
+  }
+  HilTextId L(ScO(root)[0]);
+  if (!ScIsSubscript(L) || ScRank(L) != r || ScRank(a) != r) return HilTextId();
+  uint32_t lv = ScO(L)[0];
+  for (uint32_t p = 0; p < ScNumSubs(L); ++p)
+    if (mentions(ScSub(L, p), lv)) return HilTextId();
+  if (!plain_tree(HilTextId(ScO(root)[1]), call) || !plain_tree(L, call)) return HilTextId();
+  for (HilTextId x : {a, s, boundary})
+    if (x && (mentions(x, lv) || ScAssignDeps(L, x, r))) return HilTextId();
+  return root;
+}
+
+// Statements of a per-element amount (an array-valued SHIFT): they go at
+// the head of the body of the loop around the split loop, not before the
+// nest.
+std::vector<HilStmtId>* amount_stmts = nullptr;
+void put(HilStmtId st) {
+  if (amount_stmts) amount_stmts->push_back(st);
+  else ScPlaceStmt(st);
+}
+
+// An argument of rank r - 1 (SHIFT or BOUNDARY without dimension dim) as
+// its element over the nest's loop index variables: its dimensions follow
+// the array's, skipping the shifted one.
+HilTextId shifted_elem(HilTextId x, int32_t r, int32_t dim) {
+  HilTextId e = rform(value_arg(x));
+  ScSA(e);
+  std::vector<uint32_t> vars((size_t)r);
+  for (int32_t k = 1; k < r; ++k) vars[(size_t)k - 1] = sc.LoopIndexVars[r - k < dim ? k : k - 1];
+  e = ScExpr(e, vars.data());
+  to_rhs(e);
+  return e;
+}
+
+// The shift call in its normal form for the loop splitting: the amount
+// reduced, a variable amount evaluated into temporaries placed now (before
+// the nest).  None when the call shifts nothing; *array is then its array
+// argument in value form.  ext receives the extents of the array.
+HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array, HilTextId* ext) {
+  bool eo = id == IF_F_EOSHIFT;
+  HilTextId a = value_arg(arg(call, 0)), s = arg(call, 1), boundary = eo ? arg(call, 2) : HilTextId();
+  int32_t r = ScRank(a), depth = r - dim;
+  uint32_t type = ScT(call)->TxResultType;
+  ScSA(a);
+  ScGetExtents(a, ext);
+  HilTextId E = ext[depth];
+  to_rhs(a);
+  *array = a;
+  sc.Changed = 1;
+  auto keep_array = [&]() { return HilTextId(); };
+  int ke = 0, ks = 0;
+  int32_t es = ScConst(E, &ke);
+  int32_t sv = s ? ScConst(s, &ks) : 0;
+  if (!s) ks = 1;
+  if (ke && es == 0) return keep_array();
+  HilTextId S{};
+  HilTextId bounds[4] = {};
+  if (ks && ke) {
+    if (!eo) {
+      sv %= es;
+      if (sv < 0) sv += es;
+    } else if (sv > es || sv <= -es) {
+      sv = es;
+    }
+    if (sv == 0) return keep_array();
+    S = hilCreateIntImm(sv);
+  } else if (ks && sv == 0) {
+    return keep_array();
+  } else {
+    HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+    HilTextId x = ScRank(s) > 0 ? shifted_elem(s, r, dim) : rform(s);
+    if (ScT(x)->TxResultType != DT_LONG_INTEGER) x = hilConvertTo(x, DT_LONG_INTEGER);
+    auto lt = [](uint32_t op, HilTextId p, HilTextId q) { return hilCreateTextV(op, DT_LONG_LOGICAL, p.raw(), q.raw()); };
+    if (!eo) {
+      // t = MOD(s, E); IF (t < 0) t = t + E.  An extent known only at run
+      // time may be 0: the divisor is then 1 (the loops run no times).
+      HilTextId div = ScCopy(E);
+      if (!ke) {
+        HilTextId margs[2] = {div, hilCreateIntImm(1)};
+        div = ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, margs, 2);
+      }
+      put(eval(assign(ScCopy(t), hilCreateTextV(OP_MOD, DT_LONG_INTEGER, x.raw(), div.raw()))));
+      HilStmtId fix = eval(assign(ScCopy(t), hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rform(t), ScCopy(E))));
+      put(ScMakeIf(lt(OP_LT, rform(t), hilCreateIntImm(0)), fix));
+    } else {
+      // t = s; IF (t > E .OR. t <= -E) t = E (all boundary); then the
+      // bounds of the two ranges: [t1, t2] reads the array, [t3, t4] is
+      // the boundary.
+      put(eval(assign(ScCopy(t), x)));
+      HilTextId out = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, lt(OP_GT, rform(t), ScCopy(E)).raw(),
+                                     lt(OP_LE, rform(t), hilCreateUnary(OP_NEG, DT_LONG_INTEGER, ScCopy(E))).raw());
+      put(ScMakeIf(out, eval(assign(ScCopy(t), ScCopy(E)))));
+      HilTextId tb[4];
+      for (HilTextId& b : tb) b = ScNewScalarTemp(DT_LONG_INTEGER);
+      auto sub = [](HilTextId p, HilTextId q) { return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, p, q); };
+      HilTextId then_v[4] = {hilCreateIntImm(1), sub(ScCopy(E), rform(t)),
+                             hilCreateBinary(OP_ADD, DT_LONG_INTEGER, sub(ScCopy(E), rform(t)), hilCreateIntImm(1)),
+                             ScCopy(E)};
+      HilTextId else_v[4] = {sub(hilCreateIntImm(1), rform(t)), ScCopy(E), hilCreateIntImm(1),
+                             hilCreateUnary(OP_NEG, DT_LONG_INTEGER, rform(t))};
+      HilStmtId heads[2] = {}, tails[2] = {};
+      for (int part = 0; part < 2; ++part)
+        for (int i = 0; i < 4; ++i) {
+          HilStmtId st = eval(assign(ScCopy(tb[i]), part ? else_v[i] : then_v[i]));
+          if (!heads[part]) heads[part] = st;
+          else hilLinkStmts(tails[part], st);
+          tails[part] = st;
+        }
+      HilStmtId f = hilCreateIfFlow(lt(OP_GT, rform(t), hilCreateIntImm(0)), heads[0], heads[1]);
+      hilLinkStmts(tails[0], hilCreateLeaveFlow(f, 0));
+      hilLinkStmts(tails[1], hilCreateLeaveFlow(f, 0));
+      put(f);
+      for (int i = 0; i < 4; ++i) bounds[i] = rform(tb[i]);
+    }
+    S = rform(t);
+  }
+  HilTextId comma = hilCreateBinary(OP_COMMA, ScT(a)->TxResultType, ScCopy(E), a);
+  ScT(comma)->TxResultRank = (int8_t)r;
+  std::vector<HilTextId> args{comma, S};
+  if (eo) {
+    HilTextId b = !boundary ? ScZeroOfType(type) : ScRank(boundary) > 0 ? shifted_elem(boundary, r, dim) : rform(boundary);
+    if (ScT(b)->TxResultType != type) b = hilConvertTo(b, type);
+    args.push_back(b);
+  }
+  args.push_back(hilCreateIntImm(depth));
+  if (bounds[0]) args.insert(args.end(), bounds, bounds + 4);
+  HilTextId nc = ScIntrinsicCall(id, type, args.data(), (uint32_t)args.size());
+  ScO(nc)[0] = ScO(call)[0];
+  ScT(nc)->TxResultRank = ScT(call)->TxResultRank;
+  return nc;
+}
+
+// Leaves the call in its normal form in the assignment, whose lowering
+// splits it out of the loops, or puts the array argument in its place
+// when it shifts nothing.
+int shift_in_place(HilTextId call, uint32_t id, HilTextId root, int32_t dim) {
+  HilTextId a{}, ext[17] = {};
+  HilTextId nc = normal_form(call, id, dim, &a, ext);
+  HilTextId nw = nc ? nc : a;
+  if (!ScReplaceInParent(call, nw)) sc_root_repl = nw;
+  if (!nc) return 0;
+  ScRefreshLinks(nc);
+  ScNoteShift(root, ScRank(a) - dim);
+  return 0;
+}
+
 // CSHIFT (array, shift, dim) and EOSHIFT (array, shift, boundary, dim).
 int shift(HilTextId call, uint32_t id) {
   bool eo = id == IF_F_EOSHIFT;
@@ -189,57 +411,61 @@ int shift(HilTextId call, uint32_t id) {
   int32_t d = dim ? const_dim(dim, &ok) : 1;
   if (!dim) ok = 1;
   int32_t r = ScRank(a);
-  if (!ok || r <= 0 || d < 1 || d > r || (s && ScRank(s) > 0) || (boundary && ScRank(boundary) > 0)) {
+  bool array_args = (s && ScRank(s) > 0) || (boundary && ScRank(boundary) > 0);
+  if (!ok || r <= 0 || d < 1 || d > r || (s && ScRank(s) > 0 && ScRank(s) != r - 1) ||
+      (boundary && ScRank(boundary) > 0 && ScRank(boundary) != r - 1)) {
     ScNotHandled("CSHIFT or EOSHIFT with an array-valued or variable argument");
     return 1;
   }
-  uint32_t type = ScT(a)->TxResultType;
-  ScSA(a);
-  HilTextId ext[17] = {};
-  ScGetExtents(a, ext);
-  int32_t L = r - d + 1;  // the loop of the shifted dimension
-  HilTextId n = ext[L - 1];
-  // The shift amount, evaluated once before the loops.
-  HilTextId amount = ScNewScalarTemp(DT_LONG_INTEGER);
-  HilTextId sv = s ? rform(s) : hilCreateIntImm(0);
-  if (ScT(sv)->TxResultType != DT_LONG_INTEGER) sv = hilConvertTo(sv, DT_LONG_INTEGER);
-  if (!eo) {
-    // t = MOD(s, n); IF (t < 0) t = t + n
-    ScPlaceStmt(eval(assign(ScCopy(amount), hilCreateTextV(OP_MOD, DT_LONG_INTEGER, sv.raw(), ScCopy(n).raw()))));
-    HilStmtId fix = eval(assign(ScCopy(amount), hilCreateBinary(OP_ADD, DT_LONG_INTEGER, rform(amount), ScCopy(n))));
-    ScPlaceStmt(ScMakeIf(hilCreateTextV(OP_LT, DT_LONG_LOGICAL, rform(amount).raw(), hilCreateIntImm(0).raw()), fix));
-  } else {
-    ScPlaceStmt(eval(assign(ScCopy(amount), sv)));
+  // The temporary's elements are not sized for CHARACTER or derived-type
+  // values: such shifts are refused rather than compiled wrong.
+  uint32_t et = ScT(call)->TxResultType;
+  if (et == DT_FORTRAN_CHARACTER || et == DT_DERIVED_TYPE) {
+    ScNotHandled("CSHIFT or EOSHIFT of CHARACTER or derived-type values");
+    return 1;
   }
+  ScSA(a);
+  HilTextId aext[17] = {};
+  ScGetExtents(a, aext);
+  if (!aext[r - d]) {
+    ScNotHandled("an array expression whose extents are not known");
+    return 1;
+  }
+  HilTextId root = array_args ? HilTextId() : split_root(call, a, s, boundary);
+  if (root && ScSplitAllowed(root, r - d)) return shift_in_place(call, id, root, d);
+  // Elsewhere the shift is computed into a temporary by a nest of its own,
+  // split at once.
+  uint32_t type = ScT(a)->TxResultType;
+  HilTextId src{}, ext[17] = {};
+  ScEnsureIndexVars(r);
+  std::vector<HilStmtId> per_elem;
+  if (ScRank(s) > 0) amount_stmts = &per_elem;
+  HilTextId nc = normal_form(call, id, d, &src, ext);
+  amount_stmts = nullptr;
   HilTextId T = new_temp(ext, r, type);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
-  // The source element's index along the shifted loop.
-  std::vector<uint32_t> vars(sc.LoopIndexVars, sc.LoopIndexVars + r);
-  HilTextId J(sc.LoopIndexVars[L - 1]);
-  HilTextId moved = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, ScCopy(J), rform(amount));
-  if (!eo) {
-    // MOD(J + t - 1, n) + 1
-    HilTextId m = hilCreateTextV(OP_MOD, DT_LONG_INTEGER,
-                                 hilCreateBinary(OP_SUB, DT_LONG_INTEGER, moved, hilCreateIntImm(1)).raw(),
-                                 ScCopy(n).raw());
-    moved = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, m, hilCreateIntImm(1));
-  }
-  vars[(size_t)L - 1] = moved.raw();
-  HilTextId src = ScCopy(a);
-  to_rhs(src);
-  ScSA(src);
-  HilTextId x = ScExpr(src, vars.data());
+  if (!outer) return 1;
+  HilTextId x = ScExpr(nc ? nc : src, sc.LoopIndexVars);
   to_rhs(x);
-  if (!eo) {
-    ScAddToBody(inner, eval(assign(ScCopy(T), x)));
-  } else {
-    HilTextId b = boundary ? rform(boundary) : ScZeroOfType(type);
-    ScAddToBody(inner, eval(assign(ScCopy(T), b)));
-    HilTextId in_lo = hilCreateTextV(OP_GE, DT_LONG_LOGICAL, ScCopy(moved).raw(), hilCreateIntImm(1).raw());
-    HilTextId in_hi = hilCreateTextV(OP_LE, DT_LONG_LOGICAL, ScCopy(moved).raw(), ScCopy(n).raw());
-    HilTextId cond = hilCreateTextV(OP_AND, DT_LONG_LOGICAL, in_lo.raw(), in_hi.raw());
-    ScAddToBody(inner, ScMakeIf(cond, eval(assign(ScCopy(T), x))));
+  HilStmtId body = eval(assign(ScCopy(T), x));
+  ScAddToBody(inner, body);
+  if (nc) {
+    if (SC_STMT_SIDE* e = ScStmtSide(body)) {
+      e->PendingSplits = 1;
+      e->SplitLevels = (uint16_t)(1u << (r - d));
+    }
+    scsplit(body, body, r, outer, inner);
+    // The split loop is now the innermost: the amount is reduced at the
+    // head of the body of the loop around it, once the index variables of
+    // all enclosing loops are set.
+    HilStmtId around = outer;
+    for (int32_t i = 0; i < r - 2; ++i) around = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(around.raw()))->BodyStmts);
+    HilStmtId after{};
+    for (HilStmtId st : per_elem) {
+      hilInsertLoopBodyStmt(st, around, after);
+      after = st;
+    }
   }
   replace_call(call, whole_ref(T, ext, r, OP_R_SUBSCRIPT));
   return 0;

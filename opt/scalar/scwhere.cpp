@@ -1,7 +1,9 @@
-// WHERE statements and constructs: the mask evaluated into a byte-logical
-// temporary, then every assignment of the WHERE part lowered on its own
-// under the mask element and every assignment of the ELSEWHERE part under
-// its negation.
+// WHERE statements and constructs: consecutive elemental assignments fused
+// into shared loop nests under one IF (mask) THEN ... ELSE, split where
+// one assignment's elements conflict with another's; otherwise the mask
+// evaluated into a byte-logical temporary, then every assignment of the
+// WHERE part lowered on its own under the mask element and every
+// assignment of the ELSEWHERE part under its negation.
 #include <utility>
 #include <vector>
 
@@ -75,10 +77,53 @@ bool same_element_only(HilTextId L, HilTextId x, int32_t n) {
   return true;
 }
 
-// The fused form: one nest over the mask's extents with one IF (mask)
-// THEN ... ELSE ... END IF, when every statement is an elemental array
-// assignment of the mask's shape and no statement or the mask reads an
-// element that another statement writes in another iteration.
+// Whether the left side L and x share any storage at all.
+bool touches(HilTextId L, HilTextId x, int32_t n) { return ScAssignDeps(L, x, n) || sc.DepVecUsed > 0; }
+
+// The mask evaluated into a one-byte LOGICAL temporary by a nest of its
+// own; returns the temporary as a whole-array reference.
+HilTextId mask_into_temp(HilTextId mask, const HilTextId* ext, int32_t r) {
+  ScEnsureIndexVars(r);
+  sc.MaskEval = 1;
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, DT_BYTE_LOGICAL, 1, HilTextId(), r, 1);
+  sc.MaskEval = 0;
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilStmtId outer{}, inner{};
+  int saved = sc.InWhere;
+  sc.InWhere = 0;
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  sc.InWhere = saved;
+  HilTextId x = ScExpr(mask, sc.LoopIndexVars);
+  auto store = [&](HilTextId v) {
+    return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, DT_BYTE_LOGICAL, ScCopy(T).raw(), v.raw()));
+  };
+  if (ScT(x)->TxResultType == DT_BYTE_LOGICAL) {
+    ScAddToBody(inner, store(x));
+  } else {
+    // A mask of another LOGICAL kind is stored by value (a plain store
+    // would copy its first byte, or nothing at all for an expression):
+    // IF (mask) THEN t = .TRUE. ELSE t = .FALSE.
+    HilStmtId yes = store(ScNewImmediate(1, DT_BYTE_LOGICAL)), no = store(ScNewImmediate(0, DT_BYTE_LOGICAL));
+    HilStmtId f = hilCreateIfFlow(x, yes, no);
+    hilLinkStmts(yes, hilCreateLeaveFlow(f, 0));
+    hilLinkStmts(no, hilCreateLeaveFlow(f, 0));
+    ScAddToBody(inner, f);
+  }
+  return full_section_ref(T, ext, r);
+}
+
+// The fused form: when every statement is an elemental array assignment
+// of the mask's shape, consecutive assignments share one nest over the
+// mask's extents with one IF (mask) THEN ... ELSE ... END IF.  A new nest
+// starts at an assignment that reads, or writes, an element that an
+// earlier assignment of the nest writes in another iteration (or writes
+// one that it reads).  The mask stays an expression unless an assignment
+// writes what it reads in another iteration, or in any iteration once the
+// nests are split: it is then evaluated into a temporary first.
 bool fused(HilTextId mask, HilStmtId where_part, HilStmtId else_part) {
   std::vector<HilStmtId> then_s, else_s;
   bool only = true;
@@ -115,40 +160,66 @@ bool fused(HilTextId mask, HilStmtId where_part, HilStmtId else_part) {
         if (hilCompareIntExpr(rext[i], mext[i]) != 1) return false;
     }
   }
-  for (HilStmtId j : all) {
-    HilTextId Lj(ScO(stmt_expr(j))[0]);
-    if (!same_element_only(Lj, mask, r)) return false;
-    for (HilStmtId k : all) {
-      HilTextId ek = stmt_expr(k);
-      if (!same_element_only(Lj, HilTextId(ScO(ek)[1]), r)) return false;
-      if (k != j && !same_element_only(Lj, HilTextId(ScO(ek)[0]), r)) return false;
-    }
-  }
-  ScEnsureIndexVars(r);
-  HilStmtId outer{}, inner{};
-  int saved = sc.InWhere;
-  sc.InWhere = 0;
-  ScMakeLoopNest(mext, sc.LoopIndexVars, r, &outer, &inner, 1);
-  sc.InWhere = saved;
-  if (!outer) return true;
-  HilTextId cond = ScExpr(mask, sc.LoopIndexVars);
-  auto chain = [&](std::vector<HilStmtId>& part) {
-    HilStmtId first{}, last{};
-    for (HilStmtId s : part) {
-      HilTextId x = ScExpr(stmt_expr(s), sc.LoopIndexVars);
-      HilStmtId e = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x);
-      if (!first) first = e;
-      else hilLinkStmts(last, e);
-      last = e;
-    }
-    return std::make_pair(first, last);
+  size_t q = all.size();
+  auto lhs = [&](size_t j) { return HilTextId(ScO(stmt_expr(all[j]))[0]); };
+  auto rhs = [&](size_t j) { return HilTextId(ScO(stmt_expr(all[j]))[1]); };
+  // An assignment that reads what it writes in another iteration needs the
+  // lowering of its own.
+  for (size_t j = 0; j < q; ++j)
+    if (!same_element_only(lhs(j), rhs(j), r)) return false;
+  auto conflict = [&](size_t j, size_t k) {
+    return !same_element_only(lhs(j), rhs(k), r) || !same_element_only(lhs(k), rhs(j), r) ||
+           !same_element_only(lhs(j), lhs(k), r);
   };
-  auto t = chain(then_s);
-  auto e = chain(else_s);
-  HilStmtId f = hilCreateIfFlow(cond, t.first, e.first);
-  hilLinkStmts(t.second, hilCreateLeaveFlow(f, 0));
-  if (e.first) hilLinkStmts(e.second, hilCreateLeaveFlow(f, 0));
-  ScAddToBody(inner, f);
+  std::vector<size_t> starts{0};
+  for (size_t k = 1; k < q; ++k)
+    for (size_t j = starts.back(); j < k; ++j)
+      if (conflict(j, k)) {
+        starts.push_back(k);
+        break;
+      }
+  bool split = starts.size() > 1;
+  bool mask_temp = false;
+  for (size_t j = 0; j < q && !mask_temp; ++j)
+    mask_temp = !same_element_only(lhs(j), mask, r) || (split && touches(lhs(j), mask, r));
+  // The nests run over the extents of the first left side.
+  HilTextId lext[17] = {};
+  ScGetExtents(lhs(0), lext);
+  ScEnsureIndexVars(r);
+  HilTextId T = mask_temp ? mask_into_temp(mask, mext, r) : HilTextId();
+  for (size_t g = 0; g < starts.size(); ++g) {
+    size_t from = starts[g], to = g + 1 < starts.size() ? starts[g + 1] : q;
+    HilStmtId outer{}, inner{};
+    int saved = sc.InWhere;
+    sc.InWhere = 0;
+    ScMakeLoopNest(lext, sc.LoopIndexVars, r, &outer, &inner, 1);
+    sc.InWhere = saved;
+    if (!outer) return true;
+    HilTextId m = ScCopy(T ? T : mask);
+    ScSA(m);
+    HilTextId cond = ScExpr(m, sc.LoopIndexVars);
+    if (T) ScT(cond)->OpCode = OP_R_SUBSCRIPT;
+    HilStmtId first[2] = {}, last[2] = {};
+    for (size_t j = from; j < to; ++j) {
+      int part = j < then_s.size() ? 0 : 1;
+      HilTextId x = ScExpr(stmt_expr(all[j]), sc.LoopIndexVars);
+      HilStmtId e = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x);
+      if (!first[part]) first[part] = e;
+      else hilLinkStmts(last[part], e);
+      last[part] = e;
+    }
+    if (!first[0]) {
+      // ELSEWHERE assignments only: IF (.NOT. mask).
+      cond = hilCreateTextV(OP_NOT, ScT(cond)->TxResultType, cond.raw());
+      first[0] = first[1];
+      last[0] = last[1];
+      first[1] = last[1] = HilStmtId();
+    }
+    HilStmtId f = hilCreateIfFlow(cond, first[0], first[1]);
+    hilLinkStmts(last[0], hilCreateLeaveFlow(f, 0));
+    if (first[1]) hilLinkStmts(last[1], hilCreateLeaveFlow(f, 0));
+    ScAddToBody(inner, f);
+  }
   sc.Changed = 1;
   return true;
 }
@@ -184,21 +255,7 @@ void ScWhere(HilStmtId stmt) {
   ScSA(mask);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(mask, ext);
-  ScEnsureIndexVars(r);
-  sc.MaskEval = 1;
-  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, DT_BYTE_LOGICAL, 1, HilTextId(), r, 1);
-  sc.MaskEval = 0;
-  HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
-  HilStmtId outer{}, inner{};
-  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
-  HilTextId x = ScExpr(mask, sc.LoopIndexVars);
-  ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
-                                       hilCreateTextV(OP_ASSIGN, DT_BYTE_LOGICAL, ScCopy(T).raw(), x.raw())));
-  sc.WhereMask = full_section_ref(T, ext, r);
+  sc.WhereMask = mask_into_temp(mask, ext, r);
   sc.InWhere = 1;
   sc.WhereSense = 1;
   lower_part(where_part);

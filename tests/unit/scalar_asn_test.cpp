@@ -228,9 +228,10 @@ TEST_F(ScWhereTest, AMaskReadingOtherElementsOfTheLeftSideGoesIntoAByteLogicalTe
   run();
   std::string all = print(), out = body();
   EXPECT_NE(all.find("logical*1 t_"), std::string::npos) << all;
-  EXPECT_EQ(count_of(out, "do "), 3) << out;
+  // The mask's nest, then one nest for both parts under the temporary.
+  EXPECT_EQ(count_of(out, "do "), 2) << out;
   EXPECT_EQ(count_of(out, "if (t_"), 1) << out;
-  EXPECT_EQ(count_of(out, "if (.not.t_"), 1) << out;
+  EXPECT_NE(out.find("if (t_8(i_1)) then\na(i_1) = 1\nelse\na(i_1) = 0\nend if"), std::string::npos) << out;
 }
 
 }  // namespace
