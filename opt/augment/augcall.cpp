@@ -481,7 +481,9 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     bool array_dummy = dd && dd->DESC_KIND == DESC_KIND_ARRAY && !ptr_dummy;
     bool data_only = (!wanted && array_dummy) || (!dd && !desc_call && !ptr_dummy);
     if (data_only) {
-      if (pointer && dummy && !ptr_dummy) hilChangeTxSide(HilTextId(x), 2);
+      // A pointer given to a dummy that is not one (or to a routine without
+      // interface) passes its value: the address of the target's data.
+      if (pointer && !ptr_dummy) hilChangeTxSide(HilTextId(x), 2);
       // Every CHARACTER actual passes its length by value: a scalar its
       // own, an array passed without a descriptor its element length.
       if (type == DT_FORTRAN_CHARACTER) length = SectionElementLength(x);
