@@ -58,7 +58,8 @@ void fill_section_bounds(HilTextId ref) {
 
 HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
   uint32_t pop = ScOp(parent);
-  if (pop == OP_DEALLOCATE || pop == OP_NULLIFY || pop == OP_COMMA || pop == OP_CALL) return ref;
+  if (pop == OP_DEALLOCATE || pop == OP_NULLIFY || pop == OP_COMMA) return ref;
+  if (pop == OP_CALL && !ScArgNeedsContiguousCopy(parent, slot, ref)) return ref;
   if ((ScIsSubscript(parent) || pop == OP_L_INDIRECT || pop == OP_R_INDIRECT) && slot <= 1) return ref;
   if (pop == OP_INTRINSIC) {
     uint32_t id = ScGetIntrinsicId(parent);
