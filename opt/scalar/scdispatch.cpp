@@ -248,6 +248,10 @@ void arg_temp(HilTextId call, uint32_t at) {
   // leaves the out bit clear.
   bool copy_back = is_ref;
   if (const HilProcArg* d = interface_dummy(call, at)) copy_back = is_ref && (d->Flags & kArgIntentOut);
+  // A vector-subscripted actual cannot be defined by the callee: nothing
+  // goes back.
+  for (uint32_t k = 0; copy_back && k < ScNumSubs(a); ++k)
+    if (ScOp(ScSub(a, k)) != OP_SECTION && ScRank(ScSub(a, k)) > 0) copy_back = false;
   ScSA(a);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(a, ext);
