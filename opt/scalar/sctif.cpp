@@ -228,6 +228,23 @@ HilTextId pre_walk(HilTextId t, HilTextId parent, uint32_t slot) {
     }
   }
   if (is_whole_ref(t)) return whole_to_section(parent, t, slot);
+  // A pointer component given whole to a call comes with rank 0; it is an
+  // array all the same when its target is, and may need a copy.
+  if (ScOp(parent) == OP_CALL && (op == OP_L_VAL || op == OP_L_INDIRECT) && ScRank(t) == 0) {
+    HilVariable* v = hilVar(ScO(t)[0]);
+    HilVariable* target = v && v->h.DictType == DT_POINTER ? hilVar(v->ShadowVar) : nullptr;
+    if (target && target->h.DictRank > 0) {
+      uint8_t type = ScT(t)->TxResultType;
+      ScT(t)->TxResultRank = target->h.DictRank;
+      ScT(t)->TxResultType = target->h.DictType;
+      HilTextId r = whole_to_section(parent, t, slot);
+      if (r == t) {
+        ScT(t)->TxResultRank = 0;
+        ScT(t)->TxResultType = type;
+      }
+      return r;
+    }
+  }
   return t;
 }
 
