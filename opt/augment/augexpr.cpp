@@ -321,7 +321,11 @@ void stack_storage_rule(uint32_t t) {
     }
     vv = AVar(v);
     if (vv->h.DictRank == 0) AOp(t)[1] = vv->CharLength ? hilCopyTextTree(HilTextId(vv->CharLength)).raw() : 0;
-  } else {
+  }
+  // An array, of CHARACTER elements too, takes the byte size its
+  // descriptor gives: the multiplier of the first stored dimension times
+  // its extent.
+  if (vv->h.DictType != DT_FORTRAN_CHARACTER || vv->h.DictRank > 0) {
     if (!AArrayDesc(v)) return;
     aug.RtdHostPointer = 0;
     uint32_t r = GetRTD(v);
