@@ -362,9 +362,13 @@ int compile_units(const char* source, const char* object) {
   if (file_severity <= SEV_E && ipa_mode) {
     PhaseTimerReset();
     asti_step();
-    create_objects(ROUTE_LOOP | ROUTE_FIRST | (hil_unit_count == 1 ? ROUTE_LAST : 0), object);
-    // The units just routed wrote into a Z-code output of their own.
-    finish_file_output(object);
+    // A failed optimizer run ("**** ASTI FAILED", severity 6) leaves no
+    // code to route: no object is made, as for a unit of the loop above.
+    if (unit_severity < file_options.halt.value) {
+      create_objects(ROUTE_LOOP | ROUTE_FIRST | (hil_unit_count == 1 ? ROUTE_LAST : 0), object);
+      // The units just routed wrote into a Z-code output of their own.
+      finish_file_output(object);
+    }
     timing_section();
     if (file_options.asti_storage.value) StorStatReport();
     if (unit_severity > file_severity) file_severity = unit_severity;

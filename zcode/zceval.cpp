@@ -137,11 +137,15 @@ void op_l_temp(uint32_t t) {
     }
     return;
   }
-  // A substring or a character intrinsic's result held in a temporary is
-  // passed by its own address: the temporary's size is not known here.
+  // A substring, a character intrinsic's result or a compiler temporary
+  // (one of run-time length is reached through its address) held in a
+  // temporary is passed by its own address: the temporary's size is not
+  // known here, and the compiler's temporary is a copy already.
   bool char_intr = op_of(x) == OP_INTRINSIC || (op_of(x) == OP_CALL && map_of(opnd(x, 0)).if_no);
+  bool char_temp = (op_of(x) == OP_R_VAL || op_of(x) == OP_R_INDIRECT) && hilVar(opnd(x, 0)) &&
+                   (hilVar(opnd(x, 0))->Flags & HV_IsCompilerTemp);
   if (type_of_text(t) == DT_FORTRAN_CHARACTER &&
-      (op_of(x) == OP_R_SUBSTRING || op_of(x) == OP_L_SUBSTRING || char_intr)) {
+      (op_of(x) == OP_R_SUBSTRING || op_of(x) == OP_L_SUBSTRING || char_intr || char_temp)) {
     string_pieces(x, false);
     return;
   }

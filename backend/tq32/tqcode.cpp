@@ -1505,7 +1505,17 @@ void Gen::record(const TqRecord& r) {
       return;
     }
     case ZC_OP_IND: case ZC_OP_STO: {
-      Ty t = sym_ty(r, r.v[0]);
+      // A STO of form BUDR names the type it stores (CHAR's one byte into
+      // a CHARACTER variable); the symbol still gives the place.
+      Ty t;
+      if (r.form == ZC_FORM_BUDR) {
+        auto it = types_.find(r.v[1]);
+        if (it == types_.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
+          fail_at(r, "STO of type %u, which has no value type", r.v[1]);
+        t = it->second;
+      } else {
+        t = sym_ty(r, r.v[0]);
+      }
       Val v;
       if (r.opcode == ZC_OP_STO) v = pop(r);
       Val a = pop(r);

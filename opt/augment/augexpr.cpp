@@ -322,9 +322,7 @@ void stack_storage_rule(uint32_t t) {
     vv = AVar(v);
     if (vv->h.DictRank == 0) AOp(t)[1] = vv->CharLength ? hilCopyTextTree(HilTextId(vv->CharLength)).raw() : 0;
   }
-  // An array, of CHARACTER elements too, takes the byte size its
-  // descriptor gives: the multiplier of the first stored dimension times
-  // its extent.
+  // An array (of CHARACTER too) takes the byte size of its whole storage.
   if (vv->h.DictType != DT_FORTRAN_CHARACTER || vv->h.DictRank > 0) {
     if (!AArrayDesc(v)) return;
     aug.RtdHostPointer = 0;
@@ -412,10 +410,14 @@ uint32_t apply_rule(uint32_t t, bool second) {
     case OP_L_VAL: {
       if (!second) return 0;
       uint32_t v = AOp(t)[0];
+      // A stacked CHARACTER object has no storage of its own: as a left
+      // side or a substring's base too it is reached through its address.
+      if (AVar(v) && AVar(v)->CLASS == CLASS_STACKED && AVar(v)->h.DictSize == 0) {
+        reinit_rule(v);
+        return stacked_rule(t, v);
+      }
       if (l_val_skip(t, v)) return 0;
       reinit_rule(v);
-      if (uint32_t r = stacked_rule(t, v)) return r;
-      if (AVar(v) && AVar(v)->CLASS == CLASS_STACKED && AVar(v)->h.DictSize == 0) return 0;
       HilVariable* vv = AVar(v);
       uint32_t p = parent_of(t);
       if (vv && vv->CLASS == CLASS_SHADOW && AugDict(v)->RoVar && AOpc(p) == OP_CALL) {

@@ -76,6 +76,13 @@ HilTextId len_of(HilTextId call) {
   return HilTextId();
 }
 
+// Whether an item in slot of P is the argument of LEN (directly or
+// through the temporary that passes it): its length is all that is read.
+bool len_argument(HilTextId P) {
+  if (ScOp(P) == OP_L_TEMP && ScTextSide(P)) P = HilTextId(ScTextSide(P)->Parent);
+  return ScOp(P) == OP_INTRINSIC && ScGetIntrinsicId(P) == IF_F_LEN;
+}
+
 bool array_assignment(HilTextId t) {
   if (ScOp(t) != OP_ASSIGN) return false;
   return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
@@ -123,17 +130,34 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       break;
     case IF_F_LEN: {
       HilTextId r = len_of(t);
+      // LEN of a function result or of a concatenation: the length alone,
+      // the value is not computed.
+      if (!r && hilTxNumOpnds(t) >= 5) {
+        HilTextId a(ScO(t)[4]);
+        if (ScOp(a) == OP_L_TEMP) a = HilTextId(ScO(a)[0]);
+        if (ScOp(a) == OP_CALL || ScOp(a) == OP_CONCAT) r = ScCharLength(a);
+      }
       if (r) return replace(t, P, slot, r);
       break;
     }
     case IF_F_SPREAD:
       if (ScArrayTif(t, id)) ScAbandon();
       break;
+    case IF_F_TRIM: {
+      // TRIM of a function result, now held in a temporary: a substring
+      // of the temporary, as the pre-pass makes of TRIM of a reference.
+      HilTextId a = hilTxNumOpnds(t) >= 5 ? HilTextId(ScO(t)[4]) : HilTextId();
+      if (ScOp(a) == OP_L_TEMP) a = HilTextId(ScO(a)[0]);
+      if (ScOp(a) == OP_R_VAL) ScT(a)->OpCode = OP_L_VAL;  // the substring's base is an address
+      HilTextId r = ScTrimCall(t);
+      if (r != t) return replace(t, P, slot, r);
+      break;
+    }
     case IF_F_TRANSPOSE:
       break;
     case IF_F_MVBITS:
-      if (ScRank(HilTextId(ScO(t)[4])) > 0) {
-        ScNotHandled("an elemental subroutine call on arrays");
+      if (hilTxNumOpnds(t) > 7 && ScRank(HilTextId(ScO(t)[7])) > 0) {
+        ScElementalCall(t);
         ScAbandon();
       }
       break;
@@ -410,6 +434,13 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       return t;
     case OP_CALL: {
       if (namelist_begin_io(t)) return t;
+      // CALL MVBITS with an array TO (the fourth argument): the call runs
+      // per element, its arguments need no copies.
+      if (ScGetIntrinsicId(t) == IF_F_MVBITS && hilTxNumOpnds(t) > 7 && ScRank(HilTextId(ScO(t)[7])) > 0) {
+        ScElementalCall(t);
+        ScAbandon();
+        return t;
+      }
       uint32_t nn = hilTxNumOpnds(t);
       for (uint32_t i = 4; i < nn; ++i) {
         HilTextId a(ScO(t)[i]);
@@ -424,6 +455,14 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           arg_temp(t, i);
         }
         if (sc_abandon) return t;
+      }
+      // A CHARACTER function result used anywhere but as the whole right
+      // side of an assignment (an I/O item, an actual argument, an operand)
+      // is computed into a temporary of the callee's result length first.
+      if (ScRank(t) == 0 && ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && P &&
+          !(ScOp(P) == OP_ASSIGN && slot == 1) && !len_argument(P)) {
+        ScTempForExpr(t, 0);
+        return HilTextId(ScO(P)[slot]);
       }
       if (ScRank(t) > 0) {
         // The whole right side of an assignment that the call does not
@@ -467,6 +506,16 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       }
       return t;
     }
+    case OP_CONCAT:
+      // A concatenation passed by address (an actual argument, an I/O
+      // item, an intrinsic's argument) is computed into a temporary of
+      // its length first.
+      if (ScRank(t) == 0 && P && (ScOp(P) == OP_CALL || ScOp(P) == OP_L_TEMP || ScOp(P) == OP_INTRINSIC) &&
+          !len_argument(P)) {
+        ScTempForExpr(t, 0);
+        return HilTextId(ScO(P)[slot]);
+      }
+      return t;
     case OP_ASSIGN: {
       // A store into an I/O control block (a namelist table) is not an
       // array assignment: the I/O entry's call handles it below.

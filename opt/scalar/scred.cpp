@@ -173,7 +173,16 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
     m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
   }
-  ScAddToBody(rl, fold_stmt(id, type, target, x, m));
+  HilStmtId upd = fold_stmt(id, type, target, x, m);
+  ScAddToBody(rl, upd);
+  // The reduction's marks in the Analyzer's statement records: with DIM
+  // the innermost loop, the outermost one holding the call.
+  bool sum_or_product = id == IF_F_SUM || id == IF_F_PRODUCT;
+  if (sum_or_product) {
+    ScMarkReduction(upd, 1);
+    ScMarkReduction(rl, 1);
+  }
+  if (sum_or_product || whole_rhs) ScMarkReduction(outer ? outer : rl, 0, call);
   sc.Changed = 1;
   if (whole_rhs) {
     if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
@@ -237,7 +246,17 @@ int ScRed(HilTextId call) {
     m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
   }
-  ScAddToBody(inner, fold_stmt(id, type, t, x, m));
+  HilStmtId upd = fold_stmt(id, type, t, x, m);
+  ScAddToBody(inner, upd);
+  // Without DIM every loop of a SUM or PRODUCT nest is a reduction loop.
+  if (id == IF_F_SUM || id == IF_F_PRODUCT) {
+    ScMarkReduction(upd, 1);
+    for (HilStmtId l = outer; l && hilStmt(l.raw())->STMT_KIND == STMT_KIND_LOOP;) {
+      ScMarkReduction(l, 1);
+      HilStmtId first(reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()))->BodyStmts);
+      l = first;
+    }
+  }
   sc.Changed = 1;
   put_result(call, rv(t));
   return 0;
@@ -272,6 +291,55 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   return ScCopy(ext[r - d]);
 }
 
+// LBOUND or UBOUND of dimension d as an expression: the descriptor's bound
+// of a whole array of known shape, 1 and the extent for a section, and a
+// call with that DIM for an array whose bounds exist only at run time
+// (Code Augmentation reads those from the descriptor).
+HilTextId bound_of(HilTextId x, uint32_t id, int32_t d, bool runtime, uint32_t type) {
+  if (runtime) {
+    HilTextId args[2] = {ScCopy(x), hilCreateIntImm(d)};
+    return ScIntrinsicCall(id, type, args, 2);
+  }
+  if (whole_ref(x)) {
+    HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(x)[0]));
+    if (!ad || d < 1 || d > ad->Rank) return HilTextId();
+    HilBoundItem b = hilBoundItems(ad)[ad->Rank - d];
+    return ScCopy(HilTextId(id == IF_F_LBOUND ? b.LowerBound : b.UpperBound));
+  }
+  if (id == IF_F_LBOUND) return ScCopy(sc.ImmOneInt);
+  return dim_extent(x, d);
+}
+
+// LBOUND or UBOUND without DIM: a rank-1 temporary with one element per
+// dimension, filled last dimension first before the statement, replaces
+// the call.
+bool bound_vector(HilTextId call, uint32_t id, HilTextId x, int32_t rank, bool runtime) {
+  uint32_t type = ScT(call)->TxResultType;
+  std::vector<HilTextId> values((size_t)rank);
+  for (int32_t d = 1; d <= rank; ++d) {
+    values[(size_t)d - 1] = bound_of(x, id, d, runtime, type);
+    if (!values[(size_t)d - 1]) {
+      ScNotHandled("an array inquiry whose value is not known here");
+      return false;
+    }
+  }
+  HilTextId ext[1] = {hilCreateIntImm(rank)};
+  uint32_t one[1] = {ScCopy(sc.ImmOneInt).raw()};
+  HilTextId T = ScNewArrayTemp(ext, one, type, 0, HilTextId(), 1, 1);
+  for (int32_t d = rank; d >= 1; --d) {
+    HilTextId e = ScCopy(T);
+    ScO(e)[4] = hilCreateIntImm(d).raw();
+    ScPlaceStmt(scb::eval(scb::assign(e, values[(size_t)d - 1])));
+  }
+  HilTextId whole = ScWholeRef(T, ext, 1, OP_R_SUBSCRIPT);
+  SC_TEXT_SIDE* side = ScTextSide(call);
+  if (side && ScOp(HilTextId(side->Parent)) == OP_CALL) ScT(whole)->OpCode = OP_L_SUBSCRIPT;
+  put_result(call, whole);
+  sc.Changed = 1;
+  sc.InquirySeen = 1;
+  return true;
+}
+
 }  // namespace
 
 bool ScInquiry(HilTextId call, uint32_t id) {
@@ -293,6 +361,10 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     if (xd->DictRank > 0 && reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE)
       sc.DummySizeSeen = 1;
     if (id == IF_F_SIZE) ScTempForExpr(call, 0);
+    if (!dim && id != IF_F_SIZE && id != IF_F_SHAPE) {
+      int32_t r = xd->DictRank > 0 ? xd->DictRank : ScRank(x);
+      return bound_vector(call, id, x, r, true);
+    }
     return true;
   }
   if (!x || !ad || through_ptr) {
@@ -313,7 +385,8 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     ScNotHandled("an array inquiry with a variable dimension");
     return false;
   }
-  if (id == IF_F_SHAPE || (!dim && id != IF_F_SIZE)) {
+  if (!dim && (id == IF_F_LBOUND || id == IF_F_UBOUND)) return bound_vector(call, id, x, rank, false);
+  if (id == IF_F_SHAPE) {
     ScNotHandled("an array-valued array inquiry");
     return false;
   }
@@ -525,7 +598,138 @@ int call_result_shape(HilTextId call, HilTextId* extents) {
   return 1;
 }
 
+// The ENTER statement of entry fn in the statement list at s or in the
+// lists of the procedures the procedures there contain.
+HilStmtId find_enter(uint32_t s, uint32_t fn) {
+  for (; s && hilStmt(s); s = hilStmt(s)->StNext) {
+    if (hilStmt(s)->STMT_KIND != STMT_KIND_ENTER) continue;
+    for (uint32_t x = s; x && hilStmt(x) && hilStmt(x)->STMT_KIND == STMT_KIND_ENTER;) {
+      auto* xe = reinterpret_cast<HilEnterStmt*>(hilStmt(x));
+      if (xe->Name == fn) return HilStmtId(x);
+      x = xe->NextEntry;
+      if (x == s) break;
+    }
+    for (uint32_t c = reinterpret_cast<HilEnterStmt*>(hilStmt(s))->ChildProc;
+         c && hilStmt(c) && hilStmt(c)->STMT_KIND == STMT_KIND_ENTER;
+         c = reinterpret_cast<HilEnterStmt*>(hilStmt(c))->SiblingProc) {
+      if (hilStmt(c)->StPrev) continue;  // linked into this list: met above
+      if (HilStmtId r = find_enter(c, fn)) return r;
+    }
+  }
+  return HilStmtId();
+}
+
+// A CHARACTER result whose length is a specification expression keeps it
+// in a variable of the callee that the callee's entry code sets
+// (len = MAX0(expression, 0)): that right side, or none.
+HilTextId entry_length_expr(uint32_t fn, uint32_t var) {
+  HilStmtId en = find_enter(hilComP ? hilComP->FirstStmt : 0, fn);
+  if (!en) return HilTextId();
+  for (uint32_t s = reinterpret_cast<HilEnterStmt*>(hilStmt(en.raw()))->InitStmtList; s && hilStmt(s);
+       s = hilStmt(s)->StNext) {
+    if (hilStmt(s)->STMT_KIND != STMT_KIND_EVAL) continue;
+    HilTextId a(reinterpret_cast<HilEvalStmt*>(hilStmt(s))->EvalExpr);
+    if (ScOp(a) == OP_ASSIGN && ScOp(HilTextId(ScO(a)[0])) == OP_L_VAL && ScO(HilTextId(ScO(a)[0]))[0] == var)
+      return HilTextId(ScO(a)[1]);
+  }
+  return HilTextId();
+}
+
+// The value of a length expression when it is known here: a constant, LEN
+// of an object of known length, MAX0 or MAX of such values.
+bool fold_length(HilTextId x, int32_t* v) {
+  int known = 0;
+  int32_t c = ScConst(x, &known);
+  if (known) {
+    *v = c;
+    return true;
+  }
+  if (ScOp(x) != OP_INTRINSIC) return false;
+  uint32_t id = ScGetIntrinsicId(x);
+  if (id == IF_F_LEN) {
+    HilTextId a = arg(x, 0);
+    if (a && ScOp(a) == OP_L_TEMP) a = HilTextId(ScO(a)[0]);
+    if (!a || ScT(a)->TxResultType != DT_FORTRAN_CHARACTER) return false;
+    HilTextId st{};
+    int32_t n = ScGetExprDataSize(a, DT_FORTRAN_CHARACTER, &st);
+    if (n < 0 || (n == 0 && st)) return false;
+    *v = n;
+    return true;
+  }
+  if (id == IF_F_MAX0 || id == IF_F_MAX) {
+    uint32_t n = hilTxNumOpnds(x);
+    bool any = false;
+    int32_t m = 0;
+    for (uint32_t i = 4; i < n; ++i) {
+      int32_t w = 0;
+      if (!ScO(x)[i] || !fold_length(HilTextId(ScO(x)[i]), &w)) return false;
+      m = any && m > w ? m : w;
+      any = true;
+    }
+    if (!any) return false;
+    *v = m;
+    return true;
+  }
+  return false;
+}
+
+// The length of a CHARACTER function result: the callee's declared length
+// with the actual arguments put in for its dummies.  1 with *len set when
+// it is known here (never below 0); 1 with *text set to an INTEGER scalar
+// computed before the statement when it is known only at run time; 0
+// when it cannot be had.
+int call_result_length(HilTextId call, int32_t* len, HilTextId* text) {
+  *len = 0;
+  *text = HilTextId();
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return 0;
+  HilVariable* res = hilVar(fn->ShadowVar);
+  if (!res || res->h.DictType != DT_FORTRAN_CHARACTER) return 0;
+  HilTextId L(res->CharLength);
+  if (!L) return 0;
+  if (fold_length(L, len)) {
+    if (*len < 0) *len = 0;
+    return 1;
+  }
+  if (ScOp(L) == OP_R_VAL && dummy_position(pd, ScO(L)[0]) < 0) {
+    HilTextId d = entry_length_expr(ScO(call)[0], ScO(L)[0]);
+    if (!d) return 0;
+    L = d;
+  }
+  HilTextId x = subst_actuals(L, pd, call);
+  if (!x) return 0;
+  if (fold_length(x, len)) {
+    if (*len < 0) *len = 0;
+    return 1;
+  }
+  HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+  HilTextId clamp[2] = {x, ScNewImmediate(0, DT_LONG_INTEGER)};
+  HilTextId m = ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2);
+  m = ExprPreWalk(m);
+  ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(t, m)));
+  *text = rv(t);
+  return 1;
+}
+
 }  // namespace
+
+// The length of a scalar CHARACTER value as an INTEGER item: for a
+// function result the callee's declared length (see call_result_length),
+// for another expression the size of its value; none when unknown here.
+HilTextId ScCharLength(HilTextId e) {
+  if (ScOp(e) == OP_L_TEMP) e = HilTextId(ScO(e)[0]);
+  if (!e || ScRank(e) != 0 || ScT(e)->TxResultType != DT_FORTRAN_CHARACTER) return HilTextId();
+  int32_t n = 0;
+  HilTextId text{};
+  if (ScOp(e) == OP_CALL) {
+    if (!call_result_length(e, &n, &text)) return HilTextId();
+    return text ? text : ScNewImmediate(n, DT_LONG_INTEGER);
+  }
+  n = ScGetExprDataSize(e, DT_FORTRAN_CHARACTER, &text);
+  if (n > 0 || (n == 0 && !text)) return ScNewImmediate(n, DT_LONG_INTEGER);
+  return text ? ScCopy(text) : HilTextId();
+}
 
 // The temporary that holds the value of e, and the statement that fills
 // it, placed before the current statement.  Done here: a scalar value of
@@ -541,19 +745,39 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
   // A scalar CHARACTER intrinsic result whose length is a constant goes
   // into a temporary of that length; other CHARACTER, derived-type and
   // pointer values are not done here.
+  // A scalar CHARACTER value gets a temporary of its length (for a
+  // function result the length the callee declares); a length known only
+  // at run time makes the temporary a stacked one, given its storage
+  // before the statement.
   int32_t char_len = 0;
-  if (T == DT_FORTRAN_CHARACTER && r == 0 && ScOp(e) == OP_INTRINSIC) {
+  HilTextId len_text{};
+  bool char_temp = false;
+  if (T == DT_FORTRAN_CHARACTER && r == 0 && ScOp(e) == OP_CALL) {
+    char_temp = call_result_length(e, &char_len, &len_text) != 0;
+  } else if (T == DT_FORTRAN_CHARACTER && r == 0) {
+    // An intrinsic's result or a concatenation: the size of the value.
     HilTextId st{};
     char_len = ScGetExprDataSize(e, T, &st);
+    if (char_len <= 0 && st) len_text = ScCopy(st);
+    char_temp = char_len > 0 || len_text || (char_len == 0 && ScOp(e) == OP_CONCAT);
   }
-  if ((T == DT_FORTRAN_CHARACTER && char_len <= 0) || T == DT_DERIVED_TYPE || T == DT_POINTER) {
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || T == DT_DERIVED_TYPE || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
   HilTextId tref{};
-  if (char_len > 0) {
-    tref = ScNewTemp(0, nullptr, T, char_len, HilTextId());
-    hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;
+  if (char_temp) {
+    tref = ScNewTemp(0, nullptr, T, len_text ? 0 : char_len, len_text ? len_text : sc.ImmZeroInt);
+    HilDictId tv(ScO(tref)[0]);
+    hilVar(tv.raw())->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(tv.raw())->Owner;
+    if (len_text) {
+      hilVar(tv.raw())->CLASS = CLASS_STACKED;
+      hilSetDictSize(tv, 0);
+      ++sc.StackTempCount;
+      sc.RunTimeAlloc = 1;
+      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+      ScInsertGetStorage(tv);
+    }
   } else if (r == 0) {
     tref = ScNewScalarTemp(T);
     hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;

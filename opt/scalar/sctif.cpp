@@ -261,6 +261,10 @@ void log_dim_error(HilTextId d) {
 
 }  // namespace
 
+HilTextId ScTrimCall(HilTextId call) { return trim_call(call); }
+
+HilTextId ScWholeArrayToSection(HilTextId ref) { return whole_to_section(HilTextId(), ref, 0); }
+
 HilTextId ExprPreWalk(HilTextId root) {
   if (!root) return root;
   if (ScOp(root) == OP_CALL) {

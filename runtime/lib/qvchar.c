@@ -134,10 +134,13 @@ static int32_t search(const char* s, const char* set, int32_t back, int32_t ls, 
   }
   return 0;
 }
-#define SEARCH(name, rt, in_set)                                                                      \
-  rt name(const char* s, const char* set, int32_t back, int32_t ls, int32_t lset, int32_t unused) { \
-    (void)unused;                                                                                     \
-    return (rt)search(s, set, back, ls, lset, in_set);                                               \
+/* Compiled calls pass BACK and the two lengths by address (an absent
+ * BACK as a null address). */
+#define SEARCH(name, rt, in_set)                                                                   \
+  rt name(const char* s, const char* set, const int32_t* back, const int32_t* ls, const int32_t* lset, \
+          int32_t unused) {                                                                        \
+    (void)unused;                                                                                  \
+    return (rt)search(s, set, back ? *back : 0, *ls, *lset, in_set);                              \
   }
 SEARCH(_qvhscan, int16_t, 1)
 SEARCH(_qviscan, int32_t, 1)

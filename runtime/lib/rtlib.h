@@ -77,13 +77,20 @@ int16_t _qvhindex(const char* string, const char* substring, int32_t back, int32
                   int32_t unused);
 int64_t _qvjindex(const char* string, const char* substring, int32_t back, int32_t lstring, int32_t lsubstring,
                   int32_t unused);
-/* SCAN(STRING, SET, BACK) and VERIFY(STRING, SET, BACK), by value. */
-int16_t _qvhscan(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
-int32_t _qviscan(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
-int64_t _qvjscan(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
-int16_t _qvhvrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
-int32_t _qvivrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
-int64_t _qvjvrif(const char* string, const char* set, int32_t back, int32_t lstring, int32_t lset, int32_t unused);
+/* SCAN(STRING, SET, BACK) and VERIFY(STRING, SET, BACK): BACK (0 when
+ * absent) and the lengths by address, as compiled calls pass them. */
+int16_t _qvhscan(const char* string, const char* set, const int32_t* back, const int32_t* lstring,
+                 const int32_t* lset, int32_t unused);
+int32_t _qviscan(const char* string, const char* set, const int32_t* back, const int32_t* lstring,
+                 const int32_t* lset, int32_t unused);
+int64_t _qvjscan(const char* string, const char* set, const int32_t* back, const int32_t* lstring,
+                 const int32_t* lset, int32_t unused);
+int16_t _qvhvrif(const char* string, const char* set, const int32_t* back, const int32_t* lstring,
+                 const int32_t* lset, int32_t unused);
+int32_t _qvivrif(const char* string, const char* set, const int32_t* back, const int32_t* lstring,
+                 const int32_t* lset, int32_t unused);
+int64_t _qvjvrif(const char* string, const char* set, const int32_t* back, const int32_t* lstring,
+                 const int32_t* lset, int32_t unused);
 
 /* The run-time environment's natural logarithm, by value. */
 double _log(double x);

@@ -3,6 +3,10 @@
 check that gfortran's build of the printed units prints what gfortran's
 build of the program prints, byte for byte.
 
+With --scalarized the units are printed after the Scalarizer instead:
+yf90 -c -quit=asti -qasti=f77stdio leaves t.f77, whose "@process" lines
+are dropped.
+
 yf90 -c -quit=gen -qasti=f77stdio -qfedebug=hil leaves t1.hil, t2.hil, ...
 (one per unit); `hiltool f77` prints each, the "@process" line and the
 "character*4096 __io_str" declaration dropped (gfortran knows neither).
@@ -27,6 +31,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
     ap.add_argument("--hiltool", required=True)
+    ap.add_argument("--scalarized", action="store_true")
     ap.add_argument("source")
     args = ap.parse_args()
     args.yf90 = os.path.abspath(args.yf90)
@@ -38,6 +43,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         src = os.path.join(work, "t.f90")
         shutil.copy(args.source, src)
+        if args.scalarized:
+            return scalarized(args, gfortran, work)
         r = run([args.yf90, "-c", "-quit=gen", "-qasti=f77stdio", "-qfedebug=hil", "t.f90"], work)
         if r.returncode != 0:
             print(r.stdout + r.stderr)
@@ -57,23 +64,39 @@ def main():
             lines = [l for l in p.stdout.splitlines()
                      if not l.startswith("@process") and "__io_str" not in l]
             printed.append("\n".join(lines) + "\n")
-        f77 = os.path.join(work, "back.f")
-        with open(f77, "w") as f:
-            f.write("".join(printed))
-        outputs = []
-        for name, source in (("orig", "t.f90"), ("back", "back.f")):
-            c = run([gfortran, "-w", "-o", name, source], work)
-            if c.returncode != 0:
-                print("".join(printed))
-                print(c.stdout + c.stderr)
-                print(f"gfortran refused {source}")
-                return 1
-            outputs.append(run([os.path.join(work, name)], work, 60).stdout)
-        if outputs[0] != outputs[1]:
-            print("--- printed units:\n" + "".join(printed))
-            print("--- gfortran of the program:\n" + outputs[0])
-            print("--- gfortran of the printed units:\n" + outputs[1])
+        return compare(gfortran, work, "".join(printed))
+
+
+def scalarized(args, gfortran, work):
+    r = run([args.yf90, "-c", "-quit=asti", "-qasti=f77stdio", "t.f90"], work)
+    f77 = os.path.join(work, "t.f77")
+    if r.returncode != 0 or not os.path.exists(f77):
+        print(r.stdout + r.stderr)
+        print(f"yf90 ended with {r.returncode}")
+        return 1
+    with open(f77) as f:
+        lines = [l for l in f.read().splitlines() if not l.startswith("@process")]
+    return compare(gfortran, work, "\n".join(lines) + "\n")
+
+
+def compare(gfortran, work, printed):
+    """gfortran builds of the program and of the printed units print the same."""
+    with open(os.path.join(work, "back.f"), "w") as f:
+        f.write(printed)
+    outputs = []
+    for name, source in (("orig", "t.f90"), ("back", "back.f")):
+        c = run([gfortran, "-w", "-o", name, source], work)
+        if c.returncode != 0:
+            print(printed)
+            print(c.stdout + c.stderr)
+            print(f"gfortran refused {source}")
             return 1
+        outputs.append(run([os.path.join(work, name)], work, 60).stdout)
+    if outputs[0] != outputs[1]:
+        print("--- printed units:\n" + printed)
+        print("--- gfortran of the program:\n" + outputs[0])
+        print("--- gfortran of the printed units:\n" + outputs[1])
+        return 1
     return 0
 
 

@@ -60,12 +60,14 @@ int main(void) {
   CHECK(_qviindex("abcabc", "bc", 0, &l6, &l2, 0) == 2);
   CHECK(_qvhindex("abcabc", "bc", 1, 6, 2, 0) == 5);
   CHECK(_qvjindex("abcabc", "", 0, 6, 0, 0) == 1);
-  CHECK(_qviscan("fortran", "rt", 0, 7, 2, 0) == 3);
-  CHECK(_qviscan("fortran", "rt", 1, 7, 2, 0) == 5);
-  CHECK(_qviscan("fortran", "", 0, 7, 0, 0) == 0);
-  CHECK(_qvivrif("aabc", "ab", 0, 4, 2, 0) == 4);
-  CHECK(_qvivrif("aabc", "abc", 0, 4, 3, 0) == 0);
-  CHECK(_qvhvrif("aabc", "c", 1, 4, 1, 0) == 3);
-  CHECK(_qvjscan("abc", "c", 0, 3, 1, 0) == 3);
+  int32_t zero = 0, l7 = 7, l0 = 0, l4 = 4, l3 = 3, l1 = 1;
+  CHECK(_qviscan("fortran", "rt", &zero, &l7, &l2, 0) == 3);
+  CHECK(_qviscan("fortran", "rt", &back, &l7, &l2, 0) == 5);
+  CHECK(_qviscan("fortran", "rt", 0, &l7, &l2, 0) == 3);
+  CHECK(_qviscan("fortran", "", &zero, &l7, &l0, 0) == 0);
+  CHECK(_qvivrif("aabc", "ab", &zero, &l4, &l2, 0) == 4);
+  CHECK(_qvivrif("aabc", "abc", &zero, &l4, &l3, 0) == 0);
+  CHECK(_qvhvrif("aabc", "c", &back, &l4, &l1, 0) == 3);
+  CHECK(_qvjscan("abc", "c", &zero, &l3, &l1, 0) == 3);
   return finish("rt_char_test");
 }
