@@ -68,12 +68,34 @@ void mark_descriptor_call(uint32_t t) {
   if (ScTextSideEntry* e = ScTextSide(HilTextId(t))) e->Constructor |= 1;
 }
 
+// The first subscript of section dimension p of reference a: the
+// section's start, else the dimension's lower bound, declared or (for a
+// deferred shape) read from the array's descriptor.
+uint32_t section_start(uint32_t a, uint32_t p) {
+  uint32_t sec = AOp(a)[4 + p];
+  if (AOp(sec)[1]) return copy(AOp(sec)[1]);
+  uint32_t v = AOp(a)[0];
+  HilArrayDesc* ad = AArrayDesc(v);
+  if (ad && (int32_t)p < ad->Rank && hilBoundItems(ad)[p].LowerBound)
+    return copy(hilBoundItems(ad)[p].LowerBound);
+  HilVariable* x = AVar(v);
+  if (!x) return 0;
+  if (!x->RTD) AVar(v)->RTD = GetRTD(v);
+  uint32_t lb = RtdBound(AVar(v)->RTD, (int)p, 0);
+  if (!lb) return 0;
+  uint32_t base = AOp(a)[1];
+  if (base && AOpc(base) == OP_R_INDIRECT) return MkIndirect(OP_R_INDIRECT, lb, copy(AOp(base)[1]), DT_LONG_INTEGER);
+  return MkRef(OP_R_VAL, lb, DT_LONG_INTEGER);
+}
+
 void scalarize(uint32_t a) {
   if (!a) return;
   if (is_subscript(a)) {
-    uint32_t* o = AOp(a);
-    for (uint32_t k = 0; k < o[3]; ++k)
-      if (AOpc(AOp(a)[4 + k]) == OP_SECTION) AOp(a)[4 + k] = copy(AOp(AOp(a)[4 + k])[1]);
+    for (uint32_t k = 0; k < AOp(a)[3]; ++k)
+      if (AOpc(AOp(a)[4 + k]) == OP_SECTION) {
+        uint32_t first = section_start(a, k);
+        AOp(a)[4 + k] = first;
+      }
   }
   hilText(a)->TxResultRank = 0;
 }
@@ -221,6 +243,7 @@ int IsWholeArraySection(uint32_t r) {
   HilVariable* v = AVar(a);
   HilArrayDesc* ad = AArrayDesc(a);
   if (!v || !ad || v->h.DictRank != hilText(r)->TxResultRank) return 0;
+  bool whole = ScIsWholeArrayRef(HilTextId(r));
   for (int p = 0; p < ad->Rank && (uint32_t)p < AOp(r)[3]; ++p) {
     uint32_t sec = AOp(r)[4 + p];
     if (AOpc(sec) != OP_SECTION) continue;
@@ -232,6 +255,14 @@ int IsWholeArraySection(uint32_t r) {
     int ks = 0;
     int32_t s = AOp(sec)[1] ? GetIntVal(HilTextId(AOp(sec)[1]), &ks) : 1;
     if (AOp(sec)[1] && (!ks || s != 1)) return 0;
+    // A stride other than 1 skips elements, and an extent that the
+    // declaration does not give (an assumed-shape or deferred dimension)
+    // cannot be shown to cover it: such a section needs its own
+    // descriptor unless the Scalarizer made it from the whole array.
+    int kt = 0;
+    int32_t t = AOp(sec)[3] ? GetIntVal(HilTextId(AOp(sec)[3]), &kt) : 1;
+    if (!whole && AOp(sec)[3] && (!kt || t != 1)) return 0;
+    if (!whole && AOp(sec)[0] && !b.Extent) return 0;
   }
   return 1;
 }
@@ -481,7 +512,9 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     bool array_dummy = dd && dd->DESC_KIND == DESC_KIND_ARRAY && !ptr_dummy;
     bool data_only = (!wanted && array_dummy) || (!dd && !desc_call && !ptr_dummy);
     if (data_only) {
-      if (pointer && dummy && !ptr_dummy) hilChangeTxSide(HilTextId(x), 2);
+      // A pointer given to a dummy that is not one (or to a routine without
+      // interface) passes its value: the address of the target's data.
+      if (pointer && !ptr_dummy) hilChangeTxSide(HilTextId(x), 2);
       // Every CHARACTER actual passes its length by value: a scalar its
       // own, an array passed without a descriptor its element length.
       if (type == DT_FORTRAN_CHARACTER) length = SectionElementLength(x);
@@ -532,6 +565,9 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
           v = vv->ShadowVar;
         }
         desc = ensure_rtd(v, host);
+        // The data argument of a pointer is its target's address, the
+        // pointer's value; its descriptor follows in the second half.
+        if (pointer && (op == OP_L_VAL || op == OP_L_INDIRECT)) hilChangeTxSide(HilTextId(x), 2);
       } else if (is_subscript(ref)) {
         desc = IsWholeArraySection(ref) ? ensure_rtd(AOp(ref)[0], 0) : CreateRTDforArraySections(ref);
       }

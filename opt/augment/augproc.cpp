@@ -147,7 +147,12 @@ void MakeLocalRtdCopy(uint32_t a) {
   aug.RtdAutoRequest = 1;
   uint32_t local = AugDict(a)->AutoRtd;
   if (!local) {
+    // The copy is filled whole from the incoming descriptor at entry; it
+    // lives on the stack, so its components take no static values.
+    int32_t static_init = aug.RtdStaticInit;
+    aug.RtdStaticInit = 0;
     local = MakeRTD(a, cur_array_rank, 1);
+    aug.RtdStaticInit = static_init;
     AugDict(a)->AutoRtd = local;
   }
   aug.RtdAutoRequest = 0;

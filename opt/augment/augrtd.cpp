@@ -223,6 +223,22 @@ uint32_t MakeRTDComponent(const char* name, uint32_t type, uint32_t size, uint32
   return c;
 }
 
+namespace {
+// A descriptor on the stack whose components have initial values: at the
+// END of the procedure the values become assignments at its entry.
+void queue_auto_rtd(uint32_t var) {
+  for (int32_t i = 0; i < aug.AutoRtdCount; ++i)
+    if (aug.AutoRtdList[i] == var) return;
+  if (aug.AutoRtdCount == aug.AutoRtdCap) {
+    int32_t cap = aug.AutoRtdCap + 10;
+    aug.AutoRtdList =
+        static_cast<uint32_t*>(qrlrealloc(aug.AutoRtdList, (uint32_t)cap * 4, LT_ASTI, __FILE__, __LINE__, "DI_INDEX"));
+    aug.AutoRtdCap = cap;
+  }
+  aug.AutoRtdList[aug.AutoRtdCount++] = var;
+}
+}  // namespace
+
 uint32_t MakeRTD(uint32_t e, int32_t n, int mode) {
   bool lit = is_literal(e);
   HilDict* d = hilDict(e);
@@ -253,15 +269,7 @@ uint32_t MakeRTD(uint32_t e, int32_t n, int mode) {
   uint32_t var = hilCreateVarInOwner(DT_DERIVED_TYPE, 0, size, cls, prefix.c_str(), HilDictId(aug.RtdOwner), HilDictId())
                      .raw();
   AVar(var)->Flags = HV_IsReferenced | HV_IsDefined;
-  if (auto_by_recursion) {
-    if (aug.AutoRtdCount == aug.AutoRtdCap) {
-      int32_t cap = aug.AutoRtdCap + 10;
-      aug.AutoRtdList = static_cast<uint32_t*>(
-          qrlrealloc(aug.AutoRtdList, (uint32_t)cap * 4, LT_ASTI, __FILE__, __LINE__, "DI_INDEX"));
-      aug.AutoRtdCap = cap;
-    }
-    aug.AutoRtdList[aug.AutoRtdCount++] = var;
-  }
+  if (auto_by_recursion) queue_auto_rtd(var);
   uint32_t r = hilCreateRtd((uint32_t)(n > 0 ? n : 1)).raw();
   reinterpret_cast<HilRtd*>(hilDict(r))->RTD = var;
   building_var = var;
@@ -409,6 +417,9 @@ void GroupPointerWithRTD(uint32_t e, uint32_t var, uint32_t /*rtd*/, int32_t n) 
     after = c;
     c = next;
   }
+  // A pointer component of a variable on the stack: its descriptor there
+  // cannot be initialised statically.
+  if (acls == CLASS_AUTO) queue_auto_rtd(var);
 }
 
 // The emitters work on aug.CurRtd.
@@ -461,6 +472,12 @@ void SetRTDOrigin(uint32_t rvo) {
     return;
   }
   emit(rvo, Mk1(OP_NEG, DT_LONG_INTEGER, aug.OriginSum));
+  // The origin is now set by that statement; a static value left beside
+  // it would be read by a later section of this descriptor.
+  if (HilVariable* v = AVar(rvo)) {
+    v->InitialValue = 0;
+    v->Flags &= ~(HV_IsInitialized | HV_IsConst);
+  }
 }
 
 uint32_t GetRTD(uint32_t e) {

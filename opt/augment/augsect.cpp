@@ -26,6 +26,15 @@ int32_t init_value(uint32_t comp, int* known) {
   return GetIntFromInit(v->InitialValue);
 }
 
+// A component set by a statement here no longer holds its static value:
+// the origin sum and later sections of this descriptor read it at run time.
+void set_at_run_time(uint32_t comp) {
+  HilVariable* v = AVar(comp);
+  if (!v) return;
+  v->InitialValue = 0;
+  v->Flags &= ~(HV_IsInitialized | HV_IsConst);
+}
+
 uint32_t parent_ref(uint32_t comp, uint32_t base) {
   if (base) return MkIndirect(OP_R_INDIRECT, comp, copy(base), DT_LONG_INTEGER);
   return MkRef(OP_R_VAL, comp, DT_LONG_INTEGER);
@@ -112,6 +121,7 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
         }
       }
       SetRTDLowerBound(k, lb);
+      set_at_run_time(RtdBound(d, k, 0));
     }
     b = &hilBoundItems(AArrayDesc(a))[p];
     if (parent) {
@@ -120,15 +130,19 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
       int32_t mv = init_value(mpp, &km);
       if (km && kt && !unknown && !ptr_mode)
         SetRtdInitValue(RtdBound(d, k, 2), mv * tv, 4);
-      else
+      else {
         SetRTDSectionMultiplier(k, parent_ref(mpp, ind_base));
+        set_at_run_time(RtdBound(d, k, 2));
+      }
     } else {
       int km = 0;
       int32_t mv = const_of(b->Multiplier, &km);
       if (km && kt && !unknown && !ptr_mode)
         SetRtdInitValue(RtdBound(d, k, 2), mv * tv, 4);
-      else
+      else {
         SetRTDSectionMultiplier(k, copy(b->Multiplier));
+        set_at_run_time(RtdBound(d, k, 2));
+      }
     }
     b = &hilBoundItems(AArrayDesc(a))[p];
     bool same_var = b->UpperBound && x && AOpc(b->UpperBound) == OP_R_VAL && AOpc(x) == OP_R_VAL &&
@@ -139,12 +153,15 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
       int32_t ev = init_value(exp, &ke);
       if (ke && kx && !unknown && !ptr_mode)
         SetRtdInitValue(RtdBound(d, k, 1), ev, 4);
-      else
+      else {
         SetRTDExtent(k, parent_ref(exp, ind_base));
+        set_at_run_time(RtdBound(d, k, 1));
+      }
     } else if (x && kx && !unknown && !ptr_mode) {
       SetRtdInitValue(RtdBound(d, k, 1), xv < 0 ? 0 : xv, 4);
     } else if (x) {
       SetRTDExtent(k, kx ? IntImm(xv < 0 ? 0 : xv) : Mk2(OP_MAX, DT_LONG_INTEGER, copy(x), IntImm(0)));
+      set_at_run_time(RtdBound(d, k, 1));
     } else {
       if (!parent) parent = AVar(a)->RTD = GetRTD(a);
       uint32_t e = AOp(sub)[2];
@@ -164,6 +181,7 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
         if (!kt || tv != 1) n = Mk2(OP_DIV, DT_LONG_INTEGER, n, t ? copy(t) : IntImm(1));
         SetRTDExtent(k, Mk2(OP_MAX, DT_LONG_INTEGER, n, IntImm(0)));
       }
+      set_at_run_time(RtdBound(d, k, 1));
     }
     if (ptr_mode)
       AddOriginTerm(k);

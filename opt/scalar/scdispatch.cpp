@@ -190,6 +190,83 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   return P ? HilTextId(ScO(P)[slot]) : t;
 }
 
+constexpr uint16_t kArgIntentOut = 0x4000;
+constexpr uint16_t kAssumedShape = 0x8000;
+
+// The argument slot of the callee's explicit interface for the operand at
+// `at` of a call, or null without an interface.
+const HilProcArg* interface_dummy(HilTextId call, uint32_t at) {
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE || !(pd->Flags & HP_HAS_PROTOTYPE) || at < 4 ||
+      at - 4 >= pd->NumArgs)
+    return nullptr;
+  return &hilArgList(pd)[at - 4];
+}
+
+// A section whose subscripts are all triplets or scalars, given to an
+// assumed-shape dummy, is passed in place with a section descriptor
+// (Code Augmentation builds it); a vector subscript still needs a copy.
+bool passed_by_section_descriptor(HilTextId call, uint32_t at, HilTextId a) {
+  const HilProcArg* d = interface_dummy(call, at);
+  HilVariable* dv = d ? hilVar(d->Argument) : nullptr;
+  auto* dd = dv ? reinterpret_cast<HilArrayDesc*>(hilDesc(dv->Descriptor)) : nullptr;
+  if (!dd || dd->h.DESC_KIND != DESC_KIND_ARRAY || !(dd->Flags & kAssumedShape)) return false;
+  for (uint32_t k = 0; k < ScNumSubs(a); ++k) {
+    HilTextId s = ScSub(a, k);
+    if (ScOp(s) != OP_SECTION && ScRank(s) > 0) return false;
+  }
+  return true;
+}
+
+// The array a whole or subscripted reference names (a pointer's target).
+HilVariable* ref_array(HilTextId ref, bool* through_pointer) {
+  HilVariable* v = hilVar(ScO(ref)[0]);
+  *through_pointer = false;
+  if (v && v->h.DictType == DT_POINTER && hilVar(v->ShadowVar)) {
+    *through_pointer = !(v->Flags & HV_IsAllocatable);
+    v = hilVar(v->ShadowVar);
+  }
+  if (ScIsSubscript(ref) && ScO(ref)[1]) {
+    HilVariable* p = hilVar(ScO(HilTextId(ScO(ref)[1]))[0]);
+    if (p && p->h.DictType == DT_POINTER && !(p->Flags & HV_IsAllocatable)) *through_pointer = true;
+  }
+  return v;
+}
+
+bool assumed_shape_array(HilVariable* v) {
+  auto* d = v ? reinterpret_cast<HilArrayDesc*>(hilDesc(v->Descriptor)) : nullptr;
+  return d && d->h.DESC_KIND == DESC_KIND_ARRAY && (d->Flags & kAssumedShape);
+}
+
+}  // namespace
+
+// An assumed-shape array or a pointer's target may be spread over its
+// parent's storage; a callee that is not given a descriptor (no interface,
+// an explicit-shape or assumed-size dummy) reads its argument as
+// contiguous, so it gets a copy, and the copy goes back after the call.
+bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg) {
+  if (ScRank(arg) <= 0) return false;
+  uint32_t op = ScOp(arg);
+  if (op != OP_L_VAL && op != OP_L_INDIRECT && !ScIsSubscript(arg)) return false;
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE || pd->FunctionCode || (pd->Flags & HP_IS_IO_ROUTINE))
+    return false;
+  bool through_pointer = false;
+  HilVariable* v = ref_array(arg, &through_pointer);
+  if (!through_pointer && !assumed_shape_array(v)) return false;
+  if (const HilProcArg* d = interface_dummy(call, at)) {
+    HilVariable* dv = hilVar(d->Argument);
+    HilDesc* dd = dv ? hilDesc(dv->Descriptor) : nullptr;
+    if (dv && dv->h.DictType == DT_POINTER) return false;
+    if (dd && (dd->DESC_KIND == DESC_KIND_POINTER || assumed_shape_array(dv))) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // Copies a non-contiguous array section argument (or evaluates an array
 // expression argument) into a temporary before the call and, for a
 // section whose dummy the interface does not make INTENT(IN), back after
@@ -209,13 +286,14 @@ void arg_temp(HilTextId call, uint32_t at) {
     esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
     if (esize < 0) esize = 0;
   }
+  // A dummy without INTENT is both read and written; only INTENT(IN)
+  // leaves the out bit clear.
   bool copy_back = is_ref;
-  if (HilVariable* fn = hilVar(ScO(call)[0])) {
-    auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor));
-    if (pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_HAS_PROTOTYPE) && at - 4 < pd->NumArgs &&
-        (hilArgList(pd)[at - 4].Flags & HA_INTENT_IN))
-      copy_back = false;
-  }
+  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = is_ref && (d->Flags & kArgIntentOut);
+  // A vector-subscripted actual cannot be defined by the callee: nothing
+  // goes back.
+  for (uint32_t k = 0; copy_back && k < ScNumSubs(a); ++k)
+    if (ScOp(ScSub(a, k)) != OP_SECTION && ScRank(ScSub(a, k)) > 0) copy_back = false;
   ScSA(a);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(a, ext);
@@ -386,7 +464,9 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         HilTextId a(ScO(t)[i]);
         if (a && ScRank(a) > 0 && ScIsSubscript(a)) {
           int copy_back = 0;
-          if (ScIsTempNeededForArg(a, t, &copy_back)) arg_temp(t, i);
+          if (!passed_by_section_descriptor(t, i, a) &&
+              (ScArgNeedsContiguousCopy(t, i, a) || ScIsTempNeededForArg(a, t, &copy_back)))
+            arg_temp(t, i);
         } else if (a && ScRank(a) > 0 && ScOp(a) != OP_L_VAL && ScOp(a) != OP_R_VAL && ScOp(a) != OP_L_INDIRECT &&
                    ScOp(a) != OP_R_INDIRECT) {
           // An array expression is evaluated into a temporary first.

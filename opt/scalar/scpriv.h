@@ -154,6 +154,7 @@ extern int sc_abandon;
 HilStmtId ScTempForExpr(HilTextId e, int mode);
 HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full = nullptr);
 int ScIsTempNeededForArg(HilTextId arg, HilTextId call, int* copy_back);
+bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg);
 // The length of a scalar CHARACTER value (immediate or expression), or none.
 HilTextId ScCharLength(HilTextId e);
 

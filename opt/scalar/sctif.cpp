@@ -58,7 +58,8 @@ void fill_section_bounds(HilTextId ref) {
 
 HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
   uint32_t pop = ScOp(parent);
-  if (pop == OP_DEALLOCATE || pop == OP_NULLIFY || pop == OP_COMMA || pop == OP_CALL) return ref;
+  if (pop == OP_DEALLOCATE || pop == OP_NULLIFY || pop == OP_COMMA) return ref;
+  if (pop == OP_CALL && !ScArgNeedsContiguousCopy(parent, slot, ref)) return ref;
   if ((ScIsSubscript(parent) || pop == OP_L_INDIRECT || pop == OP_R_INDIRECT) && slot <= 1) return ref;
   if (pop == OP_INTRINSIC) {
     uint32_t id = ScGetIntrinsicId(parent);
@@ -227,6 +228,23 @@ HilTextId pre_walk(HilTextId t, HilTextId parent, uint32_t slot) {
     }
   }
   if (is_whole_ref(t)) return whole_to_section(parent, t, slot);
+  // A pointer component given whole to a call comes with rank 0; it is an
+  // array all the same when its target is, and may need a copy.
+  if (ScOp(parent) == OP_CALL && (op == OP_L_VAL || op == OP_L_INDIRECT) && ScRank(t) == 0) {
+    HilVariable* v = hilVar(ScO(t)[0]);
+    HilVariable* target = v && v->h.DictType == DT_POINTER ? hilVar(v->ShadowVar) : nullptr;
+    if (target && target->h.DictRank > 0) {
+      uint8_t type = ScT(t)->TxResultType;
+      ScT(t)->TxResultRank = target->h.DictRank;
+      ScT(t)->TxResultType = target->h.DictType;
+      HilTextId r = whole_to_section(parent, t, slot);
+      if (r == t) {
+        ScT(t)->TxResultRank = 0;
+        ScT(t)->TxResultType = type;
+      }
+      return r;
+    }
+  }
   return t;
 }
 
