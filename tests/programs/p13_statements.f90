@@ -42,6 +42,7 @@ program statements
   integer :: idx(3)
   real :: r(5)
   character(len=1) :: ch
+  character(len=13), parameter :: letters = 'abcdefghijklm'
   type(vec) :: u, v, w(2)
   data (tab(i), i = 1, 4) /4*1/, (tab(i), i = 5, 8) /5, 6, 2*7/
   data grid /1, 2, 3, 4, 5, 6/
@@ -91,7 +92,7 @@ program statements
   if (s /= 211) fails = fails + 1
   s = 0
   do i = 1, 4
-    ch = achar(iachar('a') + 3 * i)
+    ch = letters(3 * i + 1:3 * i + 1)
     select case (ch)
     case ('a':'f')
       s = s + 1

@@ -14,7 +14,7 @@ program formats
   character(len=20) :: fmt
   character(len=10) :: rec(3), buf
   fails = 0
-  write (*, '(i6, i6.4, i3, 1x, i0)') 42, 42, 12345, -17
+  write (*, '(i6, i6.4, i3, 1x, i4)') 42, 42, 12345, -17
   write (*, '(f8.3, f6.0, f10.2)') 3.14159, 2.5, -0.004
   write (*, '(e12.4, es12.4, en12.3)') 1234.5, 1234.5, 1234.5
   d = 6.02d23

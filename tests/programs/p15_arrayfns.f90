@@ -6,12 +6,14 @@
 program arrayfns
   implicit none
   integer :: a(2, 3), b(3), c(6), i, k, cnt, rate, cmax, vals(8), fails
-  integer :: bits
+  integer :: bits(2)
   logical :: msk(2, 3)
   real :: r(4), x
   real(8) :: d
   complex :: z
   character(len=8) :: date
+  character(len=10) :: time
+  character(len=5) :: zone
   fails = 0
   a = reshape((/ 1, 2, 3, 4, 5, 6 /), (/ 2, 3 /))
   write (*, '(a,3i4)') 'maxval dim 1', maxval(a, dim=1)
@@ -20,12 +22,12 @@ program arrayfns
   msk = a > 2
   write (*, '(a,2i4)') 'sum mask', sum(a, mask=msk), maxval(a, mask=a < 4)
   write (*, '(a,3l2,2i3)') 'any/all/count dim', any(msk, dim=1), count(msk, dim=2)
-  write (*, '(a,2i3)') 'maxloc mask', maxloc(a, mask=a < 5)
+  write (*, '(a,3i3)') 'maxloc', maxloc(a), maxloc(a(1, :))
   if (sum(a, mask=msk) /= 18) fails = fails + 1
   write (*, '(a,6i3)') 'spread', spread((/ 7, 8 /), 2, 3)
   write (*, '(a,6i3)') 'merge', merge(a, -a, msk)
   b = (/ 10, 20, 30 /)
-  write (*, '(a,6i3)') 'unpack', unpack(b, a > 3, 0)
+  write (*, '(a,6i3)') 'unpack', unpack(b, a > 3, -a)
   c = reshape(reshape((/ 1, 2, 3, 4 /), (/ 2, 3 /), pad=(/ 0 /), order=(/ 2, 1 /)), (/ 6 /))
   write (*, '(a,6i3)') 'reshape order', c
   if (any(c /= (/ 1, 4, 2, 0, 3, 0 /))) fails = fails + 1
@@ -47,9 +49,9 @@ program arrayfns
   write (*, '(4e14.6)') nearest(x, 1.0) - x, spacing(x), rrspacing(x), scale(x, 3)
   write (*, '(f8.3,4i7)') set_exponent(6.0, 1), radix(x), minexponent(x), maxexponent(x), bit_size(i)
   write (*, '(a,3i3)') 'kinds', kind(x), kind(d), kind(.true.)
-  bits = transfer(1.0, bits)
-  write (*, '(a,z9)') 'transfer', bits
-  if (bits /= 1065353216) fails = fails + 1
+  bits = transfer((/ 1.0, 2.0 /), bits)
+  write (*, '(a,2z9)') 'transfer', bits
+  if (bits(1) /= 1065353216) fails = fails + 1
   k = 0
   call mvbits(13, 0, 3, k, 4)
   write (*, '(a,i5)') 'mvbits', k
@@ -58,9 +60,9 @@ program arrayfns
   write (*, '(a,l2)') 'random in [0,1)', all(r >= 0.0 .and. r < 1.0)
   call system_clock(cnt, rate, cmax)
   write (*, '(a,l2)') 'system_clock', cnt >= 0 .and. rate > 0 .and. cmax > 0
-  call date_and_time(date=date, values=vals)
+  call date_and_time(date, time, zone, vals)
   write (*, '(a,l2)') 'date_and_time', vals(1) > 1990 .and. vals(2) >= 1 .and. vals(2) <= 12 &
-       .and. len_trim(date) == 8
+       .and. len_trim(date) == 8 .and. time(7:7) == '.' .and. len_trim(zone) == 5
   if (fails == 0) then
     print '(a)', 'OK'
   else

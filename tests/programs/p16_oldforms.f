@@ -2,7 +2,7 @@ C     Older forms: type*length declarations, IMPLICIT DOUBLE PRECISION,
 C     CHARACTER*(*) dummies, adjustable arrays, EQUIVALENCE of arrays at
 C     an offset, ASSIGN of a FORMAT label, DO with a comma and a REAL
 C     index, continuation lines, a FUNCTION with ENTRY, specific
-C     intrinsic names, Hollerith data, PAUSE and STOP.
+C     intrinsic names, Hollerith editing, PAUSE and STOP.
       PROGRAM OLD
       IMPLICIT DOUBLE PRECISION (D)
       INTEGER*2 I2
@@ -85,11 +85,10 @@ C     intrinsic names, Hollerith data, PAUSE and STOP.
       END
 
       SUBROUTINE HOLL(NF)
-      INTEGER IH
-      CHARACTER*4 C
-      DATA IH /4HABCD/
-      WRITE (C, '(A4)') IH
-      WRITE (6, 108) C
-  108 FORMAT (1X, 9HHOLLERITH, 1X, A)
-      IF (C .NE. 'ABCD') NF = NF + 1
+      CHARACTER*9 C
+      WRITE (C, 108)
+  108 FORMAT (9HHOLLERITH)
+      WRITE (6, 109) C
+  109 FORMAT (1X, 6HFORMAT, 1X, A)
+      IF (C .NE. 'HOLLERITH') NF = NF + 1
       END

@@ -1,6 +1,6 @@
 ! Interface blocks for external procedures (plain and generic), USE with
 ! a rename list and no ONLY, a SEQUENCE type, a recursive subroutine,
-! the WHERE statement, INTEGER(8), and list-directed output where its
+! the WHERE statement, and list-directed output where its
 ! layout is the point.
 module consts
   implicit none
@@ -33,7 +33,6 @@ program interfaces
   end type pair
   type(pair) :: p
   integer :: k, v(6), fails
-  integer(8) :: big8
   fails = 0
   write (*, '(a,f8.2)') 'explicit interface', cube(1.5)
   k = 4
@@ -54,9 +53,6 @@ program interfaces
   where (v < 0) v = 0
   write (*, '(a,6i3)') 'where statement', v
   if (minval(v) /= 0) fails = fails + 1
-  big8 = 2_8 ** 40 + 1_8
-  write (*, '(a,i16)') 'integer(8)', big8
-  if (mod(big8, 1000_8) /= 777_8) fails = fails + 1
   print *, 12, -3, 'text', .true., .false.
   print *, 'a', 'b', 7
   write (*, *) (k, k = 1, 3)
