@@ -3,7 +3,7 @@
 ! implied DO and repeats, vector subscripts, arrays of derived types,
 ! defined unary and binary operators, named IF and SELECT, SELECT CASE on
 ! LOGICAL and character ranges, assigned GO TO with a label list, the
-! nonblock DO sharing a terminal statement, and STOP.
+! nonblock DO sharing a terminal statement, labelled DO WHILE, and STOP.
 module vectors
   implicit none
   type vec
@@ -122,6 +122,17 @@ program statements
 90 continue
   write (*, '(a,i5)') 'shared terminal', s
   if (s /= 10) fails = fails + 1
+  i = 0
+  s = 0
+  do 91 while (i < 4)
+    i = i + 1
+    s = s + i
+91 continue
+  do 92, while (i > 1)
+    i = i - 1
+92 end do
+  write (*, '(a,2i5)') 'labelled do while', s, i
+  if (s /= 10 .or. i /= 1) fails = fails + 1
   if (fails == 0) then
     print '(a)', 'OK'
   else
