@@ -56,6 +56,9 @@ program interfaces
   print *, 12, -3, 'text', .true., .false.
   print *, 'a', 'b', 7
   write (*, *) (k, k = 1, 3)
+  print *, (/ 1.0, -0.5, 1.0e10 /), 0.1d0, 1.0 / 3.0
+  print *, (1.5, -2.0), .true., 'x', 2.5
+  print *, (/ (7, k = 1, 12) /)
   if (fails == 0) then
     print '(a)', 'OK'
   else
