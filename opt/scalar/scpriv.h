@@ -98,6 +98,8 @@ void ScAddToBody(HilStmtId loop, HilStmtId s);
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
 int ScArrayConstructor(HilTextId con, HilTextId P);
+// Frees the heap temporaries of the statement's constructors after it.
+void ScFlushDeallocations();
 int ScArrayTif(HilTextId call, uint32_t id);
 int ScPackFamily(HilTextId call, uint32_t id);
 
