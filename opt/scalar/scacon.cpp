@@ -13,6 +13,7 @@
 // four scalar values that is the whole right side and does not read the
 // left side is stored straight into it at constant positions.
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "hil/hildict.h"
@@ -22,6 +23,7 @@
 #include "opt/optcore.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scsize.h"
+#include "support/interr.h"
 #include "opt/scalar/scpriv.h"
 
 int32_t scopt_impconsize();
@@ -291,11 +293,53 @@ void store(Stream& st, HilTextId value, HilStmtId loop) {
   assign_elem(st, rform(st.k), value, loop);
 }
 
+// A new literal of the negated value of `lit`, or none for the integer
+// sizes that are not taken as constants.
+HilDictId negated_literal(HilDictId lit) {
+  HilDict* d = hilDict(lit.raw());
+  uint32_t type = d->DictType, size = d->DictSize;
+  uint8_t b[32] = {};
+  if (size > sizeof b) return HilDictId();
+  memcpy(b, hilLitValue(reinterpret_cast<HilLiteral*>(d)), size);
+  auto flip = [&](uint32_t at) { b[at] ^= 0x80; };
+  if (type == DT_SHORT_INTEGER || type == DT_LONG_INTEGER) {
+    if (size == 2) {
+      int16_t x = (int16_t)(b[0] | b[1] << 8);
+      x = (int16_t)-x;
+      b[0] = (uint8_t)x, b[1] = (uint8_t)(x >> 8);
+    } else if (size == 4) {
+      uint32_t x = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+      x = 0u - x;
+      for (int i = 0; i < 4; ++i) b[i] = (uint8_t)(x >> (8 * i));
+    } else {
+      return HilDictId();
+    }
+  } else if (type == DT_SHORT_FLOAT || type == DT_LONG_FLOAT || type == DT_EXTENDED_FLOAT) {
+    // REAL(16) is two REAL(8) halves, each negated.
+    for (uint32_t at = size >= 8 ? 7 : 3; at < size; at += 8) flip(at);
+  } else if (type == DT_SHORT_COMPLEX || type == DT_LONG_COMPLEX || type == DT_EXTENDED_COMPLEX) {
+    if (size != 8 && size != 16 && size != 32) {
+      internal_check_report("scac", __LINE__, "Don't expect this data size in a constant.\n");
+      return HilDictId();
+    }
+    for (uint32_t at = size == 8 ? 3 : 7; at < size; at += size == 8 ? 4 : 8) flip(at);
+  } else {
+    internal_check_report("scac", __LINE__, "Don't expect this data type in a constant.\n");
+    return HilDictId();
+  }
+  return hilCreateLiteral(type, size, HilNameId(0), b);
+}
+
 // The literal of a constant scalar value of the element's type and size
-// (an integer immediate becomes a 4-byte literal), or none.
+// (an integer immediate becomes a 4-byte literal, a negated constant a
+// literal of its own), or none.
 HilDictId constant_literal(const Stream& st, HilTextId v) {
   HilDictId lit = HilDictId();
-  if (ScOp(v) == OP_IMMEDIATE && st.type == DT_LONG_INTEGER) {
+  if (ScOp(v) == OP_NEG) {
+    HilTextId x(ScO(v)[0]);
+    HilDict* d = ScOp(x) == OP_R_VAL ? hilDict(ScO(x)[0]) : nullptr;
+    if (d && d->DictKind == DICT_KIND_LITERAL) lit = negated_literal(HilDictId(ScO(x)[0]));
+  } else if (ScOp(v) == OP_IMMEDIATE && st.type == DT_LONG_INTEGER) {
     int32_t x = (int32_t)ScO(v)[0];
     uint8_t b[4] = {(uint8_t)x, (uint8_t)(x >> 8), (uint8_t)(x >> 16), (uint8_t)(x >> 24)};
     lit = hilCreateLiteral(DT_LONG_INTEGER, 4, HilNameId(0), b);

@@ -13,7 +13,9 @@ program p13
   integer :: a(3), b(5), i, j, n, m, s
   integer, allocatable :: v(:)
   character(len=2) :: c(3), d(2)
-  type(pt) :: p(2)
+  character(len=3) :: e(10), g(9000)
+  type(pt) :: p(2), q(9000)
+  complex :: z(2)
   a = (/ 1, 2, 3 /)
   a = (/ a(3), a(2), a(1) /)
   print *, a
@@ -22,6 +24,9 @@ program p13
   call addcon(b, 5)
   print *, b
   print *, fact(5)
+  z = (1., 1.)
+  z = z + (/ (1.0, -2.0), -(3.0, 4.0) /)
+  print *, z
   n = 50
   allocate (v(n * (n + 1) / 2))
   v = (/ ((j, j = 1, i), i = 1, n) /)
@@ -42,8 +47,16 @@ program p13
   print *, c, ' ', d, ' ', (/ 'xy', 'zw' /)
   p = (/ pt(1, 2.), pt(3, 4.) /)
   print *, p(1)%i, p(1)%r, p(2)%i, p(2)%r
+  ! CHARACTER and derived-type values past the estimate.
+  e = 'abc'
+  e(3) = 'xyz'
+  n = 2
+  g = (/ ((e(1 + mod(j, 10)), j = 1, i * m), i = 1, n) /)
+  q = (/ ((pt(j, 0.5), j = 1, i * m), i = 1, n) /)
+  print *, g(1), g(2), g(8999), g(9000), q(1)%i, q(8193)%i, q(9000)%i, q(9000)%r
   if (a(1) == 3 .and. b(5) == 59 .and. s == 69615 .and. v(18000) == 9030 .and. d(1) == 'ef' .and. &
-      p(2)%r == 4.) then
+      p(2)%r == 4. .and. g(2) == 'xyz' .and. q(9000)%i == 6000 .and. &
+      z(2) == (-2., -3.)) then
     print '(a)', 'OK'
   else
     print '(a)', 'FAIL'
