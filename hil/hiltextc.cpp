@@ -3,6 +3,7 @@
 // changes and result sizes.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "hil/hilrec.h"
 #include "hil/hilstate.h"
@@ -240,10 +241,14 @@ void TxSetCurrent(HilTextId t) {
 
 HilTextId hilCopyTextTreeCb(HilTextId root, HilCopyCallback cb) {
   if (!root) return HilTextId();
-  TX_STACK p;
-  TxStackCreate(&p);
+  // The slots still to fill, on one heap stack that every copy shares (a
+  // callback may copy in turn: each copy pops what it pushed).  A stack of
+  // lifetime pieces per copy would stay allocated until the end of the
+  // compilation, since pieces are never given back one by one.
+  static std::vector<uint32_t*> pending;
+  size_t base = pending.size();
   uint32_t result = 0;
-  TxStackPush(&p, &result);
+  pending.push_back(&result);
   uint32_t slot = root.raw();
   for (HilTextId s = TxPreorderFirst(&slot); s; s = TxPreorderNext()) {
     HilText* st = tx(s.raw());
@@ -252,18 +257,20 @@ HilTextId hilCopyTextTreeCb(HilTextId root, HilCopyCallback cb) {
     HilText* nt = tx(n.raw());
     nt->TxResultType = st->TxResultType;
     nt->TxResultRank = st->TxResultRank;
-    *TxStackPop(&p) = n.raw();
+    uint32_t* target = pending.back();
+    pending.pop_back();
+    *target = n.raw();
     uint32_t cnt = (uint32_t)hilOpTable[st->OpCode].NumFixedOpnds + count_of(st);
     for (uint32_t i = cnt; i-- > 0;) {
       uint32_t v = hilTxOpnds(st)[i];
       if (!is_text_opnd(st, i))
         hilTxOpnds(nt)[i] = v;
       else if (v)
-        TxStackPush(&p, &hilTxOpnds(nt)[i]);
+        pending.push_back(&hilTxOpnds(nt)[i]);
     }
     if (cb) cb(s, n);
   }
-  TxStackFree(&p);
+  pending.resize(base);
   return HilTextId(result);
 }
 

@@ -30,6 +30,33 @@ def timer(listing, name):
     return float(m.group(1)) if m else None
 
 
+def storage_rows(listing):
+    """(indent, phase, [seven numbers]) for every row of the storage table."""
+    rows = []
+    for line in listing.splitlines():
+        m = re.match(r"^( *)(\S+?)\.{3,}\s+((?:-?\d+\s+){6}-?\d+)", line)
+        if m:
+            rows.append((len(m.group(1)), m.group(2), [int(x) for x in m.group(3).split()]))
+    return rows
+
+
+def scalarizer_own(listing):
+    """Bytes of lifetime pieces the Scalarizer phase kept outside the HIL
+    store, or None without the storage table."""
+    rows = storage_rows(listing)
+    for k, (indent, name, nums) in enumerate(rows):
+        if name != "Scalarizer":
+            continue
+        own = nums[2] - nums[3]
+        for sub_indent, sub, sub_nums in rows[k + 1:]:
+            if sub_indent <= indent:
+                break
+            if sub.startswith("hil."):
+                own -= sub_nums[2] - sub_nums[3]
+        return own
+    return None
+
+
 def run(yf90, args, cwd):
     out = subprocess.run([sys.executable, "-c", MEASURE, yf90] + args, cwd=cwd,
                          capture_output=True, text=True, check=True)
@@ -52,9 +79,14 @@ def main():
     work = tempfile.mkdtemp(prefix="yf90-scbench-")
     try:
         peaks = []
+        owns = []
         for count in (10000, 20000):
             name = "sc%d.f90" % count
             unit(os.path.join(work, name), count)
+            run(yf90, ["-O", "-qnoobj", "-qasti=storage", name], work)
+            lst = os.path.join(work, "sc%d.lst" % count)
+            own = scalarizer_own(open(lst, encoding="latin-1").read()) if os.path.exists(lst) else None
+            owns.append(own)
             cpu, rss, rc = run(yf90, ["-O", "-qnoobj", "-qasti=times", name], work)
             _, before, _ = run(yf90, ["-O", "-qnoobj", "-quit=gen", name], work)
             peaks.append(rss)
@@ -72,9 +104,19 @@ def main():
                 print(head + "under 0.01 s" + tail)
             else:
                 print(head + "%.2f s: %.0f statements per second" % (sc, count / sc) + tail)
+            if own is not None:
+                print("  the Scalarizer's own memory kept after the phase (outside the HIL): "
+                      "%d KB, %.1f bytes per statement" % (own // 1024, own / count))
         grow = peaks[1] / peaks[0] - 1 if peaks[0] else 0
-        print("peak memory at 20,000 against 10,000 statements: %+.1f%%: %s within 10%%"
-              % (100 * grow, "agree" if abs(grow) <= 0.10 else "do not agree"))
+        print("whole peak at 20,000 against 10,000 statements: %+.1f%% (the unit's HIL grows with it)"
+              % (100 * grow))
+        if None in owns:
+            print("the storage statistics were absent: the Scalarizer's own memory was not measured")
+        else:
+            a, b = owns
+            same = abs(b - a) <= max(0.10 * max(abs(a), abs(b)), 64 * 1024)
+            print("the Scalarizer's own memory at 20,000 against 10,000 statements: %d KB against %d KB: "
+                  "%s within 10%%" % (b // 1024, a // 1024, "agree" if same else "do not agree"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,8 +1,5 @@
 #include "zcode/zcdump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "zcode/channels.h"
+#include "zcode/zcread.h"
 #include "zcode/zcrec.h"
 
 namespace {
@@ -43,15 +41,6 @@ struct Dumper {
   }
 };
 
-uint32_t get(const unsigned char* p, char type) {
-  switch (type) {
-    case 'w': return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-    case 'h': case 'Z': return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-    default: return p[0];
-  }
-}
-
-
 struct Proc {
   uint32_t start;
   std::set<uint32_t> labels;
@@ -75,12 +64,13 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
     bool in_proc = false;
     Proc proc;
     while (off < size) {
-      if (size - off < 4) {
+      ZcHead h;
+      if (!zc_read_head(p + off, size - off, &h)) {
         d.problem(st, off, "record head cut short");
         break;
       }
-      uint32_t len = get(p + off, 'h');
-      int op = p[off + 2], form = p[off + 3];
+      uint32_t len = h.length;
+      int op = h.opcode, form = h.form;
       const char* opname = op < ZC_OPCODE_COUNT ? zc_name_trimmed(0, (uint32_t)op) : "?";
       const char* fname = form < ZC_FORM_COUNT ? zc_name_trimmed(1, (uint32_t)form) : "?";
       std::string text;
@@ -89,11 +79,8 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
       text = head;
       bool bad = false;
       if (op >= ZC_OPCODE_COUNT) d.problem(st, off, "unknown opcode %d", op), bad = true;
-      if (form >= ZC_FORM_COUNT || kZcForms[form].oplen < 0)
-        d.problem(st, off, "unknown form %d", form), bad = true;
-      uint32_t want = bad ? len : (uint32_t)kZcForms[form].oplen + 4;
-      if (!bad && form == ZC_FORM_BUALI && len >= 12 && off + 12 <= size)
-        want = 12 + 4 * get(p + off + 8, 'w');
+      uint64_t want = zc_form_length(h, p + off, size - off);
+      if (want == 0) d.problem(st, off, "unknown form %d", form), bad = true;
       if (!bad && len != want) d.problem(st, off, "wrong length %u", len), bad = true;
       if (len < 4 || len > size - off) {
         if (!bad) d.problem(st, off, "wrong length %u, %u bytes left", len, size - off);
@@ -101,17 +88,17 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
         break;
       }
       if (!bad) {
-        int n = 0;
+        ZcRecord r;
+        zc_decode_operands(p + off, form, pool.size(), &r);
+        int n = 0, vi = 0;
         const ZcField* fields = zc_form_fields(form, &n);
-        uint32_t vals[16] = {0};
         for (int i = 0; i < n; ++i) {
           const ZcField& f = fields[i];
           if (f.type == 'z' || f.type == 'Z') continue;
-          const unsigned char* q = p + off + f.offset;
           char buf[600];
           if (f.type == 'N') {
-            uint32_t nl = get(q, 'h'), no = get(q + 2, 'w');
-            vals[i] = nl;
+            uint32_t nl = r.v[vi], no = r.v[vi + 1];
+            vi += 2;
             if ((uint64_t)no + nl > pool.size()) {
               d.problem(st, off, "name outside the pool");
               snprintf(buf, sizeof buf, " %s=@%u+%u", f.label, no, nl);
@@ -119,9 +106,7 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
               snprintf(buf, sizeof buf, " %s=\"%.*s\"", f.label, (int)nl, pool.data() + no);
             }
           } else {
-            uint32_t v = get(q, f.type);
-            if (f.minus_one) v = (v + 1) & 0xFF;
-            vals[i] = v;
+            uint32_t v = r.v[vi++];
             const char* en = f.enumno >= 0 ? zc_name_trimmed(f.enumno, v) : "";
             if (*en)
               snprintf(buf, sizeof buf, " %s=%s", f.label, en);
@@ -130,7 +115,7 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
           }
           text += buf;
         }
-        uint32_t a = n > 0 ? vals[0] : 0;
+        uint32_t a = r.nv > 0 ? r.v[0] : 0;
         if (op == ZC_OP_SYM && (form == ZC_FORM_BUILD || form == ZC_FORM_BUILDB)) {
           ++syms;
           if (a == 0) d.problem(st, off, "zero id");
@@ -140,7 +125,7 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
           ++lits;
           if (a == 0) d.problem(st, off, "zero id");
         } else if (op == ZC_OP_DEF && st == 0) {
-          header_counts[a] = vals[2];
+          header_counts[a] = r.v[2];
         } else if (op == ZC_OP_EOF) {
           eof = true;
         }
@@ -168,12 +153,12 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
         }
         if (op == ZC_OP_INFO && a == 1) {
           // The name descriptor {kind, length, offset} that the record points at.
-          uint32_t at = vals[2];
+          uint32_t at = r.v[2];
           if ((uint64_t)at + 8 > pool.size()) {
             d.problem(st, off, "name outside the pool");
           } else {
             const unsigned char* q = reinterpret_cast<const unsigned char*>(pool.data()) + at;
-            uint32_t dk = get(q, 'h'), nl = get(q + 2, 'h'), no = get(q + 4, 'w');
+            uint32_t dk = zc_get(q, 'h'), nl = zc_get(q + 2, 'h'), no = zc_get(q + 4, 'w');
             char buf[600];
             if ((uint64_t)no + nl > pool.size()) {
               d.problem(st, off, "name outside the pool");
@@ -185,11 +170,11 @@ int zc_dump_streams(const std::string streams[4], ZcDumpSink out, void* context)
           }
         }
         if (form == ZC_FORM_BUALI) {
-          uint32_t m = vals[1];
+          uint32_t m = r.v[1];
           text += " members=";
           for (uint32_t k = 0; k < m; ++k) {
             char buf[16];
-            snprintf(buf, sizeof buf, "%s%u", k ? "," : "", get(p + off + 12 + 4 * k, 'w'));
+            snprintf(buf, sizeof buf, "%s%u", k ? "," : "", zc_get(p + off + 12 + 4 * k, 'w'));
             text += buf;
           }
         }
@@ -234,12 +219,6 @@ bool zc_channel_bytes(int stream, std::string* bytes) {
                   (size_t)(ch->data_end - COMM_HEADER_SIZE));
     spilled = ch->block[8] != 0;
   }
-  if (!spilled) return true;
-  int fd = open(ch->path, O_RDONLY);
-  if (fd < 0) return false;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) bytes->append(buf, (size_t)n);
-  close(fd);
-  return n == 0;
+  std::string why;
+  return !spilled || zc_read_file(ch->path, bytes, &why);
 }

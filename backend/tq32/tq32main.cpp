@@ -53,14 +53,14 @@ int run(int argc, char** argv) {
   std::string bytes[4];
   for (int s : order) {
     std::string why;
-    if (!tq_channel_bytes(names[s], shared, &bytes[s], &why)) {
+    if (!zc_read_channel(names[s], shared, &bytes[s], &why)) {
       fprintf(stderr, "tq32.exe: stream %d offset 0: %s\n", s, why.c_str());
       return 2;
     }
   }
   TqUnit unit;
   TqError err;
-  if (!tq_read_streams(bytes, &unit, &err)) {
+  if (!zc_read_streams(bytes, &unit, &err)) {
     fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
     return 2;
   }

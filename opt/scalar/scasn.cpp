@@ -112,6 +112,7 @@ void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank,
     }
   for (int32_t i = 0; i < rank; ++i) {
     HilStmtId l = make_loop(extents[i], HilTextId(idx[i]));
+    ScRecordLoopSource(l, sc.CurText);
     if (!*outer) {
       *outer = l;
     } else {
@@ -163,7 +164,7 @@ void scasn(HilTextId asg) {
   if (scopt::check()) ScCheckConform(asg);
   HilTextId Lref = ScOp(L) == OP_L_SUBSTRING ? HilTextId(ScO(L)[0]) : L;
   ScSaTable* tl = ScSaTableOf(Lref);
-  int32_t NumLevels = tl ? tl->N : 0, UsrLvl = 0;
+  int32_t NumLevels = tl ? tl->Loops : 0, UsrLvl = 0;
   int32_t secLevels = NumLevels - UsrLvl;
   if (!tl || secLevels <= 0) {
     ScNotHandled("an array assignment whose left side is not a section");

@@ -129,8 +129,8 @@ bool compare_pair(HilTextId G, HilTextId H, int32_t gloop, int32_t hloop, int8_t
 }
 
 int32_t loop_of(ScSaTable* tb, int32_t pos) {
-  for (int32_t i = 0; tb && i < tb->NumSections; ++i)
-    if (tb->Sections[i].Pos == pos) return tb->Sections[i].Loop;
+  for (int32_t i = 0; i < ScSaNumSections(tb); ++i)
+    if (ScSaSectionAt(tb, i).Pos == pos) return ScSaSectionAt(tb, i).Loop;
   return 0;
 }
 
@@ -149,14 +149,14 @@ int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len) {
   };
   if (scopt::loopeq() == 2 || !TL || !TF) return nodep(20);
   int32_t U = 0;
-  int32_t V = TL->NumSections > TF->NumSections ? TL->NumSections : TF->NumSections;
+  int32_t V = ScSaNumSections(TL) > ScSaNumSections(TF) ? ScSaNumSections(TL) : ScSaNumSections(TF);
   int32_t N = V + U;
   if (N == 0) return nodep(1);
   auto* res = static_cast<int8_t*>(malloc((size_t)(2 * N)));
   memset(res, STAR, (size_t)N);
   memset(res + N, END, (size_t)N);
   *len = 2 * N;
-  if ((TL->Flags & 0x20) || (TF->Flags & 0x20)) {
+  if ((TL->TableFlags & SAT_NOT_ANALYZABLE) || (TF->TableFlags & SAT_NOT_ANALYZABLE)) {
     // Complete linear forms go to the dependence tester, which is not part
     // of this compiler: its answer is always the undetermined vector.
     PhaseTimerStop("Scalarizer.DDBox");

@@ -132,8 +132,8 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     case IF_F_TRANSPOSE:
       break;
     case IF_F_MVBITS:
-      if (ScRank(HilTextId(ScO(t)[4])) > 0) {
-        ScNotHandled("an elemental subroutine call on arrays");
+      if (hilTxNumOpnds(t) > 7 && ScRank(HilTextId(ScO(t)[7])) > 0) {
+        ScElementalCall(t);
         ScAbandon();
       }
       break;
@@ -332,6 +332,13 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       return t;
     case OP_CALL: {
       if (namelist_begin_io(t)) return t;
+      // CALL MVBITS with an array TO (the fourth argument): the call runs
+      // per element, its arguments need no copies.
+      if (ScGetIntrinsicId(t) == IF_F_MVBITS && hilTxNumOpnds(t) > 7 && ScRank(HilTextId(ScO(t)[7])) > 0) {
+        ScElementalCall(t);
+        ScAbandon();
+        return t;
+      }
       uint32_t nn = hilTxNumOpnds(t);
       for (uint32_t i = 4; i < nn; ++i) {
         HilTextId a(ScO(t)[i]);

@@ -13,6 +13,7 @@
 #include "hil/hiltext.h"
 #include "hil/hiltrace.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/scalar/scalar.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
@@ -45,6 +46,17 @@ void ScMarkTempAllocation(HilTextId t) {
 
 int ScChanged() { return sc.Changed; }
 
+void ScRecordLoopSource(HilStmtId loop, HilTextId source) {
+  if (StmtInfo* si = AnStmtInfo(loop)) si->ScalarizerWord = source.raw();
+}
+
+void ScMarkReduction(HilStmtId s, int mark, HilTextId call) {
+  StmtInfo* si = AnStmtInfo(s);
+  if (!si) return;
+  if (mark) si->Flags |= SI_REDUCTION;
+  if (call) si->ScalarizerWord = call.raw();
+}
+
 void ScReleaseSideTables() {
   if (sc.TextSide && hilComP) hilDestroyParallelTable(HIL_TABLE_TX, sc.TextSide);
   if (sc.StmtSide && hilComP) hilDestroyParallelTable(HIL_TABLE_ST, sc.StmtSide);
@@ -52,7 +64,7 @@ void ScReleaseSideTables() {
   ScTextSideTable = nullptr;
   // Subscript tables that Code Augmentation's size queries made after the
   // Scalarizer's own run go with the unit too.
-  ScSaReset();
+  ScSaReset(false);
 }
 
 void ScAppendStmt(HilStmtId s) {
@@ -229,6 +241,10 @@ int ScStmt(HilStmtId stmt) {
   if (!nested) {
     qrlfreeLifetime(ScStmtLifetime, 0, __FILE__, __LINE__);
     ScStmtLifetime = sc.StmtLifetime = 0;
+    // Without the Analyzer no pass reads the subscript tables of a statement
+    // once it is scalarized (Code Augmentation's size queries make their
+    // own), so they go with the statement instead of piling up for the unit.
+    if (!sc.HaveAnalysis && SubscriptTableRegistry.Count > 1) ScSaReset(true);
   }
   return enter ? 3 : 0;
 }
@@ -323,6 +339,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     }
     // Without the Analyzer's tables the Scalarizer runs as at level 1.
     sc.HaveAnalysis = 0;
+    if (scopt::level() >= 4 && !TreeHeightTable) TreeHeightTable = hilCreateParallelTable(HIL_TABLE_TX, 4);
     sc.TextSide = hilCreateParallelTable(HIL_TABLE_TX, sizeof(SC_TEXT_SIDE));
     ScTextSideTable = sc.TextSide;
     sc.StmtSide = hilCreateParallelTable(HIL_TABLE_ST, sizeof(SC_STMT_SIDE));
@@ -332,7 +349,9 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     sc.FirstNewText = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex;
     sc.FreeListCap = 10;
     sc.FreeList = static_cast<uint32_t*>(QRL_CALLOC(10 * 4, LT_ASTI_S, "DI_INDEX"));
-    ScSaReset();
+    // Before the Analyzer has run the registry is set up here; after it, the
+    // Scalarizer's tables join the Analyzer's.
+    if (!sc.HaveAnalysis) ScSaReset(true);
   } else {
     sc.ReuseCount = 0;
     HilStmt* f = hilStmt(first.raw());
@@ -347,6 +366,10 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
   uint32_t head = first.raw();
   StmtWalk(&head, last, ScStmt, nullptr);
   if (lastCall) {
+    if (scopt::level() >= 4 && TreeHeightTable) {
+      hilDestroyParallelTable(HIL_TABLE_TX, TreeHeightTable);
+      TreeHeightTable = nullptr;
+    }
     if (sc.WorkStack) StackFree(sc.WorkStack);
     if (sc.SecondStack) StackFree(sc.SecondStack);
     sc.WorkStack = sc.SecondStack = sc.CurStack = nullptr;
@@ -357,7 +380,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     free(sc.DepVectors);
     sc.DepVectors = nullptr;
     sc.DepVecCap = sc.DepVecUsed = 0;
-    ScSaReset();
+    if (!sc.HaveAnalysis) ScSaReset(false);
     qrlResetLifetime(LT_ASTI_S, __FILE__, __LINE__);
     sc.LoopIndexVars = nullptr;
     sc.LoopIndexCap = sc.NumLoopIndexVars = 0;

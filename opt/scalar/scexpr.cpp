@@ -8,7 +8,7 @@
 
 namespace {
 
-HilTextId entry_text(const ScSaEntry& e) {
+HilTextId entry_text(const SA_TABLE_ENTRY& e) {
   HilTextId c = hilCreateIntImmOrNull(e.Coef);
   if (!e.Sym) return c;
   return ScBin(OP_ADD, c, ScCopy(HilTextId(e.Sym)));
@@ -25,12 +25,12 @@ void element_subscripts(HilTextId ref, const uint32_t* loopvars) {
     bool array_valued = section || (e && (e->Flags & SCF_SCALARIZED)) || ScRank(s) > 0;
     if (!array_valued) continue;
     ++i;
-    if (!section || i > tb->NumSections) continue;
-    ScSaEntry* row = tb->Rows + (size_t)p * (tb->N + 1);
-    int32_t k = tb->Sections[i - 1].Loop;
+    if (!section || i > ScSaNumSections(tb)) continue;
+    SA_TABLE_ENTRY* row = tb->Rows[p];
+    int32_t k = ScSaSectionAt(tb, i - 1).Loop;
     HilTextId J = ScCopy(HilTextId(loopvars[k - 1]));
     HilTextId term = ScBin(OP_MUL, entry_text(row[i - 1]), J);
-    const ScSaEntry& k0 = row[tb->N];
+    const SA_TABLE_ENTRY& k0 = row[tb->Loops];
     HilTextId x = !k0.Sym && k0.Coef < 0 ? ScBin(OP_SUB, term, hilCreateIntImm(-k0.Coef))
                                          : ScBin(OP_ADD, term, entry_text(k0));
     if (!x) x = hilCreateIntImm(0);

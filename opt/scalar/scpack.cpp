@@ -1,7 +1,7 @@
 // PACK, UNPACK and RESHAPE: counted masked loops into temporaries.  PACK
 // without VECTOR counts the true mask elements first; RESHAPE reads its
 // source (and PAD) in array element order through a rank-1 copy, PAD taken
-// cyclically.
+// cyclically, and with ORDER nests its loops in ORDER sequence.
 #include <vector>
 
 #include "hil/hildict.h"
@@ -173,12 +173,36 @@ int unpack(HilTextId call) {
   return 0;
 }
 
+// The q-th element (1-based, q a constant) of a rank-1 argument of n
+// elements: a constructor's value or the element of the reference; none
+// for another form.
+HilTextId vec_elem(HilTextId v, int32_t q, int32_t n) {
+  if (ScOp(v) == OP_CONSTRUCTOR && ScO(v)[2] == (uint32_t)n) {
+    HilTextId x(ScO(v)[3 + q - 1]);
+    return ScRank(x) > 0 ? HilTextId() : rform(x);
+  }
+  if (ScIsSubscript(v) && ScRank(v) == 1) {
+    HilTextId c = ScCopy(v);
+    to_rhs(c);
+    ScSA(c);
+    uint32_t posw[1] = {hilCreateIntImm(q).raw()};
+    HilTextId e = ScExpr(c, posw);
+    to_rhs(e);
+    return e;
+  }
+  return HilTextId();
+}
+
+HilTextId as_long(HilTextId x) {
+  return ScT(x)->TxResultType == DT_LONG_INTEGER ? x : hilConvertTo(x, DT_LONG_INTEGER);
+}
+
 int reshape(HilTextId call) {
   HilTextId src = value_arg(arg(call, 0)), shp = arg(call, 1), pad = arg(call, 2), order = arg(call, 3);
   int32_t r = ScRank(call);
   uint32_t type = ScT(call)->TxResultType;
-  if (order || r <= 0 || r > 7 || ScRank(src) <= 0) {
-    ScNotHandled("RESHAPE with ORDER");
+  if (r <= 0 || r > 7 || ScRank(src) <= 0) {
+    ScNotHandled("RESHAPE of a scalar or of more than seven dimensions");
     return 1;
   }
   // The result's extents: the values of SHAPE, last dimension first.
@@ -216,11 +240,46 @@ int reshape(HilTextId call) {
   HilTextId np{};
   HilTextId W = pad ? linearize(pad, &np) : HilTextId();
   ScEnsureIndexVars(r);
-  HilTextId T = new_temp(ext, r, type, sc.LoopIndexVars);
+  HilTextId T{};
   HilTextId p = ScNewScalarTemp(DT_LONG_INTEGER);
   ScPlaceStmt(eval(assign(ScCopy(p), hilCreateIntImm(0))));
   HilStmtId outer{}, inner{};
-  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  if (!order) {
+    T = new_temp(ext, r, type, sc.LoopIndexVars);
+    ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  } else {
+    // ORDER(1) varies fastest: I1 holds the extents in ORDER sequence
+    // (outermost loop first), I2 the inverse of ORDER, I3 the current
+    // index of each dimension in ORDER sequence.
+    order = value_arg(order);
+    HilTextId o[8] = {};
+    for (int32_t q = 1; q <= r; ++q)
+      if (!(o[q] = vec_elem(order, q, r))) {
+        ScNotHandled("RESHAPE with this ORDER argument");
+        return 1;
+      }
+    HilTextId I1 = rank1_temp(hilCreateIntImm(r), DT_LONG_INTEGER);
+    HilTextId I2 = rank1_temp(hilCreateIntImm(r), DT_LONG_INTEGER);
+    HilTextId I3 = rank1_temp(hilCreateIntImm(r), DT_LONG_INTEGER);
+    for (int32_t q = 1; q <= r; ++q) ScPlaceStmt(eval(assign(elem1(I2, as_long(o[q])), hilCreateIntImm(q))));
+    // Dimension d is the I2(d)-th in ORDER sequence, so its extent drives
+    // loop r + 1 - I2(d).
+    for (int32_t d = 1; d <= r; ++d) {
+      HilTextId at = hilCreateBinary(OP_SUB, DT_LONG_INTEGER, hilCreateIntImm(r + 1),
+                                     rform(elem1(I2, hilCreateIntImm(d))));
+      ScPlaceStmt(eval(assign(elem1(I1, at), ScCopy(ext[r - d]))));
+    }
+    HilTextId lext[8] = {};
+    for (int32_t i = 0; i < r; ++i) lext[i] = rform(elem1(I1, hilCreateIntImm(i + 1)));
+    // The result element: dimension j (subscript position r - j) at I3(I2(j)).
+    uint32_t refs[8] = {};
+    for (int32_t pos = 0; pos < r; ++pos)
+      refs[pos] = rform(elem1(I3, rform(elem1(I2, hilCreateIntImm(r - pos))))).raw();
+    T = new_temp(ext, r, type, refs);
+    ScMakeLoopNest(lext, sc.LoopIndexVars, r, &outer, &inner, 1);
+    for (int32_t i = 0; i < r; ++i)
+      ScAddToBody(inner, eval(assign(elem1(I3, hilCreateIntImm(r - i)), rform(HilTextId(sc.LoopIndexVars[i])))));
+  }
   ScAddToBody(inner, eval(inc(p)));
   HilStmtId from_src = eval(assign(ScCopy(T), rform(elem1(S, rform(p)))));
   if (!W) {
@@ -249,6 +308,39 @@ int reshape(HilTextId call) {
 }
 
 }  // namespace
+
+int ScElementalCall(HilTextId call) {
+  // TO and then FROM, when whole arrays, become full sections.
+  for (uint32_t at : {7u, 4u}) {
+    HilTextId x(ScO(call)[at]);
+    if ((ScOp(x) != OP_L_VAL && ScOp(x) != OP_R_VAL) || ScRank(x) <= 0) continue;
+    HilTextId y = ScWholeArrayToSection(x);
+    if (y == x) continue;
+    ScO(call)[at] = y.raw();
+    ScSetParent(y, call, at);
+  }
+  ScSA(call);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(call, ext);
+  if (r <= 0) {
+    ScNotHandled("an elemental subroutine call whose extents are not known");
+    return 1;
+  }
+  ScEnsureIndexVars(r);
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  if (!outer) return 1;
+  HilTextId x = ScExpr(call, sc.LoopIndexVars);
+  ScAddToBody(inner, eval(x));
+  sc.Changed = 1;
+  // The nest takes the place of the CALL statement.
+  HilStmt* st = hilStmt(sc.CurStmt.raw());
+  if (st && st->STMT_KIND == STMT_KIND_EVAL && reinterpret_cast<HilEvalStmt*>(st)->EvalExpr == call.raw() &&
+      GetCurrStmt() == sc.CurStmt && !sc.Nested)
+    DeleteCurrStmt();
+  sc.ConsumedStmt = sc.CurStmt;
+  return 0;
+}
 
 int ScPackFamily(HilTextId call, uint32_t id) {
   switch (id) {

@@ -7,6 +7,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/ivatab.h"
 #include "opt/scalar/scalar.h"
 
 // Flags of an ARRAY descriptor used by temporaries.
@@ -49,28 +50,28 @@ bool ScIsTransformational(HilTextId t);
 // Loop index variables: at least `rank` of them.
 void ScEnsureIndexVars(int32_t rank);
 
-// Subscript tables.
-struct ScSaEntry {
-  int32_t Coef;
-  uint32_t Sym;  // T. of a symbolic coefficient or constant term
-};
+// Subscript tables (the registered SA_TABLE of a reference).  The table's
+// per-loop words are followed by the section list (element 0 holds the
+// count, then one element per scalarization loop in subscript order) and
+// the spread list.
+using ScSaTable = SA_TABLE;
 struct ScSaSection {
   int32_t Loop;
   int32_t Pos;
   uint32_t Extent;
 };
-struct ScSaTable {
-  uint32_t Root;
-  uint16_t Flags;
-  int32_t D, N;
-  ScSaEntry* Rows;  // D rows of N + 1 entries
-  int32_t NumSections;
-  ScSaSection* Sections;
-  int32_t NumSpread;
-  ScSaSection* Spread;  // Loop, Pos (1 used), Extent (NCOPIES)
-};
+inline ScSaSection* ScSaSectionList(const SA_TABLE* t) {
+  return t && (t->TableFlags & SAT_SECTION) ? static_cast<ScSaSection*>(t->LoopBounds[t->Loops]) : nullptr;
+}
+inline int32_t ScSaNumSections(const SA_TABLE* t) {
+  ScSaSection* l = ScSaSectionList(t);
+  return l ? l[0].Loop : 0;
+}
+// The i-th (0-based) element of the section list.
+inline ScSaSection& ScSaSectionAt(const SA_TABLE* t, int32_t i) { return ScSaSectionList(t)[i + 1]; }
 ScSaTable* ScSaTableOf(HilTextId ref);
-void ScSaReset();
+// Frees every subscript table; with fresh a new empty registry is set up.
+void ScSaReset(bool fresh);
 void ScSA(HilTextId root);
 // Extents of the expression's scalarization loops into out (rank + 1 words,
 // zero-terminated); returns the rank found.
@@ -95,6 +96,13 @@ void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank,
                     HilStmtId* inner, int place);
 HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner);
 void ScAddToBody(HilStmtId loop, HilStmtId s);
+// Records the source item of a loop the Scalarizer made in the Analyzer's
+// statement record, when the Analyzer's statement table exists.
+void ScRecordLoopSource(HilStmtId loop, HilTextId source);
+// Marks a reduction's update statement or loop in the Analyzer's statement
+// record (mark) and stores the reduction call there (call); nothing
+// without that table.
+void ScMarkReduction(HilStmtId s, int mark, HilTextId call = HilTextId());
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
 int ScArrayConstructor(HilTextId con, HilTextId P);
@@ -102,12 +110,19 @@ int ScArrayConstructor(HilTextId con, HilTextId P);
 void ScFlushDeallocations();
 int ScArrayTif(HilTextId call, uint32_t id);
 int ScPackFamily(HilTextId call, uint32_t id);
+// An elemental subroutine call (MVBITS) with array arguments: one loop nest
+// over the arguments' extents calls it per element in place of the
+// statement.  0 when done.
+int ScElementalCall(HilTextId call);
 
 // The dispatcher and the pre-pass.
 HilTextId ScExprDispatch(HilTextId root);
 void ScTIF(HilStmtId s);
 HilTextId ExprPreWalk(HilTextId root);
 void ScTifClassify(HilTextId call);
+// A whole array reference as a reference of full sections (ref itself
+// when it is not a whole array).
+HilTextId ScWholeArrayToSection(HilTextId ref);
 void ScDimError(HilTextId d);
 void ScAbandon();
 extern int sc_abandon;

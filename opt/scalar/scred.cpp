@@ -173,7 +173,16 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
     m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
   }
-  ScAddToBody(rl, fold_stmt(id, type, target, x, m));
+  HilStmtId upd = fold_stmt(id, type, target, x, m);
+  ScAddToBody(rl, upd);
+  // The reduction's marks in the Analyzer's statement records: with DIM
+  // the innermost loop, the outermost one holding the call.
+  bool sum_or_product = id == IF_F_SUM || id == IF_F_PRODUCT;
+  if (sum_or_product) {
+    ScMarkReduction(upd, 1);
+    ScMarkReduction(rl, 1);
+  }
+  if (sum_or_product || whole_rhs) ScMarkReduction(outer ? outer : rl, 0, call);
   sc.Changed = 1;
   if (whole_rhs) {
     if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
@@ -237,7 +246,17 @@ int ScRed(HilTextId call) {
     m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
   }
-  ScAddToBody(inner, fold_stmt(id, type, t, x, m));
+  HilStmtId upd = fold_stmt(id, type, t, x, m);
+  ScAddToBody(inner, upd);
+  // Without DIM every loop of a SUM or PRODUCT nest is a reduction loop.
+  if (id == IF_F_SUM || id == IF_F_PRODUCT) {
+    ScMarkReduction(upd, 1);
+    for (HilStmtId l = outer; l && hilStmt(l.raw())->STMT_KIND == STMT_KIND_LOOP;) {
+      ScMarkReduction(l, 1);
+      HilStmtId first(reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()))->BodyStmts);
+      l = first;
+    }
+  }
   sc.Changed = 1;
   put_result(call, rv(t));
   return 0;

@@ -7,21 +7,22 @@
 
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/ivatab.h"
 #include "opt/scalar/scpriv.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
+#include "support/qrlstor.h"
 
 namespace {
-
-std::vector<ScSaTable*> registry;  // index 0 unused
 
 // The shape-transformation stack: TRANSPOSE entries (kind 1) while the
 // analysis is inside a TRANSPOSE argument.
 std::vector<int32_t> shape_stack;
 
-void set_entry(ScSaEntry& e, HilTextId value) {
+void set_entry(SA_TABLE_ENTRY& e, HilTextId value) {
   int k = 0;
   int32_t v = ScConst(value, &k);
+  e.Level = 0;
   if (!value) {
     e.Coef = 0;
     e.Sym = 0;
@@ -32,6 +33,25 @@ void set_entry(ScSaEntry& e, HilTextId value) {
     e.Coef = 0;
     e.Sym = value.raw();
   }
+}
+
+// The bounds record of a section's loop over its c enclosing columns:
+// 1 .. the extent, the extent symbolic when it is not a constant.
+LBA_TABLE* section_bounds(int32_t c, HilTextId extent) {
+  LBA_TABLE* b = IVANewBounds(c);
+  b->Lower[c].Coef = 1;
+  b->MinV = 1;
+  int k = 0;
+  int32_t v = ScConst(extent, &k);
+  if (k) {
+    b->Upper[c].Coef = v;
+    b->MaxV = v;
+  } else {
+    b->Upper[c].Sym = extent.raw();
+    b->MaxE = extent.raw();
+    b->Flags |= LBA_MAX_VARIES;
+  }
+  return b;
 }
 
 HilTextId section_base(HilTextId ref) {
@@ -95,42 +115,51 @@ void sa_inner(HilTextId t, int32_t loop) {
 void sa_ref(HilTextId ref, int32_t a) {
   int32_t r = ScRank(ref) > 0 ? ScRank(ref) : 0;
   int32_t d = (int32_t)ScNumSubs(ref);
-  auto* tb = new ScSaTable();
-  tb->Root = ref.raw();
-  tb->D = d;
-  tb->N = r;
-  tb->Rows = new ScSaEntry[(size_t)d * (r + 1) + 1]();
-  if (ScO(ref)[2] == 0xFFFFFFFFu) tb->Flags |= 0x20;
-  if (r > 0) tb->Flags |= 0x08;
-  tb->NumSections = 0;
-  tb->Sections = new ScSaSection[r + 1]();
-  registry.push_back(tb);
-  ScO(ref)[2] = (uint32_t)(registry.size() - 1);
+  // Without the Analyzer's loop structures no enclosing loop is counted:
+  // the scalarization loops are the table's only columns.
+  int32_t e = 0, n = e + r;
+  SA_TABLE* tb = NewSubscriptTable(d, n);
+  tb->RefText = ref.raw();
+  tb->RefStmt = sc.CurStmt.raw();
+  if (ScO(ref)[2] == 0xFFFFFFFFu) tb->TableFlags |= SAT_NOT_ANALYZABLE;
+  if (r > 0) tb->TableFlags |= SAT_SECTION;
+  ScO(ref)[2] = (uint32_t)(SubscriptTableRegistry.Count - 1);
+  // The per-loop words grow by two: the section list and the spread list.
+  auto* lb = static_cast<void**>(QRL_CALLOC((uint32_t)(sizeof(void*) * (size_t)(n + 2)), LT_IVALBASA, "void *"));
+  tb->LoopBounds = lb;
+  ScSaSection* list = nullptr;
+  if (r > 0) {
+    list = static_cast<ScSaSection*>(
+        QRL_CALLOC((uint32_t)(sizeof(ScSaSection) * (size_t)(r + 1)), LT_IVALBASA, "struct ST_STACK_ELEMENT_"));
+    lb[n] = list;
+  }
   int32_t i = 0;
   for (int32_t p = 0; p < d; ++p) {
     HilTextId s = ScSub(ref, (uint32_t)p);
-    ScSaEntry* row = tb->Rows + (size_t)p * (r + 1);
+    SA_TABLE_ENTRY* row = tb->Rows[p];
     bool section = ScOp(s) == OP_SECTION;
     if ((section || ScRank(s) > 0) && i < r) {
-      int32_t loop = a + i;
+      int32_t loop = a + i, j = e + i;
       if (section) complete_section(ref, (uint32_t)p, s);
       s = ScSub(ref, (uint32_t)p);
-      tb->Sections[i] = {loop, p, ScGetDimExtent(s, ref, (uint32_t)p).raw()};
+      list[i + 1] = {loop, p, ScGetDimExtent(s, ref, (uint32_t)p).raw()};
+      list[0].Loop = i + 1;
       if (section) {
         HilTextId start(ScO(s)[1]), step(ScO(s)[3]);
-        set_entry(row[i], ScCopy(step));
-        set_entry(row[r], ScBin(OP_SUB, ScCopy(start), ScCopy(step)));
+        set_entry(row[j], ScCopy(step));
+        set_entry(row[n], ScBin(OP_SUB, ScCopy(start), ScCopy(step)));
+        lb[j] = section_bounds(j, HilTextId(ScO(s)[0]));
       } else {
-        set_entry(row[r], s);
+        set_entry(row[n], s);
+        lb[j] = section_bounds(j, HilTextId(list[i + 1].Extent));
         sa_inner(s, loop);
       }
       ++i;
     } else {
-      set_entry(row[r], s);
+      set_entry(row[n], s);
       sa_inner(s, a + i);
     }
   }
-  tb->NumSections = i;
 }
 
 void sa_walk(HilTextId t) {
@@ -143,8 +172,9 @@ void sa_walk(HilTextId t) {
       sa_ref(t, 1);
       ScSaTable* tb = ScSaTableOf(t);
       for (size_t k = shape_stack.size(); k-- > 0;) {
-        if (shape_stack[k] == 1 && tb && tb->NumSections == 2) std::swap(tb->Sections[0].Loop, tb->Sections[1].Loop);
-        else if (shape_stack[k] == 1 && tb && tb->NumSections == 1) tb->Sections[0].Loop = 3 - tb->Sections[0].Loop;
+        int32_t k2 = ScSaNumSections(tb);
+        if (shape_stack[k] == 1 && k2 == 2) std::swap(ScSaSectionAt(tb, 0).Loop, ScSaSectionAt(tb, 1).Loop);
+        else if (shape_stack[k] == 1 && k2 == 1) ScSaSectionAt(tb, 0).Loop = 3 - ScSaSectionAt(tb, 0).Loop;
       }
     }
     return;
@@ -164,12 +194,12 @@ bool find_extents(HilTextId t, HilTextId* out, int32_t* rank) {
   if (!t) return false;
   if (ScIsSubscript(t)) {
     ScSaTable* tb = ScSaTableOf(t);
-    if (tb && tb->NumSections > 0) {
-      for (int32_t i = 0; i < tb->NumSections; ++i) {
-        int32_t L = tb->Sections[i].Loop;
-        if (L >= 1 && L <= 16) out[L - 1] = HilTextId(tb->Sections[i].Extent);
+    if (int32_t k = ScSaNumSections(tb); k > 0) {
+      for (int32_t i = 0; i < k; ++i) {
+        int32_t L = ScSaSectionAt(tb, i).Loop;
+        if (L >= 1 && L <= 16) out[L - 1] = HilTextId(ScSaSectionAt(tb, i).Extent);
       }
-      *rank = tb->NumSections;
+      *rank = k;
       out[*rank] = HilTextId();
       return true;
     }
@@ -185,17 +215,17 @@ void permute(HilTextId t, const int32_t* order, int32_t n) {
   if (!t) return;
   if (ScIsSubscript(t)) {
     ScSaTable* tb = ScSaTableOf(t);
-    if (tb && tb->NumSections > 0) {
-      for (int32_t i = 0; i < tb->NumSections; ++i) {
-        ScSaSection& sec = tb->Sections[i];
+    if (int32_t ns = ScSaNumSections(tb); ns > 0) {
+      for (int32_t i = 0; i < ns; ++i) {
+        ScSaSection& sec = ScSaSectionAt(tb, i);
         int32_t level = -1;
         for (int32_t k = 0; k < n; ++k)
           if (order[k] == sec.Loop || order[k] == -sec.Loop) level = k;
         if (level < 0) continue;
         if (order[level] < 0) {
-          ScSaEntry* row = tb->Rows + (size_t)sec.Pos * (tb->N + 1);
-          ScSaEntry& c = row[i];
-          ScSaEntry& k0 = row[tb->N];
+          SA_TABLE_ENTRY* row = tb->Rows[sec.Pos];
+          SA_TABLE_ENTRY& c = row[i];
+          SA_TABLE_ENTRY& k0 = row[tb->Loops];
           // c * (E + 1 - J): negate the coefficient and add c * (E + 1).
           HilTextId ctext = c.Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(c.Coef), ScCopy(HilTextId(c.Sym)))
                                   : hilCreateIntImmOrNull(c.Coef);
@@ -203,7 +233,7 @@ void permute(HilTextId t, const int32_t* order, int32_t n) {
           HilTextId kt = k0.Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(k0.Coef), ScCopy(HilTextId(k0.Sym)))
                                 : hilCreateIntImmOrNull(k0.Coef);
           set_entry(k0, ScBin(OP_ADD, kt, inc));
-          if (!k0.Sym && !k0.Coef) k0 = {0, 0};
+          if (!k0.Sym && !k0.Coef) k0 = SA_TABLE_ENTRY{};
           c.Coef = -c.Coef;
           if (c.Sym) c.Sym = hilCreateUnary(OP_NEG, DT_LONG_INTEGER, ScCopy(HilTextId(c.Sym))).raw();
         }
@@ -220,28 +250,18 @@ void permute(HilTextId t, const int32_t* order, int32_t n) {
 
 ScSaTable* ScSaTableOf(HilTextId ref) {
   if (!ScIsSubscript(ref)) return nullptr;
-  uint32_t i = ScO(ref)[2];
-  if (i == 0 || i >= registry.size()) return nullptr;
-  ScSaTable* tb = registry[i];
-  return tb && tb->Root == ref.raw() ? tb : nullptr;
+  SA_TABLE* tb = SubscriptTableAt((int32_t)ScO(ref)[2]);
+  return tb && tb->RefText == ref.raw() ? tb : nullptr;
 }
 
-void ScSaReset() {
-  for (ScSaTable* tb : registry) {
-    if (!tb) continue;
-    delete[] tb->Rows;
-    delete[] tb->Sections;
-    delete[] tb->Spread;
-    delete tb;
-  }
-  registry.clear();
-  registry.push_back(nullptr);
+void ScSaReset(bool fresh) {
+  if (fresh) SubscriptRegistryReset();
+  else SubscriptRegistryRelease();
   shape_stack.clear();
 }
 
 void ScSA(HilTextId root) {
   PhaseTimerStart("Scalarizer.ScSA");
-  if (registry.empty()) registry.push_back(nullptr);
   sa_walk(root);
   PhaseTimerStop("Scalarizer.ScSA");
 }

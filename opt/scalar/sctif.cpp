@@ -243,6 +243,8 @@ void log_dim_error(HilTextId d) {
 
 }  // namespace
 
+HilTextId ScWholeArrayToSection(HilTextId ref) { return whole_to_section(HilTextId(), ref, 0); }
+
 HilTextId ExprPreWalk(HilTextId root) {
   if (!root) return root;
   if (ScOp(root) == OP_CALL) {

@@ -29,12 +29,12 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "zcode/comm.h"
 #include "zcode/zcrec.h"
+#include "zcode/zcread.h"
 
 namespace {
 
@@ -59,19 +59,9 @@ int form_of(const std::string& name) {
 
 // The first form that the compiler writes the opcode in.
 int default_form(int op) {
-  static const struct { const char* form; const char* ops; } rows[] = {
-#define TQ_PAIR(form, ops) {#form, ops},
-#include "backend/tq32/tqpairs.def"
-#undef TQ_PAIR
-  };
-  std::string name = zc_name_trimmed(0, (uint32_t)op);
-  if (name == "STO" || name == "IND") return ZC_FORM_BUDR0;
-  for (const auto& r : rows) {
-    std::istringstream in(r.ops);
-    std::string w;
-    while (in >> w)
-      if (w == name) return form_of(r.form);
-  }
+  if (op == ZC_OP_STO || op == ZC_OP_IND) return ZC_FORM_BUDR0;
+  for (int f = 0; f < ZC_FORM_COUNT; ++f)
+    if (zc_opcode_in_form(op, f)) return f;
   return -1;
 }
 

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     TqUnit u;
     TqError e;
     TqStorage st;
-    if (!tq_read_streams(z.s, &u, &e) || !tq_build_storage(u, &st, &e)) {
+    if (!zc_read_streams(z.s, &u, &e) || !tq_build_storage(u, &st, &e)) {
       fprintf(stderr, "seed %lu: the fixture is refused: stream %d offset %u: %s\n", seed + n, e.stream,
               e.offset, e.what.c_str());
       return 1;

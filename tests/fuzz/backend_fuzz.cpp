@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     TqUnit u;
     TqError e;
     TqStorage st;
-    if (tq_read_streams(s, &u, &e) && tq_build_storage(u, &st, &e)) {
+    if (zc_read_streams(s, &u, &e) && tq_build_storage(u, &st, &e)) {
       ++good;
       for (uint32_t id = 1; id < st.symbols.size(); ++id)
         if (st.symbols[id].has_data) (void)tq_object_image(st, id);

@@ -59,7 +59,7 @@ class TqStore : public ZcOpenStreams {
                         std::string(reinterpret_cast<const char*>(zc_pool), zc_pool_size)};
     TqUnit u;
     TqError e;
-    if (!tq_read_streams(s, &u, &e)) return "read: " + e.what;
+    if (!zc_read_streams(s, &u, &e)) return "read: " + e.what;
     if (!tq_build_storage(u, st, &e))
       return "stream " + std::to_string(e.stream) + " offset " + std::to_string(e.offset) + ": " + e.what;
     return "";

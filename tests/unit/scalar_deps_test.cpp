@@ -94,12 +94,18 @@ TEST_F(ScDeps, ASectionWithAStrideHasItsStepAsCoefficient) {
   ScSA(r);
   ScSaTable* tb = ScSaTableOf(r);
   ASSERT_NE(tb, nullptr);
-  EXPECT_EQ(tb->Rows[0].Coef, 2);
-  EXPECT_EQ(tb->Rows[1].Coef, 0);
-  EXPECT_EQ(tb->Sections[0].Loop, 1);
+  EXPECT_EQ(tb->Rows[0][0].Coef, 2);
+  EXPECT_EQ(tb->Rows[0][1].Coef, 0);
+  EXPECT_EQ(ScSaSectionAt(tb, 0).Loop, 1);
   int k = 0;
-  EXPECT_EQ(ScConst(HilTextId(tb->Sections[0].Extent), &k), 5);
+  EXPECT_EQ(ScConst(HilTextId(ScSaSectionAt(tb, 0).Extent), &k), 5);
   EXPECT_EQ(k, 1);
+  // The loop's bounds record: 1 .. 5.
+  auto* b = static_cast<LBA_TABLE*>(tb->LoopBounds[0]);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->MinV, 1);
+  EXPECT_EQ(b->MaxV, 5);
+  EXPECT_EQ(b->Upper[0].Coef, 5);
   // The element of loop iteration J is 2 x J + 0.
   ScEnsureIndexVars(1);
   HilTextId x = ScExpr(r, sc.LoopIndexVars);

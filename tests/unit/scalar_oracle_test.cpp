@@ -439,6 +439,15 @@ std::vector<OracleCase> cases() {
          HilTextId cnt = o.intrinsic(IF_F_COUNT, DT_LONG_INTEGER, {mask, HilTextId()});
          o.assign(o.lv(o.x), hilConvertTo(cnt, DT_SHORT_FLOAT));
        }},
+      {"reshape_order_pad", "m(1:2, :) = reshape(b(1:7), (/ 2, 5 /), pad = c(1:2), order = (/ 2, 1 /))",
+       [](ScOracle& o) {
+         HilTextId shp = o.con({o.imm(2), o.imm(5)}, DT_LONG_INTEGER);
+         HilTextId ord = o.con({o.imm(2), o.imm(1)}, DT_LONG_INTEGER);
+         HilTextId r = o.intrinsic(IF_F_RESHAPE, DT_SHORT_FLOAT,
+                                   {o.sub(OP_R_SUBSCRIPT, o.b, {o.sec(1, 7)}), shp,
+                                    o.sub(OP_R_SUBSCRIPT, o.c, {o.sec(1, 2)}), ord}, 2);
+         o.assign(o.sub(OP_L_SUBSCRIPT, o.m, {o.sec(1, 2), o.sec(1, 5)}), r);
+       }},
   };
 }
 

@@ -3,11 +3,10 @@
 // it into the listing.  Exit code 0, or 2 when a stream has a problem or a
 // file cannot be read.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "zcode/zcdump.h"
+#include "zcode/zcread.h"
 
 namespace {
 void print(const char* line, void*) { fputs(line, stdout); }
@@ -20,14 +19,11 @@ int main(int argc, char** argv) {
   }
   std::string streams[4];
   for (int i = 0; i < 4; ++i) {
-    std::ifstream in(argv[i + 1], std::ios::binary);
-    if (!in) {
-      fprintf(stderr, "zcdump: cannot read %s\n", argv[i + 1]);
+    std::string why;
+    if (!zc_read_file(argv[i + 1], &streams[i], &why)) {
+      fprintf(stderr, "zcdump: %s\n", why.c_str());
       return 2;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    streams[i] = s.str();
   }
   return zc_dump_streams(streams, print, nullptr) ? 2 : 0;
 }

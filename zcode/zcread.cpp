@@ -1,4 +1,4 @@
-#include "backend/tq32/tqread.h"
+#include "zcode/zcread.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,17 +16,9 @@
 
 namespace {
 
-uint32_t get(const unsigned char* p, char type) {
-  switch (type) {
-    case 'w': return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-    case 'h': case 'Z': return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-    default: return p[0];
-  }
-}
-
-bool fail(TqError* err, int stream, uint32_t offset, const char* fmt, ...)
+bool fail(ZcReadError* err, int stream, uint32_t offset, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
-bool fail(TqError* err, int stream, uint32_t offset, const char* fmt, ...) {
+bool fail(ZcReadError* err, int stream, uint32_t offset, const char* fmt, ...) {
   char buf[256];
   va_list ap;
   va_start(ap, fmt);
@@ -44,9 +36,9 @@ struct Pairs {
   Pairs() {
     struct Row { int form; const char* ops; };
     static const Row rows[] = {
-#define TQ_PAIR(form, ops) {ZC_FORM_##form, ops},
-#include "backend/tq32/tqpairs.def"
-#undef TQ_PAIR
+#define ZC_PAIR(form, ops) {ZC_FORM_##form, ops},
+#include "zcode/zcpairs.def"
+#undef ZC_PAIR
     };
     for (const Row& r : rows) {
       for (const char* s = r.ops; *s;) {
@@ -65,12 +57,6 @@ struct Pairs {
 const Pairs& pairs() {
   static const Pairs p;
   return p;
-}
-
-bool written_at_all(int op) {
-  for (int f = 0; f < ZC_FORM_COUNT; ++f)
-    if (pairs().ok[f][op]) return true;
-  return false;
 }
 
 // Which streams an opcode may stand in: bit s for stream s.
@@ -92,26 +78,78 @@ int streams_of(int op) {
 
 }  // namespace
 
-bool tq_check_record(int stream, uint32_t off, const unsigned char* p, size_t avail,
-                     size_t pool_size, TqRecord* rec, TqError* err) {
-  if (avail < 4) return fail(err, stream, off, "record head cut short");
-  uint32_t len = get(p, 'h');
-  int op = p[2], form = p[3];
+uint32_t zc_get(const unsigned char* p, char type) {
+  switch (type) {
+    case 'w': return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    case 'h': case 'Z': return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+    default: return p[0];
+  }
+}
+
+bool zc_read_head(const unsigned char* p, size_t avail, ZcHead* head) {
+  if (avail < 4) return false;
+  *head = {zc_get(p, 'h'), p[2], p[3]};
+  return true;
+}
+
+uint64_t zc_form_length(const ZcHead& head, const unsigned char* p, size_t avail) {
+  if (head.form >= ZC_FORM_COUNT || kZcForms[head.form].oplen < 0) return 0;
+  uint64_t want = (uint64_t)kZcForms[head.form].oplen + 4;
+  if (head.form == ZC_FORM_BUALI && head.length >= want && avail >= want)
+    want += 4 * (uint64_t)zc_get(p + 8, 'w');
+  return want;
+}
+
+int zc_decode_operands(const unsigned char* p, int form, size_t pool_size, ZcRecord* rec) {
+  int n = 0, outside = -1;
+  const ZcField* fields = zc_form_fields(form, &n);
+  rec->nv = 0;
+  for (int i = 0; i < n && rec->nv < 15; ++i) {
+    const ZcField& f = fields[i];
+    if (f.type == 'z' || f.type == 'Z') continue;  // reserved: ignored
+    const unsigned char* q = p + f.offset;
+    if (f.type == 'N') {
+      uint32_t nl = zc_get(q, 'h'), no = zc_get(q + 2, 'w');
+      if ((uint64_t)no + nl > pool_size && outside < 0) outside = rec->nv;
+      rec->v[rec->nv++] = nl;
+      rec->v[rec->nv++] = no;
+    } else {
+      uint32_t v = zc_get(q, f.type);
+      if (f.minus_one) v = (v + 1) & 0xFF;
+      rec->v[rec->nv++] = v;
+    }
+  }
+  return outside;
+}
+
+bool zc_opcode_in_form(int opcode, int form) {
+  return opcode >= 0 && opcode < ZC_OPCODE_COUNT && form >= 0 && form < ZC_FORM_COUNT &&
+         pairs().ok[form][opcode];
+}
+
+bool zc_opcode_written(int opcode) {
+  for (int f = 0; f < ZC_FORM_COUNT; ++f)
+    if (zc_opcode_in_form(opcode, f)) return true;
+  return false;
+}
+
+bool zc_check_record(int stream, uint32_t off, const unsigned char* p, size_t avail,
+                     size_t pool_size, ZcRecord* rec, ZcReadError* err) {
+  ZcHead h;
+  if (!zc_read_head(p, avail, &h)) return fail(err, stream, off, "record head cut short");
+  uint32_t len = h.length;
+  int op = h.opcode, form = h.form;
   if (len < 4) return fail(err, stream, off, "record length %u", len);
   if (len > avail) return fail(err, stream, off, "record length %u, %zu bytes left", len, avail);
   if (op >= ZC_OPCODE_COUNT) return fail(err, stream, off, "unknown opcode %d", op);
-  if (form >= ZC_FORM_COUNT || kZcForms[form].oplen < 0)
-    return fail(err, stream, off, "unknown form %d", form);
+  uint64_t want = zc_form_length(h, p, avail);
+  if (want == 0) return fail(err, stream, off, "unknown form %d", form);
   const char* opname = zc_name_trimmed(0, (uint32_t)op);
   const char* fname = zc_name_trimmed(1, (uint32_t)form);
-  if (!written_at_all(op)) return fail(err, stream, off, "opcode %s is never written", opname);
-  if (!pairs().ok[form][op]) return fail(err, stream, off, "opcode %s in form %s", opname, fname);
-  uint32_t want = (uint32_t)kZcForms[form].oplen + 4;
-  if (form == ZC_FORM_BUALI && len >= want) {
-    uint32_t n = get(p + 8, 'w');
-    if (n > (len - want) / 4) return fail(err, stream, off, "%u members in a record of %u bytes", n, len);
-    want += 4 * n;
-  }
+  if (!zc_opcode_written(op)) return fail(err, stream, off, "opcode %s is never written", opname);
+  if (!zc_opcode_in_form(op, form)) return fail(err, stream, off, "opcode %s in form %s", opname, fname);
+  if (form == ZC_FORM_BUALI && want > len && len >= (uint64_t)kZcForms[form].oplen + 4)
+    return fail(err, stream, off, "%u members in a record of %u bytes", zc_get(p + 8, 'w'), len);
   if (len != want) return fail(err, stream, off, "%s record of length %u", fname, len);
   if (!(streams_of(op) & (1 << stream)))
     return fail(err, stream, off, "%s record in stream %d", opname, stream);
@@ -120,25 +158,10 @@ bool tq_check_record(int stream, uint32_t off, const unsigned char* p, size_t av
   rec->opcode = (uint8_t)op;
   rec->form = (uint8_t)form;
   rec->length = (uint16_t)len;
-  int n = 0;
-  const ZcField* fields = zc_form_fields(form, &n);
-  rec->nv = 0;
-  for (int i = 0; i < n && rec->nv < 15; ++i) {
-    const ZcField& f = fields[i];
-    if (f.type == 'z' || f.type == 'Z') continue;  // reserved: ignored
-    const unsigned char* q = p + f.offset;
-    if (f.type == 'N') {
-      uint32_t nl = get(q, 'h'), no = get(q + 2, 'w');
-      if ((uint64_t)no + nl > pool_size)
-        return fail(err, stream, off, "name at %u length %u outside the pool of %zu bytes", no, nl, pool_size);
-      rec->v[rec->nv++] = nl;
-      rec->v[rec->nv++] = no;
-    } else {
-      uint32_t v = get(q, f.type);
-      if (f.minus_one) v = (v + 1) & 0xFF;
-      rec->v[rec->nv++] = v;
-    }
-  }
+  int outside = zc_decode_operands(p, form, pool_size, rec);
+  if (outside >= 0)
+    return fail(err, stream, off, "name at %u length %u outside the pool of %zu bytes",
+                rec->v[outside + 1], rec->v[outside], pool_size);
   switch (op) {
     case ZC_OP_LAB: case ZC_OP_FJP: case ZC_OP_TJP: case ZC_OP_UJP:
       if (rec->v[0] == 0) return fail(err, stream, off, "label 0");
@@ -159,8 +182,8 @@ bool tq_check_record(int stream, uint32_t off, const unsigned char* p, size_t av
 namespace {
 
 struct Reader {
-  TqUnit* u;
-  TqError* err;
+  ZcReadUnit* u;
+  ZcReadError* err;
   std::vector<bool> sym_seen, sym_ext, lit_seen, typ_seen;
   uint32_t syms = 0, lits = 0, types = 0, max_syma = 0, max_symb = 0, tests = 0, dbg_types = 0;
 
@@ -172,8 +195,8 @@ struct Reader {
     bool eof = false;
     while (off < size) {
       if (off > UINT32_MAX) return fail(err, s, UINT32_MAX, "stream too long");
-      TqRecord r;
-      if (!tq_check_record(s, (uint32_t)off, p + off, size - off, u->pool.size(), &r, err)) return false;
+      ZcRecord r;
+      if (!zc_check_record(s, (uint32_t)off, p + off, size - off, u->pool.size(), &r, err)) return false;
       if (eof) return fail(err, s, (uint32_t)off, "record after EOF");
       if (r.opcode == ZC_OP_EOF) eof = true;
       else u->records[s].push_back(r);
@@ -204,7 +227,7 @@ struct Reader {
         return fail(err, 0, at, "header without DEF %s", zc_name_trimmed(8, order[k]));
       c[k] = rs[i].v[2];
     }
-    TqHeader& h = u->header;
+    ZcHeader& h = u->header;
     h = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
     uint32_t off0 = rs.empty() ? 0 : rs[0].offset;
     size_t n0 = 0;
@@ -219,15 +242,15 @@ struct Reader {
     return true;
   }
 
-  bool id_in(const TqRecord& r, uint32_t id, uint32_t count, const char* what) {
+  bool id_in(const ZcRecord& r, uint32_t id, uint32_t count, const char* what) {
     if (id == 0 || id > count)
       return fail(err, r.stream, r.offset, "%s id %u outside 1..%u", what, id, count);
     return true;
   }
 
   bool tables() {
-    const TqHeader& h = u->header;
-    for (const TqRecord& r : u->records[0]) {
+    const ZcHeader& h = u->header;
+    for (const ZcRecord& r : u->records[0]) {
       switch (r.opcode) {
         case ZC_OP_SYM:
           if (!id_in(r, r.v[0], h.symbols, "symbol")) return false;
@@ -287,7 +310,7 @@ struct Reader {
   // Refused at the DEF record that gave the count.
   bool count_differs(const char* table, uint32_t count, uint32_t have) {
     uint32_t at = 0;
-    for (const TqRecord& r : u->records[0])
+    for (const ZcRecord& r : u->records[0])
       if (r.opcode == ZC_OP_DEF && std::string(zc_name_trimmed(8, r.v[0])) == table) {
         at = r.offset;
         break;
@@ -300,9 +323,9 @@ struct Reader {
   // counts each procedure entry of each unit's dictionary from 1, so one
   // procedure may count several times; a count of 0 with code is refused.
   bool code_counts() {
-    const TqHeader& h = u->header;
+    const ZcHeader& h = u->header;
     uint32_t blocks = 0, ents = 0;
-    for (const TqRecord& r : u->records[2]) {
+    for (const ZcRecord& r : u->records[2]) {
       if (is_dbg_type(r.opcode)) ++dbg_types;
       if (r.opcode == ZC_OP_BB) ++blocks;
       if (r.opcode == ZC_OP_ENT) ++ents;
@@ -320,8 +343,8 @@ struct Reader {
 
   // Ids used by the code: symbols and literals inside the header counts.
   bool code() {
-    const TqHeader& h = u->header;
-    for (const TqRecord& r : u->records[2]) {
+    const ZcHeader& h = u->header;
+    for (const ZcRecord& r : u->records[2]) {
       if (r.form == ZC_FORM_BUDR0) {
         uint32_t limit = r.opcode == ZC_OP_LDC || r.opcode == ZC_OP_LCA
                              ? (h.symbols > h.literals ? h.symbols : h.literals)
@@ -337,20 +360,17 @@ struct Reader {
 
 }  // namespace
 
-bool tq_read_streams(const std::string streams[4], TqUnit* unit, TqError* err) {
-  *unit = TqUnit{};
+bool zc_read_streams(const std::string streams[4], ZcReadUnit* unit, ZcReadError* err) {
+  *unit = ZcReadUnit{};
   unit->pool = streams[3];
   Reader r{unit, err, {}, {}, {}, {}};
   return r.records(0, streams[0]) && r.header() && r.tables() && r.records(1, streams[1]) &&
          r.records(2, streams[2]) && r.code() && r.code_counts();
 }
 
-namespace {
-
-bool read_file(const char* path, std::string* bytes, bool missing_ok, std::string* why) {
+bool zc_read_file(const char* path, std::string* bytes, std::string* why) {
   int fd = open(path, O_RDONLY);
   if (fd < 0) {
-    if (missing_ok && errno == ENOENT) return true;
     *why = std::string("cannot open ") + path + ": " + strerror(errno);
     return false;
   }
@@ -365,6 +385,8 @@ bool read_file(const char* path, std::string* bytes, bool missing_ok, std::strin
   }
   return true;
 }
+
+namespace {
 
 // The name in the TMP directory as the channel layer places it; refused
 // (instead of ending the process) when it is too long or TMP is malformed.
@@ -389,11 +411,11 @@ bool tmp_path(const char* name, std::string* path, std::string* why) {
 
 }  // namespace
 
-bool tq_channel_bytes(const char* name, bool shared, std::string* bytes, std::string* why) {
+bool zc_read_channel(const char* name, bool shared, std::string* bytes, std::string* why) {
   bytes->clear();
   std::string path = name;
   if (!strchr(name, '/') && !tmp_path(name, &path, why)) return false;
-  if (!shared) return read_file(path.c_str(), bytes, false, why);
+  if (!shared) return zc_read_file(path.c_str(), bytes, why);
   if (strlen(name) + 11 >= COMM_SHM_NAME_SIZE) {
     *why = std::string("name too long: ") + name;
     return false;
@@ -419,7 +441,7 @@ bool tq_channel_bytes(const char* name, bool shared, std::string* bytes, std::st
     return false;
   }
   const unsigned char* b = static_cast<const unsigned char*>(mem);
-  uint32_t pos = get(b + 4, 'w');
+  uint32_t pos = zc_get(b + 4, 'w');
   bool spilled = b[8] != 0;
   size_t end = spilled ? size : pos;
   bool ok = end >= COMM_HEADER_SIZE && end <= size;
@@ -429,6 +451,6 @@ bool tq_channel_bytes(const char* name, bool shared, std::string* bytes, std::st
     *why = std::string("shared block ") + shm + ": position " + std::to_string(pos) + " outside the block";
     return false;
   }
-  if (spilled) return read_file(path.c_str(), bytes, false, why);
+  if (spilled) return zc_read_file(path.c_str(), bytes, why);
   return true;
 }

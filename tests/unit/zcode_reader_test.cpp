@@ -1,4 +1,4 @@
-// The back end's stream reader on records made by the compiler's own
+// The stream reader on records made by the compiler's own
 // emitters: a good and a damaged record of each form, and whole streams
 // whose header counts agree or disagree with what follows them.
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "backend/tq32/tqread.h"
 #include "zcode/comm.h"
 #include "zcode_fixture.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
+#include "zcode/zcread.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
 
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TqReader : public ZcOpenStreams {
+class ZcReader : public ZcOpenStreams {
  protected:
   // The header of nine DEF records with the given symbol and literal counts.
   void header(uint32_t syms, uint32_t lits) {
@@ -60,7 +60,7 @@ const FormCase kForms[] = {
 
 }  // namespace
 
-TEST_F(TqReader, GoodAndDamagedRecordOfEachForm) {
+TEST_F(ZcReader, GoodAndDamagedRecordOfEachForm) {
   for (const FormCase& c : kForms) {
     SCOPED_TRACE(zc_name_trimmed(1, (uint32_t)c.form));
     uint32_t args[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -81,25 +81,25 @@ TEST_F(TqReader, GoodAndDamagedRecordOfEachForm) {
     zc_stream(ZC_POP);
     std::string b = bytes(ZC_INIT).substr((size_t)start);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data());
-    TqRecord r;
-    TqError e;
-    EXPECT_TRUE(tq_check_record(c.stream, 0, p, b.size(), 4, &r, &e)) << e.what;
+    ZcRecord r;
+    ZcReadError e;
+    EXPECT_TRUE(zc_check_record(c.stream, 0, p, b.size(), 4, &r, &e)) << e.what;
     EXPECT_EQ(r.length, b.size());
     // One byte short of its form's length.
     std::string cut = b;
     cut[0] = (char)(b.size() - 1);
     cut.pop_back();
     p = reinterpret_cast<const unsigned char*>(cut.data());
-    EXPECT_FALSE(tq_check_record(c.stream, 7, p, cut.size(), 4, &r, &e));
+    EXPECT_FALSE(zc_check_record(c.stream, 7, p, cut.size(), 4, &r, &e));
     EXPECT_EQ(e.offset, 7u);
     // In a stream where it never stands.
     p = reinterpret_cast<const unsigned char*>(b.data());
     int other = c.opcode == ZC_OP_DATA ? 2 : c.stream == 2 ? 1 : 1;
-    EXPECT_FALSE(tq_check_record(other, 0, p, b.size(), 4, &r, &e));
+    EXPECT_FALSE(zc_check_record(other, 0, p, b.size(), 4, &r, &e));
   }
 }
 
-TEST(TqRecordChecks, Refusals) {
+TEST(ZcRecordChecks, Refusals) {
   struct {
     std::string bytes;
     size_t pool;
@@ -113,6 +113,7 @@ TEST(TqRecordChecks, Refusals) {
       {std::string("\x04\x00\x20\x01", 4), 0, "opcode BGN in form BU0"},
       {std::string("\x04\x00\x24\x01", 4), 0, "opcode DEF in form BU0"},
       {std::string("\x04\x00\x40\x01", 4), 0, "opcode KILL is never written"},
+      {std::string("\x04\x00\x4e\x01", 4), 0, "opcode CMP is never written"},
       {std::string("\x08\x00\x0d\x01\0\0\0\0", 8), 0, "BU0 record of length 8"},
       {std::string("\x0c\x00\x21\x07\0\0\0\0\x01\0\0\0", 12), 0, "label 0"},
       {std::string("\x10\x00\x7c\x22\0\0\0\0\0\0\x02\0\x03\0\0\0", 16), 4,
@@ -121,30 +122,72 @@ TEST(TqRecordChecks, Refusals) {
        "opcode BLK is never written"},
   };
   for (auto& c : cases) {
-    TqRecord r;
-    TqError e;
+    ZcRecord r;
+    ZcReadError e;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
-    EXPECT_FALSE(tq_check_record(2, 0, p, c.bytes.size(), c.pool, &r, &e)) << c.what;
+    EXPECT_FALSE(zc_check_record(2, 0, p, c.bytes.size(), c.pool, &r, &e)) << c.what;
     EXPECT_EQ(e.what, c.what);
   }
   // BB with a name of 2 bytes at 3: inside a pool of 5, outside one of 4.
   std::string bb("\x10\x00\x42\x22\0\0\0\0\0\0\x02\0\x03\0\0\0", 16);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bb.data());
-  TqRecord r;
-  TqError e;
-  EXPECT_TRUE(tq_check_record(2, 0, p, bb.size(), 5, &r, &e)) << e.what;
-  EXPECT_FALSE(tq_check_record(2, 0, p, bb.size(), 4, &r, &e));
+  ZcRecord r;
+  ZcReadError e;
+  EXPECT_TRUE(zc_check_record(2, 0, p, bb.size(), 5, &r, &e)) << e.what;
+  EXPECT_FALSE(zc_check_record(2, 0, p, bb.size(), 4, &r, &e));
   EXPECT_EQ(e.what, "name at 3 length 2 outside the pool of 4 bytes");
   // BUALI: the member count must fit the record.
   std::string ali("\x10\x00\x56\x11\x01\0\0\0\x02\0\0\0\x05\0\0\0", 16);
   p = reinterpret_cast<const unsigned char*>(ali.data());
-  EXPECT_FALSE(tq_check_record(0, 0, p, ali.size(), 0, &r, &e));
+  EXPECT_FALSE(zc_check_record(0, 0, p, ali.size(), 0, &r, &e));
   EXPECT_EQ(e.what, "2 members in a record of 16 bytes");
   ali[8] = 1;
-  EXPECT_TRUE(tq_check_record(0, 0, p, ali.size(), 0, &r, &e)) << e.what;
+  EXPECT_TRUE(zc_check_record(0, 0, p, ali.size(), 0, &r, &e)) << e.what;
 }
 
-TEST_F(TqReader, WholeStreamsAndHeaderCounts) {
+// 80 of the 133 opcodes are written, each in forms that have an emitter;
+// the operators of the expression translator's table are among them.
+TEST(ZcRecordChecks, WrittenOpcodes) {
+  int written = 0;
+  for (int op = 0; op < ZC_OPCODE_COUNT; ++op) {
+    if (!zc_opcode_written(op)) continue;
+    ++written;
+    for (int f = 0; f < ZC_FORM_COUNT; ++f) {
+      if (zc_opcode_in_form(op, f)) {
+        EXPECT_GE(kZcForms[f].oplen, 0) << zc_name_trimmed(0, (uint32_t)op);
+      }
+    }
+  }
+  EXPECT_EQ(ZC_OPCODE_COUNT - written, 53);
+  const int operators[] = {
+#define ZC_OPTAB(hil, handler, zop) ZC_OP_##zop,
+#include "zcode/zcoptab.def"
+#undef ZC_OPTAB
+  };
+  for (int op : operators)
+    EXPECT_TRUE(op == ZC_OP_UNK || zc_opcode_written(op)) << zc_name_trimmed(0, (uint32_t)op);
+  EXPECT_FALSE(zc_opcode_in_form(ZC_OPCODE_COUNT, ZC_FORM_BU0));
+  EXPECT_FALSE(zc_opcode_in_form(ZC_OP_ADD, ZC_FORM_COUNT));
+}
+
+// The dump reads records through the same decoding: a BUALI record whose
+// member count would wrap the length to 12 bytes is refused by both, and
+// the dump reads no member past the record.
+TEST(ZcRecordChecks, DumpSharesTheDecoding) {
+  std::string s[4];
+  s[0] = std::string("\x0c\x00\x56\x11\x01\0\0\0\0\0\0\x40", 12);
+  ZcRecord r;
+  ZcReadError e;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s[0].data());
+  EXPECT_FALSE(zc_check_record(0, 0, p, s[0].size(), 0, &r, &e));
+  EXPECT_EQ(e.what, "1073741824 members in a record of 12 bytes");
+  std::string all;
+  zc_dump_streams(s, [](const char* l, void* c) { *static_cast<std::string*>(c) += l; }, &all);
+  EXPECT_NE(all.find("0:0      SYMA BUALI   \n"), std::string::npos) << all;
+  EXPECT_NE(all.find("zcdump: stream 0 offset 0: wrong length 12\n"), std::string::npos) << all;
+}
+
+TEST_F(ZcReader, WholeStreamsAndHeaderCounts) {
   struct {
     uint32_t syms, lits;
     bool extra_eof, code_id_high;
@@ -178,9 +221,9 @@ TEST_F(TqReader, WholeStreamsAndHeaderCounts) {
     if (c.extra_eof) zc_emit_BU2(ZC_OP_EOF, 0, 0);
     zc_stream(ZC_POP);
     std::string s[4] = {bytes(0), bytes(1), bytes(2), std::string(reinterpret_cast<const char*>(zc_pool), zc_pool_size)};
-    TqUnit u;
-    TqError e;
-    bool ok = tq_read_streams(s, &u, &e);
+    ZcReadUnit u;
+    ZcReadError e;
+    bool ok = zc_read_streams(s, &u, &e);
     std::string got = ok ? "" : "stream " + std::to_string(e.stream) + " offset " +
                                     std::to_string(e.offset) + ": " + e.what;
     EXPECT_EQ(got, c.what);
@@ -194,23 +237,23 @@ TEST_F(TqReader, WholeStreamsAndHeaderCounts) {
   std::string s[4] = {bytes(0), bytes(1), bytes(2), std::string(reinterpret_cast<const char*>(zc_pool), zc_pool_size)};
   for (size_t cut = 0; cut < s[0].size(); ++cut) {
     std::string t[4] = {s[0].substr(0, cut), s[1], s[2], s[3]};
-    TqUnit u;
-    TqError e;
-    EXPECT_FALSE(tq_read_streams(t, &u, &e)) << cut;
+    ZcReadUnit u;
+    ZcReadError e;
+    EXPECT_FALSE(zc_read_streams(t, &u, &e)) << cut;
   }
 }
 
 // A shared block that spilled: the back end reads the block, then the
 // spill file, as one stream; a block that did not spill ends at its
 // position.
-TEST(TqChannels, SharedBlockAndSpillFile) {
-  char tmpl[] = "/tmp/yf90-tqc-XXXXXX";
+TEST(ZcChannels, SharedBlockAndSpillFile) {
+  char tmpl[] = "/tmp/yf90-zcr-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const char* old = getenv("TMP");
   std::string old_tmp = old ? old : "";
   setenv("TMP", tmpl, 1);
   // Named by the process: the test programs run side by side.
-  const std::string name = "tqspill" + std::to_string(getpid()) + ".Z1";
+  const std::string name = "zcspill" + std::to_string(getpid()) + ".Z1";
   std::string data;
   for (int i = 0; i < 300; ++i) data += (char)('a' + i % 26);
   for (int n : {40, 300}) {
@@ -219,10 +262,10 @@ TEST(TqChannels, SharedBlockAndSpillFile) {
     ASSERT_EQ(CommTryOpen(name.c_str(), 1, 112, 1, &ch), 0);
     CommWrite(data.data(), n, ch);
     std::string got, why;
-    EXPECT_TRUE(tq_channel_bytes(name.c_str(), true, &got, &why)) << why;
+    EXPECT_TRUE(zc_read_channel(name.c_str(), true, &got, &why)) << why;
     EXPECT_EQ(got, data.substr(0, (size_t)n));
     CommClose(ch, 1);
-    EXPECT_FALSE(tq_channel_bytes(name.c_str(), true, &got, &why));
+    EXPECT_FALSE(zc_read_channel(name.c_str(), true, &got, &why));
   }
   if (old)
     setenv("TMP", old_tmp.c_str(), 1);
@@ -234,7 +277,7 @@ TEST(TqChannels, SharedBlockAndSpillFile) {
 // The counts that the code stream completes: debugging types (PRIM and the
 // other type records, in the header stream or in the code), blocks (BB)
 // and procedures (TAB_FN is never 0 when the code enters a procedure).
-TEST_F(TqReader, DebuggingAndProcedureCounts) {
+TEST_F(ZcReader, DebuggingAndProcedureCounts) {
   struct {
     uint32_t fn, dbg_types, blocks;
     const char* what;
@@ -272,9 +315,9 @@ TEST_F(TqReader, DebuggingAndProcedureCounts) {
     zc_stream(ZC_POP);
     std::string s[4] = {bytes(0), bytes(1), bytes(2),
                         std::string(reinterpret_cast<const char*>(zc_pool), zc_pool_size)};
-    TqUnit u;
-    TqError e;
-    bool ok = tq_read_streams(s, &u, &e);
+    ZcReadUnit u;
+    ZcReadError e;
+    bool ok = zc_read_streams(s, &u, &e);
     std::string got = ok ? "" : "stream " + std::to_string(e.stream) + " offset " +
                                     std::to_string(e.offset) + ": " + e.what;
     EXPECT_EQ(got, c.what);
