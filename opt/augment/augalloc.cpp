@@ -147,6 +147,10 @@ uint32_t element_size_of(uint32_t v) {
       size = l;
     } else if (x->h.DictRank == 0) {
       size = (int32_t)x->h.DictSize;
+    } else if (HilDesc* d = hilDesc(x->Descriptor); d && d->DESC_KIND == DESC_KIND_ARRAY) {
+      // An array of a derived type: the size of its type.
+      HilDesc* td = hilDesc(reinterpret_cast<HilArrayDesc*>(d)->Typedef);
+      if (td) size = (int32_t)td->DescSize;
     }
   }
   if (x->Flags & HV_IsPadded) size *= 2;
@@ -161,9 +165,7 @@ uint32_t AugmentTempAllocate(uint32_t a) {
   if (tv->h.DictSize) {
     size = IntImm((int32_t)tv->h.DictSize);
   } else {
-    int32_t es = tv->h.DictType < DT_LAST ? (int32_t)hilTypeSize[tv->h.DictType] : 0;
-    if (tv->Flags & HV_IsPadded) es *= 2;
-    size = es ? IntImm(es) : IntImm(1);
+    size = element_size_of(t);
     if (AOpc(o) == OP_R_SUBSCRIPT || AOpc(o) == OP_L_SUBSCRIPT)
       for (uint32_t k = 0; k < AOp(o)[3]; ++k) {
         uint32_t sec = AOp(o)[4 + k];

@@ -72,6 +72,9 @@ bool whole_array_copy(HilTextId L, HilTextId R) {
   if (ScO(L)[1] || ScO(R)[1]) return false;
   if ((lv->Flags & HV_IsComponent) || (rv->Flags & HV_IsComponent)) return false;
   if (lv->h.DictType != rv->h.DictType || lv->h.DictSize != rv->h.DictSize) return false;
+  // A whole CHARACTER array copied as one assignment leaves the left
+  // side blank in the compiled program; element by element it is right.
+  if (lv->h.DictType == DT_FORTRAN_CHARACTER) return false;
   return is_full_section(L) && is_full_section(R);
 }
 

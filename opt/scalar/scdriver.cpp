@@ -236,6 +236,7 @@ int ScStmt(HilStmtId stmt) {
     ScInsertStackRestore();
     sc.StackTempCount = 0;
   }
+  ScFlushDeallocations();
   for (int32_t i = 0; i < sc.FreeListCount; ++i) ScFreeTemp(HilDictId(sc.FreeList[i]));
   sc.FreeListCount = 0;
   if (!nested) {
@@ -286,6 +287,7 @@ void ScEntryBounds() {
     ScInsertStackRestore();
     sc.StackTempCount = 0;
   }
+  ScFlushDeallocations();
   sc.GenTail = HilStmtId();
   HilStmtId first(hilStmt(anchor.raw())->StNext);
   if (!first) return;

@@ -106,6 +106,8 @@ void ScMarkReduction(HilStmtId s, int mark, HilTextId call = HilTextId());
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src);
 void ScWhere(HilStmtId stmt);
 int ScArrayConstructor(HilTextId con, HilTextId P);
+// Frees the heap temporaries of the statement's constructors after it.
+void ScFlushDeallocations();
 int ScArrayTif(HilTextId call, uint32_t id);
 int ScPackFamily(HilTextId call, uint32_t id);
 // An elemental subroutine call (MVBITS) with array arguments: one loop nest

@@ -258,8 +258,10 @@ TEST_F(ScCon, ValuesReadingTheLeftSideGoThroughATemporary) {
   finish();
   run();
   std::string out = body();
+  // Scalar values only: the temporary is filled at constant positions.
   EXPECT_EQ(count_of(out, "a = t_"), 1) << out;
-  EXPECT_EQ(count_of(out, "(t_"), 3) << out;
+  EXPECT_NE(out.find("(1) = a(3)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("(3) = a(1)\n"), std::string::npos) << out;
 }
 
 }  // namespace
