@@ -117,6 +117,14 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       ScAbandon();
       return t;
     }
+    if (ScLibCallTemp(t)) {
+      if (!P) {
+        HilTextId r = sc_root_repl;
+        sc_root_repl = HilTextId();
+        return r ? r : t;
+      }
+      return HilTextId(ScO(P)[slot]);
+    }
     ScNotHandled("a transformational intrinsic done at run time inside an expression");
     ScAbandon();
     return t;

@@ -847,3 +847,70 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
   if (mode != 0) ScSA(put);
   return first;
 }
+
+// A reduction along a dimension known only at run time (SUM(A, DIM=K) and
+// its family) inside an expression or as an I/O item: its result goes into
+// an array temporary by a statement of its own, which stays whole for the
+// run-time routine, and a full section of the temporary replaces the call.
+// Result dimension j is ARRAY's dimension j below K and j + 1 from K on, so
+// its extent is computed before the statement as E(j) = extent j, then
+// E(j) = extent j + 1 when K <= j; the temporary is sized by them.
+bool ScLibCallTemp(HilTextId call) {
+  using scb::eval;
+  using scb::rform;
+  uint32_t id = ScGetIntrinsicId(call);
+  switch (id) {
+    case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL:
+    case IF_F_ALL: case IF_F_ANY: case IF_F_COUNT:
+      break;
+    default:
+      return false;
+  }
+  HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1);
+  int32_t ra = ScRank(a), r = ScRank(call);
+  if (!a || !dim || ra < 2 || ra > 7 || r != ra - 1) return false;
+  ScSA(a);
+  HilTextId aext[17] = {};
+  if (ScGetExtents(a, aext) != ra) return false;
+  for (int32_t i = 0; i < ra; ++i)
+    if (!aext[i]) return false;
+  // aext and the temporary's extents hold the last dimension first.
+  auto extent_of = [&](int32_t d) { return ScCopy(aext[ra - d]); };
+  HilTextId ext[16] = {};
+  for (int32_t j = 1; j <= r; ++j) {
+    HilTextId e = ScNewScalarTemp(DT_LONG_INTEGER);
+    ScPlaceStmt(eval(assign(ScCopy(e), extent_of(j))));
+    HilTextId k = rform(dim);
+    if (ScT(k)->TxResultType != DT_LONG_INTEGER) k = hilConvertTo(k, DT_LONG_INTEGER);
+    HilTextId cond = hilCreateTextV(OP_LE, DT_LONG_LOGICAL, k.raw(), hilCreateIntImm(j).raw());
+    ScPlaceStmt(ScMakeIf(cond, eval(assign(ScCopy(e), extent_of(j + 1)))));
+    ext[r - j] = rv(e);
+  }
+  uint32_t type = ScT(call)->TxResultType;
+  HilTextId T = ScNewArrayTemp(ext, nullptr, type, 0, HilTextId(), r, 1);
+  HilDictId tv(ScO(T)[0]);
+  hilVar(tv.raw())->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(tv.raw())->Owner;
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  SC_TEXT_SIDE* side = ScTextSide(call);
+  HilTextId P = side ? HilTextId(side->Parent) : HilTextId();
+  // An actual argument or I/O item passed through a temporary: the new
+  // temporary itself is passed, in the wrapper's place.
+  HilTextId old = call;
+  if (ScOp(P) == OP_L_TEMP && ScTextSide(P) && ScOp(HilTextId(ScTextSide(P)->Parent)) == OP_CALL) {
+    old = P;
+    P = HilTextId(ScTextSide(P)->Parent);
+  }
+  HilTextId lhs = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
+  HilTextId value = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+  if (!ScReplaceInParent(old, value)) sc_root_repl = value;
+  HilTextId s = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), call.raw());
+  ScT(s)->TxResultRank = (int8_t)r;
+  ScSetParent(call, s, 1);
+  ScPlaceStmt(eval(s));
+  ScSA(value);
+  sc.Changed = 1;
+  return true;
+}
