@@ -111,6 +111,11 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     return t;
   }
   if (e && e->LibCall) {
+    if (!ScLibCallMask(t)) {
+      ScNotHandled("a MASK expression of a reduction done at run time");
+      ScAbandon();
+      return t;
+    }
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
     if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {

@@ -848,6 +848,43 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
   return first;
 }
 
+// The MASK of a reduction done by a run-time routine, when it is an
+// expression and not a variable: computed first into a LOGICAL temporary
+// of its shape, which the routine then reads through its descriptor.
+bool ScLibCallMask(HilTextId call) {
+  uint32_t id = ScGetIntrinsicId(call);
+  if (id != IF_F_SUM && id != IF_F_PRODUCT && id != IF_F_MAXVAL && id != IF_F_MINVAL) return true;
+  HilTextId w = arg(call, 2);
+  HilTextId m = value_arg(w);
+  if (!m || m == w || ScRank(m) <= 0) return true;
+  ScSA(m);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(m, ext);
+  if (r != ScRank(m) || r > 7) return false;
+  for (int32_t i = 0; i < r; ++i)
+    if (!ext[i]) return false;
+  uint32_t type = ScT(m)->TxResultType;
+  ScEnsureIndexVars(r);
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  to_rhs(m);
+  HilTextId x = ScExpr(m, sc.LoopIndexVars);
+  to_rhs(x);
+  ScAddToBody(inner, scb::eval(scb::assign(T, x)));
+  HilTextId ref = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
+  ScO(call)[4 + 2] = ref.raw();
+  ScSetParent(ref, call, 4 + 2);
+  ScSA(ref);
+  sc.Changed = 1;
+  return true;
+}
+
 // A reduction along a dimension known only at run time (SUM(A, DIM=K) and
 // its family) inside an expression or as an I/O item: its result goes into
 // an array temporary by a statement of its own, which stays whole for the
