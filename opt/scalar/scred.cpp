@@ -264,9 +264,29 @@ int ScRed(HilTextId call) {
 
 namespace {
 
+// A component array named without subscripts (S%C, P%C through a pointer):
+// the translation into HIL gives it a subscript of the declared bounds and
+// marks it by the word after its subscripts, 1 for a whole array.  Only the
+// program's own items carry that word; one with a section per dimension of
+// the component is then read like a variable.  The structure must be a
+// scalar: with an array of structures (S%C) the rank comes from S and the
+// reference is a section.
+bool whole_component(HilTextId x) {
+  if (!ScIsSubscript(x) || x.raw() >= sc.ProgramTextLimit) return false;
+  HilVariable* g = hilVar(ScO(x)[0]);
+  HilDict* owner = g ? hilDict(g->Owner) : nullptr;
+  if (!owner || owner->DictKind != DICT_KIND_VARIABLE || owner->DictRank != 0) return false;
+  HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(x)[0]));
+  uint32_t n = ScO(x)[3];
+  if (!ad || (int32_t)n != ad->Rank || ScRank(x) != ad->Rank) return false;
+  for (uint32_t i = 0; i < n; ++i)
+    if (ScOp(HilTextId(ScO(x)[4 + i])) != OP_SECTION) return false;
+  return ScO(x)[4 + n] == 1;
+}
+
 bool whole_ref(HilTextId x) {
   uint32_t op = ScOp(x);
-  return op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(x);
+  return op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(x) || whole_component(x);
 }
 
 bool whole_ref_or_indirect(HilTextId x) {
@@ -367,7 +387,10 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     }
     return true;
   }
-  if (!x || !ad || through_ptr) {
+  // Through a pointer, a component of fixed shape has its declared bounds:
+  // read like a variable when whole, like a section otherwise.
+  bool fixed_through_ptr = through_ptr && ScIsSubscript(x) && xd && xd->DictSize > 0;
+  if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;
   }
