@@ -111,8 +111,8 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     return t;
   }
   if (e && e->LibCall) {
-    if (!ScLibCallMask(t)) {
-      ScNotHandled("a MASK expression of a reduction done at run time");
+    if (!ScLibCallArgs(t)) {
+      ScNotHandled("an array expression argument of a reduction done at run time");
       ScAbandon();
       return t;
     }

@@ -166,9 +166,9 @@ bool ScInquiry(HilTextId call, uint32_t id);
 // A reduction along a run-time dimension inside an expression, computed
 // into an array temporary first; false when not done.
 bool ScLibCallTemp(HilTextId call);
-// Its MASK, when an expression, computed into a temporary first; false
-// when that cannot be done here.
-bool ScLibCallMask(HilTextId call);
+// Its ARRAY and MASK, when expressions, computed into temporaries first;
+// false when that cannot be done here.
+bool ScLibCallArgs(HilTextId call);
 
 // The internal error of an unhandled construct.
 void ScNotHandled(const char* what);

@@ -871,13 +871,13 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
   return first;
 }
 
-// The MASK of a reduction done by a run-time routine, when it is an
-// expression and not a variable: computed first into a LOGICAL temporary
-// of its shape, which the routine then reads through its descriptor.
-bool ScLibCallMask(HilTextId call) {
-  uint32_t id = ScGetIntrinsicId(call);
-  if (id != IF_F_SUM && id != IF_F_PRODUCT && id != IF_F_MAXVAL && id != IF_F_MINVAL) return true;
-  HilTextId w = arg(call, 2);
+namespace {
+// An array expression argument (at operand slot) of a call done by a
+// run-time routine, evaluated first into a temporary of its shape, which
+// the routine then reads through its descriptor.  True when done or not
+// needed (the argument is a reference).
+bool arg_into_temp(HilTextId call, uint32_t slot) {
+  HilTextId w = arg(call, slot);
   HilTextId m = value_arg(w);
   if (!m || m == w || ScRank(m) <= 0) return true;
   ScSA(m);
@@ -901,11 +901,40 @@ bool ScLibCallMask(HilTextId call) {
   to_rhs(x);
   ScAddToBody(inner, scb::eval(scb::assign(T, x)));
   HilTextId ref = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
-  ScO(call)[4 + 2] = ref.raw();
-  ScSetParent(ref, call, 4 + 2);
+  ScO(call)[4 + slot] = ref.raw();
+  ScSetParent(ref, call, 4 + slot);
   ScSA(ref);
   sc.Changed = 1;
   return true;
+}
+}  // namespace
+
+// The ARRAY and MASK of a reduction done by a run-time routine, when they
+// are expressions and not variables; a DIM expression likewise goes into an
+// INTEGER temporary, whose address the routine is given.
+bool ScLibCallArgs(HilTextId call) {
+  uint32_t id = ScGetIntrinsicId(call);
+  HilTextId dim = arg(call, 1);
+  bool reduction = id == IF_F_SUM || id == IF_F_PRODUCT || id == IF_F_MAXVAL || id == IF_F_MINVAL ||
+                   id == IF_F_ALL || id == IF_F_ANY || id == IF_F_COUNT;
+  if (reduction && dim && ScOp(dim) != OP_L_VAL && ScOp(dim) != OP_R_VAL && ScOp(dim) != OP_IMMEDIATE) {
+    HilTextId d = ScOp(dim) == OP_L_TEMP && ScO(dim)[0] ? HilTextId(ScO(dim)[0]) : dim;
+    to_rhs(d);
+    HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+    ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), d)));
+    HilTextId ref = ScCopy(t);
+    ScO(call)[4 + 1] = ref.raw();
+    ScSetParent(ref, call, 4 + 1);
+    sc.Changed = 1;
+  }
+  switch (id) {
+    case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL:
+      return arg_into_temp(call, 0) && arg_into_temp(call, 2);
+    case IF_F_ALL: case IF_F_ANY: case IF_F_COUNT:
+      return arg_into_temp(call, 0);
+    default:
+      return true;
+  }
 }
 
 // A reduction along a dimension known only at run time (SUM(A, DIM=K) and
