@@ -1765,7 +1765,7 @@ void Gen::run() {
   dib_ = nullptr;
 }
 
-bool write_atomically(const char* path, const std::string& bytes, std::string* why) {
+bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
   std::string dir = ".";
   if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
   if (dir.empty()) dir = "/";
@@ -1804,8 +1804,27 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   LLVMInitializeX86Target();
   LLVMInitializeX86TargetMC();
   LLVMInitializeX86AsmPrinter();
-  llvm::LLVMContext ctx;
-  auto mod = std::make_unique<llvm::Module>("zcode", ctx);
+  // The LLVM objects of a unit outlive the call: tq32.exe ends right after
+  // it, and taking back the pages at once costs nothing, while freeing a
+  // large unit's module value by value takes several per cent of its
+  // compilation.  A later call frees the previous unit's first.
+  struct Work {
+    llvm::LLVMContext ctx;
+    std::unique_ptr<llvm::TargetMachine> tm;
+    std::unique_ptr<llvm::Module> mod, copy;
+    llvm::SmallVector<char, 0> buf[2];  // the listing's and the object's bytes
+    std::unique_ptr<llvm::raw_svector_ostream> os[2];
+    llvm::legacy::PassManager pm[2];
+  };
+  static Work* last = nullptr;
+  delete last;
+  last = nullptr;
+  auto work = std::make_unique<Work>();
+  llvm::LLVMContext& ctx = work->ctx;
+  // Names of local values only show in the listing's comments.
+  ctx.setDiscardValueNames(!out.listing);
+  work->mod = std::make_unique<llvm::Module>("zcode", ctx);
+  std::unique_ptr<llvm::Module>& mod = work->mod;
   const std::string triple = "i686-pc-linux-gnu";
   std::string terr;
   const llvm::Target* target = llvm::TargetRegistry::lookupTarget(triple, terr);
@@ -1816,9 +1835,9 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   llvm::TargetOptions topt;
   topt.AllowFPOpFusion = llvm::FPOpFusion::Strict;  // no contraction
   // SSE2 floating point, never x87 double rounding.
-  std::unique_ptr<llvm::TargetMachine> tm(target->createTargetMachine(
-      triple, "pentium4", "+sse2", topt, llvm::Reloc::Static, llvm::None,
-      out.optimize ? llvm::CodeGenOpt::Default : llvm::CodeGenOpt::None));
+  std::unique_ptr<llvm::TargetMachine>& tm = work->tm;
+  tm.reset(target->createTargetMachine(triple, "pentium4", "+sse2", topt, llvm::Reloc::Static, llvm::None,
+                                       out.optimize ? llvm::CodeGenOpt::Default : llvm::CodeGenOpt::None));
   mod->setTargetTriple(triple);
   mod->setDataLayout(tm->createDataLayout());
   try {
@@ -1830,7 +1849,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   }
   std::string verr;
   llvm::raw_string_ostream vs(verr);
-  if (llvm::verifyModule(*mod, &vs)) {
+  if (out.verify && llvm::verifyModule(*mod, &vs)) {
     *err = {2, 0, "the code of the streams does not form valid procedures: " + vs.str().substr(0, 200)};
     for (char& c : err->what)
       if (c == '\n') c = ' ';
@@ -1854,22 +1873,23 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     const char* path;
     llvm::CodeGenFileType type;
   } wants[2] = {{out.listing, llvm::CGFT_AssemblyFile}, {out.object, llvm::CGFT_ObjectFile}};
-  std::string bytes[2];
   for (int w = 0; w < 2; ++w) {
     if (!wants[w].path) continue;
-    llvm::SmallVector<char, 0> buf;
-    llvm::raw_svector_ostream os(buf);
-    llvm::legacy::PassManager pm;
+    // The streamers inside the pass manager keep a reference to the stream.
+    work->os[w] = std::make_unique<llvm::raw_svector_ostream>(work->buf[w]);
+    llvm::raw_svector_ostream& os = *work->os[w];
+    llvm::legacy::PassManager& pm = work->pm[w];
     if (tm->addPassesToEmitFile(pm, os, nullptr, wants[w].type)) {
       *why = "the i386 target cannot write this kind of file";
       return TQ_NO_OUTPUT;
     }
     // Code generation changes the module: the listing is made from a copy.
-    std::unique_ptr<llvm::Module> copy = w == 0 && out.object ? llvm::CloneModule(*mod) : nullptr;
-    pm.run(copy ? *copy : *mod);
-    bytes[w].assign(buf.begin(), buf.end());
+    std::unique_ptr<llvm::Module>& copy = work->copy;
+    if (w == 0 && out.object) copy = llvm::CloneModule(*mod);
+    pm.run(w == 0 && copy ? *copy : *mod);
   }
   for (int w = 0; w < 2; ++w)
-    if (wants[w].path && !write_atomically(wants[w].path, bytes[w], why)) return TQ_NO_OUTPUT;
+    if (wants[w].path && !write_atomically(wants[w].path, work->buf[w], why)) return TQ_NO_OUTPUT;
+  last = work.release();
   return TQ_OK;
 }
