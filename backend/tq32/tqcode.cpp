@@ -17,6 +17,7 @@
 #include <cerrno>
 
 #include "llvm/ADT/Triple.h"
+#include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
@@ -136,6 +137,7 @@ class Gen {
   BasicBlock* alloca_bb_ = nullptr;
   std::vector<Val> stack_;
   std::map<uint32_t, Value*> local_;   // symbol -> address in this function
+  std::map<std::pair<Value*, llvm::Type*>, std::pair<BasicBlock*, Value*>> typed_;  // see typed()
   Value* frame_ = nullptr;       // this procedure's frame block (hosts)
   Value* host_frame_ = nullptr;  // the host's frame (internal procedures)
   Value* result_slot_ = nullptr;
@@ -265,15 +267,26 @@ class Gen {
 
   // Storage.
   Value* alloca_bytes(uint32_t size, uint32_t align) {
+    // A byte count, not an array type: the alloca is then an i8* itself,
+    // and the code generator reaches it as a frame slot (through the casts
+    // next to each load and store) where a cast in the entry block would
+    // make it a register kept across the whole procedure.
     llvm::IRBuilder<> A(alloca_bb_, alloca_bb_->begin());
-    auto* a = A.CreateAlloca(llvm::ArrayType::get(i8(), size ? size : 1));
+    auto* a = A.CreateAlloca(i8(), B.getInt32(size ? size : 1));
     a->setAlignment(llvm::Align(align ? align : 1));
-    return A.CreateBitCast(a, ptr());
+    return a;
   }
   Value* addr_of(const TqRecord& r, uint32_t id);
   Value* gep(Value* p, int64_t off) {
     if (off == 0) return p;
     return B.CreateGEP(i8(), p, B.getInt32((uint32_t)off));
+  }
+  // An integer or REAL literal that nothing can write is its value, not a
+  // load from its constant: no memory operand and relocation at each use.
+  Value* literal_value(const TqLiteral& l, const Ty& t) {
+    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size)
+      if (Constant* c = llvm::ConstantFoldLoadFromConstPtr(glit_[l.id], lt(t), M.getDataLayout())) return c;
+    return load(glit_[l.id], t);
   }
   Value* load(Value* p, const Ty& t) {
     if (t.k == Ty::AGGR) {
@@ -283,14 +296,25 @@ class Gen {
       return tmp;
     }
     llvm::Type* ty = lt(t);
-    return B.CreateAlignedLoad(ty, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+    return B.CreateAlignedLoad(ty, typed(p, ty), llvm::Align(1));
+  }
+  // p as a pointer to ty for a load or store.  Most of them are of a few
+  // variables, so the cast is made once per block and pointer type: the
+  // casts would otherwise be a quarter of all instructions.  It stays in the
+  // block of its use, where the code generator sees through it to a frame
+  // slot or a global.
+  Value* typed(Value* p, llvm::Type* ty) {
+    llvm::Type* pt = ty->getPointerTo();
+    if (p->getType() == pt || llvm::isa<Constant>(p)) return B.CreateBitCast(p, pt);
+    auto& c = typed_[{p, pt}];
+    if (c.first != B.GetInsertBlock() || !c.second) c = {B.GetInsertBlock(), B.CreateBitCast(p, pt)};
+    return c.second;
   }
   void store(Value* p, const Val& v, const Ty& t) {
     if (t.k == Ty::AGGR) {
       if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
         // A scalar stored into an aggregate: its bytes.
-        llvm::Type* ty = lt(v.t);
-        B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+        B.CreateAlignedStore(v.v, typed(p, lt(v.t)), llvm::Align(1));
         return;
       }
       // Never more than the value holds (a shorter literal).
@@ -298,8 +322,7 @@ class Gen {
       B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
       return;
     }
-    llvm::Type* ty = lt(t);
-    B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+    B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
   }
 
   // Values.
@@ -317,6 +340,18 @@ class Gen {
     return v;
   }
   Value* truth(const TqRecord& r, const Val& v) {
+    // A comparison's result widened to an integer is tested as the
+    // comparison itself, which the code generator folds into the jump.
+    if (auto* z = llvm::dyn_cast<llvm::ZExtInst>(v.v))
+      if (z->getSrcTy()->isIntegerTy(1)) {
+        Value* c = z->getOperand(0);
+        // Left in place the widening would keep the comparison from folding.
+        bool held = false;
+        for (const Val& s : stack_) held |= s.v == z;
+        for (const Switch& s : switches_) held |= s.v.v == z;
+        if (!held && z->use_empty()) z->eraseFromParent();
+        return c;
+      }
     if (v.t.integer()) return B.CreateICmpNE(v.v, llvm::ConstantInt::get(v.v->getType(), 0));
     if (v.t.k == Ty::ADDR || v.t.k == Ty::AGGR) return B.CreateIsNotNull(v.v);
     if (v.t.k == Ty::FLT && v.t.size <= 8) return B.CreateFCmpUNE(v.v, llvm::ConstantFP::get(v.v->getType(), 0.0));
@@ -1289,6 +1324,7 @@ void Gen::translate(int p) {
   F = pr.body;
   stack_.clear();
   local_.clear();
+  typed_.clear();
   labels_.clear();
   slots_.clear();
   switches_.clear();
@@ -1327,9 +1363,9 @@ void Gen::translate(int p) {
                                               : A.CreateIntToPtr(A.CreateZExtOrTrunc(a, i32()), ptr());
   }
   if (pr.is_host) {
-    auto* a = llvm::IRBuilder<>(alloca_bb_).CreateAlloca(llvm::ArrayType::get(i8(), pr.frame_size ? pr.frame_size : 1));
+    auto* a = llvm::IRBuilder<>(alloca_bb_).CreateAlloca(i8(), B.getInt32(pr.frame_size ? pr.frame_size : 1));
     a->setAlignment(llvm::Align(16));
-    frame_ = llvm::IRBuilder<>(alloca_bb_).CreateBitCast(a, ptr());
+    frame_ = a;
   }
   if (pr.is_main && !master) {
     // The run time starts first and sees the command line.
@@ -1463,7 +1499,7 @@ void Gen::record(const TqRecord& r) {
       Ty t;
       if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) fail_at(r, "literal %u has no value type", l.id);
       if (t.k == Ty::AGGR) push(glit_[l.id], t, true);
-      else push(load(glit_[l.id], t), t, true);
+      else push(literal_value(l, t), t, true);
       return;
     }
     case ZC_OP_LCA:
