@@ -855,6 +855,9 @@ Val Gen::conv(const TqRecord& r, Val v, const Ty& to) {
 Value* Gen::idiv(Value* a, Value* b, bool sign, bool rem) {
   // A zero divisor gives 0; the most negative value divided by -1 wraps.
   llvm::Type* t = a->getType();
+  // A constant divisor other than those needs no test (a DO loop's step).
+  if (auto* c = llvm::dyn_cast<llvm::ConstantInt>(b); c && !c->isZero() && !(sign && c->isMinusOne()))
+    return sign ? (rem ? B.CreateSRem(a, b) : B.CreateSDiv(a, b)) : (rem ? B.CreateURem(a, b) : B.CreateUDiv(a, b));
   Value* zero = llvm::ConstantInt::get(t, 0);
   Value* one = llvm::ConstantInt::get(t, 1);
   Value* isz = B.CreateICmpEQ(b, zero);
