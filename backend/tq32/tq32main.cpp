@@ -74,9 +74,6 @@ int run(int argc, char** argv) {
     out.object = object;
     out.listing = listing;
     out.optimize = optimize;
-#ifdef NDEBUG
-    out.verify = false;
-#endif
     std::string why;
     TqResult rc = tq_generate(unit, storage, out, &err, &why);
     if (rc == TQ_BAD_STREAM) {

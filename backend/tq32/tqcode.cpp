@@ -1898,7 +1898,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   }
   std::string verr;
   llvm::raw_string_ostream vs(verr);
-  if (out.verify && llvm::verifyModule(*mod, &vs)) {
+  if (llvm::verifyModule(*mod, &vs)) {
     *err = {2, 0, "the code of the streams does not form valid procedures: " + vs.str().substr(0, 200)};
     for (char& c : err->what)
       if (c == '\n') c = ' ';

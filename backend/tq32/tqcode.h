@@ -12,10 +12,6 @@ struct TqOutput {
   const char* object = nullptr;   // -O: the ELF object
   const char* listing = nullptr;  // -A: assembler
   bool optimize = false;          // -I 3: the O2 pipeline; -I 0: none
-  // Checks the translated procedures with LLVM's verifier first (code it
-  // refuses is a stream error).  The fuzzing harness relies on it; tq32.exe
-  // asks for it only in builds with assertions.
-  bool verify = true;
 };
 
 enum TqResult { TQ_OK = 0, TQ_BAD_STREAM = 2, TQ_NO_OUTPUT = 20 };
