@@ -504,7 +504,7 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   if (aug.RtdFixedForm) {
     if (AOpc(x) != OP_IMMEDIATE) {
       uint32_t op = AOpc(x);
-      if (op != OP_L_VAL && op != OP_L_INDIRECT && op != OP_L_SUBSCRIPT && op != OP_L_SUBSTRING) {
+      if (op != OP_L_VAL && op != OP_L_INDIRECT && op != OP_L_SUBSCRIPT && op != OP_L_SUBSTRING && op != OP_L_TEMP) {
         uint32_t tmp = Mk1(OP_L_TEMP, type, x);
         AOp(p)[pos] = tmp;
         link_operand(p, pos, tmp);
