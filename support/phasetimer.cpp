@@ -55,7 +55,24 @@ int32_t g_high_water = 0;
 int32_t g_peak = -1;
 int32_t g_abnf_total = 0;
 
-uint32_t phase_clock() { return (uint32_t)clock(); }
+// Reading the processor clock is a system call of about a microsecond, and
+// some passes time every statement: it is read again only once a
+// millisecond of wall time (a clock in the vDSO) has passed, which makes it
+// a clock of millisecond ticks, finer than the report's hundredths.
+uint32_t phase_clock() {
+  static timespec last_read{};
+  static uint32_t last = 0;
+  static bool read = false;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  int64_t ns = (int64_t)(now.tv_sec - last_read.tv_sec) * 1000000000 + (now.tv_nsec - last_read.tv_nsec);
+  if (!read || ns >= 1000000) {
+    last = (uint32_t)clock();
+    last_read = now;
+    read = true;
+  }
+  return last;
+}
 
 int path_len(int32_t depth) { return depth < kPathMax ? depth : kPathMax; }
 

@@ -2,9 +2,8 @@
 """Compile speed: `yf90 -c` (default level) against `gfortran -O0 -c` on
 generated sources, file by file: one file of about 38,000 lines, 20 files of
 about 1,900 lines and 100 files of about 570 lines.  Prints both times and
-their ratio, and the back end's start-up (tq32.exe on empty streams is
-bounded by it: the time of `yf90 -c` on a file with one empty
-subroutine)."""
+their ratio, the time of `yf90 -c` on a file with one empty subroutine, and
+the back end's start-up: tq32.exe alone on that file's streams."""
 import os
 import shutil
 import subprocess
@@ -85,6 +84,18 @@ def main():
             f.write("subroutine e\nend\n")
         best = min(timed([yf90, "-c", "e.f90"], work)[0] for _ in range(10))
         print("yf90 -c of an empty subroutine (back-end start-up included): %.1f ms" % (best * 1000))
+        # The back end alone on that file's streams, kept in the work directory.
+        env = dict(os.environ, TMP=work)
+        subprocess.run([yf90, "-c", "-qfedebug=keepzcode", "e.f90"], cwd=work, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        tq32 = [os.path.join(os.path.dirname(yf90), "tq32.exe"), "-O", "e.obj", "-I", "0",
+                "e.ZH", "e.ZI", "e.Z", "e.ZS"]
+        runs = [timed(tq32, work) for _ in range(10)]
+        if all(rc == 0 for _, rc in runs):
+            print("tq32.exe on the empty subroutine's streams (its start-up): %.1f ms"
+                  % (min(t for t, _ in runs) * 1000))
+        else:
+            print("tq32.exe on the empty subroutine's streams: failed")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

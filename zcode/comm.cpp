@@ -213,6 +213,9 @@ COMM_STREAM* CommOpen(const char* name, int shared, int32_t block_size) {
 void CommClose(COMM_STREAM* ch, int remove) {
   if (ch == nullptr) return;
   if (ch->file != COMM_NO_FILE) {
+    // A file about to be removed needs none of its bytes.
+    if (!remove) CommFlush(ch);
+    ch->pending_len = 0;
     if (close(ch->file) != 0) CommError(COMM_ERR_CLOSE, 1);
     ch->file = COMM_NO_FILE;
   }
@@ -232,9 +235,26 @@ void CommAbandon(COMM_STREAM* ch) {
   if (ch->block != nullptr) shm_unlink(ch->shm_name);
 }
 
+void CommFlush(COMM_STREAM* ch) {
+  if (ch->pending_len == 0) return;
+  int32_t n = ch->pending_len;
+  ch->pending_len = 0;
+  if (!write_all(ch->file, ch->pending, (size_t)n)) CommError(COMM_ERR_WRITE, 1);
+}
+
 int32_t CommWrite(const void* data, int32_t n, COMM_STREAM* ch) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   if (n < 0) CommError(COMM_ERR_WRITE, 1);
+  if (ch->block == nullptr) {
+    if (n > COMM_PENDING_SIZE - ch->pending_len) CommFlush(ch);
+    if (n >= COMM_PENDING_SIZE) {
+      if (!write_all(ch->file, bytes, (size_t)n)) CommError(COMM_ERR_WRITE, 1);
+    } else {
+      memcpy(ch->pending + ch->pending_len, bytes, (size_t)n);
+      ch->pending_len += n;
+    }
+    return n;
+  }
   if (ch->block != nullptr &&
       (ch->file == COMM_NO_FILE || block_pos(ch) < ch->block_size)) {
     int32_t pos = block_pos(ch);
@@ -272,7 +292,7 @@ int32_t CommWrite(const void* data, int32_t n, COMM_STREAM* ch) {
 int32_t CommTell(COMM_STREAM* ch) {
   if (ch->block == nullptr) {
     off_t at = lseek(ch->file, 0, SEEK_CUR);
-    return at < 0 ? -1 : (int32_t)at;
+    return at < 0 ? -1 : (int32_t)(at + ch->pending_len);
   }
   int32_t pos = block_pos(ch);
   if (!block_spilled(ch) || pos != ch->data_end) return pos - COMM_HEADER_SIZE;
@@ -285,6 +305,7 @@ int32_t CommTell(COMM_STREAM* ch) {
 int CommSeek(COMM_STREAM* ch, int32_t offset, int origin) {
   if (ch->block == nullptr) {
     static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    CommFlush(ch);
     if (origin < 0 || origin > 2) return 1;
     return lseek(ch->file, offset, whence[origin]) < 0 ? 1 : 0;
   }

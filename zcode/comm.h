@@ -18,6 +18,7 @@ enum {
   COMM_NAME_SIZE = 261,  // name buffers, terminating zero included
   COMM_NO_FILE = -1,     // a memory channel that has not spilled yet
   COMM_SHM_NAME_SIZE = COMM_NAME_SIZE + 16,
+  COMM_PENDING_SIZE = 1 << 16,
 };
 
 // Error codes of CommError.
@@ -45,6 +46,11 @@ struct COMM_STREAM {
   int exclusive;                       // files are created O_EXCL (temporary names)
   char path[COMM_NAME_SIZE];           // the name in the TMP directory
   char shm_name[COMM_SHM_NAME_SIZE];   // "/SHAREMEM." + name (memory channels)
+  // A plain-file channel's bytes not yet written, which follow the file's
+  // position: a stream is written record by record, and a system call per
+  // record would cost the compiler more than all it does to make them.
+  int32_t pending_len;
+  unsigned char pending[COMM_PENDING_SIZE];
 };
 
 // Opens a channel under `name` (kept, not copied): with `shared` a block of
@@ -70,6 +76,9 @@ void CommAbandon(COMM_STREAM* ch);
 // Writes n bytes at the current position; returns n.  Failures end the
 // process through CommError (20 for the spill file, 21 for a write).
 int32_t CommWrite(const void* data, int32_t n, COMM_STREAM* ch);
+// Writes what a plain-file channel holds back into its file (seeking and
+// closing do it too); a failed write is CommError 21.
+void CommFlush(COMM_STREAM* ch);
 
 // Sets the position: origin 0 stream start, 1 current position, 2 stream
 // end.  Returns 0 when it was set, 1 when the request was refused (nothing

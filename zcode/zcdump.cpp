@@ -213,6 +213,7 @@ bool zc_channel_bytes(int stream, std::string* bytes) {
   bytes->clear();
   if (stream < 0 || stream >= ZC_STREAM_COUNT || !zc_fileptr[stream]) return false;
   COMM_STREAM* ch = zc_fileptr[stream];
+  CommFlush(ch);  // a plain file's last records may still be held back
   bool spilled = true;
   if (ch->block) {
     bytes->assign(reinterpret_cast<const char*>(ch->block) + COMM_HEADER_SIZE,

@@ -16,10 +16,26 @@ namespace zcx {
 
 namespace {
 
+// An optional argument left out of the call reaches here as the immediate
+// 0 that stands in for it; the run-time routines look for a null address,
+// so it is taken as absent.  A hidden length of 0 sits at a position that
+// is not an optional dummy and stays a value.
+bool omitted_optional(uint32_t t, uint32_t k, uint32_t a) {
+  if (op_of(a) != OP_IMMEDIATE || opnd(a, 0) != 0) return false;
+  HilVariable* v = hilVar(opnd(t, 0));
+  HilDesc* d = v && v->h.DictKind == DICT_KIND_VARIABLE && v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
+  if (!d || d->DESC_KIND != DESC_KIND_PROCEDURE) return false;
+  HilProcDesc* pd = reinterpret_cast<HilProcDesc*>(d);
+  return k < pd->NumArgs && (hilArgList(pd)[k].Flags & HA_OPTIONAL);
+}
+
 struct Call {
   uint32_t t, n, a[3], tA, tR;
   const IF_TAB_ENTRY* row;
-  uint32_t arg(uint32_t k) const { return k < n ? opnd(t, 4 + (int)k) : 0; }
+  uint32_t arg(uint32_t k) const {
+    uint32_t a = k < n ? opnd(t, 4 + (int)k) : 0;
+    return a && omitted_optional(t, k, a) ? 0 : a;
+  }
 };
 
 // The value of an argument that an earlier pass may have made an address
@@ -149,6 +165,9 @@ void variant_call(const Call& c, uint32_t code) {
       uint32_t a = c.a[0] ? c.a[0] : c.a[1] ? c.a[1] : v->select == A123 ? c.a[2] : 0;
       int i = type_index(v->types, type_or_0(a));
       if (i >= 0) row = v->first + i;
+      // RANDOM_SEED with no argument at all restarts the generator: any
+      // row does that, the default integer kind's is taken.
+      if (!a && v->select == A123) row = v->first + kDefaultIntKind;
       break;
     }
     case KIND: row = v->first + kDefaultIntKind; break;

@@ -273,6 +273,7 @@ int run_backend(std::vector<std::string> argv) {
   for (int s = 0; s < ZC_STREAM_COUNT; ++s) {
     COMM_STREAM* ch = zc_fileptr[s];
     if (ch && ch->file != COMM_NO_FILE) {
+      CommFlush(ch);
       close(ch->file);
       ch->file = COMM_NO_FILE;
     }

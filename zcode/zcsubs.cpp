@@ -259,6 +259,17 @@ int string_pieces(uint32_t t, bool want) {
     }
     case OP_L_TEMP:
     case OP_PAREN: return string_pieces(opnd(t, 0), want);
+    case OP_R_TEMP: {
+      // A value copied by bytes (the scalar TRANSFER's source): it is held
+      // in a temporary of its own type, whose address is the piece.
+      uint32_t dt = type_of_text(t);
+      if (dt == DT_FORTRAN_CHARACTER) return string_pieces(opnd(t, 0), want);
+      if (dt >= ZC_HIL_TYPE_COUNT || !kZcHilTypes[dt].size) internal_error("unsupported operator in string", (int)t);
+      value_to_temp_addr(t, dt);
+      if (!want) return 1;
+      ldc_int((int32_t)kZcHilTypes[dt].size);
+      return 2;
+    }
     case OP_L_SUBSTRING:
     case OP_R_SUBSTRING: return substring_pieces(t, want);
     case OP_ASSIGN: {

@@ -17,6 +17,7 @@
 #include <cerrno>
 
 #include "llvm/ADT/Triple.h"
+#include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
@@ -136,6 +137,7 @@ class Gen {
   BasicBlock* alloca_bb_ = nullptr;
   std::vector<Val> stack_;
   std::map<uint32_t, Value*> local_;   // symbol -> address in this function
+  std::map<std::pair<Value*, llvm::Type*>, std::pair<BasicBlock*, Value*>> typed_;  // see typed()
   Value* frame_ = nullptr;       // this procedure's frame block (hosts)
   Value* host_frame_ = nullptr;  // the host's frame (internal procedures)
   Value* result_slot_ = nullptr;
@@ -265,15 +267,26 @@ class Gen {
 
   // Storage.
   Value* alloca_bytes(uint32_t size, uint32_t align) {
+    // A byte count, not an array type: the alloca is then an i8* itself,
+    // and the code generator reaches it as a frame slot (through the casts
+    // next to each load and store) where a cast in the entry block would
+    // make it a register kept across the whole procedure.
     llvm::IRBuilder<> A(alloca_bb_, alloca_bb_->begin());
-    auto* a = A.CreateAlloca(llvm::ArrayType::get(i8(), size ? size : 1));
+    auto* a = A.CreateAlloca(i8(), B.getInt32(size ? size : 1));
     a->setAlignment(llvm::Align(align ? align : 1));
-    return A.CreateBitCast(a, ptr());
+    return a;
   }
   Value* addr_of(const TqRecord& r, uint32_t id);
   Value* gep(Value* p, int64_t off) {
     if (off == 0) return p;
     return B.CreateGEP(i8(), p, B.getInt32((uint32_t)off));
+  }
+  // An integer or REAL literal that nothing can write is its value, not a
+  // load from its constant: no memory operand and relocation at each use.
+  Value* literal_value(const TqLiteral& l, const Ty& t) {
+    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size)
+      if (Constant* c = llvm::ConstantFoldLoadFromConstPtr(glit_[l.id], lt(t), M.getDataLayout())) return c;
+    return load(glit_[l.id], t);
   }
   Value* load(Value* p, const Ty& t) {
     if (t.k == Ty::AGGR) {
@@ -283,14 +296,25 @@ class Gen {
       return tmp;
     }
     llvm::Type* ty = lt(t);
-    return B.CreateAlignedLoad(ty, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+    return B.CreateAlignedLoad(ty, typed(p, ty), llvm::Align(1));
+  }
+  // p as a pointer to ty for a load or store.  Most of them are of a few
+  // variables, so the cast is made once per block and pointer type: the
+  // casts would otherwise be a quarter of all instructions.  It stays in the
+  // block of its use, where the code generator sees through it to a frame
+  // slot or a global.
+  Value* typed(Value* p, llvm::Type* ty) {
+    llvm::Type* pt = ty->getPointerTo();
+    if (p->getType() == pt || llvm::isa<Constant>(p)) return B.CreateBitCast(p, pt);
+    auto& c = typed_[{p, pt}];
+    if (c.first != B.GetInsertBlock() || !c.second) c = {B.GetInsertBlock(), B.CreateBitCast(p, pt)};
+    return c.second;
   }
   void store(Value* p, const Val& v, const Ty& t) {
     if (t.k == Ty::AGGR) {
       if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
         // A scalar stored into an aggregate: its bytes.
-        llvm::Type* ty = lt(v.t);
-        B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+        B.CreateAlignedStore(v.v, typed(p, lt(v.t)), llvm::Align(1));
         return;
       }
       // Never more than the value holds (a shorter literal).
@@ -298,8 +322,7 @@ class Gen {
       B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
       return;
     }
-    llvm::Type* ty = lt(t);
-    B.CreateAlignedStore(v.v, B.CreateBitCast(p, ty->getPointerTo()), llvm::Align(1));
+    B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
   }
 
   // Values.
@@ -317,6 +340,18 @@ class Gen {
     return v;
   }
   Value* truth(const TqRecord& r, const Val& v) {
+    // A comparison's result widened to an integer is tested as the
+    // comparison itself, which the code generator folds into the jump.
+    if (auto* z = llvm::dyn_cast<llvm::ZExtInst>(v.v))
+      if (z->getSrcTy()->isIntegerTy(1)) {
+        Value* c = z->getOperand(0);
+        // Left in place the widening would keep the comparison from folding.
+        bool held = false;
+        for (const Val& s : stack_) held |= s.v == z;
+        for (const Switch& s : switches_) held |= s.v.v == z;
+        if (!held && z->use_empty()) z->eraseFromParent();
+        return c;
+      }
     if (v.t.integer()) return B.CreateICmpNE(v.v, llvm::ConstantInt::get(v.v->getType(), 0));
     if (v.t.k == Ty::ADDR || v.t.k == Ty::AGGR) return B.CreateIsNotNull(v.v);
     if (v.t.k == Ty::FLT && v.t.size <= 8) return B.CreateFCmpUNE(v.v, llvm::ConstantFP::get(v.v->getType(), 0.0));
@@ -820,6 +855,9 @@ Val Gen::conv(const TqRecord& r, Val v, const Ty& to) {
 Value* Gen::idiv(Value* a, Value* b, bool sign, bool rem) {
   // A zero divisor gives 0; the most negative value divided by -1 wraps.
   llvm::Type* t = a->getType();
+  // A constant divisor other than those needs no test (a DO loop's step).
+  if (auto* c = llvm::dyn_cast<llvm::ConstantInt>(b); c && !c->isZero() && !(sign && c->isMinusOne()))
+    return sign ? (rem ? B.CreateSRem(a, b) : B.CreateSDiv(a, b)) : (rem ? B.CreateURem(a, b) : B.CreateUDiv(a, b));
   Value* zero = llvm::ConstantInt::get(t, 0);
   Value* one = llvm::ConstantInt::get(t, 1);
   Value* isz = B.CreateICmpEQ(b, zero);
@@ -1289,6 +1327,7 @@ void Gen::translate(int p) {
   F = pr.body;
   stack_.clear();
   local_.clear();
+  typed_.clear();
   labels_.clear();
   slots_.clear();
   switches_.clear();
@@ -1327,9 +1366,9 @@ void Gen::translate(int p) {
                                               : A.CreateIntToPtr(A.CreateZExtOrTrunc(a, i32()), ptr());
   }
   if (pr.is_host) {
-    auto* a = llvm::IRBuilder<>(alloca_bb_).CreateAlloca(llvm::ArrayType::get(i8(), pr.frame_size ? pr.frame_size : 1));
+    auto* a = llvm::IRBuilder<>(alloca_bb_).CreateAlloca(i8(), B.getInt32(pr.frame_size ? pr.frame_size : 1));
     a->setAlignment(llvm::Align(16));
-    frame_ = llvm::IRBuilder<>(alloca_bb_).CreateBitCast(a, ptr());
+    frame_ = a;
   }
   if (pr.is_main && !master) {
     // The run time starts first and sees the command line.
@@ -1463,7 +1502,7 @@ void Gen::record(const TqRecord& r) {
       Ty t;
       if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) fail_at(r, "literal %u has no value type", l.id);
       if (t.k == Ty::AGGR) push(glit_[l.id], t, true);
-      else push(load(glit_[l.id], t), t, true);
+      else push(literal_value(l, t), t, true);
       return;
     }
     case ZC_OP_LCA:
@@ -1775,7 +1814,7 @@ void Gen::run() {
   dib_ = nullptr;
 }
 
-bool write_atomically(const char* path, const std::string& bytes, std::string* why) {
+bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
   std::string dir = ".";
   if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
   if (dir.empty()) dir = "/";
@@ -1814,8 +1853,27 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   LLVMInitializeX86Target();
   LLVMInitializeX86TargetMC();
   LLVMInitializeX86AsmPrinter();
-  llvm::LLVMContext ctx;
-  auto mod = std::make_unique<llvm::Module>("zcode", ctx);
+  // The LLVM objects of a unit outlive the call: tq32.exe ends right after
+  // it, and taking back the pages at once costs nothing, while freeing a
+  // large unit's module value by value takes several per cent of its
+  // compilation.  A later call frees the previous unit's first.
+  struct Work {
+    llvm::LLVMContext ctx;
+    std::unique_ptr<llvm::TargetMachine> tm;
+    std::unique_ptr<llvm::Module> mod, copy;
+    llvm::SmallVector<char, 0> buf[2];  // the listing's and the object's bytes
+    std::unique_ptr<llvm::raw_svector_ostream> os[2];
+    llvm::legacy::PassManager pm[2];
+  };
+  static Work* last = nullptr;
+  delete last;
+  last = nullptr;
+  auto work = std::make_unique<Work>();
+  llvm::LLVMContext& ctx = work->ctx;
+  // Names of local values only show in the listing's comments.
+  ctx.setDiscardValueNames(!out.listing);
+  work->mod = std::make_unique<llvm::Module>("zcode", ctx);
+  std::unique_ptr<llvm::Module>& mod = work->mod;
   const std::string triple = "i686-pc-linux-gnu";
   std::string terr;
   const llvm::Target* target = llvm::TargetRegistry::lookupTarget(triple, terr);
@@ -1826,9 +1884,9 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   llvm::TargetOptions topt;
   topt.AllowFPOpFusion = llvm::FPOpFusion::Strict;  // no contraction
   // SSE2 floating point, never x87 double rounding.
-  std::unique_ptr<llvm::TargetMachine> tm(target->createTargetMachine(
-      triple, "pentium4", "+sse2", topt, llvm::Reloc::Static, llvm::None,
-      out.optimize ? llvm::CodeGenOpt::Default : llvm::CodeGenOpt::None));
+  std::unique_ptr<llvm::TargetMachine>& tm = work->tm;
+  tm.reset(target->createTargetMachine(triple, "pentium4", "+sse2", topt, llvm::Reloc::Static, llvm::None,
+                                       out.optimize ? llvm::CodeGenOpt::Default : llvm::CodeGenOpt::None));
   mod->setTargetTriple(triple);
   mod->setDataLayout(tm->createDataLayout());
   try {
@@ -1864,22 +1922,23 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     const char* path;
     llvm::CodeGenFileType type;
   } wants[2] = {{out.listing, llvm::CGFT_AssemblyFile}, {out.object, llvm::CGFT_ObjectFile}};
-  std::string bytes[2];
   for (int w = 0; w < 2; ++w) {
     if (!wants[w].path) continue;
-    llvm::SmallVector<char, 0> buf;
-    llvm::raw_svector_ostream os(buf);
-    llvm::legacy::PassManager pm;
+    // The streamers inside the pass manager keep a reference to the stream.
+    work->os[w] = std::make_unique<llvm::raw_svector_ostream>(work->buf[w]);
+    llvm::raw_svector_ostream& os = *work->os[w];
+    llvm::legacy::PassManager& pm = work->pm[w];
     if (tm->addPassesToEmitFile(pm, os, nullptr, wants[w].type)) {
       *why = "the i386 target cannot write this kind of file";
       return TQ_NO_OUTPUT;
     }
     // Code generation changes the module: the listing is made from a copy.
-    std::unique_ptr<llvm::Module> copy = w == 0 && out.object ? llvm::CloneModule(*mod) : nullptr;
-    pm.run(copy ? *copy : *mod);
-    bytes[w].assign(buf.begin(), buf.end());
+    std::unique_ptr<llvm::Module>& copy = work->copy;
+    if (w == 0 && out.object) copy = llvm::CloneModule(*mod);
+    pm.run(w == 0 && copy ? *copy : *mod);
   }
   for (int w = 0; w < 2; ++w)
-    if (wants[w].path && !write_atomically(wants[w].path, bytes[w], why)) return TQ_NO_OUTPUT;
+    if (wants[w].path && !write_atomically(wants[w].path, work->buf[w], why)) return TQ_NO_OUTPUT;
+  last = work.release();
   return TQ_OK;
 }

@@ -111,6 +111,55 @@ uint32_t ensure_rtd(uint32_t v, uint32_t host) {
   return AVar(v)->RTD;
 }
 
+// An assumed-shape dummy numbers its elements from 1 and takes the
+// descriptor it is given as laid out for those bounds.  An array whose own
+// descriptor may hold other lower bounds (declared ones, an allocatable's
+// or a pointer target's, a dummy's declared ones) passes a copy made just
+// before the call: the copy's lower bounds become 1 and its origin moves
+// by (LB - 1) * MP per dimension, so the same elements are addressed.
+bool may_have_other_lower_bounds(uint32_t v) {
+  HilVariable* x = AVar(v);
+  if (!x || x->h.DictRank <= 0 || !AArrayDesc(v)) return false;
+  if ((x->Flags & HV_IsAllocatable) || x->CLASS == CLASS_SHADOW) return true;
+  return !HasUnitLowerBounds(v);
+}
+
+uint32_t unit_lower_bound_copy(uint32_t v, uint32_t d) {
+  int32_t n = AVar(v)->h.DictRank;
+  int32_t static_init = aug.RtdStaticInit;
+  aug.RtdStaticInit = 0;
+  aug.RtdHostPointer = 0;
+  uint32_t c = MakeRTD(v, n, 1);
+  aug.RtdStaticInit = static_init;
+  aug.RtdLengthExpr = 0;
+  if (!c) return d;
+  // It serves one call: on the stack of a procedure that may recurse, so
+  // that a deeper call does not overwrite the copy an outer callee reads.
+  uint8_t cls = aug.ProcMayRecurse ? CLASS_AUTO : CLASS_STATIC;
+  AVar(RtdBase(c))->CLASS = cls;
+  for (uint32_t k = AVar(RtdBase(c))->CharLength; k; k = AVar(k)->Next) AVar(k)->CLASS = cls;
+  uint32_t lhs = MkRef(OP_L_VAL, RtdBase(c), DT_DERIVED_TYPE);
+  uint32_t rhs = MkRef(OP_R_VAL, RtdBase(d), DT_DERIVED_TYPE);
+  AugInsertFull(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(Mk2(OP_ASSIGN, DT_DERIVED_TYPE, lhs, rhs))).raw());
+  uint32_t rvo = RtdField(c, 7);
+  uint32_t shift = 0;
+  for (int k = 0; k < n; ++k) {
+    uint32_t lb = RtdBound(c, k, 0), mp = RtdBound(c, k, 2);
+    if (!lb || !mp) continue;
+    uint32_t term = Mk2(OP_MUL, DT_LONG_INTEGER,
+                        Mk2(OP_SUB, DT_LONG_INTEGER, MkRef(OP_R_VAL, lb, DT_LONG_INTEGER), IntImm(1)),
+                        MkRef(OP_R_VAL, mp, DT_LONG_INTEGER));
+    shift = shift ? Mk2(OP_ADD, DT_LONG_INTEGER, shift, term) : term;
+  }
+  if (rvo && shift)
+    AugInsertFull(MkAssignStmt(MkRef(OP_L_VAL, rvo, DT_LONG_INTEGER),
+                               Mk2(OP_ADD, DT_LONG_INTEGER, MkRef(OP_R_VAL, rvo, DT_LONG_INTEGER), shift),
+                               DT_LONG_INTEGER));
+  for (int k = 0; k < n; ++k)
+    if (uint32_t lb = RtdBound(c, k, 0)) AugInsertFull(MkAssignStmt(MkRef(OP_L_VAL, lb, DT_LONG_INTEGER), IntImm(1), DT_LONG_INTEGER));
+  return c;
+}
+
 // Every assignment inside a record whose right side is an array gets the
 // array's descriptor as its right side.
 void descriptors_in_record(uint32_t rec, bool all) {
@@ -450,11 +499,12 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   if (rank == 0 && type == DT_DERIVED_TYPE && !pointer) return p;
   uint32_t j = pos - 4;
   uint32_t length = 0, desc = 0;
+  uint32_t own_desc_of = 0;  // the array whose own descriptor goes to an assumed-shape dummy
   bool wrap_zero = false;
   if (aug.RtdFixedForm) {
     if (AOpc(x) != OP_IMMEDIATE) {
       uint32_t op = AOpc(x);
-      if (op != OP_L_VAL && op != OP_L_INDIRECT && op != OP_L_SUBSCRIPT && op != OP_L_SUBSTRING) {
+      if (op != OP_L_VAL && op != OP_L_INDIRECT && op != OP_L_SUBSCRIPT && op != OP_L_SUBSTRING && op != OP_L_TEMP) {
         uint32_t tmp = Mk1(OP_L_TEMP, type, x);
         AOp(p)[pos] = tmp;
         link_operand(p, pos, tmp);
@@ -565,12 +615,21 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
           v = vv->ShadowVar;
         }
         desc = ensure_rtd(v, host);
+        own_desc_of = v;
         // The data argument of a pointer is its target's address, the
         // pointer's value; its descriptor follows in the second half.
         if (pointer && (op == OP_L_VAL || op == OP_L_INDIRECT)) hilChangeTxSide(HilTextId(x), 2);
       } else if (is_subscript(ref)) {
-        desc = IsWholeArraySection(ref) ? ensure_rtd(AOp(ref)[0], 0) : CreateRTDforArraySections(ref);
+        if (IsWholeArraySection(ref)) {
+          desc = ensure_rtd(AOp(ref)[0], 0);
+          own_desc_of = AOp(ref)[0];
+        } else {
+          desc = CreateRTDforArraySections(ref);
+        }
       }
+      // Only a user procedure's assumed-shape dummy counts from 1; the
+      // run-time library reads the bounds the descriptor holds.
+      if (!(assumed && !ptr_dummy && !code) || !may_have_other_lower_bounds(own_desc_of)) own_desc_of = 0;
       if (type == DT_FORTRAN_CHARACTER && rank == 0 && !desc) length = SectionElementLength(x);
     }
   }
@@ -602,7 +661,7 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     if (length)
       hidden = length;
     else if (desc)
-      hidden = MkRef(OP_L_VAL, RtdBase(desc), DT_DERIVED_TYPE);
+      hidden = MkRef(OP_L_VAL, RtdBase(own_desc_of ? unit_lower_bound_copy(own_desc_of, desc) : desc), DT_DERIVED_TYPE);
     else if (wrap_zero)
       hidden = IntImm(0);
     if (hidden) {

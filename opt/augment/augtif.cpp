@@ -310,7 +310,9 @@ bool result_is_temp(uint32_t t) {
 void PassByTemp(uint32_t t, uint32_t pos, uint32_t a) {
   if (!a) return;
   uint32_t op = AOpc(a);
-  if (op == OP_L_VAL || op == OP_L_INDIRECT || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING) return;
+  // A value already in a temporary goes by that temporary's address: a
+  // second one would pass the address of the first.
+  if (op == OP_L_VAL || op == OP_L_INDIRECT || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING || op == OP_L_TEMP) return;
   uint32_t tmp = Mk1(OP_L_TEMP, hilText(a)->TxResultType, a);
   AOp(t)[pos] = tmp;
   if (AugTextInfo* i = AugText(tmp)) {

@@ -100,6 +100,17 @@ bool array_assignment(HilTextId t) {
   return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
 }
 
+void arg_temp(HilTextId call, uint32_t at);
+
+// An array argument that names storage the run-time routine can read in
+// place (through a temporary of the call, too); any other array value,
+// TRANSPOSE(A) or A + 1, has none.
+bool stored_array_arg(HilTextId a) {
+  if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+  uint32_t op = ScOp(a);
+  return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT || ScIsSubscript(a);
+}
+
 HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
@@ -119,6 +130,10 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
     if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
+      for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
+        HilTextId a(ScO(t)[i]);
+        if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, i);
+      }
       ScAbandon();
       return t;
     }

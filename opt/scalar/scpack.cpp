@@ -51,10 +51,10 @@ void replace_call(HilTextId call, HilTextId value) {
   sc.Changed = 1;
 }
 
-// An element of x under the current loops (x itself when scalar).
+// An element of x under the current loops (x itself when scalar; a scalar
+// passed in a temporary, such as UNPACK's FIELD 0, is read as its value).
 HilTextId element(HilTextId x) {
-  HilTextId c = ScCopy(x);
-  to_rhs(c);
+  HilTextId c = rform(x);
   if (ScRank(c) <= 0) return c;
   ScSA(c);
   c = ScExpr(c, sc.LoopIndexVars);

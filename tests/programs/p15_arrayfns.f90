@@ -1,12 +1,13 @@
 ! More intrinsic families: array reductions with DIM and MASK, SPREAD,
 ! MERGE, UNPACK, RESHAPE with PAD and ORDER, shifts along a dimension,
 ! bounds inquiries; the remaining mathematical, model and conversion
-! functions; TRANSFER, MVBITS, RANDOM_NUMBER, SYSTEM_CLOCK and
-! DATE_AND_TIME (checked by their properties only).
+! functions; TRANSFER of arrays and scalars, MVBITS, RANDOM_NUMBER, SYSTEM_CLOCK and
+! DATE_AND_TIME (checked by their properties only), also with optional
+! arguments left out.
 program arrayfns
   implicit none
   integer :: a(2, 3), b(3), c(6), i, k, cnt, rate, cmax, vals(8), fails
-  integer :: bits(2)
+  integer :: bits(2), one
   logical :: msk(2, 3)
   real :: r(4), x
   real(8) :: d
@@ -52,6 +53,10 @@ program arrayfns
   bits = transfer((/ 1.0, 2.0 /), bits)
   write (*, '(a,2z9)') 'transfer', bits
   if (bits(1) /= 1065353216) fails = fails + 1
+  one = transfer(1.0, one)
+  x = transfer(one + 8388608, x)
+  write (*, '(a,z9,f6.2)') 'scalar transfer', one, x
+  if (one /= 1065353216 .or. x /= 2.0) fails = fails + 1
   k = 0
   call mvbits(13, 0, 3, k, 4)
   write (*, '(a,i5)') 'mvbits', k
@@ -63,6 +68,11 @@ program arrayfns
   call date_and_time(date, time, zone, vals)
   write (*, '(a,l2)') 'date_and_time', vals(1) > 1990 .and. vals(2) >= 1 .and. vals(2) <= 12 &
        .and. len_trim(date) == 8 .and. time(7:7) == '.' .and. len_trim(zone) == 5
+  vals = 0
+  call date_and_time(values=vals)
+  call random_seed(size=k)
+  call system_clock(count_rate=rate)
+  write (*, '(a,l2)') 'absent arguments', vals(1) > 1990 .and. k > 0 .and. rate > 0
   if (fails == 0) then
     print '(a)', 'OK'
   else

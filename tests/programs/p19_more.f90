@@ -1,6 +1,7 @@
 ! Module state and procedures in more forms: initialized and SAVEd module
 ! variables, PARAMETER arrays, a generic name shared with a specific,
-! optional arguments passed on, explicit-shape dummies with lower bounds,
+! optional arguments passed on, assumed-shape dummies with lower bounds
+! given arrays of any bounds,
 ! a pointer set by a module subroutine, substrings of array elements,
 ! derived-type I/O items and derived-type DATA.
 module store
@@ -39,7 +40,7 @@ contains
     end if
   end function inner
   integer function first_index(v)
-    integer, intent(in) :: v(0:5)
+    integer, intent(in) :: v(0:)
     first_index = lbound(v, 1) * 100 + v(0) + ubound(v, 1)
   end function first_index
   subroutine evens(v, p)
@@ -53,6 +54,8 @@ program more
   use store
   implicit none
   integer, target :: t(6)
+  integer :: u(-2:3)
+  integer, allocatable :: w(:)
   integer, pointer :: q(:)
   character(len=3) :: names(3)
   type(item) :: it, list(2)
@@ -67,6 +70,11 @@ program more
   t = (/ 1, 2, 3, 4, 5, 6 /)
   write (*, '(a,i6)') 'lower bound 0', first_index(t)
   if (first_index(t) /= 6) fails = fails + 1
+  u = (/ 7, 8, 9, 10, 11, 12 /)
+  allocate(w(3:5))
+  w = (/ 20, 21, 22 /)
+  write (*, '(a,3i6)') 'any actual bounds', first_index(u), first_index(w), first_index(u(1:))
+  if (first_index(u) /= 12 .or. first_index(w) /= 22 .or. first_index(u(1:)) /= 12) fails = fails + 1
   call evens(t, q)
   write (*, '(a,3i3)') 'pointer argument', q
   if (sum(q) /= 12) fails = fails + 1
