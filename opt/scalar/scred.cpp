@@ -871,70 +871,22 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
   return first;
 }
 
-namespace {
-// An array expression argument (at operand slot) of a call done by a
-// run-time routine, evaluated first into a temporary of its shape, which
-// the routine then reads through its descriptor.  True when done or not
-// needed (the argument is a reference).
-bool arg_into_temp(HilTextId call, uint32_t slot) {
-  HilTextId w = arg(call, slot);
-  HilTextId m = value_arg(w);
-  if (!m || m == w || ScRank(m) <= 0) return true;
-  ScSA(m);
-  HilTextId ext[17] = {};
-  int32_t r = ScGetExtents(m, ext);
-  if (r != ScRank(m) || r > 7) return false;
-  for (int32_t i = 0; i < r; ++i)
-    if (!ext[i]) return false;
-  uint32_t type = ScT(m)->TxResultType;
-  ScEnsureIndexVars(r);
-  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r, 1);
-  HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
-  HilStmtId outer{}, inner{};
-  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
-  to_rhs(m);
-  HilTextId x = ScExpr(m, sc.LoopIndexVars);
-  to_rhs(x);
-  ScAddToBody(inner, scb::eval(scb::assign(T, x)));
-  HilTextId ref = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
-  ScO(call)[4 + slot] = ref.raw();
-  ScSetParent(ref, call, 4 + slot);
-  ScSA(ref);
-  sc.Changed = 1;
-  return true;
-}
-}  // namespace
-
-// The ARRAY and MASK of a reduction done by a run-time routine, when they
-// are expressions and not variables; a DIM expression likewise goes into an
-// INTEGER temporary, whose address the routine is given.
-bool ScLibCallArgs(HilTextId call) {
+// A DIM expression of a reduction done by a run-time routine goes into an
+// INTEGER temporary first, whose address the routine is given.
+void ScLibCallDim(HilTextId call) {
   uint32_t id = ScGetIntrinsicId(call);
   HilTextId dim = arg(call, 1);
   bool reduction = id == IF_F_SUM || id == IF_F_PRODUCT || id == IF_F_MAXVAL || id == IF_F_MINVAL ||
                    id == IF_F_ALL || id == IF_F_ANY || id == IF_F_COUNT;
-  if (reduction && dim && ScOp(dim) != OP_L_VAL && ScOp(dim) != OP_R_VAL && ScOp(dim) != OP_IMMEDIATE) {
-    HilTextId d = ScOp(dim) == OP_L_TEMP && ScO(dim)[0] ? HilTextId(ScO(dim)[0]) : dim;
-    to_rhs(d);
-    HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
-    ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), d)));
-    HilTextId ref = ScCopy(t);
-    ScO(call)[4 + 1] = ref.raw();
-    ScSetParent(ref, call, 4 + 1);
-    sc.Changed = 1;
-  }
-  switch (id) {
-    case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL:
-      return arg_into_temp(call, 0) && arg_into_temp(call, 2);
-    case IF_F_ALL: case IF_F_ANY: case IF_F_COUNT:
-      return arg_into_temp(call, 0);
-    default:
-      return true;
-  }
+  if (!reduction || !dim || ScOp(dim) == OP_L_VAL || ScOp(dim) == OP_R_VAL || ScOp(dim) == OP_IMMEDIATE) return;
+  HilTextId d = ScOp(dim) == OP_L_TEMP && ScO(dim)[0] ? HilTextId(ScO(dim)[0]) : dim;
+  to_rhs(d);
+  HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), d)));
+  HilTextId ref = ScCopy(t);
+  ScO(call)[4 + 1] = ref.raw();
+  ScSetParent(ref, call, 4 + 1);
+  sc.Changed = 1;
 }
 
 // A reduction along a dimension known only at run time (SUM(A, DIM=K) and
@@ -958,6 +910,8 @@ bool ScLibCallTemp(HilTextId call) {
   HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1);
   int32_t ra = ScRank(a), r = ScRank(call);
   if (!a || !dim || ra < 2 || ra > 7 || r != ra - 1) return false;
+  // An argument already moved into a temporary is the whole temporary.
+  if (ScOp(a) == OP_L_VAL || ScOp(a) == OP_R_VAL) a = ScWholeArrayToSection(ScCopy(a));
   ScSA(a);
   HilTextId aext[17] = {};
   if (ScGetExtents(a, aext) != ra) return false;
