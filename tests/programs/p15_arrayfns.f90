@@ -1,5 +1,5 @@
 ! More intrinsic families: array reductions with DIM and MASK, SPREAD,
-! MERGE, UNPACK, RESHAPE with PAD and ORDER, shifts along a dimension,
+! MERGE, UNPACK (also with a scalar FIELD), RESHAPE with PAD and ORDER, shifts along a dimension,
 ! bounds inquiries; the remaining mathematical, model and conversion
 ! functions; TRANSFER of arrays and scalars, MVBITS, RANDOM_NUMBER, SYSTEM_CLOCK and
 ! DATE_AND_TIME (checked by their properties only), also with optional
@@ -29,6 +29,8 @@ program arrayfns
   write (*, '(a,6i3)') 'merge', merge(a, -a, msk)
   b = (/ 10, 20, 30 /)
   write (*, '(a,6i3)') 'unpack', unpack(b, a > 3, -a)
+  write (*, '(a,6i3)') 'unpack scalar', unpack(b, a > 3, 0)
+  if (any(unpack(b, a > 3, 0) /= reshape((/ 0, 0, 0, 10, 20, 30 /), (/ 2, 3 /)))) fails = fails + 1
   c = reshape(reshape((/ 1, 2, 3, 4 /), (/ 2, 3 /), pad=(/ 0 /), order=(/ 2, 1 /)), (/ 6 /))
   write (*, '(a,6i3)') 'reshape order', c
   if (any(c /= (/ 1, 4, 2, 0, 3, 0 /))) fails = fails + 1
