@@ -37,6 +37,18 @@ int32_t ScConst(HilTextId t, int* known) {
 
 HilDictId ScIntrinsic(uint32_t code) { return FindIntrinsicFunctions(code); }
 
+bool ScMentions(HilTextId t, uint32_t var) {
+  if (!t) return false;
+  uint32_t op = ScOp(t);
+  if ((op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(t) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) &&
+      ScO(t)[0] == var)
+    return true;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && ScMentions(HilTextId(ScO(t)[i]), var)) return true;
+  return false;
+}
+
 HilTextId ScIntrinsicCall(uint32_t code, uint32_t type, const HilTextId* args, uint32_t n) {
   HilDictId fn = ScIntrinsic(code);
   HilTextId t = hilCreateText(n, OP_INTRINSIC);

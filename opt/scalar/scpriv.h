@@ -37,6 +37,9 @@ int32_t ScConst(HilTextId t, int* known);
 // The intrinsic dictionary entry of an IF_ code, made on first use.
 HilDictId ScIntrinsic(uint32_t code);
 HilTextId ScIntrinsicCall(uint32_t code, uint32_t type, const HilTextId* args, uint32_t n);
+// Whether the expression refers to the variable anywhere (as a value,
+// a subscript base or through a pointer).
+bool ScMentions(HilTextId t, uint32_t var);
 // Stores `nw` into old's slot of its recorded parent (or returns false).
 bool ScReplaceInParent(HilTextId old, HilTextId nw);
 void ScSetParent(HilTextId child, HilTextId parent, uint32_t slot);

@@ -106,17 +106,6 @@ HilStmtId fold_stmt(uint32_t id, uint32_t type, HilTextId target, HilTextId x, H
   return body;
 }
 
-bool mentions(HilTextId t, uint32_t var) {
-  if (!t) return false;
-  uint32_t op = ScOp(t);
-  if ((op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(t) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) &&
-      ScO(t)[0] == var)
-    return true;
-  uint32_t n = hilTxNumOpnds(t);
-  for (uint32_t i = 0; i < n; ++i)
-    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && mentions(HilTextId(ScO(t)[i]), var)) return true;
-  return false;
-}
 
 // A reduction along dimension d of a rank-r argument: the result's loops
 // outside, the reduced dimension's loop innermost, into the left side of
@@ -143,8 +132,8 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
                    hilStmt(sc.CurStmt.raw())->STMT_KIND == STMT_KIND_EVAL &&
                    reinterpret_cast<HilEvalStmt*>(hilStmt(sc.CurStmt.raw()))->EvalExpr == P.raw();
   HilTextId L = whole_rhs ? HilTextId(ScO(P)[0]) : HilTextId();
-  if (whole_rhs && (!ScIsSubscript(L) || ScRank(L) != r - 1 || ScO(L)[1] || mentions(a, ScO(L)[0]) ||
-                    mentions(mask, ScO(L)[0]) || ScT(L)->TxResultType != type))
+  if (whole_rhs && (!ScIsSubscript(L) || ScRank(L) != r - 1 || ScO(L)[1] || ScMentions(a, ScO(L)[0]) ||
+                    ScMentions(mask, ScO(L)[0]) || ScT(L)->TxResultType != type))
     whole_rhs = false;
   HilTextId target{};
   if (whole_rhs) {

@@ -167,17 +167,6 @@ int shape(HilTextId call) {
   return 0;
 }
 
-bool mentions(HilTextId t, uint32_t var) {
-  if (!t) return false;
-  uint32_t op = ScOp(t);
-  if ((op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(t) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) &&
-      ScO(t)[0] == var)
-    return true;
-  uint32_t n = hilTxNumOpnds(t);
-  for (uint32_t i = 0; i < n; ++i)
-    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && mentions(HilTextId(ScO(t)[i]), var)) return true;
-  return false;
-}
 
 bool blocked_op(uint32_t op) {
   return op == OP_CALL || op == OP_CONSTRUCTOR || op == OP_IMPLIED_DO || op == OP_L_TEMP || op == OP_R_TEMP ||
@@ -246,10 +235,10 @@ HilTextId split_root(HilTextId call, HilTextId a, HilTextId s, HilTextId boundar
   if (!ScIsSubscript(L) || ScRank(L) != r || ScRank(a) != r) return HilTextId();
   uint32_t lv = ScO(L)[0];
   for (uint32_t p = 0; p < ScNumSubs(L); ++p)
-    if (mentions(ScSub(L, p), lv)) return HilTextId();
+    if (ScMentions(ScSub(L, p), lv)) return HilTextId();
   if (!plain_tree(HilTextId(ScO(root)[1]), call) || !plain_tree(L, call)) return HilTextId();
   for (HilTextId x : {a, s, boundary})
-    if (x && (mentions(x, lv) || ScAssignDeps(L, x, r))) return HilTextId();
+    if (x && (ScMentions(x, lv) || ScAssignDeps(L, x, r))) return HilTextId();
   return root;
 }
 
