@@ -317,6 +317,8 @@ void rename_if_clash(uint32_t d) {
   uint32_t w = find_printed_var(name);
   if (!w || w == d || !var_entry(w)) return;
   if (var_entry(w)->Owner == d || v->Owner == w) return;
+  // A function and its result variable name one symbol.
+  if (var_entry(w)->ShadowVar == d || v->ShadowVar == w) return;
   std::string fresh;
   do {
     hilfor.counter += 1;

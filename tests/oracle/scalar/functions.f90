@@ -1,5 +1,6 @@
 ! Typed external functions referenced from the main program and from a
-! subroutine: CHARACTER, REAL and INTEGER results.
+! subroutine: CHARACTER, REAL and INTEGER results, and a REAL function
+! passed to a dummy procedure.
 program functions
   character(len=6), external :: shout
   real, external :: f
@@ -13,7 +14,14 @@ program functions
   write (6, '(f8.2, i6)') f(y), twice(21)
   write (6, '(a)') shout('xy')
   call more(3)
+  call apply(f, 2.5)
 end program
+
+subroutine apply(g, x)
+  real, external :: g
+  real :: x
+  write (6, '(f8.2)') g(x) + sum((/ x, x /))
+end subroutine
 
 subroutine more(m)
   integer :: m
