@@ -317,6 +317,8 @@ void rename_if_clash(uint32_t d) {
   uint32_t w = find_printed_var(name);
   if (!w || w == d || !var_entry(w)) return;
   if (var_entry(w)->Owner == d || v->Owner == w) return;
+  // A function and its result variable name one symbol.
+  if (var_entry(w)->ShadowVar == d || v->ShadowVar == w) return;
   std::string fresh;
   do {
     hilfor.counter += 1;
@@ -405,8 +407,31 @@ bool is_io_name(const char* name) {
   return false;
 }
 
+// The result variable of a function that the Functions step types (another
+// procedure than the unit), 0 for an entry that step does not print.
+uint32_t typed_function_result(uint32_t d) {
+  HilVariable* v = var_entry(d);
+  if (!v || d == hilfor.unit_name || (v->Flags & HV_IsInactive)) return 0;
+  HilProcDesc* p = proc_desc(d);
+  if (!p || !(p->Flags & HP_IS_FUNCTION)) return 0;
+  HilVariable* r = var_entry(v->ShadowVar);
+  if (!r || r->h.DictType == DT_NULL || io_named(d)) return 0;
+  return v->ShadowVar;
+}
+
 void put_declarations() {
   uint32_t last = hilfor.last[HIL_TABLE_DI];
+  // A function referenced here has its result variable in the dictionary
+  // under the function's name; the Functions step types that name, so the
+  // result is not declared again as a scalar of its own.
+  std::vector<bool> typed_result(last + 1, false);
+  for (uint32_t d = 1; d <= last; ++d) {
+    uint32_t r = typed_function_result(d);
+    if (!r || r > last || !var_entry(d)->Name || !var_entry(r)->Name) continue;
+    const char* fn = hilName(var_entry(d)->Name);
+    const char* rn = hilName(var_entry(r)->Name);
+    if (fn && rn && strcasecmp(fn, rn) == 0) typed_result[r] = true;
+  }
   // 1. Derived types, named constants and scalars.
   for (uint32_t d = ALLVAR_LAST + 1; d <= last; ++d) {
     HilDict* e = hilDict(d);
@@ -475,7 +500,7 @@ void put_declarations() {
     HilVariable* owner = var_entry(v->Owner);
     if (owner && owner->h.DictType == DT_DERIVED_TYPE) continue;
     HilProcDesc* p = proc_desc(d);
-    if (p && (p->Flags & HP_IS_SUBROUTINE)) continue;
+    if ((p && (p->Flags & HP_IS_SUBROUTINE)) || typed_result[d]) continue;
     rename_if_clash(d);
     if (io_named(d)) continue;
     begin_line();
@@ -589,12 +614,9 @@ void put_declarations() {
   }
   // 5. Functions.
   for (uint32_t d = 1; d <= last; ++d) {
-    HilVariable* v = var_entry(d);
-    if (!v || d == hilfor.unit_name || (v->Flags & HV_IsInactive)) continue;
-    HilProcDesc* p = proc_desc(d);
-    if (!p || !(p->Flags & HP_IS_FUNCTION)) continue;
-    HilVariable* r = var_entry(v->ShadowVar);
-    if (!r || r->h.DictType == DT_NULL || io_named(d)) continue;
+    uint32_t ri = typed_function_result(d);
+    if (!ri) continue;
+    HilVariable* r = var_entry(ri);
     begin_line();
     put_str(type_name(r->h.DictType));
     if (r->h.DictType == DT_FORTRAN_CHARACTER) {

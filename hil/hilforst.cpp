@@ -825,6 +825,31 @@ void pullout_IO_SPEC(uint32_t x) {
   }
 }
 
+// An item call of an open data transfer: an assignment from a run-time I/O
+// routine call.
+bool is_item_call(uint32_t s) {
+  if (!st(s) || st(s)->STMT_KIND != STMT_KIND_EVAL) return false;
+  uint32_t e = stmt_as<HilEvalStmt>(s)->EvalExpr;
+  return opcode_of(e) == OP_ASSIGN && io_routine(opnd(e)[1]);
+}
+
+// Whether a loop holds an item call, directly or in an inner loop.  A loop
+// without one computes a value for an item (the Scalarizer's loop of a
+// reduction or of an array-valued item) and is an ordinary DO loop, not an
+// implied DO of the list.
+bool holds_item_call(uint32_t l) {
+  uint32_t guard = list_guard();
+  for (uint32_t b = stmt_as<HilLoopStmt>(l)->BodyStmts; b && guard--; b = next_of(b)) {
+    if (is_item_call(b)) return true;
+    if (st(b)->STMT_KIND == STMT_KIND_LOOP && holds_item_call(b)) return true;
+  }
+  return false;
+}
+
+// Set once an implied DO being printed has reported a statement that is no
+// item, so that its inner loops do not report it again.
+bool foreign_reported = false;
+
 std::string put_implied_do(uint32_t l) {
   put_mark();
   HilStmt* h = st(l);
@@ -835,6 +860,12 @@ std::string put_implied_do(uint32_t l) {
     for (uint32_t b = stmt_as<HilLoopStmt>(l)->BodyStmts; b && guard--; b = next_of(b)) {
       uint32_t k = st(b)->STMT_KIND;
       if (k != STMT_KIND_LOOP && k != STMT_KIND_EVAL) continue;
+      // A computation between the items of one trip cannot be written
+      // inside an implied DO; what is printed for it is no item.
+      if (!foreign_reported && (k == STMT_KIND_EVAL ? !is_item_call(b) : !holds_item_call(b))) {
+        hilfor_abandon("unexpected statement kind in i/o list");
+        foreign_reported = true;
+      }
       if (!first) put_char(',');
       first = false;
       size_t keep = hilfor.mark;
@@ -1011,8 +1042,9 @@ void put_exit(uint32_t s) {
 
 void put_loop(uint32_t s) {
   HilLoopStmt l = *stmt_as<HilLoopStmt>(s);
-  if (f77stdio() && hilfor.transfer_open) {
+  if (f77stdio() && hilfor.transfer_open && holds_item_call(s)) {
     size_t keep = hilfor.line.size();
+    foreign_reported = false;
     std::string text = put_implied_do(s);
     hilfor.line.resize(keep);
     hilfor.items.push_back(text);

@@ -5,9 +5,8 @@
 ! SHAPE, SIZE, LBOUND, UBOUND, constructors with nested implied DOs,
 ! WHERE/ELSEWHERE whose mask reads the left side.  SPREAD, PACK, triangular
 ! constructors and RESHAPE of a constructor use stack temporaries, which
-! FORTRAN 77 cannot declare: the program suite runs those.  Results go to
-! variables before they are written: an array-valued item of an I/O list
-! becomes a loop inside the list, which FORTRAN 77 cannot write either.
+! FORTRAN 77 cannot declare: the program suite runs those.  io_items.f90
+! writes reductions and array-valued intrinsics as items of I/O lists.
 program transform
   call run
 end program
