@@ -394,6 +394,12 @@ void AugmentTifCall(uint32_t t) {
       break;
     }
     default:
-      break;
+      return;
   }
+  // The run-time entries take every argument at its place: a scalar passed
+  // without a descriptor has 0 in its descriptor's slot (an empty operand
+  // would be left out of the call and move the later descriptors down).
+  if (code == IF_F_TRANSFER) return;
+  for (uint32_t i = 0; i < AOp(t)[3]; ++i)
+    if (!AOp(t)[4 + i]) AOp(t)[4 + i] = copy(AugIntZero());
 }

@@ -83,6 +83,9 @@ struct SC_STATE {
   int32_t DummySizeSeen;
   // Set by the inquiry lowerings; cleared at a procedure entry.
   int32_t InquirySeen;
+  // The first text index the Scalarizer made: items below it are the
+  // program's own, as the translation into HIL made them.
+  uint32_t ProgramTextLimit;
   // Generated-statement append depth shared with Code Augmentation, its
   // insertion point and the list appended to.
   int32_t AppendMode;

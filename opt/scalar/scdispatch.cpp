@@ -122,15 +122,25 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     return t;
   }
   if (e && e->LibCall) {
+    ScLibCallDim(t);
+    for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
+      HilTextId a(ScO(t)[i]);
+      if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, i);
+    }
+    if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
     if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
-      for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
-        HilTextId a(ScO(t)[i]);
-        if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, i);
-      }
       ScAbandon();
       return t;
+    }
+    if (ScLibCallTemp(t)) {
+      if (!P) {
+        HilTextId r = sc_root_repl;
+        sc_root_repl = HilTextId();
+        return r ? r : t;
+      }
+      return HilTextId(ScO(P)[slot]);
     }
     ScNotHandled("a transformational intrinsic done at run time inside an expression");
     ScAbandon();

@@ -163,6 +163,11 @@ HilTextId ScCharLength(HilTextId e);
 // Reductions and inquiries.
 int ScRed(HilTextId call);
 bool ScInquiry(HilTextId call, uint32_t id);
+// A reduction along a run-time dimension inside an expression, computed
+// into an array temporary first; false when not done.
+bool ScLibCallTemp(HilTextId call);
+// Its DIM, when an expression, computed into a temporary first.
+void ScLibCallDim(HilTextId call);
 
 // The internal error of an unhandled construct.
 void ScNotHandled(const char* what);

@@ -264,9 +264,29 @@ int ScRed(HilTextId call) {
 
 namespace {
 
+// A component array named without subscripts (S%C, P%C through a pointer):
+// the translation into HIL gives it a subscript of the declared bounds and
+// marks it by the word after its subscripts, 1 for a whole array.  Only the
+// program's own items carry that word; one with a section per dimension of
+// the component is then read like a variable.  The structure must be a
+// scalar: with an array of structures (S%C) the rank comes from S and the
+// reference is a section.
+bool whole_component(HilTextId x) {
+  if (!ScIsSubscript(x) || x.raw() >= sc.ProgramTextLimit) return false;
+  HilVariable* g = hilVar(ScO(x)[0]);
+  HilDict* owner = g ? hilDict(g->Owner) : nullptr;
+  if (!owner || owner->DictKind != DICT_KIND_VARIABLE || owner->DictRank != 0) return false;
+  HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(x)[0]));
+  uint32_t n = ScO(x)[3];
+  if (!ad || (int32_t)n != ad->Rank || ScRank(x) != ad->Rank) return false;
+  for (uint32_t i = 0; i < n; ++i)
+    if (ScOp(HilTextId(ScO(x)[4 + i])) != OP_SECTION) return false;
+  return ScO(x)[4 + n] == 1;
+}
+
 bool whole_ref(HilTextId x) {
   uint32_t op = ScOp(x);
-  return op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(x);
+  return op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(x) || whole_component(x);
 }
 
 bool whole_ref_or_indirect(HilTextId x) {
@@ -367,7 +387,10 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     }
     return true;
   }
-  if (!x || !ad || through_ptr) {
+  // Through a pointer, a component of fixed shape has its declared bounds:
+  // read like a variable when whole, like a section otherwise.
+  bool fixed_through_ptr = through_ptr && ScIsSubscript(x) && xd && xd->DictSize > 0;
+  if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;
   }
@@ -846,4 +869,91 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
   }
   if (mode != 0) ScSA(put);
   return first;
+}
+
+// A DIM expression of a reduction done by a run-time routine goes into an
+// INTEGER temporary first, whose address the routine is given.
+void ScLibCallDim(HilTextId call) {
+  uint32_t id = ScGetIntrinsicId(call);
+  HilTextId dim = arg(call, 1);
+  bool reduction = id == IF_F_SUM || id == IF_F_PRODUCT || id == IF_F_MAXVAL || id == IF_F_MINVAL ||
+                   id == IF_F_ALL || id == IF_F_ANY || id == IF_F_COUNT;
+  if (!reduction || !dim || ScOp(dim) == OP_L_VAL || ScOp(dim) == OP_R_VAL || ScOp(dim) == OP_IMMEDIATE) return;
+  HilTextId d = ScOp(dim) == OP_L_TEMP && ScO(dim)[0] ? HilTextId(ScO(dim)[0]) : dim;
+  to_rhs(d);
+  HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), d)));
+  HilTextId ref = ScCopy(t);
+  ScO(call)[4 + 1] = ref.raw();
+  ScSetParent(ref, call, 4 + 1);
+  sc.Changed = 1;
+}
+
+// A reduction along a dimension known only at run time (SUM(A, DIM=K) and
+// its family) inside an expression or as an I/O item: its result goes into
+// an array temporary by a statement of its own, which stays whole for the
+// run-time routine, and a full section of the temporary replaces the call.
+// Result dimension j is ARRAY's dimension j below K and j + 1 from K on, so
+// its extent is computed before the statement as E(j) = extent j, then
+// E(j) = extent j + 1 when K <= j; the temporary is sized by them.
+bool ScLibCallTemp(HilTextId call) {
+  using scb::eval;
+  using scb::rform;
+  uint32_t id = ScGetIntrinsicId(call);
+  switch (id) {
+    case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL:
+    case IF_F_ALL: case IF_F_ANY: case IF_F_COUNT:
+      break;
+    default:
+      return false;
+  }
+  HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1);
+  int32_t ra = ScRank(a), r = ScRank(call);
+  if (!a || !dim || ra < 2 || ra > 7 || r != ra - 1) return false;
+  // An argument already moved into a temporary is the whole temporary.
+  if (ScOp(a) == OP_L_VAL || ScOp(a) == OP_R_VAL) a = ScWholeArrayToSection(ScCopy(a));
+  ScSA(a);
+  HilTextId aext[17] = {};
+  if (ScGetExtents(a, aext) != ra) return false;
+  for (int32_t i = 0; i < ra; ++i)
+    if (!aext[i]) return false;
+  // aext and the temporary's extents hold the last dimension first.
+  auto extent_of = [&](int32_t d) { return ScCopy(aext[ra - d]); };
+  HilTextId ext[16] = {};
+  for (int32_t j = 1; j <= r; ++j) {
+    HilTextId e = ScNewScalarTemp(DT_LONG_INTEGER);
+    ScPlaceStmt(eval(assign(ScCopy(e), extent_of(j))));
+    HilTextId k = rform(dim);
+    if (ScT(k)->TxResultType != DT_LONG_INTEGER) k = hilConvertTo(k, DT_LONG_INTEGER);
+    HilTextId cond = hilCreateTextV(OP_LE, DT_LONG_LOGICAL, k.raw(), hilCreateIntImm(j).raw());
+    ScPlaceStmt(ScMakeIf(cond, eval(assign(ScCopy(e), extent_of(j + 1)))));
+    ext[r - j] = rv(e);
+  }
+  uint32_t type = ScT(call)->TxResultType;
+  HilTextId T = ScNewArrayTemp(ext, nullptr, type, 0, HilTextId(), r, 1);
+  HilDictId tv(ScO(T)[0]);
+  hilVar(tv.raw())->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(tv.raw())->Owner;
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  SC_TEXT_SIDE* side = ScTextSide(call);
+  HilTextId P = side ? HilTextId(side->Parent) : HilTextId();
+  // An actual argument or I/O item passed through a temporary: the new
+  // temporary itself is passed, in the wrapper's place.
+  HilTextId old = call;
+  if (ScOp(P) == OP_L_TEMP && ScTextSide(P) && ScOp(HilTextId(ScTextSide(P)->Parent)) == OP_CALL) {
+    old = P;
+    P = HilTextId(ScTextSide(P)->Parent);
+  }
+  HilTextId lhs = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
+  HilTextId value = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+  if (!ScReplaceInParent(old, value)) sc_root_repl = value;
+  HilTextId s = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), call.raw());
+  ScT(s)->TxResultRank = (int8_t)r;
+  ScSetParent(call, s, 1);
+  ScPlaceStmt(eval(s));
+  ScSA(value);
+  sc.Changed = 1;
+  return true;
 }

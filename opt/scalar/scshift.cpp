@@ -59,34 +59,25 @@ int32_t const_dim(HilTextId d, int* ok) {
 }
 
 int maxloc(HilTextId call, uint32_t id) {
-  HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1), mask = value_arg(arg(call, 2));
-  int ok = 0;
-  int32_t d = const_dim(dim, &ok);
+  // The call carries (ARRAY, MASK): the result is one location per dimension.
+  HilTextId a = value_arg(arg(call, 0)), mask = value_arg(arg(call, 1));
   int32_t r = ScRank(a);
-  if (!ok || r <= 0 || (dim && r != 1) || (dim && d != 1)) {
-    ScNotHandled("MAXLOC or MINLOC with a dimension of an array of rank above 1");
+  if (r <= 0) {
+    ScNotHandled("MAXLOC or MINLOC of a scalar");
     return 1;
   }
   uint32_t type = ScT(a)->TxResultType;
   uint32_t rtype = ScT(call)->TxResultType;
   HilTextId best = ScNewScalarTemp(type);
   ScPlaceStmt(eval(assign(ScCopy(best), huge(type, id == IF_F_MAXLOC))));
-  // The location: a scalar for DIM=1 of a vector, else one element per dimension.
   HilTextId loc_ext[1] = {hilCreateIntImm(r)};
-  HilTextId T{};
-  HilTextId scalar{};
-  if (dim) {
-    scalar = ScNewScalarTemp(rtype);
-    ScPlaceStmt(eval(assign(ScCopy(scalar), hilCreateIntImm(1))));
-  } else {
-    HilTextId one[1] = {ScCopy(sc.ImmOneInt)};
-    uint32_t onew[1] = {one[0].raw()};
-    T = ScNewArrayTemp(loc_ext, onew, rtype, 0, HilTextId(), 1, 1);
-    for (int32_t i = 1; i <= r; ++i) {
-      HilTextId e = ScCopy(T);
-      ScO(e)[4] = hilCreateIntImm(i).raw();
-      ScPlaceStmt(eval(assign(e, hilCreateIntImm(1))));
-    }
+  HilTextId one[1] = {ScCopy(sc.ImmOneInt)};
+  uint32_t onew[1] = {one[0].raw()};
+  HilTextId T = ScNewArrayTemp(loc_ext, onew, rtype, 0, HilTextId(), 1, 1);
+  for (int32_t i = 1; i <= r; ++i) {
+    HilTextId e = ScCopy(T);
+    ScO(e)[4] = hilCreateIntImm(i).raw();
+    ScPlaceStmt(eval(assign(e, hilCreateIntImm(1))));
   }
   ScSA(a);
   if (mask) ScSA(mask);
@@ -110,20 +101,14 @@ int maxloc(HilTextId call, uint32_t id) {
   for (int32_t dd = 1; dd <= r; ++dd) {
     // Fortran dimension dd is driven by loop r - dd + 1.
     HilTextId idx = ScCopy(HilTextId(sc.LoopIndexVars[r - dd]));
-    HilTextId e{};
-    if (dim) {
-      e = ScCopy(scalar);
-    } else {
-      e = ScCopy(T);
-      ScO(e)[4] = hilCreateIntImm(dd).raw();
-    }
+    HilTextId e = ScCopy(T);
+    ScO(e)[4] = hilCreateIntImm(dd).raw();
     HilStmtId s = eval(assign(e, idx));
     hilLinkStmts(last, s);
     last = s;
   }
   ScAddToBody(inner, ScMakeIf(cond, first));
-  if (dim) replace_call(call, rform(scalar));
-  else replace_call(call, whole_ref(T, loc_ext, 1, OP_R_SUBSCRIPT));
+  replace_call(call, whole_ref(T, loc_ext, 1, OP_R_SUBSCRIPT));
   return 0;
 }
 

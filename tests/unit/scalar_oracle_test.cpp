@@ -319,14 +319,19 @@ std::vector<OracleCase> cases() {
          hilSetOwner(l, o.proc_, HilDictId());
          HilTextId mask = o.bin(OP_LT, o.whole(OP_R_VAL, o.m), o.imm(40));
          hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
-         o.assign(o.whole(OP_L_VAL, l), o.intrinsic(IF_F_MAXLOC, DT_LONG_INTEGER, {o.whole(OP_R_VAL, o.m), HilTextId(), mask}, 1));
+         o.assign(o.whole(OP_L_VAL, l), o.intrinsic(IF_F_MAXLOC, DT_LONG_INTEGER, {o.whole(OP_R_VAL, o.m), mask}, 1));
          HilTextId v = o.bin(OP_ADD, o.bin(OP_MUL, o.sub(OP_R_SUBSCRIPT, l, {o.imm(1)}), o.imm(100)),
                              o.sub(OP_R_SUBSCRIPT, l, {o.imm(2)}));
          o.assign(o.lv(o.x), o.real_of(v));
        }},
-      {"minloc_dim", "x = minloc(c, 1)",
+      {"minloc_mask", "integer l(1)\nl = minloc(c, mask=c > 0.0)\nx = l(1)",
        [](ScOracle& o) {
-         o.assign(o.lv(o.x), o.real_of(o.intrinsic(IF_F_MINLOC, DT_LONG_INTEGER, {o.whole(OP_R_VAL, o.c), o.imm(1), HilTextId()})));
+         HilDictId l = o.array("L", {{1, 1}}, DT_LONG_INTEGER);
+         hilSetOwner(l, o.proc_, HilDictId());
+         HilTextId mask = o.bin(OP_GT, o.whole(OP_R_VAL, o.c), o.real_of(o.imm(0)));
+         hilText(mask.raw())->TxResultType = DT_LONG_LOGICAL;
+         o.assign(o.whole(OP_L_VAL, l), o.intrinsic(IF_F_MINLOC, DT_LONG_INTEGER, {o.whole(OP_R_VAL, o.c), mask}, 1));
+         o.assign(o.lv(o.x), o.real_of(o.sub(OP_R_SUBSCRIPT, l, {o.imm(1)})));
        }},
       {"shape", "integer l(2)\nl = shape(m(2:4, 1:5:2))\nx = l(1) * 10 + l(2)",
        [](ScOracle& o) {
