@@ -527,7 +527,28 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
         host = v;
         v = vv->ShadowVar;
       }
-      if (AVar(v)) desc = ensure_rtd(v, host);
+      // A value of another type than the object it names (DBLE(K)) would
+      // be described by that object's type and length: it goes into a
+      // scalar temporary of its own type, which the descriptor describes.
+      if (v && AOpc(x) == OP_L_TEMP && hilDict(v) && hilDict(v)->DictType != type && type < DT_LAST &&
+          type != DT_FORTRAN_CHARACTER && type != DT_DERIVED_TYPE && type != DT_POINTER && hilTypeSize[type] > 0) {
+        uint32_t tv = hilCreateTemp(type, 0, hilTypeSize[type], CLASS_AUTO, "misc").raw();
+        hilSetOwner(HilDictId(tv), HilDictId(aug.RtdOwner), HilDictId());
+        AugInsertShort(MkAssignStmt(MkRef(OP_L_VAL, tv, type), AOp(x)[0], type));
+        uint32_t r = MkRef(OP_L_VAL, tv, type);
+        AOp(p)[pos] = r;
+        link_operand(p, pos, r);
+        x = r;
+        v = tv;
+        host = 0;
+      }
+      if (AVar(v)) {
+        desc = ensure_rtd(v, host);
+      } else if (hilDict(v) && hilDict(v)->DictKind == DICT_KIND_LITERAL) {
+        // A constant's temporary: the run time reads its type and length
+        // from the constant's descriptor.
+        desc = GetRTD(v);
+      }
     }
     wrap_zero = !desc;
   } else {

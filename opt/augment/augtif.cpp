@@ -361,14 +361,10 @@ void AugmentTifCall(uint32_t t) {
       by_ref(3);
       break;
     case IF_F_SPREAD: {
-      uint32_t a0 = arg(t, 0);
-      if (a0 && arg(t, 2)) {
-        left_form(t, 2);
-        uint32_t lhs = hilChangeTxSide(HilTextId(copy(AOp(a0)[1])), 1).raw();
-        AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
-                                         HilTextId(Mk2(OP_ASSIGN, DT_POINTER, lhs, copy(arg(t, 2)))))
-                           .raw());
-      }
+      // SOURCE goes by address.  The result's own storage is never pointed
+      // at SOURCE: the run time writes the copies there, and an allocatable
+      // or pointer result so redirected would overwrite SOURCE itself.
+      if (arg(t, 0) && arg(t, 2)) left_form(t, 2);
       by_ref(3);
       by_ref(4);
       break;

@@ -60,17 +60,22 @@ void restore_ast_words() {
   saved_words.clear();
 }
 
+// A length and bounds that are expressions (of dummies, say) go into the
+// file as trees; the reader rebuilds them from there.
+void prepare_variable_for_write(EntityId v) {
+  save_and_convert(v, var_f::expr_length);
+  for (EntityId dim = sym_ent(v, var_f::dimension_list); dim; dim = sym_ent(dim, dim_f::next)) {
+    save_and_convert(dim, dim_f::expr_lower_bound);
+    save_and_convert(dim, dim_f::expr_upper_bound);
+  }
+}
+
 void prepare_dummy_args_for_write(EntityId list) {
   for (EntityId c = list; c; c = sym_ent(c, list_f::next)) {
     EntityId d = sym_ent(c, list_f::symbol_reference);
     if (!d || entity_kind(d) != DUMMY_VARIABLE_KIND || (sym_bits(d, dummy_f::dummy_arg_attrs) & ALT_RETURN)) continue;
     EntityId v = sym_ent(d, dummy_f::dummy_arg);
-    if (!v || entity_kind(v) != VARIABLE_KIND) continue;
-    save_and_convert(v, var_f::expr_length);
-    for (EntityId dim = sym_ent(v, var_f::dimension_list); dim; dim = sym_ent(dim, dim_f::next)) {
-      save_and_convert(dim, dim_f::expr_lower_bound);
-      save_and_convert(dim, dim_f::expr_upper_bound);
-    }
+    if (v && entity_kind(v) == VARIABLE_KIND) prepare_variable_for_write(v);
   }
 }
 
@@ -88,7 +93,7 @@ void prepare_module_for_write(EntityId module) {
       case FUNCTION_KIND: {
         prepare_dummy_args_for_write(sym_ent(e, proc_f::arg_list));
         EntityId result = sym_ent(e, proc_f::result);
-        if (result && entity_kind(result) == VARIABLE_KIND) save_and_convert(result, var_f::expr_length);
+        if (result && entity_kind(result) == VARIABLE_KIND) prepare_variable_for_write(result);
         break;
       }
       case VARIABLE_KIND:
