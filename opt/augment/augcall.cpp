@@ -770,7 +770,6 @@ uint32_t AugmentCallArgs(uint32_t t) {
       if (aug.TextChanged) break;
     }
     bool size_needed = pd && (pd->Flags & HP_IS_IO_SIZE_NEEDED);
-    bool len_needed = pd && (pd->Flags & HP_IS_IO_LEN_NEEDED);
     if (i == 2 && size_needed && nargs > 1 && AOp(t)[5] && hilText(AOp(t)[5])->TxResultType == DT_DERIVED_TYPE)
       derived_walk = true;
     if (i == 0 && mode == 2) internal_unit_record(a);
