@@ -101,10 +101,16 @@ void copy_dict_var(HilDictId from, HilDictId to) {
 }
 
 void note_spec_expr_var(EntityId e) {
-  if (from_module(e) || (sym_bits(e, var_f::variable_attrs) & ON_SPEC_EXPR_LIST)) return;
-  add_sym_bits(e, var_f::variable_attrs, ON_SPEC_EXPR_LIST);
+  if (sym_bits(e, var_f::variable_attrs) & ON_SPEC_EXPR_LIST) return;
   EntityId o = entity_owner(e);
-  if (o && (entity_kind(o) == FUNCTION_KIND || entity_kind(o) == SUBROUTINE_KIND)) {
+  // Entities read from a module file are set up by the module's own code;
+  // only the result of a module function is wanted here, so that a call
+  // site can size its result (its length or bounds with the actual
+  // arguments put in for the dummies).
+  bool module_result = from_module(e) && o && entity_kind(o) == FUNCTION_KIND && sym_ent(o, proc_f::result) == e;
+  if (from_module(e) && !module_result) return;
+  add_sym_bits(e, var_f::variable_attrs, ON_SPEC_EXPR_LIST);
+  if (!module_result && o && (entity_kind(o) == FUNCTION_KIND || entity_kind(o) == SUBROUTINE_KIND)) {
     EntityId l = alloc_sym_record(LIST_KIND, 28);
     set_entity_kind(l, LIST_KIND);
     set_sym_ent(l, list_f::symbol_reference, e);

@@ -892,24 +892,58 @@ bool ScLibCallTemp(HilTextId call) {
   switch (id) {
     case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL:
     case IF_F_ALL: case IF_F_ANY: case IF_F_COUNT:
+    case IF_F_SPREAD:
       break;
     default:
       return false;
   }
-  HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1);
+  bool spread = id == IF_F_SPREAD;
+  HilTextId a = value_arg(arg(call, 0)), dim = arg(call, 1), nc = spread ? arg(call, 2) : HilTextId();
   int32_t ra = ScRank(a), r = ScRank(call);
-  if (!a || !dim || ra < 2 || ra > 7 || r != ra - 1) return false;
+  if (spread) {
+    if (!a || !dim || !nc || ra > 6 || r != ra + 1) return false;
+  } else if (!a || !dim || ra < 2 || ra > 7 || r != ra - 1) {
+    return false;
+  }
   // An argument already moved into a temporary is the whole temporary.
-  if (ScOp(a) == OP_L_VAL || ScOp(a) == OP_R_VAL) a = ScWholeArrayToSection(ScCopy(a));
-  ScSA(a);
   HilTextId aext[17] = {};
-  if (ScGetExtents(a, aext) != ra) return false;
+  if (ra > 0) {
+    if (ScOp(a) == OP_L_VAL || ScOp(a) == OP_R_VAL) a = ScWholeArrayToSection(ScCopy(a));
+    ScSA(a);
+    if (ScGetExtents(a, aext) != ra) return false;
+  }
   for (int32_t i = 0; i < ra; ++i)
     if (!aext[i]) return false;
   // aext and the temporary's extents hold the last dimension first.
   auto extent_of = [&](int32_t d) { return ScCopy(aext[ra - d]); };
   HilTextId ext[16] = {};
-  for (int32_t j = 1; j <= r; ++j) {
+  auto kform = [&]() {
+    HilTextId k = rform(dim);
+    if (ScT(k)->TxResultType != DT_LONG_INTEGER) k = hilConvertTo(k, DT_LONG_INTEGER);
+    return k;
+  };
+  if (spread) {
+    // SPREAD(SOURCE, K, N): result dimension j is SOURCE's dimension j below
+    // K, N copies (none when N < 0) at K, and SOURCE's dimension j - 1 above.
+    HilTextId n = ScNewScalarTemp(DT_LONG_INTEGER);
+    HilTextId nv = rform(nc);
+    if (ScT(nv)->TxResultType != DT_LONG_INTEGER) nv = hilConvertTo(nv, DT_LONG_INTEGER);
+    ScPlaceStmt(eval(assign(ScCopy(n), nv)));
+    ScPlaceStmt(ScMakeIf(hilCreateTextV(OP_LT, DT_LONG_LOGICAL, rv(n).raw(), hilCreateIntImm(0).raw()),
+                         eval(assign(ScCopy(n), hilCreateIntImm(0)))));
+    for (int32_t j = 1; j <= r; ++j) {
+      HilTextId e = ScNewScalarTemp(DT_LONG_INTEGER);
+      ScPlaceStmt(eval(assign(ScCopy(e), j <= ra ? extent_of(j) : rv(n))));
+      if (j >= 2) {
+        HilTextId cond = hilCreateTextV(OP_LT, DT_LONG_LOGICAL, kform().raw(), hilCreateIntImm(j).raw());
+        ScPlaceStmt(ScMakeIf(cond, eval(assign(ScCopy(e), extent_of(j - 1)))));
+      }
+      HilTextId cond = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, kform().raw(), hilCreateIntImm(j).raw());
+      ScPlaceStmt(ScMakeIf(cond, eval(assign(ScCopy(e), rv(n)))));
+      ext[r - j] = rv(e);
+    }
+  }
+  for (int32_t j = 1; j <= r && !spread; ++j) {
     HilTextId e = ScNewScalarTemp(DT_LONG_INTEGER);
     ScPlaceStmt(eval(assign(ScCopy(e), extent_of(j))));
     HilTextId k = rform(dim);
