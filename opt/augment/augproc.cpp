@@ -287,6 +287,10 @@ void AugmentProcInterface() {
       uint32_t d = GetRTD(r);
       AVar(r)->RTD = d;
       aug.RtdStaticInit = saved;
+      // The caller's descriptor arrives in the hidden slot; a result with
+      // other lower bounds works on a local copy adjusted for them, and the
+      // slot keeps naming the incoming descriptor the copy is made from.
+      uint32_t incoming = d;
       if (AArrayDesc(r) && !HasUnitLowerBounds(r)) {
         last_unit_bounds = 0;
         cur_array_rank = AArrayDesc(r)->Rank;
@@ -295,7 +299,7 @@ void AugmentProcInterface() {
       rv = AVar(r);
       if (rv->h.DictType == DT_FORTRAN_CHARACTER && (rv->Flags & HV_IsAssumedSizeChar))
         AVar(r)->CharLength = rtd_length_ref(r);
-      result_desc = RtdBase(AVar(r)->RTD);
+      result_desc = RtdBase(incoming);
     }
   }
   if (need) {
