@@ -31,7 +31,6 @@ HilFlowStmt* flow(HilStmtId s) { return reinterpret_cast<HilFlowStmt*>(st(s)); }
 HilExitStmt* exit_of(HilStmtId s) { return reinterpret_cast<HilExitStmt*>(st(s)); }
 HilCase& flow_case(HilStmtId s, uint32_t i) { return hilFlowCases(flow(s))[i]; }
 
-int32_t span_of(int32_t node) { return stmt_span(NodeId::from_word(node)).word(); }
 int32_t label_of(int32_t node) { return ast_f(node, 1); }
 
 HilStmtId new_exit(uint32_t src, uint32_t kind, HilStmtId start, int32_t span) {

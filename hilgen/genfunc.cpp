@@ -154,11 +154,6 @@ HilTextId ConditionalMergeToHil(int32_t node, EntityId p, uint32_t result_type, 
   return t;
 }
 
-HilTextId convert_arg(HilTextId cur, int32_t node, int32_t target) {
-  if (!node || ast_type_kind(node) == target) return cur;
-  return ExprAstToHilFlags(node, target);
-}
-
 // Agreement of integer argument kinds: to the target, or with 0 to the
 // largest type_kind among the present arguments.
 void ConvertIntArgs(uint32_t count, const int32_t* nodes, HilTextId call, int32_t target) {
