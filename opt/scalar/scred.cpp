@@ -111,6 +111,21 @@ HilStmtId fold_stmt(uint32_t id, uint32_t type, HilTextId target, HilTextId x, H
 // outside, the reduced dimension's loop innermost, into the left side of
 // the assignment when the call is its whole right side (returns 1, the
 // statement consumed), else into a temporary that replaces the call.
+// The reduction's update statement: the element of the array (and of
+// the mask) under the loop index variables folded into target.
+HilStmtId element_update(uint32_t id, uint32_t type, HilTextId target, HilTextId a, HilTextId mask) {
+  to_rhs(a);
+  HilTextId x = ScExpr(a, sc.LoopIndexVars);
+  to_rhs(x);
+  HilTextId m{};
+  if (mask) {
+    to_rhs(mask);
+    m = ScExpr(mask, sc.LoopIndexVars);
+    to_rhs(m);
+  }
+  return fold_stmt(id, type, target, x, m);
+}
+
 int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t d) {
   int32_t r = ScRank(a);
   uint32_t type = ScT(call)->TxResultType;
@@ -153,16 +168,7 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
   HilStmtId rl{}, rl_inner{};
   ScMakeLoopNest(ext + (r - 1), sc.LoopIndexVars + (r - 1), 1, &rl, &rl_inner, 0);
   ScAddToBody(inner, rl);
-  to_rhs(a);
-  HilTextId x = ScExpr(a, sc.LoopIndexVars);
-  to_rhs(x);
-  HilTextId m{};
-  if (mask) {
-    to_rhs(mask);
-    m = ScExpr(mask, sc.LoopIndexVars);
-    to_rhs(m);
-  }
-  HilStmtId upd = fold_stmt(id, type, target, x, m);
+  HilStmtId upd = element_update(id, type, target, a, mask);
   ScAddToBody(rl, upd);
   // The reduction's marks in the Analyzer's statement records: with DIM
   // the innermost loop, the outermost one holding the call.
@@ -226,16 +232,7 @@ int ScRed(HilTextId call) {
   ScEnsureIndexVars(r);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
-  to_rhs(a);
-  HilTextId x = ScExpr(a, sc.LoopIndexVars);
-  to_rhs(x);
-  HilTextId m{};
-  if (mask) {
-    to_rhs(mask);
-    m = ScExpr(mask, sc.LoopIndexVars);
-    to_rhs(m);
-  }
-  HilStmtId upd = fold_stmt(id, type, t, x, m);
+  HilStmtId upd = element_update(id, type, t, a, mask);
   ScAddToBody(inner, upd);
   // Without DIM every loop of a SUM or PRODUCT nest is a reduction loop.
   if (id == IF_F_SUM || id == IF_F_PRODUCT) {
