@@ -12,6 +12,7 @@
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
 #include "sema/expr/evaluate.h"
+#include "sema/expr/exprnode.h"
 #include "sema/semstmt.h"
 #include "sema/stmt/io.h"
 #include "sema/stmt/iointernal.h"
@@ -355,8 +356,12 @@ void stmt_read(NodeId statement) {
 }
 
 void stmt_format(NodeId statement) {
-  if (!get_field(statement, FLD_format_stmt_ast_label))
-    fatal_error("Internal compiler error, semios five: Format statement label is missing\n");
+  if (!get_field(statement, FLD_format_stmt_ast_label)) {
+    // A FORMAT statement can only be reached through its label: one
+    // without a label is a statement in error, not a reason to stop.
+    log_against(3156, statement);
+    return;
+  }
   NodeId items = get_field(statement, FLD_format_stmt_ast_format_items);
   if (!items) fatal_error("Internal compiler error, semios six: Format items are missing.\n");
   SemExpCheckContext(items, 16, 0);
@@ -364,7 +369,13 @@ void stmt_format(NodeId statement) {
   bool first = true;
   for (LinkId l = list_first_link(exprs); l; l = link_next(l)) {
     NodeId e = link_element(l);
-    if (first)
+    if (first && semexp::kind(e) == AST_CHAR_LITERAL) {
+      // The encoded form that the lexer made: its text has no delimiters
+      // (an empty format encodes to one byte) and the translation takes
+      // the lexeme as it stands, so it is typed CHARACTER(1) without the
+      // checks and the replacement of an empty user literal.
+      node_cell(e, 1) = static_cast<int32_t>(TYPE_CHARACTER | 1u << 8);
+    } else if (first)
       SemExpCheckContext(e, 111, make_type_kind(TYPE_CHARACTER, 1));
     else
       SemExpCheckContext(e, 112, make_type_kind(TYPE_INTEGER, file_options.intsize.value));
