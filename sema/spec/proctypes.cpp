@@ -9,6 +9,7 @@
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/pending.h"
+#include "sema/spec/storage.h"
 #include "sema/module/modfile.h"
 #include "sema/stmt/helpers.h"
 #include "sema/spec/spec.h"
@@ -175,6 +176,7 @@ void spc_stmt_function_pass2(int32_t assignment) {
     spc_report(5082, name_node, name_text_of(name_token(name_node)));
   } else {
     NodeId body = NodeId::from_word(cell(assignment, AF_assignment_stmt_ast_expr));
+    type_stmt_func_body_names(body.word());
     if (SemExpCheckContext(body, 60, 0) && SemExpCheckValueForEntity(body, r, -1, 60))
       sym_word(s, sfunc_f::function_expr) = body.word();
   }

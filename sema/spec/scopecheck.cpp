@@ -202,62 +202,88 @@ void check_spec_expr_names() {
   }
 }
 
-void stmt_func_body_names(int32_t node) {
+namespace {
+// The names of a statement-function body, in the places where a name can
+// be a variable of the scope: on_name(node) for each.
+template <class F>
+void walk_body_names(int32_t node, F& on_name) {
   switch (node_kind(node)) {
-    case AST_NAME: {
-      int32_t name = spc_name_id(node);
-      if (lookup_entity(name)) return;
-      EntityId v = create_variable(name, name);
-      if (!v) return;
-      add_entity_attrs(v, IMPLICITLY_TYPED);
-      if (xref_on()) {
-        xref_reference(node, 1, v.v);
-        xref_reference(node, 3, v.v);
-      }
-      return;
-    }
+    case AST_NAME: on_name(node); return;
     case AST_SUBSCRIPTED_REF: {
       EntityId a = lookup_entity(spc_name_id(cell(node, AF_subscripted_ref_ast_name)));
       if (a && entity_kind(a) == VARIABLE_KIND && sym_half(a, var_f::rank) > 0)
-        for_each_element_word(cell(node, AF_subscripted_ref_ast_section_subscript_list), stmt_func_body_names);
+        for_each_element_word(cell(node, AF_subscripted_ref_ast_section_subscript_list), [&](int32_t n) { walk_body_names(n, on_name); });
       return;
     }
-    case AST_PARENTHESIZED_EXPR: stmt_func_body_names(cell(node, AF_parenthesized_expr_ast_expr)); return;
-    case AST_UNARY_OP: stmt_func_body_names(cell(node, AF_operation_ast_left_expr)); return;
+    case AST_PARENTHESIZED_EXPR: walk_body_names(cell(node, AF_parenthesized_expr_ast_expr), on_name); return;
+    case AST_UNARY_OP: walk_body_names(cell(node, AF_operation_ast_left_expr), on_name); return;
     case AST_BINARY_OP:
-      stmt_func_body_names(cell(node, AF_operation_ast_left_expr));
-      stmt_func_body_names(cell(node, AF_operation_ast_right_expr));
+      walk_body_names(cell(node, AF_operation_ast_left_expr), on_name);
+      walk_body_names(cell(node, AF_operation_ast_right_expr), on_name);
       return;
     case AST_SUBSTRING:
-      stmt_func_body_names(cell(node, AF_substring_ast_parent_string));
-      stmt_func_body_names(cell(node, AF_substring_ast_substring_pair));
+      walk_body_names(cell(node, AF_substring_ast_parent_string), on_name);
+      walk_body_names(cell(node, AF_substring_ast_substring_pair), on_name);
       return;
     case AST_DATA_REF:
-      stmt_func_body_names(cell(node, AF_data_ref_ast_reference));
-      stmt_func_body_names(cell(node, AF_data_ref_ast_part_ref));
+      walk_body_names(cell(node, AF_data_ref_ast_reference), on_name);
+      walk_body_names(cell(node, AF_data_ref_ast_part_ref), on_name);
       return;
     case AST_COMPLEX_LITERAL:
-      stmt_func_body_names(cell(node, AF_complex_literal_ast_real_part));
-      stmt_func_body_names(cell(node, AF_complex_literal_ast_imag_part));
+      walk_body_names(cell(node, AF_complex_literal_ast_real_part), on_name);
+      walk_body_names(cell(node, AF_complex_literal_ast_imag_part), on_name);
       return;
     case AST_SUBSCRIPT_TRIPLET:
-      stmt_func_body_names(cell(node, AF_subscript_triplet_ast_lbound_expr));
-      stmt_func_body_names(cell(node, AF_subscript_triplet_ast_ubound_expr));
-      stmt_func_body_names(cell(node, AF_subscript_triplet_ast_stride_expr));
+      walk_body_names(cell(node, AF_subscript_triplet_ast_lbound_expr), on_name);
+      walk_body_names(cell(node, AF_subscript_triplet_ast_ubound_expr), on_name);
+      walk_body_names(cell(node, AF_subscript_triplet_ast_stride_expr), on_name);
       return;
     case AST_ARRAY_CONSTRUCTOR:
-      for_each_element_word(cell(node, AF_array_constructor_ast_object_or_value_list), stmt_func_body_names);
+      for_each_element_word(cell(node, AF_array_constructor_ast_object_or_value_list), [&](int32_t n) { walk_body_names(n, on_name); });
       return;
     case AST_IMPLIED_DO:
-      stmt_func_body_names(cell(node, AF_implied_do_ast_name));
-      for_each_element_word(cell(node, AF_implied_do_ast_object_or_value_list), stmt_func_body_names);
-      stmt_func_body_names(cell(node, AF_implied_do_ast_start_expr));
-      stmt_func_body_names(cell(node, AF_implied_do_ast_end_expr));
-      stmt_func_body_names(cell(node, AF_implied_do_ast_step_expr));
+      walk_body_names(cell(node, AF_implied_do_ast_name), on_name);
+      for_each_element_word(cell(node, AF_implied_do_ast_object_or_value_list), [&](int32_t n) { walk_body_names(n, on_name); });
+      walk_body_names(cell(node, AF_implied_do_ast_start_expr), on_name);
+      walk_body_names(cell(node, AF_implied_do_ast_end_expr), on_name);
+      walk_body_names(cell(node, AF_implied_do_ast_step_expr), on_name);
       return;
-    case AST_KEYWORD: stmt_func_body_names(cell(node, AF_keyword_arg_spec_ast_actual_arg)); return;
+    case AST_KEYWORD: walk_body_names(cell(node, AF_keyword_arg_spec_ast_actual_arg), on_name); return;
     case AST_VAL_ARG:
-    case AST_REF_ARG: stmt_func_body_names(cell(node, AF_qualified_arg_spec_ast_expr)); return;
+    case AST_REF_ARG: walk_body_names(cell(node, AF_qualified_arg_spec_ast_expr), on_name); return;
     default: return;
   }
+}
+}  // namespace
+
+void stmt_func_body_names(int32_t node) {
+  auto create = [](int32_t node) {
+    int32_t name = spc_name_id(node);
+    if (lookup_entity(name)) return;
+    EntityId v = create_variable(name, name);
+    if (!v) return;
+    add_entity_attrs(v, IMPLICITLY_TYPED);
+    // The IMPLICIT statements are applied after the statement functions
+    // are first seen: the variable stays untyped until then
+    // (type_stmt_func_body_names).
+    sym_word(v, var_f::type_kind) = 0;
+    sym_word(v, var_f::size) = 0;
+    add_entity_attrs(v, NOT_DEFINED_YET);
+    if (xref_on()) {
+      xref_reference(node, 1, v.v);
+      xref_reference(node, 3, v.v);
+    }
+    return;
+  };
+  walk_body_names(node, create);
+}
+
+void type_stmt_func_body_names(int32_t node) {
+  auto type = [](int32_t node) {
+    EntityId v = lookup_entity(spc_name_id(node));
+    if (!v || entity_kind(v) != VARIABLE_KIND || sym_word(v, var_f::type_kind) != 0) return;
+    apply_implicit_type(v);
+    clear_entity_attrs(v, NOT_DEFINED_YET);
+  };
+  walk_body_names(node, type);
 }

@@ -99,3 +99,5 @@ void check_scope_declarations();
 void replicate_constant_value(EntityId v);
 void compute_array_layout(EntityId v);
 void stmt_func_body_names(int32_t expr);
+// Pass 2: the variables that stmt_func_body_names made get their implicit types.
+void type_stmt_func_body_names(int32_t expr);
