@@ -172,6 +172,12 @@ void spc_access_stmt(int32_t stmt) {
     }
     set_cell(item, AF_name_ast_symref, e.v);
     pub ? give_public(e, token) : give_private(e, token);
+    // A name that this module uses from another: what the module file
+    // exports is the use entry, so the entry takes the accessibility too
+    // (otherwise the default of the module would decide it).
+    EntityId use = innermost_entity(name);
+    if (use && entity_kind(use) == USE_KIND && entity_level(use) == symtab.current_level)
+      add_entity_attrs(use, pub ? PUBLIC_ENTITY : PRIVATE_ENTITY);
   });
 }
 
