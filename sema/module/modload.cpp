@@ -39,6 +39,8 @@ namespace {
 struct RenameEntry {
   NodeId local;
   NodeId use;
+  // Further local names of the same use name (ONLY: J => I, K => I).
+  std::vector<NodeId> more_locals;
   int32_t next = 0;
   bool found = false;
   bool listed = false;
@@ -335,29 +337,38 @@ void use_associated(int32_t row) {
     } else {
       module_trace("%s(%d) ", text_of(h), h);
     }
-    if (kind == GENERIC_PROCEDURE_KIND || kind == GENERIC_ASSIGNMENT_KIND || kind == GENERIC_OP_KIND ||
-        kind == GENERIC_INTRINSIC_KIND) {
-      if (relocate(d.v, 0)) use_associate_generic(l, d);
-      continue;
-    }
-    EntityId u = insert_entity(l, USE_KIND, 36);
-    if (u) {
-      sym_word(u, use_f::module_entity) = d.v;
-      if (kind == USE_KIND) {
-        sym_word(u, use_f::entity_name) = module_local_name(row, sym_word(d, use_f::entity_name), &bad);
-        sym_word(u, use_f::module_name) = module_local_name(row, sym_word(d, use_f::module_name), &bad);
-        if (bad) report_damaged_module(row);
-      } else {
-        sym_word(u, use_f::entity_name) = h;
-        sym_word(u, use_f::module_name) = sym_word(module, hdr_f::name);
+    auto associate = [&](int32_t l) {
+      if (kind == GENERIC_PROCEDURE_KIND || kind == GENERIC_ASSIGNMENT_KIND || kind == GENERIC_OP_KIND ||
+          kind == GENERIC_INTRINSIC_KIND) {
+        if (relocate(d.v, 0)) use_associate_generic(l, d);
+        return;
       }
-      continue;
-    }
-    EntityId o = lookup_use_entity(l);
-    if (o && entity_kind(o) == USE_KIND)
-      check_use_collision(o, d);
-    else if (!(lookup_entity(l) && entity_kind(lookup_entity(l)) == ERROR_KIND))
-      log_at(4507, m.defn_ai, text_of(l));
+      EntityId u = insert_entity(l, USE_KIND, 36);
+      if (u) {
+        sym_word(u, use_f::module_entity) = d.v;
+        if (kind == USE_KIND) {
+          sym_word(u, use_f::entity_name) = module_local_name(row, sym_word(d, use_f::entity_name), &bad);
+          sym_word(u, use_f::module_name) = module_local_name(row, sym_word(d, use_f::module_name), &bad);
+          if (bad) report_damaged_module(row);
+        } else {
+          sym_word(u, use_f::entity_name) = h;
+          sym_word(u, use_f::module_name) = sym_word(module, hdr_f::name);
+        }
+        return;
+      }
+      EntityId o = lookup_use_entity(l);
+      if (o && entity_kind(o) == USE_KIND)
+        check_use_collision(o, d);
+      else if (!(lookup_entity(l) && entity_kind(lookup_entity(l)) == ERROR_KIND))
+        log_at(4507, m.defn_ai, text_of(l));
+    };
+    associate(l);
+    if (r && r->listed)
+      for (NodeId other : r->more_locals) {
+        TokenId other_token = get_field(other, FLD_name_ast_token);
+        module_trace("%s->%s ", text_of(h), token_text(other_token));
+        associate(token_name_index(other_token).word());
+      }
   }
   module_trace("\n");
 }
@@ -564,7 +575,16 @@ void process_use_statements(int32_t use_list) {
         RenameEntry* r = rename_entry(key);
         if (!r) continue;
         if (r->listed) {
-          log_at(5370, use, text_of(key));
+          // One entity may be given several local names; the same local
+          // name twice is the repeated rename.
+          auto same_local = [&](NodeId other) {
+            return kind_of(other) == kind_of(local) && kind_of(local) == AST_NAME &&
+                   name_index_of(other) == name_index_of(local);
+          };
+          bool repeated = kind_of(local) != AST_NAME || same_local(r->local);
+          for (NodeId other : r->more_locals) repeated = repeated || same_local(other);
+          if (repeated) log_at(5370, use, text_of(key));
+          else r->more_locals.push_back(local);
           continue;
         }
         r->local = local;
