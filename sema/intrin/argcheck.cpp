@@ -298,9 +298,12 @@ int32_t check_args_present(NodeId, const int32_t* map) {
 
 int32_t check_args_random_seed(NodeId, const int32_t* map) {
   Checks c;
+  // At most one argument may be present; an optional dummy argument of
+  // the caller given as an actual is present only at run time, so it
+  // does not count here.
   bool seen = false;
   for (int i = 0; i < 3; ++i) {
-    if (!map[i]) continue;
+    if (!map[i] || variable_has(map[i], IS_OPTIONAL_ARG)) continue;
     if (seen) c.require(false, 5531, map[i]);
     seen = true;
   }

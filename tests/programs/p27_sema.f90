@@ -1,0 +1,78 @@
+! Valid Fortran 90 that the semantic checks once refused: each check
+! prints what it computed; the last line is OK.
+module p27_base
+  type pair
+    integer :: a, b
+  end type pair
+  integer :: base_count = 3
+end module p27_base
+
+! Default PRIVATE, with names used from another module made PUBLIC again.
+module p27_reexport
+  use p27_base
+  private
+  public :: pair, base_count, make_pair
+contains
+  function make_pair(i, j) result(r)
+    integer, intent(in) :: i, j
+    type(pair) :: r
+    r%a = i
+    r%b = j
+  end function make_pair
+end module p27_reexport
+
+program p27_sema
+  call empty_formats
+  call stmt_function_implicit
+  call reexported
+  call two_local_names
+  call seeds
+  print '(a)', 'OK'
+contains
+  subroutine empty_formats
+    write (*, 10)
+    write (*, 20)
+    print *, 'empty formats'
+10  format ()
+20  FORMAT ( )
+  end subroutine empty_formats
+
+  subroutine stmt_function_implicit
+    implicit logical (l)
+    lf(ld) = ld .or. lv
+    lv = .true.
+    print *, 'statement function', lf(.false.)
+    lv = .false.
+    print *, 'statement function', lf(.false.), lf(.true.)
+  end subroutine stmt_function_implicit
+
+  subroutine reexported
+    use p27_reexport
+    type(pair) :: x
+    x = make_pair(5, base_count)
+    print *, 'reexported', x%a, x%b
+  end subroutine reexported
+
+  subroutine two_local_names
+    use p27_base, only: first => base_count, second => base_count
+    first = 8
+    print *, 'two local names', first, second
+  end subroutine two_local_names
+
+  subroutine seeds
+    integer :: n
+    integer, allocatable :: put(:), got(:)
+    call seed(n)
+    allocate (put(n), got(n))
+    put = 42
+    call seed(put=put)
+    call seed(get=got)
+    print *, 'random seed', n > 0, all(put == got)
+  end subroutine seeds
+
+  subroutine seed(size, put, get)
+    integer, optional :: size
+    integer, optional :: put(:), get(:)
+    call random_seed(size, put, get)
+  end subroutine seed
+end program p27_sema
