@@ -289,7 +289,7 @@ int32_t check_args_pack(NodeId, const int32_t* map) {
 int32_t check_args_present(NodeId, const int32_t* map) {
   EntityId e = node_entity(map[0]);
   bool ok = variable_has(map[0], IS_OPTIONAL_ARG);
-  if (!ok && e && (entity_kind(e) == EXTERNAL_KIND || entity_kind(e) == FUNCTION_KIND))
+  if (!ok && e && (entity_kind(e) == EXTERNAL_KIND || entity_kind(e) == FUNCTION_KIND || entity_kind(e) == SUBROUTINE_KIND))
     ok = (sym_bits(e, proc_f::procedure_attrs) & IS_OPTIONAL_PROCEDURE) != 0;
   Checks c;
   c.require(ok, 5545, map[0]);

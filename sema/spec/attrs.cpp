@@ -155,7 +155,9 @@ int give_optional(EntityId d, TokenId token) {
     add_sym_bits(a, var_f::variable_attrs, IS_OPTIONAL_ARG);
     EntityId f = sym_ent(a, var_f::function);
     if (f) add_sym_bits(f, proc_f::procedure_attrs, IS_OPTIONAL_PROCEDURE);
-  } else if (a && entity_kind(a) == EXTERNAL_KIND) {
+  } else if (a && (entity_kind(a) == EXTERNAL_KIND || entity_kind(a) == FUNCTION_KIND ||
+                    entity_kind(a) == SUBROUTINE_KIND)) {
+    // A dummy procedure: EXTERNAL, or declared by an interface body.
     add_sym_bits(a, proc_f::procedure_attrs, IS_OPTIONAL_PROCEDURE);
   }
   return 1;

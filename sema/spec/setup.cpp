@@ -114,6 +114,9 @@ EntityId declare_interface_procedure(int32_t stmt, int kind, int dummy_kind) {
     set_entity_kind(old, dummy_kind);
     e = insert_named_nameless(name, kind);
     add_sym_bits(e, proc_f::procedure_attrs, IS_DUMMY_PROCEDURE);
+    // OPTIONAL given before the interface body.
+    if (sym_bits(old, dummy_f::dummy_arg_attrs) & OPTIONAL_ARG)
+      add_sym_bits(e, proc_f::procedure_attrs, IS_OPTIONAL_PROCEDURE);
     set_sym_ent(old, dummy_f::dummy_arg, e);
   } else if (entity_kind(old) == GENERIC_PROCEDURE_KIND) {
     e = insert_named_nameless(name, kind);

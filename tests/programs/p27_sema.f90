@@ -22,11 +22,21 @@ contains
 end module p27_reexport
 
 program p27_sema
+  interface
+    real function triple(x)
+      real :: x
+    end function triple
+    subroutine shout(x)
+      real :: x
+    end subroutine shout
+  end interface
   call empty_formats
   call stmt_function_implicit
   call reexported
   call two_local_names
   call seeds
+  call optional_procedures()
+  call optional_procedures(triple, shout)
   print '(a)', 'OK'
 contains
   subroutine empty_formats
@@ -75,4 +85,38 @@ contains
     integer, optional :: put(:), get(:)
     call random_seed(size, put, get)
   end subroutine seed
+
+  ! OPTIONAL before and after the interface bodies of dummy procedures.
+  subroutine optional_procedures(f, g)
+    optional :: f
+    interface
+      real function f(x)
+        real :: x
+      end function f
+      subroutine g(x)
+        real :: x
+      end subroutine g
+    end interface
+    optional :: g
+    if (present(f)) then
+      print *, 'dummy function', f(2.0)
+    else
+      print *, 'dummy function absent'
+    end if
+    if (present(g)) then
+      call g(1.5)
+    else
+      print *, 'dummy subroutine absent'
+    end if
+  end subroutine optional_procedures
 end program p27_sema
+
+real function triple(x)
+  real :: x
+  triple = x * 3
+end function triple
+
+subroutine shout(x)
+  real :: x
+  print *, 'dummy subroutine', x
+end subroutine shout
