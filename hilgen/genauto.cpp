@@ -167,6 +167,9 @@ bool purge(Node* n, EntityId e, const std::vector<EntityId>& objects_of_list) {
       remove = true;  // a host variable
     } else if (attrs & (IN_COMMON | SAVE_OBJECT | STATIC_CLASS)) {
       remove = true;  // COMMON and SAVE data are there before the entry
+    } else if ((d->flags & NF_LEN) && (attrs & ASSUMED_SIZE_STRING) && (attrs & RESULT_OBJECT) &&
+               sym_ent(e, proc_f::result) == x) {
+      remove = true;  // the length of an assumed-length result comes with the call
     } else if (attrs & IS_DUMMY) {
       bool found = false;
       for (EntityId c = sym_ent(e, proc_f::arg_list); c && !found; c = sym_ent(c, list_f::next)) {

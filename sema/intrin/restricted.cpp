@@ -20,7 +20,12 @@ int32_t restricted_first(const int32_t* map, int32_t mode, uint32_t attributes) 
 int32_t restricted_lbound(const int32_t* map, int32_t mode) {
   return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY);
 }
-int32_t restricted_len(const int32_t* map, int32_t mode) { return restricted_first(map, mode, ASSUMED_SIZE_STRING); }
+int32_t restricted_len(const int32_t* map, int32_t mode) {
+  // The function's own assumed-length result has its length from the
+  // caller, as an assumed-length dummy argument has.
+  if (mode != 1 && variable_has(map[0], RESULT_OBJECT) && variable_has(map[0], ASSUMED_SIZE_STRING)) return 1;
+  return restricted_first(map, mode, ASSUMED_SIZE_STRING);
+}
 int32_t restricted_shape(const int32_t* map, int32_t mode) {
   return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
 }

@@ -30,6 +30,7 @@ program p27_sema
       real :: x
     end subroutine shout
   end interface
+  character(len=10) :: bracket
   call empty_formats
   call stmt_function_implicit
   call reexported
@@ -37,6 +38,7 @@ program p27_sema
   call seeds
   call optional_procedures()
   call optional_procedures(triple, shout)
+  print *, 'assumed-length result [', bracket('abc'), ']'
   print '(a)', 'OK'
 contains
   subroutine empty_formats
@@ -120,3 +122,12 @@ subroutine shout(x)
   real :: x
   print *, 'dummy subroutine', x
 end subroutine shout
+
+! An automatic object sized by LEN of the function's assumed-length result.
+function bracket(text)
+  character(len=*) :: text
+  character(len=*) :: bracket
+  character(len=len(bracket)) :: temp
+  temp = text
+  bracket = '<' // temp
+end function bracket
