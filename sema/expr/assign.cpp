@@ -221,7 +221,8 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   }
   if (function) {
     EntityId f = symref(target);
-    EntityId v = f && entity_kind(f) == FUNCTION_KIND ? sym_ent(f, proc_f::result) : NO_ENTITY;
+    EntityId v = f && (entity_kind(f) == FUNCTION_KIND || entity_kind(f) == ENTRY_KIND) ? sym_ent(f, proc_f::result)
+                                                                                        : NO_ENTITY;
     if (!v || entity_kind(v) != VARIABLE_KIND || !(sym_bits(v, var_f::variable_attrs) & POINTER_OBJECT)) {
       report(6124, target);
       return 0;

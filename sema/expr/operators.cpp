@@ -62,9 +62,9 @@ void set_tkr(NodeId n, int32_t tk, int r) {
   node_cell(n, 1) = static_cast<int32_t>(low | static_cast<uint32_t>(r) << 16);
 }
 
-// The type, kind and rank of a function's result variable.
+// The type, kind and rank of a function's (or an ENTRY's) result variable.
 void take_function_result(NodeId node, EntityId f) {
-  EntityId v = entity_kind(f) == FUNCTION_KIND ? sym_ent(f, proc_f::result) : NO_ENTITY;
+  EntityId v = entity_kind(f) == FUNCTION_KIND || entity_kind(f) == ENTRY_KIND ? sym_ent(f, proc_f::result) : NO_ENTITY;
   if (v && entity_kind(v) == VARIABLE_KIND)
     set_tkr(node, sym_word(v, var_f::type_kind), sym_half(v, var_f::rank));
 }

@@ -21,6 +21,23 @@ contains
   end function make_pair
 end module p27_reexport
 
+! An ENTRY as a specific procedure of a generic operator.
+module p27_ops
+  interface operator (.plus.)
+    module procedure add_ir, add_ri
+  end interface
+contains
+  function add_ir(a, b)
+    integer, intent(in) :: a
+    real, intent(in) :: b
+    real :: add_ir, add_ri
+    add_ir = a + b
+    return
+  entry add_ri(b, a)
+    add_ri = a + b + 100
+  end function add_ir
+end module p27_ops
+
 program p27_sema
   interface
     real function triple(x)
@@ -39,6 +56,7 @@ program p27_sema
   call optional_procedures()
   call optional_procedures(triple, shout)
   print *, 'assumed-length result [', bracket('abc'), ']'
+  call entry_operator
   print '(a)', 'OK'
 contains
   subroutine empty_formats
@@ -87,6 +105,11 @@ contains
     integer, optional :: put(:), get(:)
     call random_seed(size, put, get)
   end subroutine seed
+
+  subroutine entry_operator
+    use p27_ops
+    print *, 'entry operator', 1 .plus. 2.5, 2.5 .plus. 1
+  end subroutine entry_operator
 
   ! OPTIONAL before and after the interface bodies of dummy procedures.
   subroutine optional_procedures(f, g)
