@@ -70,12 +70,21 @@ void prepare_variable_for_write(EntityId v) {
   }
 }
 
-void prepare_dummy_args_for_write(EntityId list) {
+void prepare_dummy_args_for_write(EntityId list, int depth = 0) {
   for (EntityId c = list; c; c = sym_ent(c, list_f::next)) {
     EntityId d = sym_ent(c, list_f::symbol_reference);
-    if (!d || entity_kind(d) != DUMMY_VARIABLE_KIND || (sym_bits(d, dummy_f::dummy_arg_attrs) & ALT_RETURN)) continue;
+    if (!d || (sym_bits(d, dummy_f::dummy_arg_attrs) & ALT_RETURN)) continue;
     EntityId v = sym_ent(d, dummy_f::dummy_arg);
-    if (v && entity_kind(v) == VARIABLE_KIND) prepare_variable_for_write(v);
+    if (entity_kind(d) == DUMMY_VARIABLE_KIND) {
+      if (v && entity_kind(v) == VARIABLE_KIND) prepare_variable_for_write(v);
+    } else if ((entity_kind(d) == DUMMY_FUNCTION_KIND || entity_kind(d) == DUMMY_SUBROUTINE_KIND) && v &&
+               (entity_kind(v) == FUNCTION_KIND || entity_kind(v) == SUBROUTINE_KIND) && depth < 8) {
+      // A dummy procedure declared by an interface body: its own dummies
+      // and its result may have bounds and lengths that are expressions.
+      prepare_dummy_args_for_write(sym_ent(v, proc_f::arg_list), depth + 1);
+      EntityId result = entity_kind(v) == FUNCTION_KIND ? sym_ent(v, proc_f::result) : NO_ENTITY;
+      if (result && entity_kind(result) == VARIABLE_KIND) prepare_variable_for_write(result);
+    }
   }
 }
 
