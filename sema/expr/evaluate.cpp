@@ -437,11 +437,15 @@ bool evaluate_component(NodeId node, Area& a, bool* release) {
   if (!SemUtlRefInit(node, &r, &element)) return false;
   int32_t size = SemExpGetByteSize(node);
   if (size < 0) return false;
+  // The walk counts from the constant's place in storage (a named
+  // constant of a module has one in the module's data); its value starts
+  // at 0.
+  int64_t storage = sym_word(symref(base), var_f::offset);
   *release = true;
   for (int32_t i = 0; i < a.count; ++i) {
     int32_t offset = 0;
     SemUtlRefOffset(&r, &offset);
-    if (!copy_from_literal(lit, offset, size, a.at.v + i * size)) return false;
+    if (!copy_from_literal(lit, offset - storage, size, a.at.v + i * size)) return false;
   }
   return true;
 }

@@ -38,6 +38,15 @@ contains
   end function add_ir
 end module p27_ops
 
+! Named constants of derived type in a module: their components are
+! constant values wherever the constant lies in the module's data.
+module p27_scopes
+  type scope_kind
+    integer :: code, scope
+  end type scope_kind
+  type(scope_kind), parameter :: local = scope_kind(1, 2), global = scope_kind(3, 4)
+end module p27_scopes
+
 program p27_sema
   interface
     real function triple(x)
@@ -57,6 +66,7 @@ program p27_sema
   call optional_procedures(triple, shout)
   print *, 'assumed-length result [', bracket('abc'), ']'
   call entry_operator
+  call constant_components
   print '(a)', 'OK'
 contains
   subroutine empty_formats
@@ -110,6 +120,22 @@ contains
     use p27_ops
     print *, 'entry operator', 1 .plus. 2.5, 2.5 .plus. 1
   end subroutine entry_operator
+
+  subroutine constant_components
+    use p27_scopes
+    integer, parameter :: outer = global%scope
+    integer :: i
+    do i = 1, 4
+      select case (i)
+      case (local%scope)
+        print *, 'case local', i
+      case (global%scope)
+        print *, 'case global', i, outer
+      case default
+        print *, 'case other', i
+      end select
+    end do
+  end subroutine constant_components
 
   ! OPTIONAL before and after the interface bodies of dummy procedures.
   subroutine optional_procedures(f, g)
