@@ -280,6 +280,11 @@ void use_associate_generic(int32_t l, EntityId d) {
     b = insert_entity(l, kind, bytes);
     if (!b) return;
     set_sym_ent(b, generic_f::host_generic, h);
+    if (kind == GENERIC_INTRINSIC_KIND) {
+      // Which intrinsic it is: a local name (a rename) does not tell.
+      for (int w : {generic_f::specific_index, generic_f::intrin_name, generic_f::intrin_id, generic_f::procedure_attrs})
+        sym_word(b, w) = sym_word(d, w);
+    }
     if (kind == GENERIC_PROCEDURE_KIND) {
       EntityId hidden = sym_ent(d, generic_f::hidden_specific);
       if (!hidden && h && entity_kind(h) == GENERIC_PROCEDURE_KIND) hidden = sym_ent(h, generic_f::hidden_specific);

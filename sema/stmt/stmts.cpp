@@ -173,6 +173,9 @@ void stmt_return(NodeId stmt) {
   NodeId expr = get_field(stmt, FLD_return_stmt_ast_expr);
   switch (entity_kind(current_scope())) {
     case PROGRAM_KIND:
+      // A main program has no caller to return to: the statement is
+      // reported at every level (it still ends the program).
+      log_about(5199, stmt);
       if (standard_level()) log_about(5596, stmt);
       if (expr) log_about(5450, expr);
       break;

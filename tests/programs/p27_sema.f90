@@ -47,6 +47,11 @@ module p27_scopes
   type(scope_kind), parameter :: local = scope_kind(1, 2), global = scope_kind(3, 4)
 end module p27_scopes
 
+! Intrinsic procedures made available by a module, used under other names.
+module p27_intrinsics
+  intrinsic max, abs
+end module p27_intrinsics
+
 program p27_sema
   interface
     real function triple(x)
@@ -67,6 +72,7 @@ program p27_sema
   print *, 'assumed-length result [', bracket('abc'), ']'
   call entry_operator
   call constant_components
+  call renamed_intrinsics
   print '(a)', 'OK'
 contains
   subroutine empty_formats
@@ -136,6 +142,11 @@ contains
       end select
     end do
   end subroutine constant_components
+
+  subroutine renamed_intrinsics
+    use p27_intrinsics, only: biggest => max, magnitude => abs
+    print *, 'renamed intrinsics', biggest(1, 2), biggest(1.5, 0.5), magnitude(-3)
+  end subroutine renamed_intrinsics
 
   ! OPTIONAL before and after the interface bodies of dummy procedures.
   subroutine optional_procedures(f, g)
