@@ -1,7 +1,10 @@
 // Assignment, pointer assignment and value compatibility.
 #include "sema/expr/assign.h"
 
+#include <cstring>
 #include <string>
+
+#include <strings.h>
 
 #include "diag/msglog.h"
 #include "parser/nodes.h"
@@ -12,6 +15,8 @@
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
+#include "sema/intrin/intrinsic.h"
+#include "sema/intrin/inttable.h"
 #include "support/phase.h"
 
 using namespace semexp;
@@ -102,9 +107,26 @@ EntityId SemExpDerivedType(NodeId node) {
   switch (entity_kind(e)) {
     case FUNCTION_KIND:
       if (type(node) == TYPE_DERIVED && (sym_bits(e, proc_f::procedure_attrs) & INTRINSIC_PROCEDURE)) {
-        // The argument that gives an intrinsic its type: the first one.
-        LinkId first = list_first_link(get_field(node, FLD_function_ref_ast_actual_arg_spec_list));
-        return first ? SemExpDerivedType(link_element(first)) : NO_ENTITY;
+        // The argument that gives an intrinsic its type: the first one,
+        // except for TRANSFER, whose result has the type of MOLD.
+        ListId args = get_field(node, FLD_function_ref_ast_actual_arg_spec_list);
+        const intrinsic_row& row = intrinsic_row_entry(intrinsic_row_of(sym_word(e, proc_f::intrin_id)));
+        if (std::strcmp(intrinsic_name(row.name), "TRANSFER") != 0) {
+          LinkId first = list_first_link(args);
+          return first ? SemExpDerivedType(link_element(first)) : NO_ENTITY;
+        }
+        int position = 0;
+        for (LinkId l = list_first_link(args); l; l = link_next(l), ++position) {
+          NodeId a = link_element(l);
+          if (kind(a) != AST_KEYWORD) {
+            if (position == 1) return SemExpDerivedType(a);
+            continue;
+          }
+          NodeId keyword = get_field(a, FLD_keyword_arg_spec_ast_name);
+          if (keyword && strcasecmp(token_text(get_field(keyword, FLD_name_ast_token)), "mold") == 0)
+            return SemExpDerivedType(get_field(a, FLD_keyword_arg_spec_ast_actual_arg));
+        }
+        return NO_ENTITY;
       }
       [[fallthrough]];
     case ENTRY_KIND: {
@@ -151,7 +173,9 @@ int32_t SemExpIsAssignable(NodeId value, NodeId target, int32_t target_tk, Entit
   } else {
     return 0;
   }
-  return is_equiv_type(SemExpDerivedType(value), want) ? 1 : 0;
+  EntityId have = SemExpDerivedType(value);
+  if (!have || entity_kind(have) != DERIVED_TYPE_KIND || !want || entity_kind(want) != DERIVED_TYPE_KIND) return 0;
+  return is_equiv_type(have, want) ? 1 : 0;
 }
 
 int32_t SemExpAssignment(NodeId stmt) {
