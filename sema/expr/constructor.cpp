@@ -145,6 +145,13 @@ int32_t SemExpImpliedDo(NodeId node) {
     }
   }
   EntityId s = create_statement_entity(name);
+  if (s && sym_word(s, var_f::type_kind) == make_type_kind(TYPE_INTEGER, 0)) {
+    // The variable's own declaration comes later in the specification
+    // part and has not given its kind yet: the implied DO counts in the
+    // default kind.
+    sym_word(s, var_f::type_kind) = make_type_kind(TYPE_INTEGER, default_integer_kind);
+    sym_word(s, var_f::size) = default_integer_kind;
+  }
   if (s) set_field(var, 2, s.v);
   bool ok = SemExpCheckContext(var, 23, make_type_kind(TYPE_INTEGER, default_integer_kind)) != 0;
   int32_t tk = 0;

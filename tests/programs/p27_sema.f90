@@ -73,6 +73,7 @@ program p27_sema
   call entry_operator
   call constant_components
   call renamed_intrinsics
+  call later_do_variable
   print '(a)', 'OK'
 contains
   subroutine empty_formats
@@ -147,6 +148,13 @@ contains
     use p27_intrinsics, only: biggest => max, magnitude => abs
     print *, 'renamed intrinsics', biggest(1, 2), biggest(1.5, 0.5), magnitude(-3)
   end subroutine renamed_intrinsics
+
+  ! The implied-DO variable of an initial value declared after it.
+  subroutine later_do_variable
+    integer, dimension(5) :: squares = (/ (k * k, k = 1, 5) /)
+    integer :: k = 2
+    print *, 'later DO variable', squares, k
+  end subroutine later_do_variable
 
   ! OPTIONAL before and after the interface bodies of dummy procedures.
   subroutine optional_procedures(f, g)
