@@ -366,6 +366,14 @@ void dim_check(HilTextId call, uint32_t pos) {
     if (i == at) continue;
     HilTextId a(ScO(call)[i]);
     int32_t r = ScRank(a);
+    // A pointer given whole (a pointer component of an array element, say)
+    // has the rank of its target, whatever rank its reference carries.
+    uint32_t aop = a ? ScOp(a) : 0;
+    if (aop == OP_L_VAL || aop == OP_R_VAL || aop == OP_L_INDIRECT || aop == OP_R_INDIRECT) {
+      HilVariable* pv = hilVar(ScO(a)[0]);
+      HilVariable* target = pv && pv->h.DictType == DT_POINTER && pv->ShadowVar ? hilVar(pv->ShadowVar) : nullptr;
+      if (target) r = target->h.DictRank;
+    }
     if (a && r > 0 && r < v) {
       replace();
       break;
