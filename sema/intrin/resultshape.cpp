@@ -182,11 +182,10 @@ int32_t result_length_repeat(const int32_t* map, int32_t* length) {
   return 1;
 }
 
-int32_t result_length_achar(const int32_t* map, int32_t* length) {
-  TopMark mark;
-  ValueId v;
-  NodeId a = arg(map, 0);
-  if (!SemExpEvaluate(a, semexp::type_kind(a), -1, &v)) return 0;
+// ACHAR's result has length 1 whatever its argument, also one that is
+// not constant (the DO variable of an implied DO, say): an unknown length
+// made a constant constructor of such items fold to the wrong length.
+int32_t result_length_achar(const int32_t*, int32_t* length) {
   *length = 1;
   return 1;
 }

@@ -154,7 +154,16 @@ contains
     integer, dimension(5) :: squares = (/ (k * k, k = 1, 5) /)
     integer :: k = 2
     print *, 'later DO variable', squares, k
+    call achar_items
   end subroutine later_do_variable
+
+  ! Constant constructors of ACHAR items that depend on the DO variable.
+  subroutine achar_items
+    integer :: i
+    character(len=1), parameter :: letters(3) = (/ (achar(64 + i), i = 1, 3) /)
+    character(len=2) :: pairs(3) = (/ ('y' // achar(64 + i), i = 1, 3) /)
+    print *, 'achar items ', letters, ' ', pairs
+  end subroutine achar_items
 
   ! OPTIONAL before and after the interface bodies of dummy procedures.
   subroutine optional_procedures(f, g)
