@@ -38,8 +38,34 @@ void private_type_step(EntityId p, int32_t name_node, int flag) {
   }
 }
 
+namespace {
+// A CHARACTER function whose prefix gives a literal length and no kind:
+// the result has its type before the IMPLICIT statements are applied, so
+// that a length there may ask LEN of it.  The prefix is applied in full
+// afterwards as for any function.
+void pretype_character_result(int32_t unit, EntityId scope) {
+  if (node_kind(unit) != AST_FUNCTION_UNIT) return;
+  int32_t stmt = cell(unit, AF_unit_ast_unit_stmt);
+  int32_t prefix = cell(stmt, AF_function_stmt_ast_type_declaration_stmt);
+  if (node_kind(prefix) != AST_CHARACTER_STMT || cell(prefix, AF_character_stmt_ast_expr) ||
+      cell(stmt, AF_function_stmt_ast_length))
+    return;
+  int32_t selector = cell(prefix, AF_character_stmt_ast_length_selector);
+  while (node_kind(selector) == AST_PARENTHESIZED_EXPR) selector = cell(selector, AF_parenthesized_expr_ast_expr);
+  if (node_kind(selector) != AST_INT_LITERAL) return;
+  EntityId r = sym_ent(scope, proc_f::result);
+  if (!is_variable(r) || sym_word(r, var_f::type_kind) != 0) return;
+  int32_t length = atoi(token_text(TokenId::from_word(cell(selector, AF_literal_ast_token))));
+  if (length <= 0) return;
+  sym_word(r, var_f::type_kind) = make_type_kind(TYPE_CHARACTER, 1);
+  sym_word(r, var_f::constant_length) = length;
+  sym_word(r, var_f::size) = length;
+}
+}  // namespace
+
 void spc_procedure_types(int32_t unit, EntityId scope) {
   inherit_implicit_map(scope);
+  pretype_character_result(unit, scope);
   int32_t part = cell(unit, AF_unit_ast_program_part);
   spc_implicit_part(cell(part, AF_program_part_ast_implicit_part_stmt_list));
   int32_t stmt = cell(unit, AF_unit_ast_unit_stmt);

@@ -52,6 +52,16 @@ module p27_intrinsics
   intrinsic max, abs
 end module p27_intrinsics
 
+! IMPLICIT with a length that asks LEN of the function's own result.
+module p27_implicit_len
+contains
+  character(6) function echo(x)
+    implicit character(len(echo)) (x)
+    intent(in) x
+    echo = x
+  end function echo
+end module p27_implicit_len
+
 program p27_sema
   interface
     real function triple(x)
@@ -73,6 +83,7 @@ program p27_sema
   call entry_operator
   call constant_components
   call renamed_intrinsics
+  call implicit_length
   call later_do_variable
   print '(a)', 'OK'
 contains
@@ -164,6 +175,13 @@ contains
     character(len=2) :: pairs(3) = (/ ('y' // achar(64 + i), i = 1, 3) /)
     print *, 'achar items ', letters, ' ', pairs
   end subroutine achar_items
+
+  subroutine implicit_length
+    use p27_implicit_len
+    character(6) :: r
+    r = echo('abcdef')
+    print *, 'implicit length ', r
+  end subroutine implicit_length
 
   ! OPTIONAL before and after the interface bodies of dummy procedures.
   subroutine optional_procedures(f, g)
