@@ -575,6 +575,11 @@ int32_t SemExpEvaluate(NodeId node, int32_t target, int32_t length, ValueId* res
     if (type(node) == TYPE_CHARACTER) {
       a.length = SemExpGetLen(node);
       if (a.length == -1) return 0;
+      // -2: a constructor none of whose items has a length known before
+      // it is evaluated (substrings by the DO variable, say); its items
+      // are made at the length asked for, as the value is converted to
+      // it anyway.
+      if (a.length == -2 && length > 0) a.length = length;
       if (a.length < 0) a.length = 0;
       bytes = int64_t{a.count} * std::max(a.length, length);
     } else {

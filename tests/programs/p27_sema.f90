@@ -173,7 +173,11 @@ contains
     integer :: i
     character(len=1), parameter :: letters(3) = (/ (achar(64 + i), i = 1, 3) /)
     character(len=2) :: pairs(3) = (/ ('y' // achar(64 + i), i = 1, 3) /)
+    character(len=3), parameter :: word = 'xyz'
+    character(len=1) :: chars(3) = (/ (word(i:i), i = 1, 3) /)
+    character(len=2), parameter :: twos(2) = (/ (word(i:i+1), i = 1, 2) /)
     print *, 'achar items ', letters, ' ', pairs
+    print *, 'substring items ', chars, ' ', twos
   end subroutine achar_items
 
   subroutine implicit_length
