@@ -302,23 +302,33 @@ void arg_temp(HilTextId call, uint32_t at) {
   int32_t esize = 0;
   HilTextId len{};
   bool is_ref = ScIsSubscript(a);
+  // A substring of a section, C(:)(2:4), names storage the callee may
+  // define as well: it is copied back like a section.
+  bool is_substr = (ScOp(a) == OP_L_SUBSTRING || ScOp(a) == OP_R_SUBSTRING) && ScIsSubscript(HilTextId(ScO(a)[0]));
   if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
-    if (!is_ref) {
-      ScNotHandled("a CHARACTER or derived-type array expression as an actual argument");
+    // A reference has its entry's element size; any other expression
+    // (PACK(C, M), C // 'x', a substring of a section) the size its
+    // operands give it, a run-time length as an expression.
+    HilTextId val = a;
+    if (ScOp(val) == OP_L_TEMP && ScO(val)[0]) val = HilTextId(ScO(val)[0]);
+    if (is_ref) esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
+    else esize = ScGetExprDataSize(val, type, &len);
+    if (esize <= 0 && !len && type == DT_DERIVED_TYPE) {
+      ScNotHandled("a derived-type array expression of unknown size as an actual argument");
       ScAbandon();
       return;
     }
-    esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
     if (esize < 0) esize = 0;
   }
   // A dummy without INTENT is both read and written; only INTENT(IN)
   // leaves the out bit clear.
-  bool copy_back = is_ref;
-  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = is_ref && (d->Flags & kArgIntentOut);
+  bool copy_back = is_ref || is_substr;
+  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = copy_back && (d->Flags & kArgIntentOut);
   // A vector-subscripted actual cannot be defined by the callee: nothing
   // goes back.
-  for (uint32_t k = 0; copy_back && k < ScNumSubs(a); ++k)
-    if (ScOp(ScSub(a, k)) != OP_SECTION && ScRank(ScSub(a, k)) > 0) copy_back = false;
+  HilTextId base = is_substr ? HilTextId(ScO(a)[0]) : a;
+  for (uint32_t k = 0; copy_back && k < ScNumSubs(base); ++k)
+    if (ScOp(ScSub(base, k)) != OP_SECTION && ScRank(ScSub(base, k)) > 0) copy_back = false;
   ScSA(a);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(a, ext);
@@ -343,7 +353,12 @@ void arg_temp(HilTextId call, uint32_t at) {
                                        hilCreateTextV(OP_ASSIGN, type, ScCopy(T).raw(), x.raw())));
   if (copy_back) {
     HilTextId dst = ScCopy(a);
-    ScT(dst)->OpCode = OP_L_SUBSCRIPT;
+    if (is_substr) {
+      ScT(dst)->OpCode = OP_L_SUBSTRING;
+      ScT(HilTextId(ScO(dst)[0]))->OpCode = OP_L_SUBSCRIPT;
+    } else {
+      ScT(dst)->OpCode = OP_L_SUBSCRIPT;
+    }
     ScSA(dst);
     HilStmtId o2{}, i2{};
     ScMakeLoopNest(ext, sc.LoopIndexVars, r, &o2, &i2, 0);
