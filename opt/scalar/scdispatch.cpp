@@ -134,7 +134,7 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       ScAbandon();
       return t;
     }
-    if (ScLibCallTemp(t)) {
+    if (ScLibCallTemp(t) || ScLibCallResultTemp(t)) {
       if (!P) {
         HilTextId r = sc_root_repl;
         sc_root_repl = HilTextId();

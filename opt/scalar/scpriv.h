@@ -169,6 +169,9 @@ bool ScInquiry(HilTextId call, uint32_t id);
 // A reduction along a run-time dimension inside an expression, computed
 // into an array temporary first; false when not done.
 bool ScLibCallTemp(HilTextId call);
+// A run-time MATMUL, TRANSFER, CSHIFT or EOSHIFT inside an expression:
+// its result computed into a temporary first; false when not done.
+bool ScLibCallResultTemp(HilTextId call);
 // Its DIM, when an expression, computed into a temporary first.
 void ScLibCallDim(HilTextId call);
 

@@ -289,7 +289,9 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
     HilTextId e(hilBoundItems(ad)[ad->Rank - d].Extent);
     return e ? ScCopy(e) : HilTextId();
   }
-  if (!ScIsSubscript(x)) return HilTextId();
+  // A section, or an array expression (X + 1, a temporary that holds a
+  // function's result): the extents its shape analysis gives.
+  if (!ScIsSubscript(x) && ScRank(x) <= 0) return HilTextId();
   ScSA(x);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(x, ext);
@@ -346,6 +348,41 @@ bool bound_vector(HilTextId call, uint32_t id, HilTextId x, int32_t rank, bool r
   return true;
 }
 
+// SIZE, LBOUND or UBOUND of an array expression of rank r.
+bool expr_inquiry(HilTextId call, uint32_t id, HilTextId x, HilTextId dim) {
+  int32_t rank = ScRank(x);
+  int k = 0;
+  int32_t d = dim ? ScConst(dim, &k) : 0;
+  if (dim && !k) {
+    ScNotHandled("an array inquiry with a variable dimension");
+    return false;
+  }
+  if (!dim && id != IF_F_SIZE) return bound_vector(call, id, x, rank, false);
+  HilTextId result{};
+  if (id == IF_F_LBOUND) {
+    result = ScCopy(sc.ImmOneInt);
+  } else if (dim) {
+    result = dim_extent(x, d);
+  } else {
+    for (int32_t i = 1; i <= rank; ++i) {
+      HilTextId e = dim_extent(x, i);
+      if (!e) {
+        result = HilTextId();
+        break;
+      }
+      result = i == 1 ? e : hilCreateBinary(OP_MUL, DT_LONG_INTEGER, result, e);
+    }
+  }
+  if (!result) {
+    ScNotHandled("an array inquiry whose value is not known here");
+    return false;
+  }
+  if (ScT(result)->TxResultType != ScT(call)->TxResultType) result = hilConvertTo(result, ScT(call)->TxResultType);
+  put_result(call, result);
+  sc.InquirySeen = 1;
+  return true;
+}
+
 }  // namespace
 
 bool ScInquiry(HilTextId call, uint32_t id) {
@@ -376,6 +413,12 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   // Through a pointer, a component of fixed shape has its declared bounds:
   // read like a variable when whole, like a section otherwise.
   bool fixed_through_ptr = through_ptr && ScIsSubscript(x) && xd && xd->DictSize > 0;
+  // An array expression, or a section of a temporary the Scalarizer made:
+  // its bounds are 1 and its extents, its size their product.
+  uint32_t xop = ScOp(x);
+  bool reference = whole_ref_or_indirect(x) || xop == OP_L_SUBSTRING || xop == OP_R_SUBSTRING ||
+                   (ScIsSubscript(x) && ad);
+  if (x && ScRank(x) > 0 && !reference && !through_ptr) return expr_inquiry(call, id, x, dim);
   if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;

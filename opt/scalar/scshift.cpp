@@ -112,6 +112,35 @@ int maxloc(HilTextId call, uint32_t id) {
   return 0;
 }
 
+// SHAPE of an array expression of rank r (r = 0: of a scalar, an array of
+// no elements).
+int shape_of_expr(HilTextId call, HilTextId a, int32_t r) {
+  HilTextId ext[17] = {};
+  if (r > 0) {
+    if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+    ScSA(a);
+    if (ScGetExtents(a, ext) != r) {
+      ScNotHandled("SHAPE of this argument");
+      return 1;
+    }
+  }
+  HilTextId loc_ext[1] = {hilCreateIntImm(r)};
+  HilTextId one[1] = {ScCopy(sc.ImmOneInt)};
+  uint32_t onew[1] = {one[0].raw()};
+  uint32_t rtype = ScT(call)->TxResultType;
+  HilTextId T = ScNewArrayTemp(loc_ext, onew, rtype, 0, HilTextId(), 1, 1);
+  for (int32_t d = r; d >= 1; --d) {
+    HilTextId e = ScCopy(T);
+    ScO(e)[4] = hilCreateIntImm(d).raw();
+    HilTextId x = ScCopy(ext[r - d]);
+    if (ScT(x)->TxResultType != rtype) x = hilConvertTo(x, rtype);
+    ScPlaceStmt(eval(assign(e, x)));
+  }
+  sc.InquirySeen = 1;
+  replace_call(call, whole_ref(T, loc_ext, 1, OP_R_SUBSCRIPT));
+  return 0;
+}
+
 int shape(HilTextId call) {
   HilTextId a = arg(call, 0);
   HilDictId v = a ? HilDictId(ScO(a)[0]) : HilDictId();
@@ -127,6 +156,11 @@ int shape(HilTextId call) {
     ad = ScArrayDesc(HilDictId(hilVar(v.raw())->ShadowVar));
     by_desc = true;
   }
+  // A scalar has the shape of no dimensions; an array expression (or a
+  // section of a temporary) that of its shape analysis.
+  bool expr = a && !whole && ScRank(a) > 0 && (!ad || !ScIsSubscript(a));
+  if (a && ScRank(a) == 0 && (!vd || vd->DictRank == 0)) return shape_of_expr(call, a, 0);
+  if (expr) return shape_of_expr(call, a, ScRank(a));
   if (!ad || (!whole && !ScIsSubscript(a)) || (ad->Flags & HD_IS_ASSUMED_SIZE)) {
     ScNotHandled("SHAPE of this argument");
     return 1;
