@@ -226,7 +226,10 @@ int reshape(HilTextId call) {
       }
       ext[r - d] = rform(v);
     }
-  } else if (ScIsSubscript(shp) && ScRank(shp) == 1) {
+  } else if (ScRank(value_arg(shp)) == 1) {
+    // A section, or any rank-1 expression (SHAPE(X) now held in a
+    // temporary, S + 1): element d read into a scalar before the loops.
+    shp = value_arg(shp);
     for (int32_t d = 1; d <= r; ++d) {
       HilTextId c = ScCopy(shp);
       to_rhs(c);
