@@ -490,6 +490,52 @@ int32_t elem_size(HilTextId con, uint32_t type) {
   return value_count(con) ? ScGetExprDataSize(value_of(con, 0), type, &unused) : 0;
 }
 
+// The length of a CHARACTER constructor's elements when no value gives
+// it as a constant: the run-time length of the first value outside an
+// implied DO, or inside one when it does not depend on the DO variables.
+// Fortran makes every element of one length, so any value's will do.
+HilTextId runtime_length(HilTextId v, std::vector<uint32_t>& dovars) {
+  uint32_t op = ScOp(v);
+  if (op == OP_CONSTRUCTOR) {
+    for (uint32_t i = 0; i < value_count(v); ++i)
+      if (HilTextId l = runtime_length(value_of(v, i), dovars)) return l;
+    return HilTextId();
+  }
+  if (op == OP_IMPLIED_DO) {
+    dovars.push_back(ScO(v)[0]);
+    HilTextId l = runtime_length(HilTextId(ScO(v)[4]), dovars);
+    dovars.pop_back();
+    return l;
+  }
+  HilTextId len{};
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(v))
+    ScGetDictDataSize(HilDictId(ScO(v)[0]), &len);
+  else if (ScRank(v) == 0)
+    len = ScCharLength(v);  // a function result: the length its interface declares
+  else
+    ScGetExprDataSize(v, DT_FORTRAN_CHARACTER, &len);
+  if (!len || refers_to(len, dovars)) return HilTextId();
+  return len;
+}
+
+// A constant element length that some value gives (0 when none does).
+int32_t constant_length(HilTextId v) {
+  uint32_t op = ScOp(v);
+  if (op == OP_CONSTRUCTOR) {
+    for (uint32_t i = 0; i < value_count(v); ++i)
+      if (int32_t n = constant_length(value_of(v, i))) return n;
+    return 0;
+  }
+  if (op == OP_IMPLIED_DO) return constant_length(HilTextId(ScO(v)[4]));
+  HilTextId unused{};
+  int32_t n = 0;
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(v))
+    n = ScGetDictDataSize(HilDictId(ScO(v)[0]), &unused);
+  else
+    n = ScGetExprDataSize(v, DT_FORTRAN_CHARACTER, &unused);
+  return n > 0 ? n : 0;
+}
+
 // The pointers of the heap temporaries of the current statement.
 std::vector<uint32_t> dealloc_list;
 
@@ -591,9 +637,31 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
     }
   int32_t esize = type < DT_LAST ? (int32_t)hilTypeSize[type] : 0;
   uint32_t saved_derived = sc.DerivedInfo;
+  HilTextId run_len{};
   if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
     esize = elem_size(con, type);
-    if (esize <= 0) {
+    if (esize <= 0 && type == DT_FORTRAN_CHARACTER) {
+      // A value of run-time length (a substring, an assumed-length
+      // dummy): a constant length another value gives, else that
+      // value's length computed before the statement.
+      esize = constant_length(con);
+      if (esize <= 0) {
+        std::vector<uint32_t> dovars;
+        HilTextId l = runtime_length(con, dovars);
+        if (l) {
+          run_len = ScNewScalarTemp(DT_LONG_INTEGER);
+          HilTextId lv = ScCopy(l);
+          to_rhs(lv);
+          if (ScT(lv)->TxResultType != DT_LONG_INTEGER) lv = hilConvertTo(lv, DT_LONG_INTEGER);
+          ScPlaceStmt(int_assign(run_len, lv));
+          ScPlaceStmt(ScMakeIf(hilCreateBinary(OP_LT, DT_LONG_LOGICAL, rform(run_len), hilCreateIntImm(0)),
+                               int_assign(run_len, hilCreateIntImm(0))));
+          run_len = rform(run_len);
+          esize = 0;
+        }
+      }
+    }
+    if (esize <= 0 && !run_len) {
       ScNotHandled("an array constructor whose elements' length is known only at run time");
       return 1;
     }
@@ -617,6 +685,10 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
   Stream st{HilTextId(), HilTextId(), type, 0, true, false, esize, HilTextId(), HilTextId()};
   HilDictId tv;
   HilTextId base{};
+  if (estimate && run_len) {
+    ScNotHandled("an array constructor of run-time length whose size is only estimated");
+    return 1;
+  }
   if (estimate) {
     st.target = growth_temp(st, size ? size : hilCreateIntImm(csize));
     tv = HilDictId(ScO(st.target)[0]);
@@ -624,7 +696,7 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
   } else {
     HilTextId ext[1] = {size ? size : hilCreateIntImm(csize)};
     uint32_t one[1] = {ScCopy(sc.ImmOneInt).raw()};
-    st.target = ScNewArrayTemp(ext, one, type, esize, HilTextId(), 1, 1);
+    st.target = ScNewArrayTemp(ext, one, type, esize, run_len, 1, 1);
     tv = HilDictId(ScO(st.target)[0]);
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
