@@ -86,6 +86,21 @@ bool refers_to_padded(HilTextId t) {
 // variable counts the list as the estimate and sets *estimate.
 HilTextId value_size(HilTextId v, int32_t* c, bool* estimate);
 
+// The first constructor among the array operands of an elemental
+// expression, or none.
+HilTextId inner_constructor(HilTextId v) {
+  if (!v) return HilTextId();
+  uint32_t op = ScOp(v);
+  if (op == OP_CONSTRUCTOR) return v;
+  if (ScRank(v) <= 0 || op == OP_CALL || ScIsSubscript(v) || op == OP_L_VAL || op == OP_R_VAL) return HilTextId();
+  if (op == OP_INTRINSIC && ScIsTransformational(v)) return HilTextId();
+  uint32_t n = hilTxNumOpnds(v);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(v, (int32_t)i) == DATA_TYPE_TX_INDEX)
+      if (HilTextId c = inner_constructor(HilTextId(ScO(v)[i]))) return c;
+  return HilTextId();
+}
+
 HilTextId con_size(HilTextId con, int32_t* c, bool* estimate) {
   HilTextId sum{};
   int32_t total = 0;
@@ -127,6 +142,13 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
   ScSA(v);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(v, ext);
+  bool known_ext = r == ScRank(v);
+  for (int32_t i = 0; i < r; ++i) known_ext = known_ext && ext[i];
+  if (!known_ext) {
+    // An elemental operation on a constructor (ABS((/ I, -I /))) has the
+    // constructor's size.
+    if (HilTextId inner = inner_constructor(v)) return con_size(inner, c, estimate);
+  }
   HilTextId size{};
   int32_t prod = 1;
   for (int32_t i = 0; i < r; ++i) {
@@ -370,8 +392,56 @@ void emit_con(Stream& st, HilTextId con, HilStmtId loop) {
   for (uint32_t i = 0; i < value_count(con); ++i) emit_value(st, value_of(con, i), loop);
 }
 
+std::vector<uint32_t> dealloc_list_swap();
+void restore_dealloc_list(std::vector<uint32_t>& saved, HilStmtId loop);
+
+// Set while a value's own array work is lowered inside an implied DO:
+// temporaries made then are filled in the loop, none may be static.
+int lowering_in_loop = 0;
+
+// A value holding a transformational or array-valued call, or a
+// constructor inside an array operation (ANY(A(I) == (/1, 2/)),
+// ABS((/ I, -I /))): its array work is lowered first, in the loop that
+// produces the value when it lies in an implied DO (an anchor there takes
+// the generated statements), and the value that remains is stored.
+HilTextId lower_value(HilTextId v, HilStmtId loop) {
+  HilTextId x = ScCopy(v);
+  HilStmtId saved_tail = sc.GenTail;
+  HilStmtId anchor{};
+  if (loop) {
+    anchor = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId());
+    ScAddToBody(loop, anchor);
+    sc.GenTail = anchor;
+    ++lowering_in_loop;
+  }
+  std::vector<uint32_t> saved = dealloc_list_swap();
+  HilTextId r = ScExprDispatch(x);
+  if (r) x = r;
+  if (loop) {
+    // Heap temporaries of the value go after their use in the same loop;
+    // the anchor itself is dropped.
+    restore_dealloc_list(saved, loop);
+    --lowering_in_loop;
+    sc.GenTail = saved_tail;
+    HilStmt* a = hilStmt(anchor.raw());
+    HilStmtId prev(a->StPrev), next(a->StNext);
+    if (prev) hilLinkStmts(prev, next);
+    else {
+      reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()))->BodyStmts = next.raw();
+      if (next) hilStmt(next.raw())->StPrev = 0;
+    }
+  } else {
+    restore_dealloc_list(saved, HilStmtId());
+  }
+  return x;
+}
+
 void emit_value(Stream& st, HilTextId v, HilStmtId loop) {
   uint32_t op = ScOp(v);
+  if (op != OP_CONSTRUCTOR && op != OP_IMPLIED_DO && unsupported(v, false)) {
+    v = lower_value(v, loop);
+    op = ScOp(v);
+  }
   if (op == OP_CONSTRUCTOR) {
     emit_con(st, v, loop);
     return;
@@ -539,6 +609,27 @@ int32_t constant_length(HilTextId v) {
 // The pointers of the heap temporaries of the current statement.
 std::vector<uint32_t> dealloc_list;
 
+// The list set aside while a value's own work is lowered, and put back
+// with the value's own releases placed at the end of its loop.
+std::vector<uint32_t> dealloc_list_swap() {
+  std::vector<uint32_t> saved;
+  saved.swap(dealloc_list);
+  return saved;
+}
+
+void restore_dealloc_list(std::vector<uint32_t>& saved, HilStmtId loop) {
+  for (uint32_t p : dealloc_list) {
+    if (!loop) {
+      saved.push_back(p);
+      continue;
+    }
+    HilTextId d = hilCreateText(0, OP_DEALLOCATE);
+    ScO(d)[0] = ScRef(OP_R_VAL, HilDictId(p), DT_POINTER).raw();
+    ScAddToBody(loop, hilCreateEvalStmt(SRC_KIND_F_CALL, d));
+  }
+  dealloc_list.swap(saved);
+}
+
 // A heap temporary of sz elements: a deferred-shape array reached through
 // a pointer that may be reallocated.  Returns its element reference
 // (subscript 1, rank 0); sets the stream's size variable and pointer.
@@ -630,11 +721,6 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
     ScNotHandled("an array constructor of BYTE values");
     return 1;
   }
-  for (uint32_t i = 0; i < value_count(con); ++i)
-    if (unsupported(value_of(con, i), false)) {
-      ScNotHandled("an array constructor with a transformational or array-valued call inside");
-      return 1;
-    }
   int32_t esize = type < DT_LAST ? (int32_t)hilTypeSize[type] : 0;
   uint32_t saved_derived = sc.DerivedInfo;
   HilTextId run_len{};
@@ -701,7 +787,7 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
       ScInsertGetStorage(tv);
-    } else if (!size && not_recursive(sc.CurProc)) {
+    } else if (!size && not_recursive(sc.CurProc) && !lowering_in_loop) {
       hilVar(tv.raw())->CLASS = CLASS_STATIC;
       st.is_static = true;
     }
