@@ -813,12 +813,24 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     if (char_len <= 0 && st) len_text = ScCopy(st);
     char_temp = char_len > 0 || len_text || (char_len == 0 && ScOp(e) == OP_CONCAT);
   }
-  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || T == DT_DERIVED_TYPE || T == DT_POINTER) {
+  // The whole result of an array-valued function of CHARACTER or derived
+  // type: elements of the length its interface declares, of its type's
+  // size.
+  int32_t array_esize = 0;
+  HilTextId array_len{};
+  bool array_call = r > 0 && temp_mode == 3 && ScOp(e) == OP_CALL;
+  if (array_call && T == DT_FORTRAN_CHARACTER) {
+    if (call_result_length(e, &array_esize, &array_len)) char_temp = true;
+  } else if (array_call && T == DT_DERIVED_TYPE) {
+    HilTextId unused{};
+    array_esize = ScGetDictDataSize(HilDictId(ScO(e)[0]), &unused);
+  }
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
   HilTextId tref{};
-  if (char_temp) {
+  if (char_temp && r == 0) {
     tref = ScNewTemp(0, nullptr, T, len_text ? 0 : char_len, len_text ? len_text : sc.ImmZeroInt);
     HilDictId tv(ScO(tref)[0]);
     hilVar(tv.raw())->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(tv.raw())->Owner;
@@ -839,7 +851,7 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
       ScNotHandled("a temporary for a function result of this shape");
       return HilStmtId();
     }
-    tref = ScNewArrayTemp(ext, nullptr, T, 0, HilTextId(), r, 1);
+    tref = ScNewArrayTemp(ext, nullptr, T, array_len ? 0 : array_esize, array_len, r, 1);
     HilDictId tv(ScO(tref)[0]);
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
