@@ -916,6 +916,28 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
 // INTEGER temporary first, whose address the routine is given.
 void ScLibCallDim(HilTextId call) {
   uint32_t id = ScGetIntrinsicId(call);
+  // The shifts' and SPREAD's run-time routines read their scalar INTEGER
+  // arguments (SHIFT, DIM, NCOPIES) as default integers: one of another
+  // kind is converted into a temporary first.
+  if (id == IF_F_CSHIFT || id == IF_F_EOSHIFT || id == IF_F_SPREAD) {
+    for (uint32_t i = 1; 4 + i < hilTxNumOpnds(call); ++i) {
+      if (id == IF_F_EOSHIFT && i == 2) continue;  // BOUNDARY
+      HilTextId x = arg(call, i);
+      if (!x || ScRank(x) > 0) continue;
+      HilTextId v = ScOp(x) == OP_L_TEMP && ScO(x)[0] ? HilTextId(ScO(x)[0]) : x;
+      uint32_t ty = ScT(v)->TxResultType;
+      if (ty == DT_LONG_INTEGER || (ty != DT_BYTE_INTEGER && ty != DT_SHORT_INTEGER)) continue;
+      HilTextId d = ScCopy(v);
+      to_rhs(d);
+      HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+      ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), hilConvertTo(d, DT_LONG_INTEGER))));
+      HilTextId ref = ScCopy(t);
+      ScO(call)[4 + i] = ref.raw();
+      ScSetParent(ref, call, 4 + i);
+      sc.Changed = 1;
+    }
+    return;
+  }
   HilTextId dim = arg(call, 1);
   bool reduction = id == IF_F_SUM || id == IF_F_PRODUCT || id == IF_F_MAXVAL || id == IF_F_MINVAL ||
                    id == IF_F_ALL || id == IF_F_ANY || id == IF_F_COUNT;
