@@ -286,7 +286,10 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   HilArrayDesc* ad = ScArrayDesc(v);
   if (whole_ref(x)) {
     if (!ad || d < 1 || d > ad->Rank) return HilTextId();
-    HilTextId e(hilBoundItems(ad)[ad->Rank - d].Extent);
+    HilBoundItem b = hilBoundItems(ad)[ad->Rank - d];
+    HilTextId e(b.Extent);
+    if (!e && b.LowerBound && b.UpperBound)  // no extent item: from the bounds
+      return hilTripCount(ScCopy(HilTextId(b.LowerBound)), ScCopy(HilTextId(b.UpperBound)), hilCreateIntImm(1));
     return e ? ScCopy(e) : HilTextId();
   }
   // A section, or an array expression (X + 1, a temporary that holds a
@@ -425,9 +428,16 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   }
   HilVariable* var = hilVar(v.raw());
   if (var->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE) sc.DummySizeSeen = 1;
-  if (ad->Flags & HD_IS_ASSUMED_SIZE) {
-    ScNotHandled("an array inquiry of an assumed-size array");
-    return false;
+  // A section of an assumed-size array has its extents; the whole array
+  // has its declared bounds except the last upper bound, which SIZE and
+  // UBOUND of the last dimension would need.
+  if ((ad->Flags & HD_IS_ASSUMED_SIZE) && whole_ref(x)) {
+    int kd = 0;
+    int32_t dd = dim ? ScConst(dim, &kd) : 0;
+    if (!(id == IF_F_LBOUND && dim && kd) && !(dim && kd && dd >= 1 && dd < ad->Rank)) {
+      ScNotHandled("an array inquiry of an assumed-size array");
+      return false;
+    }
   }
   int32_t rank = whole_ref(x) ? ad->Rank : ScRank(x);
   HilTextId result{};
