@@ -15,6 +15,28 @@
 #include "opt/scalar/scpriv.h"
 
 int sc_abandon = 0;
+int sc_io_block_temp = 0;
+
+namespace {
+
+// The callee name of an EVAL statement's call (the right side of an
+// assignment of its result, or the call itself), or null.
+const char* eval_callee(HilStmtId s) {
+  HilStmt* st = hilStmt(s.raw());
+  if (!st || st->STMT_KIND != STMT_KIND_EVAL) return nullptr;
+  HilTextId e(reinterpret_cast<HilEvalStmt*>(st)->EvalExpr);
+  if (ScOp(e) == OP_ASSIGN) e = HilTextId(ScO(e)[1]);
+  if (ScOp(e) != OP_CALL) return nullptr;
+  HilVariable* fn = hilVar(ScO(e)[0]);
+  return fn ? hilName(fn->Name) : nullptr;
+}
+
+}  // namespace
+
+bool ScIsIOEnd(HilStmtId s) {
+  const char* n = eval_callee(s);
+  return n && !strcmp(n, "_qvfEndIO");
+}
 
 void ScAbandon() { sc_abandon = 1; }
 
@@ -389,6 +411,39 @@ bool in_begin_io(HilTextId t) {
   return false;
 }
 
+// A copy of an array reference's elements in array element order in a
+// temporary filled before the statement: the whole temporary, or none.
+HilTextId contiguous_copy(HilTextId R) {
+  uint32_t type = ScT(R)->TxResultType;
+  int32_t esize = 0;
+  HilTextId len{};
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    esize = ScGetDictDataSize(HilDictId(ScO(R)[0]), &len);
+    if (esize <= 0 && !len) return HilTextId();
+    if (esize < 0) esize = 0;
+  }
+  HilTextId src = ScCopy(R);
+  ScT(src)->OpCode = OP_R_SUBSCRIPT;
+  ScSA(src);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(src, ext);
+  if (r != ScRank(R) || r <= 0) return HilTextId();
+  ScEnsureIndexVars(r);
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  if (!outer) return HilTextId();
+  HilTextId e = ScExpr(src, sc.LoopIndexVars);
+  ScAddToBody(inner, scb::eval(scb::assign(ScCopy(T), e)));
+  sc.Changed = 1;
+  return ScWholeRef(T, ext, r, OP_R_SUBSCRIPT);
+}
+
 // The I/O entry of a namelist statement (kind 3 in the low byte of its
 // second argument): in its seventh argument, the table's store of the
 // first array member's address gets the address of its first element.
@@ -405,6 +460,31 @@ bool namelist_begin_io(HilTextId call) {
     if (!x) continue;
     if (ScOp(x) == OP_ASSIGN && ScRank(HilTextId(ScO(x)[1])) > 0) {
       HilTextId R(ScO(x)[1]);
+      // A function result, now in a temporary, comes wrapped in the
+      // temporary of an expression passed by reference.
+      if (ScOp(R) == OP_L_TEMP && ScOp(HilTextId(ScO(R)[0])) == OP_CALL) {
+        HilTextId c(ScO(R)[0]);
+        ScSetParent(c, R, 0);
+        ScTempForExpr(c, 3);
+        if (sc_abandon) return true;
+      }
+      if (ScOp(R) == OP_L_TEMP && ScIsSubscript(HilTextId(ScO(R)[0]))) {
+        R = HilTextId(ScO(R)[0]);
+        ScO(x)[1] = R.raw();
+        ScSetParent(R, x, 1);
+      }
+      if (ScIsSubscript(R) && !ScIsContiguousSection(R)) {
+        // An array that may have gaps (an assumed-shape dummy, a strided
+        // section): its elements are copied in order into a temporary
+        // before the statement, whose first element is given instead.
+        HilTextId c = contiguous_copy(R);
+        if (c) {
+          sc_io_block_temp = 1;
+          ScO(x)[1] = c.raw();
+          ScSetParent(c, x, 1);
+          R = c;
+        }
+      }
       if (!ScIsSubscript(R) || !ScIsContiguousSection(R)) {
         ScNotHandled("a namelist member that is not contiguous");
         ScAbandon();

@@ -175,6 +175,12 @@ bool ScLibCallResultTemp(HilTextId call);
 // Its DIM, when an expression, computed into a temporary first.
 void ScLibCallDim(HilTextId call);
 
+// Set when a stacked temporary is read through an I/O statement's control
+// block (an array format copied whole): the stack is then restored after
+// the statement's closing call, which ScIsIOEnd recognizes.
+extern int sc_io_block_temp;
+bool ScIsIOEnd(HilStmtId s);
+
 // The internal error of an unhandled construct.
 void ScNotHandled(const char* what);
 // How many constructs were reported so (for tests).
