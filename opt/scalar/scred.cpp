@@ -774,6 +774,89 @@ int call_result_length(HilTextId call, int32_t* len, HilTextId* text) {
   return 1;
 }
 
+// The result of an array-valued pointer function inside an expression:
+// a pointer temporary is associated with it (P => F(X)) before the
+// statement, and the call's place takes P's target, a section of full
+// bounds read through the pointer as for a pointer the program declares.
+// The target is a compiler copy of the callee's result target.
+HilStmtId pointer_result_temp(HilTextId call, int32_t r, HilTextId* ref, HilTextId* full) {
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  HilVariable* res = fn ? hilVar(fn->ShadowVar) : nullptr;
+  HilVariable* tgt = res && res->h.DictType == DT_POINTER ? hilVar(res->ShadowVar) : nullptr;
+  if (!tgt || tgt->h.DictRank != r) {
+    ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
+    return HilStmtId();
+  }
+  uint32_t ttype = tgt->h.DictType;
+  if (ttype == DT_FORTRAN_CHARACTER) {
+    // The target's elements are not sized right through a copy of the
+    // callee's target yet: refused rather than compiled wrong.
+    ScNotHandled("a temporary for a CHARACTER pointer function result");
+    return HilStmtId();
+  }
+  HilTextId len{};
+  int32_t esize = 0;
+  if (ttype == DT_FORTRAN_CHARACTER) {
+    // The length the interface declares, the actual arguments put in.
+    HilTextId L(tgt->CharLength);
+    int known = 0;
+    int32_t n = L ? ScConst(L, &known) : 0;
+    if (!known) {
+      auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor));
+      HilTextId x = L ? subst_actuals(L, pd, call) : HilTextId();
+      if (!x) {
+        ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
+        return HilStmtId();
+      }
+      HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+      HilTextId clamp[2] = {x, ScNewImmediate(0, DT_LONG_INTEGER)};
+      HilTextId m = ExprPreWalk(ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2));
+      ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(t, m)));
+      len = rv(t);
+    } else {
+      esize = n < 0 ? 0 : n;
+    }
+  }
+  HilDictId owner = sc.CurProc ? sc.CurProc : HilDictId(hilComP->OutermostProc);
+  HilDictId a = ScNewTempVar(ttype, r, tgt->h.DictSize, CLASS_SHADOW, owner);
+  tgt = hilVar(res->ShadowVar);
+  HilVariable* av = hilVar(a.raw());
+  av->Descriptor = tgt->Descriptor;
+  tgt = hilVar(res->ShadowVar);
+  av->Flags |= tgt->Flags & (HV_IsTarget | HV_IsPadded);
+  if (ttype == DT_FORTRAN_CHARACTER) {
+    av->CharLength = (len ? len : ScNewImmediate(esize, DT_LONG_INTEGER)).raw();
+    hilSetDictSize(a, len ? 0u : (uint32_t)esize);
+  } else {
+    av->CharLength = tgt->CharLength;
+  }
+  HilDictId p = ScNewTempVar(DT_POINTER, 0, 4, CLASS_AUTO, owner);
+  HilDescId pdesc = hilCreatePointerDesc();
+  hilDesc(pdesc.raw())->DescSize = 4;
+  HilVariable* pv = hilVar(p.raw());
+  pv->Descriptor = pdesc.raw();
+  pv->ShadowVar = a.raw();
+  hilVar(a.raw())->ShadowVar = p.raw();
+  sc.Changed = 1;
+  // P => F(X).
+  HilTextId l = ScRef(OP_L_VAL, p, DT_POINTER);
+  ScT(l)->TxResultRank = (int8_t)r;
+  HilTextId pa = hilCreateText(0, OP_PTR_ASSIGN);
+  ScO(pa)[0] = l.raw();
+  ScO(pa)[1] = call.raw();
+  ScT(pa)->TxResultType = DT_POINTER;
+  ScT(pa)->TxResultRank = (int8_t)r;
+  ScSetParent(call, pa, 1);
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, pa);
+  ScPlaceStmt(s);
+  HilTextId v = ScRef(OP_R_VAL, p, ttype);
+  ScT(v)->TxResultRank = (int8_t)r;
+  HilTextId sec = ScWholeArrayToSection(v);
+  *ref = sec;
+  if (full) *full = ScCopy(sec);
+  return s;
+}
+
 }  // namespace
 
 // The length of a scalar CHARACTER value as an INTEGER item: for a
@@ -835,6 +918,7 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     HilTextId unused{};
     array_esize = ScGetDictDataSize(HilDictId(ScO(e)[0]), &unused);
   }
+  if (array_call && T == DT_POINTER) return pointer_result_temp(e, r, ref, full);
   if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
