@@ -73,6 +73,7 @@ program p26
   deallocate (tp)
   call asz(a, 2)
   call fmt((/ ' ', '(', 'A', ')', ' ', ' ' /))
+  print '(a)', 'OK'
 contains
   subroutine show(s)
     character(len=*), dimension(:) :: s
