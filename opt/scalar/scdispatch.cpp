@@ -140,7 +140,11 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   if (e && e->LibCall && ScRank(t) == 0 && (id == IF_F_LBOUND || id == IF_F_UBOUND || id == IF_F_SIZE) &&
       hilTxNumOpnds(t) > 5 && ScO(t)[5]) {
     // A bound or extent along a dimension known only at run time: Code
-    // Augmentation reads it from the descriptor, in any expression.
+    // Augmentation reads it from the descriptor, in any expression.  An
+    // array expression (SIZE(A + 1, K)) is computed into a temporary
+    // first, which has one.
+    HilTextId a(ScO(t)[4]);
+    if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, 4);
     return t;
   }
   if (e && e->LibCall) {

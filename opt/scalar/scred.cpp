@@ -356,6 +356,8 @@ bool expr_inquiry(HilTextId call, uint32_t id, HilTextId x, HilTextId dim) {
   int32_t rank = ScRank(x);
   int k = 0;
   int32_t d = dim ? ScConst(dim, &k) : 0;
+  // Of a rank-1 argument DIM can only be 1.
+  if (dim && !k && rank == 1) d = 1, k = 1;
   if (dim && !k) {
     ScNotHandled("an array inquiry with a variable dimension");
     return false;
@@ -443,6 +445,8 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   HilTextId result{};
   int k = 0;
   int32_t d = dim ? ScConst(dim, &k) : 0;
+  // Of a rank-1 argument DIM can only be 1.
+  if (dim && !k && rank == 1) d = 1, k = 1;
   if (dim && !k) {
     ScNotHandled("an array inquiry with a variable dimension");
     return false;
