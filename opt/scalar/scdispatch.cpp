@@ -641,9 +641,19 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         // Inside an expression the result goes into a temporary first;
         // the reference takes the call's place.
         sc_root_repl = HilTextId();
+        bool pointer_result = ScT(t)->TxResultType == DT_POINTER;
         ScTempForExpr(t, 3);
         if (sc_abandon) return t;
-        if (P) return HilTextId(ScO(P)[slot]);
+        if (P) {
+          HilTextId nr(ScO(P)[slot]);
+          // A pointer result comes converted to its target's type; the
+          // target's section has that type, the conversion goes.
+          SC_TEXT_SIDE* ps = ScTextSide(P);
+          if (pointer_result && ScOp(P) == OP_CONV && ScT(P)->TxResultType == ScT(nr)->TxResultType && ps &&
+              ps->Parent)
+            ScReplaceInParent(P, nr);
+          return nr;
+        }
         if (sc_root_repl) {
           HilTextId r = sc_root_repl;
           sc_root_repl = HilTextId();

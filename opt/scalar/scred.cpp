@@ -577,6 +577,20 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
     if (op == OP_R_VAL) to_rhs(c);
     return c;
   }
+  if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_LEN) {
+    // LEN of an array dummy: the element length of the actual array.
+    HilTextId d = arg(x, 0);
+    if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
+    uint32_t dop = d ? ScOp(d) : 0;
+    int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
+    HilTextId a = k >= 0 ? actual_arg(call, (uint32_t)k) : HilTextId();
+    if (a && ScRank(a) > 0 && ScT(a)->TxResultType == DT_FORTRAN_CHARACTER) {
+      HilTextId text{};
+      int32_t n = ScGetExprDataSize(a, DT_FORTRAN_CHARACTER, &text);
+      if (n > 0) return ScNewImmediate(n, DT_LONG_INTEGER);
+      return text ? ScCopy(text) : HilTextId();
+    }
+  }
   if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
     HilTextId d = arg(x, 0);
     if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
@@ -744,13 +758,15 @@ bool fold_length(HilTextId x, int32_t* v) {
 // it is known here (never below 0); 1 with *text set to an INTEGER scalar
 // computed before the statement when it is known only at run time; 0
 // when it cannot be had.
-int call_result_length(HilTextId call, int32_t* len, HilTextId* text) {
+int call_result_length(HilTextId call, int32_t* len, HilTextId* text, bool pointer_target = false) {
   *len = 0;
   *text = HilTextId();
   HilVariable* fn = hilVar(ScO(call)[0]);
   auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
   if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return 0;
   HilVariable* res = hilVar(fn->ShadowVar);
+  // A pointer result's length is its target's.
+  if (pointer_target && res && res->h.DictType == DT_POINTER) res = hilVar(res->ShadowVar);
   if (!res || res->h.DictType != DT_FORTRAN_CHARACTER) return 0;
   HilTextId L(res->CharLength);
   if (!L) return 0;
@@ -792,34 +808,16 @@ HilStmtId pointer_result_temp(HilTextId call, int32_t r, HilTextId* ref, HilText
     return HilStmtId();
   }
   uint32_t ttype = tgt->h.DictType;
-  if (ttype == DT_FORTRAN_CHARACTER) {
-    // The target's elements are not sized right through a copy of the
-    // callee's target yet: refused rather than compiled wrong.
-    ScNotHandled("a temporary for a CHARACTER pointer function result");
-    return HilStmtId();
-  }
   HilTextId len{};
   int32_t esize = 0;
   if (ttype == DT_FORTRAN_CHARACTER) {
     // The length the interface declares, the actual arguments put in.
-    HilTextId L(tgt->CharLength);
-    int known = 0;
-    int32_t n = L ? ScConst(L, &known) : 0;
-    if (!known) {
-      auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor));
-      HilTextId x = L ? subst_actuals(L, pd, call) : HilTextId();
-      if (!x) {
-        ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
-        return HilStmtId();
-      }
-      HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
-      HilTextId clamp[2] = {x, ScNewImmediate(0, DT_LONG_INTEGER)};
-      HilTextId m = ExprPreWalk(ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2));
-      ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(t, m)));
-      len = rv(t);
-    } else {
-      esize = n < 0 ? 0 : n;
+    if (!call_result_length(call, &esize, &len, true)) {
+      ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
+      return HilStmtId();
     }
+    fn = hilVar(ScO(call)[0]);
+    res = hilVar(fn->ShadowVar);
   }
   HilDictId owner = sc.CurProc ? sc.CurProc : HilDictId(hilComP->OutermostProc);
   HilDictId a = ScNewTempVar(ttype, r, tgt->h.DictSize, CLASS_SHADOW, owner);
@@ -830,7 +828,6 @@ HilStmtId pointer_result_temp(HilTextId call, int32_t r, HilTextId* ref, HilText
   av->Flags |= tgt->Flags & (HV_IsTarget | HV_IsPadded);
   if (ttype == DT_FORTRAN_CHARACTER) {
     av->CharLength = (len ? len : ScNewImmediate(esize, DT_LONG_INTEGER)).raw();
-    hilSetDictSize(a, len ? 0u : (uint32_t)esize);
   } else {
     av->CharLength = tgt->CharLength;
   }
