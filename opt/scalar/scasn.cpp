@@ -328,6 +328,7 @@ void scasn(HilTextId asg) {
     int32_t k = first_non_sc - UsrLvl;
     uint32_t T = ScT(L)->TxResultType;
     int32_t esize = 0;
+    uint32_t derived_info = 0;
     HilTextId esize_expr{};
     if (T == DT_FORTRAN_CHARACTER || T == DT_DERIVED_TYPE) {
       HilDictId lv(ScO(Lref)[0]);
@@ -335,13 +336,23 @@ void scasn(HilTextId asg) {
       esize = T == DT_FORTRAN_CHARACTER ? ScConst(HilTextId(v->CharLength), &unanalysable) : 0;
       if (T == DT_FORTRAN_CHARACTER && !unanalysable) esize_expr = HilTextId(v->CharLength);
       if (T == DT_DERIVED_TYPE) {
-        ScNotHandled("an overlapping assignment of derived-type arrays");
-        PhaseTimerStop("Scalarizer.scasn");
-        return;
+        // Elements of the left side's type: its size and type descriptor.
+        HilTextId unused{};
+        esize = ScGetArrayElemSize(lv, &unused);
+        HilArrayDesc* ad = ScArrayDesc(lv);
+        derived_info = ad ? ad->Typedef : 0;
+        if (esize <= 0 || !derived_info) {
+          ScNotHandled("an overlapping assignment of derived-type arrays");
+          PhaseTimerStop("Scalarizer.scasn");
+          return;
+        }
       }
     }
     int32_t trank = secLevels - k + 1;
+    uint32_t saved_derived = sc.DerivedInfo;
+    if (T == DT_DERIVED_TYPE) sc.DerivedInfo = derived_info;
     HilTextId tref = ScNewArrayTemp(ext.data() + (k - 1), sc.LoopIndexVars + (k - 1), T, esize, esize_expr, trank, 1);
+    sc.DerivedInfo = saved_derived;
     HilDictId tv(ScO(tref)[0]);
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());

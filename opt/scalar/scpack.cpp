@@ -217,6 +217,17 @@ int reshape(HilTextId call) {
   }
   // The result's extents: the values of SHAPE, last dimension first.
   HilTextId ext[17] = {};
+  if (ScOp(shp) == OP_CONSTRUCTOR) {
+    // A constructor with array values ((/ SHAPE(A), 2 /)) is lowered into
+    // a temporary first and read like any rank-1 SHAPE.
+    bool array_values = false;
+    for (uint32_t i = 0; i < ScO(shp)[2]; ++i) array_values = array_values || ScRank(HilTextId(ScO(shp)[3 + i])) > 0;
+    if (array_values) {
+      ScSetParent(shp, call, 5);
+      if (ScArrayConstructor(shp, call)) return 1;
+      shp = arg(call, 1);
+    }
+  }
   if (ScOp(shp) == OP_CONSTRUCTOR && ScO(shp)[2] == (uint32_t)r) {
     for (int32_t d = 1; d <= r; ++d) {
       HilTextId v(ScO(shp)[3 + d - 1]);
