@@ -5,7 +5,8 @@
 ! shifts, RESHAPE by a SHAPE expression, constructors of run-time length
 ! and with array work inside, left sides whose subscripts read the array,
 ! array-valued CHARACTER and pointer function results in expressions,
-! inquiries of assumed-size sections and an assumed-shape array format.
+! inquiries of assumed-size sections and an assumed-shape array format,
+! inquiries along a run-time DIM, an overlapping derived-type assignment.
 module p26m
   type pt
     integer :: x, y
@@ -73,8 +74,19 @@ program p26
   deallocate (tp)
   call asz(a, 2)
   call fmt((/ ' ', '(', 'A', ')', ' ', ' ' /))
+  print *, size(a + 1.0, n), ubound(pack(x, m), n - 1)
+  p(2:3) = p(1:2)
+  print *, p
+  print *, reshape((/ 1, 2, 3, 4 /), (/ shape(v(1:2)), 2 /))
+  print *, rev(c(1:2)) // '|'
   print '(a)', 'OK'
 contains
+  function rev(s) result(t)
+    character(len=*) :: s(:)
+    character(len=len(s)), pointer :: t(:)
+    allocate (t(size(s)))
+    t = s(size(s):1:-1)
+  end function
   subroutine show(s)
     character(len=*), dimension(:) :: s
     print *, size(s), len(s), (s(i), '|', i = 1, size(s))
