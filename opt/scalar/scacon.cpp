@@ -86,6 +86,21 @@ bool refers_to_padded(HilTextId t) {
 // variable counts the list as the estimate and sets *estimate.
 HilTextId value_size(HilTextId v, int32_t* c, bool* estimate);
 
+// The first constructor among the array operands of an elemental
+// expression, or none.
+HilTextId inner_constructor(HilTextId v) {
+  if (!v) return HilTextId();
+  uint32_t op = ScOp(v);
+  if (op == OP_CONSTRUCTOR) return v;
+  if (ScRank(v) <= 0 || op == OP_CALL || ScIsSubscript(v) || op == OP_L_VAL || op == OP_R_VAL) return HilTextId();
+  if (op == OP_INTRINSIC && ScIsTransformational(v)) return HilTextId();
+  uint32_t n = hilTxNumOpnds(v);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(v, (int32_t)i) == DATA_TYPE_TX_INDEX)
+      if (HilTextId c = inner_constructor(HilTextId(ScO(v)[i]))) return c;
+  return HilTextId();
+}
+
 HilTextId con_size(HilTextId con, int32_t* c, bool* estimate) {
   HilTextId sum{};
   int32_t total = 0;
@@ -127,6 +142,13 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
   ScSA(v);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(v, ext);
+  bool known_ext = r == ScRank(v);
+  for (int32_t i = 0; i < r; ++i) known_ext = known_ext && ext[i];
+  if (!known_ext) {
+    // An elemental operation on a constructor (ABS((/ I, -I /))) has the
+    // constructor's size.
+    if (HilTextId inner = inner_constructor(v)) return con_size(inner, c, estimate);
+  }
   HilTextId size{};
   int32_t prod = 1;
   for (int32_t i = 0; i < r; ++i) {
@@ -370,8 +392,56 @@ void emit_con(Stream& st, HilTextId con, HilStmtId loop) {
   for (uint32_t i = 0; i < value_count(con); ++i) emit_value(st, value_of(con, i), loop);
 }
 
+std::vector<uint32_t> dealloc_list_swap();
+void restore_dealloc_list(std::vector<uint32_t>& saved, HilStmtId loop);
+
+// Set while a value's own array work is lowered inside an implied DO:
+// temporaries made then are filled in the loop, none may be static.
+int lowering_in_loop = 0;
+
+// A value holding a transformational or array-valued call, or a
+// constructor inside an array operation (ANY(A(I) == (/1, 2/)),
+// ABS((/ I, -I /))): its array work is lowered first, in the loop that
+// produces the value when it lies in an implied DO (an anchor there takes
+// the generated statements), and the value that remains is stored.
+HilTextId lower_value(HilTextId v, HilStmtId loop) {
+  HilTextId x = ScCopy(v);
+  HilStmtId saved_tail = sc.GenTail;
+  HilStmtId anchor{};
+  if (loop) {
+    anchor = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId());
+    ScAddToBody(loop, anchor);
+    sc.GenTail = anchor;
+    ++lowering_in_loop;
+  }
+  std::vector<uint32_t> saved = dealloc_list_swap();
+  HilTextId r = ScExprDispatch(x);
+  if (r) x = r;
+  if (loop) {
+    // Heap temporaries of the value go after their use in the same loop;
+    // the anchor itself is dropped.
+    restore_dealloc_list(saved, loop);
+    --lowering_in_loop;
+    sc.GenTail = saved_tail;
+    HilStmt* a = hilStmt(anchor.raw());
+    HilStmtId prev(a->StPrev), next(a->StNext);
+    if (prev) hilLinkStmts(prev, next);
+    else {
+      reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()))->BodyStmts = next.raw();
+      if (next) hilStmt(next.raw())->StPrev = 0;
+    }
+  } else {
+    restore_dealloc_list(saved, HilStmtId());
+  }
+  return x;
+}
+
 void emit_value(Stream& st, HilTextId v, HilStmtId loop) {
   uint32_t op = ScOp(v);
+  if (op != OP_CONSTRUCTOR && op != OP_IMPLIED_DO && unsupported(v, false)) {
+    v = lower_value(v, loop);
+    op = ScOp(v);
+  }
   if (op == OP_CONSTRUCTOR) {
     emit_con(st, v, loop);
     return;
@@ -490,8 +560,75 @@ int32_t elem_size(HilTextId con, uint32_t type) {
   return value_count(con) ? ScGetExprDataSize(value_of(con, 0), type, &unused) : 0;
 }
 
+// The length of a CHARACTER constructor's elements when no value gives
+// it as a constant: the run-time length of the first value outside an
+// implied DO, or inside one when it does not depend on the DO variables.
+// Fortran makes every element of one length, so any value's will do.
+HilTextId runtime_length(HilTextId v, std::vector<uint32_t>& dovars) {
+  uint32_t op = ScOp(v);
+  if (op == OP_CONSTRUCTOR) {
+    for (uint32_t i = 0; i < value_count(v); ++i)
+      if (HilTextId l = runtime_length(value_of(v, i), dovars)) return l;
+    return HilTextId();
+  }
+  if (op == OP_IMPLIED_DO) {
+    dovars.push_back(ScO(v)[0]);
+    HilTextId l = runtime_length(HilTextId(ScO(v)[4]), dovars);
+    dovars.pop_back();
+    return l;
+  }
+  HilTextId len{};
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(v))
+    ScGetDictDataSize(HilDictId(ScO(v)[0]), &len);
+  else if (ScRank(v) == 0)
+    len = ScCharLength(v);  // a function result: the length its interface declares
+  else
+    ScGetExprDataSize(v, DT_FORTRAN_CHARACTER, &len);
+  if (!len || refers_to(len, dovars)) return HilTextId();
+  return len;
+}
+
+// A constant element length that some value gives (0 when none does).
+int32_t constant_length(HilTextId v) {
+  uint32_t op = ScOp(v);
+  if (op == OP_CONSTRUCTOR) {
+    for (uint32_t i = 0; i < value_count(v); ++i)
+      if (int32_t n = constant_length(value_of(v, i))) return n;
+    return 0;
+  }
+  if (op == OP_IMPLIED_DO) return constant_length(HilTextId(ScO(v)[4]));
+  HilTextId unused{};
+  int32_t n = 0;
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(v))
+    n = ScGetDictDataSize(HilDictId(ScO(v)[0]), &unused);
+  else
+    n = ScGetExprDataSize(v, DT_FORTRAN_CHARACTER, &unused);
+  return n > 0 ? n : 0;
+}
+
 // The pointers of the heap temporaries of the current statement.
 std::vector<uint32_t> dealloc_list;
+
+// The list set aside while a value's own work is lowered, and put back
+// with the value's own releases placed at the end of its loop.
+std::vector<uint32_t> dealloc_list_swap() {
+  std::vector<uint32_t> saved;
+  saved.swap(dealloc_list);
+  return saved;
+}
+
+void restore_dealloc_list(std::vector<uint32_t>& saved, HilStmtId loop) {
+  for (uint32_t p : dealloc_list) {
+    if (!loop) {
+      saved.push_back(p);
+      continue;
+    }
+    HilTextId d = hilCreateText(0, OP_DEALLOCATE);
+    ScO(d)[0] = ScRef(OP_R_VAL, HilDictId(p), DT_POINTER).raw();
+    ScAddToBody(loop, hilCreateEvalStmt(SRC_KIND_F_CALL, d));
+  }
+  dealloc_list.swap(saved);
+}
 
 // A heap temporary of sz elements: a deferred-shape array reached through
 // a pointer that may be reallocated.  Returns its element reference
@@ -584,16 +721,33 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
     ScNotHandled("an array constructor of BYTE values");
     return 1;
   }
-  for (uint32_t i = 0; i < value_count(con); ++i)
-    if (unsupported(value_of(con, i), false)) {
-      ScNotHandled("an array constructor with a transformational or array-valued call inside");
-      return 1;
-    }
   int32_t esize = type < DT_LAST ? (int32_t)hilTypeSize[type] : 0;
   uint32_t saved_derived = sc.DerivedInfo;
+  HilTextId run_len{};
   if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
     esize = elem_size(con, type);
-    if (esize <= 0) {
+    if (esize <= 0 && type == DT_FORTRAN_CHARACTER) {
+      // A value of run-time length (a substring, an assumed-length
+      // dummy): a constant length another value gives, else that
+      // value's length computed before the statement.
+      esize = constant_length(con);
+      if (esize <= 0) {
+        std::vector<uint32_t> dovars;
+        HilTextId l = runtime_length(con, dovars);
+        if (l) {
+          run_len = ScNewScalarTemp(DT_LONG_INTEGER);
+          HilTextId lv = ScCopy(l);
+          to_rhs(lv);
+          if (ScT(lv)->TxResultType != DT_LONG_INTEGER) lv = hilConvertTo(lv, DT_LONG_INTEGER);
+          ScPlaceStmt(int_assign(run_len, lv));
+          ScPlaceStmt(ScMakeIf(hilCreateBinary(OP_LT, DT_LONG_LOGICAL, rform(run_len), hilCreateIntImm(0)),
+                               int_assign(run_len, hilCreateIntImm(0))));
+          run_len = rform(run_len);
+          esize = 0;
+        }
+      }
+    }
+    if (esize <= 0 && !run_len) {
       ScNotHandled("an array constructor whose elements' length is known only at run time");
       return 1;
     }
@@ -617,6 +771,10 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
   Stream st{HilTextId(), HilTextId(), type, 0, true, false, esize, HilTextId(), HilTextId()};
   HilDictId tv;
   HilTextId base{};
+  if (estimate && run_len) {
+    ScNotHandled("an array constructor of run-time length whose size is only estimated");
+    return 1;
+  }
   if (estimate) {
     st.target = growth_temp(st, size ? size : hilCreateIntImm(csize));
     tv = HilDictId(ScO(st.target)[0]);
@@ -624,12 +782,12 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
   } else {
     HilTextId ext[1] = {size ? size : hilCreateIntImm(csize)};
     uint32_t one[1] = {ScCopy(sc.ImmOneInt).raw()};
-    st.target = ScNewArrayTemp(ext, one, type, esize, HilTextId(), 1, 1);
+    st.target = ScNewArrayTemp(ext, one, type, esize, run_len, 1, 1);
     tv = HilDictId(ScO(st.target)[0]);
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
       ScInsertGetStorage(tv);
-    } else if (!size && not_recursive(sc.CurProc)) {
+    } else if (!size && not_recursive(sc.CurProc) && !lowering_in_loop) {
       hilVar(tv.raw())->CLASS = CLASS_STATIC;
       st.is_static = true;
     }

@@ -185,7 +185,7 @@ HilTextId ScNewArrayTemp(const HilTextId* extents, const uint32_t* refs, uint32_
                          HilTextId length, int32_t rank, int store);
 void ScNewIndexVars(int32_t count);
 void ScInsertStackSave(HilStmtId s);
-void ScInsertStackRestore();
+HilStmtId ScInsertStackRestore();
 void ScInsertGetStorage(HilDictId temp);
 
 // SIZE of a reference as an intrinsic call, and the element count of a

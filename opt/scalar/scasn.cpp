@@ -157,9 +157,96 @@ HilStmtId ScMaskStmt(HilStmtId s, HilTextId src) {
   return ScMakeIf(cond, s);
 }
 
+namespace {
+
+bool reads_array(HilTextId t, uint32_t var) {
+  std::vector<HilTextId> work{t};
+  while (!work.empty()) {
+    HilTextId x = work.back();
+    work.pop_back();
+    if (!x) continue;
+    uint32_t op = ScOp(x);
+    if ((ScIsSubscript(x) || op == OP_R_VAL || op == OP_L_VAL) && ScO(x)[0] == var) return true;
+    uint32_t m = hilTxNumOpnds(x);
+    for (uint32_t j = 0; j < m; ++j)
+      if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+  }
+  return false;
+}
+
+// The value of a subscript expression, computed before the statement
+// into a temporary whose reference is returned (none when not done).
+HilTextId subscript_value(HilTextId e) {
+  HilTextId v = ScCopy(e);
+  scb::to_rhs(v);
+  uint32_t type = ScT(v)->TxResultType;
+  int32_t r = ScRank(v);
+  if (r <= 0) {
+    HilTextId t = ScNewScalarTemp(type);
+    ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), v)));
+    return scb::rform(t);
+  }
+  ScSA(v);
+  HilTextId ext[17] = {};
+  if (r > 16 || ScGetExtents(v, ext) != r) return HilTextId();
+  ScEnsureIndexVars(r);
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  if (!outer) return HilTextId();
+  HilTextId x = ScExpr(v, sc.LoopIndexVars);
+  scb::to_rhs(x);
+  ScAddToBody(inner, scb::eval(scb::assign(ScCopy(T), x)));
+  return ScWholeRef(T, ext, r, OP_R_SUBSCRIPT);
+}
+
+// Subscripts of the left side that read the array being assigned (P(P),
+// A(A(1):3)) are evaluated before any element is assigned: each such
+// subscript, or bound of a section, is replaced by a temporary holding
+// its value.  False when one could not be.
+bool hoist_self_subscripts(HilTextId Lref) {
+  uint32_t var = ScO(Lref)[0];
+  for (uint32_t p = 0; p < ScNumSubs(Lref); ++p) {
+    HilTextId sub = ScSub(Lref, p);
+    if (!reads_array(sub, var)) continue;
+    if (ScOp(sub) == OP_SECTION) {
+      for (uint32_t k = 0; k < 4; ++k) {
+        HilTextId b(ScO(sub)[k]);
+        if (!b || !reads_array(b, var)) continue;
+        HilTextId t = subscript_value(b);
+        if (!t) return false;
+        ScO(sub)[k] = t.raw();
+        ScSetParent(t, sub, k);
+      }
+      continue;
+    }
+    HilTextId t = subscript_value(sub);
+    if (!t) return false;
+    ScO(Lref)[4 + p] = t.raw();
+    ScSetParent(t, Lref, 4 + p);
+  }
+  return true;
+}
+
+}  // namespace
+
 void scasn(HilTextId asg) {
   PhaseTimerStart("Scalarizer.scasn");
   HilTextId L(ScO(asg)[0]), R(ScO(asg)[1]);
+  {
+    HilTextId Lr = ScOp(L) == OP_L_SUBSTRING ? HilTextId(ScO(L)[0]) : L;
+    if (ScIsSubscript(Lr) && !hoist_self_subscripts(Lr)) {
+      ScNotHandled("a left side whose subscript reads the array being assigned");
+      ScAbandon();
+      PhaseTimerStop("Scalarizer.scasn");
+      return;
+    }
+  }
   ScSA(asg);
   if (scopt::check()) ScCheckConform(asg);
   HilTextId Lref = ScOp(L) == OP_L_SUBSTRING ? HilTextId(ScO(L)[0]) : L;
@@ -241,6 +328,7 @@ void scasn(HilTextId asg) {
     int32_t k = first_non_sc - UsrLvl;
     uint32_t T = ScT(L)->TxResultType;
     int32_t esize = 0;
+    uint32_t derived_info = 0;
     HilTextId esize_expr{};
     if (T == DT_FORTRAN_CHARACTER || T == DT_DERIVED_TYPE) {
       HilDictId lv(ScO(Lref)[0]);
@@ -248,13 +336,23 @@ void scasn(HilTextId asg) {
       esize = T == DT_FORTRAN_CHARACTER ? ScConst(HilTextId(v->CharLength), &unanalysable) : 0;
       if (T == DT_FORTRAN_CHARACTER && !unanalysable) esize_expr = HilTextId(v->CharLength);
       if (T == DT_DERIVED_TYPE) {
-        ScNotHandled("an overlapping assignment of derived-type arrays");
-        PhaseTimerStop("Scalarizer.scasn");
-        return;
+        // Elements of the left side's type: its size and type descriptor.
+        HilTextId unused{};
+        esize = ScGetArrayElemSize(lv, &unused);
+        HilArrayDesc* ad = ScArrayDesc(lv);
+        derived_info = ad ? ad->Typedef : 0;
+        if (esize <= 0 || !derived_info) {
+          ScNotHandled("an overlapping assignment of derived-type arrays");
+          PhaseTimerStop("Scalarizer.scasn");
+          return;
+        }
       }
     }
     int32_t trank = secLevels - k + 1;
+    uint32_t saved_derived = sc.DerivedInfo;
+    if (T == DT_DERIVED_TYPE) sc.DerivedInfo = derived_info;
     HilTextId tref = ScNewArrayTemp(ext.data() + (k - 1), sc.LoopIndexVars + (k - 1), T, esize, esize_expr, trank, 1);
+    sc.DerivedInfo = saved_derived;
     HilDictId tv(ScO(tref)[0]);
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());

@@ -15,6 +15,28 @@
 #include "opt/scalar/scpriv.h"
 
 int sc_abandon = 0;
+int sc_io_block_temp = 0;
+
+namespace {
+
+// The callee name of an EVAL statement's call (the right side of an
+// assignment of its result, or the call itself), or null.
+const char* eval_callee(HilStmtId s) {
+  HilStmt* st = hilStmt(s.raw());
+  if (!st || st->STMT_KIND != STMT_KIND_EVAL) return nullptr;
+  HilTextId e(reinterpret_cast<HilEvalStmt*>(st)->EvalExpr);
+  if (ScOp(e) == OP_ASSIGN) e = HilTextId(ScO(e)[1]);
+  if (ScOp(e) != OP_CALL) return nullptr;
+  HilVariable* fn = hilVar(ScO(e)[0]);
+  return fn ? hilName(fn->Name) : nullptr;
+}
+
+}  // namespace
+
+bool ScIsIOEnd(HilStmtId s) {
+  const char* n = eval_callee(s);
+  return n && !strcmp(n, "_qvfEndIO");
+}
 
 void ScAbandon() { sc_abandon = 1; }
 
@@ -118,7 +140,11 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   if (e && e->LibCall && ScRank(t) == 0 && (id == IF_F_LBOUND || id == IF_F_UBOUND || id == IF_F_SIZE) &&
       hilTxNumOpnds(t) > 5 && ScO(t)[5]) {
     // A bound or extent along a dimension known only at run time: Code
-    // Augmentation reads it from the descriptor, in any expression.
+    // Augmentation reads it from the descriptor, in any expression.  An
+    // array expression (SIZE(A + 1, K)) is computed into a temporary
+    // first, which has one.
+    HilTextId a(ScO(t)[4]);
+    if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, 4);
     return t;
   }
   if (e && e->LibCall) {
@@ -134,7 +160,7 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       ScAbandon();
       return t;
     }
-    if (ScLibCallTemp(t)) {
+    if (ScLibCallTemp(t) || ScLibCallResultTemp(t)) {
       if (!P) {
         HilTextId r = sc_root_repl;
         sc_root_repl = HilTextId();
@@ -302,23 +328,33 @@ void arg_temp(HilTextId call, uint32_t at) {
   int32_t esize = 0;
   HilTextId len{};
   bool is_ref = ScIsSubscript(a);
+  // A substring of a section, C(:)(2:4), names storage the callee may
+  // define as well: it is copied back like a section.
+  bool is_substr = (ScOp(a) == OP_L_SUBSTRING || ScOp(a) == OP_R_SUBSTRING) && ScIsSubscript(HilTextId(ScO(a)[0]));
   if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
-    if (!is_ref) {
-      ScNotHandled("a CHARACTER or derived-type array expression as an actual argument");
+    // A reference has its entry's element size; any other expression
+    // (PACK(C, M), C // 'x', a substring of a section) the size its
+    // operands give it, a run-time length as an expression.
+    HilTextId val = a;
+    if (ScOp(val) == OP_L_TEMP && ScO(val)[0]) val = HilTextId(ScO(val)[0]);
+    if (is_ref) esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
+    else esize = ScGetExprDataSize(val, type, &len);
+    if (esize <= 0 && !len && type == DT_DERIVED_TYPE) {
+      ScNotHandled("a derived-type array expression of unknown size as an actual argument");
       ScAbandon();
       return;
     }
-    esize = ScGetDictDataSize(HilDictId(ScO(a)[0]), &len);
     if (esize < 0) esize = 0;
   }
   // A dummy without INTENT is both read and written; only INTENT(IN)
   // leaves the out bit clear.
-  bool copy_back = is_ref;
-  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = is_ref && (d->Flags & kArgIntentOut);
+  bool copy_back = is_ref || is_substr;
+  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = copy_back && (d->Flags & kArgIntentOut);
   // A vector-subscripted actual cannot be defined by the callee: nothing
   // goes back.
-  for (uint32_t k = 0; copy_back && k < ScNumSubs(a); ++k)
-    if (ScOp(ScSub(a, k)) != OP_SECTION && ScRank(ScSub(a, k)) > 0) copy_back = false;
+  HilTextId base = is_substr ? HilTextId(ScO(a)[0]) : a;
+  for (uint32_t k = 0; copy_back && k < ScNumSubs(base); ++k)
+    if (ScOp(ScSub(base, k)) != OP_SECTION && ScRank(ScSub(base, k)) > 0) copy_back = false;
   ScSA(a);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(a, ext);
@@ -343,7 +379,12 @@ void arg_temp(HilTextId call, uint32_t at) {
                                        hilCreateTextV(OP_ASSIGN, type, ScCopy(T).raw(), x.raw())));
   if (copy_back) {
     HilTextId dst = ScCopy(a);
-    ScT(dst)->OpCode = OP_L_SUBSCRIPT;
+    if (is_substr) {
+      ScT(dst)->OpCode = OP_L_SUBSTRING;
+      ScT(HilTextId(ScO(dst)[0]))->OpCode = OP_L_SUBSCRIPT;
+    } else {
+      ScT(dst)->OpCode = OP_L_SUBSCRIPT;
+    }
     ScSA(dst);
     HilStmtId o2{}, i2{};
     ScMakeLoopNest(ext, sc.LoopIndexVars, r, &o2, &i2, 0);
@@ -374,6 +415,39 @@ bool in_begin_io(HilTextId t) {
   return false;
 }
 
+// A copy of an array reference's elements in array element order in a
+// temporary filled before the statement: the whole temporary, or none.
+HilTextId contiguous_copy(HilTextId R) {
+  uint32_t type = ScT(R)->TxResultType;
+  int32_t esize = 0;
+  HilTextId len{};
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    esize = ScGetDictDataSize(HilDictId(ScO(R)[0]), &len);
+    if (esize <= 0 && !len) return HilTextId();
+    if (esize < 0) esize = 0;
+  }
+  HilTextId src = ScCopy(R);
+  ScT(src)->OpCode = OP_R_SUBSCRIPT;
+  ScSA(src);
+  HilTextId ext[17] = {};
+  int32_t r = ScGetExtents(src, ext);
+  if (r != ScRank(R) || r <= 0) return HilTextId();
+  ScEnsureIndexVars(r);
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
+  HilDictId tv(ScO(T)[0]);
+  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+    ScInsertGetStorage(tv);
+  }
+  HilStmtId outer{}, inner{};
+  ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+  if (!outer) return HilTextId();
+  HilTextId e = ScExpr(src, sc.LoopIndexVars);
+  ScAddToBody(inner, scb::eval(scb::assign(ScCopy(T), e)));
+  sc.Changed = 1;
+  return ScWholeRef(T, ext, r, OP_R_SUBSCRIPT);
+}
+
 // The I/O entry of a namelist statement (kind 3 in the low byte of its
 // second argument): in its seventh argument, the table's store of the
 // first array member's address gets the address of its first element.
@@ -390,6 +464,31 @@ bool namelist_begin_io(HilTextId call) {
     if (!x) continue;
     if (ScOp(x) == OP_ASSIGN && ScRank(HilTextId(ScO(x)[1])) > 0) {
       HilTextId R(ScO(x)[1]);
+      // A function result, now in a temporary, comes wrapped in the
+      // temporary of an expression passed by reference.
+      if (ScOp(R) == OP_L_TEMP && ScOp(HilTextId(ScO(R)[0])) == OP_CALL) {
+        HilTextId c(ScO(R)[0]);
+        ScSetParent(c, R, 0);
+        ScTempForExpr(c, 3);
+        if (sc_abandon) return true;
+      }
+      if (ScOp(R) == OP_L_TEMP && ScIsSubscript(HilTextId(ScO(R)[0]))) {
+        R = HilTextId(ScO(R)[0]);
+        ScO(x)[1] = R.raw();
+        ScSetParent(R, x, 1);
+      }
+      if (ScIsSubscript(R) && !ScIsContiguousSection(R)) {
+        // An array that may have gaps (an assumed-shape dummy, a strided
+        // section): its elements are copied in order into a temporary
+        // before the statement, whose first element is given instead.
+        HilTextId c = contiguous_copy(R);
+        if (c) {
+          sc_io_block_temp = 1;
+          ScO(x)[1] = c.raw();
+          ScSetParent(c, x, 1);
+          R = c;
+        }
+      }
       if (!ScIsSubscript(R) || !ScIsContiguousSection(R)) {
         ScNotHandled("a namelist member that is not contiguous");
         ScAbandon();
@@ -542,9 +641,19 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         // Inside an expression the result goes into a temporary first;
         // the reference takes the call's place.
         sc_root_repl = HilTextId();
+        bool pointer_result = ScT(t)->TxResultType == DT_POINTER;
         ScTempForExpr(t, 3);
         if (sc_abandon) return t;
-        if (P) return HilTextId(ScO(P)[slot]);
+        if (P) {
+          HilTextId nr(ScO(P)[slot]);
+          // A pointer result comes converted to its target's type; the
+          // target's section has that type, the conversion goes.
+          SC_TEXT_SIDE* ps = ScTextSide(P);
+          if (pointer_result && ScOp(P) == OP_CONV && ScT(P)->TxResultType == ScT(nr)->TxResultType && ps &&
+              ps->Parent)
+            ScReplaceInParent(P, nr);
+          return nr;
+        }
         if (sc_root_repl) {
           HilTextId r = sc_root_repl;
           sc_root_repl = HilTextId();

@@ -201,6 +201,10 @@ void stmt_dispatch(HilStmtId stmt) {
 
 }  // namespace
 
+namespace {
+HilStmtId io_deferred_save{};
+}  // namespace
+
 int ScStmt(HilStmtId stmt) {
   if (scopt::trace()) listing_printf("Stmt walked %d \n", (int)stmt.raw());
   int nested = sc.Nested;
@@ -214,6 +218,12 @@ int ScStmt(HilStmtId stmt) {
   sc.CurLhs = HilTextId();
   sc.StmtHasArrayWork = 0;
   sc.ConsumedStmt = HilStmtId();
+  if (io_deferred_save && !nested && ScIsIOEnd(stmt)) {
+    // The restore held back for the I/O statement's temporary, unless a
+    // statement in between took that save as its own.
+    if (sc.PendingSave == io_deferred_save) ScInsertStackRestore();
+    io_deferred_save = HilStmtId();
+  }
   ScTIF(stmt);
   if (scopt::trace()) {
     if (!sc.CurProc) listing_printf("------- HIL after ScTIF ---------  \n");
@@ -233,9 +243,13 @@ int ScStmt(HilStmtId stmt) {
   stmt_dispatch(stmt);
   if (!nested) ScSplitCheckDone();
   if (sc.StackTempCount) {
-    ScInsertStackRestore();
+    // A temporary an I/O statement's control block points at (an array
+    // format copied whole) lives until the statement's closing call.
+    if (sc_io_block_temp && !nested) io_deferred_save = sc.PendingSave;
+    else ScInsertStackRestore();
     sc.StackTempCount = 0;
   }
+  sc_io_block_temp = 0;
   ScFlushDeallocations();
   for (int32_t i = 0; i < sc.FreeListCount; ++i) ScFreeTemp(HilDictId(sc.FreeList[i]));
   sc.FreeListCount = 0;

@@ -24,8 +24,18 @@ HilTextId elem1(HilTextId T1, HilTextId index) {
   return e;
 }
 
-HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_t* refs) {
-  HilTextId T = ScNewArrayTemp(ext, refs, type, 0, HilTextId(), r, 1);
+// A temporary of the call's values: CHARACTER and derived-type elements
+// take their size (a run-time length as an expression) from `like`, the
+// argument whose elements the temporary receives.
+HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_t* refs, HilTextId like = HilTextId()) {
+  int32_t esize = 0;
+  HilTextId len{};
+  if ((type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) && like) {
+    if (ScOp(like) == OP_L_TEMP && ScO(like)[0]) like = HilTextId(ScO(like)[0]);
+    esize = ScGetExprDataSize(like, type, &len);
+    if (esize < 0) esize = 0;
+  }
+  HilTextId T = ScNewArrayTemp(ext, refs, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
   if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
@@ -34,11 +44,11 @@ HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_
   return T;
 }
 
-HilTextId rank1_temp(HilTextId size, uint32_t type) {
+HilTextId rank1_temp(HilTextId size, uint32_t type, HilTextId like = HilTextId()) {
   HilTextId ext[1] = {size};
   HilTextId one = ScCopy(sc.ImmOneInt);
   uint32_t refs[1] = {one.raw()};
-  return new_temp(ext, 1, type, refs);
+  return new_temp(ext, 1, type, refs, like);
 }
 
 HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r) { return ScWholeRef(T, ext, r); }
@@ -73,7 +83,7 @@ HilTextId linearize(HilTextId x, HilTextId* count) {
   HilTextId size = hilCreateIntImm(1);
   for (int32_t i = 0; i < r; ++i) size = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, size, ScCopy(ext[i]));
   *count = size;
-  HilTextId V = rank1_temp(ScCopy(size), ScT(x)->TxResultType);
+  HilTextId V = rank1_temp(ScCopy(size), ScT(x)->TxResultType, x);
   HilTextId k = ScNewScalarTemp(DT_LONG_INTEGER);
   ScPlaceStmt(eval(assign(ScCopy(k), hilCreateIntImm(0))));
   ScEnsureIndexVars(r);
@@ -116,7 +126,7 @@ int pack(HilTextId call) {
     ScAddToBody(in, ScMakeIf(m, eval(inc(n))));
     size = rform(n);
   }
-  HilTextId T = rank1_temp(ScCopy(size), type);
+  HilTextId T = rank1_temp(ScCopy(size), type, a);
   if (vec) {
     HilTextId vc = ScCopy(vec);
     to_rhs(vc);
@@ -158,7 +168,7 @@ int unpack(HilTextId call) {
   // VECTOR is read through a rank-1 copy, since its own loop is not one of the mask's.
   HilTextId vn{};
   HilTextId V = linearize(v, &vn);
-  HilTextId T = new_temp(ext, r, type, sc.LoopIndexVars);
+  HilTextId T = new_temp(ext, r, type, sc.LoopIndexVars, v);
   HilTextId k = ScNewScalarTemp(DT_LONG_INTEGER);
   ScPlaceStmt(eval(assign(ScCopy(k), hilCreateIntImm(0))));
   HilStmtId outer{}, inner{};
@@ -207,6 +217,17 @@ int reshape(HilTextId call) {
   }
   // The result's extents: the values of SHAPE, last dimension first.
   HilTextId ext[17] = {};
+  if (ScOp(shp) == OP_CONSTRUCTOR) {
+    // A constructor with array values ((/ SHAPE(A), 2 /)) is lowered into
+    // a temporary first and read like any rank-1 SHAPE.
+    bool array_values = false;
+    for (uint32_t i = 0; i < ScO(shp)[2]; ++i) array_values = array_values || ScRank(HilTextId(ScO(shp)[3 + i])) > 0;
+    if (array_values) {
+      ScSetParent(shp, call, 5);
+      if (ScArrayConstructor(shp, call)) return 1;
+      shp = arg(call, 1);
+    }
+  }
   if (ScOp(shp) == OP_CONSTRUCTOR && ScO(shp)[2] == (uint32_t)r) {
     for (int32_t d = 1; d <= r; ++d) {
       HilTextId v(ScO(shp)[3 + d - 1]);
@@ -216,7 +237,10 @@ int reshape(HilTextId call) {
       }
       ext[r - d] = rform(v);
     }
-  } else if (ScIsSubscript(shp) && ScRank(shp) == 1) {
+  } else if (ScRank(value_arg(shp)) == 1) {
+    // A section, or any rank-1 expression (SHAPE(X) now held in a
+    // temporary, S + 1): element d read into a scalar before the loops.
+    shp = value_arg(shp);
     for (int32_t d = 1; d <= r; ++d) {
       HilTextId c = ScCopy(shp);
       to_rhs(c);
@@ -245,7 +269,7 @@ int reshape(HilTextId call) {
   ScPlaceStmt(eval(assign(ScCopy(p), hilCreateIntImm(0))));
   HilStmtId outer{}, inner{};
   if (!order) {
-    T = new_temp(ext, r, type, sc.LoopIndexVars);
+    T = new_temp(ext, r, type, sc.LoopIndexVars, src);
     ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
   } else {
     // ORDER(1) varies fastest: I1 holds the extents in ORDER sequence
@@ -275,7 +299,7 @@ int reshape(HilTextId call) {
     uint32_t refs[8] = {};
     for (int32_t pos = 0; pos < r; ++pos)
       refs[pos] = rform(elem1(I3, rform(elem1(I2, hilCreateIntImm(r - pos))))).raw();
-    T = new_temp(ext, r, type, refs);
+    T = new_temp(ext, r, type, refs, src);
     ScMakeLoopNest(lext, sc.LoopIndexVars, r, &outer, &inner, 1);
     for (int32_t i = 0; i < r; ++i)
       ScAddToBody(inner, eval(assign(elem1(I3, hilCreateIntImm(r - i)), rform(HilTextId(sc.LoopIndexVars[i])))));

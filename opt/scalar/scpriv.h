@@ -169,8 +169,17 @@ bool ScInquiry(HilTextId call, uint32_t id);
 // A reduction along a run-time dimension inside an expression, computed
 // into an array temporary first; false when not done.
 bool ScLibCallTemp(HilTextId call);
+// A run-time MATMUL, TRANSFER, CSHIFT or EOSHIFT inside an expression:
+// its result computed into a temporary first; false when not done.
+bool ScLibCallResultTemp(HilTextId call);
 // Its DIM, when an expression, computed into a temporary first.
 void ScLibCallDim(HilTextId call);
+
+// Set when a stacked temporary is read through an I/O statement's control
+// block (an array format copied whole): the stack is then restored after
+// the statement's closing call, which ScIsIOEnd recognizes.
+extern int sc_io_block_temp;
+bool ScIsIOEnd(HilStmtId s);
 
 // The internal error of an unhandled construct.
 void ScNotHandled(const char* what);

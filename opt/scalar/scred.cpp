@@ -286,10 +286,15 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   HilArrayDesc* ad = ScArrayDesc(v);
   if (whole_ref(x)) {
     if (!ad || d < 1 || d > ad->Rank) return HilTextId();
-    HilTextId e(hilBoundItems(ad)[ad->Rank - d].Extent);
+    HilBoundItem b = hilBoundItems(ad)[ad->Rank - d];
+    HilTextId e(b.Extent);
+    if (!e && b.LowerBound && b.UpperBound)  // no extent item: from the bounds
+      return hilTripCount(ScCopy(HilTextId(b.LowerBound)), ScCopy(HilTextId(b.UpperBound)), hilCreateIntImm(1));
     return e ? ScCopy(e) : HilTextId();
   }
-  if (!ScIsSubscript(x)) return HilTextId();
+  // A section, or an array expression (X + 1, a temporary that holds a
+  // function's result): the extents its shape analysis gives.
+  if (!ScIsSubscript(x) && ScRank(x) <= 0) return HilTextId();
   ScSA(x);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(x, ext);
@@ -346,6 +351,43 @@ bool bound_vector(HilTextId call, uint32_t id, HilTextId x, int32_t rank, bool r
   return true;
 }
 
+// SIZE, LBOUND or UBOUND of an array expression of rank r.
+bool expr_inquiry(HilTextId call, uint32_t id, HilTextId x, HilTextId dim) {
+  int32_t rank = ScRank(x);
+  int k = 0;
+  int32_t d = dim ? ScConst(dim, &k) : 0;
+  // Of a rank-1 argument DIM can only be 1.
+  if (dim && !k && rank == 1) d = 1, k = 1;
+  if (dim && !k) {
+    ScNotHandled("an array inquiry with a variable dimension");
+    return false;
+  }
+  if (!dim && id != IF_F_SIZE) return bound_vector(call, id, x, rank, false);
+  HilTextId result{};
+  if (id == IF_F_LBOUND) {
+    result = ScCopy(sc.ImmOneInt);
+  } else if (dim) {
+    result = dim_extent(x, d);
+  } else {
+    for (int32_t i = 1; i <= rank; ++i) {
+      HilTextId e = dim_extent(x, i);
+      if (!e) {
+        result = HilTextId();
+        break;
+      }
+      result = i == 1 ? e : hilCreateBinary(OP_MUL, DT_LONG_INTEGER, result, e);
+    }
+  }
+  if (!result) {
+    ScNotHandled("an array inquiry whose value is not known here");
+    return false;
+  }
+  if (ScT(result)->TxResultType != ScT(call)->TxResultType) result = hilConvertTo(result, ScT(call)->TxResultType);
+  put_result(call, result);
+  sc.InquirySeen = 1;
+  return true;
+}
+
 }  // namespace
 
 bool ScInquiry(HilTextId call, uint32_t id) {
@@ -376,20 +418,35 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   // Through a pointer, a component of fixed shape has its declared bounds:
   // read like a variable when whole, like a section otherwise.
   bool fixed_through_ptr = through_ptr && ScIsSubscript(x) && xd && xd->DictSize > 0;
+  // An array expression, or a section of a temporary the Scalarizer made:
+  // its bounds are 1 and its extents, its size their product.
+  uint32_t xop = ScOp(x);
+  bool reference = whole_ref_or_indirect(x) || xop == OP_L_SUBSTRING || xop == OP_R_SUBSTRING ||
+                   (ScIsSubscript(x) && ad);
+  if (x && ScRank(x) > 0 && !reference && !through_ptr) return expr_inquiry(call, id, x, dim);
   if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;
   }
   HilVariable* var = hilVar(v.raw());
   if (var->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE) sc.DummySizeSeen = 1;
-  if (ad->Flags & HD_IS_ASSUMED_SIZE) {
-    ScNotHandled("an array inquiry of an assumed-size array");
-    return false;
+  // A section of an assumed-size array has its extents; the whole array
+  // has its declared bounds except the last upper bound, which SIZE and
+  // UBOUND of the last dimension would need.
+  if ((ad->Flags & HD_IS_ASSUMED_SIZE) && whole_ref(x)) {
+    int kd = 0;
+    int32_t dd = dim ? ScConst(dim, &kd) : 0;
+    if (!(id == IF_F_LBOUND && dim && kd) && !(dim && kd && dd >= 1 && dd < ad->Rank)) {
+      ScNotHandled("an array inquiry of an assumed-size array");
+      return false;
+    }
   }
   int32_t rank = whole_ref(x) ? ad->Rank : ScRank(x);
   HilTextId result{};
   int k = 0;
   int32_t d = dim ? ScConst(dim, &k) : 0;
+  // Of a rank-1 argument DIM can only be 1.
+  if (dim && !k && rank == 1) d = 1, k = 1;
   if (dim && !k) {
     ScNotHandled("an array inquiry with a variable dimension");
     return false;
@@ -519,6 +576,20 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
     HilTextId c = ScCopy(a);
     if (op == OP_R_VAL) to_rhs(c);
     return c;
+  }
+  if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_LEN) {
+    // LEN of an array dummy: the element length of the actual array.
+    HilTextId d = arg(x, 0);
+    if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
+    uint32_t dop = d ? ScOp(d) : 0;
+    int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
+    HilTextId a = k >= 0 ? actual_arg(call, (uint32_t)k) : HilTextId();
+    if (a && ScRank(a) > 0 && ScT(a)->TxResultType == DT_FORTRAN_CHARACTER) {
+      HilTextId text{};
+      int32_t n = ScGetExprDataSize(a, DT_FORTRAN_CHARACTER, &text);
+      if (n > 0) return ScNewImmediate(n, DT_LONG_INTEGER);
+      return text ? ScCopy(text) : HilTextId();
+    }
   }
   if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
     HilTextId d = arg(x, 0);
@@ -687,13 +758,15 @@ bool fold_length(HilTextId x, int32_t* v) {
 // it is known here (never below 0); 1 with *text set to an INTEGER scalar
 // computed before the statement when it is known only at run time; 0
 // when it cannot be had.
-int call_result_length(HilTextId call, int32_t* len, HilTextId* text) {
+int call_result_length(HilTextId call, int32_t* len, HilTextId* text, bool pointer_target = false) {
   *len = 0;
   *text = HilTextId();
   HilVariable* fn = hilVar(ScO(call)[0]);
   auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
   if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return 0;
   HilVariable* res = hilVar(fn->ShadowVar);
+  // A pointer result's length is its target's.
+  if (pointer_target && res && res->h.DictType == DT_POINTER) res = hilVar(res->ShadowVar);
   if (!res || res->h.DictType != DT_FORTRAN_CHARACTER) return 0;
   HilTextId L(res->CharLength);
   if (!L) return 0;
@@ -719,6 +792,70 @@ int call_result_length(HilTextId call, int32_t* len, HilTextId* text) {
   ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(t, m)));
   *text = rv(t);
   return 1;
+}
+
+// The result of an array-valued pointer function inside an expression:
+// a pointer temporary is associated with it (P => F(X)) before the
+// statement, and the call's place takes P's target, a section of full
+// bounds read through the pointer as for a pointer the program declares.
+// The target is a compiler copy of the callee's result target.
+HilStmtId pointer_result_temp(HilTextId call, int32_t r, HilTextId* ref, HilTextId* full) {
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  HilVariable* res = fn ? hilVar(fn->ShadowVar) : nullptr;
+  HilVariable* tgt = res && res->h.DictType == DT_POINTER ? hilVar(res->ShadowVar) : nullptr;
+  if (!tgt || tgt->h.DictRank != r) {
+    ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
+    return HilStmtId();
+  }
+  uint32_t ttype = tgt->h.DictType;
+  HilTextId len{};
+  int32_t esize = 0;
+  if (ttype == DT_FORTRAN_CHARACTER) {
+    // The length the interface declares, the actual arguments put in.
+    if (!call_result_length(call, &esize, &len, true)) {
+      ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
+      return HilStmtId();
+    }
+    fn = hilVar(ScO(call)[0]);
+    res = hilVar(fn->ShadowVar);
+  }
+  HilDictId owner = sc.CurProc ? sc.CurProc : HilDictId(hilComP->OutermostProc);
+  HilDictId a = ScNewTempVar(ttype, r, tgt->h.DictSize, CLASS_SHADOW, owner);
+  tgt = hilVar(res->ShadowVar);
+  HilVariable* av = hilVar(a.raw());
+  av->Descriptor = tgt->Descriptor;
+  tgt = hilVar(res->ShadowVar);
+  av->Flags |= tgt->Flags & (HV_IsTarget | HV_IsPadded);
+  if (ttype == DT_FORTRAN_CHARACTER) {
+    av->CharLength = (len ? len : ScNewImmediate(esize, DT_LONG_INTEGER)).raw();
+  } else {
+    av->CharLength = tgt->CharLength;
+  }
+  HilDictId p = ScNewTempVar(DT_POINTER, 0, 4, CLASS_AUTO, owner);
+  HilDescId pdesc = hilCreatePointerDesc();
+  hilDesc(pdesc.raw())->DescSize = 4;
+  HilVariable* pv = hilVar(p.raw());
+  pv->Descriptor = pdesc.raw();
+  pv->ShadowVar = a.raw();
+  hilVar(a.raw())->ShadowVar = p.raw();
+  sc.Changed = 1;
+  // P => F(X).
+  HilTextId l = ScRef(OP_L_VAL, p, DT_POINTER);
+  ScT(l)->TxResultRank = (int8_t)r;
+  HilTextId pa = hilCreateText(0, OP_PTR_ASSIGN);
+  ScO(pa)[0] = l.raw();
+  ScO(pa)[1] = call.raw();
+  ScT(pa)->TxResultType = DT_POINTER;
+  ScT(pa)->TxResultRank = (int8_t)r;
+  ScSetParent(call, pa, 1);
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, pa);
+  ScPlaceStmt(s);
+  HilTextId v = ScRef(OP_R_VAL, p, ttype);
+  ScT(v)->TxResultRank = (int8_t)r;
+  HilTextId sec = ScWholeArrayToSection(v);
+  *ref = sec;
+  if (full) *full = ScCopy(sec);
+  return s;
 }
 
 }  // namespace
@@ -770,12 +907,25 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     if (char_len <= 0 && st) len_text = ScCopy(st);
     char_temp = char_len > 0 || len_text || (char_len == 0 && ScOp(e) == OP_CONCAT);
   }
-  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || T == DT_DERIVED_TYPE || T == DT_POINTER) {
+  // The whole result of an array-valued function of CHARACTER or derived
+  // type: elements of the length its interface declares, of its type's
+  // size.
+  int32_t array_esize = 0;
+  HilTextId array_len{};
+  bool array_call = r > 0 && temp_mode == 3 && ScOp(e) == OP_CALL;
+  if (array_call && T == DT_FORTRAN_CHARACTER) {
+    if (call_result_length(e, &array_esize, &array_len)) char_temp = true;
+  } else if (array_call && T == DT_DERIVED_TYPE) {
+    HilTextId unused{};
+    array_esize = ScGetDictDataSize(HilDictId(ScO(e)[0]), &unused);
+  }
+  if (array_call && T == DT_POINTER) return pointer_result_temp(e, r, ref, full);
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
   HilTextId tref{};
-  if (char_temp) {
+  if (char_temp && r == 0) {
     tref = ScNewTemp(0, nullptr, T, len_text ? 0 : char_len, len_text ? len_text : sc.ImmZeroInt);
     HilDictId tv(ScO(tref)[0]);
     hilVar(tv.raw())->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(tv.raw())->Owner;
@@ -796,7 +946,7 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
       ScNotHandled("a temporary for a function result of this shape");
       return HilStmtId();
     }
-    tref = ScNewArrayTemp(ext, nullptr, T, 0, HilTextId(), r, 1);
+    tref = ScNewArrayTemp(ext, nullptr, T, array_len ? 0 : array_esize, array_len, r, 1);
     HilDictId tv(ScO(tref)[0]);
     if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
       if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
@@ -861,6 +1011,28 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
 // INTEGER temporary first, whose address the routine is given.
 void ScLibCallDim(HilTextId call) {
   uint32_t id = ScGetIntrinsicId(call);
+  // The shifts' and SPREAD's run-time routines read their scalar INTEGER
+  // arguments (SHIFT, DIM, NCOPIES) as default integers: one of another
+  // kind is converted into a temporary first.
+  if (id == IF_F_CSHIFT || id == IF_F_EOSHIFT || id == IF_F_SPREAD) {
+    for (uint32_t i = 1; 4 + i < hilTxNumOpnds(call); ++i) {
+      if (id == IF_F_EOSHIFT && i == 2) continue;  // BOUNDARY
+      HilTextId x = arg(call, i);
+      if (!x || ScRank(x) > 0) continue;
+      HilTextId v = ScOp(x) == OP_L_TEMP && ScO(x)[0] ? HilTextId(ScO(x)[0]) : x;
+      uint32_t ty = ScT(v)->TxResultType;
+      if (ty == DT_LONG_INTEGER || (ty != DT_BYTE_INTEGER && ty != DT_SHORT_INTEGER)) continue;
+      HilTextId d = ScCopy(v);
+      to_rhs(d);
+      HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+      ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), hilConvertTo(d, DT_LONG_INTEGER))));
+      HilTextId ref = ScCopy(t);
+      ScO(call)[4 + i] = ref.raw();
+      ScSetParent(ref, call, 4 + i);
+      sc.Changed = 1;
+    }
+    return;
+  }
   HilTextId dim = arg(call, 1);
   bool reduction = id == IF_F_SUM || id == IF_F_PRODUCT || id == IF_F_MAXVAL || id == IF_F_MINVAL ||
                    id == IF_F_ALL || id == IF_F_ANY || id == IF_F_COUNT;

@@ -11,6 +11,7 @@
 #include "hil/hilutil.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
+#include "opt/scsize.h"
 
 namespace {
 
@@ -18,15 +19,31 @@ using namespace scb;
 
 // A new temporary of the given extents (the loops 1..r) and its element
 // reference under the loop index variables.
-HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type) {
+// CHARACTER and derived-type elements take their size from `like`.
+HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, HilTextId like = HilTextId()) {
   ScEnsureIndexVars(r);
-  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r, 1);
+  int32_t esize = 0;
+  HilTextId len{};
+  if ((type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) && like) {
+    esize = ScGetExprDataSize(like, type, &len);
+    if (esize < 0) esize = 0;
+  }
+  HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
   if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
     ScInsertGetStorage(tv);
   }
   return T;
+}
+
+// EOSHIFT's boundary when none is given: blanks for CHARACTER (one blank,
+// padded by the assignment), the zero of any other type.
+HilTextId default_boundary(uint32_t type) {
+  if (type != DT_FORTRAN_CHARACTER) return ScZeroOfType(type);
+  const char blank[1] = {' '};
+  HilDictId lit = hilFindOrCreateLiteral(DT_FORTRAN_CHARACTER, 1, HilNameId(), blank);
+  return ScRef(OP_R_VAL, lit, DT_FORTRAN_CHARACTER);
 }
 
 // The whole temporary as a section reference of rank r.
@@ -112,6 +129,35 @@ int maxloc(HilTextId call, uint32_t id) {
   return 0;
 }
 
+// SHAPE of an array expression of rank r (r = 0: of a scalar, an array of
+// no elements).
+int shape_of_expr(HilTextId call, HilTextId a, int32_t r) {
+  HilTextId ext[17] = {};
+  if (r > 0) {
+    if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+    ScSA(a);
+    if (ScGetExtents(a, ext) != r) {
+      ScNotHandled("SHAPE of this argument");
+      return 1;
+    }
+  }
+  HilTextId loc_ext[1] = {hilCreateIntImm(r)};
+  HilTextId one[1] = {ScCopy(sc.ImmOneInt)};
+  uint32_t onew[1] = {one[0].raw()};
+  uint32_t rtype = ScT(call)->TxResultType;
+  HilTextId T = ScNewArrayTemp(loc_ext, onew, rtype, 0, HilTextId(), 1, 1);
+  for (int32_t d = r; d >= 1; --d) {
+    HilTextId e = ScCopy(T);
+    ScO(e)[4] = hilCreateIntImm(d).raw();
+    HilTextId x = ScCopy(ext[r - d]);
+    if (ScT(x)->TxResultType != rtype) x = hilConvertTo(x, rtype);
+    ScPlaceStmt(eval(assign(e, x)));
+  }
+  sc.InquirySeen = 1;
+  replace_call(call, whole_ref(T, loc_ext, 1, OP_R_SUBSCRIPT));
+  return 0;
+}
+
 int shape(HilTextId call) {
   HilTextId a = arg(call, 0);
   HilDictId v = a ? HilDictId(ScO(a)[0]) : HilDictId();
@@ -127,6 +173,11 @@ int shape(HilTextId call) {
     ad = ScArrayDesc(HilDictId(hilVar(v.raw())->ShadowVar));
     by_desc = true;
   }
+  // A scalar has the shape of no dimensions; an array expression (or a
+  // section of a temporary) that of its shape analysis.
+  bool expr = a && !whole && ScRank(a) > 0 && (!ad || !ScIsSubscript(a));
+  if (a && ScRank(a) == 0 && (!vd || vd->DictRank == 0)) return shape_of_expr(call, a, 0);
+  if (expr) return shape_of_expr(call, a, ScRank(a));
   if (!ad || (!whole && !ScIsSubscript(a)) || (ad->Flags & HD_IS_ASSUMED_SIZE)) {
     ScNotHandled("SHAPE of this argument");
     return 1;
@@ -350,7 +401,7 @@ HilTextId normal_form(HilTextId call, uint32_t id, int32_t dim, HilTextId* array
   ScT(comma)->TxResultRank = (int8_t)r;
   std::vector<HilTextId> args{comma, S};
   if (eo) {
-    HilTextId b = !boundary ? ScZeroOfType(type) : ScRank(boundary) > 0 ? shifted_elem(boundary, r, dim) : rform(boundary);
+    HilTextId b = !boundary ? default_boundary(type) : ScRank(boundary) > 0 ? shifted_elem(boundary, r, dim) : rform(boundary);
     if (ScT(b)->TxResultType != type) b = hilConvertTo(b, type);
     args.push_back(b);
   }
@@ -391,13 +442,6 @@ int shift(HilTextId call, uint32_t id) {
     ScNotHandled("CSHIFT or EOSHIFT with an array-valued or variable argument");
     return 1;
   }
-  // The temporary's elements are not sized for CHARACTER or derived-type
-  // values: such shifts are refused rather than compiled wrong.
-  uint32_t et = ScT(call)->TxResultType;
-  if (et == DT_FORTRAN_CHARACTER || et == DT_DERIVED_TYPE) {
-    ScNotHandled("CSHIFT or EOSHIFT of CHARACTER or derived-type values");
-    return 1;
-  }
   ScSA(a);
   HilTextId aext[17] = {};
   ScGetExtents(a, aext);
@@ -416,7 +460,16 @@ int shift(HilTextId call, uint32_t id) {
   if (ScRank(s) > 0) amount_stmts = &per_elem;
   HilTextId nc = normal_form(call, id, d, &src, ext);
   amount_stmts = nullptr;
-  HilTextId T = new_temp(ext, r, type);
+  // The temporary's CHARACTER or derived-type elements are sized like the
+  // array argument's.
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    HilTextId len{};
+    if (ScGetExprDataSize(a, type, &len) <= 0 && !len && type == DT_DERIVED_TYPE) {
+      ScNotHandled("CSHIFT or EOSHIFT of derived-type values of unknown size");
+      return 1;
+    }
+  }
+  HilTextId T = new_temp(ext, r, type, a);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
   if (!outer) return 1;

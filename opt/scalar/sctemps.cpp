@@ -255,7 +255,7 @@ void ScInsertGetStorage(HilDictId temp) {
   sc.LastStackStmt = s;
 }
 
-void ScInsertStackRestore() {
+HilStmtId ScInsertStackRestore() {
   HilTextId x = hilCreateText(0, OP_RESTORE_STACK_STATUS);
   hilTxOpnds(hilText(x.raw()))[0] = 1;
   HilStmtId s = call_stmt(x);
@@ -269,4 +269,5 @@ void ScInsertStackRestore() {
   if (SC_STMT_SIDE* e = ScStmtSide(sc.LastStackStmt)) e->StackLink = s.raw();
   if (SC_STMT_SIDE* e = ScStmtSide(s)) e->StackLink = sc.PendingSave.raw();
   sc.PendingSave = HilStmtId();
+  return s;
 }
