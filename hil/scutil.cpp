@@ -13,7 +13,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hilsvc.h"
 #include "hil/hiltext.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/qrlstor.h"
 
 HilParallelTable* ScTextSideTable = nullptr;

@@ -8,7 +8,7 @@
 #include "hilgen/astgen.h"
 #include "hilgen/genio.h"
 #include "hilgen/genunit.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "runtime/io/qvfspec.h"
 #include "sema/entity.h"
 #include "sema/expr/query.h"

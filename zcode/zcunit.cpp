@@ -10,7 +10,7 @@
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"

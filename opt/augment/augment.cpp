@@ -14,7 +14,7 @@
 #include "hil/hilutil.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 #include "support/shelf.h"

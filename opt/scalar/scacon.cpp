@@ -22,7 +22,7 @@
 #include "hil/hilutil.h"
 #include "opt/optcore.h"
 #include "opt/scalar/scopt.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "support/interr.h"
 #include "opt/scalar/scpriv.h"
 

@@ -8,7 +8,7 @@
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scopt.h"
