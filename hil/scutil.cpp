@@ -33,7 +33,6 @@ HilArrayDesc* array_desc_of(HilVariable* v) {
   HilDesc* d = v ? hilDesc(v->Descriptor) : nullptr;
   return d && d->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(d) : nullptr;
 }
-constexpr uint16_t HD_IS_ASSUMED_SHAPE = 0x8000;
 
 template <class T>
 T* stmt_as(uint32_t s) {

@@ -9,26 +9,6 @@
 struct STACK;
 struct HilParallelTable;
 
-// Flags of a procedure descriptor that the HIL's record header leaves
-// unnamed (by bit, as the dumps name them).
-constexpr uint32_t HP_HAS_AUTO_ARRAY = 1u << 27;
-constexpr uint32_t HP_IS_IO_SIZE_NEEDED = 1u << 26;
-constexpr uint32_t HP_IS_IO_LEN_NEEDED = 1u << 25;
-constexpr uint32_t HP_IS_MAIN = 1u << 21;
-constexpr uint32_t HP_IS_BUILTIN = 1u << 13;
-constexpr uint32_t HP_RTD_IN_PARM_LIST = 1u << 10;
-constexpr uint32_t HP_IS_FUNC_CHANGED_TO_CALL = 1u << 9;
-// Flags of an array descriptor.
-constexpr uint16_t HD_IS_ASSUMED_SHAPE = 0x8000;
-constexpr uint16_t HD_IS_DEFERRED_SHAPE = 0x4000;
-constexpr uint16_t HD_IS_EXPANDED_SCALAR = 0x1000;
-constexpr uint16_t HD_IS_UNKNOWN_SHAPE = 0x0200;
-constexpr uint16_t HD_REQUIRES_RTD = 0x0100;
-// Flags of a pointer descriptor and of a procedure's argument slot.
-constexpr uint16_t HPD_MAY_NEED_REALLOCATE = 0x0800;
-constexpr uint16_t HA_INTENT_OUT = 0x4000;
-constexpr uint16_t HA_PASS_BY_VALUE = 0x0800;
-
 // The statement side table (8 bytes per statement).
 struct AugStmtInfo {
   uint32_t PendingStmt;  // statement (list) to put in front of this one
