@@ -8,7 +8,7 @@
 #include "hilgen/genunit.h"
 #include "parser/astnodes.h"
 #include "sema/entity.h"
-#include "sema/fold/pending.h"
+#include "sema/fold/wordforms.h"
 #include "sema/symtab.h"
 #include "support/interr.h"
 

@@ -8,7 +8,7 @@
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/funcref.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
 #include "sema/semfold.h"

@@ -14,7 +14,7 @@
 #include "sema/expr/exprnode.h"
 #include "sema/expr/funcref.h"
 #include "sema/expr/nameref.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "sema/intrin/intrinsic.h"

@@ -12,7 +12,7 @@
 #include "parser/nodes.h"
 #include "sema/entity.h"
 #include "sema/expr/evaluate.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/restrict.h"
 #include "sema/intrin/handlers.h"
