@@ -226,7 +226,6 @@ HilDictId IoArgsShadow();
 // ---------------------------------------------------------------------------
 // Storage association, derived types, namelists, automatic objects and
 // alias sets (genstor.cpp, gendtype.cpp, genauto.cpp, genalias.cpp).
-// Stand-ins in genstubs.cpp until the real ones land.
 
 void gen_common_block(EntityId common, EntityId scope);
 int32_t gen_equivalence(EntityId equiv, EntityId scope, uint8_t cls);
