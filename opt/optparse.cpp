@@ -337,7 +337,7 @@ void item(Parse& p, const OPT_GROUP& g) {
     }
     case OT_BOOLINT:
       rec->flag = !neg;
-      rec->value = opt_heads ? opt_heads[OPTKW_DEFAULTUNROLLFACTOR].value : 0;
+      rec->value = opt_heads ? opt_heads[OPTKW_asti_defaultunrollfactor].value : 0;
       if (take(p, '(')) {
         int32_t v;
         if (integer(p, &v)) {

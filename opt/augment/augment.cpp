@@ -50,10 +50,6 @@ HilProcDesc* AProcDesc(uint32_t d) {
   return de && de->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(de) : nullptr;
 }
 
-bool UnitOptionBit(uint32_t byte, uint8_t mask) {
-  return hilComP && byte < sizeof hilComP->UnitOptions && (hilComP->UnitOptions[byte] & mask);
-}
-
 void AugInternalError(const char* file, int line, const char* fmt, ...) {
   char text[512];
   va_list ap;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
+#include "hil/hilopts.h"
 #include "hil/hilrec.h"
 
 struct STACK;
@@ -122,11 +123,10 @@ inline uint32_t* AOp(uint32_t t) { return hilTxOpnds(hilText(t)); }
 inline uint32_t AOpc(uint32_t t) { return t ? hilText(t)->OpCode : 0; }
 HilArrayDesc* AArrayDesc(uint32_t d);
 HilProcDesc* AProcDesc(uint32_t d);
-bool UnitOptionBit(uint32_t byte, uint8_t mask);
-inline bool TraceC() { return UnitOptionBit(0, 0x20); }
-inline bool DumpC() { return UnitOptionBit(1, 0x20); }
-inline bool OptDdim() { return UnitOptionBit(308, 0x01); }
-inline bool OptQvfp() { return UnitOptionBit(5, 0x02); }
+inline bool TraceC() { return hil_opt_bit(hilComP, hilopt::astitrace_c); }
+inline bool DumpC() { return hil_opt_bit(hilComP, hilopt::astidump_c); }
+inline bool OptDdim() { return hil_opt_bit(hilComP, hilopt::ddim); }
+inline bool OptQvfp() { return hil_opt_bit(hilComP, hilopt::qvfp); }
 
 // The internal-error report of this subsystem (banner, line, file, text;
 // then the two stubs) and carry on.

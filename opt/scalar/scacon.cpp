@@ -559,7 +559,7 @@ bool not_recursive(HilDictId proc) {
 }  // namespace
 
 int32_t scopt_impconsize() {
-  int32_t v = OptionInt(112, sc.CurStmt);
+  int32_t v = OptionInt(OPTKW_assume_impconsize, sc.CurStmt);
   return v > 0 ? v : 4096;
 }
 
