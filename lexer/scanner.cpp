@@ -174,6 +174,12 @@ struct Scanner {
     ++cur;
     scan.state = ST_KIND;
   }
+  // A real literal ends before the "_" of its kind parameter at cur.
+  void real_then_kind() {
+    end_at(last_before(cur));
+    emit_staged(REAL_LITERAL_CONSTANT_TK);
+    begin_kind();
+  }
 
   void hollerith(unsigned char c);
   void construct_name_walk();
@@ -588,9 +594,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         stage_char((char)(c | 0x20));
         go(ST_REAL_EXPONENT);
       } else if (cls == CC_UNDERSCORE) {
-        end_at(last_before(cur));
-        emit_staged(REAL_LITERAL_CONSTANT_TK);
-        begin_kind();
+        real_then_kind();
       } else {
         finish_staged(REAL_LITERAL_CONSTANT_TK);
       }
@@ -607,9 +611,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         stage_char((char)(c | 0x20));
         go(ST_DIGITS_DOT_EXPONENT);
       } else if (cls == CC_UNDERSCORE) {
-        end_at(last_before(cur));
-        emit_staged(REAL_LITERAL_CONSTANT_TK);
-        begin_kind();
+        real_then_kind();
       } else {
         finish_staged(REAL_LITERAL_CONSTANT_TK);
       }
@@ -644,9 +646,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         stage_char((char)c);
         ++cur;
       } else if (cls == CC_UNDERSCORE) {
-        end_at(last_before(cur));
-        emit_staged(REAL_LITERAL_CONSTANT_TK);
-        begin_kind();
+        real_then_kind();
       } else {
         finish_staged(REAL_LITERAL_CONSTANT_TK);
       }
