@@ -25,7 +25,7 @@
 #include "ipa/astiipa.h"
 #include "lexer/lexer.h"
 #include "sema/xrefattr.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/qrlstor.h"
 #include "support/wordlist.h"
 

@@ -84,10 +84,6 @@ static_assert(offsetof(HILCOM, UnitFlags) == 1920 && offsetof(HILCOM, HilAux) ==
 static_assert(offsetof(HILCOM, ProgramUnitName) == 1928 && offsetof(HILCOM, FileTabCount) == 2184);
 static_assert(offsetof(HILCOM, FileTab) == 2188 && offsetof(HILCOM, ModuleDataVar) == 2200);
 
-// The unit's trace byte is the first byte of UnitOptions; bit 0x10 is the
-// option astitrace_t.
-constexpr size_t HIL_TRACE_BYTE = 0;
-constexpr uint8_t HIL_TRACE_T = 0x10;
 
 struct HilAuxTable {
   uint32_t PoolHead;        // address word: 0

@@ -17,6 +17,7 @@
 #include "hil/hildict.h"
 #include "hil/hilfile.h"
 #include "hil/hilforint.h"
+#include "hil/hilopts.h"
 #include "support/interr.h"
 #include "support/trace.h"
 
@@ -145,11 +146,11 @@ HilDesc* var_desc(uint32_t d, uint32_t kind) {
 bool f77stdio() { return hilfor_f77stdio(hilComP); }
 
 HilforFlags hilfor_unit_flags(const HILCOM* unit) {
-  uint8_t b2 = unit->UnitOptions[2], b3 = unit->UnitOptions[3];
-  return {(b2 >> 6) & 1, (b2 >> 7) & 1, b3 & 1, (b3 >> 1) & 1};
+  return {hil_opt_bit(unit, hilopt::asti_hilfor0), hil_opt_bit(unit, hilopt::asti_hilfor1),
+          hil_opt_bit(unit, hilopt::asti_hilfor2), hil_opt_bit(unit, hilopt::asti_hilfor3)};
 }
 
-bool hilfor_f77stdio(const HILCOM* unit) { return unit && (unit->UnitOptions[5] & 0x04); }
+bool hilfor_f77stdio(const HILCOM* unit) { return hil_opt_bit(unit, hilopt::asti_f77stdio); }
 
 void hilfor_reset() {
   hilfor.lines.clear();

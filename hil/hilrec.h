@@ -19,8 +19,34 @@ struct HilDict {
 enum : uint32_t {
 #define HIL_VAR_FLAG(NAME, BIT) HV_##NAME = 1u << BIT,
 #include "hil/hilflags.def"
-#undef HIL_VAR_FLAG
 };
+
+// Flags of the PROCEDURE, ARRAY and POINTER descriptors and of a
+// procedure's argument slots, each counted from its top bit in the order
+// of hil/hilflags.def.
+namespace hil_flag_position {
+enum : int {
+#define HIL_PROC_FLAG(name, constant) constant,
+#include "hil/hilflags.def"
+};
+enum : int {
+#define HIL_ARG_FLAG(name, constant) constant,
+#include "hil/hilflags.def"
+};
+enum : int {
+#define HIL_ARRAY_FLAG(name, constant) constant,
+#include "hil/hilflags.def"
+};
+enum : int {
+#define HIL_POINTER_FLAG(name, constant) constant,
+#include "hil/hilflags.def"
+};
+}  // namespace hil_flag_position
+#define HIL_PROC_FLAG(name, constant) constexpr uint32_t constant = 1u << (31 - hil_flag_position::constant);
+#define HIL_ARG_FLAG(name, constant) constexpr uint16_t constant = uint16_t(0x8000u >> hil_flag_position::constant);
+#define HIL_ARRAY_FLAG(name, constant) constexpr uint16_t constant = uint16_t(0x8000u >> hil_flag_position::constant);
+#define HIL_POINTER_FLAG(name, constant) constexpr uint16_t constant = uint16_t(0x8000u >> hil_flag_position::constant);
+#include "hil/hilflags.def"
 
 struct HilVariable {
   HilDict h;
@@ -106,15 +132,8 @@ struct HilProcDesc { HilDesc h; uint16_t NumArgs, unused; uint32_t FunctionCode,
 struct HilProcArg { uint32_t Argument; uint16_t Flags, unused; };
 struct HilCountDesc { HilDesc h; uint16_t Count, unused; };  // NAMELIST, TYPEDEF, VAR_MAP
 static_assert(sizeof(HilArrayDesc) == 20 && sizeof(HilProcDesc) == 20 && sizeof(HilCountDesc) == 12);
-// Flags of an ARRAY descriptor.
-constexpr uint16_t HD_IS_ASSUMED_SIZE = 0x2000;
 inline HilBoundItem* hilBoundItems(HilArrayDesc* d) { return reinterpret_cast<HilBoundItem*>(hilTail(d)); }
 inline HilProcArg* hilArgList(HilProcDesc* d) { return reinterpret_cast<HilProcArg*>(hilTail(d)); }
-// Flags of a PROCEDURE descriptor and of its arguments.
-constexpr uint32_t HP_HAS_PROTOTYPE = 1u << 31, HP_HAS_OPTIONAL_ARGS = 1u << 30, HP_IS_FUNCTION = 1u << 20;
-constexpr uint32_t HP_IS_MODULE = 1u << 11, HP_IS_NOT_RECURSIVE = 1u << 15;
-constexpr uint32_t HP_IS_IO_ROUTINE = 1u << 29, HP_IS_SUBROUTINE = 1u << 19, HP_IS_ENTRY = 1u << 17;
-constexpr uint16_t HA_INTENT_IN = 0x8000, HA_OPTIONAL = 0x2000;
 
 struct HilInit { uint8_t INIT_KIND, unused[3]; uint32_t Next; uint32_t a, b, c, d, e; };
 // VALUE: a Expr, b Offset; REP_VALUE: + c Repetition; OBJECT: a Var, b Offset, c Size;

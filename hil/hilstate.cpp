@@ -19,6 +19,7 @@
 // Run (never reset; registered by the layers above, hil/hilsvc.h):
 // hil_services.  Per call (back to 0 when each call returns): the depth of
 // the SSA definitions that a bound follows, hil_ssa_depth.
+#include "hil/hilopts.h"
 #include "hil/hilstate.h"
 #include "hil/hilsvc.h"
 
@@ -67,4 +68,4 @@ int hilOptionIndices(int32_t keyword, uint32_t stmt, uint32_t** list) {
   return hil_services.option_indices ? hil_services.option_indices(keyword, stmt, list) : 0;
 }
 
-bool hilTraceT() { return hilComP && (hilComP->UnitOptions[HIL_TRACE_BYTE] & HIL_TRACE_T); }
+bool hilTraceT() { return hil_opt_bit(hilComP, hilopt::astitrace_t); }

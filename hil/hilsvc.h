@@ -51,6 +51,3 @@ int hilOptionIndices(int32_t keyword, uint32_t stmt, uint32_t** list);
 // The optimizer keywords the HIL asks for.
 constexpr int32_t HIL_OPT_PADDING = 50;
 constexpr int32_t HIL_OPT_RELATION = 147;
-// The bit of the unit's trace byte (UnitOptions[HIL_TRACE_BYTE]) that is
-// the Analyzer trace option astitrace_a.
-constexpr uint8_t HIL_TRACE_A = 0x02;

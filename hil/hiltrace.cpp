@@ -4,6 +4,7 @@
 #include "hil/hiltrace.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "hil/hilrec.h"
 #include "hil/hilstate.h"
@@ -26,11 +27,26 @@ void print_value_bytes(const uint8_t* v, uint32_t n) {
   for (; i < n; ++i) listing_printf("%2.2hx", (unsigned short)v[i]);
 }
 
-// The flag names from bit 31 down.
+// The flag names, each list from its top bit down.
 const char* const var_flag_names[32] = {
 #define HIL_VAR_FLAG(NAME, BIT) #NAME,
 #include "hil/hilflags.def"
-#undef HIL_VAR_FLAG
+};
+const char* const proc_flag_names[] = {
+#define HIL_PROC_FLAG(name, constant) #name,
+#include "hil/hilflags.def"
+};
+const char* const arg_flag_names[] = {
+#define HIL_ARG_FLAG(name, constant) #name,
+#include "hil/hilflags.def"
+};
+const char* const array_flag_names[] = {
+#define HIL_ARRAY_FLAG(name, constant) #name,
+#include "hil/hilflags.def"
+};
+const char* const pointer_flag_names[] = {
+#define HIL_POINTER_FLAG(name, constant) #name,
+#include "hil/hilflags.def"
 };
 }  // namespace
 
@@ -328,21 +344,16 @@ void PrtDescEntry(uint32_t index, int indent) {
   cont(indent);
   switch (d->DESC_KIND) {
     case DESC_KIND_POINTER: {
-      static const char* const pf[5] = {"IsFunctionPtr", "HasDescriptor", "IsArithmetic", "MustScale",
-                                         "MayNeedReallocate"};
       uint16_t f = reinterpret_cast<HilPointerDesc*>(d)->Flags;
-      for (int k = 0; k < 5; ++k)
-        if (f & (0x8000 >> k)) listing_printf(" -%s", pf[k]);
+      for (int k = 0; k < (int)std::size(pointer_flag_names); ++k)
+        if (f & (0x8000 >> k)) listing_printf(" -%s", pointer_flag_names[k]);
       break;
     }
     case DESC_KIND_ARRAY: {
       auto* a = reinterpret_cast<HilArrayDesc*>(d);
-      static const char* const af[9] = {"IsAssumedShape", "IsDeferredShape", "IsAssumedSize",
-                                         "IsExpandedScalar", "IsExplicitShape", "IsUnknownRank",
-                                         "IsUnknownShape", "RequiresRTD", "IsAutomatic"};
       listing_printf(" Rank=%i", (int)a->Rank);
-      for (int k = 0; k < 9; ++k)
-        if (a->Flags & (0x8000 >> k)) listing_printf(" -%s", af[k]);
+      for (int k = 0; k < (int)std::size(array_flag_names); ++k)
+        if (a->Flags & (0x8000 >> k)) listing_printf(" -%s", array_flag_names[k]);
       PrtIndexRef(" RelativeVO=", HIL_TABLE_TX, a->RelativeVO, plain);
       PrtIndexRef(" Typedef=", HIL_TABLE_DE, a->Typedef, plain);
       listing_printf(" BoundItems=(");
@@ -360,26 +371,18 @@ void PrtDescEntry(uint32_t index, int indent) {
     }
     case DESC_KIND_PROCEDURE: {
       auto* p = reinterpret_cast<HilProcDesc*>(d);
-      static const char* const pf[23] = {
-          "HasPrototype", "HasOptionalArgs", "IsIORoutine", "IsProfilerRoutine", "HasAutoArray",
-          "IsIOSizeNeeded", "IsIOLenNeeded", "HasAlternateReturns", "HasOptLink", "HasVariableFmt",
-          "IsMain", "IsFunction", "IsSubroutine", "IsBlockData", "IsEntry", "IsInternal",
-          "IsNotRecursive", "IsLeaf", "IsBuiltin", "HasSideEffects", "IsModule", "RTDinParmList",
-          "IsFuncChangedToCall"};
       listing_printf(" NumArgs=%hd", (short)p->NumArgs);
       if (p->FunctionCode) listing_printf(" FunctionCode=IF_%-s", sn(HIL_GROUP_IF_, p->FunctionCode));
-      for (int k = 0; k < 23; ++k)
-        if (p->Flags & (1u << (31 - k))) listing_printf(" -%s", pf[k]);
+      for (int k = 0; k < (int)std::size(proc_flag_names); ++k)
+        if (p->Flags & (1u << (31 - k))) listing_printf(" -%s", proc_flag_names[k]);
       if (p->NumArgs) {
-        static const char* const af[5] = {"IsIntentIn", "IsIntentOut", "IsOptional", "IsKeyword",
-                                           "IsPassByValue"};
         listing_printf(" ArgList=(");
         for (uint32_t k = 0; k < p->NumArgs; ++k) {
           HilProcArg& a = hilArgList(p)[k];
           listing_printf("\n%*s (", indent + 19, "");
           PrtIndexRef("Argument=", HIL_TABLE_DI, a.Argument, plain);
-          for (int b = 0; b < 5; ++b)
-            if (a.Flags & (0x8000 >> b)) listing_printf(" -%s", af[b]);
+          for (int b = 0; b < (int)std::size(arg_flag_names); ++b)
+            if (a.Flags & (0x8000 >> b)) listing_printf(" -%s", arg_flag_names[b]);
           listing_printf(")");
         }
         listing_printf(")");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hil/hildict.h"
+#include "hil/hilopts.h"
 #include "hil/hilrec.h"
 #include "hil/hilstate.h"
 #include "hil/hilsvc.h"
@@ -151,7 +152,7 @@ int give(Bound b, int32_t* out) {
 }
 
 void trace(const char* fmt, uint32_t a, uint32_t b = 0) {
-  if (hilComP && (hilComP->UnitOptions[HIL_TRACE_BYTE] & HIL_TRACE_A)) listing_printf(fmt, a, b);
+  if (hil_opt_bit(hilComP, hilopt::astitrace_a)) listing_printf(fmt, a, b);
 }
 }  // namespace
 

@@ -74,7 +74,7 @@ bool is_function_result_var(uint32_t d) {
   if (d <= 1) return false;
   HilVariable* f = var(d - 1);
   HilProcDesc* p = proc_desc(f);
-  return p && (p->Flags & PF_IS_FUNCTION) && f->ShadowVar == d && !strchr(name_of(f), '$');
+  return p && (p->Flags & HP_IS_FUNCTION) && f->ShadowVar == d && !strchr(name_of(f), '$');
 }
 
 // The COMMON (n = 1) and EQUIVALENCE (n = 2) overlap sets of a storage
@@ -93,7 +93,7 @@ std::vector<uint32_t> overlap_set(uint32_t chain, int n) {
 bool skipped(uint32_t d, HilVariable* v) {
   if (v->CLASS == CLASS_TAG || strncmp(name_of(v), "_qvfExit", 8) == 0) return true;
   HilProcDesc* p = proc_desc(v);
-  if (p && (p->Flags & PF_IS_MAIN)) return true;
+  if (p && (p->Flags & HP_IS_MAIN)) return true;
   if (v->h.DictType != DT_COMMON && ((v->Flags & HV_IsCompilerTemp) || strncmp(name_of(v), "__qrl", 5) == 0)) return true;
   if (static_cast<uint8_t>(v->h.DictRank) == 255) return true;
   HilVariable* owner = var(v->Owner);
@@ -171,7 +171,7 @@ void gen_alias_sets() {
     if (skipped(d, v)) continue;
     std::vector<Member> cls;
     HilProcDesc* p = proc_desc(v);
-    if (p && (p->Flags & (PF_IS_FUNCTION | PF_IS_SUBROUTINE))) {
+    if (p && (p->Flags & (HP_IS_FUNCTION | HP_IS_SUBROUTINE))) {
       HilAliasId args{};
       if (!alias_std && (v->CLASS == CLASS_STATIC || v->CLASS == CLASS_EXT_DEF) && p->NumArgs > 0) {
         std::vector<uint32_t> a;
@@ -179,7 +179,7 @@ void gen_alias_sets() {
         args = make_set(a);
       }
       if (v->CLASS == CLASS_EXT_DEF && !args) continue;
-      bool internal = p->Flags & PF_IS_INTERNAL;
+      bool internal = p->Flags & HP_IS_INTERNAL;
       if (!internal && G + (args ? 1 : 0) + P == 0) continue;
       HilAliasId self = make_set({d});
       if (internal) add(I_PROC, d);

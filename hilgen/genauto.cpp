@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t PF_HAS_AUTO_ARRAY = proc_flag(4);
 constexpr uint8_t NF_LEN = 1, NF_SHAPE = 2, NF_VALUE = 4, NF_AVAIL = 8;
 
 struct Node {
@@ -341,7 +340,7 @@ HilStmtId statements(const std::vector<Node*>& p, EntityId e) {
   if (k > 0) {
     HilVariable* pv = hil_var(static_cast<uint32_t>(get_hil_dict(e)));
     HilDesc* d = pv ? hilDesc(pv->Descriptor) : nullptr;
-    if (d && d->DESC_KIND == DESC_KIND_PROCEDURE) reinterpret_cast<HilProcDesc*>(d)->Flags |= PF_HAS_AUTO_ARRAY;
+    if (d && d->DESC_KIND == DESC_KIND_PROCEDURE) reinterpret_cast<HilProcDesc*>(d)->Flags |= HP_HAS_AUTO_ARRAY;
   }
   return r.first;
 }

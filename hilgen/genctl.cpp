@@ -6,7 +6,7 @@
 #include "hilgen/astgen.h"
 #include "hilgen/genpriv.h"
 #include "hilgen/genunit.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "parser/spans.h"

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t PF_HAS_VARIABLE_FMT = proc_flag(9);
-
 // The DECLARE statement of each FORMAT label of the unit.
 std::unordered_map<int32_t, uint32_t> format_declares;
 
@@ -114,11 +112,11 @@ HilStmtId vfe_procedure(int32_t expr, HilDictId* fn_out) {
   uint32_t desc = hilCreateProcDesc(1).raw();
   hil_var(fn)->Descriptor = desc;
   hil_proc_desc(desc)->Flags |=
-      PF_HAS_PROTOTYPE | PF_HAS_VARIABLE_FMT | PF_IS_FUNCTION | PF_IS_NOT_RECURSIVE | PF_IS_INTERNAL;
+      HP_HAS_PROTOTYPE | HP_HAS_VARIABLE_FMT | HP_IS_FUNCTION | HP_IS_NOT_RECURSIVE | HP_IS_INTERNAL;
   HilDictId sp = hilCreateVarInOwner(DT_LONG_INTEGER, 0, 4, CLASS_DUMMY_ARG, "#SP", fn, HilDictId());
   hil_var(sp)->Flags &= ~HV_IsCompilerTemp;
   hilArgList(hil_proc_desc(desc))[0].Argument = sp.raw();
-  hilArgList(hil_proc_desc(desc))[0].Flags |= AF_INTENT_IN;
+  hilArgList(hil_proc_desc(desc))[0].Flags |= HA_INTENT_IN;
   HilDictId result = hilCreateVarInOwner(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, hilName(hil_var(fn)->Name), fn, HilDictId());
   hil_var(fn)->ShadowVar = result.raw();
   gen_unit.iproc_count++;

@@ -8,7 +8,7 @@
 #include "hilgen/astgen.h"
 #include "hilgen/genio.h"
 #include "hilgen/genunit.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "runtime/io/qvfspec.h"
 #include "sema/entity.h"
 #include "sema/expr/query.h"
@@ -279,7 +279,7 @@ IoBlock IoBlockDesc(const char* base, int32_t n) {
   HilDictId v = hilCreateTemp(DT_LONG_INTEGER, 1, static_cast<uint32_t>(4 * n), CLASS_AUTO, base);
   HilDescId d = hilCreateArrayDesc(static_cast<uint32_t>(4 * n), 1);
   HilArrayDesc* ad = hil_array_desc(d.raw());
-  ad->Flags |= AD_IS_EXPLICIT_SHAPE;
+  ad->Flags |= HD_IS_EXPLICIT_SHAPE;
   uint32_t lb = NewIntImmediate(1).raw(), ub = NewIntImmediate(n).raw(), ext = NewIntImmediate(n).raw();
   uint32_t mul = NewIntImmediate(4).raw(), vo = NewIntImmediate(-4).raw();
   ad = hil_array_desc(d.raw());

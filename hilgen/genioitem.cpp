@@ -10,7 +10,7 @@
 #include "hilgen/genio.h"
 #include "hilgen/genunit.h"
 #include "hil/hilutil.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "sema/entity.h"
 #include "sema/expr/assign.h"
 #include "sema/expr/query.h"

@@ -70,19 +70,8 @@ enum : int {
 void CopyTextLoc(HilTextId to, HilTextId from);
 
 // ---------------------------------------------------------------------------
-// Flags of PROCEDURE descriptors and of their arguments, counted from the
-// top bit in the order the HIL dump names them.
-constexpr uint32_t proc_flag(int position) { return 1u << (31 - position); }
-constexpr uint32_t PF_HAS_PROTOTYPE = proc_flag(0), PF_IS_IO_ROUTINE = proc_flag(2);
-constexpr uint32_t PF_IS_IO_SIZE_NEEDED = proc_flag(5), PF_IS_IO_LEN_NEEDED = proc_flag(6);
-constexpr uint32_t PF_HAS_ALT_RETURNS = proc_flag(7), PF_IS_MAIN = proc_flag(10), PF_IS_FUNCTION = proc_flag(11);
-constexpr uint32_t PF_IS_SUBROUTINE = proc_flag(12), PF_IS_BLOCK_DATA = proc_flag(13), PF_IS_ENTRY = proc_flag(14);
-constexpr uint32_t PF_IS_INTERNAL = proc_flag(15), PF_IS_NOT_RECURSIVE = proc_flag(16), PF_IS_MODULE = proc_flag(20);
-constexpr uint16_t AF_INTENT_IN = 0x8000, AF_INTENT_OUT = 0x4000, AF_OPTIONAL = 0x2000, AF_KEYWORD = 0x1000,
-                   AF_PASS_BY_VALUE = 0x0800;
-// Flags of ARRAY descriptors.
-constexpr uint16_t AD_REQUIRES_RTD = 0x100, AD_IS_EXPLICIT_SHAPE = 0x800, AD_IS_ASSUMED_SIZE = 0x2000,
-                   AD_IS_DEFERRED_SHAPE = 0x4000, AD_IS_ASSUMED_SHAPE = 0x8000;
+// The flags of PROCEDURE and ARRAY descriptors and of argument slots are
+// HP_, HA_ and HD_ of hil/hilrec.h.
 
 // ---------------------------------------------------------------------------
 // Statement lists (genstmt.cpp)
@@ -237,7 +226,6 @@ HilDictId IoArgsShadow();
 // ---------------------------------------------------------------------------
 // Storage association, derived types, namelists, automatic objects and
 // alias sets (genstor.cpp, gendtype.cpp, genauto.cpp, genalias.cpp).
-// Stand-ins in genstubs.cpp until the real ones land.
 
 void gen_common_block(EntityId common, EntityId scope);
 int32_t gen_equivalence(EntityId equiv, EntityId scope, uint8_t cls);

@@ -83,11 +83,11 @@ void link_result(HilDictId r, HilDictId p, EntityId f, EntityId s) {
 uint16_t arg_flags(EntityId dummy) {
   uint32_t a = sym_bits(dummy, dummy_f::dummy_arg_attrs);
   uint16_t f = 0;
-  if (a & IN) f |= AF_INTENT_IN;
-  else if (a & OUT) f |= AF_INTENT_OUT;
-  else f |= AF_INTENT_IN | AF_INTENT_OUT;
-  if (a & OPTIONAL_ARG) f |= AF_OPTIONAL;
-  if (a & LINKAGE_VAL) f |= AF_PASS_BY_VALUE;
+  if (a & IN) f |= HA_INTENT_IN;
+  else if (a & OUT) f |= HA_INTENT_OUT;
+  else f |= HA_INTENT_IN | HA_INTENT_OUT;
+  if (a & OPTIONAL_ARG) f |= HA_OPTIONAL;
+  if (a & LINKAGE_VAL) f |= HA_PASS_BY_VALUE;
   return f;
 }
 
@@ -105,7 +105,7 @@ void fill_args(HilDictId p, EntityId f, EntityId scope_for_dummies, bool keyword
     if (!file_options.alias_std.value) alias_pool_add(a.raw(), gen_unit.dummy_arg_set);
     HilProcArg& arg = hilArgList(desc_of(p))[i];
     arg.Argument = a.raw();
-    arg.Flags = static_cast<uint16_t>(arg_flags(dummy) | (keyword ? AF_KEYWORD : 0));
+    arg.Flags = static_cast<uint16_t>(arg_flags(dummy) | (keyword ? HA_KEYWORD : 0));
     ++i;
   }
 }
@@ -130,19 +130,19 @@ void class_and_prototype(HilDictId p, EntityId f) {
   uint32_t a = pattrs(f);
   if (a & INTERNAL_PROCEDURE) {
     hil_var(p)->CLASS = CLASS_STATIC;
-    desc_of(p)->Flags |= PF_HAS_PROTOTYPE;
+    desc_of(p)->Flags |= HP_HAS_PROTOTYPE;
     gen_unit.iproc_count++;
   } else {
     if (defined_here(f)) {
       hil_var(p)->CLASS = CLASS_EXT_DEF;
-      desc_of(p)->Flags |= PF_HAS_PROTOTYPE;
+      desc_of(p)->Flags |= HP_HAS_PROTOTYPE;
     } else {
       hil_var(p)->CLASS = CLASS_EXT_REF;
-      if (a & (INTERFACE_PROCEDURE | DEFINED_PROCEDURE)) desc_of(p)->Flags |= PF_HAS_PROTOTYPE;
+      if (a & (INTERFACE_PROCEDURE | DEFINED_PROCEDURE)) desc_of(p)->Flags |= HP_HAS_PROTOTYPE;
     }
     gen_unit.eproc_count++;
   }
-  if (not_recursive(f)) desc_of(p)->Flags |= PF_IS_NOT_RECURSIVE;
+  if (not_recursive(f)) desc_of(p)->Flags |= HP_IS_NOT_RECURSIVE;
 }
 
 HilDictId gen_alt_return_result(EntityId f, EntityId s, uint8_t c) {
@@ -196,14 +196,14 @@ void link_scope_child(HilDictId var, EntityId scope) {
   hil_var(o)->CharLength = var.raw();
 }
 
-void gen_main_program(EntityId e) { unit_entry(e, "main", PF_IS_MAIN | PF_IS_NOT_RECURSIVE, SRC_KIND_F_PROGRAM); }
+void gen_main_program(EntityId e) { unit_entry(e, "main", HP_IS_MAIN | HP_IS_NOT_RECURSIVE, SRC_KIND_F_PROGRAM); }
 
-void gen_block_data(EntityId e) { unit_entry(e, entity_name_text(e), PF_IS_BLOCK_DATA, SRC_KIND_F_BLOCK_DATA); }
+void gen_block_data(EntityId e) { unit_entry(e, entity_name_text(e), HP_IS_BLOCK_DATA, SRC_KIND_F_BLOCK_DATA); }
 
 void gen_module_dict(EntityId m) {
   EntityId data = EntityId(sym_word(m, unit_f::mod_common));
   if (data && sym_word(data, common_f::hil_dict)) return;
-  if (m.v >= 0 && !sym_word(m, unit_f::hil_dict)) unit_entry(m, entity_name_text(m), PF_IS_MODULE, SRC_KIND_F_MODULE);
+  if (m.v >= 0 && !sym_word(m, unit_f::hil_dict)) unit_entry(m, entity_name_text(m), HP_IS_MODULE, SRC_KIND_F_MODULE);
   if (!data || sym_word(data, common_f::size) == 0) return;
   HilDictId d = hilCreateVariable(hilCreateName(entity_name_text(m)));
   HilVariable* v = hil_var(d);
@@ -218,7 +218,7 @@ int32_t gen_function_dict(EntityId f, EntityId s, uint8_t c) {
   if (sym_word(f, proc_f::hil_dict)) return sym_word(f, proc_f::hil_dict);
   proc_spec_lists.erase(f.v);
   HilDictId p = proc_var(proc_name(f).c_str(), CLASS_EXT_REF, static_cast<uint32_t>(sym_half(f, proc_f::num_args)),
-                         PF_IS_FUNCTION);
+                         HP_IS_FUNCTION);
   sym_word(f, proc_f::hil_dict) = static_cast<int32_t>(p.raw());
   EntityId res = sym_ent(f, proc_f::result);
   if (res) {
@@ -240,7 +240,7 @@ int32_t gen_function_dict(EntityId f, EntityId s, uint8_t c) {
   fill_args(p, f, f, keyword, false, false);
   if (a & INTERNAL_PROCEDURE) {
     sym_word(f, proc_f::entry_stmt) = static_cast<int32_t>(hilCreateEnterStmt(SRC_KIND_F_INTERNAL_FUNCTION, p).raw());
-    desc_of(p)->Flags |= PF_IS_INTERNAL;
+    desc_of(p)->Flags |= HP_IS_INTERNAL;
   } else if (defined_here(f)) {
     sym_word(f, proc_f::entry_stmt) = static_cast<int32_t>(hilCreateEnterStmt(SRC_KIND_F_FUNCTION, p).raw());
   }
@@ -260,10 +260,10 @@ int32_t gen_subroutine_dict(EntityId f, EntityId s) {
     if (!defined_here(f)) hil_var(r)->CLASS = CLASS_TAG;
     hil_var(p)->ShadowVar = r.raw();
     link_result(r, p, f, s);
-    desc_of(p)->Flags |= PF_IS_FUNCTION | PF_HAS_ALT_RETURNS;
+    desc_of(p)->Flags |= HP_IS_FUNCTION | HP_HAS_ALT_RETURNS;
     gen_unit.local_set_count++;
   } else {
-    desc_of(p)->Flags |= PF_IS_SUBROUTINE;
+    desc_of(p)->Flags |= HP_IS_SUBROUTINE;
   }
   class_and_prototype(p, f);
   uint32_t a = pattrs(f);
@@ -271,7 +271,7 @@ int32_t gen_subroutine_dict(EntityId f, EntityId s) {
   fill_args(p, f, f, keyword, true, false);
   if (a & INTERNAL_PROCEDURE) {
     sym_word(f, proc_f::entry_stmt) = static_cast<int32_t>(hilCreateEnterStmt(SRC_KIND_F_INTERNAL_SUBROUTINE, p).raw());
-    desc_of(p)->Flags |= PF_IS_INTERNAL;
+    desc_of(p)->Flags |= HP_IS_INTERNAL;
   } else if (defined_here(f)) {
     sym_word(f, proc_f::entry_stmt) = static_cast<int32_t>(hilCreateEnterStmt(SRC_KIND_F_SUBROUTINE, p).raw());
   }
@@ -291,8 +291,8 @@ int32_t gen_entry_dict(EntityId e, EntityId s, uint8_t c) {
   }
   bool alt = false;
   uint32_t n = count_args(e, &alt);
-  uint32_t flags = PF_IS_ENTRY | PF_HAS_PROTOTYPE;
-  if (!(pattrs(e) & RECURSIVE_PROCEDURE) && !file_options.recur.value) flags |= PF_IS_NOT_RECURSIVE;
+  uint32_t flags = HP_IS_ENTRY | HP_HAS_PROTOTYPE;
+  if (!(pattrs(e) & RECURSIVE_PROCEDURE) && !file_options.recur.value) flags |= HP_IS_NOT_RECURSIVE;
   HilDictId p = proc_var(name.c_str(), from_module(e) ? CLASS_EXT_REF : CLASS_EXT_DEF, n, flags);
   sym_word(e, proc_f::hil_dict) = static_cast<int32_t>(p.raw());
   if (alt) {
@@ -300,7 +300,7 @@ int32_t gen_entry_dict(EntityId e, EntityId s, uint8_t c) {
     if (!defined_here(e)) hil_var(r)->CLASS = CLASS_TAG;
     hil_var(p)->ShadowVar = r.raw();
     link_result(r, p, e, s);
-    desc_of(p)->Flags |= PF_IS_FUNCTION | PF_HAS_ALT_RETURNS;
+    desc_of(p)->Flags |= HP_IS_FUNCTION | HP_HAS_ALT_RETURNS;
     gen_unit.local_set_count++;
   }
   EntityId res = sym_ent(e, proc_f::result);

@@ -8,7 +8,7 @@
 #include "hilgen/genunit.h"
 #include "parser/astnodes.h"
 #include "sema/entity.h"
-#include "sema/fold/pending.h"
+#include "sema/fold/wordforms.h"
 #include "sema/symtab.h"
 #include "support/interr.h"
 
@@ -151,7 +151,7 @@ uint32_t MemberArrayDesc(uint32_t parent_desc, uint32_t tmpl) {
   for (int i = 0; i < pr; ++i) hilBoundItems(n)[tr + i] = hilBoundItems(p)[i];
   n->Flags = flags;
   n->Typedef = tdesc;
-  if (!(flags & AD_IS_DEFERRED_SHAPE)) {
+  if (!(flags & HD_IS_DEFERRED_SHAPE)) {
     n->h.DescSize = p->h.DescSize;
     int known = 0, k2 = 0;
     int32_t a = td->RelativeVO ? GetIntVal(HilTextId(td->RelativeVO), &known) : 0;

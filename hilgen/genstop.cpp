@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t IN = AF_INTENT_IN, OUT = AF_INTENT_OUT, VAL = AF_PASS_BY_VALUE;
+constexpr uint16_t IN = HA_INTENT_IN, OUT = HA_INTENT_OUT, VAL = HA_PASS_BY_VALUE;
 
 // The argument flags of each routine kind, seven words per kind.
 uint16_t routine_arg_flags(int kind, uint32_t i) {
@@ -51,9 +51,9 @@ HilDictId IoRuntimeRoutine(const char* name, uint32_t nargs, int kind) {
   hil_var(r)->CLASS = CLASS_EXT_REF;
   uint32_t desc = hilCreateProcDesc(nargs).raw();
   hil_var(r)->Descriptor = desc;
-  uint32_t flags = PF_IS_IO_ROUTINE | PF_IS_FUNCTION | PF_IS_NOT_RECURSIVE;
-  if (kind >= 4 && kind <= 9) flags |= PF_IS_IO_SIZE_NEEDED;
-  if (kind == 6 || kind == 9) flags |= PF_IS_IO_LEN_NEEDED;
+  uint32_t flags = HP_IS_IO_ROUTINE | HP_IS_FUNCTION | HP_IS_NOT_RECURSIVE;
+  if (kind >= 4 && kind <= 9) flags |= HP_IS_IO_SIZE_NEEDED;
+  if (kind == 6 || kind == 9) flags |= HP_IS_IO_LEN_NEEDED;
   hil_proc_desc(desc)->Flags |= flags;
   HilDictId args = IoArgsShadow();
   for (uint32_t i = 0; i < nargs; ++i) {
@@ -113,9 +113,9 @@ HilStmtId ExitRoutineCall() {
     hil_var(r)->CLASS = CLASS_EXT_REF;
     uint32_t desc = hilCreateProcDesc(1).raw();
     hil_var(r)->Descriptor = desc;
-    hil_proc_desc(desc)->Flags |= PF_IS_IO_ROUTINE | PF_IS_SUBROUTINE | PF_IS_NOT_RECURSIVE;
+    hil_proc_desc(desc)->Flags |= HP_IS_IO_ROUTINE | HP_IS_SUBROUTINE | HP_IS_NOT_RECURSIVE;
     hilArgList(hil_proc_desc(desc))[0].Argument = args.raw();
-    hilArgList(hil_proc_desc(desc))[0].Flags |= AF_INTENT_IN | AF_PASS_BY_VALUE;
+    hilArgList(hil_proc_desc(desc))[0].Flags |= HA_INTENT_IN | HA_PASS_BY_VALUE;
   }
   int32_t zero = 0;
   uint32_t lit = hilFindOrCreateLiteral(DT_LONG_INTEGER, 4, HilNameId(0), &zero).raw();

@@ -133,10 +133,10 @@ HilDescId gen_array_desc(EntityId e) {
   bool pointer = attrs & POINTER_OBJECT;
   HilDescId a = hilCreateArrayDesc(0, rank);
   uint16_t flags = 0;
-  if (attrs & EXPLICIT_SHAPE_ARRAY) flags = AD_IS_EXPLICIT_SHAPE;
-  else if (attrs & DEFERRED_SHAPE_ARRAY) flags = AD_IS_DEFERRED_SHAPE;
-  else if (attrs & ASSUMED_SHAPE_ARRAY) flags = AD_IS_ASSUMED_SHAPE;
-  else if (attrs & ASSUMED_SIZE_ARRAY) flags = AD_IS_ASSUMED_SIZE;
+  if (attrs & EXPLICIT_SHAPE_ARRAY) flags = HD_IS_EXPLICIT_SHAPE;
+  else if (attrs & DEFERRED_SHAPE_ARRAY) flags = HD_IS_DEFERRED_SHAPE;
+  else if (attrs & ASSUMED_SHAPE_ARRAY) flags = HD_IS_ASSUMED_SHAPE;
+  else if (attrs & ASSUMED_SIZE_ARRAY) flags = HD_IS_ASSUMED_SIZE;
   hil_array_desc(a.raw())->Flags = flags;
   EntityId dim = sym_ent(e, var_f::dimension_list);
   if (type && pointer && (attrs & DEFERRED_SHAPE_ARRAY) && dim) sym_word(dim, dim_f::multiplier) = sym_word(type, dtype_f::size);

@@ -34,7 +34,7 @@ int32_t SemDrvGenerateScopeHil(int32_t units, int32_t* chain);
 // source file the unit's optimization level is 0.
 void init_hilcom(HILCOM* unit);
 // Fills the two options blocks of the com area (UnitOptions, UnitParams)
-// from an options record (hilgen/hilopts.def); the NAME entries of the
+// from an options record (hil/hilopts.def); the NAME entries of the
 // profile lists go into the current unit.
 void set_hilcom_opts(HILCOM* unit, const OPTION_RECORD* opts);
 

@@ -9,6 +9,7 @@
 #include "diag/msglog.h"
 #include "hil/hildict.h"
 #include "hil/hilfor.h"
+#include "hil/hilopts.h"
 #include "hil/hiltrace.h"
 #include "hilgen/astgen.h"
 #include "hilgen/hilgen.h"
@@ -76,39 +77,24 @@ int32_t name_of_text(const char* text) {
   return static_cast<int32_t>(hilCreateName(text).raw());
 }
 
-// Offset of the copy of asti_opt in the options area.
-constexpr int HILOPT_ASTI_OPT = 1696;
-
 }  // namespace
 
 void set_hilcom_opts(HILCOM* c, const OPTION_RECORD* o) {
   memset(c->UnitOptions, 0, sizeof c->UnitOptions);
   memset(c->UnitParams, 0, sizeof c->UnitParams);
-#define OPT_BIT(off, bit, opt) put_bit(c, off, bit, (o->opt.value & 1) != 0);
-#define OPT_NEG(off, bit, opt) put_bit(c, off, bit, o->opt.value == 0);
-#define OPT_NZ(off, bit, opt) put_bit(c, off, bit, o->opt.value != 0);
-#define OPT_SETBY(off, bit, opt) put_bit(c, off, bit, o->opt.set_by != 0);
-#define OPT_ONE(off, bit) put_bit(c, off, bit, true);
-#define OPT_LOW(off, mask, opt) reinterpret_cast<uint8_t*>(c)[off] |= static_cast<uint8_t>(o->opt.value & (mask));
-#define OPT_WORD(off, opt) put_word(c, off, o->opt.value);
-#define OPT_ZWORD(off, opt) put_word(c, off, o->opt.value == 0 ? 1 : 0);
-#define OPT_CONST(off, value) put_word(c, off, value);
-#define OPT_DBL(off, value) put_real(c, off, value);
-#define OPT_NAME(off, opt) put_word(c, off, name_of_text(o->opt.value));
-#define OPT_CACHEINFO(off) put_cache_info(c, off, o);
-#include "hilgen/hilopts.def"
-#undef OPT_BIT
-#undef OPT_NEG
-#undef OPT_NZ
-#undef OPT_SETBY
-#undef OPT_ONE
-#undef OPT_LOW
-#undef OPT_WORD
-#undef OPT_ZWORD
-#undef OPT_CONST
-#undef OPT_DBL
-#undef OPT_NAME
-#undef OPT_CACHEINFO
+#define OPT_BIT(field, off, bit, opt) put_bit(c, off, bit, (o->opt.value & 1) != 0);
+#define OPT_NEG(field, off, bit, opt) put_bit(c, off, bit, o->opt.value == 0);
+#define OPT_NZ(field, off, bit, opt) put_bit(c, off, bit, o->opt.value != 0);
+#define OPT_SETBY(field, off, bit, opt) put_bit(c, off, bit, o->opt.set_by != 0);
+#define OPT_ONE(field, off, bit) put_bit(c, off, bit, true);
+#define OPT_LOW(field, off, mask, opt) reinterpret_cast<uint8_t*>(c)[off] |= static_cast<uint8_t>(o->opt.value & (mask));
+#define OPT_WORD(field, off, opt) put_word(c, off, o->opt.value);
+#define OPT_ZWORD(field, off, opt) put_word(c, off, o->opt.value == 0 ? 1 : 0);
+#define OPT_CONST(field, off, value) put_word(c, off, value);
+#define OPT_DBL(field, off, value) put_real(c, off, value);
+#define OPT_NAME(field, off, opt) put_word(c, off, name_of_text(o->opt.value));
+#define OPT_CACHEINFO(field, off) put_cache_info(c, off, o);
+#include "hil/hilopts.def"
 }
 
 void init_hilcom(HILCOM* unit) {
@@ -121,7 +107,7 @@ void init_hilcom(HILCOM* unit) {
   qrl_pvsafe = file_options.asti_pvsafe.value;
   ck_trace_mem = file_options.asti_mem.value;
   ck_trace_storage = file_options.asti_storage.value;
-  if (file_severity >= SEV_E) put_word(unit, HILOPT_ASTI_OPT, 0);
+  if (file_severity >= SEV_E) put_word(unit, hilopt::asti_opt.offset, 0);
 }
 
 HILCOM* gen_hil_unit() {

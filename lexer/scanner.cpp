@@ -131,6 +131,42 @@ struct Scanner {
   void drop_staged(int n) { lex_text_staged_end -= n; }
   int staged_length() const { return lex_text_staged_end - lex_text_stage; }
 
+  // The steps the states take.  go: on to `state` past the character at
+  // cur; enter: a token starts at cur, then go; stage_go: the character is
+  // staged, then go.
+  void go(int state) {
+    scan.state = state;
+    ++cur;
+  }
+  void enter(int state) {
+    start_at(cur);
+    go(state);
+  }
+  void stage_go(unsigned char c, int state) {
+    stage_char((char)c);
+    go(state);
+  }
+  // A token of fixed text ends: at its first character (emit_at_start), at
+  // cur (emit_through), or is the one character at cur (emit_char).
+  void emit_at_start(int code) {
+    end_at_start();
+    emit_fixed(code);
+  }
+  void emit_through(int code) {
+    end_at(cur);
+    emit_fixed(code);
+  }
+  void emit_char(int code) {
+    one_char_at(cur);
+    emit_fixed(code);
+  }
+  // The staged token ends before cur; the next token starts afresh.
+  void finish_staged(int code) {
+    end_at(last_before(cur));
+    emit_staged(code);
+    scan.state = ST_BETWEEN;
+  }
+
   // A kind parameter follows the number just appended: its "_" is at cur.
   void begin_kind() {
     start_at(cur);
@@ -138,10 +174,19 @@ struct Scanner {
     ++cur;
     scan.state = ST_KIND;
   }
+  // A real literal ends before the "_" of its kind parameter at cur.
+  void real_then_kind() {
+    end_at(last_before(cur));
+    emit_staged(REAL_LITERAL_CONSTANT_TK);
+    begin_kind();
+  }
 
   void hollerith(unsigned char c);
   void construct_name_walk();
   bool nul_in_text();
+  // Inlined into run(): the state machine's hot path.
+  __attribute__((always_inline)) inline bool between(unsigned char c, int cls);
+  __attribute__((always_inline)) inline void number(int st, unsigned char c, int cls);
   int run();
 };
 
@@ -256,6 +301,361 @@ void Scanner::hollerith(unsigned char c) {
   scan.state = ST_HOLLERITH;
 }
 
+// The first character of a token (state ST_BETWEEN); true when the line
+// scanner takes over at it.
+bool Scanner::between(unsigned char c, int cls) {
+  switch (cls) {
+    case CC_DIGIT:
+      stage_char((char)c);
+      scan.token_start = cur;
+      enter(ST_DIGITS);
+      break;
+    case CC_LETTER:
+    case CC_H:
+    case CC_DE:
+    case CC_DOLLAR:
+    case CC_UNDERSCORE:
+      scan.token_start = cur;
+      enter(ST_NAME);
+      while (name_char[*cur]) ++cur;
+      break;
+    case CC_BOZ:
+      scan.token_start = cur;
+      enter(ST_BOZ_LETTER);
+      break;
+    case CC_COLON:
+      enter(ST_COLON);
+      break;
+    case CC_SEMICOLON:
+      if (lang_77std() && fixed) message_at(7287, cur);
+      if (lex_index > unit_first_token && last_code() != EOS_SYMBOL_TK) {
+        emit_char(EOS_SYMBOL_TK);
+      }
+      go(ST_SEMICOLON);
+      break;
+    case CC_APOSTROPHE:
+    case CC_QUOTE:
+      stage_char((char)c);
+      scan.char_context = 1;
+      start_at(cur);
+      go(cls == CC_APOSTROPHE ? ST_APOSTROPHE : ST_QUOTE);
+      break;
+    case CC_LPAREN:
+      enter(ST_LPAREN);
+      break;
+    case CC_RPAREN:
+      emit_char(RPAREN_TK);
+      scan.paren_depth -= 1;
+      ++cur;
+      break;
+    case CC_LESS:
+      enter(ST_LESS);
+      break;
+    case CC_GREATER:
+      enter(ST_GREATER);
+      break;
+    case CC_EQUAL:
+      enter(ST_EQUAL);
+      break;
+    case CC_BANG:
+    case CC_AMPERSAND:
+    case CC_NEWLINE:
+      sync();
+      return true;
+    case CC_STAR:
+      enter(ST_STAR);
+      break;
+    case CC_COMMA:
+      emit_char(COMMA_TK);
+      if (scan.paren_depth < 1) scan.comma_mark = 1;
+      ++cur;
+      break;
+    case CC_PLUS:
+    case CC_MINUS:
+      emit_char(cls == CC_PLUS ? PLUS_TK : MINUS_TK);
+      ++cur;
+      break;
+    case CC_SLASH:
+      enter(ST_SLASH);
+      break;
+    case CC_DOT:
+      stage_char('.');
+      scan.token_start = cur;
+      enter(ST_DOT);
+      break;
+    case CC_PERCENT: {
+      int last = last_code();
+      if (last == LPAREN_TK || last == COMMA_TK || last == EQUAL_TK) {
+        scan.token_start = cur;
+        start_at(cur);
+        scan.state = ST_PERCENT;
+      } else {
+        emit_char(PERCENT_TK);
+      }
+      ++cur;
+      break;
+    }
+    case CC_BLANK:
+      ++cur;
+      while (*cur == ' ' || *cur == '\r') ++cur;
+      break;
+    case CC_TAB:
+      if (lang_standard()) message_at(7284, cur);
+      ++cur;
+      while (*cur == ' ' || *cur == '\r') ++cur;
+      break;
+    case CC_EOD:
+      if (cur == f->data_end && f->at_eof) {
+        sync();
+        return true;
+      }
+      message_at(3001, cur);
+      ++cur;
+      break;
+    case CC_EOS:
+      if (scan.flush) {
+        if (lex_index > scan.first_token) {
+          TOKEN_RECORD& r = next_rec();
+          const SRC_POS last = lex_tokens[lex_index - 1].pos;
+          r.pos.file = last.file;
+          r.pos.start = r.pos.end = last.end;
+          emit_fixed(EOS_SYMBOL_TK);
+        }
+        sync();
+        return true;
+      }
+      message_at(3001, cur);
+      ++cur;
+      break;
+    default:  // characters that begin no token
+      one_char_at(cur);
+      emit_text(BAD_SYMBOL_TK, cur, 1);
+      message_at(3001, cur);
+      ++cur;
+      break;
+  }
+  return false;
+}
+
+// The states of numbers, kind parameters and dotted operators.
+void Scanner::number(int st, unsigned char c, int cls) {
+  switch (st) {
+    case ST_DIGITS:  // a digit string
+      switch (cls) {
+        case CC_DIGIT:
+          stage_char((char)c);
+          ++cur;
+          break;
+        case CC_LETTER:
+        case CC_BOZ:
+        case CC_DOLLAR:
+          if (!fixed) message_at(3014, cur);
+          finish_staged(DIGIT_STRING_TK);
+          break;
+        case CC_H:
+          hollerith(c);
+          break;
+        case CC_DE:
+          stage_char((char)(c | 0x20));
+          scan.token_start = cur;
+          go(ST_DIGITS_EXPONENT);
+          break;
+        case CC_UNDERSCORE:
+          go(ST_DIGITS_UNDERSCORE);
+          break;
+        case CC_DOT:
+          scan.token_start = cur;
+          stage_char('.');
+          go(ST_DIGITS_DOT);
+          break;
+        default:
+          finish_staged(DIGIT_STRING_TK);
+          break;
+      }
+      break;
+
+    case ST_DIGITS_UNDERSCORE:  // digits "_"
+      if (name_char[c]) {
+        end_at(last_before(cur - 1));
+        emit_staged(DIGIT_STRING_TK);
+        start_at(cur - 1);
+        scan.token_start = cur - 1;
+        scan.state = ST_KIND;
+      } else if (cls == CC_APOSTROPHE || cls == CC_QUOTE) {
+        end_at(last_before(cur - 1));
+        emit_staged(KIND_PARAM_INT_TK);
+        scan.state = ST_BETWEEN;
+      } else {
+        --cur;
+        if (!fixed) message_at(3014, cur);
+        finish_staged(DIGIT_STRING_TK);
+      }
+      break;
+
+    case ST_KIND:  // after the "_" of a kind parameter
+      if (cls == CC_DIGIT) {
+        stage_go(c, ST_KIND_DIGITS);
+      } else if (cls <= CC_UNDERSCORE) {
+        scan.token_start = cur;
+        go(ST_KIND_NAME);
+      } else {
+        end_at(cur - 1);
+        emit_text(IDENTIFIER_TK, scan.token_start, cur - scan.token_start);
+        scan.state = ST_BETWEEN;
+      }
+      break;
+
+    case ST_KIND_NAME:  // a kind-parameter name
+      if (name_char[c]) {
+        ++cur;
+      } else {
+        end_at(cur - 1);
+        emit_text(KIND_PARAM_NAME_TK, scan.token_start, cur - scan.token_start);
+        scan.state = ST_BETWEEN;
+      }
+      break;
+
+    case ST_KIND_DIGITS:  // kind-parameter digits
+      if (cls == CC_DIGIT) {
+        stage_char((char)c);
+        ++cur;
+      } else {
+        if (cls <= CC_UNDERSCORE && !fixed) message_at(3014, cur);
+        finish_staged(KIND_PARAM_INT_TK);
+      }
+      break;
+
+    case ST_DIGITS_EXPONENT:  // digits, exponent letter
+      if (cls == CC_DIGIT) {
+        stage_go(c, ST_EXPONENT_DIGITS);
+      } else if (c == '+' || c == '-') {
+        stage_go(c, ST_EXPONENT_SIGN);
+      } else {
+        drop_staged(1);
+        cur = scan.token_start;
+        if (!fixed) message_at(3014, cur);
+        finish_staged(DIGIT_STRING_TK);
+      }
+      break;
+
+    case ST_DOT:  // "."
+      if (cls == CC_DIGIT) {
+        stage_go(c, ST_DOT_DIGITS);
+      } else if (cls <= CC_UNDERSCORE) {
+        stage_go(c, ST_DOTTED_LETTERS);
+      } else {
+        end_at_start();
+        emit_staged(BAD_SYMBOL_TK);
+        scan.state = ST_BETWEEN;
+      }
+      break;
+
+    case ST_DOTTED_LETTERS:  // the letters of a dotted operator
+      if (cls >= CC_LETTER && cls <= CC_BOZ) {
+        stage_char((char)c);
+        ++cur;
+      } else if (cls == CC_DIGIT || cls == CC_DOLLAR || cls == CC_UNDERSCORE) {
+        message_at(3023, cur);
+        stage_char((char)c);
+        ++cur;
+      } else if (cls == CC_DOT) {
+        stage_char('.');
+        end_at(cur);
+        ++cur;
+        emit_staged(DEFINED_OP_TK);
+        scan.state = ST_AFTER_DOTTED;
+      } else {
+        cur = scan.token_start + 1;
+        lex_text_staged_end = lex_text_stage + 1;
+        end_at_start();
+        emit_staged(BAD_SYMBOL_TK);
+        scan.state = ST_BETWEEN;
+      }
+      break;
+
+    case ST_AFTER_DOTTED:  // after a dotted operator
+      if (c == '_' && (last_code() == TRUE_TK || last_code() == FALSE_TK)) {
+        begin_kind();
+      } else {
+        scan.state = ST_BETWEEN;
+      }
+      break;
+
+    case ST_DOT_DIGITS:  // "." digits
+    case ST_FRACTION:  // digits "." digits
+      if (cls == CC_DIGIT) {
+        stage_char((char)c);
+        ++cur;
+      } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
+        if (st == ST_DOT_DIGITS && !fixed) message_at(3014, cur);
+        finish_staged(REAL_LITERAL_CONSTANT_TK);
+      } else if (cls == CC_DE) {
+        scan.token_start = cur;
+        stage_char((char)(c | 0x20));
+        go(ST_REAL_EXPONENT);
+      } else if (cls == CC_UNDERSCORE) {
+        real_then_kind();
+      } else {
+        finish_staged(REAL_LITERAL_CONSTANT_TK);
+      }
+      break;
+
+    case ST_DIGITS_DOT:  // digits "."
+      if (cls == CC_DIGIT) {
+        stage_go(c, ST_FRACTION);
+      } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
+        cur = scan.token_start;
+        drop_staged(1);
+        finish_staged(DIGIT_STRING_TK);
+      } else if (cls == CC_DE) {
+        stage_char((char)(c | 0x20));
+        go(ST_DIGITS_DOT_EXPONENT);
+      } else if (cls == CC_UNDERSCORE) {
+        real_then_kind();
+      } else {
+        finish_staged(REAL_LITERAL_CONSTANT_TK);
+      }
+      break;
+
+    case ST_REAL_EXPONENT:  // a real number, exponent letter
+    case ST_DIGITS_DOT_EXPONENT:  // digits ".", exponent letter
+      if (cls == CC_DIGIT) {
+        stage_go(c, ST_EXPONENT_DIGITS);
+      } else if (c == '+' || c == '-') {
+        stage_go(c, ST_EXPONENT_SIGN);
+      } else {
+        cur = scan.token_start;
+        drop_staged(st == ST_REAL_EXPONENT ? 1 : 2);
+        finish_staged(st == ST_REAL_EXPONENT ? REAL_LITERAL_CONSTANT_TK : DIGIT_STRING_TK);
+      }
+      break;
+
+    case ST_EXPONENT_SIGN:  // an exponent sign
+      if (cls == CC_DIGIT) {
+        stage_go(c, ST_EXPONENT_DIGITS);
+      } else {
+        cur = scan.token_start;
+        bool dot = *cur == '.';
+        drop_staged(dot ? 3 : 2);
+        finish_staged(dot ? DIGIT_STRING_TK : REAL_LITERAL_CONSTANT_TK);
+      }
+      break;
+
+    case ST_EXPONENT_DIGITS:  // exponent digits
+      if (cls == CC_DIGIT) {
+        stage_char((char)c);
+        ++cur;
+      } else if (cls == CC_UNDERSCORE) {
+        real_then_kind();
+      } else {
+        finish_staged(REAL_LITERAL_CONSTANT_TK);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 int Scanner::run() {
   const bool escape = file_options.escape.value != 0;
   // The classes that need a look before the state's own action: one test
@@ -295,165 +695,7 @@ int Scanner::run() {
     }
     switch (st) {
       case ST_BETWEEN:
-        switch (cls) {
-          case CC_DIGIT:
-            stage_char((char)c);
-            scan.token_start = cur;
-            start_at(cur);
-            scan.state = ST_DIGITS;
-            ++cur;
-            break;
-          case CC_LETTER:
-          case CC_H:
-          case CC_DE:
-          case CC_DOLLAR:
-          case CC_UNDERSCORE:
-            scan.token_start = cur;
-            start_at(cur);
-            scan.state = ST_NAME;
-            ++cur;
-            while (name_char[*cur]) ++cur;
-            break;
-          case CC_BOZ:
-            scan.token_start = cur;
-            start_at(cur);
-            scan.state = ST_BOZ_LETTER;
-            ++cur;
-            break;
-          case CC_COLON:
-            start_at(cur);
-            scan.state = ST_COLON;
-            ++cur;
-            break;
-          case CC_SEMICOLON:
-            if (lang_77std() && fixed) message_at(7287, cur);
-            if (lex_index > unit_first_token && last_code() != EOS_SYMBOL_TK) {
-              one_char_at(cur);
-              emit_fixed(EOS_SYMBOL_TK);
-            }
-            scan.state = ST_SEMICOLON;
-            ++cur;
-            break;
-          case CC_APOSTROPHE:
-          case CC_QUOTE:
-            stage_char((char)c);
-            scan.char_context = 1;
-            start_at(cur);
-            scan.state = cls == CC_APOSTROPHE ? ST_APOSTROPHE : ST_QUOTE;
-            ++cur;
-            break;
-          case CC_LPAREN:
-            start_at(cur);
-            scan.state = ST_LPAREN;
-            ++cur;
-            break;
-          case CC_RPAREN:
-            one_char_at(cur);
-            emit_fixed(RPAREN_TK);
-            scan.paren_depth -= 1;
-            ++cur;
-            break;
-          case CC_LESS:
-            start_at(cur);
-            scan.state = ST_LESS;
-            ++cur;
-            break;
-          case CC_GREATER:
-            start_at(cur);
-            scan.state = ST_GREATER;
-            ++cur;
-            break;
-          case CC_EQUAL:
-            start_at(cur);
-            scan.state = ST_EQUAL;
-            ++cur;
-            break;
-          case CC_BANG:
-          case CC_AMPERSAND:
-          case CC_NEWLINE:
-            sync();
-            return cls;
-          case CC_STAR:
-            start_at(cur);
-            scan.state = ST_STAR;
-            ++cur;
-            break;
-          case CC_COMMA:
-            one_char_at(cur);
-            emit_fixed(COMMA_TK);
-            if (scan.paren_depth < 1) scan.comma_mark = 1;
-            ++cur;
-            break;
-          case CC_PLUS:
-          case CC_MINUS:
-            one_char_at(cur);
-            emit_fixed(cls == CC_PLUS ? PLUS_TK : MINUS_TK);
-            ++cur;
-            break;
-          case CC_SLASH:
-            start_at(cur);
-            scan.state = ST_SLASH;
-            ++cur;
-            break;
-          case CC_DOT:
-            stage_char('.');
-            scan.token_start = cur;
-            start_at(cur);
-            scan.state = ST_DOT;
-            ++cur;
-            break;
-          case CC_PERCENT: {
-            int last = last_code();
-            if (last == LPAREN_TK || last == COMMA_TK || last == EQUAL_TK) {
-              scan.token_start = cur;
-              start_at(cur);
-              scan.state = ST_PERCENT;
-            } else {
-              one_char_at(cur);
-              emit_fixed(PERCENT_TK);
-            }
-            ++cur;
-            break;
-          }
-          case CC_BLANK:
-            ++cur;
-            while (*cur == ' ' || *cur == '\r') ++cur;
-            break;
-          case CC_TAB:
-            if (lang_standard()) message_at(7284, cur);
-            ++cur;
-            while (*cur == ' ' || *cur == '\r') ++cur;
-            break;
-          case CC_EOD:
-            if (cur == f->data_end && f->at_eof) {
-              sync();
-              return cls;
-            }
-            message_at(3001, cur);
-            ++cur;
-            break;
-          case CC_EOS:
-            if (scan.flush) {
-              if (lex_index > scan.first_token) {
-                TOKEN_RECORD& r = next_rec();
-                const SRC_POS last = lex_tokens[lex_index - 1].pos;
-                r.pos.file = last.file;
-                r.pos.start = r.pos.end = last.end;
-                emit_fixed(EOS_SYMBOL_TK);
-              }
-              sync();
-              return cls;
-            }
-            message_at(3001, cur);
-            ++cur;
-            break;
-          default:  // characters that begin no token
-            one_char_at(cur);
-            emit_text(BAD_SYMBOL_TK, cur, 1);
-            message_at(3001, cur);
-            ++cur;
-            break;
-        }
+        if (between(c, cls)) return cls;
         break;
 
       case ST_NAME:  // a name
@@ -479,18 +721,15 @@ int Scanner::run() {
 
       case ST_EQUAL:  // "="
         if (c == '>') {
-          end_at(cur);
-          emit_fixed(POINTER_EQUAL_TK);
+          emit_through(POINTER_EQUAL_TK);
           if (scan.paren_depth < 1) scan.assign_mark = 1;
           ++cur;
         } else if (c == '=') {
-          end_at(cur);
-          emit_fixed(DOUBLE_EQUAL_TK);
+          emit_through(DOUBLE_EQUAL_TK);
           if (lang_77std()) message_last_token(7288, "==");
           ++cur;
         } else {
-          end_at_start();
-          emit_fixed(EQUAL_TK);
+          emit_at_start(EQUAL_TK);
           if (scan.paren_depth < 1) scan.assign_mark = 1;
         }
         scan.state = ST_BETWEEN;
@@ -499,17 +738,14 @@ int Scanner::run() {
       case ST_COLON:  // ":"
         if (c == ':') {
           if (scan.paren_depth > 0) {
-            end_at_start();
-            emit_fixed(COLON_TK);
+            emit_at_start(COLON_TK);
           } else {
-            end_at(cur);
-            emit_fixed(DOUBLE_COLON_TK);
+            emit_through(DOUBLE_COLON_TK);
             scan.dcolon_mark = 1;
             ++cur;
           }
         } else {
-          end_at_start();
-          emit_fixed(COLON_TK);
+          emit_at_start(COLON_TK);
           if (fixed && scan.paren_depth == 0) construct_name_walk();
         }
         scan.state = ST_BETWEEN;
@@ -517,18 +753,15 @@ int Scanner::run() {
 
       case ST_LESS:  // "<"
         if (c == '>') {
-          end_at(cur);
-          emit_fixed(LESS_GREATER_TK);
+          emit_through(LESS_GREATER_TK);
           if (lang_standard()) message_last_token(7288, "<>");
           ++cur;
         } else if (c == '=') {
-          end_at(cur);
-          emit_fixed(LESS_EQUAL_TK);
+          emit_through(LESS_EQUAL_TK);
           if (lang_77std()) message_last_token(7288, "<=");
           ++cur;
         } else {
-          end_at_start();
-          emit_fixed(LESS_TK);
+          emit_at_start(LESS_TK);
           if (lang_77std()) message_last_token(7288, "<");
         }
         scan.state = ST_BETWEEN;
@@ -536,13 +769,11 @@ int Scanner::run() {
 
       case ST_GREATER:  // ">"
         if (c == '=') {
-          end_at(cur);
-          emit_fixed(GREATER_EQUAL_TK);
+          emit_through(GREATER_EQUAL_TK);
           if (lang_77std()) message_last_token(7288, ">=");
           ++cur;
         } else {
-          end_at_start();
-          emit_fixed(GREATER_TK);
+          emit_at_start(GREATER_TK);
           if (lang_77std()) message_last_token(7288, ">");
         }
         scan.state = ST_BETWEEN;
@@ -560,12 +791,10 @@ int Scanner::run() {
           end_at(cur - 1);
           emit_text((s[1] | 0x20) == 'v' ? VAL_TK : REF_TK, s, 4);
         } else if (n == 0) {
-          end_at_start();
-          emit_fixed(PERCENT_TK);
+          emit_at_start(PERCENT_TK);
           scan.adjacency = lex_index;
         } else {
-          end_at_start();
-          emit_fixed(PERCENT_TK);
+          emit_at_start(PERCENT_TK);
           start_at(s + 1);
           end_at(cur - 1);
           emit_text(IDENTIFIER_TK, s + 1, n);
@@ -593,11 +822,9 @@ int Scanner::run() {
       case ST_LPAREN:  // "("
         if (c == '/') {
           scan.op2_pos = pos(cur);
-          scan.state = ST_LPAREN_SLASH;
-          ++cur;
+          go(ST_LPAREN_SLASH);
         } else {
-          end_at_start();
-          emit_fixed(LPAREN_TK);
+          emit_at_start(LPAREN_TK);
           scan.paren_depth += 1;
           scan.state = ST_BETWEEN;
         }
@@ -605,20 +832,16 @@ int Scanner::run() {
 
       case ST_LPAREN_SLASH:  // "(/"
         if (c == ')' || c == '=' || c == '/') {
-          end_at_start();
-          emit_fixed(LPAREN_TK);
+          emit_at_start(LPAREN_TK);
           scan.paren_depth += 1;
           if (c == ')') {
             start_word(scan.op2_pos);
-            end_at_start();
-            emit_fixed(SLASH_TK);
-            one_char_at(cur);
-            emit_fixed(RPAREN_TK);
+            emit_at_start(SLASH_TK);
+            emit_char(RPAREN_TK);
             scan.paren_depth -= 1;
           } else {
             start_word(scan.op2_pos);
-            end_at(cur);
-            emit_fixed(c == '=' ? NOT_EQUAL_TK : CONCAT_TK);
+            emit_through(c == '=' ? NOT_EQUAL_TK : CONCAT_TK);
             if (c == '=' && lang_77std()) message_last_token(7288, "/=");
           }
           ++cur;
@@ -632,302 +855,49 @@ int Scanner::run() {
 
       case ST_SLASH:  // "/"
         if (c == ')') {
-          end_at(cur);
-          emit_fixed(RBRACKET_TK);
+          emit_through(RBRACKET_TK);
           scan.paren_depth -= 1;
           ++cur;
         } else if (c == '=') {
-          end_at(cur);
-          emit_fixed(NOT_EQUAL_TK);
+          emit_through(NOT_EQUAL_TK);
           if (lang_77std()) message_last_token(7288, "/=");
           ++cur;
         } else if (c == '/') {
-          end_at(cur);
-          emit_fixed(CONCAT_TK);
+          emit_through(CONCAT_TK);
           ++cur;
         } else {
-          end_at_start();
-          emit_fixed(SLASH_TK);
+          emit_at_start(SLASH_TK);
         }
         scan.state = ST_BETWEEN;
         break;
 
       case ST_STAR:  // "*"
         if (c == '*') {
-          end_at(cur);
-          emit_fixed(POWER_TK);
+          emit_through(POWER_TK);
           ++cur;
         } else {
-          end_at_start();
-          emit_fixed(STAR_TK);
+          emit_at_start(STAR_TK);
         }
         scan.state = ST_BETWEEN;
         break;
 
-      case ST_DIGITS:  // a digit string
-        switch (cls) {
-          case CC_DIGIT:
-            stage_char((char)c);
-            ++cur;
-            break;
-          case CC_LETTER:
-          case CC_BOZ:
-          case CC_DOLLAR:
-            if (!fixed) message_at(3014, cur);
-            end_at(last_before(cur));
-            emit_staged(DIGIT_STRING_TK);
-            scan.state = ST_BETWEEN;
-            break;
-          case CC_H:
-            hollerith(c);
-            break;
-          case CC_DE:
-            stage_char((char)(c | 0x20));
-            scan.token_start = cur;
-            scan.state = ST_DIGITS_EXPONENT;
-            ++cur;
-            break;
-          case CC_UNDERSCORE:
-            scan.state = ST_DIGITS_UNDERSCORE;
-            ++cur;
-            break;
-          case CC_DOT:
-            scan.token_start = cur;
-            stage_char('.');
-            scan.state = ST_DIGITS_DOT;
-            ++cur;
-            break;
-          default:
-            end_at(last_before(cur));
-            emit_staged(DIGIT_STRING_TK);
-            scan.state = ST_BETWEEN;
-            break;
-        }
-        break;
-
-      case ST_DIGITS_UNDERSCORE:  // digits "_"
-        if (name_char[c]) {
-          end_at(last_before(cur - 1));
-          emit_staged(DIGIT_STRING_TK);
-          start_at(cur - 1);
-          scan.token_start = cur - 1;
-          scan.state = ST_KIND;
-        } else if (cls == CC_APOSTROPHE || cls == CC_QUOTE) {
-          end_at(last_before(cur - 1));
-          emit_staged(KIND_PARAM_INT_TK);
-          scan.state = ST_BETWEEN;
-        } else {
-          --cur;
-          if (!fixed) message_at(3014, cur);
-          end_at(last_before(cur));
-          emit_staged(DIGIT_STRING_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_KIND:  // after the "_" of a kind parameter
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          scan.state = ST_KIND_DIGITS;
-          ++cur;
-        } else if (cls <= CC_UNDERSCORE) {
-          scan.token_start = cur;
-          scan.state = ST_KIND_NAME;
-          ++cur;
-        } else {
-          end_at(cur - 1);
-          emit_text(IDENTIFIER_TK, scan.token_start, cur - scan.token_start);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_KIND_NAME:  // a kind-parameter name
-        if (name_char[c]) {
-          ++cur;
-        } else {
-          end_at(cur - 1);
-          emit_text(KIND_PARAM_NAME_TK, scan.token_start, cur - scan.token_start);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_KIND_DIGITS:  // kind-parameter digits
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          ++cur;
-        } else {
-          if (cls <= CC_UNDERSCORE && !fixed) message_at(3014, cur);
-          end_at(last_before(cur));
-          emit_staged(KIND_PARAM_INT_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_DIGITS_EXPONENT:  // digits, exponent letter
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          scan.state = ST_EXPONENT_DIGITS;
-          ++cur;
-        } else if (c == '+' || c == '-') {
-          stage_char((char)c);
-          scan.state = ST_EXPONENT_SIGN;
-          ++cur;
-        } else {
-          drop_staged(1);
-          cur = scan.token_start;
-          if (!fixed) message_at(3014, cur);
-          end_at(last_before(cur));
-          emit_staged(DIGIT_STRING_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_DOT:  // "."
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          scan.state = ST_DOT_DIGITS;
-          ++cur;
-        } else if (cls <= CC_UNDERSCORE) {
-          stage_char((char)c);
-          scan.state = ST_DOTTED_LETTERS;
-          ++cur;
-        } else {
-          end_at_start();
-          emit_staged(BAD_SYMBOL_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_DOTTED_LETTERS:  // the letters of a dotted operator
-        if (cls >= CC_LETTER && cls <= CC_BOZ) {
-          stage_char((char)c);
-          ++cur;
-        } else if (cls == CC_DIGIT || cls == CC_DOLLAR || cls == CC_UNDERSCORE) {
-          message_at(3023, cur);
-          stage_char((char)c);
-          ++cur;
-        } else if (cls == CC_DOT) {
-          stage_char('.');
-          end_at(cur);
-          ++cur;
-          emit_staged(DEFINED_OP_TK);
-          scan.state = ST_AFTER_DOTTED;
-        } else {
-          cur = scan.token_start + 1;
-          lex_text_staged_end = lex_text_stage + 1;
-          end_at_start();
-          emit_staged(BAD_SYMBOL_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_AFTER_DOTTED:  // after a dotted operator
-        if (c == '_' && (last_code() == TRUE_TK || last_code() == FALSE_TK)) {
-          begin_kind();
-        } else {
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_DOT_DIGITS:  // "." digits
-      case ST_FRACTION:  // digits "." digits
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          ++cur;
-        } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
-          if (st == ST_DOT_DIGITS && !fixed) message_at(3014, cur);
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = ST_BETWEEN;
-        } else if (cls == CC_DE) {
-          scan.token_start = cur;
-          stage_char((char)(c | 0x20));
-          scan.state = ST_REAL_EXPONENT;
-          ++cur;
-        } else if (cls == CC_UNDERSCORE) {
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          begin_kind();
-        } else {
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_DIGITS_DOT:  // digits "."
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          scan.state = ST_FRACTION;
-          ++cur;
-        } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
-          cur = scan.token_start;
-          drop_staged(1);
-          end_at(last_before(cur));
-          emit_staged(DIGIT_STRING_TK);
-          scan.state = ST_BETWEEN;
-        } else if (cls == CC_DE) {
-          stage_char((char)(c | 0x20));
-          scan.state = ST_DIGITS_DOT_EXPONENT;
-          ++cur;
-        } else if (cls == CC_UNDERSCORE) {
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          begin_kind();
-        } else {
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_REAL_EXPONENT:  // a real number, exponent letter
-      case ST_DIGITS_DOT_EXPONENT:  // digits ".", exponent letter
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          scan.state = ST_EXPONENT_DIGITS;
-          ++cur;
-        } else if (c == '+' || c == '-') {
-          stage_char((char)c);
-          scan.state = ST_EXPONENT_SIGN;
-          ++cur;
-        } else {
-          cur = scan.token_start;
-          drop_staged(st == ST_REAL_EXPONENT ? 1 : 2);
-          end_at(last_before(cur));
-          emit_staged(st == ST_REAL_EXPONENT ? REAL_LITERAL_CONSTANT_TK : DIGIT_STRING_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_EXPONENT_SIGN:  // an exponent sign
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          scan.state = ST_EXPONENT_DIGITS;
-          ++cur;
-        } else {
-          cur = scan.token_start;
-          bool dot = *cur == '.';
-          drop_staged(dot ? 3 : 2);
-          end_at(last_before(cur));
-          emit_staged(dot ? DIGIT_STRING_TK : REAL_LITERAL_CONSTANT_TK);
-          scan.state = ST_BETWEEN;
-        }
-        break;
-
-      case ST_EXPONENT_DIGITS:  // exponent digits
-        if (cls == CC_DIGIT) {
-          stage_char((char)c);
-          ++cur;
-        } else if (cls == CC_UNDERSCORE) {
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          begin_kind();
-        } else {
-          end_at(last_before(cur));
-          emit_staged(REAL_LITERAL_CONSTANT_TK);
-          scan.state = ST_BETWEEN;
-        }
+      case ST_DIGITS:
+      case ST_DIGITS_UNDERSCORE:
+      case ST_KIND:
+      case ST_KIND_NAME:
+      case ST_KIND_DIGITS:
+      case ST_DIGITS_EXPONENT:
+      case ST_DOT:
+      case ST_DOTTED_LETTERS:
+      case ST_AFTER_DOTTED:
+      case ST_DOT_DIGITS:
+      case ST_FRACTION:
+      case ST_DIGITS_DOT:
+      case ST_REAL_EXPONENT:
+      case ST_DIGITS_DOT_EXPONENT:
+      case ST_EXPONENT_SIGN:
+      case ST_EXPONENT_DIGITS:
+        number(st, c, cls);
         break;
 
       case ST_BOZ_LETTER:  // B, O, X or Z at the start of a token
@@ -935,8 +905,7 @@ int Scanner::run() {
           scan.boz_prefix = *scan.token_start;
           stage_char((char)c);
           scan.char_context = 1;
-          scan.state = cls == CC_APOSTROPHE ? ST_BOZ_APOSTROPHE : ST_BOZ_QUOTE;
-          ++cur;
+          go(cls == CC_APOSTROPHE ? ST_BOZ_APOSTROPHE : ST_BOZ_QUOTE);
         } else {
           scan.state = ST_NAME;
         }
@@ -987,8 +956,7 @@ int Scanner::run() {
         if (c == delim) {
           stage_char((char)c);
           end_at(cur);
-          scan.state = st == ST_APOSTROPHE ? ST_APOSTROPHE_CLOSED : ST_QUOTE_CLOSED;
-          ++cur;
+          go(st == ST_APOSTROPHE ? ST_APOSTROPHE_CLOSED : ST_QUOTE_CLOSED);
         } else if (c == '\\') {
           if (escape) {
             if (lang_standard()) message_at(7289, cur);
@@ -1029,8 +997,7 @@ int Scanner::run() {
       case ST_QUOTE_CLOSED: {
         unsigned char delim = st == ST_APOSTROPHE_CLOSED ? '\'' : '"';
         if (c == delim) {
-          scan.state = st == ST_APOSTROPHE_CLOSED ? ST_APOSTROPHE : ST_QUOTE;
-          ++cur;
+          go(st == ST_APOSTROPHE_CLOSED ? ST_APOSTROPHE : ST_QUOTE);
         } else if (cls == CC_BOZ) {
           if (lang_90standard()) message_at(7299, cur);
           end_at(cur);
@@ -1074,8 +1041,7 @@ int Scanner::run() {
           }
           stage_char(t);
           if (st == ST_HOLLERITH_ESCAPE) scan.holl_remaining -= 1;
-          scan.state = back;
-          ++cur;
+          go(back);
         }
         break;
       }
@@ -1089,8 +1055,7 @@ int Scanner::run() {
           scan.state = ST_BETWEEN;
         } else if (c == '\\' && escape) {
           if (lang_standard()) message_at(7289, cur);
-          scan.state = ST_HOLLERITH_ESCAPE;
-          ++cur;
+          go(ST_HOLLERITH_ESCAPE);
         } else if (cls == CC_AMPERSAND || cls == CC_NEWLINE) {
           sync();
           return cls;

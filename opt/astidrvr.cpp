@@ -34,11 +34,11 @@ int32_t FirstLastCurrent = 0;
 
 namespace {
 
-enum { DUMP_F = 0, DUMP_A = 1, DUMP_SC = 3, DUMP_T = 4, DUMP_C = 5 };
-
-int32_t opt_level() { return opt_word(1696); }
-bool f77_flag() { return opt_byte(1338) & 0x08; }
-bool qvfp_flag() { return opt_byte(1341) & 0x02; }
+// The unit's optimization level and its FORTRAN 77 and QVFP routes, as
+// the option area gives them.
+int32_t opt_level() { return opt_word(hilopt::asti_opt); }
+bool f77_flag() { return opt_bit(hilopt::asti_F77); }
+bool qvfp_flag() { return opt_bit(hilopt::qvfp); }
 
 void dump(const char* heading) {
   listing_printf("%s", heading);
@@ -135,7 +135,7 @@ void BuildFirstLast() {
     FirstLast->pairs[FirstLast->count++] = {f, closing_exit(f)};
     if (auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(f)); e->ChildProc) append_procs(e->ChildProc);
   }
-  if (opt_dump(DUMP_A)) {
+  if (opt_bit(hilopt::astidump_a)) {
     listing_printf(" Dump of first and last statements of each program unit:\n");
     for (int32_t i = 0; i < FirstLast->count; ++i)
       listing_printf(" FirstStmt = %d, LastStmt = %d\n", FirstLast->pairs[i].first, FirstLast->pairs[i].last);
@@ -150,7 +150,7 @@ int asti_analyzer(int result, int reanalysis, uint32_t first, uint32_t last) {
     result = Analyzer(first, last, 0, reanalysis ? 2 : 0);
     PhaseTimerStop(timer);
   }
-  if (opt_dump(DUMP_A)) dump("Dumping HIL after Analyzer:\n\n");
+  if (opt_bit(hilopt::astidump_a)) dump("Dumping HIL after Analyzer:\n\n");
   return result;
 }
 
@@ -160,7 +160,7 @@ int asti_scalarizer(int result, uint32_t first, uint32_t last, int first_range, 
     result = ScDriver(HilStmtId(first), HilStmtId(last), first_range, last_range);
     PhaseTimerStop("Scalarizer");
   }
-  if (opt_dump(DUMP_SC)) dump("Dumping HIL after Scalarizer:\n\n");
+  if (opt_bit(hilopt::astidump_sc)) dump("Dumping HIL after Scalarizer:\n\n");
   return result;
 }
 
@@ -170,13 +170,13 @@ int asti_transformer(int result) {
     result = Transformer();
     PhaseTimerStop("Transformer");
   }
-  if (opt_dump(DUMP_T)) dump("Dumping HIL after Transformer:\n\n");
+  if (opt_bit(hilopt::astidump_t)) dump("Dumping HIL after Transformer:\n\n");
   return result;
 }
 
 int asti_augmentation(int result) {
   bool f77 = f77_flag();
-  bool dump_c = opt_dump(DUMP_C);
+  bool dump_c = opt_bit(hilopt::astidump_c);
   if (f77 && !dump_c) F77Gen(hilComP);
   if (result == 0 && !qvfp_flag()) {
     PhaseTimerStart("Augmentation");
@@ -215,7 +215,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
   for (int32_t u = 0; u < count; ++u) {
     hilComP = units[u];
     if (!hilComP) continue;
-    if (opt_dump(DUMP_F)) dump("Dumping HIL after Front End:\n\n");
+    if (opt_bit(hilopt::astidump_f)) dump("Dumping HIL after Front End:\n\n");
     if (hilComP->FirstStmt == 0) continue;
     BuildFirstLast();
     MsgInit();

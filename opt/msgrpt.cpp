@@ -35,8 +35,8 @@ void set_flags() {
   if (opt_trace()) {
     msg.list_messages = msg.reports = true;
   } else {
-    msg.list_messages = OptionBoolAnywhere(OPTKW_INLIST);
-    msg.reports = OptionBoolAnywhere(OPTKW_SUBJECT);
+    msg.list_messages = OptionBoolAnywhere(OPTKW_rpt_inlist);
+    msg.reports = OptionBoolAnywhere(OPTKW_rpt_subject);
   }
 }
 

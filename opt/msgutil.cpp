@@ -103,7 +103,7 @@ void take_location(msgent_* e) {
   e->file = loc ? loc->From.File : 0;
   if (!e->line) return;
   uint32_t bracket = 0;
-  if (!OptionBoolIndex(OPTKW_ININLINE, HilStmtId(e->stmt), &bracket) || !bracket) return;
+  if (!OptionBoolIndex(OPTKW_asti_ininline, HilStmtId(e->stmt), &bracket) || !bracket) return;
   if (opt_trace()) listing_printf("<msgutil: inl chain bld first>: fileix=%d line=%d\n", e->file, e->line);
   std::vector<InlinePos> outer{{e->file, e->line}};
   std::vector<uint32_t> seen;
@@ -113,7 +113,7 @@ void take_location(msgent_* e) {
     if (opt_trace()) listing_printf("<msgutil inl chain bld next>: fileix= %d line=%d \n", b.From.File, b.From.Line);
     outer.insert(outer.begin(), InlinePos{b.From.File, b.From.Line});
     uint32_t next = 0;
-    OptionBoolIndex(OPTKW_ININLINE, HilStmtId(bracket), &next);
+    OptionBoolIndex(OPTKW_asti_ininline, HilStmtId(bracket), &next);
     bracket = next;
   }
   e->file = outer.front().file;
@@ -206,8 +206,8 @@ void issue(int row, HilStmtId stmt, int loop, int trace, va_list ap) {
   }
   int kind = msg_sections[r.section].kind;
   if (kind != 1 && kind != 2 && !opt_trace()) {
-    bool anywhere = OptionBoolAnywhere(OPTKW_INLIST) || OptionBoolAnywhere(OPTKW_SUBJECT);
-    bool here = OptionBool(OPTKW_INLIST, stmt) || OptionBool(OPTKW_SUBJECT, stmt);
+    bool anywhere = OptionBoolAnywhere(OPTKW_rpt_inlist) || OptionBoolAnywhere(OPTKW_rpt_subject);
+    bool here = OptionBool(OPTKW_rpt_inlist, stmt) || OptionBool(OPTKW_rpt_subject, stmt);
     if (!anywhere || !here) return;
   }
   msgent_* e = new_entry();

@@ -168,7 +168,7 @@ OptVal_* close_current(int32_t k) {
 // reset at this level stops the list with a failure.
 bool reset_records(OptVal_* list, bool dangling) {
   for (OptVal_* r = list; r; r = r->link) {
-    if (r->keyword == OPTKW_FUSEBARRIER) continue;
+    if (r->keyword == OPTKW_trans_fusebarrier) continue;
     r->extent = EXT_RESET;
     OptVal_* cur = current(r->keyword);
     if (cur != head(r->keyword) && made_here(cur)) {
@@ -207,7 +207,7 @@ void close_first_list(blklvlstk_& l) {
   OptVal_* list = l.first_list;
   l.first_list = nullptr;
   for (OptVal_* r = list; r; r = r->link) {
-    if (r->keyword == OPTKW_FUSEBARRIER) continue;
+    if (r->keyword == OPTKW_trans_fusebarrier) continue;
     r->extent = EXT_ENDFIRST;
     OptVal_* oldest = close_current(r->keyword);
     r->restore = oldest ? oldest->restore : nullptr;
@@ -222,7 +222,7 @@ void undo_set_list(blklvlstk_& l) {
   OptVal_* list = l.set_list;
   l.set_list = nullptr;
   for (OptVal_* r = list; r; r = r->link) {
-    if (r->keyword == OPTKW_FUSEBARRIER) continue;
+    if (r->keyword == OPTKW_trans_fusebarrier) continue;
     if (!made_here(current(r->keyword))) continue;
     OptVal_* c = opt_copy_record(r);
     resetall_record(c);
@@ -287,7 +287,7 @@ void apply_directive(uint32_t s) {
       break;
     case EXT_RESETALL:
       for (OptVal_* r = list; r; r = r->link)
-        if (r->keyword != OPTKW_FUSEBARRIER) resetall_record(r);
+        if (r->keyword != OPTKW_trans_fusebarrier) resetall_record(r);
       break;
     default: INTERNAL_CHECK_REPORT("Unknown extent returned from optparse"); break;
   }
@@ -366,7 +366,7 @@ void open_inline(uint32_t s) {
   memcpy(hilComP->UnitOptions, saved, sizeof saved);
   ++pos;
   OptVal_* in = opt_new_record();
-  in->keyword = OPTKW_ININLINE;
+  in->keyword = OPTKW_asti_ininline;
   in->flag = 1;
   in->value = (int32_t)s;
   *at = in;

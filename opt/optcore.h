@@ -34,21 +34,26 @@ struct OptVal_ {
   void set_real(double d);
 };
 
-// Keyword numbers that callers use by name.
+// Keyword numbers by name: OPTKW_<group>_<name> of each row of optkw.def
+// (the keywords a group shares with another have the same number).
 enum : int32_t {
-  OPTKW_FUSE = 3,
-  OPTKW_INLIST = 15,
-  OPTKW_SUBJECT = 17,
-  OPTKW_PADDING = 50,
-  OPTKW_ITERCNT = 113,
-  OPTKW_LEVEL = 114,
-  OPTKW_DEFAULTUNROLLFACTOR = 127,
-  OPTKW_DEPS = 146,
-  OPTKW_RELATION = 147,
-  OPTKW_ININLINE = 163,
-  OPTKW_FUSEBARRIER = 166,
-  OPTKW_COUNT = 167,
+#define OPTKW(g, name, num, type, dflt, place, kind, list, choice, second) OPTKW_##g##_##name = num,
+#include "opt/optkw.def"
 };
+namespace optkw_detail {
+constexpr int32_t numbers[] = {
+#define OPTKW(g, name, num, type, dflt, place, kind, list, choice, second) num,
+#include "opt/optkw.def"
+};
+constexpr int32_t count() {
+  int32_t n = 0;
+  for (int32_t k : numbers)
+    if (k >= n) n = k + 1;
+  return n;
+}
+}  // namespace optkw_detail
+// One more than the highest keyword number: the size of the tables by number.
+constexpr int32_t OPTKW_COUNT = optkw_detail::count();
 
 // Rebuilds the option values of the current unit: the unit-level values,
 // and with `stmts` also the directives' changes; with `listing` the

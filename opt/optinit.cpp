@@ -18,7 +18,6 @@ int opt_print_count = 0;
 namespace {
 // The text of optimizer message 0, kept for the listing's options header.
 std::string unit_listing;
-constexpr int32_t STAMP_COUNT = 1828, STAMP_CLOCK = 1832;
 }  // namespace
 
 double OptVal_::real() const {
@@ -34,27 +33,19 @@ void OptVal_::set_real(double d) {
   value2 = w[1];
 }
 
-uint8_t opt_byte(int32_t offset) {
-  if (!hilComP || offset < 1336 || offset >= 1864) return 0;
-  return hilComP->UnitOptions[offset - 1336];
+bool opt_bit(HilOptField f) { return hil_opt_bit(hilComP, f); }
+int32_t opt_word(HilOptField f) { return hil_opt_word_at(hilComP, f.offset); }
+int32_t opt_word_at(int32_t offset) { return hil_opt_word_at(hilComP, offset); }
+void opt_set_word(HilOptField f, int32_t value) {
+  if (!hilComP || f.offset < HIL_OPT_FIRST || f.offset + 4 > HIL_OPT_END) return;
+  memcpy(hilComP->UnitOptions + (f.offset - HIL_OPT_FIRST), &value, 4);
 }
-int32_t opt_word(int32_t offset) {
-  if (!hilComP || offset < 1336 || offset + 4 > 1864) return 0;
-  int32_t w;
-  memcpy(&w, hilComP->UnitOptions + (offset - 1336), 4);
-  return w;
+void opt_set_bit(HilOptField f, bool on) {
+  if (!hilComP || f.offset < HIL_OPT_FIRST || f.offset >= HIL_OPT_END) return;
+  uint8_t& b = hilComP->UnitOptions[f.offset - HIL_OPT_FIRST];
+  b = on ? (uint8_t)(b | (1u << f.bit)) : (uint8_t)(b & ~(1u << f.bit));
 }
-void opt_set_word(int32_t offset, int32_t value) {
-  if (!hilComP || offset < 1336 || offset + 4 > 1864) return;
-  memcpy(hilComP->UnitOptions + (offset - 1336), &value, 4);
-}
-void opt_set_bit(int32_t offset, int bit, bool on) {
-  if (!hilComP || offset < 1336 || offset >= 1864) return;
-  uint8_t& b = hilComP->UnitOptions[offset - 1336];
-  b = on ? (uint8_t)(b | (1u << bit)) : (uint8_t)(b & ~(1u << bit));
-}
-bool opt_trace() { return (opt_byte(1336) >> 4) & 1; }
-bool opt_dump(int bit) { return (opt_byte(1337) >> bit) & 1; }
+bool opt_trace() { return opt_bit(hilopt::astitrace_t); }
 
 OptVal_* opt_new_record() {
   return static_cast<OptVal_*>(QRL_CALLOC(sizeof(OptVal_), 1, "struct OptVal_"));
@@ -70,7 +61,7 @@ namespace {
 
 double word_real(int32_t offset) {
   double d;
-  int32_t w[2] = {opt_word(offset), opt_word(offset + 4)};
+  int32_t w[2] = {opt_word_at(offset), opt_word_at(offset + 4)};
   memcpy(&d, w, sizeof d);
   return d;
 }
@@ -78,12 +69,12 @@ double word_real(int32_t offset) {
 // A boolean's source: the default, the option word's low byte, the test of
 // the word against 0, an option bit or its inverse.
 uint8_t source_bool(const OPT_KEYWORD* k) {
-  int32_t at = k->offset + 1336;
+  int32_t at = k->offset + HIL_OPT_FIRST;
   switch (k->kind) {
-    case OS_WORD: return (uint8_t)opt_word(at);
-    case OS_WORDZERO: return opt_word(at) == 0;
-    case OS_BIT: return (opt_byte(at) >> k->bit) & 1;
-    case OS_NOTBIT: return !((opt_byte(at) >> k->bit) & 1);
+    case OS_WORD: return (uint8_t)opt_word_at(at);
+    case OS_WORDZERO: return opt_word_at(at) == 0;
+    case OS_BIT: return opt_bit({at, k->bit});
+    case OS_NOTBIT: return !opt_bit({at, k->bit});
     default: return (uint8_t)k->dflt;
   }
 }
@@ -91,12 +82,12 @@ uint8_t source_bool(const OPT_KEYWORD* k) {
 }  // namespace
 
 void opt_unit_value(const OPT_KEYWORD* k, OptVal_* h) {
-  int32_t at = k->offset + 1336;
+  int32_t at = k->offset + HIL_OPT_FIRST;
   switch (k->type) {
     case OT_BOOL:
     case OT_FLAG: h->flag = source_bool(k); break;
-    case OT_CHOICE: h->flag = k->kind == OS_DEF ? (uint8_t)k->dflt : (uint8_t)opt_word(at); break;
-    case OT_INT: h->value = k->kind == OS_DEF ? k->dflt : opt_word(at); break;
+    case OT_CHOICE: h->flag = k->kind == OS_DEF ? (uint8_t)k->dflt : (uint8_t)opt_word_at(at); break;
+    case OT_INT: h->value = k->kind == OS_DEF ? k->dflt : opt_word_at(at); break;
     case OT_REAL: h->set_real(k->kind == OS_DEF ? (double)k->dflt : word_real(at)); break;
     case OT_LIST:
     case OT_LISTINV:
@@ -105,12 +96,12 @@ void opt_unit_value(const OPT_KEYWORD* k, OptVal_* h) {
       if (k->type == OT_LISTINV) h->flag = !h->flag;
       break;
     case OT_BOOLINT:
-      h->flag = (uint8_t)opt_word(at);
-      h->value = k->offset2 >= 0 ? opt_word(k->offset2 + 1336) : 0;
+      h->flag = (uint8_t)opt_word_at(at);
+      h->value = k->offset2 >= 0 ? opt_word_at(k->offset2 + HIL_OPT_FIRST) : 0;
       break;
     case OT_BOOLINDEX:
       h->flag = k->kind == OS_DEF ? (uint8_t)k->dflt : source_bool(k);
-      h->value = k->offset2 >= 0 ? opt_word(k->offset2 + 1336) : 0;
+      h->value = k->offset2 >= 0 ? opt_word_at(k->offset2 + HIL_OPT_FIRST) : 0;
       break;
     default: break;
   }
@@ -119,52 +110,65 @@ void opt_unit_value(const OPT_KEYWORD* k, OptVal_* h) {
 namespace {
 
 void machine_model() {
-  opt_set_bit(1656, 0, false);
-  opt_set_bit(1644, 1, false);
-  opt_set_bit(1339, 6, false);
-  static const int32_t model1[][2] = {{1652, 4}, {1648, 4}, {1712, 4},  {1716, 128}, {1720, 512},
-                                      {1728, 64}, {1764, 4096}, {1768, 64}, {1776, 256}, {1732, 508},
-                                      {1800, 508}, {1780, 60}, {1804, 60}, {1708, 1}};
-  for (auto& p : model1) opt_set_word(p[0], p[1]);
-  int model = 1;
-  if (opt_byte(1860) & 0x04) {
-    if (opt_word(1400) == 3) model = 2;
-    if (opt_word(1400) == 5) model = 3;
+  using namespace hilopt;
+  opt_set_bit(noprint, false);
+  opt_set_bit(listopt, false);
+  opt_set_bit(someinlined, false);
+  struct Setting {
+    HilOptField f;
+    int32_t value;
+  };
+  static const Setting model1[] = {{flag_terminal, 4},        {flag_listing, 4},       {dcacheassoc, 4},
+                                   {dcachelinesize, 128},     {numdcachelines, 512},   {asti_cachesize, 64},
+                                   {massume_tlbpagesize, 4096}, {numtlbentries, 64},   {tlbsize, 256},
+                                   {avdcachelines, 508},      {asti_numcachelines, 508}, {avtlbentries, 60},
+                                   {asti_numtlbentries, 60},  {model, 1}};
+  for (auto& p : model1) opt_set_word(p.f, p.value);
+  int kind = 1;
+  if (opt_bit(arch_given)) {
+    if (opt_word(arch) == 3) kind = 2;
+    if (opt_word(arch) == 5) kind = 3;
   }
-  if (opt_byte(1860) & 0x08) {
-    if (opt_word(1404) == 1) model = 2;
-    if (opt_word(1404) == 6) model = 3;
+  if (opt_bit(tune_given)) {
+    if (opt_word(tune) == 1) kind = 2;
+    if (opt_word(tune) == 6) kind = 3;
   }
-  opt_set_word(1640, model + 3);
-  if (model == 2) {
-    static const int32_t model2[][2] = {{1716, 256}, {1792, 256}, {1720, 1024}, {1724, 8},  {1728, 256},
-                                        {1712, 4},   {1764, 4096}, {1768, 256}, {1772, 32}, {1776, 1024},
-                                        {1732, 1016}, {1800, 1016}, {1780, 240}, {1804, 240}, {1760, 2}};
-    for (auto& p : model2) opt_set_word(p[0], p[1]);
-  } else if (model == 3) {
-    for (auto& p : model1) opt_set_word(p[0], p[1]);
-    opt_set_word(1760, 2);
+  opt_set_word(machine_kind, kind + 3);
+  if (kind == 2) {
+    static const Setting model2[] = {
+        {dcachelinesize, 256},  {massume_dcachelinesize, 256}, {numdcachelines, 1024},     {massume_dcachemisscost, 8},
+        {asti_cachesize, 256},  {dcacheassoc, 4},              {massume_tlbpagesize, 4096}, {numtlbentries, 256},
+        {massume_tlbmisscost, 32}, {tlbsize, 1024},            {avdcachelines, 1016},      {asti_numcachelines, 1016},
+        {avtlbentries, 240},    {asti_numtlbentries, 240},     {massume_tlbassoc, 2}};
+    for (auto& p : model2) opt_set_word(p.f, p.value);
+  } else if (kind == 3) {
+    for (auto& p : model1) opt_set_word(p.f, p.value);
+    opt_set_word(massume_tlbassoc, 2);
   }
-  if (model == 1 || model == 2) {
+  if (kind == 1 || kind == 2) {
+    // Three levels of the cache table: kind, level, then the size, line
+    // size, associativity and miss cost of a data cache (level 1) or TLB
+    // (level 2).
     for (int i = 0; i < 3; ++i) {
-      int32_t e = 1408 + 24 * i;
-      int32_t kind = opt_word(e), level = opt_word(e + 4);
-      if (kind != 1 || (level != 1 && level != 2)) continue;
-      static const int32_t dcache[4] = {1720, 1716, 1712, 1724}, tlb[4] = {1768, 1764, 1760, 1772};
-      const int32_t* into = level == 1 ? dcache : tlb;
+      int32_t e = cacheinfo.offset + 24 * i;
+      int32_t cache_kind = opt_word_at(e), level = opt_word_at(e + 4);
+      if (cache_kind != 1 || (level != 1 && level != 2)) continue;
+      static const HilOptField dcache[4] = {numdcachelines, dcachelinesize, dcacheassoc, massume_dcachemisscost},
+                               tlb[4] = {numtlbentries, massume_tlbpagesize, massume_tlbassoc, massume_tlbmisscost};
+      const HilOptField* into = level == 1 ? dcache : tlb;
       for (int f = 0; f < 4; ++f) {
-        int32_t v = opt_word(e + 8 + 4 * f);
+        int32_t v = opt_word_at(e + 8 + 4 * f);
         if (v) opt_set_word(into[f], v);
       }
     }
   }
-  opt_set_word(1732, (int32_t)((int64_t)opt_word(1720) * opt_word(1624) / 1024));
-  opt_set_word(1780, (int32_t)((int64_t)opt_word(1768) * opt_word(1628) / 1024));
-  bool reorder = opt_word(1696) > 3;
-  opt_set_bit(1656, 3, reorder);
-  opt_set_bit(1656, 4, reorder);
-  if (opt_byte(1338) & 0x02) opt_set_word(1836, 1);
-  if (opt_word(1704) <= 0) opt_set_word(1704, opt_word(1348));
+  opt_set_word(avdcachelines, (int32_t)((int64_t)opt_word(numdcachelines) * opt_word(mavail_dcache) / 1024));
+  opt_set_word(avtlbentries, (int32_t)((int64_t)opt_word(numtlbentries) * opt_word(mavail_tlbentries) / 1024));
+  bool reorder = opt_word(asti_opt) > 3;
+  opt_set_bit(asti_ired, reorder);
+  opt_set_bit(trans_reduction, reorder);
+  if (opt_bit(trans_mustunrctr_set)) opt_set_word(trans_mustunrctr, 1);
+  if (opt_word(trans_mustunrctrct) <= 0) opt_set_word(trans_mustunrctrct, opt_word(asti_defaultunrollfactor));
 }
 
 void unit_values() {
@@ -196,8 +200,8 @@ void OptionsUpdate(int listing, int stmts) {
   if (opt_trace()) listing_printf("\n<optinit.c> \nOptions processing trace\n");
   ++opt_stamp_count;
   opt_stamp_clock = clock_value();
-  opt_set_word(STAMP_COUNT, opt_stamp_count);
-  opt_set_word(STAMP_CLOCK, opt_stamp_clock);
+  opt_set_word(hilopt::opt_stamp_count, opt_stamp_count);
+  opt_set_word(hilopt::opt_stamp_clock, opt_stamp_clock);
   unit_values();
   if (stmts) {
     opt_clear_ipa_pragmas();
@@ -218,7 +222,7 @@ void OptionsUpdate(int listing, int stmts) {
       listing_printf("\n Options at stmt index %d\n", e.directive);
       if (e.loop) {
         listing_printf("Iterct option change level at loop %d = %d\n", e.loop,
-                       OptionLoopLevel(OPTKW_ITERCNT, HilStmtId(e.loop)));
+                       OptionLoopLevel(OPTKW_assume_itercnt, HilStmtId(e.loop)));
         listing_printf("Fusebarrier btwn last loop %d & print dir is %d \n", e.loop,
                        FuseBarrierBetween(HilStmtId(e.loop), HilStmtId(e.directive)));
         listing_printf("Value of NoDepsAtAll is %d\n", OptionNoDepsAtAll(HilStmtId(e.directive)));

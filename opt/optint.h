@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hil/hilcom.h"
+#include "hil/hilopts.h"
 #include "opt/optcore.h"
 #include "opt/opttab.h"
 
@@ -21,15 +22,16 @@ constexpr int OPT_PRINT_MAX = 10;
 extern OptPrintEntry opt_print_list[OPT_PRINT_MAX];
 extern int opt_print_count;
 
-// The unit's option bytes and words by com-area offset.
-uint8_t opt_byte(int32_t offset);
-int32_t opt_word(int32_t offset);
-void opt_set_word(int32_t offset, int32_t value);
-void opt_set_bit(int32_t offset, int bit, bool on);
+// The unit's option bits and words by their place in the option area
+// (hil/hilopts.h), and a word by com-area offset for the keyword table's
+// places; 0 without a unit.
+bool opt_bit(HilOptField f);
+int32_t opt_word(HilOptField f);
+int32_t opt_word_at(int32_t offset);
+void opt_set_word(HilOptField f, int32_t value);
+void opt_set_bit(HilOptField f, bool on);
 // Whether trace letter "t" is on for the current unit.
 bool opt_trace();
-// The dump letters.
-bool opt_dump(int bit);
 
 // The unit-level value of a keyword row from the unit's option area.
 void opt_unit_value(const OPT_KEYWORD* k, OptVal_* h);

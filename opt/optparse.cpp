@@ -103,7 +103,7 @@ bool procedure_owner(uint32_t owner) {
   HilDesc* d = hilDesc(o->Descriptor);
   if (!d || d->DESC_KIND != DESC_KIND_PROCEDURE) return false;
   uint32_t flags = reinterpret_cast<HilProcDesc*>(d)->Flags;
-  return flags & ((1u << 21) | HP_IS_FUNCTION | HP_IS_SUBROUTINE | HP_IS_MODULE);
+  return flags & (HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUTINE | HP_IS_MODULE);
 }
 
 // A variable of the list by its name: through the inline variable map, or
@@ -337,7 +337,7 @@ void item(Parse& p, const OPT_GROUP& g) {
     }
     case OT_BOOLINT:
       rec->flag = !neg;
-      rec->value = opt_heads ? opt_heads[OPTKW_DEFAULTUNROLLFACTOR].value : 0;
+      rec->value = opt_heads ? opt_heads[OPTKW_asti_defaultunrollfactor].value : 0;
       if (take(p, '(')) {
         int32_t v;
         if (integer(p, &v)) {

@@ -16,7 +16,8 @@ OptIndexList* result_list = nullptr;
 uint32_t result_capacity = 0;
 
 bool stale() {
-  return opt_state == 0 || !hilComP || opt_word(1828) != opt_stamp_count || opt_word(1832) != opt_stamp_clock;
+  return opt_state == 0 || !hilComP || opt_word(hilopt::opt_stamp_count) != opt_stamp_count ||
+         opt_word(hilopt::opt_stamp_clock) != opt_stamp_clock;
 }
 
 void fresh(HilStmtId stmt) {
@@ -138,7 +139,7 @@ int OptionIndicesAnywhere(int32_t kw) {
 
 int OptionNoDepsAtAll(HilStmtId stmt) {
   OptIndexList* list;
-  int on = OptionIndices(OPTKW_DEPS, stmt, &list);
+  int on = OptionIndices(OPTKW_assume_deps, stmt, &list);
   return on && !list;
 }
 
@@ -185,7 +186,7 @@ int FuseBarrierBetween(HilStmtId first, HilStmtId second) {
   int32_t a = s ? OptIsn(HilStmtId(s->StNext)) : 0;
   int32_t b = OptIsn(second);
   if (!opt_heads) return 0;
-  OptVal_* head = &opt_heads[OPTKW_FUSEBARRIER];
+  OptVal_* head = &opt_heads[OPTKW_trans_fusebarrier];
   if (!head->next) return 0;
   OptVal_* r = head->last && head->last != head ? head->last : head->next;
   while (r->prev && r->prev != head && r->position > a) r = r->prev;

@@ -2,6 +2,9 @@
 #include "opt/opttab.h"
 
 #include "hil/hilenums.h"
+#include "hil/hilopts.h"
+#include "hil/hilsvc.h"
+#include "opt/optcore.h"
 
 namespace {
 
@@ -14,16 +17,17 @@ const char* const ch_OPTOUTCHOICE[] = {"optoutcodes", "optoutmsgs"};
 constexpr int cn_NONE = 0, cn_LOOPEQ = 3, cn_DEPCHOICE = 3, cn_IPACHOICE = 2, cn_OPTINCHOICE = 2,
               cn_OPTOUTCHOICE = 2;
 
-constexpr int32_t rel(int32_t byte) { return byte ? byte - 1336 : -1; }
+// The keywords the HIL asks for by number.
+static_assert(HIL_OPT_PADDING == OPTKW_asti_padding && HIL_OPT_RELATION == OPTKW_assume_relation);
+
+constexpr int32_t rel(int32_t byte) { return byte ? byte - HIL_OPT_FIRST : -1; }
 
 #define OPTGROUP(g) const OPT_KEYWORD kw_##g[] = {
-#define OPTKW(g, name, num, type, dflt, byte, bit, kind, list, choice, second) \
-  {name, num, OT_##type, dflt, rel(byte), OS_##kind, list, cn_##choice, ch_##choice, rel(second), bit},
+#define OPTKW(g, name, num, type, dflt, place, kind, list, choice, second)                                     \
+  {#name, num, OT_##type, dflt, rel(hilopt::place.offset), OS_##kind, list, cn_##choice, ch_##choice, \
+   rel(hilopt::second.offset), hilopt::place.bit},
 #define OPTGROUP_END(g) {"", 0, OT_END, 0, -1, OS_DEF, 0, 0, nullptr, -1, 0}};
 #include "opt/optkw.def"
-#undef OPTGROUP
-#undef OPTKW
-#undef OPTGROUP_END
 
 }  // namespace
 

@@ -160,5 +160,15 @@ void log_about_insert(int msgno, NodeId node, const char* insert) {
   log_message(msgno, from, to, insert);
 }
 
+void diag_at(int msgno, NodeId node, std::initializer_list<DiagInsert> inserts) {
+  const char* p[10] = {};
+  int n = 0;
+  for (const DiagInsert& i : inserts)
+    if (n < 10) p[n++] = i.text;
+  SRC_POS from, to;
+  node_span(node, &from, &to);
+  log_message(msgno, from, to, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
+}
+
 void check_77std_statement(NodeId node, const char* keyword) {  if (langlvl_77std()) log_about_insert(7319, node, keyword);
 }

@@ -2,6 +2,8 @@
 // grammar area.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <type_traits>
 
 #include "diag/msglog.h"
@@ -113,6 +115,17 @@ void node_span(NodeId node, SRC_POS* from, SRC_POS* to);
 // Messages about a node (positioned by its extent).
 void log_about(int msgno, NodeId node);
 void log_about_insert(int msgno, NodeId node, const char* insert);
+// A text insert of a message: a C string (a null one prints nothing and
+// ends the inserts) or a string that outlives the call.
+struct DiagInsert {
+  const char* text;
+  DiagInsert(const char* t) : text(t) {}
+  DiagInsert(const std::string& s) : text(s.c_str()) {}
+};
+// Logs catalogue message msgno about a node (its span; no position for a
+// null node) with at most ten text inserts, one per %s of its format; an
+// insert not given prints nothing.
+void diag_at(int msgno, NodeId node, std::initializer_list<DiagInsert> inserts = {});
 // 7319 "%s statement is not permitted in standard Fortran." about the node,
 // under LANGLVL(77STD) only.
 void check_77std_statement(NodeId node, const char* keyword);

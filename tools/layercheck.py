@@ -2,10 +2,13 @@
 """Prints the dependency graph of the compiler's directories, as their
 #include lines give it, and fails on an upward edge or a cycle.
 
-The layers, lowest first: support, diag, lexer, parser, sema, hil, then
-hilgen, opt and ipa (one layer), then zcode, then driver.  A file may
-include headers of its own directory and of the layers below it; runtime/
-(the run-time library's shared C code) may be included from anywhere.
+The layers, lowest first: support and runtime (the run-time library, whose
+shared C code the compiler builds in as well), diag, lexer, parser, sema,
+hil, then hilgen, opt and ipa (one layer), then zcode, then backend (the
+code generator and the linker wrapper, which read Z-code), then driver.  A
+file may include headers of its own directory, of the other directories of
+its layer and of the layers below it; the includes among the directories
+of one layer must not make a cycle.
 
 Usage: layercheck.py [SOURCE_DIR]
 """
@@ -13,9 +16,8 @@ import os
 import re
 import sys
 
-LAYERS = [["support"], ["diag"], ["lexer"], ["parser"], ["sema"], ["hil"],
-          ["hilgen", "opt", "ipa"], ["zcode"], ["driver"]]
-SHARED = {"runtime"}
+LAYERS = [["support", "runtime"], ["diag"], ["lexer"], ["parser"], ["sema"], ["hil"],
+          ["hilgen", "opt", "ipa"], ["zcode"], ["backend"], ["driver"]]
 LEVEL = {d: i for i, layer in enumerate(LAYERS) for d in layer}
 SOURCE = re.compile(r"\.(h|hpp|c|cpp|def|inc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z0-9_]+)/')
@@ -39,7 +41,7 @@ def scan(root):
                         if not m:
                             continue
                         target = m.group(1)
-                        if target == d or target in SHARED or target not in LEVEL:
+                        if target == d or target not in LEVEL:
                             continue
                         where = "%s:%d" % (os.path.relpath(path, root), number)
                         edges.setdefault((d, target), []).append(where)

@@ -11,7 +11,7 @@
 #include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "zcode/zctab.h"
 #include "zcode/zcunit.h"
 

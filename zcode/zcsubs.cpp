@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "hil/hiltext.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"

@@ -10,7 +10,7 @@
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"
@@ -23,9 +23,6 @@
 namespace {
 
 constexpr uint32_t kF1EntPoint = 0x1, kF1Main = 0x4;
-// Flags of a PROCEDURE descriptor, by bit.
-constexpr uint32_t HP_HAS_VARIABLE_FMT = 1u << 22, HP_IS_MAIN = 1u << 21, HP_IS_BLOCK_DATA = 1u << 18,
-                   HP_IS_INTERNAL = 1u << 16, HP_IS_BUILTIN = 1u << 13, HP_IS_FUNC_CHANGED_TO_CALL = 1u << 9;
 
 // Per unit.
 uint32_t n_dict, n_stmt;

@@ -12,8 +12,8 @@
 #include "hil/hilutil.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scsize.h"
-#include "opt/scutil.h"
+#include "hil/scsize.h"
+#include "hil/scutil.h"
 
 namespace {
 uint32_t copy(uint32_t t) { return t ? hilCopyTextTree(HilTextId(t)).raw() : 0; }

@@ -14,7 +14,7 @@
 #include "hil/hilutil.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 #include "support/shelf.h"
@@ -48,10 +48,6 @@ HilProcDesc* AProcDesc(uint32_t d) {
   if (!v) return nullptr;
   HilDesc* de = hilDesc(v->Descriptor);
   return de && de->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(de) : nullptr;
-}
-
-bool UnitOptionBit(uint32_t byte, uint8_t mask) {
-  return hilComP && byte < sizeof hilComP->UnitOptions && (hilComP->UnitOptions[byte] & mask);
 }
 
 void AugInternalError(const char* file, int line, const char* fmt, ...) {

@@ -11,7 +11,7 @@
 #include "hil/hilutil.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "runtime/rtd.h"
 #include "support/qrlstor.h"
 

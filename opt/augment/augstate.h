@@ -4,30 +4,11 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
+#include "hil/hilopts.h"
 #include "hil/hilrec.h"
 
 struct STACK;
 struct HilParallelTable;
-
-// Flags of a procedure descriptor that the HIL's record header leaves
-// unnamed (by bit, as the dumps name them).
-constexpr uint32_t HP_HAS_AUTO_ARRAY = 1u << 27;
-constexpr uint32_t HP_IS_IO_SIZE_NEEDED = 1u << 26;
-constexpr uint32_t HP_IS_IO_LEN_NEEDED = 1u << 25;
-constexpr uint32_t HP_IS_MAIN = 1u << 21;
-constexpr uint32_t HP_IS_BUILTIN = 1u << 13;
-constexpr uint32_t HP_RTD_IN_PARM_LIST = 1u << 10;
-constexpr uint32_t HP_IS_FUNC_CHANGED_TO_CALL = 1u << 9;
-// Flags of an array descriptor.
-constexpr uint16_t HD_IS_ASSUMED_SHAPE = 0x8000;
-constexpr uint16_t HD_IS_DEFERRED_SHAPE = 0x4000;
-constexpr uint16_t HD_IS_EXPANDED_SCALAR = 0x1000;
-constexpr uint16_t HD_IS_UNKNOWN_SHAPE = 0x0200;
-constexpr uint16_t HD_REQUIRES_RTD = 0x0100;
-// Flags of a pointer descriptor and of a procedure's argument slot.
-constexpr uint16_t HPD_MAY_NEED_REALLOCATE = 0x0800;
-constexpr uint16_t HA_INTENT_OUT = 0x4000;
-constexpr uint16_t HA_PASS_BY_VALUE = 0x0800;
 
 // The statement side table (8 bytes per statement).
 struct AugStmtInfo {
@@ -142,11 +123,10 @@ inline uint32_t* AOp(uint32_t t) { return hilTxOpnds(hilText(t)); }
 inline uint32_t AOpc(uint32_t t) { return t ? hilText(t)->OpCode : 0; }
 HilArrayDesc* AArrayDesc(uint32_t d);
 HilProcDesc* AProcDesc(uint32_t d);
-bool UnitOptionBit(uint32_t byte, uint8_t mask);
-inline bool TraceC() { return UnitOptionBit(0, 0x20); }
-inline bool DumpC() { return UnitOptionBit(1, 0x20); }
-inline bool OptDdim() { return UnitOptionBit(308, 0x01); }
-inline bool OptQvfp() { return UnitOptionBit(5, 0x02); }
+inline bool TraceC() { return hil_opt_bit(hilComP, hilopt::astitrace_c); }
+inline bool DumpC() { return hil_opt_bit(hilComP, hilopt::astidump_c); }
+inline bool OptDdim() { return hil_opt_bit(hilComP, hilopt::ddim); }
+inline bool OptQvfp() { return hil_opt_bit(hilComP, hilopt::qvfp); }
 
 // The internal-error report of this subsystem (banner, line, file, text;
 // then the two stubs) and carry on.

@@ -11,8 +11,8 @@
 #include "hil/hilutil.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scsize.h"
-#include "opt/scutil.h"
+#include "hil/scsize.h"
+#include "hil/scutil.h"
 
 namespace {
 uint32_t bounds_base = 0;

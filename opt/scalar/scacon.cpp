@@ -22,7 +22,7 @@
 #include "hil/hilutil.h"
 #include "opt/optcore.h"
 #include "opt/scalar/scopt.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "support/interr.h"
 #include "opt/scalar/scpriv.h"
 
@@ -696,7 +696,7 @@ bool not_recursive(HilDictId proc) {
 }  // namespace
 
 int32_t scopt_impconsize() {
-  int32_t v = OptionInt(112, sc.CurStmt);
+  int32_t v = OptionInt(OPTKW_assume_impconsize, sc.CurStmt);
   return v > 0 ? v : 4096;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 
 struct STACK;
 
@@ -148,7 +148,7 @@ enum : uint16_t {
   SCF_IN_ARG = 0x8000,
 };
 
-// Side-table entries (ScTextSide in opt/scutil.h); null without a table or
+// Side-table entries (ScTextSide in hil/scutil.h); null without a table or
 // for index 0.  The tables move when the text or statement table grows:
 // re-read after making items.
 SC_STMT_SIDE* ScStmtSide(HilStmtId s);

@@ -8,7 +8,7 @@
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scopt.h"
@@ -241,8 +241,6 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   return P ? HilTextId(ScO(P)[slot]) : t;
 }
 
-constexpr uint16_t kArgIntentOut = 0x4000;
-constexpr uint16_t kAssumedShape = 0x8000;
 
 // The argument slot of the callee's explicit interface for the operand at
 // `at` of a call, or null without an interface.
@@ -262,7 +260,7 @@ bool passed_by_section_descriptor(HilTextId call, uint32_t at, HilTextId a) {
   const HilProcArg* d = interface_dummy(call, at);
   HilVariable* dv = d ? hilVar(d->Argument) : nullptr;
   auto* dd = dv ? reinterpret_cast<HilArrayDesc*>(hilDesc(dv->Descriptor)) : nullptr;
-  if (!dd || dd->h.DESC_KIND != DESC_KIND_ARRAY || !(dd->Flags & kAssumedShape)) return false;
+  if (!dd || dd->h.DESC_KIND != DESC_KIND_ARRAY || !(dd->Flags & HD_IS_ASSUMED_SHAPE)) return false;
   for (uint32_t k = 0; k < ScNumSubs(a); ++k) {
     HilTextId s = ScSub(a, k);
     if (ScOp(s) != OP_SECTION && ScRank(s) > 0) return false;
@@ -287,7 +285,7 @@ HilVariable* ref_array(HilTextId ref, bool* through_pointer) {
 
 bool assumed_shape_array(HilVariable* v) {
   auto* d = v ? reinterpret_cast<HilArrayDesc*>(hilDesc(v->Descriptor)) : nullptr;
-  return d && d->h.DESC_KIND == DESC_KIND_ARRAY && (d->Flags & kAssumedShape);
+  return d && d->h.DESC_KIND == DESC_KIND_ARRAY && (d->Flags & HD_IS_ASSUMED_SHAPE);
 }
 
 }  // namespace
@@ -349,7 +347,7 @@ void arg_temp(HilTextId call, uint32_t at) {
   // A dummy without INTENT is both read and written; only INTENT(IN)
   // leaves the out bit clear.
   bool copy_back = is_ref || is_substr;
-  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = copy_back && (d->Flags & kArgIntentOut);
+  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = copy_back && (d->Flags & HA_INTENT_OUT);
   // A vector-subscripted actual cannot be defined by the callee: nothing
   // goes back.
   HilTextId base = is_substr ? HilTextId(ScO(a)[0]) : a;

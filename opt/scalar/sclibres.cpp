@@ -9,7 +9,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scpriv.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 
 namespace {
 

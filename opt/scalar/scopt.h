@@ -6,29 +6,28 @@
 #include <cstring>
 
 #include "hil/hilcom.h"
+#include "hil/hilopts.h"
 #include "hil/hilsvc.h"
+#include "opt/optcore.h"
 
 namespace scopt {
-inline bool flag(int32_t kw, uint32_t byte, uint32_t bit) {
+inline bool flag(int32_t kw, HilOptField f) {
   if (!hilComP) return false;
   if (hil_services.option_bool) return hil_services.option_bool(kw, 0) != 0;
-  return (hilComP->UnitOptions[byte - 1336] >> bit) & 1;
+  return hil_opt_bit(hilComP, f);
 }
-inline int32_t word(uint32_t byte) {
-  if (!hilComP) return 0;
-  int32_t v;
-  memcpy(&v, hilComP->UnitOptions + (byte - 1336), 4);
-  return v;
+inline int32_t word(HilOptField f) { return hilComP ? hil_opt_word(hilComP, f) : 0; }
+inline bool trace() { return flag(OPTKW_astitrace_sc, hilopt::astitrace_sc); }
+inline bool dump() { return flag(OPTKW_astidump_sc, hilopt::astidump_sc); }
+inline bool check() { return flag(OPTKW_asti_qcheck, hilopt::check); }
+inline bool parallel() { return flag(OPTKW_asti_parallel, hilopt::asti_par); }
+inline bool report_loops() {
+  return flag(OPTKW_rpt_inlist, hilopt::rptprt_optinlist) || flag(OPTKW_rpt_subject, hilopt::rptprt_optsubject);
 }
-inline bool trace() { return flag(66, 1336, 3); }
-inline bool dump() { return flag(37, 1337, 3); }
-inline bool check() { return flag(55, 1656, 2); }
-inline bool parallel() { return flag(51, 1339, 2); }
-inline bool report_loops() { return flag(15, 1825, 3) || flag(17, 1825, 4); }
 // The loopeq choice: 0 unspecified, 1 loopeqinc, 2 loopeqany.
-inline int32_t loopeq() { return word(1680); }
-inline int32_t level() { return word(1696); }
+inline int32_t loopeq() { return word(hilopt::assume_loopeq); }
+inline int32_t level() { return word(hilopt::asti_opt); }
 inline void set_level(int32_t v) {
-  if (hilComP) memcpy(hilComP->UnitOptions + (1696 - 1336), &v, 4);
+  if (hilComP) memcpy(hilComP->UnitOptions + (hilopt::asti_opt.offset - HIL_OPT_FIRST), &v, 4);
 }
 }  // namespace scopt

@@ -10,8 +10,6 @@
 #include "opt/analyze/ivatab.h"
 #include "opt/scalar/scalar.h"
 
-// Flags of an ARRAY descriptor used by temporaries.
-constexpr uint16_t HD_IS_EXPANDED_SCALAR = 0x1000, HD_IS_EXPLICIT_SHAPE = 0x0800, HD_IS_DEFERRED_SHAPE = 0x4000;
 
 
 // Operand access.

@@ -10,7 +10,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scpriv.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 
 HilTextId sc_root_repl{};
 

@@ -11,7 +11,7 @@
 #include "hil/hilutil.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 
 namespace {
 

@@ -418,31 +418,3 @@ void ScTifClassify(HilTextId call) {
       break;
   }
 }
-
-HilTextId ScZeroOfType(uint32_t type) {
-  if (type >= 1 && type <= 8) return ScNewImmediate(0, type);
-  uint32_t size = type < DT_LAST ? hilTypeSize[type] : 4;
-  uint8_t bytes[32] = {};
-  HilDictId lit = hilFindOrCreateLiteral(type, size, HilNameId(), bytes);
-  return ScRef(OP_R_VAL, lit, type);
-}
-
-HilTextId ScOneOfType(uint32_t type) {
-  if (type >= 1 && type <= 8) return ScNewImmediate(1, type);
-  uint32_t size = type < DT_LAST ? hilTypeSize[type] : 4;
-  uint8_t bytes[32] = {};
-  bool complex = type >= DT_SHORT_COMPLEX && type <= DT_EXTENDED_COMPLEX;
-  uint32_t part = complex ? size / 2 : size;
-  if (part == 4) {
-    float f = 1.0f;
-    memcpy(bytes, &f, 4);
-  } else if (part == 8) {
-    double d = 1.0;
-    memcpy(bytes, &d, 8);
-  } else if (part == 16) {
-    long double d = 1.0L;
-    memcpy(bytes, &d, sizeof d < 16 ? sizeof d : 16);
-  }
-  HilDictId lit = hilFindOrCreateLiteral(type, size, HilNameId(), bytes);
-  return ScRef(OP_R_VAL, lit, type);
-}

@@ -36,14 +36,14 @@ enum {
 #define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
   R##kind##_DIGITS = digits, R##kind##_PRECISION = precision, R##kind##_RANGE = range,                       \
   R##kind##_MAXEXP = maxexponent, R##kind##_MINEXP = minexponent,
-#include "sema/intrin/nummodel.def"
+#include "runtime/ops/nummodel.def"
   NUM_END
 };
 #define NUM_INT(kind, digits, range, huge, bit_size) static const int64_t I##kind##_HUGE = huge##LL;
 #define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
   static const double R##kind##_HUGE_HI = huge_hi, R##kind##_HUGE_LO = huge_lo, R##kind##_EPS = epsilon,     \
                       R##kind##_TINY = tiny;
-#include "sema/intrin/nummodel.def"
+#include "runtime/ops/nummodel.def"
 
 /* MODULO. */
 int8_t _qvkmdlo(const int8_t* a, const int8_t* p) {

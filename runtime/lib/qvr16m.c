@@ -93,7 +93,7 @@ int64_t _qvjqclg(const qvf_r16* a) { return to_int(ceilq(q_of(a)), INT64_MIN, IN
 #define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
   static const int R##kind##_DIGITS_ = digits;                                                              \
   static const double R##kind##_TINY_ = tiny;
-#include "sema/intrin/nummodel.def"
+#include "runtime/ops/nummodel.def"
 #define R16_DIGITS R16_DIGITS_
 #define R16_TINY R16_TINY_
 

@@ -213,7 +213,7 @@ static int cmp(tty t, num a, num b) {
 #define NUM_INT(kind, digits, range, huge, bit_size) static const int64_t HUGE_I##kind = huge##LL;
 #define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
   static const double HUGE_R##kind##_HI = huge_hi, HUGE_R##kind##_LO = huge_lo;
-#include "sema/intrin/nummodel.def"
+#include "runtime/ops/nummodel.def"
 
 /* MAXVAL (SIGN 1) or MINVAL (-1) of no elements: the negative (positive)
  * number of the largest magnitude of the type: -HUGE for reals, -HUGE - 1

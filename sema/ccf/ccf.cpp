@@ -119,8 +119,6 @@ bool condition_true(NodeId condition) {
   return literal_word(l) != 0;
 }
 
-void report_at(int msgno, NodeId node) { log_about(msgno, node); }
-
 // The attribute list of a type declaration statement, by its record.
 ListId attribute_list(NodeId statement) {
   switch (kind(statement)) {
@@ -147,20 +145,20 @@ void ccf_report_1009(NodeId target, const char* name, const char* value) {
   node_span(target, &from, &to);
   log_message(1009, from, to, name, value);
 }
-void ccf_report_1010(NodeId statement) { report_at(1010, statement); }
-void ccf_report_1011(NodeId statement) { report_at(1011, statement); }
-void ccf_report_1012(NodeId statement) { report_at(1012, statement); }
-void ccf_report_1013(NodeId node) { report_at(1013, node); }
-void ccf_report_1014(NodeId value) { report_at(1014, value); }
-void ccf_report_1015(NodeId op) { report_at(1015, op); }
-void ccf_report_1016(NodeId node) { report_at(1016, node); }
-void ccf_report_1017(NodeId kind_param) { report_at(1017, kind_param); }
-void ccf_report_1018(NodeId name) { report_at(1018, name); }
-void ccf_report_1019(NodeId value) { report_at(1019, value); }
-void ccf_report_1021(NodeId item) { report_at(1021, item); }
-void ccf_report_1022(NodeId expr) { report_at(1022, expr); }
-void ccf_report_1023(NodeId item) { report_at(1023, item); }
-void ccf_report_1024(NodeId name) { report_at(1024, name); }
+void ccf_report_1010(NodeId statement) { diag_at(1010, statement); }
+void ccf_report_1011(NodeId statement) { diag_at(1011, statement); }
+void ccf_report_1012(NodeId statement) { diag_at(1012, statement); }
+void ccf_report_1013(NodeId node) { diag_at(1013, node); }
+void ccf_report_1014(NodeId value) { diag_at(1014, value); }
+void ccf_report_1015(NodeId op) { diag_at(1015, op); }
+void ccf_report_1016(NodeId node) { diag_at(1016, node); }
+void ccf_report_1017(NodeId kind_param) { diag_at(1017, kind_param); }
+void ccf_report_1018(NodeId name) { diag_at(1018, name); }
+void ccf_report_1019(NodeId value) { diag_at(1019, value); }
+void ccf_report_1021(NodeId item) { diag_at(1021, item); }
+void ccf_report_1022(NodeId expr) { diag_at(1022, expr); }
+void ccf_report_1023(NodeId item) { diag_at(1023, item); }
+void ccf_report_1024(NodeId name) { diag_at(1024, name); }
 
 // ---- expressions -----------------------------------------------------------
 

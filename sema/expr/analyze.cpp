@@ -25,13 +25,6 @@ namespace {
                                          static_cast<uint32_t>(rank) << 16);
 }
 
-void report(int message, NodeId node, const char* insert = nullptr) {
-  if (insert)
-    log_about_insert(message, node, insert);
-  else
-    log_about(message, node);
-}
-
 bool standard_level() { return (file_options.langlvl.value & 3) != 0; }
 
 int32_t dispatch(NodeId node, SemExpContext context) {
@@ -66,7 +59,7 @@ int32_t dispatch(NodeId node, SemExpContext context) {
       NodeId parent = get_field(node, FLD_substring_ast_parent_string);
       int32_t p = SemExpAnalyze(parent, context);
       int32_t s = SemExpSubstring(node, context);
-      if (langlvl_77std() && kind(parent) == AST_CHAR_LITERAL) report(7125, node);
+      if (langlvl_77std() && kind(parent) == AST_CHAR_LITERAL) diag_at(7125, node);
       return p && s;
     }
     case AST_NAME: return SemExpName(node, context);
@@ -74,7 +67,7 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_OCTAL_LITERAL:
     case AST_HEX_LITERAL:
     case AST_HOLLERITH_LITERAL:
-      if (standard_level() || !file_options.typlss.value) report(6028, node);
+      if (standard_level() || !file_options.typlss.value) diag_at(6028, node);
       return SemExpLiteral(node, context) != 1;
     case AST_INT_LITERAL:
     case AST_NEG_INT_LITERAL:
@@ -87,12 +80,12 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_VAL_ARG: SemMsgValAsSubscript(node.word()); return 0;
     case AST_REF_ARG: SemMsgRefAsSubscript(node.word()); return 0;
     case AST_KEYWORD: SemMsgKeywordAsSubscript(node.word()); return 0;
-    case AST_IMPLIED_DO: report(6068, node); return 0;
+    case AST_IMPLIED_DO: diag_at(6068, node); return 0;
     case AST_ARRAY_CONSTRUCTOR: return SemExpArrayConstructor(node);
     case AST_SUBSCRIPTED_REF: return SemExpSubscriptedRef(node, context);
     case AST_DATA_REF: return SemExpComponentRef(node, context);
     case AST_COMPLEX_LITERAL: return check_complex_literal(node.word()) != 0;
-    default: report(6002, node); return 0;
+    default: diag_at(6002, node); return 0;
   }
 }
 

@@ -11,7 +11,7 @@
 #include "sema/expr/analyze.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/operators.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
@@ -22,16 +22,6 @@
 using namespace semexp;
 
 namespace {
-
-void report(int message, NodeId node, std::initializer_list<std::string> inserts = {}) {
-  const char* p[2] = {"", ""};
-  int i = 0;
-  for (const std::string& s : inserts)
-    if (i < 2) p[i++] = s.c_str();
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
-  log_message(message, from, to, p[0], p[1]);
-}
 
 bool has_attr(NodeId n, uint32_t mask) { return SemUtlIsAttrForExpAi(n, mask, 0) != 0; }
 
@@ -199,16 +189,16 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   int32_t t = SemExpAnalyze(target, 5);
   if (!p || !t) return 0;
   if (!has_attr(ptr, POINTER_OBJECT)) {
-    report(6121, ptr);
+    diag_at(6121, ptr);
     return 0;
   }
   if (kind(ptr) == AST_SUBSCRIPTED_REF) {
-    report(6542, ptr);
+    diag_at(6542, ptr);
     return 0;
   }
   bool function = kind(target) == AST_FUNCTION_REF;
   if (!function && !has_attr(target, POINTER_OBJECT) && !has_attr(target, TARGET_OBJECT)) {
-    report(6122, target);
+    diag_at(6122, target);
     return 0;
   }
   bool type_differs = type(ptr) != type(target) ||
@@ -216,7 +206,7 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   bool kind_differs = kind_byte(ptr) != kind_byte(target);
   bool rank_differs = rank(ptr) != rank(target);
   if (type_differs && kind_differs) {
-    report(6478, target, {SemMsgTypeKindText(type_kind(target)), SemMsgTypeKindText(type_kind(ptr))});
+    diag_at(6478, target, {SemMsgTypeKindText(type_kind(target)), SemMsgTypeKindText(type_kind(ptr))});
     return 0;
   }
   if (type_differs) {
@@ -225,7 +215,7 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   }
   if (kind_differs) {
     // The target's kind first.
-    report(6499, target, {std::to_string(kind_byte(target)), std::to_string(kind_byte(ptr))});
+    diag_at(6499, target, {std::to_string(kind_byte(target)), std::to_string(kind_byte(ptr))});
     if (rank_differs) SemMsgRankMustBe(target.word(), rank(ptr), rank(target));
     return 0;
   }
@@ -235,12 +225,12 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   }
   int32_t pl = SemExpGetLen(ptr), tl = SemExpGetLen(target);
   if (pl >= 1 && tl >= 1 && pl != tl) {
-    report(6500, target, {std::to_string(tl), std::to_string(pl)});
+    diag_at(6500, target, {std::to_string(tl), std::to_string(pl)});
     return 0;
   }
   NodeId vector;
   if (SemExpFindVectorSubscript(target, &vector)) {
-    report(6123, vector);
+    diag_at(6123, vector);
     return 0;
   }
   if (function) {
@@ -248,7 +238,7 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
     EntityId v = f && (entity_kind(f) == FUNCTION_KIND || entity_kind(f) == ENTRY_KIND) ? sym_ent(f, proc_f::result)
                                                                                         : NO_ENTITY;
     if (!v || entity_kind(v) != VARIABLE_KIND || !(sym_bits(v, var_f::variable_attrs) & POINTER_OBJECT)) {
-      report(6124, target);
+      diag_at(6124, target);
       return 0;
     }
   }

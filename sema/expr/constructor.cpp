@@ -11,7 +11,7 @@
 #include "sema/expr/assign.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
@@ -20,12 +20,6 @@
 using namespace semexp;
 
 namespace {
-
-void report(int message, NodeId node, const std::string& a, const std::string& b) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
-  log_message(message, from, to, a.c_str(), b.c_str());
-}
 
 void set_tkr(NodeId n, int32_t tk, int r) {
   uint32_t low = static_cast<uint32_t>(type_of(tk)) | static_cast<uint32_t>(kind_of(tk)) << 8;
@@ -64,7 +58,7 @@ void compare_items(ListId items, Common& c) {
     bool same = type_kind(e) == c.type_kind;
     if (same && c.type_kind == TK_DERIVED) same = is_equiv_type(SemExpDerivedType(e), SemExpDerivedType(c.first));
     if (!same) {
-      report(6097, e, SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(c.type_kind));
+      diag_at(6097, e, {SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(c.type_kind)});
       c.valid = false;
     }
   }
@@ -113,7 +107,7 @@ bool convert_typeless(ListId items, int32_t tk) {
     if (kind(e) == AST_IMPLIED_DO) {
       ok = convert_typeless(items_of(e), tk) && ok;
     } else if (type(e) == TYPE_TYPELESS && !check_conversion(tk, -1, e, 1)) {
-      report(6097, e, SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(tk));
+      diag_at(6097, e, {SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(tk)});
       ok = false;
     }
   }

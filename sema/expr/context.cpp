@@ -8,7 +8,7 @@
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/funcref.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
 #include "sema/semfold.h"
@@ -94,16 +94,6 @@ struct Faults {
   bool complex_accepted = false;
 };
 
-void report(int message, NodeId node, std::initializer_list<std::string> inserts = {}) {
-  const char* p[3] = {"", "", ""};
-  int i = 0;
-  for (const std::string& s : inserts)
-    if (i < 3) p[i++] = s.c_str();
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(node, &from, &to);
-  log_message(message, from, to, p[0], p[1], p[2]);
-}
-
 bool standard_level() { return (file_options.langlvl.value & 3) != 0; }
 bool level_90pure() { return file_options.langlvl.value == 513; }
 int32_t default_int_tk() { return make_type_kind(TYPE_INTEGER, default_integer_kind); }
@@ -143,7 +133,7 @@ void rule_int(NodeId n, int32_t expected, Faults& f) {
 void rule_real(NodeId n, Faults& f) {
   if (type(n) != TYPE_REAL || f.real_accepted || f.complex_accepted) return;
   f.real_accepted = true;
-  if (standard_level()) report(7157, n);
+  if (standard_level()) diag_at(7157, n);
 }
 
 void rule_do(NodeId n, Faults& f) {
@@ -152,15 +142,15 @@ void rule_do(NodeId n, Faults& f) {
   int k = kind_byte(n);
   bool default_or_double = k == default_real_kind || k == 2 * default_real_kind;
   if (level_90pure() && default_or_double)
-    report(7154, n, {SemMsgTypeKindText(type_kind(n))});
+    diag_at(7154, n, {SemMsgTypeKindText(type_kind(n))});
   else if (standard_level() && !default_or_double)
-    report(7156, n, {SemMsgTypeKindText(type_kind(n))});
+    diag_at(7156, n, {SemMsgTypeKindText(type_kind(n))});
 }
 
 void rule_zero(NodeId n, SemExpContext context, Faults& f) {
   if (!SemExpHasZeroElement(n)) return;
   f.set |= ZERO_STEP;
-  report(context == 34 ? 6128 : 6129, n);
+  diag_at(context == 34 ? 6128 : 6129, n);
 }
 
 void rule_log(NodeId n, Faults& f) {
@@ -177,7 +167,7 @@ void rule_var(NodeId n, Faults& f) {
 void variable_rule(NodeId n, SemExpContext context, int want, int32_t default_tk, uint32_t kind_fault,
                    int message, Faults& f) {
   if (want != TYPE_CHARACTER && type(n) == TYPE_BYTE) {
-    report(6498, n, {SemMsgTypeText(want), "BYTE"});
+    diag_at(6498, n, {SemMsgTypeText(want), "BYTE"});
     f.set |= REPORTED_BYTE;
     return;
   }
@@ -185,7 +175,7 @@ void variable_rule(NodeId n, SemExpContext context, int want, int32_t default_tk
   int32_t target = want == TYPE_CHARACTER ? TK_CHARACTER1 : default_tk;
   if (type(n) != want && !check_conversion(target, -1, n, 2)) f.set |= TYPE_FAULT;
   if ((f.set & TYPE_FAULT) || rank(n) != 0 || !SemExpIsVariableRef(n))
-    report(message, n, {SemExpSpecifierName(context)});
+    diag_at(message, n, {SemExpSpecifierName(context)});
 }
 
 void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
@@ -193,10 +183,10 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_DEFINABLE && !SemExpIsDefinable(n)) f.set |= DEFINABLE_REQUIRED;
   if (r & R_ASSIGN_TARGET) {
     int32_t tk = type_kind(n);
-    if (tk != TK_INTEGER4 && tk != TK_INTEGER8) report(6456, n);
+    if (tk != TK_INTEGER4 && tk != TK_INTEGER8) diag_at(6456, n);
     if (kind(n) != AST_NAME) {
       f.set |= NAMED_VARIABLE_REQUIRED;
-      report(6139, n);
+      diag_at(6139, n);
     }
     if (type(n) != TYPE_INTEGER) f.set |= INTEGER_REQUIRED | TYPE_FAULT;
   }
@@ -204,7 +194,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_REAL) rule_real(n, f);
   if (r & R_COMPLEX && type(n) == TYPE_COMPLEX && !f.real_accepted && !f.complex_accepted) {
     f.complex_accepted = true;
-    if (standard_level()) report(7155, n);
+    if (standard_level()) diag_at(7155, n);
   }
   if (r & R_ZERO) rule_zero(n, context, f);
   if (r & R_INT) rule_int(n, expected, f);
@@ -226,10 +216,10 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
       ok = true;
     } else if (kind(n) == AST_NAME && type(n) == TYPE_CHARACTER && rank(n) == 0) {
       ok = true;
-      if (langlvl_77std()) report(7158, n);
+      if (langlvl_77std()) diag_at(7158, n);
     }
     if (!ok) {
-      report(5197, n);
+      diag_at(5197, n);
       f.set |= REPORTED;
     }
   }
@@ -243,15 +233,15 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_CASE_EXPR && type(n) != TYPE_INTEGER && type(n) != TYPE_CHARACTER && type(n) != TYPE_LOGICAL)
     f.set |= CASE_TYPE_REQUIRED | TYPE_FAULT;
   if (r & R_ALLOC_OBJECT && !has_attr(n, POINTER_OBJECT) && !has_attr(n, ALLOCATABLE_ARRAY)) {
-    report(6186, n);
+    diag_at(6186, n);
     f.set |= REPORTED;
   }
   if (r & R_NULLIFY) {
     if (!has_attr(n, POINTER_OBJECT)) {
-      report(6121, n);
+      diag_at(6121, n);
       f.set |= REPORTED;
     } else if (kind(n) == AST_SUBSCRIPTED_REF) {
-      report(6543, n);
+      diag_at(6543, n);
       f.set |= REPORTED;
     }
   }
@@ -290,9 +280,9 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
         break;
       case TYPE_LOGICAL:
         if (file_options.intlog.value) check_conversion(default_int_tk(), -1, n, 2);
-        else report(5250, n);
+        else diag_at(5250, n);
         break;
-      default: report(5250, n);
+      default: diag_at(5250, n);
     }
   }
   if (r & R_FORMAT) {
@@ -300,20 +290,20 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
     if (rank(n) == 0) {
       if (t == TYPE_INTEGER) {
         rule_var(n, f);
-        if (level_90pure()) report(7012, n);
+        if (level_90pure()) diag_at(7012, n);
       } else if (t == TYPE_TYPELESS) {
         check_conversion(default_int_tk(), 0, n, 2);
       } else if (t != TYPE_CHARACTER) {
-        report(5275, n);
+        diag_at(5275, n);
       }
     } else if (t == TYPE_INTEGER || t == TYPE_REAL || t == TYPE_COMPLEX || t == TYPE_LOGICAL || t == TYPE_BYTE) {
-      if (standard_level()) report(7011, n);
+      if (standard_level()) diag_at(7011, n);
     }
   }
   if (r & R_FORMAT_LIST) {
     int t = type(n);
     if (t == TYPE_REAL || t == TYPE_COMPLEX)
-      report(6031, n, {"INTEGER", SemMsgTypeText(t)});
+      diag_at(6031, n, {"INTEGER", SemMsgTypeText(t)});
     else if (t != TYPE_INTEGER && !check_conversion(default_int_tk(), -1, n, 2))
       f.set |= INTEGER_REQUIRED | TYPE_FAULT;
   }
@@ -326,7 +316,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_NEW_CLAUSE) {
     if (kind(n) != AST_NAME) {
       f.set |= NAMED_VARIABLE_REQUIRED;
-      report(6139, n);
+      diag_at(6139, n);
     } else if (!SemExpIsDefinable(n)) {
       f.set |= DEFINABLE_REQUIRED;
     } else {
@@ -340,7 +330,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
           bad = sym_bits(t, dtype_f::type_attrs) & CONTAINS_POINTER;
       }
       if (bad) {
-        report(5406, n, {"A variable in the new-clause must not have the SAVE, STATIC, TARGET or POINTER "
+        diag_at(5406, n, {"A variable in the new-clause must not have the SAVE, STATIC, TARGET or POINTER "
                          "attributes.  It must not be a dummy argument or have a subobject which has the "
                          "POINTER attribute."});
         f.set |= REPORTED;
@@ -370,48 +360,48 @@ int32_t cascade(NodeId n, const Faults& f) {
       if (!(s & SCALAR_REQUIRED))
         SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_INTEGER, 0), NO_ENTITY);
       else if (s & DEFAULT_INTEGER_KIND_REQUIRED)
-        report(6479, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
+        diag_at(6479, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
       else
-        report(6279, n);
+        diag_at(6279, n);
       reported = true;
     } else if (s & LOGICAL_REQUIRED) {
       if ((s & SCALAR_REQUIRED) && (s & DEFAULT_LOGICAL_KIND_REQUIRED))
-        report(6494, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
+        diag_at(6494, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
       else if (s & SCALAR_REQUIRED)
-        report(6329, n);
+        diag_at(6329, n);
       else if (s & ARRAY_REQUIRED)
-        report(5155, n);
+        diag_at(5155, n);
       else
         SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_LOGICAL, 0), NO_ENTITY);
       reported = true;
     } else if (s & CHARACTER_REQUIRED) {
-      if (s & SCALAR_REQUIRED) report(6340, n);
+      if (s & SCALAR_REQUIRED) diag_at(6340, n);
       else SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_CHARACTER, 0), NO_ENTITY);
       reported = true;
     }
-    if (s & CASE_TYPE_REQUIRED) report(s & SCALAR_REQUIRED ? 5163 : 5162, n);
+    if (s & CASE_TYPE_REQUIRED) diag_at(s & SCALAR_REQUIRED ? 5163 : 5162, n);
     (void)reported;
     return 0;
   }
   if (s & SCALAR_REQUIRED) {
     if (s & DEFAULT_INTEGER_KIND_REQUIRED)
-      report(6479, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
+      diag_at(6479, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
     else if (s & DEFAULT_LOGICAL_KIND_REQUIRED)
-      report(6494, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
+      diag_at(6494, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
     else
-      report(6194, n);
+      diag_at(6194, n);
     return 0;
   }
   if (s & ARRAY_REQUIRED) {
-    report(5156, n);
+    diag_at(5156, n);
     return 0;
   }
   if (s & DEFAULT_INTEGER_KIND_REQUIRED) {
-    report(6454, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
+    diag_at(6454, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
     return 0;
   }
   if (s & DEFAULT_LOGICAL_KIND_REQUIRED) {
-    report(6469, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
+    diag_at(6469, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
     return 0;
   }
   return 0;
@@ -442,28 +432,28 @@ int32_t SemExpIsDefinable(NodeId n) {
 void SemExpCheckVariable(NodeId n) {
   EntityId e = designated_entity(n);
   if (is_char_literal_substring(n)) {
-    report(6412, n);
+    diag_at(6412, n);
   } else if (e && entity_kind(e) == VARIABLE_KIND && has_attr(n, IS_CONSTANT)) {
-    report(6371, n);
+    diag_at(6371, n);
   } else if (e && entity_kind(e) != VARIABLE_KIND) {
     NodeId at = n;
     while (kind(at) != AST_NAME && kind(at) != 0) at = node_cell_at(at, 3);
     SemMsgNameNotAllowedByKind(at.word());
   } else {
-    report(6147, n);
+    diag_at(6147, n);
   }
 }
 
 void SemExpReportNotDefinable(NodeId n) {
   EntityId e = designated_entity(n);
   if (SemExpIsVariableRef(n) && has_attr(n, ACTIVE_DO_VARIABLE)) {
-    report(6127, n);
+    diag_at(6127, n);
   } else if (SemExpIsVariableRef(n) && SemUtlIsAttrForExpAi(n, IN, 1)) {
-    report(6120, n);
+    diag_at(6120, n);
   } else if (e && entity_kind(e) != VARIABLE_KIND) {
     SemExpCheckVariable(n);
   } else if (SemExpIsVariableRef(n)) {
-    report(6119, n);
+    diag_at(6119, n);
   } else {
     SemExpCheckVariable(n);
   }

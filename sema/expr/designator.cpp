@@ -14,7 +14,7 @@
 #include "sema/expr/exprnode.h"
 #include "sema/expr/funcref.h"
 #include "sema/expr/nameref.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "sema/intrin/intrinsic.h"
@@ -30,16 +30,6 @@ namespace {
 void set_tkr(NodeId n, int32_t tk, int r) {
   uint32_t low = static_cast<uint32_t>(type_of(tk)) | static_cast<uint32_t>(kind_of(tk)) << 8;
   node_cell(n, 1) = static_cast<int32_t>(low | static_cast<uint32_t>(r) << 16);
-}
-
-void report(int message, NodeId node, std::initializer_list<std::string> inserts = {}) {
-  const char* p[3] = {"", "", ""};
-  int i = 0;
-  for (const std::string& s : inserts)
-    if (i < 3) p[i++] = s.c_str();
-  SRC_POS from = NO_POS, to = NO_POS;
-  if (node) node_span(node, &from, &to);
-  log_message(message, from, to, p[0], p[1], p[2]);
 }
 
 bool standard_level() { return (file_options.langlvl.value & 3) != 0; }
@@ -70,14 +60,13 @@ std::string name_text_of(int32_t name) { return name_id_text(name); }
 // function result that was given no type; true when either was reported.
 bool reported_untyped_or_ambiguous(NodeId name_node, EntityId e) {
   if (entity_kind(e) == ERROR_KIND) {
-    report(5372, name_node,
-           {name_text_of(entity_name(e)), name_text_of(sym_word(e, 6)), name_text_of(sym_word(e, 7))});
+    diag_at(5372, name_node, {name_text_of(entity_name(e)), name_text_of(sym_word(e, 6)), name_text_of(sym_word(e, 7))});
     return true;
   }
   EntityId v = e;
   if (entity_kind(e) == FUNCTION_KIND) v = sym_ent(e, proc_f::result);
   if (v && entity_kind(v) == VARIABLE_KIND && type_of(sym_word(v, var_f::type_kind)) == TYPE_ERROR) {
-    report(5082, name_node, {name_text_of(entity_name(e) ? entity_name(e) : entity_name(v))});
+    diag_at(5082, name_node, {name_text_of(entity_name(e) ? entity_name(e) : entity_name(v))});
     return true;
   }
   return false;
@@ -397,27 +386,27 @@ int32_t SemExpCheckSubstringRange(NodeId node, int32_t) {
   int32_t ok = 1;
   if (file_options.zerosize.value) {
     if (langlvl_77std()) {
-      if (start < 1) report(6057, node);
-      if (end < 1) report(6058, node);
-      if (end < start) report(6059, node);
+      if (start < 1) diag_at(6057, node);
+      if (end < 1) diag_at(6058, node);
+      if (end < start) diag_at(6059, node);
     }
     if (end >= start) {
       if (start < 1 || (known && start > length)) {
-        report(6050, node);
+        diag_at(6050, node);
         ok = 0;
       }
       if (end < 1 || (known && end > length)) {
-        report(6051, node);
+        diag_at(6051, node);
         ok = 0;
       }
     }
     return ok;
   }
-  if (start < 1) { report(6052, node); ok = 0; }
-  if (end < 1) { report(6053, node); ok = 0; }
-  if (end < start) { report(6054, node); ok = 0; }
-  if (known && start > length) { report(6055, node); ok = 0; }
-  if (known && end > length) { report(6056, node); ok = 0; }
+  if (start < 1) { diag_at(6052, node); ok = 0; }
+  if (end < 1) { diag_at(6053, node); ok = 0; }
+  if (end < start) { diag_at(6054, node); ok = 0; }
+  if (known && start > length) { diag_at(6055, node); ok = 0; }
+  if (known && end > length) { diag_at(6056, node); ok = 0; }
   return ok;
 }
 

@@ -7,7 +7,7 @@
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/intrin/intfold.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/expr/query.h"

@@ -9,7 +9,7 @@
 #include "lexer/token.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/semmsg.h"
 #include "sema/values.h"
 #include "support/options.h"

@@ -4,7 +4,7 @@
 #include "diag/msglog.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/symtab.h"
 #include "support/options.h"
@@ -65,12 +65,6 @@ EntityId intrinsic_result_variable(EntityId e) {
   return v && entity_kind(v) == VARIABLE_KIND ? v : NO_ENTITY;
 }
 
-void report(int message, NodeId node) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  if (node) node_span(node, &from, &to);
-  log_message(message, from, to);
-}
-
 EntityId make_subroutine(int32_t name) {
   EntityId s = insert_entity(name, SUBROUTINE_KIND, bytes_of(SUBROUTINE_KIND));
   if (s) sym_word(s, proc_f::procedure_attrs) = static_cast<int32_t>(EXTERNAL_PROCEDURE);
@@ -110,7 +104,7 @@ EntityId reference_result(EntityId v, EntityId f, NodeId node) {
               entity_name(scope) == entity_name(f);
   if (!self) return v;
   bool allowed = ((a & RECURSIVE_PROCEDURE) && (a & HAS_RESULT_NAME)) || file_options.recur.value != 0;
-  if (!allowed) report(5611, node);
+  if (!allowed) diag_at(5611, node);
   add_sym_bits(f, proc_f::procedure_attrs, RECURSIVE_PROCEDURE);
   add_sym_bits(scope, proc_f::procedure_attrs, RECURSIVE_PROCEDURE);
   return f;
@@ -123,7 +117,7 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
   if (!result && (sym_half(v, var_f::rank) != 0 || is_known_variable(v))) return v;
   if (a & (INITIALIZED | PARTIALLY_INITIALIZED)) {
     clear_sym_bits(v, var_f::variable_attrs, INITIALIZED | PARTIALLY_INITIALIZED);
-    report(4038, node);
+    diag_at(4038, node);
   }
   if (result) return reference_result(v, f, node);
   if (int32_t id = intrinsic_of(name, node, false);

@@ -6,7 +6,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "support/options.h"

@@ -9,7 +9,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
 #include "sema/symtab.h"

@@ -6,7 +6,7 @@
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/intrin/intfold.h"
 #include "sema/expr/semmsg.h"
 #include "support/options.h"

@@ -20,19 +20,8 @@ namespace {
 
 int32_t cell(int32_t node, int k) { return ast_cell(static_cast<uint32_t>(node + k)); }
 int node_kind(int32_t node) { return node > 0 ? ast_cell(static_cast<uint32_t>(node)) : 0; }
-
-// Logs a message about a node with text inserts (absent ones print as "").
-void report(int message, int32_t node, std::initializer_list<std::string> inserts = {}) {
-  const char* p[10] = {"", "", "", "", "", "", "", "", "", ""};
-  int i = 0;
-  for (const std::string& s : inserts) {
-    if (i == 10) break;
-    p[i++] = s.c_str();
-  }
-  SRC_POS from = NO_POS, to = NO_POS;
-  if (node > 0) node_span(NodeId::from_word(node), &from, &to);
-  log_message(message, from, to, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
-}
+// The node of a node word; a word of 0 or less is no node.
+NodeId word_node(int32_t node) { return node > 0 ? NodeId::from_word(node) : NodeId(); }
 
 std::string number(int32_t n) { return std::to_string(n); }
 
@@ -109,9 +98,9 @@ void binary_operands(int message, int32_t operation, bool with_operator) {
   int32_t left = cell(operation, AF_operation_ast_left_expr), right = cell(operation, AF_operation_ast_right_expr);
   if (erroneous(left) || erroneous(right)) return;
   if (with_operator)
-    report(message, operator_of(operation), {SemMsgExprTypeText(left), SemMsgExprTypeText(right), operator_text(operation)});
+    diag_at(message, word_node(operator_of(operation)), {SemMsgExprTypeText(left), SemMsgExprTypeText(right), operator_text(operation)});
   else
-    report(message, operator_of(operation), {SemMsgExprTypeText(left), SemMsgExprTypeText(right)});
+    diag_at(message, word_node(operator_of(operation)), {SemMsgExprTypeText(left), SemMsgExprTypeText(right)});
 }
 
 void unary_operand(int message, int32_t operation, bool with_operator) {
@@ -119,15 +108,15 @@ void unary_operand(int message, int32_t operation, bool with_operator) {
   if (!operand) operand = cell(operation, AF_operation_ast_right_expr);
   if (erroneous(operand)) return;
   if (with_operator)
-    report(message, operator_of(operation), {SemMsgExprTypeText(operand), operator_text(operation)});
+    diag_at(message, word_node(operator_of(operation)), {SemMsgExprTypeText(operand), operator_text(operation)});
   else
-    report(message, operator_of(operation), {SemMsgExprTypeText(operand)});
+    diag_at(message, word_node(operator_of(operation)), {SemMsgExprTypeText(operand)});
 }
 
 void complex_parts(int message, int32_t literal) {
   int32_t re = cell(literal, AF_complex_literal_ast_real_part), im = cell(literal, AF_complex_literal_ast_imag_part);
   if (erroneous(re) || erroneous(im)) return;
-  report(message, literal, {SemMsgExprTypeText(re), SemMsgExprTypeText(im)});
+  diag_at(message, word_node(literal), {SemMsgExprTypeText(re), SemMsgExprTypeText(im)});
 }
 
 // What a type is used for, in the texts "Type must not be ... for %s.": the
@@ -158,7 +147,7 @@ std::string default_logical_kind_text() { return SemMsgKindText(default_logical_
 }  // namespace
 
 #define REPORTER(name, message) \
-  void name(int32_t node) { report(message, node); }
+  void name(int32_t node) { diag_at(message, word_node(node)); }
 #include "sema/expr/semmsg.def"
 #undef REPORTER
 
@@ -173,39 +162,39 @@ void SemMsgImpliedDoTooManyIterations(int32_t node) {
   for (int32_t n : long_implied_dos)
     if (n == node) return;
   long_implied_dos.push_back(node);
-  report(6001, node);
+  diag_at(6001, word_node(node));
 }
 
 void SemMsgResetUnit() { std::vector<int32_t>().swap(long_implied_dos); }
 
 void SemMsgSubscriptOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper) {
-  report(6020, node, {number(value), designator_name(array_ref), number(lower), number(upper)});
+  diag_at(6020, word_node(node), {number(value), designator_name(array_ref), number(lower), number(upper)});
 }
 
 void SemMsgFinalValueOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper) {
-  report(6089, node, {number(value), designator_name(array_ref), number(lower), number(upper)});
+  diag_at(6089, word_node(node), {number(value), designator_name(array_ref), number(lower), number(upper)});
 }
 
 void SemMsgSubscriptBeyondSize(int32_t node, int32_t array_ref, int32_t value) {
-  report(6540, node, {number(value), designator_name(array_ref)});
+  diag_at(6540, word_node(node), {number(value), designator_name(array_ref)});
 }
 
 void SemMsgValueTruncated(int32_t node, int32_t bytes) {
-  if (bytes == 1) report(6012, node);
-  else report(6013, node, {number(bytes)});
+  if (bytes == 1) diag_at(6012, word_node(node));
+  else diag_at(6013, word_node(node), {number(bytes)});
 }
 
 void SemMsgShapeMustBe(int32_t node, const expr_shape& a, const expr_shape& b) {
-  report(6517, node, {SemMsgShapeText(b), SemMsgShapeText(a)});
+  diag_at(6517, word_node(node), {SemMsgShapeText(b), SemMsgShapeText(a)});
 }
 
 void SemMsgSubstringParentType(int32_t node) {
   int32_t parent = node_kind(node) == AST_SUBSTRING ? cell(node, AF_substring_ast_parent_string) : node;
-  report(6101, node, {SemMsgExprTypeText(parent ? parent : node)});
+  diag_at(6101, word_node(node), {SemMsgExprTypeText(parent ? parent : node)});
 }
 
-void SemMsgAssumedSizeNoUpper(int32_t node) { report(6091, node, {designator_name(node)}); }
-void SemMsgAssumedSizeWhole(int32_t node) { report(6092, node, {designator_name(node)}); }
+void SemMsgAssumedSizeNoUpper(int32_t node) { diag_at(6091, word_node(node), {designator_name(node)}); }
+void SemMsgAssumedSizeWhole(int32_t node) { diag_at(6092, word_node(node), {designator_name(node)}); }
 
 void SemMsgInvalidOperandType(int32_t operation) { unary_operand(6112, operation, true); }
 void SemMsgInvalidOperandTypes(int32_t operation) { binary_operands(6113, operation, true); }
@@ -218,51 +207,51 @@ void SemMsgDefinedOpNotFound(int32_t operation) {
   int32_t left = cell(operation, AF_operation_ast_left_expr), right = cell(operation, AF_operation_ast_right_expr);
   if (node_kind(operation) == AST_BINARY_OP && left && right) {
     if (erroneous(left) || erroneous(right)) return;
-    report(6114, operator_of(operation), {operator_text(operation), SemMsgExprTypeText(left), SemMsgExprTypeText(right)});
+    diag_at(6114, word_node(operator_of(operation)), {operator_text(operation), SemMsgExprTypeText(left), SemMsgExprTypeText(right)});
   } else {
     int32_t operand = left ? left : right;
     if (erroneous(operand)) return;
-    report(6115, operator_of(operation), {operator_text(operation), SemMsgExprTypeText(operand)});
+    diag_at(6115, word_node(operator_of(operation)), {operator_text(operation), SemMsgExprTypeText(operand)});
   }
 }
 
 void SemMsgOperandTypeMustBe(int32_t type_kind, int32_t node) {
   if (erroneous_type_kind(type_kind) || erroneous(node)) return;
-  report(6031, node, {SemMsgTypeText(type_of(type_kind)), SemMsgExprTypeText(node)});
+  diag_at(6031, word_node(node), {SemMsgTypeText(type_of(type_kind)), SemMsgExprTypeText(node)});
 }
 
 void SemMsgStdConversion(int32_t type_kind, int32_t node) {
   if (erroneous_type_kind(type_kind)) return;
-  report(7132, node, {SemMsgExprTypeText(node), SemMsgTypeText(type_of(type_kind))});
+  diag_at(7132, word_node(node), {SemMsgExprTypeText(node), SemMsgTypeText(type_of(type_kind))});
 }
 
 void SemMsgTypeMustBe(int32_t node, int32_t type_kind, EntityId derived_type) {
   if (erroneous(node) || erroneous_type_kind(type_kind)) return;
   std::string want = type_of(type_kind) == TYPE_DERIVED ? SemMsgEntityTypeText(derived_type)
                                                         : SemMsgTypeText(type_of(type_kind));
-  report(6498, node, {want, SemMsgExprTypeText(node)});
+  diag_at(6498, word_node(node), {want, SemMsgExprTypeText(node)});
 }
 
-void SemMsgTypeNotCharacter(int32_t node) { report(6032, node, {use_text(node)}); }
-void SemMsgTypeNotLogical(int32_t node) { report(6033, node, {use_text(node)}); }
-void SemMsgTypeNotNumeric(int32_t node) { report(6034, node, {use_text(node)}); }
+void SemMsgTypeNotCharacter(int32_t node) { diag_at(6032, word_node(node), {use_text(node)}); }
+void SemMsgTypeNotLogical(int32_t node) { diag_at(6033, word_node(node), {use_text(node)}); }
+void SemMsgTypeNotNumeric(int32_t node) { diag_at(6034, word_node(node), {use_text(node)}); }
 
 void SemMsgNameNotAllowedByKind(int32_t node) {
   EntityId e = node > 0 ? expr_symbol(node) : NO_ENTITY;
   int kind = e ? entity_kind(e) : ERROR_KIND;
   int message = kind < ENTITY_KIND_COUNT ? entity_kind_info[kind].name_message : 5128;
   std::string name = e && entity_name(e) ? std::string(entity_name_text(e)) : node_token_name(node);
-  report(message, node, {name});
+  diag_at(message, word_node(node), {name});
 }
 void SemMsgNameNotAllowed(int32_t node) { SemMsgNameNotAllowedByKind(node); }
 void SemMsgImpliedDoVarKind(int32_t node) { SemMsgNameNotAllowedByKind(node); }
 
-void SemMsgNotComponent(int32_t node) { report(6106, node, {node_token_name(node)}); }
-void SemMsgImpliedDoVarNested(int32_t node) { report(6125, node, {node_token_name(node)}); }
-void SemMsgImpliedDoVarParameter(int32_t node) { report(6126, node, {node_token_name(node)}); }
-void SemMsgImpliedDoVarNotScalar(int32_t node) { report(6537, node, {node_token_name(node)}); }
-void SemMsgNotInSpecExpr(int32_t node) { report(6531, node, {designator_name(node)}); }
-void SemMsgNotInInitExpr(int32_t node) { report(6532, node, {designator_name(node)}); }
+void SemMsgNotComponent(int32_t node) { diag_at(6106, word_node(node), {node_token_name(node)}); }
+void SemMsgImpliedDoVarNested(int32_t node) { diag_at(6125, word_node(node), {node_token_name(node)}); }
+void SemMsgImpliedDoVarParameter(int32_t node) { diag_at(6126, word_node(node), {node_token_name(node)}); }
+void SemMsgImpliedDoVarNotScalar(int32_t node) { diag_at(6537, word_node(node), {node_token_name(node)}); }
+void SemMsgNotInSpecExpr(int32_t node) { diag_at(6531, word_node(node), {designator_name(node)}); }
+void SemMsgNotInInitExpr(int32_t node) { diag_at(6532, word_node(node), {designator_name(node)}); }
 
 namespace {
 std::string operator_of_node(int32_t node) {
@@ -272,101 +261,101 @@ std::string operator_of_node(int32_t node) {
 }
 }  // namespace
 
-void SemMsgDefinedOpInSpecExpr(int32_t node) { report(6528, node, {operator_of_node(node)}); }
-void SemMsgDefinedOpInInitExpr(int32_t node) { report(6529, node, {operator_of_node(node)}); }
-void SemMsgValAsSubscript(int32_t node) { report(6065, node, {designator_name(node)}); }
-void SemMsgRefAsSubscript(int32_t node) { report(6066, node, {designator_name(node)}); }
-void SemMsgKeywordAsSubscript(int32_t node) { report(6067, node, {designator_name(node)}); }
+void SemMsgDefinedOpInSpecExpr(int32_t node) { diag_at(6528, word_node(node), {operator_of_node(node)}); }
+void SemMsgDefinedOpInInitExpr(int32_t node) { diag_at(6529, word_node(node), {operator_of_node(node)}); }
+void SemMsgValAsSubscript(int32_t node) { diag_at(6065, word_node(node), {designator_name(node)}); }
+void SemMsgRefAsSubscript(int32_t node) { diag_at(6066, word_node(node), {designator_name(node)}); }
+void SemMsgKeywordAsSubscript(int32_t node) { diag_at(6067, word_node(node), {designator_name(node)}); }
 
 void SemMsgPrivateComponent(int32_t node) {
   int32_t base = node_kind(node) == AST_DATA_REF ? cell(node, AF_data_ref_ast_reference) : node;
   EntityId type = base ? expr_derived_type(base) : NO_ENTITY;
-  report(6109, node, {std::string(entity_name_text(type))});
+  diag_at(6109, word_node(node), {std::string(entity_name_text(type))});
 }
 
 void SemMsgComplexPartTypes(int32_t literal) { complex_parts(6116, literal); }
 void SemMsgComplexPartTypesE(int32_t literal) { complex_parts(6026, literal); }
 void SemMsgStdComplexPartTypes(int32_t literal) { complex_parts(7123, literal); }
 
-void SemMsgStmtFuncArgCount(int32_t node, int32_t a, int32_t b) { report(6099, node, {number(b), number(a)}); }
+void SemMsgStmtFuncArgCount(int32_t node, int32_t a, int32_t b) { diag_at(6099, word_node(node), {number(b), number(a)}); }
 // The type's name, the number of components and the number of values of a
 // STRUCTURE_CONSTRUCTOR node; empty texts for any other node.
 void SemMsgConstructorValueCount(int32_t node) {
   int32_t name = node_kind(node) == AST_STRUCTURE_CONSTRUCTOR ? cell(node, AF_structure_constructor_ast_name) : 0;
   EntityId type = name > 0 ? expr_symbol(name) : NO_ENTITY;
   if (!type || entity_kind(type) != DERIVED_TYPE_KIND) {
-    report(6100, node, {"", "", ""});
+    diag_at(6100, word_node(node), {"", "", ""});
     return;
   }
   int32_t list = cell(node, AF_structure_constructor_ast_expr_list);
   int32_t given = list > 0 ? cell(list, LIST_COUNT) : 0;
-  report(6100, node, {entity_name_text(type), number(sym_half(type, dtype_f::num_components)), number(given)});
+  diag_at(6100, word_node(node), {entity_name_text(type), number(sym_half(type, dtype_f::num_components)), number(given)});
 }
 
 void SemMsgSubscriptCount(int32_t ref, int32_t count, int32_t rank) {
   int32_t name = base_name_node(ref);
   std::string spelled = name ? spelled_token(cell(name, AF_name_ast_token)) : designator_name(ref);
-  report(6088, ref, {spelled, number(count), number(rank)});
+  diag_at(6088, word_node(ref), {spelled, number(count), number(rank)});
 }
 
-void SemMsgCharLengthMustBe(int32_t node, int32_t a, int32_t b) { report(6098, node, {number(a), number(b)}); }
+void SemMsgCharLengthMustBe(int32_t node, int32_t a, int32_t b) { diag_at(6098, word_node(node), {number(a), number(b)}); }
 
 void SemMsgRankMustBe(int32_t node, int32_t a, int32_t b) {
   auto rank_text = [](int32_t r) { return r == 0 ? std::string("0(scalar)") : number(r); };
-  report(6506, b != 0 ? rank_carrier(node) : node, {rank_text(a), rank_text(b)});
+  diag_at(6506, word_node(b != 0 ? rank_carrier(node) : node), {rank_text(a), rank_text(b)});
 }
 
-void SemMsgKindMustBe(int32_t node, int32_t a, int32_t b) { report(6499, node, {SemMsgKindText(b), SemMsgKindText(a)}); }
+void SemMsgKindMustBe(int32_t node, int32_t a, int32_t b) { diag_at(6499, word_node(node), {SemMsgKindText(b), SemMsgKindText(a)}); }
 void SemMsgStmtFuncArgKind(int32_t node, int32_t a, int32_t b) {
-  report(6027, node, {SemMsgKindText(b), SemMsgKindText(a)});
+  diag_at(6027, word_node(node), {SemMsgKindText(b), SemMsgKindText(a)});
 }
-void SemMsgLengthMustBe(int32_t node, int32_t a, int32_t b) { report(6500, node, {number(b), number(a)}); }
+void SemMsgLengthMustBe(int32_t node, int32_t a, int32_t b) { diag_at(6500, word_node(node), {number(b), number(a)}); }
 
 void SemMsgExprTypeKindMustBe(int32_t a, int32_t b) {
   if (erroneous(a) || erroneous(b)) return;
-  report(6097, a, {SemMsgExprTypeKindText(a), SemMsgExprTypeKindText(b)});
+  diag_at(6097, word_node(a), {SemMsgExprTypeKindText(a), SemMsgExprTypeKindText(b)});
 }
 
 void SemMsgTypeKindMustBe(int32_t node, int32_t a, int32_t b) {
   if (erroneous_type_kind(a) || erroneous_type_kind(b)) return;
-  report(6478, node, {SemMsgTypeKindText(a), SemMsgTypeKindText(b)});
+  diag_at(6478, word_node(node), {SemMsgTypeKindText(a), SemMsgTypeKindText(b)});
 }
 
 void SemMsgDefaultKindMustBe(int32_t node, int32_t a, int32_t b) {
-  report(6453, node, {SemMsgKindText(a), SemMsgKindText(b)});
+  diag_at(6453, word_node(node), {SemMsgKindText(a), SemMsgKindText(b)});
 }
 
 void SemMsgDefaultKindOverflow(int32_t node) {
-  report(6538, node, {SemMsgKindText(expr_kind(node)), default_integer_kind_text()});
+  diag_at(6538, word_node(node), {SemMsgKindText(expr_kind(node)), default_integer_kind_text()});
 }
 void SemMsgNotDefaultIntegerScalar(int32_t node) {
-  report(6479, node, {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(6479, word_node(node), {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 void SemMsgNotDefaultLogicalScalar(int32_t node) {
-  report(6494, node, {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(6494, word_node(node), {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 void SemMsgNotDefaultIntegerKind(int32_t node) {
-  report(6454, node, {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(6454, word_node(node), {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 void SemMsgNotDefaultLogicalKind(int32_t node) {
-  report(6469, node, {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(6469, word_node(node), {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 
 void SemMsgStdObsolescentNonInteger(int32_t node) {
-  report(7154, node, {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
+  diag_at(7154, word_node(node), {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
 }
 void SemMsgStdNonInteger(int32_t node) {
-  report(7156, node, {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
+  diag_at(7156, word_node(node), {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
 }
 
 void SemMsgConstructorMixedTypes(int32_t node) {
   if (erroneous(node)) return;
-  report(6003, node);
+  diag_at(6003, word_node(node));
 }
 
 void SemMsgNotScalarObject(int32_t node) {
   int32_t at = node_kind(node) == AST_SUBSTRING ? cell(node, AF_substring_ast_parent_string) : node;
-  report(6194, at ? at : node);
+  diag_at(6194, word_node(at ? at : node));
 }
 
 void SemMsgNamedConstant(int32_t node) {
@@ -374,13 +363,13 @@ void SemMsgNamedConstant(int32_t node) {
   if (node_kind(n) == AST_SUBSTRING) n = cell(n, AF_substring_ast_parent_string);
   for (int guard = 0; node_kind(n) == AST_DATA_REF && guard < 1000; ++guard) n = cell(n, AF_data_ref_ast_reference);
   if (node_kind(n) == AST_SUBSCRIPTED_REF) n = cell(n, AF_subscripted_ref_ast_name);
-  report(6371, n ? n : node);
+  diag_at(6371, word_node(n ? n : node));
 }
 
-void SemMsgDataValueArrayRef(int32_t node) { report(6076, first_child(node)); }
-void SemMsgDataValueSubstring(int32_t node) { report(6077, first_child(node)); }
-void SemMsgDataValueProcRef(int32_t node) { report(6078, first_child(node)); }
-void SemMsgDataValueStmtFuncRef(int32_t node) { report(6079, first_child(node)); }
+void SemMsgDataValueArrayRef(int32_t node) { diag_at(6076, word_node(first_child(node))); }
+void SemMsgDataValueSubstring(int32_t node) { diag_at(6077, word_node(first_child(node))); }
+void SemMsgDataValueProcRef(int32_t node) { diag_at(6078, word_node(first_child(node))); }
+void SemMsgDataValueStmtFuncRef(int32_t node) { diag_at(6079, word_node(first_child(node))); }
 
 int32_t SemAstListNth(int32_t node, int32_t n) {
   int32_t list = cell(node, AF_subscripted_ref_ast_section_subscript_list);

@@ -10,7 +10,7 @@
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
 #include "sema/fold/optype.h"
-#include "sema/fold/pending.h"
+#include "sema/fold/wordforms.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
 #include "support/interr.h"

@@ -21,12 +21,6 @@
 
 namespace {
 
-void log_at(int message, int32_t node, const char* insert) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  node_span(NodeId::from_word(node), &from, &to);
-  log_message(message, from, to, insert);
-}
-
 const char* token_text(int32_t node, int32_t* length) {
   int32_t token = ast_cell(static_cast<uint32_t>(node + AF_literal_ast_token));
   int32_t offset = lex_tokens[token].text;
@@ -95,11 +89,11 @@ int32_t store_int_literal(int32_t node) {
     if (!negative) {
       if (status == 2 || status == 3) {
         value = INT64_MAX;
-        log_at(5610, node, "9223372036854775807");
+        diag_at(5610, NodeId::from_word(node), {"9223372036854775807"});
       }
     } else if (status == 3) {
       value = INT64_MIN;
-      log_at(5609, node, "-9223372036854775808");
+      diag_at(5609, NodeId::from_word(node), {"-9223372036854775808"});
     } else {
       value = static_cast<int64_t>(0 - static_cast<uint64_t>(value));
     }

@@ -13,7 +13,7 @@
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
 #include "sema/expr/typeless.h"
-#include "sema/fold/pending.h"
+#include "sema/fold/wordforms.h"
 #include "sema/symtab.h"
 #include "support/options.h"
 

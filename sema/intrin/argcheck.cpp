@@ -41,7 +41,7 @@ struct Checks {
   int32_t ok = 1;
   void require(bool condition, int msgno, int32_t node) {
     if (condition) return;
-    report(msgno, node);
+    diag_at(msgno, node_of(node));
     ok = 0;
   }
 };
@@ -171,10 +171,10 @@ int32_t check_args_ishftc(NodeId, const int32_t* map) {
   int32_t v;
   if (map[2] && constant_value(map[2], &v)) {
     if (v <= 0) {
-      report(5553, map[2], text);
+      diag_at(5553, node_of(map[2]), {text});
       c.ok = 0;
     } else if (v > limit) {
-      report(5554, map[2], text);
+      diag_at(5554, node_of(map[2]), {text});
       c.ok = 0;
     } else {
       limit = v;
@@ -182,7 +182,7 @@ int32_t check_args_ishftc(NodeId, const int32_t* map) {
     }
   }
   if (map[1] && constant_value(map[1], &v) && (v > limit || v < -limit)) {
-    report(5552, map[1], text);
+    diag_at(5552, node_of(map[1]), {text});
     c.ok = 0;
   }
   return c.ok;
@@ -201,7 +201,7 @@ int32_t check_args_loc(NodeId, const int32_t* map) {
     case AST_SUBSTRING: return 1;
     case AST_SUBSCRIPTED_REF:
       if (variable_has(get_field(n, FLD_subscripted_ref_ast_name).word(), POINTER_OBJECT)) {
-        report(5600, x);
+        diag_at(5600, node_of(x));
         return 0;
       }
       return 1;
@@ -214,7 +214,7 @@ int32_t check_args_loc(NodeId, const int32_t* map) {
         EntityId e = node_entity(part.word());
         EntityId type = e && entity_kind(e) == VARIABLE_KIND ? sym_ent(e, var_f::type) : NO_ENTITY;
         if (type && !(sym_bits(type, dtype_f::type_attrs) & SEQUENCE_DTYPE)) {
-          report(5601, x);
+          diag_at(5601, node_of(x));
           return 0;
         }
       }
@@ -222,24 +222,24 @@ int32_t check_args_loc(NodeId, const int32_t* map) {
     }
     case AST_NAME: {
       if (variable_has(x, POINTER_OBJECT)) {
-        report(5602, x);
+        diag_at(5602, node_of(x));
         return 0;
       }
       EntityId v = variable_of(x);
       EntityId type = v ? sym_ent(v, var_f::type) : NO_ENTITY;
       if (type) {
         if (!(sym_bits(type, dtype_f::type_attrs) & SEQUENCE_DTYPE)) {
-          report(5604, x);
+          diag_at(5604, node_of(x));
           return 0;
         }
         if (has_pointer_component(type)) {
-          report(5605, x);
+          diag_at(5605, node_of(x));
           return 0;
         }
       }
       return 1;
     }
-    default: report(5606, x); return 0;
+    default: diag_at(5606, node_of(x)); return 0;
   }
 }
 
@@ -268,13 +268,13 @@ int32_t check_args_sum(NodeId, const int32_t* map) { return check_reduction(map)
 
 int32_t check_args_merge(NodeId, const int32_t* map) {
   if (conformable(map[0], map[1]) && same_type_kind(map[0], map[1])) return 1;
-  report(5549, map[1], "FSOURCE", "TSOURCE");
+  diag_at(5549, node_of(map[1]), {"FSOURCE", "TSOURCE"});
   return 0;
 }
 
 int32_t check_args_mvbits(NodeId, const int32_t* map) {
   if (same_type_kind(map[3], map[0])) return 1;
-  report(5546, map[3], "TO", "FROM");
+  diag_at(5546, node_of(map[3]), {"TO", "FROM"});
   return 0;
 }
 
@@ -346,12 +346,12 @@ int32_t check_args_reshape(NodeId, const int32_t* map) {
   int32_t n_src = SemExpGetExtent(node_of(source), 0), n = SemExpGetExtent(node_of(shape), 0);
   if (n_src < 0 || n < 0) return c.ok;
   if (n > EXPR_SHAPE_EXTENTS) {
-    report(5542, shape);
+    diag_at(5542, node_of(shape));
     c.ok = 0;
     n = EXPR_SHAPE_EXTENTS;
   }
   if ((file_options.langlvl.value & 3) != 0 && n > 7) {
-    report(7271, shape);
+    diag_at(7271, node_of(shape));
     c.ok = 0;
   }
   // The result size from a constant SHAPE; the evaluation's space is given
@@ -366,7 +366,7 @@ int32_t check_args_reshape(NodeId, const int32_t* map) {
       char have[16], want[16];
       snprintf(have, sizeof have, "%d", n_src);
       snprintf(want, sizeof want, "%d", size);
-      report(5535, source, have, want);
+      diag_at(5535, node_of(source), {have, want});
       c.ok = 0;
     }
   }

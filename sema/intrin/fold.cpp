@@ -12,7 +12,7 @@
 #include "parser/nodes.h"
 #include "sema/entity.h"
 #include "sema/expr/evaluate.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/restrict.h"
 #include "sema/intrin/handlers.h"
@@ -77,14 +77,6 @@ bool variable_has(int32_t node, uint32_t bits) {
 
 bool has_open_bounds(int32_t node) {
   return variable_has(node, DEFERRED_SHAPE_ARRAY | ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
-}
-
-void report(int msgno, int32_t node) { log_about(msgno, node_of(node)); }
-void report(int msgno, int32_t node, const char* insert) { log_about_insert(msgno, node_of(node), insert); }
-void report(int msgno, int32_t node, const char* first, const char* second) {
-  SRC_POS from, to;
-  node_span(node_of(node), &from, &to);
-  log_message(msgno, from, to, first, second);
 }
 
 bool debug_keyword(const char* keyword) {
@@ -547,7 +539,7 @@ int32_t fold_char(int32_t* map, int32_t dest, int32_t count) {
   int32_t k = kind_argument(map[1], 1);
   if (k < 0) return 0;
   if (k != 1 && k != 2) {
-    report(5533, map[1]);
+    diag_at(5533, node_of(map[1]));
     return 0;
   }
   int32_t size = element_size(make_type_kind(TYPE_CHARACTER, k));

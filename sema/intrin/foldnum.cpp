@@ -1,6 +1,6 @@
 // Folding of the numeric inquiry intrinsics (KIND, BIT_SIZE, DIGITS,
 // PRECISION, RADIX, RANGE, MAXEXPONENT, MINEXPONENT, EPSILON, HUGE, TINY)
-// from the numeric model of sema/intrin/nummodel.def, and of
+// from the numeric model of runtime/ops/nummodel.def, and of
 // SELECTED_INT_KIND and SELECTED_REAL_KIND through the run-time library.
 // Apart from KIND's promotion test and the SELECTED functions, a value
 // depends on the type and kind of the argument alone, which is not
@@ -28,12 +28,12 @@ struct RealModel {
 
 constexpr IntModel int_models[] = {
 #define NUM_INT(kind, digits, range, huge, bit_size) {kind, digits, range, huge##LL, bit_size},
-#include "sema/intrin/nummodel.def"
+#include "runtime/ops/nummodel.def"
 };
 constexpr RealModel real_models[] = {
 #define NUM_REAL(kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny) \
   {kind, digits, precision, range, maxexponent, minexponent, huge_hi, huge_lo, epsilon, tiny},
-#include "sema/intrin/nummodel.def"
+#include "runtime/ops/nummodel.def"
 };
 
 const IntModel* int_model(int kind) {

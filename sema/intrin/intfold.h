@@ -96,10 +96,6 @@ EntityId variable_of(int32_t node);
 bool variable_has(int32_t node, uint32_t bits);
 // A VARIABLE with deferred, assumed or assumed-size shape.
 bool has_open_bounds(int32_t node);
-// Messages about an argument node.
-void report(int msgno, int32_t node);
-void report(int msgno, int32_t node, const char* insert);
-void report(int msgno, int32_t node, const char* first, const char* second);
 // The trace keyword test of the file's debug-keyword list.
 bool debug_keyword(const char* keyword);
 

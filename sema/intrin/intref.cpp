@@ -12,7 +12,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/evaluate.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/intrin/inttable.h"
 #include "sema/intrin/intrinsic.h"

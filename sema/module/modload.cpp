@@ -49,12 +49,6 @@ struct RenameEntry {
 std::vector<RenameEntry> rename_table;
 bool only_group = false;
 
-void log_at(int msgno, NodeId node, const char* a = nullptr, const char* b = nullptr) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  if (node) node_span(node, &from, &to);
-  log_message(msgno, from, to, a, b);
-}
-
 const char* text_of(int32_t name) { return name > 0 && name < name_count ? name_text(name) : ""; }
 
 RenameEntry* rename_entry(int32_t name) {
@@ -365,7 +359,7 @@ void use_associated(int32_t row) {
       if (o && entity_kind(o) == USE_KIND)
         check_use_collision(o, d);
       else if (!(lookup_entity(l) && entity_kind(lookup_entity(l)) == ERROR_KIND))
-        log_at(4507, m.defn_ai, text_of(l));
+        diag_at(4507, m.defn_ai, {text_of(l)});
     };
     associate(l);
     if (r && r->listed)
@@ -386,7 +380,7 @@ void use_one_module(NodeId statement) {
     int kind = entity_kind(e);
     if (entity_owner(e) == current_scope() || kind == PROGRAM_KIND || kind == BLOCKDATA_KIND ||
         kind == SUBROUTINE_KIND || kind == FUNCTION_KIND || kind == ENTRY_KIND || kind == EXTERNAL_KIND) {
-      log_at(5377, name_node, text_of(n));
+      diag_at(5377, name_node, {text_of(n)});
       return;
     }
   }
@@ -402,11 +396,11 @@ void use_one_module(NodeId statement) {
     const RenameEntry& r = rename_table[static_cast<size_t>(k)];
     if (r.found) continue;
     if (kind_of(r.use) == AST_NAME)
-      log_at(5375, r.use, text_of(k), module_text);
+      diag_at(5375, r.use, {text_of(k), module_text});
     else if (kind_of(r.use) == AST_DEFINED_ASSIGNMENT)
-      log_at(5373, r.use, module_text);
+      diag_at(5373, r.use, {module_text});
     else
-      log_at(5374, r.use, token_text(get_field(r.use, FLD_operator_ast_token)), module_text);
+      diag_at(5374, r.use, {token_text(get_field(r.use, FLD_operator_ast_token)), module_text});
   }
 }
 
@@ -472,7 +466,7 @@ void report_damaged_module(int32_t row) {
     m.status |= MOD_READ_ERROR;
     return;
   }
-  log_at(5368, m.defn_ai, text_of(m.name));
+  diag_at(5368, m.defn_ai, {text_of(m.name)});
 }
 
 void report_module_load_errors(int32_t row) {
@@ -481,7 +475,7 @@ void report_module_load_errors(int32_t row) {
   static const int kMessages[][2] = {{MOD_NOT_FOUND, 5366},     {MOD_READ_ERROR, 5368},   {MOD_NO_MEMORY, 5369},
                                      {MOD_NAME_TOO_LONG, 5365}, {MOD_USES_ITSELF, 5371}, {MOD_SEVERE_ERRORS, 5367}};
   for (const auto& bit : kMessages)
-    if (m.status & bit[0]) log_at(bit[1], m.defn_ai, bit[1] == 5365 ? "260" : name);
+    if (m.status & bit[0]) diag_at(bit[1], m.defn_ai, {bit[1] == 5365 ? "260" : name});
 }
 
 int32_t load_module(int32_t n) {
@@ -588,7 +582,7 @@ void process_use_statements(int32_t use_list) {
           };
           bool repeated = kind_of(local) != AST_NAME || same_local(r->local);
           for (NodeId other : r->more_locals) repeated = repeated || same_local(other);
-          if (repeated) log_at(5370, use, text_of(key));
+          if (repeated) diag_at(5370, use, {text_of(key)});
           else r->more_locals.push_back(local);
           continue;
         }

@@ -233,12 +233,6 @@ bool write_module_sections(int fd, ModHeader& h) {
 
 bool driver_trace() { return is_debug_keyword("driver", cmd_options.fe_debug_list.value); }
 
-void log_at(int msgno, NodeId node, const char* insert) {
-  SRC_POS from = NO_POS, to = NO_POS;
-  if (node) node_span(node, &from, &to);
-  log_message(msgno, from, to, insert);
-}
-
 // A new exclusive file beside `final_path` (same directory).
 int create_beside(const std::string& final_path, std::string& temp) {
   temp = final_path + ".XXXXXX";
@@ -265,7 +259,7 @@ void module_write(int32_t unit) {
   NodeId name_node = get_field(stmt, FLD_module_stmt_ast_name);
   std::string name = token_text(get_field(name_node, FLD_name_ast_token));
   if (name.size() + 4 > 260) {
-    log_at(5365, name_node, "260");
+    diag_at(5365, name_node, {"260"});
     return;
   }
   ModHeader h{};
@@ -284,7 +278,7 @@ void module_write(int32_t unit) {
     const char* tmp = getenv("TMPDIR");
     snprintf(tmpl, sizeof tmpl, "%s/yf90modXXXXXX", tmp && *tmp ? tmp : "/tmp");
     if (!mkdtemp(tmpl)) {
-      log_at(5363, stmt, name.c_str());
+      diag_at(5363, stmt, {name.c_str()});
       return;
     }
     private_dir = tmpl;
@@ -300,7 +294,7 @@ void module_write(int32_t unit) {
   int fd = create_beside(path, temp);
   bool written = false;
   if (fd < 0) {
-    log_at(5363, stmt, name.c_str());
+    diag_at(5363, stmt, {name.c_str()});
   } else {
     if (header_only) {
       Writer w{fd};
@@ -313,7 +307,7 @@ void module_write(int32_t unit) {
     if (written && rename(temp.c_str(), path.c_str()) != 0) written = false;
     if (!written) {
       unlink(temp.c_str());
-      log_at(5364, stmt, name.c_str());
+      diag_at(5364, stmt, {name.c_str()});
     }
   }
   if (written && !archive.empty()) {
@@ -321,7 +315,7 @@ void module_write(int32_t unit) {
     int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     int rc = spawn_wait_redirected({"ar", "cr", archive, path}, null_fd, null_fd);
     if (null_fd >= 0) close(null_fd);
-    if (rc != 0) log_at(5364, stmt, name.c_str());
+    if (rc != 0) diag_at(5364, stmt, {name.c_str()});
   }
   if (!private_dir.empty()) {
     unlink(path.c_str());

@@ -8,7 +8,7 @@
 #include "sema/expr/analyze.h"
 #include "sema/semstmt.h"
 #include "sema/spec/data.h"
-#include "sema/spec/pending_s13.h"
+#include "sema/spec/cellforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

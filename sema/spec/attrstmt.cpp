@@ -3,7 +3,7 @@
 // specifications and makes the checks that need the final attributes.
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/module/modfile.h"
 #include "sema/stmt/helpers.h"
 #include "sema/spec/spec.h"

@@ -3,7 +3,7 @@
 // translation runs on a block holding a pointer.
 #include "diag/xref.h"
 #include "parser/nametab.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

@@ -21,7 +21,7 @@
 #include "sema/expr/semmsg.h"
 #include "sema/fold/literals.h"
 #include "sema/semstmt.h"
-#include "sema/spec/pending_s13.h"
+#include "sema/spec/cellforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

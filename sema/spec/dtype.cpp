@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "diag/xref.h"
-#include "sema/expr/pending.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/expr/handleforms.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

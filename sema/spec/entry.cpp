@@ -7,7 +7,7 @@
 #include "parser/nodes.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/decl.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/spec/storage.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"

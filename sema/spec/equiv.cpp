@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "diag/xref.h"
-#include "sema/fold/pending.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/fold/wordforms.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

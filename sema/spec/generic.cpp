@@ -3,9 +3,9 @@
 // defined assignment, the ambiguity test between specifics, and the
 // specific lists of the generic entities.
 #include "sema/expr/operators.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/intrin/intrinsic.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

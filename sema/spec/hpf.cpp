@@ -13,7 +13,7 @@
 #include "sema/spec/declutil.h"
 #include "sema/semspec.h"
 #include "sema/spec/data.h"
-#include "sema/spec/pending_s13.h"
+#include "sema/spec/cellforms.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/interr.h"

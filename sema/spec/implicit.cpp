@@ -3,7 +3,7 @@
 // late re-typing) asks for a map of its own.
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/restrict.h"
 #include "sema/semspec.h"
 #include "sema/spec/decl.h"

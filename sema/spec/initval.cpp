@@ -10,7 +10,7 @@
 #include "sema/spec/data.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/spec/spec.h"
 #include "sema/values.h"
 

@@ -4,8 +4,8 @@
 // the generic checks after pass 2.
 #include "parser/astlist.h"
 #include "sema/semdrv.h"
-#include "sema/spec/pending.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/spec/wordforms.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

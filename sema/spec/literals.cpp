@@ -7,7 +7,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/semtext.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "sema/values.h"

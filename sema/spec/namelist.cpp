@@ -1,7 +1,7 @@
 // NAMELIST statements in both passes: the group entities in pass 1, their
 // objects in pass 2.
 #include "diag/xref.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "diag/xref.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

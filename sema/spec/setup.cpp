@@ -9,7 +9,7 @@
 #include "parser/nametab.h"
 #include "parser/spans.h"
 #include "sema/spec/decl.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 #include "support/options.h"

@@ -2,14 +2,14 @@
 // the rank of pass 1, the kinds, lengths, sizes, array bounds and initial
 // values of pass 2, and the type-code table of the twelve statements.
 #include "sema/ccf/ccf.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/restrict.h"
 #include "sema/expr/semmsg.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/semspec.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/module/modfile.h"
 #include "sema/stmt/helpers.h"
 #include "sema/spec/spec.h"

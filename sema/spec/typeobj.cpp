@@ -2,7 +2,7 @@
 // in both passes; pass 2 of the INTEGER POINTER statement with its pointee
 // checks.
 #include "diag/xref.h"
-#include "sema/spec/pending_s12.h"
+#include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
 #include "sema/symtab.h"

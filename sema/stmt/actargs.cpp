@@ -8,7 +8,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/semspec.h"
 #include "sema/spec/spec.h"

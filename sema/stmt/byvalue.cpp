@@ -9,7 +9,7 @@
 #include "sema/expr/assign.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/semspec.h"
 #include "sema/spec/spec.h"

@@ -12,7 +12,7 @@
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/expr/query.h"
 #include "sema/expr/semmsg.h"
 #include "sema/expr/nameref.h"

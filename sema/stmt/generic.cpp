@@ -8,7 +8,7 @@
 #include "sema/expr/assign.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/exprnode.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/stmt/procref.h"
 #include "sema/symtab.h"

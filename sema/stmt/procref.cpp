@@ -13,7 +13,7 @@
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/funcref.h"
-#include "sema/expr/pending.h"
+#include "sema/expr/handleforms.h"
 #include "sema/fold/optype.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/symtab.h"

@@ -13,7 +13,7 @@
 #include "parser/spans.h"
 #include "sema/expr/assign.h"
 #include "sema/spec/data.h"
-#include "sema/spec/pending.h"
+#include "sema/spec/wordforms.h"
 #include "sema/spec/storage.h"
 #include "sema/stmt/io.h"
 #include "sema/expr/designator.h"

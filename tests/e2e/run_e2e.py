@@ -25,14 +25,27 @@ A case is one file NAME.case:
 Sections run to the next line that begins with "=== ".  Dates, times,
 process ids and addresses are masked on both sides before comparing.
 
+A line of an input file may name the messages that the compiler reports
+at it, in a comment at its end:
+
+    x = y +* 2   ! EXPECT: KRC3-133
+    call f(1)    ! EXPECT: KRC4-110 KRC4-111
+
+Once a file holds such a line, the messages of that file on the terminal
+(lines '"FILE", line L.C  ID ...' in the output of any command) are
+compared line by line with what the file names: each line must get the
+messages it names (in any order) and a line that names none must get
+none.  Messages of other files, or without a line, are not compared this
+way.
+
 With --update the case file is rewritten from the run: every stdout,
 stderr and expect section that differs gets what the run produced, as it
 was produced (not masked), and so does the rc line when the exit code
 differs.  Sections that agree, the comments, commands and input files
 stay as they are.  A section whose new text holds a line that begins
-with "=== ", an expected file that was not written and an "absent" file
-that exists cannot be mended this way; they are reported and the run
-fails.
+with "=== ", an expected file that was not written, an "absent" file
+that exists and messages that differ from an EXPECT comment cannot be
+mended this way; they are reported and the run fails.
 """
 import argparse
 import difflib
@@ -115,6 +128,50 @@ def parse_case(path):
             raise SystemExit(f"{path}: unknown line '{s}'")
     close()
     return case
+
+
+EXPECT = re.compile(r"!\s*EXPECT:\s*(.*?)\s*$")
+MESSAGE = re.compile(r'^"(?P<file>[^"]+)", line (?P<line>\d+)\.\d+\s+(?P<id>[A-Z]+\d+-\d+)\b', re.M)
+
+
+def expected_messages(files):
+    """{file name: {line: sorted ids}} for the input files that name their
+    messages."""
+    out = {}
+    for name, text in files:
+        lines = {}
+        for number, line in enumerate(text.splitlines(), 1):
+            m = EXPECT.search(line)
+            if m:
+                lines[number] = sorted(re.split(r"[\s,]+", m.group(1).strip()))
+        if lines:
+            out[name] = lines
+    return out
+
+
+def same_file(printed, name):
+    printed = os.path.normpath(printed)
+    name = os.path.normpath(name)
+    return printed == name or printed.endswith(os.sep + name)
+
+
+def check_messages(expected, output):
+    """Compares the messages in output with those the input files name;
+    True when every file agrees."""
+    ok = True
+    for name, lines in sorted(expected.items()):
+        actual = {}
+        for m in MESSAGE.finditer(output):
+            if same_file(m.group("file"), name):
+                actual.setdefault(int(m.group("line")), []).append(m.group("id"))
+        for line in sorted(set(lines) | set(actual)):
+            want = lines.get(line, [])
+            got = sorted(actual.get(line, []))
+            if want != got:
+                ok = False
+                print(f"--- {name}:{line}: expected messages {' '.join(want) or '(none)'}, "
+                      f"reported {' '.join(got) or '(none)'}")
+    return ok
 
 
 def mask(text, extra, options):
@@ -222,6 +279,7 @@ def main():
         for k, v in case["env"].items():
             env[k] = v.replace("$WORK", work)
         res = None
+        outputs = []  # every command's standard output and error, for the messages
         for cmd in case["cmds"]:
             argv = shlex.split(cmd)
             if argv and argv[0] == "yf90":
@@ -232,6 +290,8 @@ def main():
                 argv[0] = os.path.abspath(args.zcdump)
             res = subprocess.run(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=120)
+            outputs.append(res.stdout.decode("utf-8", "replace"))
+            outputs.append(res.stderr.decode("utf-8", "replace"))
         out = res.stdout.decode("utf-8", "replace") if res else ""
         err = res.stderr.decode("utf-8", "replace") if res else ""
         differing = {}  # (kind, name) -> what the run produced, for --update
@@ -247,6 +307,8 @@ def main():
         if case["stderr"] is not None and not compare("stderr", case["stderr"], err, case):
             ok = False
             differing[("stderr", None)] = err
+        if not check_messages(expected_messages(case["files"]), "\n".join(outputs)):
+            ok = mendable = False
         for name, text in case["expect"]:
             path = os.path.join(work, name)
             if not os.path.exists(path):

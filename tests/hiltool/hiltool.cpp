@@ -20,7 +20,7 @@
 #include "hil/hilfile.h"
 #include "hil/hilfor.h"
 #include "f77fix.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"

@@ -16,7 +16,7 @@
 #include "opt/augment/augment.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/qrlstor.h"
 #include "support/shelf.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hil/hilcom.h"
+#include "hil/hilopts.h"
 #include "support/qrlstor.h"
 #include "test_util.h"
 
@@ -101,7 +102,9 @@ class Dgraph : public ::testing::Test {
     for (auto [s, d] : edges) EXPECT_NE(DgraphAddEdge(g, s, d, nullptr), nullptr);
     return g;
   }
-  void trace(bool on) { com_.UnitOptions[HIL_TRACE_BYTE] = on ? HIL_TRACE_T : 0; }
+  void trace(bool on) {
+    com_.UnitOptions[hilopt::astitrace_t.offset - HIL_OPT_FIRST] = on ? (uint8_t)(1u << hilopt::astitrace_t.bit) : 0;
+  }
 
   int32_t lt_ = 0;
   HILCOM com_{};

@@ -6,7 +6,7 @@
 #include "hil_fixture.h"
 #include "hil/hilsvc.h"
 #include "hil/hilutil.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 
 namespace {
 class HilBuild : public HilUnit {

@@ -15,7 +15,7 @@ class OptScope : public OptUnit {
     b_ = variable("b", p_);
     set_bit(1673, 2);  // dependences assumed at unit level
   }
-  int fuse(HilStmtId s) { return OptionBool(OPTKW_FUSE, s); }
+  int fuse(HilStmtId s) { return OptionBool(OPTKW_trans_fuse, s); }
   HilDictId p_, a_, b_;
 };
 
@@ -92,10 +92,10 @@ TEST_F(OptScope, StatementsOnOneLineShareAPosition) {
 TEST_F(OptScope, UnitValueAndAnywhere) {
   HilStmtId in = stmt(4);
   set_unit(proc(p_, 1, {loop(2, {dir(3, "rpt(inlist): set"), in}), stmt(6)}, 7));
-  EXPECT_EQ(OptionBool(OPTKW_INLIST, HilStmtId(0)), 0);
-  EXPECT_EQ(OptionBoolAnywhere(OPTKW_INLIST), 1);
-  EXPECT_EQ(OptionBool(OPTKW_INLIST, in), 1);
-  EXPECT_EQ(OptionBoolAnywhere(OPTKW_SUBJECT), 0);
+  EXPECT_EQ(OptionBool(OPTKW_rpt_inlist, HilStmtId(0)), 0);
+  EXPECT_EQ(OptionBoolAnywhere(OPTKW_rpt_inlist), 1);
+  EXPECT_EQ(OptionBool(OPTKW_rpt_inlist, in), 1);
+  EXPECT_EQ(OptionBoolAnywhere(OPTKW_rpt_subject), 0);
 }
 
 TEST_F(OptScope, FuseBarrierBetweenLoops) {
@@ -113,14 +113,14 @@ TEST_F(OptScope, NoDepsListsJoinOldestFirst) {
             m = loop(6, {dir(7, "assume(nodeps)"), s3});
   set_unit(proc(p_, 1, {l, m}, 10));
   OptIndexList* list = nullptr;
-  ASSERT_EQ(OptionIndices(OPTKW_DEPS, s2, &list), 1);
+  ASSERT_EQ(OptionIndices(OPTKW_assume_deps, s2, &list), 1);
   ASSERT_TRUE(list);
   ASSERT_EQ(list[0], 2u);
   EXPECT_EQ(list[1], a_.raw());
   EXPECT_EQ(list[2], b_.raw());
   EXPECT_EQ(OptionNoDepsAtAll(s2), 0);
   EXPECT_EQ(OptionNoDepsAtAll(s3), 1);
-  EXPECT_EQ(OptionIndices(OPTKW_DEPS, HilStmtId(0), &list), 0);
+  EXPECT_EQ(OptionIndices(OPTKW_assume_deps, HilStmtId(0), &list), 0);
   EXPECT_EQ(list, nullptr);
 }
 
@@ -133,9 +133,9 @@ TEST_F(OptScope, TwoUnitsRebuildAtEverySwitch) {
   int32_t count = opt_stamp_count;
   for (int k = 0; k < 4; ++k) {
     hilComP = k % 2 ? second : first;
-    OptionBool(OPTKW_FUSE, HilStmtId(0));
+    OptionBool(OPTKW_trans_fuse, HilStmtId(0));
     EXPECT_EQ(opt_stamp_count, count + k + 1);
-    OptionBool(OPTKW_FUSE, HilStmtId(0));
+    OptionBool(OPTKW_trans_fuse, HilStmtId(0));
     EXPECT_EQ(opt_stamp_count, count + k + 1);
   }
   hilComP = second;
@@ -239,10 +239,10 @@ TEST_F(OptScope, InlineBracketTakesTheCalleesOptions) {
   set_unit(proc(p_, 1, {stmt(2), open, in, close, after}, 7));
   EXPECT_EQ(fuse(in), 0);
   uint32_t index = 0;
-  EXPECT_EQ(OptionBoolIndex(OPTKW_ININLINE, in, &index), 1);
+  EXPECT_EQ(OptionBoolIndex(OPTKW_asti_ininline, in, &index), 1);
   EXPECT_EQ(index, open.raw());
   EXPECT_EQ(fuse(after), 1);
-  EXPECT_EQ(OptionBoolIndex(OPTKW_ININLINE, after, &index), 0);
+  EXPECT_EQ(OptionBoolIndex(OPTKW_asti_ininline, after, &index), 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "hil_fixture.h"
 #include "hil/hilsvc.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 
 class ScUnit : public HilUnit {
  protected:

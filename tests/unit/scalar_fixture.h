@@ -16,7 +16,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scalar.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
-#include "opt/scsize.h"
+#include "hil/scsize.h"
 
 // ---------------------------------------------------------------------------
 // State the Scalarizer's driver owns and these utilities read.

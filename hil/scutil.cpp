@@ -13,7 +13,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hilsvc.h"
 #include "hil/hiltext.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/qrlstor.h"
 
 HilParallelTable* ScTextSideTable = nullptr;
@@ -33,7 +33,6 @@ HilArrayDesc* array_desc_of(HilVariable* v) {
   HilDesc* d = v ? hilDesc(v->Descriptor) : nullptr;
   return d && d->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(d) : nullptr;
 }
-constexpr uint16_t HD_IS_ASSUMED_SHAPE = 0x8000;
 
 template <class T>
 T* stmt_as(uint32_t s) {
@@ -84,10 +83,47 @@ HilStmtId ScMakeAssign(HilTextId lhs, HilTextId rhs) {
   return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
 }
 
-// The transformational pre-pass defines the zero and one of each type;
-// until it is linked in these give integer immediates.
-__attribute__((weak)) HilTextId ScZeroOfType(uint32_t type) { return ScNewImmediate(0, type); }
-__attribute__((weak)) HilTextId ScOneOfType(uint32_t type) { return ScNewImmediate(1, type); }
+namespace {
+
+// The value of a literal entry, as an item of type `type`.
+HilTextId literal_value(HilDictId lit, uint32_t type) {
+  HilTextId t = hilCreateText(0, OP_R_VAL);
+  hilTxOpnds(tx(t))[0] = lit.raw();
+  tx(t)->TxResultType = (uint8_t)type;
+  return t;
+}
+
+}  // namespace
+
+// The zero and one of a type: an immediate of an integer or logical type,
+// else a literal entry.
+HilTextId ScZeroOfType(uint32_t type) {
+  if (type >= 1 && type <= 8) return ScNewImmediate(0, type);
+  uint32_t size = type < DT_LAST ? hilTypeSize[type] : 4;
+  uint8_t bytes[32] = {};
+  HilDictId lit = hilFindOrCreateLiteral(type, size, HilNameId(), bytes);
+  return literal_value(lit, type);
+}
+
+HilTextId ScOneOfType(uint32_t type) {
+  if (type >= 1 && type <= 8) return ScNewImmediate(1, type);
+  uint32_t size = type < DT_LAST ? hilTypeSize[type] : 4;
+  uint8_t bytes[32] = {};
+  bool complex = type >= DT_SHORT_COMPLEX && type <= DT_EXTENDED_COMPLEX;
+  uint32_t part = complex ? size / 2 : size;
+  if (part == 4) {
+    float f = 1.0f;
+    memcpy(bytes, &f, 4);
+  } else if (part == 8) {
+    double d = 1.0;
+    memcpy(bytes, &d, 8);
+  } else if (part == 16) {
+    long double d = 1.0L;
+    memcpy(bytes, &d, sizeof d < 16 ? sizeof d : 16);
+  }
+  HilDictId lit = hilFindOrCreateLiteral(type, size, HilNameId(), bytes);
+  return literal_value(lit, type);
+}
 
 HilStmtId ScAssignZero(HilTextId x) { return ScMakeAssign(x, ScZeroOfType(tx(x)->TxResultType)); }
 HilStmtId ScAssignOne(HilTextId x) { return ScMakeAssign(x, ScOneOfType(tx(x)->TxResultType)); }

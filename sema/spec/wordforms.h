@@ -5,7 +5,7 @@
 
 #include "sema/expr/analyze.h"
 #include "sema/fold/optype.h"
-#include "sema/fold/pending.h"
+#include "sema/fold/wordforms.h"
 #include "sema/semmod.h"        // process_use_statements
 #include "sema/stmt/helpers.h"
 #include "sema/stmt/procref.h"  // mark_possible_dummy_procedures

@@ -7,7 +7,7 @@
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
-#include "opt/scutil.h"
+#include "hil/scutil.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 
