@@ -235,6 +235,10 @@ void CheckAugmentedHil();
 // The lowerings of calls, pointers, allocation and intrinsics.
 void AugmentProcInterface();
 void EmitAutoRtdInits();
+// The entry prologues whose order is mended at the end of their procedure
+// (augstmt.cpp): none at the start of a unit; after the walk a mark still
+// in a list is taken out (TAKE_OUT_MARKS).
+void ClearPrologueOrders(bool take_out_marks);
 uint32_t AugmentCallArgs(uint32_t t);
 uint32_t AugmentPointerAssign(uint32_t t);
 uint32_t AugmentAllocate(uint32_t t);

@@ -1,8 +1,34 @@
 ! Storage of dummies, descriptors and pointers: adjustable arrays inside
-! RECURSIVE procedures and through ENTRY points.
+! RECURSIVE procedures and through ENTRY points, automatic objects sized
+! by inquiries of dummies.
 module p23_m
   implicit none
 contains
+  ! Automatic objects bounded by inquiries of dummies whose descriptors
+  ! are made at entry: other lower bounds, an adjustable array.
+  subroutine autolb(b)
+    integer :: b(5:)
+    integer :: c(ubound(b, 1))
+    c = 7
+    print '(a, 3i3)', 'ubound automatic', b(5), size(c), c(size(c))
+  end subroutine
+  subroutine autoadj(a, n)
+    integer n
+    real a(n, *)
+    real c(size(a, 1)), d(ubound(a, 1) + 1)
+    c = 7
+    d = 8
+    print '(a, 2i3, 2f5.1)', 'adjustable automatic', size(c), size(d), c(1), d(1)
+  end subroutine
+  subroutine autochr(b, str)
+    integer :: b(-1:)
+    character(len=*) :: str
+    character(len=ubound(b, 1)) :: loc
+    integer :: c(lbound(b, 1):ubound(b, 1)), e(len(str))
+    loc = 'xyz'
+    c = 3
+    print '(a, 4i3, 1x, a)', 'character automatic', len(loc), lbound(c), ubound(c), size(e), loc
+  end subroutine
   ! The bounds of an adjustable dummy in a recursive procedure.
   recursive subroutine rfill(a, lda, n)
     integer lda, n
@@ -66,5 +92,10 @@ program p23
   call re1(y, 2, 3)
   call re2(y, 2, 1)
   print '(a, 6f5.1)', 'recursive entries', y
+  ix(1:3) = 7
+  call autolb(ix(1:3))
+  y = 1.0
+  call autoadj(y, 2)
+  call autochr(iy, 'abcd')
   print '(a)', 'OK'
 end program
