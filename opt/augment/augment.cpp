@@ -209,6 +209,7 @@ int AugmentUnit() {
   StmtWalk(&hilComP->FirstStmt, HilStmtId(), AugmentStmt, nullptr);
   if (own_walk_stack) StmtWalkStackFree();
   ClearPrologueOrders(true);
+  DropForeignModuleInits();
 
   // Equivalenced pointer results of the entry points of one function.
   if (aug.EqFcnVar) {

@@ -133,6 +133,19 @@ void scan_dictionary(uint32_t enter_src) {
         ScanIncomplete = 1;
       }
     }
+    // A pointer of the module: its descriptor lies after it in the module's
+    // record and gets its constant fields here, once, as an allocatable's
+    // does; the units that use the module find them there.
+    v = AVar(i);
+    if (v && enter_src == SRC_KIND_F_MODULE && v->CLASS == CLASS_EXT_MDEF && v->h.DictType == DT_POINTER &&
+        !(v->Flags & HV_IsAllocatable) && (v->Flags & HV_IsComponent) && ModuleRecordDefinedHere(v->Owner)) {
+      uint32_t arr = v->ShadowVar;
+      if (arr && AVar(arr) && !AVar(arr)->RTD) {
+        aug.RtdHostPointer = i;
+        uint32_t r = GetRTD(arr);
+        AVar(arr)->RTD = r;
+      }
+    }
   }
 }
 

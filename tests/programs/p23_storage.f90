@@ -1,6 +1,6 @@
 ! Storage of dummies, descriptors and pointers: adjustable arrays inside
 ! RECURSIVE procedures and through ENTRY points, automatic objects sized
-! by inquiries of dummies.
+! by inquiries of dummies, module pointers shared by procedures.
 module p23_m
   implicit none
 contains
@@ -37,6 +37,39 @@ contains
     if (n > 1) call rfill(a, lda, n - 1)
   end subroutine
 end module
+
+! Module pointers allocated in one procedure, used in others.
+module p23_ptr
+  integer, pointer :: mp(:), ms, mq(:,:)
+  character(len=3), pointer :: mc(:)
+  integer, target :: mtg(5) = (/1, 2, 3, 4, 5/)
+contains
+  integer function msum()
+    msum = sum(mp)
+  end function
+end module
+
+subroutine mfill
+  use p23_ptr
+  allocate(mp(3), ms, mq(2, 3), mc(2))
+  mp = 4
+  ms = 11
+  mq = 2
+  mq(2, 3) = 9
+  mc = 'abc'
+end subroutine
+
+subroutine mshow
+  use p23_ptr
+  print '(a, 4l2)', 'module pointers', associated(mp), associated(ms), associated(mq), associated(mc)
+  print '(a, 8i3, 1x, 2a3)', 'module values', mp, ms, shape(mq), mq(2, 3), msum(), mc
+  mp => mtg(2:4)
+end subroutine
+
+subroutine magain
+  use p23_ptr, only: r => mp
+  print '(a, 4i3)', 'module renamed', r, size(r)
+end subroutine
 
 recursive subroutine radj(a, lda)
   integer lda
@@ -97,5 +130,8 @@ program p23
   y = 1.0
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
+  call mfill
+  call mshow
+  call magain
   print '(a)', 'OK'
 end program
