@@ -1,6 +1,7 @@
 ! Storage of dummies, descriptors and pointers: adjustable arrays inside
 ! RECURSIVE procedures and through ENTRY points, automatic objects sized
-! by inquiries of dummies, module pointers shared by procedures.
+! by inquiries of dummies, module pointers shared by procedures, NULLIFY
+! of pointer components of a self-referential type.
 module p23_m
   implicit none
 contains
@@ -71,6 +72,41 @@ subroutine magain
   print '(a, 4i3)', 'module renamed', r, size(r)
 end subroutine
 
+! NULLIFY of pointer components, through pointers and a function result.
+module p23_list
+  type node
+    integer :: v
+    type(node), pointer :: l, r
+  end type
+contains
+  function follow(x)
+    type(node), pointer :: x
+    type(node), pointer :: follow
+    nullify(follow)
+    if (associated(x%r)) follow => x%r
+  end function
+end module
+
+subroutine lists
+  use p23_list
+  type(node), pointer :: h, b
+  allocate(h)
+  h%v = 1
+  nullify(h%l)
+  nullify(h%r)
+  allocate(h%l)
+  h%l%v = 3
+  nullify(h%l%l, h%l%r)
+  print '(a, 2i3, 2l2)', 'nullified components', h%v, h%l%v, associated(h%r), associated(h%l%l)
+  b => follow(h)
+  print '(a, l2, i3)', 'nullified result', associated(b), h%v
+  allocate(h%r)
+  h%r%v = 8
+  nullify(h%r%l, h%r%r)
+  b => follow(h)
+  print '(a, l2, 2i3)', 'followed result', associated(b), b%v, h%v
+end subroutine
+
 recursive subroutine radj(a, lda)
   integer lda
   double precision a(lda, *)
@@ -130,6 +166,7 @@ program p23
   y = 1.0
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
+  call lists
   call mfill
   call mshow
   call magain
