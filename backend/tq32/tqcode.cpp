@@ -644,7 +644,12 @@ void Gen::declare_functions() {
         llvm::GlobalValue* old = M.getNamedValue(s.name);
         if (!llvm::isa<Function>(old) && !old->hasLocalLinkage())
           fail_at(u_.records[2][pr.entpos[k]], "%s is the name of a procedure and of data", s.name.c_str());
-        if (llvm::isa<Function>(old)) {
+        if (llvm::isa<Function>(old) && old->hasLocalLinkage()) {
+          // A procedure local to the object (an internal procedure of the
+          // same name): it keeps its body under another name.
+          old->setName(s.name + ".local");
+          f->setName(s.name);
+        } else if (llvm::isa<Function>(old)) {
           f->takeName(old);
           old->replaceAllUsesWith(llvm::ConstantExpr::getBitCast(f, old->getType()));
           old->eraseFromParent();

@@ -1,7 +1,8 @@
 ! Storage of dummies, descriptors and pointers: adjustable arrays inside
 ! RECURSIVE procedures and through ENTRY points, automatic objects sized
 ! by inquiries of dummies, module pointers shared by procedures, NULLIFY
-! of pointer components of a self-referential type.
+! of pointer components of a self-referential type, internal procedures
+! named as external ones.
 module p23_m
   implicit none
 contains
@@ -107,6 +108,20 @@ subroutine lists
   print '(a, l2, 2i3)', 'followed result', associated(b), b%v, h%v
 end subroutine
 
+! An internal procedure is local to its host: an external procedure of
+! the same name is another procedure.
+subroutine twin
+  print '(a)', 'external twin'
+end subroutine
+
+subroutine hosttwin
+  call twin
+contains
+  subroutine twin
+    print '(a)', 'internal twin'
+  end subroutine
+end subroutine
+
 recursive subroutine radj(a, lda)
   integer lda
   double precision a(lda, *)
@@ -167,6 +182,9 @@ program p23
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
   call lists
+  call twin
+  call hosttwin
+  call twin
   call mfill
   call mshow
   call magain
