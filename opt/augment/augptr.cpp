@@ -223,6 +223,59 @@ void pointer_function_assign(uint32_t l, uint32_t call) {
 }
 }  // namespace
 
+// F(X) whose result is a pointer, where the value of its target is wanted
+// (an operand, an I/O item, the right side of an assignment to a variable
+// of another type): the result goes into a pointer temporary first, as for
+// P => F(X), and the reference reads the temporary's target (an actual
+// argument given by a temporary copy is the target itself).  A scalar
+// target only; a pointer assignment, a result assigned whole and an actual
+// argument keep their own forms.
+void PointerResultAsValue(uint32_t t) {
+  if (AOpc(t) != OP_CALL || hilText(t)->TxResultType != DT_POINTER) return;
+  AugTextInfo* ti = AugText(t);
+  uint32_t parent = ti ? ti->Parent : 0;
+  uint32_t up = parent;
+  while (AOpc(up) == OP_PAREN || AOpc(up) == OP_CONV) {
+    AugTextInfo* ui = AugText(up);
+    up = ui ? ui->Parent : 0;
+  }
+  uint32_t op = AOpc(up);
+  if (!up || op == OP_PTR_ASSIGN || (op == OP_ASSIGN && up == parent) || op == OP_CALL) return;
+  HilVariable* fv = AVar(AOp(t)[0]);
+  HilVariable* rv = fv ? AVar(fv->ShadowVar) : nullptr;
+  if (!rv || rv->h.DictType != DT_POINTER) return;
+  uint32_t target = rv->ShadowVar;
+  HilVariable* tv = AVar(target);
+  if (!tv || tv->h.DictRank != 0 || tv->h.DictType == DT_FORTRAN_CHARACTER || tv->h.DictType == DT_POINTER) return;
+  uint32_t type = tv->h.DictType, size = tv->h.DictSize, desc = tv->Descriptor;
+  uint32_t shadow = hilCreateTemp(type, 0, size, CLASS_SHADOW, "misc").raw();
+  AVar(shadow)->Descriptor = desc;
+  AVar(shadow)->Flags |= HV_IsReferenced | HV_IsDefined;
+  uint32_t ptr = hilCreateTemp(DT_POINTER, 0, 4, CLASS_AUTO, "misc").raw();
+  hilSetOwner(HilDictId(ptr), HilDictId(aug.RtdOwner), HilDictId());
+  HilDescId pd = hilCreatePointerDesc();
+  hilDesc(pd.raw())->DescSize = 4;
+  HilVariable* pv = AVar(ptr);
+  pv->Descriptor = pd.raw();
+  pv->Flags |= HV_IsReferenced | HV_IsDefined;
+  pv->ShadowVar = shadow;
+  AVar(shadow)->ShadowVar = ptr;
+  pointer_function_assign(MkRef(OP_L_VAL, ptr, DT_POINTER), t);
+  // A conversion of the result to its target's own type goes with it.
+  uint32_t replaced = t;
+  while (AOpc(parent) == OP_CONV && hilText(parent)->TxResultType == type) {
+    replaced = parent;
+    AugTextInfo* pi = AugText(parent);
+    parent = pi ? pi->Parent : 0;
+  }
+  // An actual argument is the target itself, not a copy of its value.
+  if (AOpc(parent) == OP_L_TEMP && hilText(parent)->TxResultType == type) {
+    ReplaceInParent(parent, MkIndirect(OP_L_INDIRECT, shadow, MkRef(OP_R_VAL, ptr, DT_POINTER), type));
+    return;
+  }
+  ReplaceInParent(replaced, MkIndirect(OP_R_INDIRECT, shadow, MkRef(OP_R_VAL, ptr, DT_POINTER), type));
+}
+
 uint32_t AugmentPointerAssign(uint32_t pa) {
   uint32_t l = AOp(pa)[0];
   uint32_t t = AOp(pa)[1];

@@ -247,6 +247,7 @@ bool ModuleRecordDefinedHere(uint32_t rec);
 void DropForeignModuleInits();
 uint32_t AugmentCallArgs(uint32_t t);
 uint32_t AugmentPointerAssign(uint32_t t);
+void PointerResultAsValue(uint32_t t);
 uint32_t AugmentAllocate(uint32_t t);
 uint32_t AugmentStackAllocate(uint32_t t);
 uint32_t AugmentDeallocate(uint32_t t);

@@ -2,7 +2,7 @@
 ! RECURSIVE procedures and through ENTRY points, automatic objects sized
 ! by inquiries of dummies, module pointers shared by procedures, NULLIFY
 ! of pointer components of a self-referential type, internal procedures
-! named as external ones.
+! named as external ones, pointer function results used as values.
 module p23_m
   implicit none
 contains
@@ -122,6 +122,72 @@ contains
   end subroutine
 end subroutine
 
+! Pointer-valued functions (one with an ENTRY) referenced where the
+! value of the target is wanted.
+function pf()
+  integer, pointer :: pf, pg
+  allocate(pf)
+  pf = 3
+  return
+  entry pg()
+  allocate(pg)
+  pg = 4
+end function
+
+module p23_pf
+  type pt
+    integer :: a, b
+  end type
+contains
+  function ip(n)
+    integer :: n
+    integer, pointer :: ip
+    allocate(ip)
+    ip = n * 10
+  end function
+  function rp()
+    real, pointer :: rp
+    allocate(rp)
+    rp = 2.5
+  end function
+  function tp()
+    type(pt), pointer :: tp
+    allocate(tp)
+    tp%a = 1
+    tp%b = 2
+  end function
+  subroutine take(k)
+    integer :: k
+    print '(a, i4)', 'pointer result actual', k
+  end subroutine
+end module
+
+subroutine pvalues
+  use p23_pf
+  interface
+    function pf()
+      integer, pointer :: pf
+    end function
+    function pg()
+      integer, pointer :: pg
+    end function
+  end interface
+  integer :: x
+  real :: y
+  type(pt) :: z
+  integer, pointer :: q
+  print '(a, 3i3)', 'pointer results', pf() + pg(), pf(), pg()
+  x = ip(1)
+  y = rp() * 2
+  z = tp()
+  print '(a, i4, 2f5.1, 2i3)', 'pointer values', x, y, rp(), z%a, z%b
+  x = ip(2) + 1
+  if (ip(3) > 20) print '(a, i4)', 'pointer compared', x
+  call take(ip(4))
+  q => ip(5)
+  print '(a, 2i4)', 'pointer assigned', q, ip(6) + q
+end subroutine
+
 recursive subroutine radj(a, lda)
   integer lda
   double precision a(lda, *)
@@ -182,6 +248,7 @@ program p23
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
   call lists
+  call pvalues
   call twin
   call hosttwin
   call twin
