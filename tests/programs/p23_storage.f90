@@ -2,10 +2,36 @@
 ! RECURSIVE procedures and through ENTRY points, automatic objects sized
 ! by inquiries of dummies, module pointers shared by procedures, NULLIFY
 ! of pointer components of a self-referential type, internal procedures
-! named as external ones, pointer function results used as values.
+! named as external ones, pointer function results used as values, array
+! results sized by elements of array dummies.
 module p23_m
   implicit none
 contains
+  ! Array results sized by elements of an array dummy, given to a call.
+  function shaped(n)
+    integer n(:)
+    integer :: shaped(n(1), n(2) + n(3))
+    shaped = 7
+  end function
+  function shaped2(m)
+    integer m(:,:)
+    integer :: shaped2(m(1, 2), m(2, 1) + 1)
+    shaped2 = 5
+  end function
+  subroutine showshape(a)
+    integer a(:,:)
+    print '(a, 3i3)', 'result shape', shape(a), a(size(a, 1), size(a, 2))
+  end subroutine
+  subroutine shapes
+    integer :: v(4), u(0:2), w(2, 2)
+    v = (/9, 2, 3, 1/)
+    u = (/3, 2, 2/)
+    w = 2
+    call showshape(shaped((/2, 3, 0/)))
+    call showshape(shaped(v(2:4)))
+    call showshape(shaped(u))
+    call showshape(shaped2(w))
+  end subroutine
   ! Automatic objects bounded by inquiries of dummies whose descriptors
   ! are made at entry: other lower bounds, an adjustable array.
   subroutine autolb(b)
@@ -248,6 +274,7 @@ program p23
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
   call lists
+  call shapes
   call pvalues
   call twin
   call hosttwin
