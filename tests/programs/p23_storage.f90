@@ -214,6 +214,56 @@ subroutine pvalues
   print '(a, 2i4)', 'pointer assigned', q, ip(6) + q
 end subroutine
 
+! An array function result assigned to a variable that the function
+! reads by host association, through a dummy, a module or COMMON.
+module p23_alias
+  integer :: ma(1)
+contains
+  function mf()
+    integer :: mf(1)
+    mf = -5
+    mf = ma - mf
+  end function
+  subroutine mbar
+    ma = 5
+    ma = mf()
+    print '(a, i4)', 'module result', ma(1)
+  end subroutine
+end module
+
+subroutine aliasing
+  use p23_alias
+  integer :: a(1), c(1)
+  common /p23c/ c
+  a = 5
+  a = hf()
+  print '(a, i4)', 'host result', a(1)
+  a = 5
+  call viadummy(a)
+  print '(a, i4)', 'dummy result', a(1)
+  call mbar
+  c = 5
+  c = cf()
+  print '(a, i4)', 'common result', c(1)
+contains
+  function hf()
+    integer :: hf(1)
+    hf = -5
+    hf = a - hf
+  end function
+  ! A sibling that needs no frame of its own calls one that does.
+  subroutine viadummy(x)
+    integer :: x(1)
+    x = hf()
+  end subroutine
+  function cf()
+    integer :: cf(1), cc(1)
+    common /p23c/ cc
+    cf = -5
+    cf = cc - cf
+  end function
+end subroutine
+
 recursive subroutine radj(a, lda)
   integer lda
   double precision a(lda, *)
@@ -274,6 +324,7 @@ program p23
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
   call lists
+  call aliasing
   call shapes
   call pvalues
   call twin
