@@ -32,12 +32,32 @@ uint32_t ensure_rtd(uint32_t s, uint32_t host) {
 }
 
 // Each section subscript becomes its start; the reference loses its rank.
+// A section without a start begins at the array's lower bound: the one its
+// descriptor holds (a pointer's target, an allocatable array), else the
+// declared one, else 1.
 uint32_t scalarize(uint32_t t) {
   uint32_t op = AOpc(t);
   if (op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT) {
     uint32_t* o = AOp(t);
-    for (uint32_t k = 0; k < o[3]; ++k)
-      if (AOpc(o[4 + k]) == OP_SECTION) AOp(t)[4 + k] = copy(AOp(AOp(t)[4 + k])[1]);
+    for (uint32_t k = 0; k < o[3]; ++k) {
+      if (AOpc(o[4 + k]) != OP_SECTION) continue;
+      uint32_t start = AOp(AOp(t)[4 + k])[1];
+      if (start) {
+        start = copy(start);
+      } else {
+        HilVariable* v = AVar(AOp(t)[0]);
+        HilArrayDesc* ad = v ? AArrayDesc(AOp(t)[0]) : nullptr;
+        uint32_t rtd = v ? v->RTD : 0;
+        uint32_t lb = ad && (int32_t)k < ad->Rank ? hilBoundItems(ad)[k].LowerBound : 0;
+        int known = 0;
+        if (lb && (GetIntVal(HilTextId(lb), &known), known)) start = copy(lb);
+        else if (rtd && RtdBound(rtd, (int)k, 0)) start = RtdCompRef(RtdBound(rtd, (int)k, 0), 0);
+        else if (lb) start = copy(lb);
+        else start = IntImm(1);
+      }
+      AOp(t)[4 + k] = start;
+      o = AOp(t);
+    }
   }
   if (hilText(t)) hilText(t)->TxResultRank = 0;
   return t;
@@ -291,7 +311,7 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     DeleteCurrStmt();
     return 0;
   }
-  uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0;
+  uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0, whole_address = 0;
   bool from_ptr = false, len_differs = false;
   uint32_t top = AOpc(t);
   switch (top) {
@@ -347,9 +367,20 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     case OP_L_TEMP:
       if (AOpc(AOp(t)[0]) != OP_R_VAL) AUG_ERROR(" ??..Inside L_TEMP of =>  \n");
       break;
-    case OP_L_INDIRECT:
-      rbase = AOp(t)[1];
+    case OP_L_INDIRECT: {
+      // A whole allocatable array: the pointer takes its descriptor, and
+      // the address that the array's link holds.
+      uint32_t q = AOp(t)[0];
+      HilVariable* qv = AVar(q);
+      if (qv && qv->h.DictRank > 0 && qv->h.DictType != DT_POINTER && (qv->Flags & HV_IsAllocatable) &&
+          AArrayDesc(q) && AOp(t)[1]) {
+        tobj = q;
+        whole_address = copy(AOp(t)[1]);
+      } else {
+        rbase = AOp(t)[1];
+      }
       break;
+    }
     case OP_L_SUBSTRING: {
       uint32_t ref = AOp(t)[0], s = AOp(t)[1];
       tobj = AOp(ref)[0];
@@ -386,7 +417,7 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
   int32_t n = AVar(s)->h.DictRank;
   uint32_t lop = AOpc(l);
   if (lop == OP_L_INDIRECT || lop == OP_R_INDIRECT || lop == OP_L_SUBSCRIPT) lbase = AOp(l)[1];
-  bool same = tobj && same_shape(t, n, tobj);
+  bool same = tobj && (whole_address ? AArrayDesc(tobj)->Rank == n : same_shape(t, n, tobj));
   if ((from_ptr || n > 0) && tobj && AVar(tobj) && !AVar(tobj)->RTD && top != OP_L_SUBSTRING)
     ensure_rtd(tobj, from_ptr ? rptr : 0);
   uint32_t srtd = ensure_rtd(s, p);
@@ -405,7 +436,9 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     aug.RtdIndirectBase = saved_base;
   }
   uint32_t v;
-  if (subaddr) {
+  if (whole_address) {
+    v = whole_address;
+  } else if (subaddr) {
     v = subaddr;
   } else if (rbase) {
     v = copy(t);

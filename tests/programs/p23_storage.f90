@@ -264,6 +264,31 @@ contains
   end function
 end subroutine
 
+! Pointer assignment to a whole allocatable array (the pointer takes its
+! bounds) and to sections without bounds of a pointer or an allocatable.
+subroutine ptrbounds
+  real, target :: a(-10:10)
+  real, target, allocatable :: b(:,:,:)
+  real, pointer :: p(:), p2(:), q(:,:,:)
+  integer :: i
+  do i = -10, 10
+    a(i) = real(i)
+  end do
+  p => a
+  p2 => p
+  print '(a, 4i4, 2f6.1)', 'pointer bounds', lbound(p), ubound(p), lbound(p2), ubound(p2), p(-10), p2(10)
+  p => a(:)
+  p2 => p(:)
+  print '(a, 4i4, 2f6.1)', 'section bounds', lbound(p), ubound(p), lbound(p2), ubound(p2), p(1), p2(21)
+  allocate(b(-5:5, 10:20, 0:3))
+  b = 2.5
+  b(-5, 10, 0) = 1.5
+  q => b
+  print '(a, 6i4, f6.1)', 'allocatable target', lbound(q), ubound(q), q(-5, 10, 0)
+  q => b(:, :, :)
+  print '(a, 6i4, f6.1)', 'allocatable section', lbound(q), ubound(q), q(1, 1, 1)
+end subroutine
+
 recursive subroutine radj(a, lda)
   integer lda
   double precision a(lda, *)
@@ -324,6 +349,7 @@ program p23
   call autoadj(y, 2)
   call autochr(iy, 'abcd')
   call lists
+  call ptrbounds
   call aliasing
   call shapes
   call pvalues
