@@ -285,9 +285,10 @@ HilDictId gen_variable(EntityId e, uint8_t c) {
   }
   uint32_t size = static_cast<uint32_t>(sym_word(e, var_f::size));
   hil_var(v)->h.DictSize = ((attrs & IS_PADDED) && !type) ? 2 * size : size;
-  HilDictId entry = v;
+  HilDictId entry = v, pointer{};
   if (attrs & POINTER_OBJECT) {
     HilDictId p = gen_pointer_shadow(v, j, c);
+    pointer = p;
     sym_word(e, var_f::hil_dict) = static_cast<int32_t>(p.raw());
     bool keep = (attrs & RESULT_OBJECT) || (j && (entity_kind(j) == COMMON_KIND || entity_kind(j) == DERIVED_TYPE_KIND)) ||
                 from_module(e);
@@ -311,8 +312,11 @@ HilDictId gen_variable(EntityId e, uint8_t c) {
     gen_unit.target_count++;
   }
   if (is_module_data(j)) {
-    hil_var(entry)->Offset = static_cast<uint32_t>(sym_word(e, var_f::offset));
-    hil_var(entry)->Flags |= HV_IsComponent;
+    // A module pointer is stored in the module's record, its descriptor
+    // after it: every unit that uses the module finds it there.
+    HilDictId stored = pointer ? pointer : entry;
+    hil_var(stored)->Offset = static_cast<uint32_t>(sym_word(e, var_f::offset));
+    hil_var(stored)->Flags |= HV_IsComponent;
     gen_unit.global_var_count++;
   }
   if ((attrs & (INITIALIZED | PARTIALLY_INITIALIZED)) && !from_module(e)) {

@@ -595,6 +595,26 @@ void Gen::scan_procs() {
     }
     if (pr.fmt_eval && pr.host >= 0) procs_[pr.host].is_host = true;
   }
+  // An internal procedure that calls another of its host's that takes the
+  // frame must have the frame to give it, so takes it as well.
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t p = 0; p < procs_.size(); ++p) {
+      Proc& pr = procs_[p];
+      if (!pr.internal || pr.host < 0 || pr.frame_param || pr.fmt_eval) continue;
+      for (size_t i = pr.first; i <= pr.last && !pr.frame_param; ++i) {
+        const TqRecord& r = rs[i];
+        if (r.opcode != ZC_OP_CUP) continue;
+        auto pe = proc_of_ent_.find(r.v[0]);
+        if (pe == proc_of_ent_.end() || pe->second == (int)p) continue;
+        const Proc& callee = procs_[pe->second];
+        if (callee.frame_param && callee.host == pr.host) {
+          pr.frame_param = true;
+          more = true;
+        }
+      }
+    }
+  }
   for (size_t p = 0; p < procs_.size(); ++p) {
     Proc& pr = procs_[p];
     if (!pr.is_host) continue;
@@ -644,7 +664,12 @@ void Gen::declare_functions() {
         llvm::GlobalValue* old = M.getNamedValue(s.name);
         if (!llvm::isa<Function>(old) && !old->hasLocalLinkage())
           fail_at(u_.records[2][pr.entpos[k]], "%s is the name of a procedure and of data", s.name.c_str());
-        if (llvm::isa<Function>(old)) {
+        if (llvm::isa<Function>(old) && old->hasLocalLinkage()) {
+          // A procedure local to the object (an internal procedure of the
+          // same name): it keeps its body under another name.
+          old->setName(s.name + ".local");
+          f->setName(s.name);
+        } else if (llvm::isa<Function>(old)) {
           f->takeName(old);
           old->replaceAllUsesWith(llvm::ConstantExpr::getBitCast(f, old->getType()));
           old->eraseFromParent();

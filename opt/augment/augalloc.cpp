@@ -436,7 +436,10 @@ uint32_t AugmentNullify(uint32_t n) {
                        .raw());
     uint32_t lhs = p == v ? hilChangeTxSide(HilTextId(copy(o)), 1).raw()
                           : hilChangeTxSide(HilTextId(copy(address_operand(o))), 1).raw();
+    // The pointer itself is stored, one word: a reference typed as the
+    // pointer would be a copy of the size of its target.
     hilText(lhs)->TxResultRank = 0;
+    hilText(lhs)->TxResultType = DT_LONG_INTEGER;
     AugInsertShort(MkAssignStmt(lhs, MkRef(OP_R_VAL, null_literal(), DT_LONG_INTEGER), DT_LONG_INTEGER));
     left_base = 0;
   }

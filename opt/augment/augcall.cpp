@@ -912,5 +912,6 @@ uint32_t AugmentCallArgs(uint32_t t) {
     }
   }
   if (!io) AugmentTifCall(t);
+  if (!io && !aug.TextChanged) PointerResultAsValue(t);
   return 0;
 }

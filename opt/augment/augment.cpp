@@ -176,6 +176,7 @@ int AugmentUnit() {
   // Step 1 and 4: the whole state starts afresh for every unit.
   memset(&aug, 0, sizeof aug);
   aug.StmtCounter = 1;
+  ClearPrologueOrders(false);
   if (TraceC()) listing_printf("Code Augmentation entered \n");
   aug.ExprStack1 = StackCreate(120, 4, LT_ASTI);
   aug.ExprStack2 = StackCreate(120, 4, LT_ASTI);
@@ -203,6 +204,8 @@ int AugmentUnit() {
   }
   StmtWalk(&hilComP->FirstStmt, HilStmtId(), AugmentStmt, nullptr);
   if (own_walk_stack) StmtWalkStackFree();
+  ClearPrologueOrders(true);
+  DropForeignModuleInits();
 
   // Equivalenced pointer results of the entry points of one function.
   if (aug.EqFcnVar) {

@@ -179,6 +179,7 @@ void AugmentProcInterface() {
   if (!es || es->STMT_KIND != STMT_KIND_ENTER) return;
   auto* enter = reinterpret_cast<HilEnterStmt*>(es);
   uint32_t p = enter->Name;
+  uint32_t enter_src = enter->h.SRC_KIND;
   HilVariable* pv = AVar(p);
   if (!pv) return;
   uint32_t old_desc = AugDict(p)->SavedProcDesc ? AugDict(p)->SavedProcDesc : pv->Descriptor;
@@ -216,7 +217,20 @@ void AugmentProcInterface() {
           aug.PrologueHead = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId()).raw();
           aug.AugInsertPoint = aug.PrologueHead;
         }
-        uint32_t r = (shape && AugDict(a)->SavedRtd) ? AugDict(a)->SavedRtd : GetRTD(a);
+        // An ENTRY computes the bounds of its adjustable dummies again from
+        // the values it is called with: the descriptor that an earlier entry
+        // point made is refilled in this entry's prologue.
+        uint32_t r;
+        if (shape && AugDict(a)->SavedRtd) {
+          r = AugDict(a)->SavedRtd;
+        } else if (!shape && AVar(a)->RTD && enter_src == SRC_KIND_F_ENTRY) {
+          uint32_t saved_reinit = AugDict(a)->RtdReinit;
+          AugDict(a)->RtdReinit = 1;
+          r = GetRTD(a);
+          AugDict(a)->RtdReinit = saved_reinit;
+        } else {
+          r = GetRTD(a);
+        }
         AVar(a)->RTD = r;
         aug.RtdStaticInit = 1;
         if (shape) {
@@ -380,8 +394,13 @@ void AugmentProcInterface() {
   }
 }
 
+// A descriptor on the stack gets its constant components by assignment
+// before anything else the entry does: the bound computations of the entry
+// prologue read them (an extent's multiplier starts from the element size),
+// as they read a static descriptor's initial values.  Every entry point of
+// the procedure runs the assignments in its own prologue.
 void EmitAutoRtdInits() {
-  uint32_t at = aug.CurEnterStmt;
+  std::vector<std::pair<uint32_t, uint32_t>> inits;  // component, value
   for (int32_t i = 0; i < aug.AutoRtdCount; ++i) {
     uint32_t v = aug.AutoRtdList[i];
     std::vector<uint32_t> comps;
@@ -401,16 +420,34 @@ void EmitAutoRtdInits() {
       if (!cv->InitialValue) continue;
       HilInit* in = hilInitEntry(cv->InitialValue);
       if (!in || in->INIT_KIND != INIT_KIND_VALUE) continue;
-      uint32_t e = in->a;
-      uint32_t type = hilText(e)->TxResultType;
-      uint32_t s = MkAssignStmt(MkRef(OP_L_VAL, c, type), e, type);
-      uint32_t next = hilStmt(at)->StNext;
-      hilLinkStmts(HilStmtId(at), HilStmtId(s));
-      if (next) hilLinkStmts(HilStmtId(s), HilStmtId(next));
-      at = s;
+      inits.emplace_back(c, in->a);
       cv = AVar(c);
       cv->InitialValue = 0;
       cv->Flags &= ~(HV_IsInitialized | HV_IsConst);
     }
+  }
+  if (inits.empty()) return;
+  auto enter_of = [](uint32_t st) {
+    HilStmt* p = hilStmt(st);
+    return p && p->STMT_KIND == STMT_KIND_ENTER ? reinterpret_cast<HilEnterStmt*>(p) : nullptr;
+  };
+  bool first_entry = true;
+  for (uint32_t es = aug.CurEnterStmt; es; es = enter_of(es) ? enter_of(es)->NextEntry : 0) {
+    if (!enter_of(es)) break;
+    uint32_t head = 0, tail = 0;
+    for (auto [c, value] : inits) {
+      uint32_t e = first_entry ? value : hilCopyTextTree(HilTextId(value)).raw();
+      uint32_t type = hilText(e)->TxResultType;
+      uint32_t s = MkAssignStmt(MkRef(OP_L_VAL, c, type), e, type);
+      if (tail) hilLinkStmts(HilStmtId(tail), HilStmtId(s));
+      else head = s;
+      tail = s;
+    }
+    HilEnterStmt* e = enter_of(es);
+    uint32_t rest = e->InitStmtList;
+    e->InitStmtList = head;
+    hilStmt(head)->StPrev = 0;
+    if (rest) hilLinkStmts(HilStmtId(tail), HilStmtId(rest));
+    first_entry = false;
   }
 }

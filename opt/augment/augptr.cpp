@@ -32,12 +32,32 @@ uint32_t ensure_rtd(uint32_t s, uint32_t host) {
 }
 
 // Each section subscript becomes its start; the reference loses its rank.
+// A section without a start begins at the array's lower bound: the one its
+// descriptor holds (a pointer's target, an allocatable array), else the
+// declared one, else 1.
 uint32_t scalarize(uint32_t t) {
   uint32_t op = AOpc(t);
   if (op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT) {
     uint32_t* o = AOp(t);
-    for (uint32_t k = 0; k < o[3]; ++k)
-      if (AOpc(o[4 + k]) == OP_SECTION) AOp(t)[4 + k] = copy(AOp(AOp(t)[4 + k])[1]);
+    for (uint32_t k = 0; k < o[3]; ++k) {
+      if (AOpc(o[4 + k]) != OP_SECTION) continue;
+      uint32_t start = AOp(AOp(t)[4 + k])[1];
+      if (start) {
+        start = copy(start);
+      } else {
+        HilVariable* v = AVar(AOp(t)[0]);
+        HilArrayDesc* ad = v ? AArrayDesc(AOp(t)[0]) : nullptr;
+        uint32_t rtd = v ? v->RTD : 0;
+        uint32_t lb = ad && (int32_t)k < ad->Rank ? hilBoundItems(ad)[k].LowerBound : 0;
+        int known = 0;
+        if (lb && (GetIntVal(HilTextId(lb), &known), known)) start = copy(lb);
+        else if (rtd && RtdBound(rtd, (int)k, 0)) start = RtdCompRef(RtdBound(rtd, (int)k, 0), 0);
+        else if (lb) start = copy(lb);
+        else start = IntImm(1);
+      }
+      AOp(t)[4 + k] = start;
+      o = AOp(t);
+    }
   }
   if (hilText(t)) hilText(t)->TxResultRank = 0;
   return t;
@@ -223,6 +243,59 @@ void pointer_function_assign(uint32_t l, uint32_t call) {
 }
 }  // namespace
 
+// F(X) whose result is a pointer, where the value of its target is wanted
+// (an operand, an I/O item, the right side of an assignment to a variable
+// of another type): the result goes into a pointer temporary first, as for
+// P => F(X), and the reference reads the temporary's target (an actual
+// argument given by a temporary copy is the target itself).  A scalar
+// target only; a pointer assignment, a result assigned whole and an actual
+// argument keep their own forms.
+void PointerResultAsValue(uint32_t t) {
+  if (AOpc(t) != OP_CALL || hilText(t)->TxResultType != DT_POINTER) return;
+  AugTextInfo* ti = AugText(t);
+  uint32_t parent = ti ? ti->Parent : 0;
+  uint32_t up = parent;
+  while (AOpc(up) == OP_PAREN || AOpc(up) == OP_CONV) {
+    AugTextInfo* ui = AugText(up);
+    up = ui ? ui->Parent : 0;
+  }
+  uint32_t op = AOpc(up);
+  if (!up || op == OP_PTR_ASSIGN || (op == OP_ASSIGN && up == parent) || op == OP_CALL) return;
+  HilVariable* fv = AVar(AOp(t)[0]);
+  HilVariable* rv = fv ? AVar(fv->ShadowVar) : nullptr;
+  if (!rv || rv->h.DictType != DT_POINTER) return;
+  uint32_t target = rv->ShadowVar;
+  HilVariable* tv = AVar(target);
+  if (!tv || tv->h.DictRank != 0 || tv->h.DictType == DT_FORTRAN_CHARACTER || tv->h.DictType == DT_POINTER) return;
+  uint32_t type = tv->h.DictType, size = tv->h.DictSize, desc = tv->Descriptor;
+  uint32_t shadow = hilCreateTemp(type, 0, size, CLASS_SHADOW, "misc").raw();
+  AVar(shadow)->Descriptor = desc;
+  AVar(shadow)->Flags |= HV_IsReferenced | HV_IsDefined;
+  uint32_t ptr = hilCreateTemp(DT_POINTER, 0, 4, CLASS_AUTO, "misc").raw();
+  hilSetOwner(HilDictId(ptr), HilDictId(aug.RtdOwner), HilDictId());
+  HilDescId pd = hilCreatePointerDesc();
+  hilDesc(pd.raw())->DescSize = 4;
+  HilVariable* pv = AVar(ptr);
+  pv->Descriptor = pd.raw();
+  pv->Flags |= HV_IsReferenced | HV_IsDefined;
+  pv->ShadowVar = shadow;
+  AVar(shadow)->ShadowVar = ptr;
+  pointer_function_assign(MkRef(OP_L_VAL, ptr, DT_POINTER), t);
+  // A conversion of the result to its target's own type goes with it.
+  uint32_t replaced = t;
+  while (AOpc(parent) == OP_CONV && hilText(parent)->TxResultType == type) {
+    replaced = parent;
+    AugTextInfo* pi = AugText(parent);
+    parent = pi ? pi->Parent : 0;
+  }
+  // An actual argument is the target itself, not a copy of its value.
+  if (AOpc(parent) == OP_L_TEMP && hilText(parent)->TxResultType == type) {
+    ReplaceInParent(parent, MkIndirect(OP_L_INDIRECT, shadow, MkRef(OP_R_VAL, ptr, DT_POINTER), type));
+    return;
+  }
+  ReplaceInParent(replaced, MkIndirect(OP_R_INDIRECT, shadow, MkRef(OP_R_VAL, ptr, DT_POINTER), type));
+}
+
 uint32_t AugmentPointerAssign(uint32_t pa) {
   uint32_t l = AOp(pa)[0];
   uint32_t t = AOp(pa)[1];
@@ -238,7 +311,7 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     DeleteCurrStmt();
     return 0;
   }
-  uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0;
+  uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0, whole_address = 0;
   bool from_ptr = false, len_differs = false;
   uint32_t top = AOpc(t);
   switch (top) {
@@ -294,9 +367,20 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     case OP_L_TEMP:
       if (AOpc(AOp(t)[0]) != OP_R_VAL) AUG_ERROR(" ??..Inside L_TEMP of =>  \n");
       break;
-    case OP_L_INDIRECT:
-      rbase = AOp(t)[1];
+    case OP_L_INDIRECT: {
+      // A whole allocatable array: the pointer takes its descriptor, and
+      // the address that the array's link holds.
+      uint32_t q = AOp(t)[0];
+      HilVariable* qv = AVar(q);
+      if (qv && qv->h.DictRank > 0 && qv->h.DictType != DT_POINTER && (qv->Flags & HV_IsAllocatable) &&
+          AArrayDesc(q) && AOp(t)[1]) {
+        tobj = q;
+        whole_address = copy(AOp(t)[1]);
+      } else {
+        rbase = AOp(t)[1];
+      }
       break;
+    }
     case OP_L_SUBSTRING: {
       uint32_t ref = AOp(t)[0], s = AOp(t)[1];
       tobj = AOp(ref)[0];
@@ -333,7 +417,7 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
   int32_t n = AVar(s)->h.DictRank;
   uint32_t lop = AOpc(l);
   if (lop == OP_L_INDIRECT || lop == OP_R_INDIRECT || lop == OP_L_SUBSCRIPT) lbase = AOp(l)[1];
-  bool same = tobj && same_shape(t, n, tobj);
+  bool same = tobj && (whole_address ? AArrayDesc(tobj)->Rank == n : same_shape(t, n, tobj));
   if ((from_ptr || n > 0) && tobj && AVar(tobj) && !AVar(tobj)->RTD && top != OP_L_SUBSTRING)
     ensure_rtd(tobj, from_ptr ? rptr : 0);
   uint32_t srtd = ensure_rtd(s, p);
@@ -352,7 +436,9 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     aug.RtdIndirectBase = saved_base;
   }
   uint32_t v;
-  if (subaddr) {
+  if (whole_address) {
+    v = whole_address;
+  } else if (subaddr) {
     v = subaddr;
   } else if (rbase) {
     v = copy(t);

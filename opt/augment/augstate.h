@@ -215,8 +215,19 @@ void CheckAugmentedHil();
 // The lowerings of calls, pointers, allocation and intrinsics.
 void AugmentProcInterface();
 void EmitAutoRtdInits();
+// The entry prologues whose order is mended at the end of their procedure
+// (augstmt.cpp): none at the start of a unit; after the walk a mark still
+// in a list is taken out (TAKE_OUT_MARKS).
+void ClearPrologueOrders(bool take_out_marks);
+// Whether REC is the record of the module this unit defines (augsym.cpp).
+bool ModuleRecordDefinedHere(uint32_t rec);
+// In a unit that uses a module, the descriptor fields made in the module's
+// record keep no initial values: the module's own unit gives them, and a
+// second definition of the record would not link (augsym.cpp).
+void DropForeignModuleInits();
 uint32_t AugmentCallArgs(uint32_t t);
 uint32_t AugmentPointerAssign(uint32_t t);
+void PointerResultAsValue(uint32_t t);
 uint32_t AugmentAllocate(uint32_t t);
 uint32_t AugmentStackAllocate(uint32_t t);
 uint32_t AugmentDeallocate(uint32_t t);

@@ -3,6 +3,7 @@
 // save and restore, functions whose result becomes an argument, and the
 // end of a procedure.
 #include <cstdio>
+#include <vector>
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
@@ -132,8 +133,122 @@ void scan_dictionary(uint32_t enter_src) {
         ScanIncomplete = 1;
       }
     }
+    // A pointer of the module: its descriptor lies after it in the module's
+    // record and gets its constant fields here, once, as an allocatable's
+    // does; the units that use the module find them there.
+    v = AVar(i);
+    if (v && enter_src == SRC_KIND_F_MODULE && v->CLASS == CLASS_EXT_MDEF && v->h.DictType == DT_POINTER &&
+        !(v->Flags & HV_IsAllocatable) && (v->Flags & HV_IsComponent) && ModuleRecordDefinedHere(v->Owner)) {
+      uint32_t arr = v->ShadowVar;
+      if (arr && AVar(arr) && !AVar(arr)->RTD) {
+        aug.RtdHostPointer = i;
+        uint32_t r = GetRTD(arr);
+        AVar(arr)->RTD = r;
+      }
+    }
   }
 }
+
+// An entry's statements before its first executable one come in three
+// groups: the lengths of its dummies and the automatic objects (made by the
+// translation), then the descriptors of its dummies (made here, appended
+// while the list is being walked).  The automatic objects' bounds and
+// lengths may read those descriptors (SIZE, UBOUND, LBOUND of a dummy), and
+// the descriptors read the dummies' lengths; once the procedure is done the
+// list is put in that order: the dummies' lengths, their descriptors, the
+// rest.  The empty statement that headed the descriptors' statements stays
+// between the groups until then.
+struct PrologueOrder {
+  uint32_t enter;                     // the ENTER statement
+  uint32_t mark;                      // the empty statement before the descriptors
+  std::vector<uint32_t> length_vars;  // the variables that hold a dummy's length
+};
+std::vector<PrologueOrder> prologue_orders;
+
+uint32_t assigned_var(uint32_t st) {
+  HilStmt* h = hilStmt(st);
+  uint32_t x = h && h->STMT_KIND == STMT_KIND_EVAL ? reinterpret_cast<HilEvalStmt*>(h)->EvalExpr : 0;
+  return AOpc(x) == OP_ASSIGN && AOpc(AOp(x)[0]) == OP_L_VAL ? AOp(AOp(x)[0])[0] : 0;
+}
+
+bool saves_stack(uint32_t st) {
+  HilStmt* h = hilStmt(st);
+  return h->STMT_KIND == STMT_KIND_EVAL && AOpc(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr) == OP_SAVE_STACK_STATUS;
+}
+
+bool holds_length(const PrologueOrder& o, uint32_t st) {
+  uint32_t v = assigned_var(st);
+  for (uint32_t l : o.length_vars)
+    if (v && l == v) return true;
+  return false;
+}
+
+// Whether the statements before the descriptors' (ending with LAST) set up
+// anything but the dummies' lengths: only then is the order to be mended.
+bool note_prologue_order(uint32_t enter, uint32_t last, uint32_t mark) {
+  HilEnterStmt* e = enter_of(enter);
+  HilProcDesc* pd = e ? AProcDesc(e->Name) : nullptr;
+  if (!pd) return false;
+  PrologueOrder o{enter, mark, {}};
+  for (uint32_t k = 0; k < pd->NumArgs; ++k) {
+    uint32_t a = hilArgList(pd)[k].Argument;
+    HilVariable* av = AVar(a);
+    if (av && av->h.DictType == DT_POINTER) av = AVar(av->ShadowVar);
+    if (!av || av->h.DictType != DT_FORTRAN_CHARACTER) continue;
+    if (AOpc(av->CharLength) == OP_R_VAL) o.length_vars.push_back(AOp(av->CharLength)[0]);
+  }
+  bool other = false;
+  for (uint32_t st = enter_of(enter)->InitStmtList; st; st = hilStmt(st)->StNext) {
+    if (!holds_length(o, st) && !saves_stack(st)) other = true;
+    if (st == last) break;
+  }
+  if (other) prologue_orders.push_back(std::move(o));
+  return other;
+}
+
+void order_prologue(const PrologueOrder& o) {
+  HilEnterStmt* e = enter_of(o.enter);
+  if (!e) return;
+  std::vector<uint32_t> own, rest;
+  bool in_own = true;
+  for (uint32_t st = e->InitStmtList; st; st = hilStmt(st)->StNext) {
+    if (st == o.mark) in_own = false;
+    else (in_own ? own : rest).push_back(st);
+  }
+  if (in_own) return;  // the mark is gone: leave the list as it is
+  std::vector<uint32_t> order;
+  size_t lead = 0;
+  while (lead < own.size() && saves_stack(own[lead])) order.push_back(own[lead++]);
+  for (size_t i = lead; i < own.size(); ++i)
+    if (holds_length(o, own[i])) order.push_back(own[i]);
+  order.insert(order.end(), rest.begin(), rest.end());
+  for (size_t i = lead; i < own.size(); ++i)
+    if (!holds_length(o, own[i])) order.push_back(own[i]);
+  hilStmt(o.mark)->StPrev = hilStmt(o.mark)->StNext = 0;
+  for (uint32_t st : order) hilStmt(st)->StPrev = hilStmt(st)->StNext = 0;
+  for (size_t i = 1; i < order.size(); ++i) hilLinkStmts(HilStmtId(order[i - 1]), HilStmtId(order[i]));
+  enter_of(o.enter)->InitStmtList = order.empty() ? 0 : order[0];
+}
+
+void order_prologues(uint32_t first_enter) {
+  for (uint32_t es = first_enter; es && enter_of(es); es = enter_of(es)->NextEntry)
+    for (size_t i = 0; i < prologue_orders.size(); ++i)
+      if (prologue_orders[i].enter == es) {
+        order_prologue(prologue_orders[i]);
+        prologue_orders.erase(prologue_orders.begin() + (long)i);
+        break;
+      }
+}
+
+}  // namespace
+
+void ClearPrologueOrders(bool take_out_marks) {
+  for (const PrologueOrder& o : prologue_orders)
+    if (take_out_marks && hilStmt(o.mark) && (hilStmt(o.mark)->StPrev || hilStmt(o.mark)->StNext)) hilUnlinkStmt(HilStmtId(o.mark));
+  prologue_orders.clear();
+}
+
+namespace {
 
 void entry_prologue() {
   HilEnterStmt* e = enter_of(aug.CurEnterStmt);
@@ -152,7 +267,13 @@ void entry_prologue() {
       } else {
         uint32_t last = e->InitStmtList;
         while (hilStmt(last)->StNext) last = hilStmt(last)->StNext;
-        hilLinkStmts(HilStmtId(last), HilStmtId(first));
+        uint32_t mark = aug.PrologueHead;
+        if (mark && note_prologue_order(aug.CurEnterStmt, last, mark)) {
+          hilLinkStmts(HilStmtId(last), HilStmtId(mark));
+          hilLinkStmts(HilStmtId(mark), HilStmtId(first));
+        } else {
+          hilLinkStmts(HilStmtId(last), HilStmtId(first));
+        }
       }
     }
     aug.AugInsertPoint = 0;
@@ -207,6 +328,7 @@ void exit_work(uint32_t s) {
   }
   if (kind == EXIT_KIND_END) {
     aug.CurEnterStmt = x->StartStmt;
+    order_prologues(x->StartStmt);
     if (aug.AutoRtdCount > 0) {
       EmitAutoRtdInits();
       aug.AutoRtdCount = 0;

@@ -1,6 +1,9 @@
 // The dictionary entries of the run-time routines that generated code
 // calls, and their cache of one entry per routine and unit.
+#include <cstring>
+
 #include "hil/hildict.h"
+#include "hil/hilstmt.h"
 #include "opt/augment/augment.h"
 #include "opt/augment/augstate.h"
 
@@ -57,3 +60,26 @@ uint32_t AugFuncSym(const char* name) {
 #undef AUG_ROUTINE
 #undef P
 #undef S
+
+bool ModuleRecordDefinedHere(uint32_t rec) {
+  HilVariable* r = AVar(rec);
+  if (!r || !(r->Flags & HV_IsModuleData)) return false;
+  HilStmt* first = hilStmt(hilComP->FirstStmt);
+  if (!first || first->STMT_KIND != STMT_KIND_ENTER || first->SRC_KIND != SRC_KIND_F_MODULE) return false;
+  HilVariable* m = AVar(reinterpret_cast<HilEnterStmt*>(first)->Name);
+  const char* a = m ? hilName(m->Name) : nullptr;
+  const char* b = hilName(r->Name);
+  return a && b && std::strcmp(a, b) == 0;
+}
+
+void DropForeignModuleInits() {
+  for (uint32_t i = 17; i < (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
+    HilVariable* v = AVar(i);
+    if (!v || !(v->InitialValue || (v->Flags & HV_IsInitialized))) continue;
+    HilVariable* o = AVar(v->Owner);
+    if (!o || !(o->Flags & HV_IsModuleData) || ModuleRecordDefinedHere(v->Owner)) continue;
+    v = AVar(i);
+    v->InitialValue = 0;
+    v->Flags &= ~(HV_IsInitialized | HV_IsConst);
+  }
+}

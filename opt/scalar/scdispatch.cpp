@@ -400,6 +400,28 @@ void arg_temp(HilTextId call, uint32_t at) {
   sc.Changed = 1;
 }
 
+// Whether the callee of CALL cannot reach the variable of L but through
+// its arguments, so that its result may be built in L's own storage: a
+// local of the caller that is no dummy, no target, in no COMMON block,
+// EQUIVALENCE group or module, and not the host's own variable when the
+// callee is an internal procedure (which sees its host's variables).
+bool lhs_hidden_from_callee(HilTextId L, HilTextId call) {
+  constexpr uint32_t kInternalProc = 1u << 16;  // the procedure descriptor's flag
+  HilVariable* v = hilVar(ScO(L)[0]);
+  if (!v || (v->CLASS != CLASS_AUTO && v->CLASS != CLASS_STATIC)) return false;
+  if (v->Flags & (HV_IsTarget | HV_IsComponent | HV_IsModuleData)) return false;
+  if (ScIsSubscript(L) && ScO(L)[1]) return false;
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  auto* fd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  bool internal_callee = fd && fd->h.DESC_KIND == DESC_KIND_PROCEDURE && (fd->Flags & kInternalProc);
+  if (!internal_callee) return true;
+  // An internal callee: a local of a sibling internal caller is hidden.
+  HilVariable* cur = hilVar(sc.CurProc.raw());
+  auto* cd = cur ? reinterpret_cast<HilProcDesc*>(hilDesc(cur->Descriptor)) : nullptr;
+  bool internal_caller = cd && cd->h.DESC_KIND == DESC_KIND_PROCEDURE && (cd->Flags & kInternalProc);
+  return internal_caller && v->Owner == sc.CurProc.raw() && ScO(call)[0] != sc.CurProc.raw();
+}
+
 // Whether t lies in an argument of the I/O run-time entry "_qvfBeginIO"
 // (its control-block stores).
 bool in_begin_io(HilTextId t) {
@@ -619,6 +641,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           uint32_t lop = ScOp(L);
           direct = lop == OP_L_VAL || (ScIsSubscript(L) && !ScIsTempNeededForArgSimple(L));
         }
+        if (direct && !lhs_hidden_from_callee(L, t)) direct = false;
         if (direct) {
           std::vector<HilTextId> work{t};
           while (!work.empty() && direct) {

@@ -591,6 +591,61 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       return text ? ScCopy(text) : HilTextId();
     }
   }
+  // An element of an array dummy of lower bounds 1: the element of the
+  // actual that it is associated with, when the actual is a whole array or
+  // a section of stride 1 (a dummy of rank 2 or more must be assumed-shape,
+  // so that the shapes agree).
+  if ((op == OP_R_SUBSCRIPT || op == OP_L_SUBSCRIPT) && dummy_position(pd, ScO(x)[0]) >= 0) {
+    HilTextId a = actual_arg(call, (uint32_t)dummy_position(pd, ScO(x)[0]));
+    if (!a || ScO(x)[1] || whole_component(a)) return HilTextId();
+    HilDictId av(ScO(a)[0]), dv(ScO(x)[0]);
+    HilVariable* avar = hilVar(av.raw());
+    HilArrayDesc* aad = ScArrayDesc(av);
+    HilArrayDesc* dad = ScArrayDesc(dv);
+    if (!avar || avar->h.DictType == DT_POINTER || !aad || !dad || aad->Rank != dad->Rank ||
+        (dad->Rank > 1 && !(dad->Flags & HD_IS_ASSUMED_SHAPE)) || ScNumSubs(x) != (uint32_t)dad->Rank)
+      return HilTextId();
+    for (int32_t i = 0; i < dad->Rank; ++i) {
+      HilTextId lb(hilBoundItems(dad)[i].LowerBound);
+      int known = 0;
+      if (lb && !(ScConst(lb, &known) == 1 && known)) return HilTextId();
+    }
+    bool subscripted = ScIsSubscript(a);
+    if (!subscripted && (ScOp(a) != OP_R_VAL && ScOp(a) != OP_L_VAL)) return HilTextId();
+    if (!subscripted && avar->CLASS == CLASS_SHADOW) return HilTextId();
+    if (subscripted && ScNumSubs(a) != (uint32_t)dad->Rank) return HilTextId();
+    HilTextId c = ScCopy(x);
+    ScO(c)[0] = av.raw();
+    if (subscripted && ScO(a)[1]) {
+      HilTextId base = ScCopy(HilTextId(ScO(a)[1]));
+      to_rhs(base);
+      ScO(c)[1] = base.raw();
+    }
+    for (uint32_t p = 0; p < ScNumSubs(x); ++p) {
+      HilTextId sub = subst_actuals(ScSub(x, p), pd, call);
+      if (!sub) return HilTextId();
+      // The first element of the section (of stride 1), else the array's
+      // lower bound, + (i - 1).
+      HilTextId lb(hilBoundItems(ScArrayDesc(av))[aad->Rank - 1 - (int32_t)p].LowerBound);
+      HilTextId start = lb;
+      if (subscripted) {
+        HilTextId sec = ScSub(a, p);
+        if (ScOp(sec) != OP_SECTION) return HilTextId();
+        int known = 0;
+        if (ScO(sec)[3] && !(ScConst(HilTextId(ScO(sec)[3]), &known) == 1 && known)) return HilTextId();
+        if (ScO(sec)[1]) start = HilTextId(ScO(sec)[1]);
+      }
+      int one = 0;
+      if (start && !(ScConst(start, &one) == 1 && one)) {
+        HilTextId from = ScCopy(start);
+        to_rhs(from);
+        sub = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, from,
+                              hilCreateBinary(OP_SUB, DT_LONG_INTEGER, sub, hilCreateIntImm(1)));
+      }
+      ScO(c)[4 + p] = sub.raw();
+    }
+    return c;
+  }
   if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
     HilTextId d = arg(x, 0);
     if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);

@@ -347,12 +347,15 @@ TEST_F(AugProc, RecursiveProcedureAssignsItsAutomaticDescriptorsAtEntry) {
   uint32_t x = var("x", DT_LONG_INTEGER, 0, 4, CLASS_AUTO);
   build({MkAssignStmt(ref(x, OP_L_VAL), MkIndirect(OP_R_INDIRECT, t, ref(p), DT_LONG_INTEGER), DT_LONG_INTEGER)});
   AugmentUnit();
-  auto l = lines();
-  ASSERT_GE(l.size(), 6u);
-  EXPECT_EQ(l[1], "&RTD%t.DescType = 2");
-  EXPECT_EQ(l[2], "&RTD%t.DataType = 13");
-  EXPECT_EQ(l[3], "&RTD%t.Flags = 0");
-  EXPECT_EQ(l[4], "&RTD%t.Reserved = 1");
+  // The assignments head the entry's own list, before anything there reads
+  // the descriptor.
+  std::vector<std::string> l;
+  TxLines(reinterpret_cast<HilEnterStmt*>(hilStmt(enter_))->InitStmtList, &l);
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[0], "&RTD%t.DescType = 2");
+  EXPECT_EQ(l[1], "&RTD%t.DataType = 13");
+  EXPECT_EQ(l[2], "&RTD%t.Flags = 0");
+  EXPECT_EQ(l[3], "&RTD%t.Reserved = 1");
   uint32_t r = AVar(t)->RTD;
   EXPECT_EQ(AVar(RtdField(r, 1))->InitialValue, 0u);
   EXPECT_EQ(AVar(RtdBase(r))->CLASS, CLASS_AUTO);
