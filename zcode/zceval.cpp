@@ -149,6 +149,12 @@ void op_l_temp(uint32_t t) {
     string_pieces(x, false);
     return;
   }
+  // A value of no characters has nothing to copy: its own address is passed.
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER && (op_of(x) == OP_R_VAL || op_of(x) == OP_L_VAL) &&
+      hilDict(opnd(x, 0)) && hilDict(opnd(x, 0))->DictSize == 0) {
+    zc_addr(HilTextId(x));
+    return;
+  }
   ZC_OPERAND tmp = zc_text_temp(HilTextId(t));
   hw_eval(HilTextId(x));
   zc_emit_id(ZC_OP_STR, tmp.id);

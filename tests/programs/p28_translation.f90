@@ -1,0 +1,37 @@
+! Forms that the translation into HIL and Z-code and the back end once
+! refused or failed on: a zero-length constant actual argument, statement
+! functions whose type differs from their context's.
+program p28
+  call zero_length
+  call stmt_functions
+  print '(a)', 'OK'
+end program p28
+
+subroutine zero_length
+  call lens('a', '')
+  call lens('', 'bc')
+contains
+  subroutine lens(a, b)
+    character(*) a, b
+    print *, 'lens', len(a), len(b), '[' // a // b // ']'
+  end subroutine
+end subroutine
+
+subroutine stmt_functions
+  real r(3), x, y, r1, r2, f, sf, w
+  integer ifs, i, j, k, m, kf
+  complex sc
+  ifs(i, j) = r(i) + iabs(j)
+  f(y) = y * 2.0
+  kf(y) = y * 1.5
+  sf(i, j, k, m, r1, r2) = i ** (-(j + (r1 - k))) - (m / r2)
+  r = (/ 1.0, 2.5, 3.0 /)
+  x = 10.0 - ifs(2, 3)
+  print *, 'ifs', x, ifs(2, -3) * 0.5
+  sc = (4.0, 2.0)
+  sc = sc / f(1.0)
+  print *, 'f', sc
+  w = 1.0 + kf(1.0)
+  print *, 'kf', w, kf(3.0) / 2
+  print *, 'sf', sf(2, 1, 3, 7, 4.0, 2.0) - 1, 5 - int(sf(2, 1, 3, 7, 4.0, 2.0))
+end subroutine
