@@ -1,9 +1,11 @@
 ! Forms that the translation into HIL and Z-code and the back end once
 ! refused or failed on: a zero-length constant actual argument, statement
-! functions whose type differs from their context's.
+! functions whose type differs from their context's, ASSOCIATED of two
+! pointers.
 program p28
   call zero_length
   call stmt_functions
+  call assoc
   print '(a)', 'OK'
 end program p28
 
@@ -34,4 +36,26 @@ subroutine stmt_functions
   w = 1.0 + kf(1.0)
   print *, 'kf', w, kf(3.0) / 2
   print *, 'sf', sf(2, 1, 3, 7, 4.0, 2.0) - 1, 5 - int(sf(2, 1, 3, 7, 4.0, 2.0))
+end subroutine
+
+subroutine assoc
+  type node
+    integer, pointer :: v
+  end type
+  integer, pointer :: p, q, pa(:), qa(:)
+  integer, target :: a, b(6)
+  type(node) :: n1, n2
+  p => a
+  q => a
+  print *, 'assoc', associated(p, q)
+  nullify(q)
+  print *, 'assoc', associated(p, q), associated(q, p)
+  pa => b(1:6:2)
+  qa => b(1:6:2)
+  print *, 'assoc', associated(pa, qa), associated(pa, b(1:6:2)), associated(pa, b)
+  qa => b
+  print *, 'assoc', associated(pa, qa)
+  n1%v => a
+  n2%v => a
+  print *, 'assoc', associated(n1%v, n2%v), associated(n1%v, p)
 end subroutine
