@@ -1,11 +1,12 @@
 ! Forms that the translation into HIL and Z-code and the back end once
 ! refused or failed on: a zero-length constant actual argument, statement
 ! functions whose type differs from their context's, ASSOCIATED of two
-! pointers.
+! pointers, CHARACTER(*) array pointer dummies.
 program p28
   call zero_length
   call stmt_functions
   call assoc
+  call char_pointers
   print '(a)', 'OK'
 end program p28
 
@@ -58,4 +59,28 @@ subroutine assoc
   n1%v => a
   n2%v => a
   print *, 'assoc', associated(n1%v, n2%v), associated(n1%v, p)
+end subroutine
+
+subroutine char_pointers
+  character(3), pointer :: c(:)
+  character(5), target :: b(4)
+  character(5), pointer :: p(:)
+  call grow(c)
+  print *, 'grow', size(c), len(c), c
+  b = 'hello'
+  p => b(2:3)
+  call look(p)
+contains
+  subroutine grow(c)
+    character(*), pointer :: c(:)
+    print *, 'grow', len(c)
+    allocate(c(2))
+    print *, 'grow', len(c), size(c)
+    c = 'ab'
+    c(2) = 'xyz1'
+  end subroutine
+  subroutine look(q)
+    character(*), pointer :: q(:)
+    print *, 'look', len(q), size(q), q(2)(2:4)
+  end subroutine
 end subroutine
