@@ -332,9 +332,19 @@ constexpr uint32_t kDummyProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUT
                                      HP_IS_ENTRY | HP_IS_INTERNAL;
 constexpr uint8_t kDtFuncAddr = 2;
 
+// A function whose result is an array or of a derived type returns it
+// through an argument, whether or not a call of it has been rewritten in
+// this unit (an interface body of a module is never called there).
+bool result_by_argument(HilVariable* v) {
+  HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
+  if (!r || r == v || r->h.DictKind != DICT_KIND_VARIABLE || !(r->Flags & HV_IsFunctionResult)) return false;
+  return r->h.DictRank > 0 || r->h.DictType == DT_DERIVED_TYPE;
+}
+
 // The type entry of a procedure's result: its own data type, else that of
 // its result variable (the ShadowVar word of a function), else void.
 uint32_t result_type_of(HilVariable* v) {
+  if (result_by_argument(v)) return void_type;
   if (!v->h.DictType && v->ShadowVar) {
     HilVariable* r = hilVar(v->ShadowVar);
     if (r && r != v && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType) v = r;
@@ -634,7 +644,7 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
   // A definition keeps the type a reference gave its symbol unless that is
   // void (a function referenced before its definition gets its result's).
   if (keep_type && s->type && zc_types[s->type]->dt != ZC_DT_VOID) return;
-  if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
+  if ((pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) || result_by_argument(v)) {
     // Its result goes through its first argument: no value is returned.
     s->type = void_type;
   } else if (!v->h.DictType) {

@@ -770,7 +770,15 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     if (char_len <= 0 && st) len_text = ScCopy(st);
     char_temp = char_len > 0 || len_text || (char_len == 0 && ScOp(e) == OP_CONCAT);
   }
-  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || T == DT_DERIVED_TYPE || T == DT_POINTER) {
+  // A scalar derived-type function result: a temporary like the callee's
+  // result variable (its size and type).
+  HilVariable* dt_result = nullptr;
+  if (T == DT_DERIVED_TYPE && r == 0 && ScOp(e) == OP_CALL) {
+    HilVariable* fn = hilVar(ScO(e)[0]);
+    HilVariable* rv = fn && fn->ShadowVar ? hilVar(fn->ShadowVar) : nullptr;
+    if (rv && rv->h.DictType == DT_DERIVED_TYPE && rv->h.DictSize > 0) dt_result = rv;
+  }
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && !dt_result) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
@@ -790,6 +798,12 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
   } else if (r == 0) {
     tref = ScNewScalarTemp(T);
     hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;
+    if (dt_result) {
+      HilDictId tv(ScO(tref)[0]);
+      hilSetDictSize(tv, dt_result->h.DictSize);
+      hilVar(tv.raw())->Descriptor = dt_result->Descriptor;
+      hilVar(tv.raw())->Alignment = dt_result->Alignment;
+    }
   } else if (temp_mode == 3 && ScOp(e) == OP_CALL) {
     HilTextId ext[17] = {};
     if (r > 16 || !call_result_shape(e, ext)) {

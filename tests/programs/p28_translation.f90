@@ -1,12 +1,46 @@
 ! Forms that the translation into HIL and Z-code and the back end once
 ! refused or failed on: a zero-length constant actual argument, statement
 ! functions whose type differs from their context's, ASSOCIATED of two
-! pointers, CHARACTER(*) array pointer dummies.
+! pointers, CHARACTER(*) array pointer dummies, derived-type function
+! results outside assignments, an array function declared in a module's
+! interface block.
+module p28types
+  type pt
+    integer :: a, b
+  end type
+  integer, save :: nres = 2
+contains
+  function mkpt(i)
+    integer i
+    type(pt) :: mkpt
+    mkpt = pt(i, 2 * i)
+  end function
+  subroutine showpt(x)
+    type(pt) :: x
+    print *, 'showpt', x%a, x%b
+  end subroutine
+end module
+
+module p28iface
+  interface
+    function ramp()
+      use p28types, only: nres
+      real :: ramp(1:nres)
+    end function
+    function extpt(i)
+      use p28types
+      integer i
+      type(pt) :: extpt
+    end function
+  end interface
+end module
+
 program p28
   call zero_length
   call stmt_functions
   call assoc
   call char_pointers
+  call derived_results
   print '(a)', 'OK'
 end program p28
 
@@ -84,3 +118,32 @@ contains
     print *, 'look', len(q), size(q), q(2)(2:4)
   end subroutine
 end subroutine
+
+subroutine derived_results
+  use p28types
+  use p28iface
+  real :: b(3)
+  type(pt) :: y
+  print *, 'mkpt', mkpt(3)
+  call showpt(mkpt(4))
+  print *, 'extpt', extpt(5)
+  y = extpt(6)
+  print *, 'extpt', y%a, y%b
+  nres = 3
+  b = ramp()
+  print *, 'ramp', b
+end subroutine
+
+function ramp()
+  use p28types, only: nres
+  real :: ramp(1:nres)
+  integer i
+  ramp = (/ (real(i), i = 1, nres) /)
+end function
+
+function extpt(i)
+  use p28types
+  integer i
+  type(pt) :: extpt
+  extpt = pt(i, -i)
+end function
