@@ -3,7 +3,7 @@
 ! functions whose type differs from their context's, ASSOCIATED of two
 ! pointers, CHARACTER(*) array pointer dummies, derived-type function
 ! results outside assignments, an array function declared in a module's
-! interface block.
+! interface block, specific intrinsics passed as actual arguments.
 module p28types
   type pt
     integer :: a, b
@@ -41,6 +41,7 @@ program p28
   call assoc
   call char_pointers
   call derived_results
+  call passed_intrinsics
   print '(a)', 'OK'
 end program p28
 
@@ -147,3 +148,59 @@ function extpt(i)
   type(pt) :: extpt
   extpt = pt(i, -i)
 end function
+
+subroutine passed_intrinsics
+  intrinsic iabs, abs, dabs, cabs, aimag, conjg, dprod, mod, len
+  integer ki, kii, kc
+  real fr, fz, frr
+  double precision fd, fdd
+  complex fzz
+  external ki, kii, kc, fr, fz, frr, fd, fdd, fzz
+  print *, 'pass', ki(iabs, -7), kii(mod, 17, 5), kc(len, 'abcd')
+  print *, 'pass', fr(abs, -2.5), fz(cabs, (3.0, 4.0)), fz(aimag, (1.0, -6.0))
+  print *, 'pass', fd(dabs, -1.25d0), fdd(dprod, 1.5, 3.0)
+  print *, 'pass', fzz(conjg, (1.0, 2.0))
+end subroutine
+integer function ki(g, i)
+  integer g, i
+  external g
+  ki = g(i)
+end
+integer function kii(g, i, j)
+  integer g, i, j
+  external g
+  kii = g(i, j)
+end
+integer function kc(g, c)
+  integer g
+  character(*) c
+  external g
+  kc = g(c)
+end
+real function fr(g, x)
+  real g, x
+  external g
+  fr = g(x)
+end
+real function fz(g, z)
+  real g
+  complex z
+  external g
+  fz = g(z)
+end
+double precision function fd(g, x)
+  double precision g, x
+  external g
+  fd = g(x)
+end
+double precision function fdd(g, x, y)
+  double precision g
+  real x, y
+  external g
+  fdd = g(x, y)
+end
+complex function fzz(g, z)
+  complex g, z
+  external g
+  fzz = g(z)
+end
