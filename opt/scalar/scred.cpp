@@ -832,6 +832,48 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
   return s;
 }
 
+namespace {
+// The dictionary entries that a tree reads or writes, and those that its
+// assignments store into.
+void tree_vars(HilTextId x, std::vector<uint32_t>* read, std::vector<uint32_t>* stored) {
+  std::vector<HilTextId> work{x};
+  while (!work.empty()) {
+    HilTextId t = work.back();
+    work.pop_back();
+    if (!t) continue;
+    if (stored && ScOp(t) == OP_ASSIGN) {
+      HilTextId l(ScO(t)[0]);
+      if (l && hilTxOpndKind(l, 0) == DATA_TYPE_DI_INDEX) stored->push_back(ScO(l)[0]);
+    }
+    uint32_t m = hilTxNumOpnds(t);
+    for (uint32_t j = 0; j < m; ++j) {
+      int32_t k = hilTxOpndKind(t, (int32_t)j);
+      if (k == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(t)[j]));
+      else if (read && k == DATA_TYPE_DI_INDEX) read->push_back(ScO(t)[j]);
+    }
+  }
+}
+
+// Inside a comma list an expression moved into a statement of its own runs
+// before the list's assignments: that is only sound when it reads nothing
+// they store (the I/O control blocks of a format, say).
+bool movable_out_of_commas(HilTextId e) {
+  HilTextId root = e;
+  for (int guard = 0; guard < 100000; ++guard) {
+    SC_TEXT_SIDE* s = ScTextSide(root);
+    if (!s || !s->Parent) break;
+    root = HilTextId(s->Parent);
+  }
+  std::vector<uint32_t> stored, read;
+  tree_vars(root, nullptr, &stored);
+  tree_vars(e, &read, nullptr);
+  for (uint32_t v : read)
+    for (uint32_t w : stored)
+      if (v == w) return false;
+  return true;
+}
+}  // namespace
+
 // Replaces e in its parent by a reference to a temporary holding its
 // value.  Mode 0: a plain value; mode 3: a function result, assigned whole
 // to an array temporary (the reference put in is a full section of it).
@@ -845,6 +887,7 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
     slot = ScTextSide(P)->Slot;
     P = HilTextId(ScTextSide(P)->Parent);
   }
+  bool movable = sc.CommaDepth && mode == 0 && movable_out_of_commas(e);
   int saved_mode = temp_mode, saved_force = sc.ForceLoopTemp;
   temp_mode = mode;
   if (mode == 3) sc.ForceLoopTemp = 1;
@@ -858,7 +901,7 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
     to_rhs(full);
   }
   HilTextId put = mode == 0 ? ref : full;
-  if (!sc.CommaDepth) {
+  if (!sc.CommaDepth || movable) {
     if (P) {
       ScO(P)[slot] = put.raw();
       ScSetParent(put, P, slot);
