@@ -3,7 +3,9 @@
 ! functions whose type differs from their context's, ASSOCIATED of two
 ! pointers, CHARACTER(*) array pointer dummies, derived-type function
 ! results outside assignments, an array function declared in a module's
-! interface block, specific intrinsics passed as actual arguments.
+! interface block, specific intrinsics passed as actual arguments, a
+! format built by concatenation, CHARACTER statement functions passed by
+! address, a triangular constructor into an automatic array.
 module p28types
   type pt
     integer :: a, b
@@ -42,6 +44,8 @@ program p28
   call char_pointers
   call derived_results
   call passed_intrinsics
+  call run_time_formats
+  call triangle(3)
   print '(a)', 'OK'
 end program p28
 
@@ -204,3 +208,32 @@ complex function fzz(g, z)
   external g
   fzz = g(z)
 end
+
+subroutine run_time_formats
+  character(4) :: a, line*10, lit*1, c3*3
+  integer :: j, u, i, k
+  lit(i) = line(i:i)
+  c3(i) = line(i:i+2)
+  u = 6
+  j = 5
+  a = 'i5'
+  write (u, '(1x,' // a // ')') j
+  write (u, '(1x,a,' // a(1:2) // ',' // trim(a) // ')') 'fmt', j, j + 1
+  line = 'PZ0R1'
+  do i = 1, 5
+    k = index('RE', lit(i))
+    print *, 'lit', i, k, lit(i), c3(i)
+  end do
+  call show(lit(4))
+contains
+  subroutine show(c)
+    character(*) c
+    print *, 'show', len(c), c
+  end subroutine
+end subroutine
+
+subroutine triangle(n)
+  integer :: n, i, j, v(n*(n+1)/2)
+  v = (/ ((j, j = 1, i), i = 1, n) /)
+  print *, 'triangle', v
+end subroutine
