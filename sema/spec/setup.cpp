@@ -11,7 +11,6 @@
 #include "sema/spec/decl.h"
 #include "sema/spec/pending.h"
 #include "sema/spec/spec.h"
-#include "sema/stmt/stmt.h"
 #include "sema/symtab.h"
 #include "support/options.h"
 
@@ -327,27 +326,13 @@ void setup_function_result(int32_t stmt, EntityId f) {
   set_sym_half(inner, proc_f::num_args, count);
 }
 
-// A file holds at most one main program: a second would give the program
-// two entry points, and it is not translated.
-void note_main_program(int32_t unit, int32_t stmt) {
-  if (main_programs_seen++ == 0) return;
-  int32_t name_node = stmt ? cell(stmt, AF_program_stmt_ast_name) : 0;
-  TokenId t = left_token(NodeId::from_word(stmt ? stmt : unit));
-  SRC_POS p = t.is_null() ? NO_POS : token_record(t).pos;
-  log_message(5107, p, p, name_node ? declutil::name_text_of(get_field(NodeId::from_word(name_node), FLD_name_ast_token))
-                                    : "main");
-}
-
 void spc_setup_scope(int32_t unit) {
   EntityId before = current_scope();
   int kind = node_kind(unit);
   int32_t stmt = cell(unit, AF_unit_ast_unit_stmt);
   bool outermost = entity_kind(before) == DEFAULT_SCOPE_KIND;
   switch (kind) {
-    case AST_PROGRAM_UNIT:
-      note_main_program(unit, stmt);
-      setup_main_program(stmt);
-      break;
+    case AST_PROGRAM_UNIT: setup_main_program(stmt); break;
     case AST_MODULE_UNIT: setup_module(stmt); break;
     case AST_BLOCKDATA_UNIT: setup_block_data(stmt); break;
     case AST_SUBROUTINE_UNIT:

@@ -24,11 +24,9 @@ inline SEMANTIC_POSITION& current_stmt_pos = semantic_position;
 // File: the result of the conditional-compilation pre-pass once a CCF STOP
 // has been executed in it (the lexer's ccf_stop_flag, "ccf_stopped").
 extern int32_t ccf_rc;
-// File: the number of main programs met so far (the second is refused).
-extern int32_t main_programs_seen;
 // Unit: do_construct_depth and crc (the array is freed).
 void stmt_reset_unit();
-// File: ccf_rc and main_programs_seen.
+// File: ccf_rc.
 void stmt_reset_file();
 
 // ---- the walk (sema/stmt/walk.cpp) ---------------------------------------------

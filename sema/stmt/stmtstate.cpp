@@ -8,7 +8,6 @@
 // File (stmt_reset_file, from the driver's file reset):
 //   ccf_rc        the result of the conditional-compilation pre-pass after
 //                 a CCF STOP (stmts.cpp)
-//   main_programs_seen  the main programs of the file so far (spec/setup.cpp)
 // current_stmt_pos is the support layer's semantic_position, which the
 // semantic driver resets around every unit.
 #include <cstdlib>
@@ -18,7 +17,6 @@
 int32_t do_construct_depth = 0;
 NodeId* crc = nullptr;
 int32_t ccf_rc = 0;
-int32_t main_programs_seen = 0;
 
 void stmt_reset_unit() {
   do_construct_depth = 0;
@@ -26,7 +24,4 @@ void stmt_reset_unit() {
   crc = nullptr;
 }
 
-void stmt_reset_file() {
-  ccf_rc = 0;
-  main_programs_seen = 0;
-}
+void stmt_reset_file() { ccf_rc = 0; }
