@@ -56,6 +56,12 @@ double _fkrdprd(const float* a, const float* b);
 int32_t _fkrimod(const int32_t* a, const int32_t* p);
 int32_t _fkrlen(const char* c, int32_t length);
 
+/* LEADZ(I) of INTEGER(1), (2), (4) and (8). */
+int32_t _fkrleadz1(const int8_t* a);
+int32_t _fkrleadz2(const int16_t* a);
+int32_t _fkrleadz4(const int32_t* a);
+int32_t _fkrleadz8(const int64_t* a);
+
 /* IBITS(I, POS, LEN) and ISHFT(I, SHIFT) of INTEGER(4). */
 int32_t _fkribits(const int32_t* i, const int32_t* pos, const int32_t* len);
 int32_t _fkrishft(const int32_t* i, const int32_t* shift);
