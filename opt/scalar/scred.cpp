@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hil/hilcopy.h"
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
@@ -873,6 +874,79 @@ bool movable_out_of_commas(HilTextId e) {
   return true;
 }
 }  // namespace
+
+// A scalar pointer-valued function called for its target's value (under
+// an OP_CONV of the target's type) or passed to a non-pointer dummy (an
+// OP_L_TEMP of that): the callee returns the pointer through the record it
+// is given, so the result goes into a temporary pointer by a pointer
+// assignment of its own first, and the target is reached through it.
+// Returns the item that took the place of the call's parent, or none.
+HilTextId ScPointerResultTemp(HilTextId call) {
+  SC_TEXT_SIDE* cs = ScTextSide(call);
+  HilTextId conv = cs ? HilTextId(cs->Parent) : HilTextId();
+  if (ScOp(conv) != OP_CONV) return HilTextId();
+  SC_TEXT_SIDE* vs = ScTextSide(conv);
+  HilTextId P = vs ? HilTextId(vs->Parent) : HilTextId();
+  uint32_t slot = vs ? vs->Slot : 0;
+  if (!P || ScOp(P) == OP_PTR_ASSIGN) return HilTextId();
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  uint32_t rv = fn ? fn->ShadowVar : 0;
+  uint32_t pointee = rv && hilVar(rv) && hilVar(rv)->h.DictType == DT_POINTER ? hilVar(rv)->ShadowVar : 0;
+  if (!pointee || !hilVar(pointee) || hilVar(pointee)->h.DictRank != 0) return HilTextId();
+  uint32_t type = hilVar(pointee)->h.DictType;
+  if (type == DT_POINTER || ScT(conv)->TxResultType != type) return HilTextId();
+  // A target whose length depends on the callee's dummies is not done here.
+  if (hilVar(pointee)->h.DictSize == 0) return HilTextId();
+  // The temporary pointer and its target entry, like the result's.
+  uint32_t tp = hilCopyEntry(rv, hilComP, HIL_TABLE_DI);
+  uint32_t tt = hilCopyEntry(pointee, hilComP, HIL_TABLE_DI);
+  hilRenameVar(HilDictId(tp), "T_ptr");
+  hilRenameVar(HilDictId(tt), "<T_ptr*>");
+  uint32_t owner = sc.CurProc.raw();
+  hilVar(tp)->CLASS = CLASS_AUTO;
+  hilVar(tp)->Flags = (hilVar(tp)->Flags & ~HV_IsFunctionResult) | HV_IsCompilerTemp;
+  hilVar(tp)->ShadowVar = tt;
+  hilVar(tp)->RTD = 0;
+  hilVar(tt)->CLASS = CLASS_SHADOW;
+  hilVar(tt)->Flags &= ~HV_IsFunctionResult;
+  hilVar(tt)->ShadowVar = tp;
+  hilVar(tt)->RTD = 0;
+  if (owner) {
+    hilSetOwner(HilDictId(tp), HilDictId(owner), HilDictId());
+    hilSetOwner(HilDictId(tt), HilDictId(owner), HilDictId());
+  }
+  // T_ptr => F(...), placed before the statement.
+  HilTextId lhs = hilCreateText(0, OP_L_VAL);
+  ScO(lhs)[0] = tp;
+  ScT(lhs)->TxResultType = (uint8_t)type;
+  HilTextId pa = hilCreateTextV(OP_PTR_ASSIGN, type, lhs.raw(), conv.raw());
+  ScSetParent(conv, pa, 1);
+  ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_POINTER_ASSIGNMENT, pa));
+  sc.Changed = 1;
+  // The target in the call's place, through the pointer: its object for
+  // an actual argument or an I/O item (in the place of the OP_L_TEMP), else
+  // its value.
+  bool object = ScOp(P) == OP_L_TEMP;
+  if (object) {
+    SC_TEXT_SIDE* ps = ScTextSide(P);
+    HilTextId G = ps ? HilTextId(ps->Parent) : HilTextId();
+    if (!G) return HilTextId();
+    slot = ps->Slot;
+    P = G;
+  }
+  HilTextId ptr = hilCreateText(0, OP_R_VAL);
+  ScO(ptr)[0] = tp;
+  ScT(ptr)->TxResultType = DT_POINTER;
+  HilTextId put = hilCreateText(0, object ? OP_L_INDIRECT : OP_R_INDIRECT);
+  ScO(put)[0] = tt;
+  ScO(put)[1] = ptr.raw();
+  ScT(put)->TxResultType = (uint8_t)type;
+  ScSetParent(ptr, put, 1);
+  ScO(P)[slot] = put.raw();
+  ScSetParent(put, P, slot);
+  ScRefreshLinks(P);
+  return put;
+}
 
 // Replaces e in its parent by a reference to a temporary holding its
 // value.  Mode 0: a plain value; mode 3: a function result, assigned whole

@@ -5,7 +5,8 @@
 ! results outside assignments, an array function declared in a module's
 ! interface block, specific intrinsics passed as actual arguments, a
 ! format built by concatenation, CHARACTER statement functions passed by
-! address, a triangular constructor into an automatic array.
+! address, a triangular constructor into an automatic array, scalar
+! pointer function results used as values and as actual arguments.
 module p28types
   type pt
     integer :: a, b
@@ -46,6 +47,7 @@ program p28
   call passed_intrinsics
   call run_time_formats
   call triangle(3)
+  call pointer_results
   print '(a)', 'OK'
 end program p28
 
@@ -236,4 +238,37 @@ subroutine triangle(n)
   integer :: n, i, j, v(n*(n+1)/2)
   v = (/ ((j, j = 1, i), i = 1, n) /)
   print *, 'triangle', v
+end subroutine
+
+subroutine pointer_results
+  real, target :: x
+  real :: y
+  character(len = 6), target :: text
+  x = 2.5
+  text = 'abcdef'
+  y = pf(x) + 1
+  print *, 'pf', y, pf(x) * 2
+  print *, 'pf', pf(x)
+  call takes(pf(x), x)
+  call takes_text(pc(), 6)
+  print *, 'pc ', pc() // '!'
+contains
+  function pf(a)
+    real, pointer :: pf
+    real, target :: a
+    pf => a
+  end function
+  function pc()
+    character(len = 6), pointer :: pc
+    pc => text
+  end function
+  subroutine takes(targ, v)
+    real :: targ, v
+    print *, 'takes', targ, targ == v
+  end subroutine
+  subroutine takes_text(s, n)
+    character(len = *) :: s
+    integer :: n
+    print *, 'takes_text', len(s), n, s(2:4)
+  end subroutine
 end subroutine
