@@ -6,7 +6,8 @@
 ! interface block, specific intrinsics passed as actual arguments, a
 ! format built by concatenation, CHARACTER statement functions passed by
 ! address, a triangular constructor into an automatic array, scalar
-! pointer function results used as values and as actual arguments.
+! pointer function results used as values and as actual arguments,
+! reductions of arrays with an empty first dimension.
 module p28types
   type pt
     integer :: a, b
@@ -48,6 +49,7 @@ program p28
   call run_time_formats
   call triangle(3)
   call pointer_results
+  call empty_arrays
   print '(a)', 'OK'
 end program p28
 
@@ -271,4 +273,12 @@ contains
     integer :: n
     print *, 'takes_text', len(s), n, s(2:4)
   end subroutine
+end subroutine
+
+subroutine empty_arrays
+  real(8) :: empty(0, 3), square(0)
+  logical :: lempty(0, 3), lsquare(0)
+  square = sum(empty * empty, 2)
+  lsquare = any(lempty .and. lempty, 2)
+  print *, 'empty', size(square), size(lsquare), int(sum(empty)), count(lempty)
 end subroutine
