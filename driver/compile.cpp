@@ -55,6 +55,8 @@ namespace {
 
 // The object file that the file's back end was asked for and did not make.
 int32_t object_missing = 0;
+// The main programs of the file met so far.
+int32_t main_programs_seen = 0;
 
 void store_text255(OptText255& field, const char* text) {
   snprintf(field.value, sizeof field.value, "%s", text);
@@ -321,6 +323,11 @@ int compile_units(const char* source, const char* object) {
     else
       store_text255(file_options.unit_name, "main");
     apply_prog_options();
+    // A file holds at most one main program: a second would give the
+    // program two entry points, and it is not translated.
+    SRC_POS main_pos = NO_POS;
+    if (has_code && phase_wanted(PHASE_PARSE) && program_unit_is_main(&main_pos) && main_programs_seen++ > 0)
+      log_message(5107, main_pos, main_pos, file_options.unit_name.value);
     if (has_code) {
       semantics_step();
       hil_step();
@@ -387,7 +394,10 @@ int compile_units(const char* source, const char* object) {
 
 }  // namespace
 
-void compile_reset_file() { object_missing = 0; }
+void compile_reset_file() {
+  object_missing = 0;
+  main_programs_seen = 0;
+}
 
 int compile_file(const char* source, const char* object) {
   int result = 0;

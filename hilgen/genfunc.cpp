@@ -86,7 +86,14 @@ HilTextId StmtFunctionRefToHil(int32_t node, int32_t type_kind) {
   int ndummies = sym_word(sf, sfunc_f::num_args) & 0xffff;
   int n = std::min(nargs, ndummies);
   int32_t body = sym_word(sf, sfunc_f::function_expr);
-  if (n == 0) return ExprAstToHil(body, 0, 1, ast_type_kind(node));
+  // The body gives the function's own type, which the context may want in
+  // another (an INTEGER statement function in a REAL expression).
+  int32_t node_tk = ast_type_kind(node);
+  auto in_context = [&](HilTextId v) {
+    if (type_kind && type_kind != node_tk) v = ConvertText(v, type_kind, tx_rank(v));
+    return v;
+  };
+  if (n == 0) return in_context(ExprAstToHil(body, 0, 1, node_tk));
   std::vector<EntityId> dummies;
   for (EntityId l = sym_ent(sf, sfunc_f::arg_list); l && static_cast<int>(dummies.size()) < n; l = sym_ent(l, list_f::next))
     dummies.push_back(sym_ent(l, list_f::symbol_reference));
@@ -118,10 +125,9 @@ HilTextId StmtFunctionRefToHil(int32_t node, int32_t type_kind) {
     tx_set(commas[static_cast<size_t>(k)], 0, a);
     if (k + 1 < n) tx_set(commas[static_cast<size_t>(k)], 1, commas[static_cast<size_t>(k + 1)]);
   }
-  HilTextId value = ExprAstToHil(body, 0, 1, ast_type_kind(node));
+  HilTextId value = in_context(ExprAstToHil(body, 0, 1, node_tk));
   tx_set(commas[static_cast<size_t>(n - 1)], 1, value);
   for (HilTextId c : commas) tx_set_type(c, tx_type(value), tx_rank(value));
-  (void)type_kind;
   return commas[0];
 }
 

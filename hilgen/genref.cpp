@@ -375,10 +375,18 @@ HilTextId SubstringToHil(int32_t node, int want_ref) {
   HilTextId p = ExprAstToHil(parent, 1, 1, 0);
   int32_t lb = pair ? ast_f(pair, AF_subscript_triplet_ast_lbound_expr) : 0;
   int32_t ub = pair ? ast_f(pair, AF_subscript_triplet_ast_ubound_expr) : 0;
-  HilTextId lo = lb ? LogicalToInteger(ExprAstToHilValue(lb)) : NewIntImmediate(1);
+  // A REAL bound (an extension the contexts accept) is truncated to
+  // INTEGER(4), as a REAL subscript is.
+  auto bound = [](int32_t b) {
+    HilTextId v = LogicalToInteger(ExprAstToHilValue(b));
+    int32_t type = ast_type_kind(b) >> 8;
+    if (type == TYPE_REAL || type == TYPE_COMPLEX) v = ConvertText(v, 260, tx_rank(v));
+    return v;
+  };
+  HilTextId lo = lb ? bound(lb) : NewIntImmediate(1);
   HilTextId hi;
   if (ub) {
-    hi = LogicalToInteger(ExprAstToHilValue(ub));
+    hi = bound(ub);
   } else {
     EntityId e = ast_symref(node);
     if (e && entity_kind(e) == VARIABLE_KIND && !sym_word(e, var_f::expr_length) &&

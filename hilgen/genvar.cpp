@@ -323,6 +323,10 @@ HilDictId gen_variable(EntityId e, uint8_t c) {
     gen_initial_values(e, v);
     hil_var(entry)->Flags |= HV_IsInitialized;
   }
+  // A variable whose declaration was rejected (the error type) has no
+  // storage: its entry stays out of the object.  Its references were
+  // reported, so nothing names it.
+  if (tk == ERROR_TYPE_CODE) hil_var(entry)->Flags |= HV_IsInactive;
   if ((file_options.kelpa_opt.value || file_options.asti_opt.value) && hil_var(v)->Owner && owner_is_ext_def(v.raw()) &&
       !(attrs & RESULT_OBJECT) && hil_var(v)->CLASS != CLASS_DUMMY_ARG)
     gen_unit.local_set_count++;

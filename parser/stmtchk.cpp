@@ -277,3 +277,12 @@ void program_unit_name(char* buffer) {
   memcpy(buffer, text, n);
   buffer[n] = '\0';
 }
+
+bool program_unit_is_main(SRC_POS* pos) {
+  NodeId root = ast_next_cell == 0 ? NO_NODE : NodeId::from_word(ast_cell(0));
+  if (kind_of(root) != AST_PROGRAM_UNIT) return false;
+  NodeId stmt = get_field(root, FLD_unit_ast_unit_stmt);
+  TokenId t = left_token(stmt ? stmt : root);
+  *pos = t.is_null() ? NO_POS : token_record(t).pos;
+  return true;
+}

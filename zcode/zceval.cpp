@@ -141,12 +141,33 @@ void op_l_temp(uint32_t t) {
   // (one of run-time length is reached through its address) held in a
   // temporary is passed by its own address: the temporary's size is not
   // known here, and the compiler's temporary is a copy already.
-  bool char_intr = op_of(x) == OP_INTRINSIC || (op_of(x) == OP_CALL && map_of(opnd(x, 0)).if_no);
-  bool char_temp = (op_of(x) == OP_R_VAL || op_of(x) == OP_R_INDIRECT) && hilVar(opnd(x, 0)) &&
-                   (hilVar(opnd(x, 0))->Flags & HV_IsCompilerTemp);
-  if (type_of_text(t) == DT_FORTRAN_CHARACTER &&
-      (op_of(x) == OP_R_SUBSTRING || op_of(x) == OP_L_SUBSTRING || char_intr || char_temp)) {
+  auto by_own_address = [](uint32_t v) {
+    bool char_intr = op_of(v) == OP_INTRINSIC || (op_of(v) == OP_CALL && map_of(opnd(v, 0)).if_no);
+    bool char_temp = (op_of(v) == OP_R_VAL || op_of(v) == OP_R_INDIRECT) && hilVar(opnd(v, 0)) &&
+                     (hilVar(opnd(v, 0))->Flags & HV_IsCompilerTemp);
+    return op_of(v) == OP_R_SUBSTRING || op_of(v) == OP_L_SUBSTRING || char_intr || char_temp;
+  };
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER) {
+    // A statement function's value: the assignments of its dummies come
+    // first, then the value, which may be one of those.
+    uint32_t v = x;
+    while (op_of(v) == OP_COMMA) v = opnd(v, 1);
+    if (v != x && by_own_address(v)) {
+      while (op_of(x) == OP_COMMA) {
+        hw_eval(HilTextId(opnd(x, 0)));
+        zc_emit_BU0(ZC_OP_POP);
+        x = opnd(x, 1);
+      }
+    }
+  }
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER && by_own_address(x)) {
     string_pieces(x, false);
+    return;
+  }
+  // A value of no characters has nothing to copy: its own address is passed.
+  if (type_of_text(t) == DT_FORTRAN_CHARACTER && (op_of(x) == OP_R_VAL || op_of(x) == OP_L_VAL) &&
+      hilDict(opnd(x, 0)) && hilDict(opnd(x, 0))->DictSize == 0) {
+    zc_addr(HilTextId(x));
     return;
   }
   ZC_OPERAND tmp = zc_text_temp(HilTextId(t));

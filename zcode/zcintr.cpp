@@ -148,9 +148,25 @@ uint32_t call_rte(int id, uint16_t n) {
   return zc_emit_call(lib_entry(LIB_ROUTINE, r.name, (uint32_t)r.result_type, r.params), n);
 }
 
+namespace {
+struct PassEntry {
+  uint32_t code;
+  const char* name;
+};
+const PassEntry pass_entries[] = {
+#define PASS_ENTRY(code, name) {IF_F_##code, name},
+#include "zcode/passtab.def"
+#undef PASS_ENTRY
+};
+}  // namespace
+
 uint32_t lib_addr(int code) {
   if (code < 0 || code >= IF_TAB_COUNT) internal_error("lib procedure id must be nonzero", code);
-  return zc_emit_id(ZC_OP_LDA, lib_entry(LIB_ADDR, if_tab[code].lib_name, 0, 0));
+  const char* name = if_tab[code].lib_name;
+  if (!name || !*name)
+    for (const PassEntry& p : pass_entries)
+      if (p.code == (uint32_t)code) name = p.name;
+  return zc_emit_id(ZC_OP_LDA, lib_entry(LIB_ADDR, name, 0, 0));
 }
 
 uint32_t math_constant(int index) {

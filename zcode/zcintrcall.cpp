@@ -593,7 +593,20 @@ void op_intrinsic(uint32_t t) {
       if (c.row->arg_method == 1) push_value(c.a[0]);
       emit_conv(c.tR);
       break;
-    case 5: hw_not_done("need rte specification", (int)t);
+    case 5:
+      if (code == IF_F_LEADZ && c.n == 1) {
+        // LEADZ, which the method table names no routine for: the run-time
+        // entry of the argument's kind, given its address.
+        const char* name = c.tA == DT_BYTE_INTEGER    ? "_fkrleadz1"
+                           : c.tA == DT_SHORT_INTEGER ? "_fkrleadz2"
+                           : c.tA == DT_EXTENDED_INTEGER ? "_fkrleadz8"
+                                                         : "_fkrleadz4";
+        args_by_addr(c);
+        zc_emit_call(lib_entry(LIB_ROUTINE, name, DT_LONG_INTEGER, 0), (uint16_t)c.n);
+        if (c.tR != DT_LONG_INTEGER) emit_conv(c.tR);
+        break;
+      }
+      hw_not_done("need rte specification", (int)t);
     case 6: {
       std::string m = std::string("intrinsic ") + c.row->fortran_name + " should have been inlined by front end";
       hw_not_done(m.c_str(), (int)t);

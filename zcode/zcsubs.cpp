@@ -42,8 +42,13 @@ void subscript_addr(uint32_t t) {
   }
   uint32_t n = opnd(t, 3);
   if (!d || (uint32_t)d->Rank != n) internal_error("assertion failed: rank == E_COUNT(expr) (expr)", (int)t);
+  bool all_multipliers = true;
   for (uint32_t i = 0; i < n; ++i)
-    if (!bounds(d)[i].Multiplier) internal_error("all multipliers not available for subscript", (int)t);
+    if (!bounds(d)[i].Multiplier) all_multipliers = false;
+  // An array of no elements has no multipliers past its empty dimension;
+  // no element of it is ever reached, so its base address stands for any.
+  if (!all_multipliers && var->h.DictSize != 0)
+    internal_error("all multipliers not available for subscript", (int)t);
   auto base = [&] {
     if (has_slot(v)) {
       dummy_arg_addr(v);
@@ -57,6 +62,10 @@ void subscript_addr(uint32_t t) {
       zc_emit_id(ZC_OP_LDA, sym(v));
     }
   };
+  if (!all_multipliers) {
+    base();
+    return;
+  }
   if (n == 1) {
     hw_eval(HilTextId(opnd(t, 4)));
     hw_eval(HilTextId(bounds(d)[0].LowerBound));

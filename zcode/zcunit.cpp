@@ -329,9 +329,19 @@ constexpr uint32_t kDummyProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUT
                                      HP_IS_ENTRY | HP_IS_INTERNAL;
 constexpr uint8_t kDtFuncAddr = 2;
 
+// A function whose result is an array or of a derived type returns it
+// through an argument, whether or not a call of it has been rewritten in
+// this unit (an interface body of a module is never called there).
+bool result_by_argument(HilVariable* v) {
+  HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
+  if (!r || r == v || r->h.DictKind != DICT_KIND_VARIABLE || !(r->Flags & HV_IsFunctionResult)) return false;
+  return r->h.DictRank > 0 || r->h.DictType == DT_DERIVED_TYPE;
+}
+
 // The type entry of a procedure's result: its own data type, else that of
 // its result variable (the ShadowVar word of a function), else void.
 uint32_t result_type_of(HilVariable* v) {
+  if (result_by_argument(v)) return void_type;
   if (!v->h.DictType && v->ShadowVar) {
     HilVariable* r = hilVar(v->ShadowVar);
     if (r && r != v && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType) v = r;
@@ -631,7 +641,7 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
   // A definition keeps the type a reference gave its symbol unless that is
   // void (a function referenced before its definition gets its result's).
   if (keep_type && s->type && zc_types[s->type]->dt != ZC_DT_VOID) return;
-  if (pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) {
+  if ((pd->Flags & HP_IS_FUNC_CHANGED_TO_CALL) || result_by_argument(v)) {
     // Its result goes through its first argument: no value is returned.
     s->type = void_type;
   } else if (!v->h.DictType) {
@@ -930,7 +940,9 @@ void hw_data_stmt(uint32_t s) {
     HilDict* l = hilDict(lit);
     const uint32_t* w = zc_dict_map[lit].value;
     uint32_t kind = in_pool(lit_dt(l->DictType), l->DictSize) ? 13 : 0;
-    zc_emit_BUDATAD(ZC_OP_DATA, offset, l->DictSize, rep, sym, kind, w[0], w[1], w[2], w[3]);
+    // A value of no bytes (a zero-length string, an empty array) stores nothing.
+    if (l->DictSize && rep)
+      zc_emit_BUDATAD(ZC_OP_DATA, offset, l->DictSize, rep, sym, kind, w[0], w[1], w[2], w[3]);
     offset += rep * l->DictSize;
   }
   zc_stream(ZC_POP);
@@ -956,7 +968,10 @@ void hw_initial_values() {
       if (!is_literal(lit)) require_literal(lit);
       HilDict* l = hilDict(lit);
       const uint32_t* w = zc_dict_map[lit].value;
-      zc_emit_BUDATAD(ZC_OP_DATA, in->b, l->DictSize, 1, sym, lit_dt(l->DictType), w[0], w[1], w[2], w[3]);
+      // An initial value of no bytes (a zero-size array, a zero-length
+      // string) stores nothing.
+      if (l->DictSize)
+        zc_emit_BUDATAD(ZC_OP_DATA, in->b, l->DictSize, 1, sym, lit_dt(l->DictType), w[0], w[1], w[2], w[3]);
     } else {
       hw_not_done("DATA value must be IMMEDIATE or R_VAL. Stmt ", 0);
     }
@@ -965,13 +980,13 @@ void hw_initial_values() {
 }
 
 // The loop stack: level 1 upwards, each with its LOOP and three label
-// slots made on first use (top, continue point, end).
-enum { kMaxDepth = 100 };
+// slots made on first use (top, continue point, end).  It grows with the
+// nesting: Fortran sets no limit on it.
 struct LoopLevel {
   uint32_t loop;
   LABEL_PAIR slot[3];
 };
-LoopLevel loops[kMaxDepth];
+std::vector<LoopLevel> loops(1);
 
 LABEL_PAIR loop_label(int level, int slot) {
   LABEL_PAIR& l = loops[level].slot[slot];
@@ -1034,8 +1049,8 @@ void hw_branch_body(uint32_t first, uint32_t flow) {
 
 void hw_loop(uint32_t s) {
   auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(s));
-  if (loop_depth + 1 >= kMaxDepth) internal_error("assertion failed: loop_depth < MAX_DEPTH (stmt)", (int)s);
   int k = ++loop_depth;
+  if ((size_t)k >= loops.size()) loops.resize((size_t)k + 1);
   loops[k] = LoopLevel{s, {}};
   if (l->IndexVar) {
     // The DO variable is named by a reference item.
@@ -1202,22 +1217,44 @@ void arithmetic_if(uint32_t s, HilFlowStmt* f, uint32_t tl, uint32_t te, uint32_
   }
 }
 
-int32_t case_bound(uint32_t s, uint32_t text) {
+// A case bound; an INTEGER(8) one (a constant too large for the selector,
+// which the front end reported) keeps its 64-bit value.
+int64_t case_bound(uint32_t s, uint32_t text) {
+  HilText* t = text ? hilText(text) : nullptr;
+  if (t && t->OpCode == OP_R_VAL) {
+    uint32_t d = hilTxOpnds(t)[0];
+    HilDict* e = hilDict(d);
+    if (e && d < zc_dict_map_count && (zc_dict_map[d].flags & ZC_MAP_IS_LIT) && e->DictSize == 8 &&
+        e->DictType >= 1 && e->DictType <= 4)
+      return (int64_t)((uint64_t)zc_dict_map[d].value[1] << 32 | zc_dict_map[d].value[0]);
+  }
   int32_t v = 0;
   if (!text || !zc_const_value(HilTextId(text), &v)) internal_error("select expression must be constant", (int)s);
   return v;
 }
 
 void case_of(uint32_t s, const HilCase& c) {
+  int64_t lo = INT32_MIN, hi = INT32_MAX;
   switch (c.CHOICE_KIND) {
-    case CHOICE_KIND_EQ: case_record(case_bound(s, c.LowValue), 0, ZC_CASE_SINGLE); break;
-    case CHOICE_KIND_GE: case_record(case_bound(s, c.LowValue), 2147483647, ZC_CASE_RANGE); break;
-    case CHOICE_KIND_LE: case_record(-2147483647 - 1, case_bound(s, c.LowValue), ZC_CASE_RANGE); break;
+    case CHOICE_KIND_EQ: lo = hi = case_bound(s, c.LowValue); break;
+    case CHOICE_KIND_GE: lo = case_bound(s, c.LowValue); break;
+    case CHOICE_KIND_LE: hi = case_bound(s, c.LowValue); break;
     case CHOICE_KIND_RANGE:
-      case_record(case_bound(s, c.LowValue), case_bound(s, c.HighValue), ZC_CASE_RANGE);
+      lo = case_bound(s, c.LowValue);
+      hi = case_bound(s, c.HighValue);
       break;
     default: internal_error("unexpected kind of choice in select statement", (int)s);
   }
+  // The selector is compared as INTEGER(4): the part of the range outside
+  // it matches nothing, and an empty range is one that never matches.
+  lo = std::max<int64_t>(lo, INT32_MIN);
+  hi = std::min<int64_t>(hi, INT32_MAX);
+  if (lo > hi)
+    case_record(1, 0, ZC_CASE_RANGE);
+  else if (c.CHOICE_KIND == CHOICE_KIND_EQ)
+    case_record((int32_t)lo, 0, ZC_CASE_SINGLE);
+  else
+    case_record((int32_t)lo, (int32_t)hi, ZC_CASE_RANGE);
 }
 
 void multi_way(uint32_t s, HilFlowStmt* f) {

@@ -513,7 +513,10 @@ uint32_t AugmentAssociated(uint32_t t) {
   uint32_t top = AOpc(target);
   if ((top == OP_L_VAL || top == OP_L_SUBSCRIPT || top == OP_L_INDIRECT) && AVar(tv) &&
       AVar(tv)->h.DictType == DT_POINTER) {
+    // The target pointer's value is an address, compared as one.
     taddr = hilChangeTxSide(HilTextId(copy(target)), 2).raw();
+    hilText(taddr)->TxResultRank = 0;
+    hilText(taddr)->TxResultType = DT_POINTER;
   } else {
     taddr = copy(target);
     if (AOpc(taddr) == OP_L_SUBSCRIPT || AOpc(taddr) == OP_R_SUBSCRIPT) {

@@ -206,6 +206,14 @@ void AugmentProcInterface() {
         AVar(s)->RTD = r;
         aug.RtdStaticInit = saved;
       }
+      // An assumed-length array pointer takes its length from the
+      // descriptor that comes with it.
+      HilVariable* sv = s ? AVar(s) : nullptr;
+      if (sv && sv->RTD && sv->h.DictType == DT_FORTRAN_CHARACTER && sv->h.DictRank > 0 &&
+          (sv->Flags & HV_IsAssumedSizeChar)) {
+        uint32_t len = rtd_length_ref(s);
+        if (len) AVar(s)->CharLength = len;
+      }
     } else if (HilArrayDesc* ad = AArrayDesc(a)) {
       if (av->h.DictType == DT_FORTRAN_CHARACTER) need = true;
       bool shape = ad->Flags & HD_IS_ASSUMED_SHAPE;

@@ -626,6 +626,18 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         ScTempForExpr(t, 0);
         return HilTextId(ScO(P)[slot]);
       }
+      // So is a derived-type function result: the callee returns it
+      // through the object it is given, which only an assignment provides.
+      if (ScRank(t) == 0 && ScT(t)->TxResultType == DT_DERIVED_TYPE && P && !ScGetIntrinsicId(t) &&
+          !(ScOp(P) == OP_ASSIGN && slot == 1)) {
+        ScTempForExpr(t, 0);
+        return HilTextId(ScO(P)[slot]);
+      }
+      if (ScRank(t) == 0 && ScT(t)->TxResultType == DT_POINTER && P && !ScGetIntrinsicId(t) && !sc.CommaDepth) {
+        // The call stays under its conversion, which has moved into the
+        // pointer assignment placed before the statement.
+        if (ScPointerResultTemp(t)) return t;
+      }
       if (ScRank(t) > 0 && ScT(t)->TxResultType == DT_POINTER && ptr_assign_target(t)) {
         // A pointer-valued function as the target of =>: Code
         // Augmentation passes the pointer's own record as the result.

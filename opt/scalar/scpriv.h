@@ -155,6 +155,9 @@ extern int sc_abandon;
 
 // Value temporaries.
 HilStmtId ScTempForExpr(HilTextId e, int mode);
+// A scalar pointer function result used as its target: through a
+// temporary pointer given the result by a pointer assignment first.
+HilTextId ScPointerResultTemp(HilTextId call);
 HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full = nullptr);
 int ScIsTempNeededForArg(HilTextId arg, HilTextId call, int* copy_back);
 bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg);

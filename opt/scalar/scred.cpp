@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hil/hilcopy.h"
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
@@ -975,7 +976,15 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     array_esize = ScGetDictDataSize(HilDictId(ScO(e)[0]), &unused);
   }
   if (array_call && T == DT_POINTER) return pointer_result_temp(e, r, ref, full);
-  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0) || T == DT_POINTER) {
+  // A scalar derived-type function result: a temporary like the callee's
+  // result variable (its size and type).
+  HilVariable* dt_result = nullptr;
+  if (T == DT_DERIVED_TYPE && r == 0 && ScOp(e) == OP_CALL) {
+    HilVariable* fn = hilVar(ScO(e)[0]);
+    HilVariable* rv = fn && fn->ShadowVar ? hilVar(fn->ShadowVar) : nullptr;
+    if (rv && rv->h.DictType == DT_DERIVED_TYPE && rv->h.DictSize > 0) dt_result = rv;
+  }
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0 && !dt_result) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
@@ -995,6 +1004,12 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
   } else if (r == 0) {
     tref = ScNewScalarTemp(T);
     hilVar(ScO(tref)[0])->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(ScO(tref)[0])->Owner;
+    if (dt_result) {
+      HilDictId tv(ScO(tref)[0]);
+      hilSetDictSize(tv, dt_result->h.DictSize);
+      hilVar(tv.raw())->Descriptor = dt_result->Descriptor;
+      hilVar(tv.raw())->Alignment = dt_result->Alignment;
+    }
   } else if (temp_mode == 3 && ScOp(e) == OP_CALL) {
     HilTextId ext[17] = {};
     if (r > 16 || !call_result_shape(e, ext)) {
@@ -1023,6 +1038,121 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
   return s;
 }
 
+namespace {
+// The dictionary entries that a tree reads or writes, and those that its
+// assignments store into.
+void tree_vars(HilTextId x, std::vector<uint32_t>* read, std::vector<uint32_t>* stored) {
+  std::vector<HilTextId> work{x};
+  while (!work.empty()) {
+    HilTextId t = work.back();
+    work.pop_back();
+    if (!t) continue;
+    if (stored && ScOp(t) == OP_ASSIGN) {
+      HilTextId l(ScO(t)[0]);
+      if (l && hilTxOpndKind(l, 0) == DATA_TYPE_DI_INDEX) stored->push_back(ScO(l)[0]);
+    }
+    uint32_t m = hilTxNumOpnds(t);
+    for (uint32_t j = 0; j < m; ++j) {
+      int32_t k = hilTxOpndKind(t, (int32_t)j);
+      if (k == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(t)[j]));
+      else if (read && k == DATA_TYPE_DI_INDEX) read->push_back(ScO(t)[j]);
+    }
+  }
+}
+
+// Inside a comma list an expression moved into a statement of its own runs
+// before the list's assignments: that is only sound when it reads nothing
+// they store (the I/O control blocks of a format, say).
+bool movable_out_of_commas(HilTextId e) {
+  HilTextId root = e;
+  for (int guard = 0; guard < 100000; ++guard) {
+    SC_TEXT_SIDE* s = ScTextSide(root);
+    if (!s || !s->Parent) break;
+    root = HilTextId(s->Parent);
+  }
+  std::vector<uint32_t> stored, read;
+  tree_vars(root, nullptr, &stored);
+  tree_vars(e, &read, nullptr);
+  for (uint32_t v : read)
+    for (uint32_t w : stored)
+      if (v == w) return false;
+  return true;
+}
+}  // namespace
+
+// A scalar pointer-valued function called for its target's value (under
+// an OP_CONV of the target's type) or passed to a non-pointer dummy (an
+// OP_L_TEMP of that): the callee returns the pointer through the record it
+// is given, so the result goes into a temporary pointer by a pointer
+// assignment of its own first, and the target is reached through it.
+// Returns the item that took the place of the call's parent, or none.
+HilTextId ScPointerResultTemp(HilTextId call) {
+  SC_TEXT_SIDE* cs = ScTextSide(call);
+  HilTextId conv = cs ? HilTextId(cs->Parent) : HilTextId();
+  if (ScOp(conv) != OP_CONV) return HilTextId();
+  SC_TEXT_SIDE* vs = ScTextSide(conv);
+  HilTextId P = vs ? HilTextId(vs->Parent) : HilTextId();
+  uint32_t slot = vs ? vs->Slot : 0;
+  if (!P || ScOp(P) == OP_PTR_ASSIGN) return HilTextId();
+  HilVariable* fn = hilVar(ScO(call)[0]);
+  uint32_t rv = fn ? fn->ShadowVar : 0;
+  uint32_t pointee = rv && hilVar(rv) && hilVar(rv)->h.DictType == DT_POINTER ? hilVar(rv)->ShadowVar : 0;
+  if (!pointee || !hilVar(pointee) || hilVar(pointee)->h.DictRank != 0) return HilTextId();
+  uint32_t type = hilVar(pointee)->h.DictType;
+  if (type == DT_POINTER || ScT(conv)->TxResultType != type) return HilTextId();
+  // A target whose length depends on the callee's dummies is not done here.
+  if (hilVar(pointee)->h.DictSize == 0) return HilTextId();
+  // The temporary pointer and its target entry, like the result's.
+  uint32_t tp = hilCopyEntry(rv, hilComP, HIL_TABLE_DI);
+  uint32_t tt = hilCopyEntry(pointee, hilComP, HIL_TABLE_DI);
+  hilRenameVar(HilDictId(tp), "T_ptr");
+  hilRenameVar(HilDictId(tt), "<T_ptr*>");
+  uint32_t owner = sc.CurProc.raw();
+  hilVar(tp)->CLASS = CLASS_AUTO;
+  hilVar(tp)->Flags = (hilVar(tp)->Flags & ~HV_IsFunctionResult) | HV_IsCompilerTemp;
+  hilVar(tp)->ShadowVar = tt;
+  hilVar(tp)->RTD = 0;
+  hilVar(tt)->CLASS = CLASS_SHADOW;
+  hilVar(tt)->Flags &= ~HV_IsFunctionResult;
+  hilVar(tt)->ShadowVar = tp;
+  hilVar(tt)->RTD = 0;
+  if (owner) {
+    hilSetOwner(HilDictId(tp), HilDictId(owner), HilDictId());
+    hilSetOwner(HilDictId(tt), HilDictId(owner), HilDictId());
+  }
+  // T_ptr => F(...), placed before the statement.
+  HilTextId lhs = hilCreateText(0, OP_L_VAL);
+  ScO(lhs)[0] = tp;
+  ScT(lhs)->TxResultType = (uint8_t)type;
+  HilTextId pa = hilCreateTextV(OP_PTR_ASSIGN, type, lhs.raw(), conv.raw());
+  ScSetParent(conv, pa, 1);
+  ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_POINTER_ASSIGNMENT, pa));
+  sc.Changed = 1;
+  // The target in the call's place, through the pointer: its object for
+  // an actual argument or an I/O item (in the place of the OP_L_TEMP), else
+  // its value.
+  bool object = ScOp(P) == OP_L_TEMP;
+  if (object) {
+    SC_TEXT_SIDE* ps = ScTextSide(P);
+    HilTextId G = ps ? HilTextId(ps->Parent) : HilTextId();
+    if (!G) return HilTextId();
+    slot = ps->Slot;
+    P = G;
+  }
+  HilTextId ptr = hilCreateText(0, OP_R_VAL);
+  ScO(ptr)[0] = tp;
+  ScT(ptr)->TxResultType = DT_POINTER;
+  HilTextId put = hilCreateText(0, object ? OP_L_INDIRECT : OP_R_INDIRECT);
+  ScO(put)[0] = tt;
+  ScO(put)[1] = ptr.raw();
+  ScT(put)->TxResultType = (uint8_t)type;
+  ScSetParent(ptr, put, 1);
+  ScO(P)[slot] = put.raw();
+  ScSetParent(put, P, slot);
+  ScRefreshLinks(P);
+  return put;
+}
+
 // Replaces e in its parent by a reference to a temporary holding its
 // value.  Mode 0: a plain value; mode 3: a function result, assigned whole
 // to an array temporary (the reference put in is a full section of it).
@@ -1036,6 +1166,7 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
     slot = ScTextSide(P)->Slot;
     P = HilTextId(ScTextSide(P)->Parent);
   }
+  bool movable = sc.CommaDepth && mode == 0 && movable_out_of_commas(e);
   int saved_mode = temp_mode, saved_force = sc.ForceLoopTemp;
   temp_mode = mode;
   if (mode == 3) sc.ForceLoopTemp = 1;
@@ -1049,7 +1180,7 @@ HilStmtId ScTempForExpr(HilTextId e, int mode) {
     to_rhs(full);
   }
   HilTextId put = mode == 0 ? ref : full;
-  if (!sc.CommaDepth) {
+  if (!sc.CommaDepth || movable) {
     if (P) {
       ScO(P)[slot] = put.raw();
       ScSetParent(put, P, slot);

@@ -93,6 +93,35 @@ double _fkrddim(const double* a, const double* b) { return qvf_dim_r8(a, b); }
 double _fkrdsgn(const double* a, const double* b) { return qvf_sign_r8(a, b); }
 int32_t _fkrdnin(const double* a) { return qvf_nint_r8(a); }
 
+/* The specific functions that compiled code expands inline, for passing
+ * them as actual arguments.  Integer results wrap; MOD by zero is 0. */
+int32_t _fkriabs(const int32_t* a) { return *a < 0 ? (int32_t)(0u - (uint32_t)*a) : *a; }
+float _fkrsabs(const float* a) { return fabsf(*a); }
+double _fkrdabs(const double* a) { return fabs(*a); }
+float _fkrcabs(const qvf_z8* z) { return cabsf(cz8(z)); }
+float _fkraimg(const qvf_z8* z) { return z->im; }
+qvf_z8 _fkrconj(const qvf_z8* z) {
+  qvf_z8 r = {z->re, -z->im};
+  return r;
+}
+double _fkrdprd(const float* a, const float* b) { return (double)*a * (double)*b; }
+int32_t _fkrimod(const int32_t* a, const int32_t* p) { return *p == 0 || *p == -1 ? 0 : *a % *p; }
+int32_t _fkrlen(const char* c, int32_t length) {
+  (void)c;
+  return length;
+}
+
+/* LEADZ of each integer kind: the zero bits before the first one bit. */
+static int32_t leadz_of(uint64_t v, int32_t bits) {
+  int32_t n = 0;
+  for (uint64_t m = (uint64_t)1 << (bits - 1); m && !(v & m); m >>= 1) ++n;
+  return n;
+}
+int32_t _fkrleadz1(const int8_t* a) { return leadz_of((uint8_t)*a, 8); }
+int32_t _fkrleadz2(const int16_t* a) { return leadz_of((uint16_t)*a, 16); }
+int32_t _fkrleadz4(const int32_t* a) { return leadz_of((uint32_t)*a, 32); }
+int32_t _fkrleadz8(const int64_t* a) { return leadz_of((uint64_t)*a, 64); }
+
 int32_t _fkridim(const int32_t* a, const int32_t* b) { return qvf_dim_i4(a, b); }
 int32_t _fkrisgn(const int32_t* a, const int32_t* b) { return qvf_sign_i4(a, b); }
 int32_t _fkribits(const int32_t* i, const int32_t* pos, const int32_t* len) { return qvf_ibits(i, pos, len); }

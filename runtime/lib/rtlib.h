@@ -43,6 +43,25 @@ qvf_r16 _qpow(const qvf_r16* base, const qvf_r16* e);
 qvf_z16 _qvzzow(const qvf_z16* base, const qvf_z16* e);
 qvf_z32 _qvxxow(const qvf_z32* base, const qvf_z32* e);
 
+/* The specific intrinsics that compiled code expands inline, as entries
+ * for passing them as actual arguments: IABS, ABS, DABS, CABS, AIMAG,
+ * CONJG, DPROD, MOD of INTEGER(4) and LEN (the length after the string). */
+int32_t _fkriabs(const int32_t* a);
+float _fkrsabs(const float* a);
+double _fkrdabs(const double* a);
+float _fkrcabs(const qvf_z8* z);
+float _fkraimg(const qvf_z8* z);
+qvf_z8 _fkrconj(const qvf_z8* z);
+double _fkrdprd(const float* a, const float* b);
+int32_t _fkrimod(const int32_t* a, const int32_t* p);
+int32_t _fkrlen(const char* c, int32_t length);
+
+/* LEADZ(I) of INTEGER(1), (2), (4) and (8). */
+int32_t _fkrleadz1(const int8_t* a);
+int32_t _fkrleadz2(const int16_t* a);
+int32_t _fkrleadz4(const int32_t* a);
+int32_t _fkrleadz8(const int64_t* a);
+
 /* IBITS(I, POS, LEN) and ISHFT(I, SHIFT) of INTEGER(4). */
 int32_t _fkribits(const int32_t* i, const int32_t* pos, const int32_t* len);
 int32_t _fkrishft(const int32_t* i, const int32_t* shift);

@@ -15,7 +15,12 @@ namespace {
 
 int32_t bytes_of(int kind) { return entity_kind_info[kind].bytes; }
 
-bool typed(EntityId v) { return (sym_word(v, var_f::type_kind) & 0xff) != 0 || sym_word(v, var_f::type) != 0; }
+// The error type that a rejected declaration gives counts as a type: the
+// name is not typed implicitly afterwards, and its references report 5082.
+bool typed(EntityId v) {
+  int32_t tk = sym_word(v, var_f::type_kind);
+  return (tk & 0xff) != 0 || tk == ERROR_TYPE_CODE || sym_word(v, var_f::type) != 0;
+}
 
 // The assumed-length checks of a variable and of a function result.
 void check_assumed_variable(EntityId v, NodeId node) {

@@ -81,6 +81,7 @@ void eval_array_bound(int is_component, int pointee_mode, int32_t bound, int is_
     out->is_valid = 0;
     out->value = 1;
     out->expr = bound;
+    out->out_of_range = 1;
     return;
   }
   out->is_valid = SemExpIsScalarIntRestricted(n, pointee_mode) ? 1 : 0;
@@ -115,6 +116,13 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
     ARRAY_BOUND lo, up;
     eval_array_bound(component, pointee_mode, lower, 1, &lo);
     eval_array_bound(component, pointee_mode, upper, 0, &up);
+    if (lo.out_of_range || up.out_of_range) {
+      // An extent that no array can have: the dimension is empty and the
+      // bounds are not translated.
+      spc_report(4481, s);
+      lo = ARRAY_BOUND{1, 1, 1, 0, 0};
+      up = ARRAY_BOUND{0, 1, 1, 0, 0};
+    }
     if (!upper && !lower) {
       k = ((a & IS_DUMMY) && !pointer) ? ASSUMED_SHAPE_ARRAY : DEFERRED_SHAPE_ARRAY;
       lo.is_constant = 0;

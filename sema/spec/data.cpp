@@ -45,7 +45,11 @@ int32_t tkr_rank(int32_t node) { return static_cast<int32_t>(tkr_word(node) >> 1
 int32_t default_int_tk() { return make_type_kind(TYPE_INTEGER, default_integer_kind); }
 
 uint32_t var_attrs(EntityId v) { return sym_bits(v, var_f::variable_attrs); }
-bool untyped(EntityId v) { return kind_of(sym_word(v, var_f::type_kind)) == 0 && sym_word(v, var_f::type) == 0; }
+// The error type of a rejected declaration is a type: it is not replaced.
+bool untyped(EntityId v) {
+  int32_t tk = sym_word(v, var_f::type_kind);
+  return kind_of(tk) == 0 && tk != ERROR_TYPE_CODE && sym_word(v, var_f::type) == 0;
+}
 
 // The shared literal node of 1; the parser makes it for every unit, and
 // ast_int_one gives it its literal entity.
@@ -306,6 +310,12 @@ void data_error(int32_t constraint, int32_t node) {
 
 void check_data_variable(EntityId v, int32_t node) {
   if (sym_word(v, var_f::type_kind) == 0) give_implicit_type(v);
+  // An object whose declaration was rejected has no type to hold values.
+  if (sym_word(v, var_f::type_kind) == ERROR_TYPE_CODE) {
+    spc_report(5082, node, name_id_text(entity_name(v)));
+    data_stmt_state.error = 1;
+    return;
+  }
   uint32_t a = var_attrs(v);
   if (a & POINTER_OBJECT) data_error(3755, node);
   if (a & AUTOMATIC_OBJECT) data_error(3756, node);

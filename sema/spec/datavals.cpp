@@ -35,6 +35,10 @@ const DataConstraintRow data_constraint_table[DATA_CONSTRAINT_COUNT] = {
 };
 
 namespace {
+// The longest CHARACTER value that a DATA statement may give an object: its
+// image is built whole at compile time, in the value table and then in the
+// object file.
+constexpr int32_t kMaxDataValueLength = 1 << 28;
 
 using spc_ast::cell;
 using spc_ast::node_kind;
@@ -417,6 +421,15 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
       }
       set_cell(node, 1, tkr);
       set_cell(node, 2, symref);
+    }
+    // A CHARACTER value padded to a length that no compile-time value can
+    // take (the whole image must sit in the value table and the object
+    // file): the length exceeds the limit, and the compilation cannot go
+    // on without the memory for it.
+    if (type_of(target) == TYPE_CHARACTER && length > kMaxDataValueLength) {
+      spc_report(4012, node);
+      spc_report(5339, node);
+      return 1;
     }
     if (target != source || (type_of(target) == TYPE_CHARACTER && length != source_length)) {
       int32_t tkr = cell(node, 1);

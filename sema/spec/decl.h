@@ -151,6 +151,8 @@ struct ARRAY_BOUND {
   int32_t is_constant = 0;
   int32_t is_valid = 0;
   int32_t expr = 0;
+  // A constant outside the INTEGER(4) range (its range message logged).
+  int32_t out_of_range = 0;
 };
 void apply_array_spec(EntityId v, int32_t array_spec, TokenId token);
 void eval_array_bound(int is_component, int pointee_mode, int32_t bound, int is_lower, ARRAY_BOUND* out);

@@ -76,12 +76,26 @@ void P1_process_entry(int32_t entry) {
   int32_t name = spc_name_id(name_node);
   EntityId scope = current_scope();
   EntityId r;
+  // An entry point named like its subprogram, or like an earlier entry of
+  // it, would give one external name two definitions.
+  if (name && name == sym_word(scope, hdr_f::name)) {
+    TokenId t = get_field(NodeId::from_word(name_node), FLD_name_ast_token);
+    SRC_POS p = token_record(t).pos;
+    log_message(entity_kind(scope) == FUNCTION_KIND ? 5111 : 5110, p, p, declutil::name_text_of(t));
+    return;
+  }
   switch (entity_kind(scope)) {
     case FUNCTION_KIND: {
       int32_t rname = spc_name_id(result_token_node);
       EntityId old = lookup_entity_in_current_scope(rname);
       if (old && entity_kind(old) != VARIABLE_KIND) {
         report_at_token(4553, result_token_node);
+        return;
+      }
+      if (old && !result_node && sym_ent(old, var_f::function)) {
+        TokenId t = get_field(NodeId::from_word(name_node), FLD_name_ast_token);
+        SRC_POS p = token_record(t).pos;
+        log_message(5114, p, p, declutil::name_text_of(t));
         return;
       }
       if (!old) {
