@@ -83,6 +83,17 @@ bool len_argument(HilTextId P) {
   return ScOp(P) == OP_INTRINSIC && ScGetIntrinsicId(P) == IF_F_LEN;
 }
 
+// A concatenation whose value is passed by address: an actual argument,
+// an I/O item or an intrinsic's argument other than LEN's.  P is the
+// concatenation's parent; parentheses are looked through.
+bool concat_by_address(HilTextId P) {
+  while (ScOp(P) == OP_PAREN && ScTextSide(P) && ScTextSide(P)->Parent) P = HilTextId(ScTextSide(P)->Parent);
+  switch (ScOp(P)) {
+    case OP_CALL: case OP_L_TEMP: case OP_INTRINSIC: return !len_argument(P);
+    default: return false;
+  }
+}
+
 // The item is the target of a pointer assignment (through conversions
 // and parentheses).
 bool ptr_assign_target(HilTextId t) {
@@ -558,8 +569,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       // A concatenation passed by address (an actual argument, an I/O
       // item, an intrinsic's argument) is computed into a temporary of
       // its length first.
-      if (ScRank(t) == 0 && P && (ScOp(P) == OP_CALL || ScOp(P) == OP_L_TEMP || ScOp(P) == OP_INTRINSIC) &&
-          !len_argument(P)) {
+      if (ScRank(t) == 0 && P && concat_by_address(P)) {
         ScTempForExpr(t, 0);
         return HilTextId(ScO(P)[slot]);
       }

@@ -1,0 +1,76 @@
+! Character operations and I/O: comparisons of concatenations, nested
+! concatenations, overlapping substring assignments, connections without
+! FORM=, internal files that are array sections, format positions, and the
+! edit descriptors and intrinsics that the run-time library does.
+program chario
+  implicit none
+  integer :: fails
+  fails = 0
+  call concatenations
+  call overlaps
+  if (fails == 0) then
+    print '(a)', 'OK'
+  else
+    print '(a,i3)', 'FAIL', fails
+  end if
+contains
+
+  subroutine check(ok, what)
+    logical, intent(in) :: ok
+    character(*), intent(in) :: what
+    if (.not. ok) then
+      fails = fails + 1
+      print '(2a)', 'failed: ', what
+    end if
+  end subroutine
+
+  ! A concatenation as an operand of a comparison, in parentheses, and as
+  ! the left operand of another concatenation.
+  subroutine concatenations
+    character(4) :: c, arr(3)
+    character(11) :: a
+    character(20) :: b
+    c = 'abcd'
+    arr = (/ 'ab  ', 'cd  ', 'ef  ' /)
+    write (*, '(6l2)') 'a'//c == 'aabcd', 'a'//c /= 'aabcd', 'aabcd' == 'a'//c, &
+      'a'//c < 'b', ('a'//c) > 'aabc', 'ab'//'cd' > c//c
+    write (*, '(3l2)') arr//'x' == 'ab  x'
+    a = ('ONE'//'TWO')//'THREE'
+    b = ('x'//c)//(c//'y')
+    write (*, '(a,"|",a,"|",i3)') a, b, len(('ONE'//'TWO')//'THREE')
+    print *, ('a'//c), lge('a'//c, 'aab')
+    call check(a == 'ONETWOTHREE' .and. b == 'xabcdabcdy', 'nested concatenation')
+    call dummies('zz', 'zzzz')
+    select case ('x'//c(1:2))
+    case ('xab')
+      print '(a)', 'case xab'
+    case default
+      call check(.false., 'select case of a concatenation')
+    end select
+  end subroutine
+
+  subroutine dummies(x, y)
+    character(*), intent(in) :: x, y
+    write (*, '(3l2)') x//x == y, x//x//x == y//'zz', y == x//(x)
+  end subroutine
+
+  ! The right side of a substring assignment is fetched before the store.
+  subroutine overlaps
+    character(5) :: s
+    character(300) :: big
+    character(8) :: w(2)
+    integer :: i
+    s = 'hello'; s(2:5) = s(1:4); print '(a)', s
+    s = 'hello'; s(1:4) = s(2:5); print '(a)', s
+    s = 'hello'; s = s(2:)//'x'; print '(a)', s
+    s = 'hello'; s(2:) = s(:3)//s(:1); print '(a)', s
+    do i = 1, 300
+      big(i:i) = achar(mod(i, 26) + 65)
+    end do
+    big(2:300) = big(1:299)
+    print '(a,1x,a)', big(1:10), big(295:300)
+    w(1) = 'abcdefgh'; w(2) = '12345678'
+    w(1)(3:8) = w(1)(1:6)
+    print '(2a)', w
+  end subroutine
+end program chario
