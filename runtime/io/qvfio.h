@@ -47,6 +47,8 @@ typedef struct QvfUnit {
   FILE* fp;
   char* name;       /* file name as given (trailing blanks removed) */
   int unformatted;  /* FORM='UNFORMATTED' */
+  int form_open;    /* connected without OPEN and no data moved yet: the
+                       first transfer fixes the form */
   int direct;       /* ACCESS='DIRECT' */
   int can_read, can_write;
   int blank_zero, delim, pad_no; /* delim: QVF_SV_NONE, _APOSTROPHE, _QUOTE */

@@ -200,6 +200,7 @@ QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write) {
   }
   u->name = name;
   u->connected = 1;
+  u->form_open = 1;
   u->delim = QVF_SV_NONE;
   return u;
 }
@@ -400,6 +401,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   static const int s_position[] = {QVF_SV_ASIS, QVF_SV_REWIND, QVF_SV_APPEND, 0};
   int status = QVF_SV_UNKNOWN, access = 0, form = 0, action = 0, blank = 0, delim = 0, pad = 0, position = 0;
   int32_t recl = 0;
+  int have_recl = 0;
   char* name = NULL;
   for (int i = 0; i < nspec; i++) {
     const int32_t* e = spec + 2 + 3 * i;
@@ -414,7 +416,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     case 10: slot = &delim, set = s_delim; break;
     case 36: slot = &pad, set = s_pad; break;
     case 37: slot = &position, set = s_position; break;
-    case 42: recl = e[1] ? e[1] : e[2]; break;
+    case 42: recl = e[1] ? e[1] : e[2], have_recl = 1; break;
     case 16:
       free(name);
       name = spec_text(e);
@@ -447,7 +449,8 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     qvf_fail(st, QVF_E_BAD_UNIT, NULL);
     return -1;
   }
-  if ((status == QVF_SV_SCRATCH && name) || (access == QVF_SV_DIRECT && recl <= 0) || recl < 0 ||
+  /* RECL= must be positive where it is given, and direct access needs it. */
+  if ((status == QVF_SV_SCRATCH && name) || (access == QVF_SV_DIRECT && !have_recl) || (have_recl && recl <= 0) ||
       (access == QVF_SV_DIRECT && position && position != QVF_SV_ASIS)) {
     free(name);
     qvf_fail(st, QVF_E_CONFLICT, NULL);
@@ -497,7 +500,10 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   }
   u->name = name;
   u->connected = 1;
-  u->unformatted = form == QVF_SV_UNFORMATTED;
+  /* Without FORM=, a direct-access connection is unformatted and a
+   * sequential one formatted. */
+  u->unformatted = form ? form == QVF_SV_UNFORMATTED : access == QVF_SV_DIRECT;
+  u->form_open = 0;
   u->direct = access == QVF_SV_DIRECT;
   u->blank_zero = blank == QVF_SV_ZERO;
   u->delim = delim ? delim : QVF_SV_NONE;

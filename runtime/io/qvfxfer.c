@@ -984,8 +984,10 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
     int fresh = !was || !was->connected;
     st->u = qvf_unit_get(st, unit, write);
     if (!st->u) return (int32_t)(intptr_t)st;
-    /* a unit connected by this statement takes its form */
-    if (fresh && !st->u->is_std) st->u->unformatted = st->fmtkind == 0;
+    /* a unit connected by this statement, or by a file-positioning
+     * statement before it, takes its form */
+    if ((fresh || st->u->form_open) && !st->u->is_std) st->u->unformatted = st->fmtkind == 0;
+    st->u->form_open = 0;
     st->blank_zero = st->u->blank_zero;
     if (st->u->unformatted != (st->fmtkind == 0)) {
       qvf_fail(st, QVF_E_CONFLICT, st->fmtkind == 0 ? "unformatted transfer on a formatted file"

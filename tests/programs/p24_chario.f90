@@ -8,6 +8,7 @@ program chario
   fails = 0
   call concatenations
   call overlaps
+  call connections
   if (fails == 0) then
     print '(a)', 'OK'
   else
@@ -72,5 +73,37 @@ contains
     w(1) = 'abcdefgh'; w(2) = '12345678'
     w(1)(3:8) = w(1)(1:6)
     print '(2a)', w
+  end subroutine
+
+  ! FORM= defaults to UNFORMATTED for direct access; a unit used before
+  ! any OPEN takes the form of its first data transfer; RECL= must be
+  ! positive for sequential access too.
+  subroutine connections
+    integer :: i, j, n, ios
+    character(12) :: f
+    n = 8
+    open (31, file='p24_direct.bin', access='direct', recl=n)
+    inquire (31, form=f)
+    write (31, rec=2) 42, 7
+    read (31, rec=2) i, j
+    print '(a,1x,2i4)', trim(f), i, j
+    close (31, status='delete')
+    write (32) 1, 2, 3
+    rewind (32)
+    read (32) i, j
+    inquire (32, form=f)
+    print '(a,1x,2i4)', trim(f), i, j
+    close (32, status='delete')
+    endfile (33)
+    rewind (33)
+    read (33, end=10) i
+    call check(.false., 'read after endfile')
+10  close (33, status='delete')
+    n = 0
+    open (34, file='p24_seq.txt', recl=n, iostat=ios, status='replace')
+    call check(ios > 0, 'sequential RECL=0')
+    n = -1
+    open (34, file='p24_seq.txt', access='direct', recl=n, iostat=ios, status='replace')
+    call check(ios > 0, 'direct RECL=-1')
   end subroutine
 end program chario
