@@ -9,6 +9,7 @@ program chario
   call concatenations
   call overlaps
   call connections
+  call sections
   if (fails == 0) then
     print '(a)', 'OK'
   else
@@ -105,5 +106,42 @@ contains
     n = -1
     open (34, file='p24_seq.txt', access='direct', recl=n, iostat=ios, status='replace')
     call check(ios > 0, 'direct RECL=-1')
+  end subroutine
+
+  ! Internal files that are array sections: contiguous, strided, through
+  ! a pointer, of run-time bounds, and assumed-shape dummies.
+  subroutine sections
+    character(4), target :: rows(6)
+    character(4), pointer :: p(:)
+    character(3) :: r3(4)
+    integer :: k(2), n
+    rows = 'xxxx'
+    r3 = 'xxx'
+    write (r3(2:3), '(i3)') 7
+    write (r3(4:1:-2), '(i3/i3)') 1, 2
+    print '(4a)', r3
+    call fill(rows(1:5:2))
+    print '(6a)', rows
+    p => rows(2:6:2)
+    write (p, '(i4)') 1, 2, 3
+    print '(6a)', rows
+    read (rows(4:6:2), '(i4)') k
+    print '(2i3)', k
+    n = 3
+    write (rows(n:n+1), '(a)') 'aa', 'bb'
+    print '(6a)', rows
+    call rd(rows(n:n+1))
+  end subroutine
+
+  subroutine fill(a)
+    character(*), intent(out) :: a(:)
+    write (a, '(a)') 'q', 'r', 's'
+  end subroutine
+
+  subroutine rd(a)
+    character(*), intent(in) :: a(:)
+    character(2) :: x, y
+    read (a, '(a)') x, y
+    print '(2a)', x, y
   end subroutine
 end program chario
