@@ -39,6 +39,8 @@ typedef struct QvfBuf {
   char* p;
   int32_t len, cap;
 } QvfBuf;
+/* The most bytes a buffer (and so a formatted record) holds. */
+#define QVF_MAX_RECORD 0x3fffffff
 int qvf_buf_reserve(QvfBuf* b, int32_t need);
 
 typedef struct QvfUnit {

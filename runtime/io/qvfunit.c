@@ -15,7 +15,7 @@
 
 int qvf_buf_reserve(QvfBuf* b, int32_t need) {
   if (need <= b->cap) return 1;
-  if (need < 0 || need > 0x3fffffff) return 0;
+  if (need < 0 || need > QVF_MAX_RECORD) return 0;
   int64_t c = b->cap ? (int64_t)b->cap * 2 : 256;
   while (c < need) c *= 2;
   if (c > 0x7fffffff) c = 0x7fffffff;

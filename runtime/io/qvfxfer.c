@@ -277,7 +277,7 @@ int32_t qvf_fmt_num(QvfStmt* st, const QvfFmtNum* n, int32_t dflt) {
 
 int qvf_put(QvfStmt* st, const char* s, int32_t n) {
   int64_t end = (int64_t)st->pos + n;
-  if (end > 0x3fffffff || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
+  if (end > QVF_MAX_RECORD || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return 0;
   }
@@ -292,7 +292,7 @@ int qvf_put(QvfStmt* st, const char* s, int32_t n) {
 int qvf_put_blanks(QvfStmt* st, int32_t n) {
   if (n <= 0) return 1;
   int64_t end = (int64_t)st->pos + n;
-  if (end > 0x3fffffff || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
+  if (end > QVF_MAX_RECORD || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return 0;
   }
@@ -465,15 +465,25 @@ static const QvfFmtEdit* fmt_next(QvfStmt* st, int for_item) {
         if (!qvf_put(st, st->scratch.p, n)) return NULL;
       break;
     }
+    /* A position past the longest record a buffer holds is a format
+     * error, never a silent move to some other column. */
     case QVF_FMT_X:
     case QVF_FMT_TR: {
       int32_t n = qvf_fmt_num(st, &e->f[0], 1);
-      if (n > 0 && (int64_t)st->pos + n < 0x3fffffff) st->pos += n;
+      if (n > 0 && (int64_t)st->pos + n >= QVF_MAX_RECORD) {
+        qvf_fail(st, QVF_E_FORMAT, "position beyond the longest record");
+        return NULL;
+      }
+      if (n > 0) st->pos += n;
       break;
     }
     case QVF_FMT_T: {
       int32_t n = qvf_fmt_num(st, &e->f[0], 1);
-      if (n >= 1 && n < 0x3fffffff) st->pos = n - 1;
+      if (n >= QVF_MAX_RECORD) {
+        qvf_fail(st, QVF_E_FORMAT, "position beyond the longest record");
+        return NULL;
+      }
+      if (n >= 1) st->pos = n - 1;
       break;
     }
     case QVF_FMT_TL: {
