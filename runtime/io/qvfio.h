@@ -54,6 +54,7 @@ typedef struct QvfUnit {
   int direct;       /* ACCESS='DIRECT' */
   int can_read, can_write;
   int blank_zero, delim, pad_no; /* delim: QVF_SV_NONE, _APOSTROPHE, _QUOTE */
+  int delim_given;  /* DELIM= was given (else NONE by default) */
   int32_t recl;
   int scratch, is_std;
   int last_write;   /* the last transfer wrote (sequential positioning) */

@@ -282,7 +282,10 @@ int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
     long double ax = fabsl(x);
     int e10 = 1;
     int use_f = 0;
-    if (ax == 0) {
+    if (d == 0) {
+      /* Gw.0 has no F form: E editing, as for a magnitude out of range */
+      use_f = 0;
+    } else if (ax == 0) {
       use_f = !f->gedit77;
       e10 = 1;
     } else {

@@ -66,6 +66,8 @@ QvfUnit* qvf_unit_find(int32_t number) {
 
 static void end_partial(QvfUnit* u) {
   if (u->out_kept && u->fp) {
+    if (u->rec.len > 0) fwrite(u->rec.p, 1, (size_t)u->rec.len, u->fp);
+    u->rec.len = 0;
     fputc('\n', u->fp);
     u->out_kept = 0;
   }
@@ -462,7 +464,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     if (same && status != QVF_SV_SCRATCH) {
       /* reconnection to the same file: only BLANK, DELIM and PAD change */
       if (blank) u->blank_zero = blank == QVF_SV_ZERO;
-      if (delim) u->delim = delim;
+      if (delim) u->delim = delim, u->delim_given = 1;
       if (pad) u->pad_no = pad == QVF_SV_NO;
       free(name);
       return 0;
@@ -507,6 +509,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   u->direct = access == QVF_SV_DIRECT;
   u->blank_zero = blank == QVF_SV_ZERO;
   u->delim = delim ? delim : QVF_SV_NONE;
+  u->delim_given = delim != 0;
   u->pad_no = pad == QVF_SV_NO;
   u->recl = recl;
   u->nextrec = 1;

@@ -314,8 +314,16 @@ int qvf_field(QvfStmt* st, int32_t w, const char** s) {
     return 1;
   }
   int pad_no = st->u && st->u->pad_no;
-  if (pad_no && !st->nonadv) {
-    qvf_fail(st, QVF_E_SHORT_RECORD, NULL);
+  if (pad_no) {
+    /* Under PAD='NO' a short record gives the item nothing: nonadvancing
+     * input ends with the end-of-record condition, other input is in
+     * error. */
+    if (st->nonadv) {
+      st->pos = st->rec.len;
+      qvf_fail(st, QVF_E_EOR, NULL);
+    } else {
+      qvf_fail(st, QVF_E_SHORT_RECORD, NULL);
+    }
     return 0;
   }
   if (!qvf_buf_reserve(&st->scratch, w + 1)) {
@@ -1033,7 +1041,17 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
     return (int32_t)(intptr_t)st;
   }
   if (write) {
-    if (!st->internal && !st->u->direct) qvf_prepare_write(st->u);
+    if (!st->internal && !st->u->direct) {
+      qvf_prepare_write(st->u);
+      if (st->u->out_kept && st->u->rec.len > 0) {
+        /* the characters of the record after the position that a
+         * nonadvancing WRITE left: this statement may write over them */
+        QvfBuf t = st->rec;
+        st->rec = st->u->rec;
+        st->u->rec = t;
+        st->u->rec.len = 0;
+      }
+    }
   } else if (!st->internal && st->u->rec_kept) {
     /* the rest of a record left by a nonadvancing READ */
     QvfBuf t = st->rec;
@@ -1063,8 +1081,25 @@ int32_t _qvfEndIO(int32_t h) {
   } else if (st->status == RC_OK) {
     if (st->write) {
       if ((st->nonadv || st->dollar) && !st->internal) {
+        /* The record so far up to the position goes out; what lies after
+         * the position (left there by T or TL) is kept for the next
+         * statement, which goes on at the position. */
         QvfUnit* u = st->u;
-        if (st->rec.len) fwrite(st->rec.p, 1, (size_t)st->rec.len, u->fp);
+        if (st->pos > st->rec.len) {
+          if (qvf_buf_reserve(&st->rec, st->pos + 1)) {
+            memset(st->rec.p + st->rec.len, ' ', (size_t)(st->pos - st->rec.len));
+            st->rec.len = st->pos;
+          } else {
+            st->pos = st->rec.len;
+          }
+        }
+        int32_t out = st->pos < st->rec.len ? st->pos : st->rec.len;
+        if (out) fwrite(st->rec.p, 1, (size_t)out, u->fp);
+        u->rec.len = 0;
+        if (out < st->rec.len && qvf_buf_reserve(&u->rec, st->rec.len - out)) {
+          memcpy(u->rec.p, st->rec.p + out, (size_t)(st->rec.len - out));
+          u->rec.len = st->rec.len - out;
+        }
         u->out_kept = 1;
         if (u->is_std) fflush(u->fp);
       } else {

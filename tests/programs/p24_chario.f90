@@ -10,6 +10,7 @@ program chario
   call overlaps
   call connections
   call sections
+  call editing
   if (fails == 0) then
     print '(a)', 'OK'
   else
@@ -143,5 +144,69 @@ contains
     character(2) :: x, y
     read (a, '(a)') x, y
     print '(2a)', x, y
+  end subroutine
+
+  ! Gw.0 is E editing; a nonadvancing WRITE that tabbed left leaves the
+  ! rest of its record to the next statement; PAD='NO' gives a short
+  ! nonadvancing read nothing; DELIM='NONE' namelist output is not
+  ! delimited; a zero MODULO has the sign of P.
+  subroutine editing
+    character(60) :: buf
+    character(1) :: c2(2)
+    character(3) :: w
+    integer :: ios, sz
+    real :: a, p
+    write (buf, '(6(1X,1PG9.0e2))') 0.0, 0.04, 0.06, 0.4, 0.6, 243.0
+    print '(a)', trim(buf)
+    open (35, file='p24_adv.txt', status='replace')
+    write (35, '(a,t1,a)', advance='no') 'xxxxxxxxx', 'abc'
+    write (35, '(a)') 'def'
+    write (35, '(a,t1,a)', advance='no') 'xxxxxxxxx', 'abc'
+    write (35, '(a,t2,a)', advance='no') '12', '3'
+    write (35, '(a)') 'Z'
+    write (35, '(a,tl2)', advance='no') 'pq'
+    close (35)
+    open (35, file='p24_adv.txt', status='old')
+    read (35, '(a)') buf
+    print '(a)', trim(buf)
+    read (35, '(a)') buf
+    print '(a)', trim(buf)
+    read (35, '(a)') buf
+    print '(a)', trim(buf)
+    close (35, status='delete')
+    open (36, file='p24_pad.txt', status='replace', pad='no')
+    write (36, '(a)') 'a', 'b'
+    rewind (36)
+    c2 = 'y'
+    read (36, '(2a)', iostat=ios, advance='no') c2
+    print '(l2,1x,2a)', ios < 0, c2
+    rewind (36)
+    w = 'zzz'
+    read (36, '(a3)', iostat=ios, advance='no', size=sz) w
+    print '(l2,1x,a,i2)', ios < 0, w, sz
+    close (36, status='delete')
+    call nml_undelimited
+    a = -4.; p = 2.
+    write (*, '(4f5.1)') sign(1., modulo(a, p)), sign(1., modulo(-a, -p)), &
+      sign(1., modulo(-4., 2.)), sign(1d0, modulo(-4d0, 2d0))
+  end subroutine
+
+  subroutine nml_undelimited
+    character(3) :: ch
+    character(40) :: line
+    integer :: k
+    logical :: quoted
+    namelist /nm/ ch
+    ch = 'a''a'
+    open (37, file='p24_nml.txt', status='replace', delim='none')
+    write (37, nm)
+    rewind (37)
+    quoted = .false.
+    do k = 1, 3
+      read (37, '(a)') line
+      quoted = quoted .or. index(line, '"') > 0
+    end do
+    print '(a,l2)', 'quoted', quoted
+    close (37, status='delete')
   end subroutine
 end program chario
