@@ -11,6 +11,7 @@ program chario
   call connections
   call sections
   call editing
+  call small_kinds
   if (fails == 0) then
     print '(a)', 'OK'
   else
@@ -208,5 +209,22 @@ contains
     end do
     print '(a,l2)', 'quoted', quoted
     close (37, status='delete')
+  end subroutine
+
+  ! The bit and numeric intrinsics on INTEGER(1) and INTEGER(2) work on
+  ! the kind's own bits.
+  subroutine small_kinds
+    integer(2) :: j, j2
+    integer(1) :: k, k2
+    integer :: s
+    j = -1; k = -1; s = 1
+    write (*, '(6i7)') ishft(j, -1), ishft(k, -1), ishft(j, -3), ishft(j, 3), ishft(k, 2), ishft(j, -s)
+    j = -32768; k = -128
+    write (*, '(6i7)') ishft(j, -15), ishftc(j, 1), ishftc(j, s), ishft(k, -7), ishftc(k, 1), ishftc(k, -1, 8)
+    j = 9
+    write (*, '(3i7)') ishftc(j, 1, 4), ishftc(j, -1, 4), ishftc(int(9, 2), s, 4)
+    j = -3; j2 = 2; k = -3; k2 = 2
+    write (*, '(6i7)') dim(j, j2), dim(j2, j), dim(k, k2), dim(k2, k), sign(j, j2), sign(k2, k)
+    write (*, '(2i7)') dim(int(-3, 2), int(2, 2)), sign(int(-3, 1), int(2, 1))
   end subroutine
 end program chario
