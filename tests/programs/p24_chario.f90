@@ -4,7 +4,7 @@
 ! edit descriptors and intrinsics that the run-time library does.
 program chario
   implicit none
-  integer :: fails
+  integer :: fails, counter
   fails = 0
   call concatenations
   call overlaps
@@ -12,6 +12,7 @@ program chario
   call sections
   call editing
   call small_kinds
+  call trims
   if (fails == 0) then
     print '(a)', 'OK'
   else
@@ -227,4 +228,35 @@ contains
     write (*, '(6i7)') dim(j, j2), dim(j2, j), dim(k, k2), dim(k2, k), sign(j, j2), sign(k2, k)
     write (*, '(2i7)') dim(int(-3, 2), int(2, 2)), sign(int(-3, 1), int(2, 1))
   end subroutine
+
+  ! TRIM of a variable passed to a procedure that changes the variable is
+  ! a value of its own; TRIM of an element whose subscript calls a
+  ! function calls it once; ES and EN of zero.
+  subroutine trims
+    character(12) :: str
+    character(4) :: b(2)
+    character(24) :: line
+    str = '1234567890'
+    call trim_sub(trim(str), str)
+    print '(3a)', '[', str, ']'
+    b(1) = 'a'
+    b(2) = 'bc'
+    counter = 0
+    write (line, '(a,a)') trim(b(next())), 'X'
+    print '(a,i2)', trim(line), counter
+    write (line, '(es10.3,en11.3)') 0.0, 0.0
+    print '(a)', line
+  end subroutine
+
+  subroutine trim_sub(a, b)
+    character(*), intent(in) :: a
+    character(*), intent(out) :: b
+    b = ''
+    b = a(1:5)
+  end subroutine
+
+  integer function next()
+    counter = counter + 1
+    next = counter
+  end function
 end program chario
