@@ -134,6 +134,31 @@ contains
     write (rows(n:n+1), '(a)') 'aa', 'bb'
     print '(6a)', rows
     call rd(rows(n:n+1))
+    call substring_sections
+  end subroutine
+
+  ! Internal files whose records are substrings of the elements of a
+  ! section, and of a component's section.
+  subroutine substring_sections
+    type holder
+      character(4) :: rows(4)
+    end type
+    type(holder) :: x
+    character(6) :: m(3)
+    character(2) :: a, b
+    integer :: n, k(2)
+    n = 2
+    m = 'abcdef'
+    write (m(1:3:2)(2:4), '(a)') 'XY', 'ZW'
+    print '(3a)', m
+    m = 'abcdef'
+    write (m(1:3:2)(n:n+2), '(a)') 'XY', 'ZW'
+    read (m(3:1:-2)(n:n+1), '(a)') a, b
+    print '(3a,1x,a,1x,a)', m, a, b
+    x%rows = '....'
+    write (x%rows(2:3), '(i4)') 11, 22
+    read (x%rows(2:3), *) k
+    print '(4a,2i3)', x%rows, k
   end subroutine
 
   subroutine fill(a)
