@@ -59,6 +59,9 @@ typedef struct QvfUnit {
   int scratch, is_std;
   int last_write;   /* the last transfer wrote (sequential positioning) */
   int at_endfile;   /* positioned after the end of the file */
+  int posmode;      /* what INQUIRE POSITION= says: the OPEN's POSITION=
+                       (ASIS when not given), REWIND after a REWIND, ASIS
+                       after a BACKSPACE; 0 for ASIS */
   /* A record kept between statements by nonadvancing input or output. */
   QvfBuf rec;
   int32_t rpos;

@@ -507,6 +507,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   u->unformatted = form ? form == QVF_SV_UNFORMATTED : access == QVF_SV_DIRECT;
   u->form_open = 0;
   u->direct = access == QVF_SV_DIRECT;
+  u->posmode = position;
   u->blank_zero = blank == QVF_SV_ZERO;
   u->delim = delim ? delim : QVF_SV_NONE;
   u->delim_given = delim != 0;
@@ -576,7 +577,12 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     case 7: put_text(e, u && !u->unformatted ? (u->blank_zero ? "ZERO" : "NULL") : "UNDEFINED"); break;
     case 10: put_text(e, u && !u->unformatted ? QvfSpecValueText(u->delim) : "UNDEFINED"); break;
     case 36: put_text(e, u && !u->unformatted ? (u->pad_no ? "NO" : "YES") : "UNDEFINED"); break;
-    case 37: put_text(e, u ? (u->direct ? "UNDEFINED" : u->at_endfile ? "APPEND" : "ASIS") : "UNDEFINED"); break;
+    case 37:
+      put_text(e, !u || u->direct ? "UNDEFINED"
+                  : u->at_endfile ? "APPEND"
+                  : u->posmode    ? QvfSpecValueText(u->posmode)
+                                  : "ASIS");
+      break;
     case 18: put_text(e, fmtd); break;
     case 19: put_text(e, u ? (u->unformatted ? "NO" : "YES") : "UNKNOWN"); break;
     case 49: put_text(e, u ? (u->unformatted ? "YES" : "NO") : "UNKNOWN"); break;
@@ -604,6 +610,7 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
 
 static int do_backspace(QvfStmt* st, QvfUnit* u) {
   if (u->is_std) return 0;
+  u->posmode = 0;
   if (u->direct) {
     qvf_fail(st, QVF_E_NOT_SUPPORTED, NULL);
     return -1;
@@ -707,6 +714,7 @@ int32_t qvf_iocmd(int32_t unit, int32_t command, const int32_t* spec, uint32_t f
       u->at_endfile = 0;
       u->last_write = 0;
       u->rec_kept = 0;
+      u->posmode = QVF_SV_REWIND;
     }
     break;
   default: qvf_fail(st, QVF_E_BAD_BLOCK, NULL); break;

@@ -103,6 +103,21 @@ contains
     read (33, end=10) i
     call check(.false., 'read after endfile')
 10  close (33, status='delete')
+    open (38, file='p24_pos.txt', status='replace')
+    write (38, '(a)') 'one'
+    close (38)
+    open (38, file='p24_pos.txt', position='append')
+    inquire (38, position=f)
+    write (*, '(a)', advance='no') trim(f)
+    close (38)
+    open (38, file='p24_pos.txt', position='rewind')
+    inquire (38, position=f)
+    write (*, '(1x,a)', advance='no') trim(f)
+    read (38, *)
+    rewind (38)
+    inquire (38, position=f)
+    write (*, '(1x,a)') trim(f)
+    close (38, status='delete')
     n = 0
     open (34, file='p24_seq.txt', recl=n, iostat=ios, status='replace')
     call check(ios > 0, 'sequential RECL=0')
