@@ -13,6 +13,7 @@ program chario
   call editing
   call small_kinds
   call trims
+  call merges
   if (fails == 0) then
     print '(a)', 'OK'
   else
@@ -299,4 +300,24 @@ contains
     counter = counter + 1
     next = counter
   end function
+
+  ! A CHARACTER MERGE used in place has its sources' length.
+  subroutine merges
+    character(3) :: a(3), b(3), c
+    logical :: m(3), t
+    a = (/ 'aaa', 'bbb', 'ccc' /)
+    b = (/ 'xxx', 'yyy', 'zzz' /)
+    m = (/ .true., .false., .true. /)
+    t = .true.
+    c = 'cd '
+    print '(4a)', merge('yes', 'no ', t), merge('yes', 'no ', c == 'cd'), '[', merge('yes', 'no ', c//c == 'cd cd')
+    write (*, '(3l2,1x,a)') merge(a, b, m) == 'aaa', merge(a(1), 'qqq', .false.)//'|'
+    call merge_dummies('abcd', 'wxyz', .false.)
+  end subroutine
+
+  subroutine merge_dummies(x, y, k)
+    character(*), intent(in) :: x, y
+    logical, intent(in) :: k
+    write (*, '(3a,i3,l2)') '[', merge(x, y, k), ']', len(merge(x, y, k)), merge(x, y, k) == 'wxyz'
+  end subroutine
 end program chario
