@@ -124,6 +124,11 @@ int32_t intrinsic_size(HilTextId t, uint32_t type, HilTextId* st) {
       if (mt == DT_DERIVED_TYPE || mt == DT_FORTRAN_CHARACTER) return ScGetExprDataSize(mold, mt, st);
       return mt < DT_LAST ? (int32_t)hilTypeSize[mt] : 0;
     }
+    case IF_F_MERGE: {
+      // the length of TSOURCE (FSOURCE has the same)
+      HilTextId a = call_arg(t, 0);
+      return a && tx(a)->TxResultType == type ? ScGetExprDataSize(a, type, st) : walk_size(t, type, st);
+    }
     case IF_F_TRIM:
       SC_CHECK("TRIM fcn is not supposed to be encountered here\n");
       return walk_size(t, type, st);

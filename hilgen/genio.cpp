@@ -98,8 +98,11 @@ HilTextId internal_unit(int32_t unit) {
   HilTextId total = whole ? ItemByteCount(unit, &cls) : NewIntImmediate(0);
   HilTextId rec = whole ? ItemCharLength(unit) : NewIntImmediate(0);
   if (whole) tx_set_type(ref, tx_type(ref), 0);
+  // A section: the first element's address, then the section's
+  // descriptor, which Code Augmentation makes into the empty element.
   StoreIoElement(b, 1, ref);
-  StoreIoElement(b, 2, total ? total : NewIntImmediate(0));
+  if (whole) StoreIoElement(b, 2, total ? total : NewIntImmediate(0));
+  else StoreIoElement(b, 2, HilTextId(), true);
   StoreIoElement(b, 3, rec ? rec : NewIntImmediate(0));
   return b.chain;
 }
@@ -293,13 +296,13 @@ IoBlock IoBlockDesc(const char* base, int32_t n) {
   return {v, chain};
 }
 
-void StoreIoElement(IoBlock& b, int32_t i, HilTextId value) {
+void StoreIoElement(IoBlock& b, int32_t i, HilTextId value, bool keep_empty) {
   HilTextId el = NewTextAt(1, OP_L_SUBSCRIPT, 0);
   tx_set(el, OPX_VAR, b.var);
   tx_set(el, OPX_FIRST, NewIntImmediate(i));
   tx_set_type(el, DT_LONG_INTEGER, 0);
-  if (!value) value = NewIntImmediate(0);
-  if (tx_opcode(value) == OP_L_VAL) {
+  if (!value && !keep_empty) value = NewIntImmediate(0);
+  if (value && tx_opcode(value) == OP_L_VAL) {
     uint32_t d = tx_op(value, OPX_VAR);
     if (HilVariable* v = hil_var(d); v && v->h.DictKind == DICT_KIND_VARIABLE && !(v->Flags & HV_IsTarget)) {
       v->Flags |= HV_IsTarget;

@@ -25,7 +25,9 @@ struct IoBlock {
 };
 IoBlock IoBlockDesc(const char* base, int32_t n);
 // Stores value in element i (from 1); the chain grows by the store.
-void StoreIoElement(IoBlock& b, int32_t i, HilTextId value);
+// A null value stores 0, or (keep_empty) leaves the store's right side
+// empty for Code Augmentation to fill.
+void StoreIoElement(IoBlock& b, int32_t i, HilTextId value, bool keep_empty = false);
 HilTextId NewIoComma(HilTextId store, HilTextId chain);
 
 HilDictId IoStateVar(const char* name);

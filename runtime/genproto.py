@@ -60,8 +60,6 @@ def proto_qv(name, result):
         return "%s %s(const %s*, const %s*);" % (RESULT[result], name, t, it)
     if second:
         return None
-    if stem == "shftc":
-        return "%s %s(const %s*, const int32_t*, const int32_t*);" % (RESULT[result], name, t)
     return "%s %s(%s);" % (RESULT[result], name, ", ".join(["const %s*" % t] * QV_STEMS[stem]))
 
 

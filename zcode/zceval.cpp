@@ -332,9 +332,21 @@ void op_compare(uint32_t t) {
   if (type_of_text(opnd(t, 0)) == DT_FORTRAN_CHARACTER) {
     // b's pieces go first: the routine compares its second string with
     // its first.
-    int words = string_pieces(opnd(t, 1), true);
-    words += string_pieces(opnd(t, 0), true);
-    call_bif(15, (uint16_t)words);
+    // A concatenation on either side is compared piece by piece, with
+    // the count of words and of b's pieces first.
+    uint32_t a = opnd(t, 0), b = opnd(t, 1);
+    int na = concat_count(a), nb = concat_count(b);
+    if (na > 1 || nb > 1) {
+      ldc_int(2 * (na + nb) + 2);
+      ldc_int(nb);
+      int words = string_pieces(b, true);
+      words += string_pieces(a, true);
+      call_concat_compare(words + 2);
+    } else {
+      int words = string_pieces(b, true);
+      words += string_pieces(a, true);
+      call_bif(15, (uint16_t)words);
+    }
     zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
   } else {
     hw_eval(HilTextId(opnd(t, 0)));

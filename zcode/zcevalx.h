@@ -52,6 +52,9 @@ int string_pieces(uint32_t t, bool want_length);
 int substring_pieces(uint32_t t, bool want_length);
 int concat_count(uint32_t t);
 void call_concat(int n);
+// Calls the comparison of two strings given as pieces: the words on the
+// stack are the count, the number of right pieces, then the pieces.
+void call_concat_compare(int words);
 void value_to_temp_addr(uint32_t t, uint32_t dt);
 // Set before the operand whose first variable piece must use its declared
 // size; cleared by that piece.

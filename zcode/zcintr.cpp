@@ -29,7 +29,7 @@ int intr_call_system;
 ProcNameNode* zc_proc_name_chains[LIB_CHAINS];
 ZcMinMaxProc zc_max_procs[ZC_MINMAX_LIMIT], zc_min_procs[ZC_MINMAX_LIMIT];
 int zc_max_count, zc_min_count;
-uint32_t zc_concat_symbol, zc_cfloat_symbols[3];
+uint32_t zc_concat_symbol, zc_concat_compare_symbol, zc_cfloat_symbols[3];
 
 namespace {
 
@@ -187,7 +187,7 @@ void intr_init(int call_system) {
   release_chains();
   memset(math_ids, 0, sizeof math_ids);
   zc_max_count = zc_min_count = 0;
-  zc_concat_symbol = 0;
+  zc_concat_symbol = zc_concat_compare_symbol = 0;
   memset(zc_cfloat_symbols, 0, sizeof zc_cfloat_symbols);
   zcunit_reset_compilation();
   intr_call_system = call_system;
@@ -197,7 +197,7 @@ void intr_finish() {
   release_chains();
   memset(math_ids, 0, sizeof math_ids);
   zc_max_count = zc_min_count = 0;
-  zc_concat_symbol = 0;
+  zc_concat_symbol = zc_concat_compare_symbol = 0;
   memset(zc_cfloat_symbols, 0, sizeof zc_cfloat_symbols);
   zcunit_reset_compilation();
 }

@@ -71,6 +71,7 @@ struct ZcMinMaxProc {
 enum { ZC_MINMAX_LIMIT = 5 };
 extern ZcMinMaxProc zc_max_procs[ZC_MINMAX_LIMIT], zc_min_procs[ZC_MINMAX_LIMIT];
 extern int zc_max_count, zc_min_count;
-// The concatenation routine's symbol and the complex-part symbols
+// The concatenation routine's symbol, the routine that compares
+// concatenations piece by piece, and the complex-part symbols
 // "_cfloat%d*" by complex kind (0 until first use in a compilation).
-extern uint32_t zc_concat_symbol, zc_cfloat_symbols[3];
+extern uint32_t zc_concat_symbol, zc_concat_compare_symbol, zc_cfloat_symbols[3];

@@ -490,8 +490,22 @@ void inline_expansion(const Call& c, uint32_t code) {
     case IF_F_ISHFT: {
       uint32_t n = code == IF_F_ISHFT ? 2 : c.n;
       for (uint32_t k = 0; k < n; ++k) {
-        if (c.arg(k)) arg_addr_as(HilTextId(c.arg(k)), DT_LONG_INTEGER);
-        else ldc_int(0);
+        bool narrow = k == 0 && code == IF_F_ISHFT && (c.tA == DT_BYTE_INTEGER || c.tA == DT_SHORT_INTEGER);
+        if (narrow) {
+          // A 1- or 2-byte I is shifted as its own bits: widened without
+          // its sign, so a right shift brings in zeros.
+          ZC_OPERAND tmp = zc_new_temp(DT_LONG_INTEGER);
+          hw_eval(HilTextId(c.arg(k)));
+          emit_conv(DT_LONG_INTEGER);
+          ldc_int(c.tA == DT_BYTE_INTEGER ? 0xff : 0xffff);
+          zc_emit_BU0(ZC_OP_ANDI);
+          zc_emit_id(ZC_OP_STR, tmp.id);
+          zc_emit_id(ZC_OP_LDA, tmp.id);
+        } else if (c.arg(k)) {
+          arg_addr_as(HilTextId(c.arg(k)), DT_LONG_INTEGER);
+        } else {
+          ldc_int(0);
+        }
       }
       // Both routines return a 4-byte integer.
       zc_emit_call(lib_entry(LIB_ROUTINE, code == IF_F_ISHFT ? "_fkrishft" : "_fkribits", DT_LONG_INTEGER, 0),
@@ -576,9 +590,16 @@ void op_intrinsic(uint32_t t) {
   c.tA = c.n > 0 && c.a[0] ? type_of_text(c.a[0]) : 0;
   c.tR = type_of_text(t);
   c.row = &if_tab[code];
+  // The "_fkri" routines take 4-byte integers: a 1- or 2-byte argument
+  // (IDIM and ISIGN of INTEGER(1) and (2)) is widened into a temporary.
+  bool int4_operands = c.row->method == 1 && c.row->arg_method == 3 && c.row->lib_name &&
+                       std::strncmp(c.row->lib_name, "_fkri", 5) == 0;
   if (c.row->arg_method == 2 || c.row->arg_method == 3)
     for (uint32_t k = 0; k < c.n; ++k) {
-      if (c.row->arg_method == 3) push_addr(c.arg(k));
+      uint32_t ak = c.arg(k);
+      uint32_t at = ak ? type_of_text(ak) : 0;
+      if (int4_operands && (at == DT_BYTE_INTEGER || at == DT_SHORT_INTEGER)) arg_addr_as(HilTextId(ak), DT_LONG_INTEGER);
+      else if (c.row->arg_method == 3) push_addr(c.arg(k));
       else if (c.row->method == 3 || c.row->method == 4) push_value(c.arg(k));
       else push_plain(c.arg(k));
     }

@@ -2,6 +2,7 @@
 // character operands as (address, length) pieces, substrings, the
 // concatenation routine and the stack-storage levels.
 #include <cstdlib>
+#include <cstring>
 
 #include "hil/hiltext.h"
 #include "hil/scsize.h"
@@ -363,27 +364,44 @@ int substring_pieces(uint32_t t, bool want) {
   return 2;
 }
 
+// The number of pieces that string_pieces gives for t: it looks through
+// the same wrappers (parentheses, temporaries, a comma's value).
 int concat_count(uint32_t t) {
-  if (op_of(t) != OP_CONCAT) return 1;
-  return concat_count(opnd(t, 0)) + concat_count(opnd(t, 1));
+  switch (op_of(t)) {
+    case OP_CONCAT: return concat_count(opnd(t, 0)) + concat_count(opnd(t, 1));
+    case OP_PAREN:
+    case OP_L_TEMP: return concat_count(opnd(t, 0));
+    case OP_R_TEMP: return type_of_text(t) == DT_FORTRAN_CHARACTER ? concat_count(opnd(t, 0)) : 1;
+    case OP_COMMA: return concat_count(opnd(t, 1));
+    default: return 1;
+  }
 }
 
+namespace {
+uint32_t char_routine(const char* name, uint32_t result_type) {
+  ZC_SYMBOL* s = zc_new_symbol();
+  s->dt = ZC_DT_FUNC;
+  s->storage_class = ZC_PT_EXT;
+  s->name_len = (uint16_t)strlen(name);
+  s->name_off = zc_pool_add(s->name_len, name);
+  s->nargs = 1;
+  s->type = zc_scalar_type(result_type);
+  s->flags1 = 0x18;
+  s->flags2 = ZC_F2_REF;
+  s->linkage = 4;
+  s->internal = 1;
+  return s->number;
+}
+}  // namespace
+
 void call_concat(int n) {
-  if (!zc_concat_symbol) {
-    ZC_SYMBOL* s = zc_new_symbol();
-    s->dt = ZC_DT_FUNC;
-    s->storage_class = ZC_PT_EXT;
-    s->name_len = 10;
-    s->name_off = zc_pool_add(10, "_krcConcat");
-    s->nargs = 1;
-    s->type = zc_scalar_type(DT_NULL);
-    s->flags1 = 0x18;
-    s->flags2 = ZC_F2_REF;
-    s->linkage = 4;
-    s->internal = 1;
-    zc_concat_symbol = s->number;
-  }
+  if (!zc_concat_symbol) zc_concat_symbol = char_routine("_krcConcat", DT_NULL);
   zc_emit_call(zc_concat_symbol, (uint16_t)(n + 1));
+}
+
+void call_concat_compare(int words) {
+  if (!zc_concat_compare_symbol) zc_concat_compare_symbol = char_routine("_krcConcatCmp", DT_LONG_INTEGER);
+  zc_emit_call(zc_concat_compare_symbol, (uint16_t)words);
 }
 
 // --- stack storage ------------------------------------------------------

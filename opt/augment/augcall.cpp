@@ -199,17 +199,25 @@ void descriptors_in_record(uint32_t rec, bool all) {
 }
 
 // The internal unit record of a file that may not be contiguous: its
-// empty component takes the descriptor of the file's section.
+// empty component takes the descriptor of the file's section.  The
+// section is the outermost array-valued item (a substring of a section
+// before the section, whose records are the substrings).
 void internal_unit_record(uint32_t rec) {
   uint32_t empty = 0, array = 0;
   for (HilTextId t = TxPreorderFirst(&rec); t; t = TxPreorderNext()) {
     if (AOpc(t.raw()) == OP_ASSIGN && !AOp(t.raw())[1]) empty = t.raw();
-    if (hilText(t.raw())->TxResultRank > 0 && AOpc(t.raw()) != OP_ASSIGN) array = t.raw();
+    if (!array && hilText(t.raw())->TxResultRank > 0 && AOpc(t.raw()) != OP_ASSIGN) array = t.raw();
   }
   if (!empty || !array) return;
   uint32_t d = CreateRTDforArraySections(array);
   if (!d) return;
   AOp(empty)[1] = MkRef(OP_L_VAL, RtdBase(d), DT_DERIVED_TYPE);
+  // the address of the first record: of a substring section, the
+  // substring of the first element
+  if (AOpc(array) == OP_L_SUBSTRING || AOpc(array) == OP_R_SUBSTRING) {
+    hilText(array)->TxResultRank = 0;
+    array = AOp(array)[0];
+  }
   scalarize(array);
 }
 }  // namespace

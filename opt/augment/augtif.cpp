@@ -249,7 +249,24 @@ uint32_t AugmentMerge(uint32_t t) {
   AugTextInfo* ti = AugText(t);
   uint32_t parent = ti ? ti->Parent : 0;
   bool character = type == DT_FORTRAN_CHARACTER && AOpc(parent) == OP_ASSIGN;
-  uint32_t target = character ? AOp(parent)[0] : ScNewScalarTemp(type).raw();
+  uint32_t target = 0;
+  if (character) {
+    target = AOp(parent)[0];
+  } else if (type == DT_FORTRAN_CHARACTER) {
+    // A CHARACTER value used in place (an I/O item, an operand): a
+    // temporary of the sources' length.
+    HilTextId size_text;
+    int32_t len = ScGetExprDataSize(HilTextId(ts), type, &size_text);
+    if (len > 0) {
+      uint32_t v = hilCreateTemp(type, 0, (uint32_t)len, CLASS_AUTO, "misc").raw();
+      hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+      target = MkRef(OP_L_VAL, v, type);
+    } else {
+      target = ScNewScalarTemp(type).raw();
+    }
+  } else {
+    target = ScNewScalarTemp(type).raw();
+  }
   if (!target) {
     uint32_t v = hilCreateTemp(type, 0, type < DT_LAST ? hilTypeSize[type] : 4, CLASS_AUTO, "misc").raw();
     hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());

@@ -105,6 +105,17 @@ bool len_argument(HilTextId P) {
   return ScOp(P) == OP_INTRINSIC && ScGetIntrinsicId(P) == IF_F_LEN;
 }
 
+// A concatenation whose value is passed by address: an actual argument,
+// an I/O item or an intrinsic's argument other than LEN's.  P is the
+// concatenation's parent; parentheses are looked through.
+bool concat_by_address(HilTextId P) {
+  while (ScOp(P) == OP_PAREN && ScTextSide(P) && ScTextSide(P)->Parent) P = HilTextId(ScTextSide(P)->Parent);
+  switch (ScOp(P)) {
+    case OP_CALL: case OP_L_TEMP: case OP_INTRINSIC: return !len_argument(P);
+    default: return false;
+  }
+}
+
 // The item is the target of a pointer assignment (through conversions
 // and parentheses).
 bool ptr_assign_target(HilTextId t) {
@@ -181,6 +192,16 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     ScTempForExpr(t, 0);
     return HilTextId(ScO(P)[slot]);
   }
+  // A CHARACTER MERGE anywhere but as the whole right side of an
+  // assignment (which Code Augmentation stores into directly) is computed
+  // into a temporary of its sources' length first.
+  bool scalar_merge = id == IF_F_MERGE && hilTxNumOpnds(t) >= 7;
+  for (uint32_t k = 4; scalar_merge && k < 7; ++k) scalar_merge = ScRank(HilTextId(ScO(t)[k])) == 0;
+  if (ScRank(t) == 0 && ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && P && scalar_merge &&
+      !(ScOp(P) == OP_ASSIGN && slot == 1) && !len_argument(P)) {
+    ScTempForExpr(t, 0);
+    return HilTextId(ScO(P)[slot]);
+  }
   switch (id) {
     case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL: case IF_F_COUNT:
     case IF_F_ANY: case IF_F_ALL:
@@ -199,12 +220,14 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       break;
     case IF_F_LEN: {
       HilTextId r = len_of(t);
-      // LEN of a function result or of a concatenation: the length alone,
-      // the value is not computed.
+      // LEN of a function result, of a concatenation or of a MERGE: the
+      // length alone, the value is not computed.
       if (!r && hilTxNumOpnds(t) >= 5) {
         HilTextId a(ScO(t)[4]);
         if (ScOp(a) == OP_L_TEMP) a = HilTextId(ScO(a)[0]);
-        if (ScOp(a) == OP_CALL || ScOp(a) == OP_CONCAT) r = ScCharLength(a);
+        if (ScOp(a) == OP_CALL || ScOp(a) == OP_CONCAT ||
+            (ScOp(a) == OP_INTRINSIC && ScGetIntrinsicId(a) == IF_F_MERGE))
+          r = ScCharLength(a);
       }
       if (r) return replace(t, P, slot, r);
       break;
@@ -700,8 +723,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       // A concatenation passed by address (an actual argument, an I/O
       // item, an intrinsic's argument) is computed into a temporary of
       // its length first.
-      if (ScRank(t) == 0 && P && (ScOp(P) == OP_CALL || ScOp(P) == OP_L_TEMP || ScOp(P) == OP_INTRINSIC) &&
-          !len_argument(P)) {
+      if (ScRank(t) == 0 && P && concat_by_address(P)) {
         ScTempForExpr(t, 0);
         return HilTextId(ScO(P)[slot]);
       }

@@ -3,6 +3,7 @@
 // classification of transformational calls with the check of their DIM
 // argument, and whether the statement needs the Scalarizer at all.
 #include <cstring>
+#include <vector>
 
 #include "diag/msglog.h"
 #include "hil/hildict.h"
@@ -16,6 +17,9 @@
 namespace {
 
 bool in_io_call = false;
+// Statements may be placed before the current one to hold a value once:
+// not in a loop's header, whose expressions may be evaluated each trip.
+bool may_place_before = true;
 
 // A whole array: a plain reference, or one through its pointer (an
 // allocatable or pointer array).
@@ -152,6 +156,44 @@ HilTextId dot_product(HilTextId call) {
 
 // TRIM(x) of a reference as the substring x(1:LEN_TRIM(x)), of a substring
 // x(i:j) as x(i:(i - 1) + LEN_TRIM(x(i:j))); other arguments unchanged.
+// The item calls a procedure somewhere inside.
+bool has_call(HilTextId t) {
+  std::vector<HilTextId> work{t};
+  while (!work.empty()) {
+    HilTextId x = work.back();
+    work.pop_back();
+    if (!x) continue;
+    if (ScOp(x) == OP_CALL) return true;
+    uint32_t n = hilTxNumOpnds(x);
+    for (uint32_t j = 0; j < n; ++j)
+      if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+  }
+  return false;
+}
+
+// The item (through temporaries and parentheses) is an actual argument of
+// a procedure of the program, which may change the variable the item
+// reads while it reads the argument.
+bool user_call_argument(HilTextId t) {
+  for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(t)) {
+    HilTextId p(e->Parent);
+    if (ScOp(p) == OP_CALL) {
+      HilVariable* fn = hilVar(ScO(p)[0]);
+      auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+      if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return true;
+      return !(pd->Flags & HP_IS_IO_ROUTINE) && !pd->FunctionCode;
+    }
+    if (ScOp(p) != OP_L_TEMP && ScOp(p) != OP_PAREN) return false;
+    t = p;
+  }
+  return false;
+}
+
+// TRIM of a reference becomes the reference's substring up to its
+// LEN_TRIM.  The reference is first copied into a temporary when it
+// calls a procedure (which the substring would call twice) or when the
+// TRIM is an actual argument of a procedure of the program (the value is
+// not associated with the variable, which the procedure may change).
 HilTextId trim_call(HilTextId call) {
   if (hilTxNumOpnds(call) < 5) return call;
   HilTextId x(ScO(call)[4]);
@@ -161,6 +203,20 @@ HilTextId trim_call(HilTextId call) {
              op == OP_L_INDIRECT || op == OP_R_INDIRECT;
   bool substr = op == OP_L_SUBSTRING || op == OP_R_SUBSTRING;
   if ((!ref && !substr) || ScRank(x) > 0) return call;
+  bool temp = hilVar(ScO(x)[0]) && (hilVar(ScO(x)[0])->Flags & HV_IsCompilerTemp);
+  if (!temp && may_place_before && (has_call(x) || user_call_argument(call))) {
+    ScTempForExpr(x, 0);
+    x = HilTextId(ScO(call)[4]);
+    if (ScOp(x) == OP_L_TEMP) x = HilTextId(ScO(x)[0]);
+    // the substring's base is the temporary's address
+    if (ScOp(x) == OP_R_VAL) ScT(x)->OpCode = OP_L_VAL;
+    else if (ScOp(x) == OP_R_INDIRECT) ScT(x)->OpCode = OP_L_INDIRECT;
+    op = ScOp(x);
+    ref = op == OP_L_VAL || op == OP_R_VAL || op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT ||
+          op == OP_L_INDIRECT || op == OP_R_INDIRECT;
+    substr = op == OP_L_SUBSTRING || op == OP_R_SUBSTRING;
+    if (!ref && !substr) return call;
+  }
   HilTextId lt_arg[1] = {ScCopy(x)};
   HilTextId lt = ScIntrinsicCall(IF_F_LEN_TRIM, DT_LONG_INTEGER, lt_arg, 1);
   HilTextId r = hilCreateText(0, OP_R_SUBSTRING);
@@ -285,6 +341,7 @@ void ScTIF(HilStmtId stmt) {
   PhaseTimerStart("Scalarizer.ScTIF");
   if (scopt::dump()) listing_printf("ScTIF entered \n");
   HilStmt* s = hilStmt(stmt.raw());
+  may_place_before = s->STMT_KIND != STMT_KIND_LOOP;
   auto walk_slot = [](uint32_t* slot) {
     if (*slot) *slot = ExprPreWalk(HilTextId(*slot)).raw();
   };

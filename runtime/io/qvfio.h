@@ -39,6 +39,8 @@ typedef struct QvfBuf {
   char* p;
   int32_t len, cap;
 } QvfBuf;
+/* The most bytes a buffer (and so a formatted record) holds. */
+#define QVF_MAX_RECORD 0x3fffffff
 int qvf_buf_reserve(QvfBuf* b, int32_t need);
 
 typedef struct QvfUnit {
@@ -47,13 +49,19 @@ typedef struct QvfUnit {
   FILE* fp;
   char* name;       /* file name as given (trailing blanks removed) */
   int unformatted;  /* FORM='UNFORMATTED' */
+  int form_open;    /* connected without OPEN and no data moved yet: the
+                       first transfer fixes the form */
   int direct;       /* ACCESS='DIRECT' */
   int can_read, can_write;
   int blank_zero, delim, pad_no; /* delim: QVF_SV_NONE, _APOSTROPHE, _QUOTE */
+  int delim_given;  /* DELIM= was given (else NONE by default) */
   int32_t recl;
   int scratch, is_std;
   int last_write;   /* the last transfer wrote (sequential positioning) */
   int at_endfile;   /* positioned after the end of the file */
+  int posmode;      /* what INQUIRE POSITION= says: the OPEN's POSITION=
+                       (ASIS when not given), REWIND after a REWIND, ASIS
+                       after a BACKSPACE; 0 for ASIS */
   /* A record kept between statements by nonadvancing input or output. */
   QvfBuf rec;
   int32_t rpos;

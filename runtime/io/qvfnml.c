@@ -275,8 +275,9 @@ int qvf_nml_write(QvfStmt* st, const int32_t* t) {
   if (!table_ok(st, t)) return -1;
   QvfUnit* u = st->u;
   int delim = u ? u->delim : QVF_SV_NONE;
-  /* CHARACTER values are delimited so that the output reads back */
-  if (u && delim == QVF_SV_NONE) u->delim = QVF_SV_QUOTE;
+  /* CHARACTER values are delimited so that the output reads back, unless
+   * DELIM='NONE' was asked for */
+  if (u && delim == QVF_SV_NONE && !u->delim_given) u->delim = QVF_SV_QUOTE;
   if (qvf_put(st, "&", 1) && put_upper(st, (const char*)(intptr_t)t[2], t[3])) qvf_end_record(st);
   for (int32_t i = 0; i < t[4] && st->status == RC_OK; i++) {
     Member m;

@@ -218,15 +218,14 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
   } else if (f->code == QVF_FMT_EN) {
     /* the exponent of the value itself, then the digits for it */
     sig_digits(ax, 40, dig, &e10);
-    int sci = e10 - 1;
+    int sci = ax == 0 ? 0 : e10 - 1; /* zero: one digit before the point */
     int m = ((sci % 3) + 3) % 3;
     sig_digits(ax, d + 1 + m, dig, &e10);
-    if (e10 - 1 != sci) { /* rounding carried into the next power */
+    if (ax != 0 && e10 - 1 != sci) { /* rounding carried into the next power */
       sci = e10 - 1;
       m = ((sci % 3) + 3) % 3;
       sig_digits(ax, d + 1 + m, dig, &e10);
     }
-    if (ax == 0) m = 0, sci = 0;
     memcpy(ip, dig, (size_t)m + 1);
     ip[m + 1] = 0;
     strcpy(fp, dig + m + 1);
@@ -282,7 +281,10 @@ int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
     long double ax = fabsl(x);
     int e10 = 1;
     int use_f = 0;
-    if (ax == 0) {
+    if (d == 0) {
+      /* Gw.0 has no F form: E editing, as for a magnitude out of range */
+      use_f = 0;
+    } else if (ax == 0) {
       use_f = !f->gedit77;
       e10 = 1;
     } else {

@@ -15,7 +15,7 @@
 
 int qvf_buf_reserve(QvfBuf* b, int32_t need) {
   if (need <= b->cap) return 1;
-  if (need < 0 || need > 0x3fffffff) return 0;
+  if (need < 0 || need > QVF_MAX_RECORD) return 0;
   int64_t c = b->cap ? (int64_t)b->cap * 2 : 256;
   while (c < need) c *= 2;
   if (c > 0x7fffffff) c = 0x7fffffff;
@@ -66,6 +66,8 @@ QvfUnit* qvf_unit_find(int32_t number) {
 
 static void end_partial(QvfUnit* u) {
   if (u->out_kept && u->fp) {
+    if (u->rec.len > 0) fwrite(u->rec.p, 1, (size_t)u->rec.len, u->fp);
+    u->rec.len = 0;
     fputc('\n', u->fp);
     u->out_kept = 0;
   }
@@ -200,6 +202,7 @@ QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write) {
   }
   u->name = name;
   u->connected = 1;
+  u->form_open = 1;
   u->delim = QVF_SV_NONE;
   return u;
 }
@@ -400,6 +403,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   static const int s_position[] = {QVF_SV_ASIS, QVF_SV_REWIND, QVF_SV_APPEND, 0};
   int status = QVF_SV_UNKNOWN, access = 0, form = 0, action = 0, blank = 0, delim = 0, pad = 0, position = 0;
   int32_t recl = 0;
+  int have_recl = 0;
   char* name = NULL;
   for (int i = 0; i < nspec; i++) {
     const int32_t* e = spec + 2 + 3 * i;
@@ -414,7 +418,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     case 10: slot = &delim, set = s_delim; break;
     case 36: slot = &pad, set = s_pad; break;
     case 37: slot = &position, set = s_position; break;
-    case 42: recl = e[1] ? e[1] : e[2]; break;
+    case 42: recl = e[1] ? e[1] : e[2], have_recl = 1; break;
     case 16:
       free(name);
       name = spec_text(e);
@@ -447,7 +451,8 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     qvf_fail(st, QVF_E_BAD_UNIT, NULL);
     return -1;
   }
-  if ((status == QVF_SV_SCRATCH && name) || (access == QVF_SV_DIRECT && recl <= 0) || recl < 0 ||
+  /* RECL= must be positive where it is given, and direct access needs it. */
+  if ((status == QVF_SV_SCRATCH && name) || (access == QVF_SV_DIRECT && !have_recl) || (have_recl && recl <= 0) ||
       (access == QVF_SV_DIRECT && position && position != QVF_SV_ASIS)) {
     free(name);
     qvf_fail(st, QVF_E_CONFLICT, NULL);
@@ -459,7 +464,7 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
     if (same && status != QVF_SV_SCRATCH) {
       /* reconnection to the same file: only BLANK, DELIM and PAD change */
       if (blank) u->blank_zero = blank == QVF_SV_ZERO;
-      if (delim) u->delim = delim;
+      if (delim) u->delim = delim, u->delim_given = 1;
       if (pad) u->pad_no = pad == QVF_SV_NO;
       free(name);
       return 0;
@@ -497,10 +502,15 @@ static int do_open(QvfStmt* st, int32_t unit, const int32_t* spec, int nspec) {
   }
   u->name = name;
   u->connected = 1;
-  u->unformatted = form == QVF_SV_UNFORMATTED;
+  /* Without FORM=, a direct-access connection is unformatted and a
+   * sequential one formatted. */
+  u->unformatted = form ? form == QVF_SV_UNFORMATTED : access == QVF_SV_DIRECT;
+  u->form_open = 0;
   u->direct = access == QVF_SV_DIRECT;
+  u->posmode = position;
   u->blank_zero = blank == QVF_SV_ZERO;
   u->delim = delim ? delim : QVF_SV_NONE;
+  u->delim_given = delim != 0;
   u->pad_no = pad == QVF_SV_NO;
   u->recl = recl;
   u->nextrec = 1;
@@ -567,7 +577,12 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
     case 7: put_text(e, u && !u->unformatted ? (u->blank_zero ? "ZERO" : "NULL") : "UNDEFINED"); break;
     case 10: put_text(e, u && !u->unformatted ? QvfSpecValueText(u->delim) : "UNDEFINED"); break;
     case 36: put_text(e, u && !u->unformatted ? (u->pad_no ? "NO" : "YES") : "UNDEFINED"); break;
-    case 37: put_text(e, u ? (u->direct ? "UNDEFINED" : u->at_endfile ? "APPEND" : "ASIS") : "UNDEFINED"); break;
+    case 37:
+      put_text(e, !u || u->direct ? "UNDEFINED"
+                  : u->at_endfile ? "APPEND"
+                  : u->posmode    ? QvfSpecValueText(u->posmode)
+                                  : "ASIS");
+      break;
     case 18: put_text(e, fmtd); break;
     case 19: put_text(e, u ? (u->unformatted ? "NO" : "YES") : "UNKNOWN"); break;
     case 49: put_text(e, u ? (u->unformatted ? "YES" : "NO") : "UNKNOWN"); break;
@@ -595,6 +610,7 @@ static int do_inquire(QvfStmt* st, int32_t unit, int by_unit, const int32_t* spe
 
 static int do_backspace(QvfStmt* st, QvfUnit* u) {
   if (u->is_std) return 0;
+  u->posmode = 0;
   if (u->direct) {
     qvf_fail(st, QVF_E_NOT_SUPPORTED, NULL);
     return -1;
@@ -698,6 +714,7 @@ int32_t qvf_iocmd(int32_t unit, int32_t command, const int32_t* spec, uint32_t f
       u->at_endfile = 0;
       u->last_write = 0;
       u->rec_kept = 0;
+      u->posmode = QVF_SV_REWIND;
     }
     break;
   default: qvf_fail(st, QVF_E_BAD_BLOCK, NULL); break;

@@ -277,7 +277,7 @@ int32_t qvf_fmt_num(QvfStmt* st, const QvfFmtNum* n, int32_t dflt) {
 
 int qvf_put(QvfStmt* st, const char* s, int32_t n) {
   int64_t end = (int64_t)st->pos + n;
-  if (end > 0x3fffffff || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
+  if (end > QVF_MAX_RECORD || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return 0;
   }
@@ -292,7 +292,7 @@ int qvf_put(QvfStmt* st, const char* s, int32_t n) {
 int qvf_put_blanks(QvfStmt* st, int32_t n) {
   if (n <= 0) return 1;
   int64_t end = (int64_t)st->pos + n;
-  if (end > 0x3fffffff || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
+  if (end > QVF_MAX_RECORD || !qvf_buf_reserve(&st->rec, (int32_t)end + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return 0;
   }
@@ -314,8 +314,16 @@ int qvf_field(QvfStmt* st, int32_t w, const char** s) {
     return 1;
   }
   int pad_no = st->u && st->u->pad_no;
-  if (pad_no && !st->nonadv) {
-    qvf_fail(st, QVF_E_SHORT_RECORD, NULL);
+  if (pad_no) {
+    /* Under PAD='NO' a short record gives the item nothing: nonadvancing
+     * input ends with the end-of-record condition, other input is in
+     * error. */
+    if (st->nonadv) {
+      st->pos = st->rec.len;
+      qvf_fail(st, QVF_E_EOR, NULL);
+    } else {
+      qvf_fail(st, QVF_E_SHORT_RECORD, NULL);
+    }
     return 0;
   }
   if (!qvf_buf_reserve(&st->scratch, w + 1)) {
@@ -465,15 +473,25 @@ static const QvfFmtEdit* fmt_next(QvfStmt* st, int for_item) {
         if (!qvf_put(st, st->scratch.p, n)) return NULL;
       break;
     }
+    /* A position past the longest record a buffer holds is a format
+     * error, never a silent move to some other column. */
     case QVF_FMT_X:
     case QVF_FMT_TR: {
       int32_t n = qvf_fmt_num(st, &e->f[0], 1);
-      if (n > 0 && (int64_t)st->pos + n < 0x3fffffff) st->pos += n;
+      if (n > 0 && (int64_t)st->pos + n >= QVF_MAX_RECORD) {
+        qvf_fail(st, QVF_E_FORMAT, "position beyond the longest record");
+        return NULL;
+      }
+      if (n > 0) st->pos += n;
       break;
     }
     case QVF_FMT_T: {
       int32_t n = qvf_fmt_num(st, &e->f[0], 1);
-      if (n >= 1 && n < 0x3fffffff) st->pos = n - 1;
+      if (n >= QVF_MAX_RECORD) {
+        qvf_fail(st, QVF_E_FORMAT, "position beyond the longest record");
+        return NULL;
+      }
+      if (n >= 1) st->pos = n - 1;
       break;
     }
     case QVF_FMT_TL: {
@@ -984,8 +1002,10 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
     int fresh = !was || !was->connected;
     st->u = qvf_unit_get(st, unit, write);
     if (!st->u) return (int32_t)(intptr_t)st;
-    /* a unit connected by this statement takes its form */
-    if (fresh && !st->u->is_std) st->u->unformatted = st->fmtkind == 0;
+    /* a unit connected by this statement, or by a file-positioning
+     * statement before it, takes its form */
+    if ((fresh || st->u->form_open) && !st->u->is_std) st->u->unformatted = st->fmtkind == 0;
+    st->u->form_open = 0;
     st->blank_zero = st->u->blank_zero;
     if (st->u->unformatted != (st->fmtkind == 0)) {
       qvf_fail(st, QVF_E_CONFLICT, st->fmtkind == 0 ? "unformatted transfer on a formatted file"
@@ -1021,7 +1041,17 @@ int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t fla
     return (int32_t)(intptr_t)st;
   }
   if (write) {
-    if (!st->internal && !st->u->direct) qvf_prepare_write(st->u);
+    if (!st->internal && !st->u->direct) {
+      qvf_prepare_write(st->u);
+      if (st->u->out_kept && st->u->rec.len > 0) {
+        /* the characters of the record after the position that a
+         * nonadvancing WRITE left: this statement may write over them */
+        QvfBuf t = st->rec;
+        st->rec = st->u->rec;
+        st->u->rec = t;
+        st->u->rec.len = 0;
+      }
+    }
   } else if (!st->internal && st->u->rec_kept) {
     /* the rest of a record left by a nonadvancing READ */
     QvfBuf t = st->rec;
@@ -1051,8 +1081,25 @@ int32_t _qvfEndIO(int32_t h) {
   } else if (st->status == RC_OK) {
     if (st->write) {
       if ((st->nonadv || st->dollar) && !st->internal) {
+        /* The record so far up to the position goes out; what lies after
+         * the position (left there by T or TL) is kept for the next
+         * statement, which goes on at the position. */
         QvfUnit* u = st->u;
-        if (st->rec.len) fwrite(st->rec.p, 1, (size_t)st->rec.len, u->fp);
+        if (st->pos > st->rec.len) {
+          if (qvf_buf_reserve(&st->rec, st->pos + 1)) {
+            memset(st->rec.p + st->rec.len, ' ', (size_t)(st->pos - st->rec.len));
+            st->rec.len = st->pos;
+          } else {
+            st->pos = st->rec.len;
+          }
+        }
+        int32_t out = st->pos < st->rec.len ? st->pos : st->rec.len;
+        if (out) fwrite(st->rec.p, 1, (size_t)out, u->fp);
+        u->rec.len = 0;
+        if (out < st->rec.len && qvf_buf_reserve(&u->rec, st->rec.len - out)) {
+          memcpy(u->rec.p, st->rec.p + out, (size_t)(st->rec.len - out));
+          u->rec.len = st->rec.len - out;
+        }
         u->out_kept = 1;
         if (u->is_std) fflush(u->fp);
       } else {

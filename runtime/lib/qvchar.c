@@ -1,6 +1,7 @@
 /* Character operations and the character intrinsics. */
 #include <stdarg.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -14,12 +15,24 @@ static int overlaps(const char* a, int32_t la, const char* b, int32_t lb) {
   return la > 0 && lb > 0 && a0 < b0 + (uintptr_t)lb && b0 < a0 + (uintptr_t)la;
 }
 
+static void* scratch(size_t n) {
+  void* p = malloc(n ? n : 1);
+  if (!p) {
+    fflush(stdout);
+    fprintf(stderr, "yf90: run-time error: not enough memory\n");
+    exit(2);
+  }
+  return p;
+}
+
 void _krcConcat(int32_t count, char* target, int32_t length, ...) {
   int32_t pieces = (count - 3) / 2;
   int32_t tlen = clamp0(length);
   if (tlen == 0) return;
   va_list ap;
-  /* A piece that overlaps the target is read from a copy of the target. */
+  /* When a piece overlaps the target (s(2:5) = s(1:4), s = s(2:)//'x'),
+   * the value is built in scratch storage from the pieces as they are and
+   * then stored: every piece is read before anything is written. */
   int overlap = 0;
   va_start(ap, length);
   for (int32_t k = 0; k < pieces; k++) {
@@ -28,24 +41,76 @@ void _krcConcat(int32_t count, char* target, int32_t length, ...) {
     if (overlaps(p, clamp0(n), target, tlen)) overlap = 1;
   }
   va_end(ap);
-  char* copy = 0;
-  if (overlap) {
-    copy = malloc((size_t)tlen);
-    if (copy) memcpy(copy, target, (size_t)tlen);
-  }
+  char small[256];
+  char* out = target;
+  if (overlap) out = tlen <= (int32_t)sizeof small ? small : scratch((size_t)tlen);
   int32_t at = 0;
   va_start(ap, length);
   for (int32_t k = 0; k < pieces && at < tlen; k++) {
     const char* p = va_arg(ap, const char*);
     int32_t n = clamp0(va_arg(ap, int32_t));
     if (n > tlen - at) n = tlen - at;
-    if (copy && overlaps(p, n, target, tlen)) p = copy + (p - target);
-    memmove(target + at, p, (size_t)n);
+    memmove(out + at, p, (size_t)n);
     at += n;
   }
   va_end(ap);
-  free(copy);
-  if (at < tlen) memset(target + at, ' ', (size_t)(tlen - at));
+  if (at < tlen) memset(out + at, ' ', (size_t)(tlen - at));
+  if (out != target) {
+    memcpy(target, out, (size_t)tlen);
+    if (out != small) free(out);
+  }
+}
+
+/* One side of a comparison of concatenations: its pieces, read as one
+ * string that goes on with blanks. */
+typedef struct {
+  va_list* ap;
+  int32_t left; /* pieces not yet begun */
+  const char* p;
+  int32_t n;
+} piece_cursor;
+
+static int cursor_next(piece_cursor* c, unsigned char* ch) {
+  while (c->n == 0 && c->left > 0) {
+    c->p = va_arg(*c->ap, const char*);
+    c->n = clamp0(va_arg(*c->ap, int32_t));
+    c->left--;
+  }
+  if (c->n == 0) {
+    *ch = ' ';
+    return 0;
+  }
+  *ch = (unsigned char)*c->p++;
+  c->n--;
+  return 1;
+}
+
+int32_t _krcConcatCmp(int32_t count, int32_t nright, ...) {
+  int32_t pieces = (count - 2) / 2;
+  if (nright < 0) nright = 0;
+  if (nright > pieces) nright = pieces;
+  /* Two walks over the same arguments: one for each side. */
+  va_list ar, al;
+  va_start(ar, nright);
+  va_copy(al, ar);
+  for (int32_t k = 0; k < nright; k++) {
+    (void)va_arg(al, const char*);
+    (void)va_arg(al, int32_t);
+  }
+  piece_cursor r = {&ar, nright, 0, 0}, l = {&al, pieces - nright, 0, 0};
+  int32_t result = 0;
+  for (;;) {
+    unsigned char cl, cr;
+    int more_l = cursor_next(&l, &cl), more_r = cursor_next(&r, &cr);
+    if (!more_l && !more_r) break;
+    if (cl != cr) {
+      result = cl < cr ? -1 : 1;
+      break;
+    }
+  }
+  va_end(al);
+  va_end(ar);
+  return result;
 }
 
 int32_t _clc(const char* right, int32_t rlen, const char* left, int32_t llen) {

@@ -228,7 +228,8 @@ STEX(_qvdstex, double, int32_t, _qvdfrct, ldexp)
 STEX(_qvdjstex, double, int64_t, _qvdfrct, ldexp)
 
 /* ISHFTC(I, SHIFT, SIZE): the SIZE rightmost bits rotated; SIZE absent is
- * the bit size.  A SIZE or |SHIFT| out of range leaves I unchanged. */
+ * the bit size.  A SIZE or |SHIFT| out of range leaves I unchanged.  The
+ * compiled call gives SHIFT and SIZE the kind of I. */
 static uint64_t rotate(uint64_t v, int32_t shift, int32_t size, int bits) {
   if (size <= 0 || size > bits || shift > size || -shift > size) return v;
   uint64_t mask = size == 64 ? ~0ULL : ((1ULL << size) - 1);
@@ -238,8 +239,8 @@ static uint64_t rotate(uint64_t v, int32_t shift, int32_t size, int bits) {
   return (v & ~mask) | field;
 }
 #define SHFTC(name, t, ut, bits)                                            \
-  t name(const t* i, const int32_t* shift, const int32_t* size) {           \
-    return (t)(ut)rotate((ut)*i, *shift, size ? *size : bits, bits);        \
+  t name(const t* i, const t* shift, const t* size) {                      \
+    return (t)(ut)rotate((ut)*i, (int32_t)*shift, size ? (int32_t)*size : bits, bits); \
   }
 SHFTC(_qvkshftc, int8_t, uint8_t, 8)
 SHFTC(_qvhshftc, int16_t, uint16_t, 16)

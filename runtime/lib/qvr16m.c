@@ -69,6 +69,7 @@ qvf_r16 _qvqmdlo(const qvf_r16* a, const qvf_r16* p) {
   if (p->hi == 0.0) return z;
   __float128 q = q_of(p), m = fmodq(q_of(a), q);
   if (m != 0 && ((m < 0) != (q < 0))) m += q;
+  if (m == 0) m = q < 0 ? -(__float128)0 : (__float128)0;  /* the sign of P */
   return dd_of(m);
 }
 

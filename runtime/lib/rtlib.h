@@ -71,6 +71,11 @@ int32_t _fkrishft(const int32_t* i, const int32_t* shift);
  * padded with blanks to the target's length.  A piece may overlap the
  * target. */
 void _krcConcat(int32_t count, char* target, int32_t length, ...);
+/* Comparison of concatenations: COUNT words in all, then NRIGHT, the number
+ * of (address, length) pieces of the right operand, which come first; the
+ * left operand's pieces follow.  The sign of LEFT - RIGHT, the shorter
+ * padded with blanks. */
+int32_t _krcConcatCmp(int32_t count, int32_t nright, ...);
 /* Character comparison: the sign of LEFT - RIGHT, the shorter padded with
  * blanks (the right operand comes first). */
 int32_t _clc(const char* right, int32_t rlen, const char* left, int32_t llen);

@@ -736,6 +736,7 @@ void qrl_modulo_r16(EVAL_ARGS) {
     }
     __float128 p = r16_to_quad(y), m = fmodq(r16_to_quad(x), p);
     if (m != 0 && ((m < 0) != (p < 0))) m += p;
+    if (m == 0) m = p < 0 ? -(__float128)0 : (__float128)0;  /* the sign of P */
     st_r16(r, k, r16_from_quad(m));
   }
 }

@@ -320,13 +320,14 @@ float qvf_modulo_r4(const float* a, const float* p) {
   if (*p == 0.0f) return 0.0f;
   float r = fmodf(*a, *p);
   if (r != 0.0f && ((r < 0.0f) != (*p < 0.0f))) r += *p;
-  return r;
+  /* A - FLOOR(A/P)*P: a zero result has the sign of P */
+  return r == 0.0f ? copysignf(0.0f, *p) : r;
 }
 double qvf_modulo_r8(const double* a, const double* p) {
   if (*p == 0.0) return 0.0;
   double r = fmod(*a, *p);
   if (r != 0.0 && ((r < 0.0) != (*p < 0.0))) r += *p;
-  return r;
+  return r == 0.0 ? copysign(0.0, *p) : r;
 }
 
 /* --------------------------------------------------------------- INDEX */

@@ -14,7 +14,23 @@ int main(void) {
   memcpy(t, "abcd", 4);
   _krcConcat(7, t, 4, t + 2, 2, t, 2);
   CHECK(memcmp(t, "cdab", 4) == 0);
+  /* s(2:5) = s(1:4) and s(1:4) = s(2:5): a piece that begins before the
+   * target, or inside it. */
+  memcpy(t, "hello", 5);
+  _krcConcat(5, t + 1, 4, t, 4);
+  CHECK(memcmp(t, "hhell", 5) == 0);
+  memcpy(t, "hello", 5);
+  _krcConcat(5, t, 4, t + 1, 4);
+  CHECK(memcmp(t, "elloo", 5) == 0);
   _krcConcat(3, t, 0);
+  /* Comparisons of concatenations: the count, the right side's number of
+   * pieces, the right pieces, then the left ones. */
+  CHECK(_krcConcatCmp(8, 1, "aabcd", 5, "a", 1, "abcd", 4) == 0);
+  CHECK(_krcConcatCmp(8, 2, "a", 1, "abcd", 4, "aabcd  ", 7) == 0);
+  CHECK(_krcConcatCmp(8, 1, "b", 1, "a", 1, "abcd", 4) == -1);
+  CHECK(_krcConcatCmp(10, 2, "ab", 2, "cd", 2, "abcd", 4, "", 0) == 0);
+  CHECK(_krcConcatCmp(10, 2, "ab", 2, "c", 1, "ab", 2, "c\t", 2) == -1);
+  CHECK(_krcConcatCmp(10, 2, "ab", 2, "", 0, "", 0, "ab!", 3) == 1);
   /* _clc(right, left): the sign of left - right, blank padded. */
   CHECK(_clc("ab", 2, "ab  ", 4) == 0);
   CHECK(_clc("b", 1, "a", 1) == -1);

@@ -33,8 +33,14 @@ int main(void) {
   CHECK(_fkribits(&b255, &two, &three) == 7);
   CHECK(_qvishftc(&minus1, &four, &eight) == -1);
   CHECK(_qvishftc(&five, &one, 0) == 10);
-  int8_t k = (int8_t)0x81;
-  CHECK(_qvkshftc(&k, &one, 0) == 3);
+  /* SHIFT and SIZE come with the kind of I */
+  int8_t k = (int8_t)0x81, k1 = 1;
+  CHECK(_qvkshftc(&k, &k1, 0) == 3);
+  int16_t h = (int16_t)0x8000, h1 = 1, h4 = 4, hm1 = -1;
+  CHECK(_qvhshftc(&h, &h1, 0) == 1);
+  CHECK(_qvhshftc(&h, &hm1, 0) == 0x4000);
+  h = 0x0009;
+  CHECK(_qvhshftc(&h, &h1, &h4) == 0x0003);
   /* sqrt(2.0), exp(2.0), log(2.0), atan2(1.0,-1.0) */
   float s2 = 2.0f, s1 = 1.0f, sm1 = -1.0f;
   CHECK_STR(fmt4(buf, _fkrssqt(&s2), (float)_fkrsexp(&s2), (float)_fkrslog(&s2), _fkrsat2(&s1, &sm1)),

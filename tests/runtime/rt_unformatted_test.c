@@ -265,7 +265,8 @@ static void test_direct(void) {
 }
 
 /* Formatted direct access: records of RECL characters without a newline,
- * blank padded; "/" goes on with the next record. */
+ * blank padded; "/" goes on with the next record.  Without FORM= a
+ * direct-access connection is unformatted. */
 static void test_direct_formatted(void) {
   Spec s = spec0();
   spec_text(&s, 16, "rt_fdirect.dat");
@@ -275,6 +276,11 @@ static void test_direct_formatted(void) {
   CHECK(_qvfIOCmd(27, OPEN, s.w, 0, NULL) == 0);
   int32_t v = 42, w = 2, st = 99;
   int32_t h = _qvfBeginIO(27, M_FMT | M_WRITE | M_REC, NULL, 0, &st, 2, encode("(I3)"));
+  CHECK(_qvfEndIO(h) != 0 && st > 0);
+  CHECK(_qvfIOCmd(27, CLOSE, NULL, 0, NULL) == 0);
+  spec_add(&s, 18, 0, QVF_SV_FORMATTED);
+  CHECK(_qvfIOCmd(27, OPEN, s.w, 0, NULL) == 0);
+  h = _qvfBeginIO(27, M_FMT | M_WRITE | M_REC, NULL, 0, &st, 2, encode("(I3)"));
   CHECK(_qvfWriteFmt(h, &v, 4, 4, C_INT) == 0);
   CHECK(_qvfEndIO(h) == 0 && st == 0);
   h = _qvfBeginIO(27, M_FMT | M_WRITE | M_REC, NULL, 0, &st, 5, encode("(I3/I3)"));
