@@ -417,6 +417,28 @@ class Gen {
   // are never reached: they go into a block of their own, which nothing
   // enters and which is removed at the end.
   bool dead_ = false;
+  // The code generator's register allocation takes time that grows with
+  // the square of a block's length, so a long run of code without labels
+  // is cut into blocks that follow each other: at a statement once a block
+  // holds kStatementCut records, anywhere at kRecordCut (one statement of
+  // many terms; the values on the stack carry over as at a conditional
+  // jump).
+  static constexpr size_t kStatementCut = 1024, kRecordCut = 4096;
+  BasicBlock* counted_bb_ = nullptr;
+  size_t counted_ = 0;
+  void cut_long_block(const TqRecord& r) {
+    if (B.GetInsertBlock() != counted_bb_) {
+      counted_bb_ = B.GetInsertBlock();
+      counted_ = 0;
+    }
+    if (++counted_ < kStatementCut || terminated()) return;
+    if (r.opcode != ZC_OP_LOC && counted_ < kRecordCut) return;
+    BasicBlock* next = BasicBlock::Create(C, "", F);
+    B.CreateBr(next);
+    B.SetInsertPoint(next);
+    counted_bb_ = next;
+    counted_ = 0;
+  }
   bool terminated() { return dead_ || B.GetInsertBlock()->getTerminator() != nullptr; }
   void dead_block() {
     B.SetInsertPoint(BasicBlock::Create(C, "dead", F));
@@ -1412,6 +1434,7 @@ void Gen::translate(int p) {
       pstr_k_ = 0;
       continue;
     }
+    cut_long_block(r);
     record(r);
   }
   const TqRecord& end = rs[pr.last];
@@ -1845,6 +1868,69 @@ bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes
   return true;
 }
 
+// The code generator keeps a procedure's floating-point constants in a
+// pool that it searches from the start for every use, which makes a
+// procedure of many different constants quadratic.  Past a few dozen
+// distinct constants in a procedure, each is loaded from a constant of the
+// object instead (one per value for the whole module), which costs no more
+// at run time: the pool is read from memory too.  Zero stays as it is, for
+// it is made without memory.
+constexpr size_t kPooledConstants = 64;
+
+void unpool_fp_constants(llvm::Module& M) {
+  // Constants are unique in their context: one global per constant.
+  std::map<llvm::ConstantFP*, llvm::GlobalVariable*> globals;
+  const llvm::DataLayout& DL = M.getDataLayout();
+  auto global_for = [&](llvm::ConstantFP* c) {
+    llvm::GlobalVariable*& g = globals[c];
+    if (!g) {
+      g = new llvm::GlobalVariable(M, c->getType(), true, llvm::GlobalValue::PrivateLinkage, c,
+                                   "fpc." + std::to_string(globals.size()));
+      g->setUnnamedAddr(llvm::GlobalValue::UnnamedAddr::Global);
+      g->setAlignment(DL.getPrefTypeAlign(c->getType()));
+    }
+    return g;
+  };
+  auto pooled = [](Value* v) {
+    auto* c = llvm::dyn_cast<llvm::ConstantFP>(v);
+    return c && !c->getValueAPF().isPosZero() ? c : nullptr;
+  };
+  for (Function& F : M) {
+    if (F.isDeclaration()) continue;
+    std::set<llvm::ConstantFP*> distinct;
+    for (BasicBlock& bb : F)
+      for (llvm::Instruction& I : bb)
+        for (Value* op : I.operands())
+          if (auto* c = pooled(op)) distinct.insert(c);
+    if (distinct.size() <= kPooledConstants) continue;
+    for (BasicBlock& bb : F)
+      for (llvm::Instruction& I : bb) {
+        auto* call = llvm::dyn_cast<llvm::CallBase>(&I);
+        for (unsigned i = 0; i < I.getNumOperands(); ++i) {
+          auto* c = pooled(I.getOperand(i));
+          if (!c) continue;
+          if (call && i < call->arg_size() && call->paramHasAttr(i, llvm::Attribute::ImmArg)) continue;
+          llvm::GlobalVariable* g = global_for(c);
+          auto* phi = llvm::dyn_cast<llvm::PHINode>(&I);
+          if (phi) {
+            // A block that comes in twice must bring the same value both times.
+            BasicBlock* from = phi->getIncomingBlock(i);
+            Value* same = nullptr;
+            for (unsigned k = 0; k < i && !same; ++k)
+              if (phi->getIncomingBlock(k) == from) same = phi->getIncomingValue(k);
+            if (same) {
+              I.setOperand(i, same);
+              continue;
+            }
+          }
+          llvm::Instruction* at = phi ? phi->getIncomingBlock(i)->getTerminator() : &I;
+          auto* ld = new llvm::LoadInst(c->getType(), g, "", false, g->getAlign().valueOrOne(), at);
+          I.setOperand(i, ld);
+        }
+      }
+  }
+}
+
 }  // namespace
 
 TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& out, TqError* err,
@@ -1918,6 +2004,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     llvm::ModulePassManager mpm = pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
     mpm.run(*mod, mam);
   }
+  unpool_fp_constants(*mod);
   struct Want {
     const char* path;
     llvm::CodeGenFileType type;
