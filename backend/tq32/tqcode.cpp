@@ -5,6 +5,8 @@
 // label must bring the same stack shape.
 #include "backend/tq32/tqcode.h"
 
+#include <signal.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -1837,18 +1839,60 @@ void Gen::run() {
   dib_ = nullptr;
 }
 
+// The file being written under its temporary name, for the handler that
+// removes it when a signal ends the back end meanwhile (the compiler ends
+// the back end that way when it is interrupted itself).
+char partial_name[4096];
+volatile sig_atomic_t partial_set = 0;
+const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+
+void end_on_signal(int sig) {
+  if (partial_set) unlink(partial_name);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_partial(const char* name) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = end_on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+    for (int s : kEndSignals) sigaction(s, &sa, nullptr);
+  }
+  snprintf(partial_name, sizeof partial_name, "%s", name);
+  partial_set = 1;
+}
+
 bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
   std::string dir = ".";
   if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
   if (dir.empty()) dir = "/";
   std::string tmpl = dir + "/.tq32-XXXXXX";
+  if (tmpl.size() >= sizeof partial_name) {
+    *why = std::string("cannot write ") + path + ": the name is too long";
+    return false;
+  }
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
+  // The signals are held until the handler knows the name.
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int s : kEndSignals) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &old);
   int fd = mkstemp(name.data());
+  if (fd >= 0) watch_partial(name.data());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   if (fd < 0) {
     *why = std::string("cannot write ") + path + ": " + strerror(errno);
     return false;
   }
+  struct Unwatch {
+    ~Unwatch() { partial_set = 0; }
+  } unwatch;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
