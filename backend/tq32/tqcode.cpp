@@ -655,12 +655,17 @@ llvm::FunctionType* Gen::entry_type(int p, size_t k) {
 }
 
 void Gen::declare_functions() {
+  // The global names that a procedure of the streams defines: a second
+  // definition would take the first one's function away.
+  std::set<std::string> defined;
   for (size_t p = 0; p < procs_.size(); ++p) {
     Proc& pr = procs_[p];
     for (size_t k = 0; k < pr.ents.size(); ++k) {
       const TqSymbol& s = st_.symbols[pr.ents[k]];
       llvm::FunctionType* ft = entry_type((int)p, k);
       bool local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
+      if (!local && !defined.insert(s.name).second)
+        fail_at(u_.records[2][pr.entpos[k]], "procedure %s is defined twice", s.name.c_str());
       Function* f = Function::Create(ft, local ? Function::InternalLinkage : Function::ExternalLinkage,
                                      s.name, M);
       if (f->getName() != s.name && !local) {
