@@ -933,7 +933,9 @@ void hw_data_stmt(uint32_t s) {
     HilDict* l = hilDict(lit);
     const uint32_t* w = zc_dict_map[lit].value;
     uint32_t kind = in_pool(lit_dt(l->DictType), l->DictSize) ? 13 : 0;
-    zc_emit_BUDATAD(ZC_OP_DATA, offset, l->DictSize, rep, sym, kind, w[0], w[1], w[2], w[3]);
+    // A value of no bytes, or none of it, sets nothing.
+    if (l->DictSize != 0 && rep != 0)
+      zc_emit_BUDATAD(ZC_OP_DATA, offset, l->DictSize, rep, sym, kind, w[0], w[1], w[2], w[3]);
     offset += rep * l->DictSize;
   }
   zc_stream(ZC_POP);
@@ -959,7 +961,10 @@ void hw_initial_values() {
       if (!is_literal(lit)) require_literal(lit);
       HilDict* l = hilDict(lit);
       const uint32_t* w = zc_dict_map[lit].value;
-      zc_emit_BUDATAD(ZC_OP_DATA, in->b, l->DictSize, 1, sym, lit_dt(l->DictType), w[0], w[1], w[2], w[3]);
+      // The value of a zero-sized object (an empty constructor) has no
+      // bytes to set.
+      if (l->DictSize != 0)
+        zc_emit_BUDATAD(ZC_OP_DATA, in->b, l->DictSize, 1, sym, lit_dt(l->DictType), w[0], w[1], w[2], w[3]);
     } else {
       hw_not_done("DATA value must be IMMEDIATE or R_VAL. Stmt ", 0);
     }
