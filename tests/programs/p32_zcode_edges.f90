@@ -1,9 +1,20 @@
 ! Z-code edge cases: zero-sized arrays given empty constructors as their
 ! values, and an array constructor of nested implied DO loops whose inner
 ! bound is the outer variable, as the last statement of a subroutine (the
-! constructor's temporary is released right before the return).
+! constructor's temporary is released right before the return), and an
+! interface to an array-valued and a character function that nothing
+! calls.
 program zcode_edges
   implicit none
+  interface
+    function unused_array(y)
+      real y(10), unused_array(10)
+    end function unused_array
+    function unused_text(n)
+      integer n
+      character(len=5) unused_text
+    end function unused_text
+  end interface
   integer :: k
   integer, parameter :: w(0) = (/ (k, k = 1, 0) /)
   real :: u(0) = (/ (1.5, k = 1, 0) /)
