@@ -333,14 +333,16 @@ constexpr uint32_t kDummyProcFlags = HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUT
 constexpr uint8_t kDtFuncAddr = 2;
 
 // The type entry of a procedure's result of HIL type dt and `size` bytes.
-// An array result (more bytes than one element of a type of fixed size)
-// is never a value that a call leaves: such a function returns through a
-// hidden argument once its calls are made subroutine calls, and one that
-// nothing calls (declared in an interface block only) returns nothing.
+// An array result (more bytes than one element of a type of fixed size, or
+// a size known only at run time, 0) is never a value that a call leaves:
+// such a function returns through a hidden argument once its calls are
+// made subroutine calls, and one that nothing calls (declared in an
+// interface block only) returns nothing.  (A reference whose symbol is
+// void takes its call's type when the call is translated.)
 uint32_t proc_result_type(uint32_t dt, uint32_t size, uint32_t align) {
   if (!dt || dt >= ZC_HIL_TYPE_COUNT) return void_type;
   uint32_t element = kZcHilTypes[dt].size;
-  if (element != 0 && size > element) return void_type;
+  if (element != 0 && size != element) return void_type;
   return type_of(kZcHilTypes[dt].dt, size, align);
 }
 
