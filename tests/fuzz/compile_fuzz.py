@@ -36,6 +36,7 @@ import random
 import re
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -171,8 +172,14 @@ def compile_once(yf90, work, name, text, flags, timeout, memory_mb):
     try:
         out, _ = p.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
-        os.killpg(p.pid, 9)
-        out, _ = p.communicate()
+        # SIGTERM first: the compiler's handler then says in which phase it
+        # was, which tells one hang from another.
+        os.killpg(p.pid, signal.SIGTERM)
+        try:
+            out, _ = p.communicate(timeout=5)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            out, _ = p.communicate()
         return "hang", out.decode("utf-8", "replace")
     finally:
         try:
@@ -206,6 +213,9 @@ def signature(kind, out):
 
 
 def reduce_source(yf90, work, name, text, flags, timeout, memory_mb, sig, budget=300):
+    if sig.startswith("hang"):
+        # Each try of a hang lasts the whole limit: a few tries, shorter.
+        budget, timeout = 12, min(timeout, 10)
     lines = text.split("\n")
     chunk = max(1, len(lines) // 2)
     tries = 0
