@@ -5,7 +5,7 @@ BUILD  ?= build
 SAN    ?= build-san
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run check check-san bench clean
+.PHONY: all deps build run check check-san bench fuzz clean
 
 all: build
 
@@ -37,6 +37,34 @@ check-san: | deps
 
 bench: build
 	@sh tools/bench.sh $(BUILD)
+
+# Mutation fuzzing of whole compiles for FUZZ_SECONDS (ten minutes) with
+# the release build and the ASan/UBSan build side by side, each on a seed
+# of its own (FUZZ_SEED, FUZZ_SEED + 1), reducing each new failure to a
+# short source; the sources of failed compiles go to $(BUILD)/fuzz-failures
+# and $(SAN)/fuzz-failures.  The open faults of tests/fuzz/compile_fuzz.known
+# are counted without failing the run.  `make check` runs the same fuzzer
+# for 15 s.
+FUZZ_SECONDS ?= 600
+FUZZ_SEED    ?= $(shell date +%s)
+FUZZ_JOBS    ?= 2
+fuzz: build
+	cmake -S . -B $(SAN) -G Ninja -DYF90_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(SAN) -j $(JOBS)
+	@rc=0; \
+	python3 tests/fuzz/compile_fuzz.py $(BUILD)/yf90 --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) \
+	  --jobs $(FUZZ_JOBS) --reduce --max-failures 200 --save $(BUILD)/fuzz-failures \
+	  --known-file tests/fuzz/compile_fuzz.known \
+	  > $(BUILD)/fuzz.log 2>&1 & p1=$$!; \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	python3 tests/fuzz/compile_fuzz.py $(SAN)/yf90 --seconds $(FUZZ_SECONDS) --seed $$(($(FUZZ_SEED) + 1)) \
+	  --jobs $(FUZZ_JOBS) --reduce --max-failures 200 --memory-mb 0 --timeout 120 \
+	  --known-file tests/fuzz/compile_fuzz.known \
+	  --save $(SAN)/fuzz-failures > $(SAN)/fuzz.log 2>&1 & p2=$$!; \
+	wait $$p1 || rc=1; wait $$p2 || rc=1; \
+	echo "== release build ($(BUILD)/fuzz.log)"; sed -n '/compiles of mutated/,$$p' $(BUILD)/fuzz.log; \
+	echo "== ASan/UBSan build ($(SAN)/fuzz.log)"; sed -n '/compiles of mutated/,$$p' $(SAN)/fuzz.log; \
+	exit $$rc
 
 clean:
 	rm -rf $(BUILD) $(SAN)

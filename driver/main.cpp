@@ -2,6 +2,7 @@
 #include "driver/route.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -88,6 +89,17 @@ bool store_text255(OptText255& field, const std::string& text) {
 
 bool object_exists(const char* name) { return file_info(name, nullptr) != -1; }
 
+// The objects made under temporary names for the link, and whether the
+// command line asks for a link (a failed file later stops it, which makes
+// no object of the others the user's).
+char* temp_objects = nullptr;
+bool link_asked = false;
+
+void remove_temp_objects() {
+  for (const char* p = temp_objects; p && *p; p = skip_word(p)) unlink(word_text(p).c_str());
+  empty_list(&temp_objects);
+}
+
 // The object made from the source goes on the link list and on the list of
 // objects this run made.
 void add_generated_object(const std::string& object) {
@@ -111,6 +123,15 @@ void compile_source(int* highest) {
   }
   if (fortran_source_count == 1 && c.componly.value && c.outfile.value && c.outfile.value[0])
     object = c.outfile.value;
+  // An object made only for the link never replaces a file that this run
+  // did not make (an object the user compiled earlier with -c): it gets a
+  // temporary name instead, and goes after the link whatever its result.
+  if (link_asked && object_exists(object.c_str())) {
+    char temp[4096];
+    make_temp_name(temp, sizeof temp, ".obj", true);
+    object = temp;
+    append_name_list(&temp_objects, temp);
+  }
   if (fortran_source_count > 1) {
     fflush(stdout);
     fprintf(stderr, "%s:\n", c.SourceFile.value);
@@ -278,6 +299,7 @@ int yf90_main(int argc, char** argv) {
   driver_setup();
   current_set_by = SET_BY_CMDLINE;
   scan_command_line(argc, argv);
+  link_asked = cmd_options.componly.value == 0;
   if (cmd_options.fe_debug_list.value) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);
@@ -298,6 +320,7 @@ int yf90_main(int argc, char** argv) {
   // After the Fortran printer's source dump the command ends with 0, its
   // messages written and its temporary files gone, and links nothing.
   if (quit_after_dump) {
+    remove_temp_objects();
     msg_term();
     return 0;
   }
@@ -314,6 +337,7 @@ int yf90_main(int argc, char** argv) {
     }
     if (highest == 0) remove_objects();
   }
+  remove_temp_objects();
   msg_term();
   return highest;
 }

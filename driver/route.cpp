@@ -45,6 +45,9 @@ constexpr int kNameSize = 4096;
 // its stream for the route's programs).
 bool g_listing_recorded = false;
 
+// The Z-code channels of the file could not be made.
+bool g_zcode_open_failed = false;
+
 // The units' output names that object creation made as temporary files.
 char* g_temp_outputs = nullptr;
 
@@ -110,9 +113,9 @@ void create_objects(int flags, const char* object) {
         ipa_mode) {
       compiler_phase = PHASE_TRANSLATOR;
       if (o.object.value == 1) object_wanted = 1;
-      open_zcode_output(file_options.SourceFile.value, unit, object);
+      int rc = open_zcode_output(file_options.SourceFile.value, unit, object);
       PhaseTimerStart(phase_timer(PHASE_TRANSLATOR));
-      int rc = route_unit(output.c_str(), unit, flags, object);
+      if (rc == 0) rc = route_unit(output.c_str(), unit, flags, object);
       if (trace()) printf("BACKEND rc=%d\n", rc);
       if (rc != 0) {
         listing_printf("**** BACKEND FAILED\n");
@@ -238,6 +241,9 @@ int route_fortran_source(const char* output, HILCOM* unit, int) {
 
 int open_zcode_output(const char* source, HILCOM* unit, const char* object) {
   if (zc_output_open) return 0;
+  // The channels could not be made for an earlier unit of the file (that
+  // was reported once): no unit of it gets code.
+  if (g_zcode_open_failed) return 1;
   remove(object);
   int flags = 0;
   if (debug_keyword_given("memfile")) flags |= ZC_FLAG_SHARED;
@@ -245,7 +251,10 @@ int open_zcode_output(const char* source, HILCOM* unit, const char* object) {
   if (debug_keyword_given("syslink")) flags |= ZC_FLAG_SYSLINK;
   char name[256];
   snprintf(name, sizeof name, "%s", source);
-  zc_open(flags, name, unit);
+  if (zc_open(flags, name, unit) != 0) {
+    g_zcode_open_failed = true;
+    return 1;
+  }
   zc_output_open = 1;
   zc_units_routed = 0;
   return 0;
@@ -276,6 +285,7 @@ void route_reset_file() {
   free(g_temp_outputs);
   g_temp_outputs = nullptr;
   g_listing_recorded = false;
+  g_zcode_open_failed = false;
 }
 
 void remove_unit_outputs() {
@@ -292,7 +302,7 @@ void remove_unit_outputs() {
 int ipa_unit_backend(const char* output, HILCOM* unit) {
   // The unit's own source is the first name of its FileTab.
   const char* source = hilFileName(unit, 0);
-  open_zcode_output(source, unit, output);
+  if (open_zcode_output(source, unit, output) != 0) return 1;
   int rc = route_unit(output, unit, ROUTE_IPA, output);
   finish_zcode_output(output);
   return rc;

@@ -32,6 +32,8 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object);
 int route_zcode(const char* output, HILCOM* unit, int flags, const char* object);
 int route_outside_program(const char* output, HILCOM* unit, int flags);
 int route_fortran_source(const char* output, HILCOM* unit, int flags);
+// Opens the file's Z-code output for its first unit; 1 when the channels
+// cannot be made (reported once for the file), else 0.
 int open_zcode_output(const char* source, HILCOM* unit, const char* object);
 int finish_zcode_output(const char* object);
 int ipa_unit_backend(const char* output, HILCOM* unit);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/phase.h"
+#include "support/spawn.h"
 #include "support/tempfiles.h"
 #include "zcode/channels.h"
 
@@ -82,6 +83,9 @@ void restore_signal_handling() {
 }
 
 void signal_handler(int sig) {
+  // The program the compiler started (the back end, the archiver) ends
+  // first, so that nothing it writes outlives the files removed below.
+  spawn_end_child_signal_safe();
   zc_abandon_channels();
   char text[256];
   int n = compiler_phase_text(text, sizeof text);

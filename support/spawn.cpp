@@ -5,10 +5,45 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 extern char** environ;
+
+namespace {
+
+// The program being waited for (0 when none), for a signal handler that
+// must end it (a lock-free atomic is safe to read in a handler).
+std::atomic<pid_t> running_child{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
+
+}  // namespace
+
+pid_t spawn_running_child() { return running_child; }
+
+void spawn_end_child_signal_safe() {
+  pid_t pid = running_child.exchange(0);
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  // A program that does not end on SIGTERM within two seconds is killed.
+  struct timespec step = {0, 10 * 1000 * 1000};
+  for (int i = 0; i < 200; ++i) {
+    int status;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    nanosleep(&step, nullptr);
+  }
+  kill(pid, SIGKILL);
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
 
 int spawn_wait(const std::vector<std::string>& argv) { return spawn_wait_redirected(argv, -1, -1); }
 
@@ -27,16 +62,35 @@ int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int 
   posix_spawn_file_actions_init(&actions);
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  // The asynchronous signals are held from the start of the program until
+  // its process id is recorded, so that a handler that ends the compiler
+  // always finds the program to end with it.  The program itself starts
+  // with the mask as it was.
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int s : kAsync) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &old);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &old);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
+  if (rc == 0) running_child = pid;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   if (rc != 0) {
     errno = rc;
     return SPAWN_NOT_STARTED;
   }
   int status;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return SPAWN_NOT_STARTED;
+    if (errno != EINTR) {
+      running_child = 0;
+      return SPAWN_NOT_STARTED;
+    }
   }
+  running_child = 0;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return SPAWN_NOT_STARTED;

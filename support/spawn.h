@@ -1,6 +1,8 @@
 // Running outside programs (the linker, the back end) without a shell: the
 // program gets an argument vector, and the caller waits for its end.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,15 @@ int spawn_wait(const std::vector<std::string>& argv);
 // The same with the program's standard output and error going to open file
 // descriptors (-1 keeps ours).
 int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd);
+
+// The process id of the program that spawn_wait is waiting for, 0 when
+// there is none.
+pid_t spawn_running_child();
+// For a signal handler: ends the program that spawn_wait is waiting for
+// (SIGTERM, then SIGKILL when it has not ended after two seconds) and
+// waits for its end, with async-signal-safe calls only.  Nothing happens
+// when no program runs.
+void spawn_end_child_signal_safe();
 
 // Splits a command text into the words of an argument vector: blanks and
 // tabs separate words; between double quotes blanks belong to the word

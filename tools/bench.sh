@@ -152,3 +152,7 @@ python3 "$(dirname "$0")/genbench.py" "$BUILD"
 # The Scalarizer on 10,000 and 20,000 array assignments: statements per
 # second and peak memory (tools/scalarbench.py).
 python3 "$(dirname "$0")/scalarbench.py" "$BUILD"
+# Whole compiles of long straight-line code: 12,500 ... 100,000 statements
+# and one assignment of 5,000 ... 40,000 terms, doubling, with the time,
+# the peak memory and the ratio to the size before (tools/backscale.py).
+python3 "$(dirname "$0")/backscale.py" "$BUILD"

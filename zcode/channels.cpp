@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "support/interr.h"
 #include "support/tempfiles.h"
@@ -40,6 +41,19 @@ void kept_name(char* buf, const char* source_name, const char* suffix) {
 // An early stop of the compiler closes the channels and deletes their files.
 void close_channels_at_exit() { zc_close_channels(1); }
 
+// A channel that cannot be made: the directory and the system's reason on
+// standard error.
+void report_open_failure(const char* name, int err) {
+  char path[COMM_NAME_SIZE];
+  CommTmpPath(path, sizeof path, name);
+  const char* slash = strrchr(path, '/');
+  std::string dir = slash == nullptr ? std::string(".") : slash == path ? std::string("/")
+                                                                        : std::string(path, (size_t)(slash - path));
+  fflush(stdout);
+  fprintf(stderr, "Unable to create the back-end stream %s in '%s': %s\n", name, dir.c_str(),
+          strerror(err));
+}
+
 }  // namespace
 
 int zc_open_channels(int flags, const char* source_name) {
@@ -48,19 +62,23 @@ int zc_open_channels(int flags, const char* source_name) {
   for (int s : kOpenOrder) {
     char* name = channel_names[s];
     COMM_STREAM* ch = nullptr;
+    int rc;
     if (flags & ZC_FLAG_KEEP) {
       kept_name(name, source_name, kStreams[s].kept_suffix);
-      if (CommTryOpen(name, shared, kStreams[s].block_size, 0, &ch) != 0)
-        CommError(COMM_ERR_OPEN, 1);
+      rc = CommTryOpen(name, shared, kStreams[s].block_size, 0, &ch);
     } else {
       char suffix[8];
       snprintf(suffix, sizeof suffix, ".Z%d", s);
-      int rc = EEXIST;
+      rc = EEXIST;
       for (int tag = 0; rc == EEXIST && tag < kMaxTags; ++tag) {
         comm_unique_name_for(name, COMM_NAME_SIZE, "FKR4", suffix, (long)getpid(), tag);
         rc = CommTryOpen(name, shared, kStreams[s].block_size, 1, &ch);
       }
-      if (rc != 0) CommError(COMM_ERR_OPEN, 1);
+    }
+    if (rc != 0) {
+      report_open_failure(name, rc);
+      zc_close_channels(1);
+      return rc;
     }
     zc_fileptr[s] = ch;
     add_temp_file(ch->path);

@@ -23,7 +23,11 @@ extern COMM_STREAM* zc_fileptr[ZC_STREAM_COUNT];
 // with ".ZH", ".ZI", ".Z" and ".ZS"; otherwise "FKR4", four digits of the
 // process id and ".Z0" to ".Z3" (another suffix when the name is taken).
 // They are plain files in the TMP directory, or shared memory with
-// ZC_FLAG_SHARED.  Their files go on the temporary-file list.  Returns 0.
+// ZC_FLAG_SHARED.  Their files go on the temporary-file list.  Returns 0;
+// when a channel cannot be made (the TMP directory is missing, read-only or
+// no directory) the channel's name, the directory and the system's reason
+// go to standard error, the channels already open are closed and removed,
+// and the errno value is returned.
 int zc_open_channels(int flags, const char* source_name);
 
 // Closes every open channel; with `remove` non-zero its file or spill file

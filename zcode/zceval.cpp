@@ -224,6 +224,13 @@ void op_call(uint32_t t) {
   } else {
     zc_emit_call(sym(fn), n);
   }
+  // A call used as a subroutine of a procedure whose symbol returns a
+  // value (another call gave it its type: "free" called for its result's
+  // address and as a statement): the value the call leaves is dropped.
+  if (rt == DT_NULL && ps && ps <= zc_symbol_count) {
+    ZC_SYMBOL* s = zc_symbols[ps];
+    if (s->dt == ZC_DT_FUNC && s->type && zc_types[s->type]->dt != ZC_DT_VOID) zc_emit_BU0(ZC_OP_POP);
+  }
 }
 
 uint8_t mapped(uint32_t t) { return op_map_of(hilText(t)->OpCode); }

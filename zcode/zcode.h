@@ -34,7 +34,8 @@ extern uint32_t zc_function_count, zc_max_syma, zc_max_symb, zc_dbg_sym_count,
 // Opens the four Z-code channels of the compilation of `source_name`
 // (flags: ZC_FLAG_KEEP, ZC_FLAG_SHARED; ZC_FLAG_SYSLINK is ignored) and
 // writes the header and the information records; `unit` is the first
-// unit, whose zc parameters are taken.  Returns 0.
+// unit, whose zc parameters are taken.  Returns 0, or the errno value of
+// a channel that could not be made (reported; nothing is open then).
 int zc_open(int flags, const char* source_name, HILCOM* unit);
 
 // Makes `unit` current and translates its HIL into Z-code on the open

@@ -221,7 +221,7 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
   zc_linkage = zc_params.call == 1 ? 4 : 1;
   intr_init(zc_params.call == 1);
   // Flag 32 (syslink) has no meaning for the channels.
-  zc_open_channels(flags & (ZC_FLAG_KEEP | ZC_FLAG_SHARED), source_name);
+  if (int rc = zc_open_channels(flags & (ZC_FLAG_KEEP | ZC_FLAG_SHARED), source_name)) return rc;
   for (int s = 0; s < ZC_STREAM_COUNT; ++s) zc_fileoff[s] = 0;
   zc_init(0, nullptr);
   header_source = source_name;

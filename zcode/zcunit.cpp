@@ -338,6 +338,20 @@ bool result_by_argument(HilVariable* v) {
   return r->h.DictRank > 0 || r->h.DictType == DT_DERIVED_TYPE;
 }
 
+// The type entry of a procedure's result of HIL type dt and `size` bytes.
+// An array result (more bytes than one element of a type of fixed size, or
+// a size known only at run time, 0) is never a value that a call leaves:
+// such a function returns through a hidden argument once its calls are
+// made subroutine calls, and one that nothing calls (declared in an
+// interface block only) returns nothing.  (A reference whose symbol is
+// void takes its call's type when the call is translated.)
+uint32_t proc_result_type(uint32_t dt, uint32_t size, uint32_t align) {
+  if (!dt || dt >= ZC_HIL_TYPE_COUNT) return void_type;
+  uint32_t element = kZcHilTypes[dt].size;
+  if (element != 0 && size != element) return void_type;
+  return type_of(kZcHilTypes[dt].dt, size, align);
+}
+
 // The type entry of a procedure's result: its own data type, else that of
 // its result variable (the ShadowVar word of a function), else void.
 uint32_t result_type_of(HilVariable* v) {
@@ -346,8 +360,7 @@ uint32_t result_type_of(HilVariable* v) {
     HilVariable* r = hilVar(v->ShadowVar);
     if (r && r != v && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType) v = r;
   }
-  if (!v->h.DictType || v->h.DictType >= ZC_HIL_TYPE_COUNT) return void_type;
-  return type_of(kZcHilTypes[v->h.DictType].dt, v->h.DictSize, v->Alignment);
+  return proc_result_type(v->h.DictType, v->h.DictSize, v->Alignment);
 }
 
 // A dummy procedure: the word that holds its address and the procedure
@@ -559,7 +572,7 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
       if (cls == CLASS_EXT_REF) {
         ms->flags2 |= ZC_F2_REF;
         if (v->h.DictType && (!ms->type || zc_types[ms->type]->dt == ZC_DT_VOID))
-          ms->type = type_of(kZcHilTypes[v->h.DictType].dt, v->h.DictSize, v->Alignment);
+          ms->type = proc_result_type(v->h.DictType, v->h.DictSize, v->Alignment);
         zc_dict_map[i].id = ms->number;
         return;
       } else if (is_static_or_code(cls)) {
@@ -650,10 +663,9 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
     s->type = void_type;
     HilVariable* r = v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
     if (r && r->h.DictKind == DICT_KIND_VARIABLE && r->h.DictType && r->h.DictType < ZC_HIL_TYPE_COUNT)
-      s->type = type_of(kZcHilTypes[r->h.DictType].dt, r->h.DictSize, r->Alignment);
+      s->type = proc_result_type(r->h.DictType, r->h.DictSize, r->Alignment);
   } else {
-    s->type = type_of(kZcHilTypes[v->h.DictType < ZC_HIL_TYPE_COUNT ? v->h.DictType : 0].dt, v->h.DictSize,
-                      v->Alignment);
+    s->type = proc_result_type(v->h.DictType, v->h.DictSize, v->Alignment);
   }
 }
 

@@ -5,6 +5,8 @@
 // label must bring the same stack shape.
 #include "backend/tq32/tqcode.h"
 
+#include <signal.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -417,6 +419,28 @@ class Gen {
   // are never reached: they go into a block of their own, which nothing
   // enters and which is removed at the end.
   bool dead_ = false;
+  // The code generator's register allocation takes time that grows with
+  // the square of a block's length, so a long run of code without labels
+  // is cut into blocks that follow each other: at a statement once a block
+  // holds kStatementCut records, anywhere at kRecordCut (one statement of
+  // many terms; the values on the stack carry over as at a conditional
+  // jump).
+  static constexpr size_t kStatementCut = 1024, kRecordCut = 4096;
+  BasicBlock* counted_bb_ = nullptr;
+  size_t counted_ = 0;
+  void cut_long_block(const TqRecord& r) {
+    if (B.GetInsertBlock() != counted_bb_) {
+      counted_bb_ = B.GetInsertBlock();
+      counted_ = 0;
+    }
+    if (++counted_ < kStatementCut || terminated()) return;
+    if (r.opcode != ZC_OP_LOC && counted_ < kRecordCut) return;
+    BasicBlock* next = BasicBlock::Create(C, "", F);
+    B.CreateBr(next);
+    B.SetInsertPoint(next);
+    counted_bb_ = next;
+    counted_ = 0;
+  }
   bool terminated() { return dead_ || B.GetInsertBlock()->getTerminator() != nullptr; }
   void dead_block() {
     B.SetInsertPoint(BasicBlock::Create(C, "dead", F));
@@ -651,12 +675,17 @@ llvm::FunctionType* Gen::entry_type(int p, size_t k) {
 }
 
 void Gen::declare_functions() {
+  // The global names that a procedure of the streams defines: a second
+  // definition would take the first one's function away.
+  std::set<std::string> defined;
   for (size_t p = 0; p < procs_.size(); ++p) {
     Proc& pr = procs_[p];
     for (size_t k = 0; k < pr.ents.size(); ++k) {
       const TqSymbol& s = st_.symbols[pr.ents[k]];
       llvm::FunctionType* ft = entry_type((int)p, k);
       bool local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
+      if (!local && !defined.insert(s.name).second)
+        fail_at(u_.records[2][pr.entpos[k]], "procedure %s is defined twice", s.name.c_str());
       Function* f = Function::Create(ft, local ? Function::InternalLinkage : Function::ExternalLinkage,
                                      s.name, M);
       if (f->getName() != s.name && !local) {
@@ -1437,6 +1466,7 @@ void Gen::translate(int p) {
       pstr_k_ = 0;
       continue;
     }
+    cut_long_block(r);
     record(r);
   }
   const TqRecord& end = rs[pr.last];
@@ -1839,18 +1869,60 @@ void Gen::run() {
   dib_ = nullptr;
 }
 
+// The file being written under its temporary name, for the handler that
+// removes it when a signal ends the back end meanwhile (the compiler ends
+// the back end that way when it is interrupted itself).
+char partial_name[4096];
+volatile sig_atomic_t partial_set = 0;
+const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+
+void end_on_signal(int sig) {
+  if (partial_set) unlink(partial_name);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_partial(const char* name) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = end_on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+    for (int s : kEndSignals) sigaction(s, &sa, nullptr);
+  }
+  snprintf(partial_name, sizeof partial_name, "%s", name);
+  partial_set = 1;
+}
+
 bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
   std::string dir = ".";
   if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
   if (dir.empty()) dir = "/";
   std::string tmpl = dir + "/.tq32-XXXXXX";
+  if (tmpl.size() >= sizeof partial_name) {
+    *why = std::string("cannot write ") + path + ": the name is too long";
+    return false;
+  }
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
+  // The signals are held until the handler knows the name.
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int s : kEndSignals) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &old);
   int fd = mkstemp(name.data());
+  if (fd >= 0) watch_partial(name.data());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   if (fd < 0) {
     *why = std::string("cannot write ") + path + ": " + strerror(errno);
     return false;
   }
+  struct Unwatch {
+    ~Unwatch() { partial_set = 0; }
+  } unwatch;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -1868,6 +1940,69 @@ bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes
     return false;
   }
   return true;
+}
+
+// The code generator keeps a procedure's floating-point constants in a
+// pool that it searches from the start for every use, which makes a
+// procedure of many different constants quadratic.  Past a few dozen
+// distinct constants in a procedure, each is loaded from a constant of the
+// object instead (one per value for the whole module), which costs no more
+// at run time: the pool is read from memory too.  Zero stays as it is, for
+// it is made without memory.
+constexpr size_t kPooledConstants = 64;
+
+void unpool_fp_constants(llvm::Module& M) {
+  // Constants are unique in their context: one global per constant.
+  std::map<llvm::ConstantFP*, llvm::GlobalVariable*> globals;
+  const llvm::DataLayout& DL = M.getDataLayout();
+  auto global_for = [&](llvm::ConstantFP* c) {
+    llvm::GlobalVariable*& g = globals[c];
+    if (!g) {
+      g = new llvm::GlobalVariable(M, c->getType(), true, llvm::GlobalValue::PrivateLinkage, c,
+                                   "fpc." + std::to_string(globals.size()));
+      g->setUnnamedAddr(llvm::GlobalValue::UnnamedAddr::Global);
+      g->setAlignment(DL.getPrefTypeAlign(c->getType()));
+    }
+    return g;
+  };
+  auto pooled = [](Value* v) {
+    auto* c = llvm::dyn_cast<llvm::ConstantFP>(v);
+    return c && !c->getValueAPF().isPosZero() ? c : nullptr;
+  };
+  for (Function& F : M) {
+    if (F.isDeclaration()) continue;
+    std::set<llvm::ConstantFP*> distinct;
+    for (BasicBlock& bb : F)
+      for (llvm::Instruction& I : bb)
+        for (Value* op : I.operands())
+          if (auto* c = pooled(op)) distinct.insert(c);
+    if (distinct.size() <= kPooledConstants) continue;
+    for (BasicBlock& bb : F)
+      for (llvm::Instruction& I : bb) {
+        auto* call = llvm::dyn_cast<llvm::CallBase>(&I);
+        for (unsigned i = 0; i < I.getNumOperands(); ++i) {
+          auto* c = pooled(I.getOperand(i));
+          if (!c) continue;
+          if (call && i < call->arg_size() && call->paramHasAttr(i, llvm::Attribute::ImmArg)) continue;
+          llvm::GlobalVariable* g = global_for(c);
+          auto* phi = llvm::dyn_cast<llvm::PHINode>(&I);
+          if (phi) {
+            // A block that comes in twice must bring the same value both times.
+            BasicBlock* from = phi->getIncomingBlock(i);
+            Value* same = nullptr;
+            for (unsigned k = 0; k < i && !same; ++k)
+              if (phi->getIncomingBlock(k) == from) same = phi->getIncomingValue(k);
+            if (same) {
+              I.setOperand(i, same);
+              continue;
+            }
+          }
+          llvm::Instruction* at = phi ? phi->getIncomingBlock(i)->getTerminator() : &I;
+          auto* ld = new llvm::LoadInst(c->getType(), g, "", false, g->getAlign().valueOrOne(), at);
+          I.setOperand(i, ld);
+        }
+      }
+  }
 }
 
 }  // namespace
@@ -1943,6 +2078,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     llvm::ModulePassManager mpm = pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
     mpm.run(*mod, mam);
   }
+  unpool_fp_constants(*mod);
   struct Want {
     const char* path;
     llvm::CodeGenFileType type;

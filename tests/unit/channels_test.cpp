@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/tempfiles.h"
 #include "tmp_env.h"
 #include "zcode/channels.h"
 #include "zcode/comm.h"
@@ -366,6 +367,21 @@ TEST_F(Channels, TableCollisionTakesAnotherName) {
   EXPECT_EQ(read_file(in_tmp(pid_name(".Z0"))), "theirs");
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_TRUE(fs::is_symlink(in_tmp(pid_name(".Z2"))));
+}
+
+// A channel that cannot be made is reported with its directory and the
+// system's reason; the channels opened before it are removed again.
+TEST_F(Channels, TableOpenFailureUndoesTheOthers) {
+  fs::create_directory(in_tmp("p.Z"));  // the code stream's kept name
+  auto listed = [] { return temp_file_list == nullptr ? std::string() : std::string(temp_file_list); };
+  std::string before = listed();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zc_open_channels(ZC_FLAG_KEEP, "p.f90"), EISDIR);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Unable to create the back-end stream p.Z in '" + tmp_.path() + "': Is a directory\n");
+  for (int s = 0; s < ZC_STREAM_COUNT; ++s) EXPECT_EQ(zc_fileptr[s], nullptr);
+  EXPECT_FALSE(fs::exists(in_tmp("p.ZH")));
+  EXPECT_EQ(listed(), before);
 }
 
 TEST_F(Channels, TableSharedMemory) {

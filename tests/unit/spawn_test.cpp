@@ -1,11 +1,14 @@
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -63,4 +66,36 @@ TEST(Spawn, SelfDirectory) {
   std::string self = fs::read_symlink("/proc/self/exe").filename();
   EXPECT_EQ(spawn_beside_self(self.c_str()), dir + "/" + self);
   EXPECT_EQ(spawn_beside_self("yf90-no-such-program"), "");
+}
+
+// What a signal handler does to the program being waited for: SIGTERM,
+// then SIGKILL for one that stays, and it has ended when the call returns.
+TEST(Spawn, EndChildSignalSafe) {
+  struct Case {
+    const char* script;
+    bool stays;
+  } const cases[] = {{"exec sleep 30", false}, {"trap '' TERM; exec sleep 30", true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(spawn_running_child(), 0);
+    spawn_end_child_signal_safe();  // nothing runs: nothing happens
+    std::thread waiter([&] { spawn_wait({"sh", "-c", c.script}); });
+    pid_t pid = 0;
+    for (int i = 0; i < 2000 && pid == 0; ++i) {
+      pid = spawn_running_child();
+      if (pid == 0) usleep(1000);
+    }
+    ASSERT_NE(pid, 0) << c.script;
+    usleep(100 * 1000);  // the shell has reached its script
+    auto t0 = std::chrono::steady_clock::now();
+    spawn_end_child_signal_safe();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(kill(pid, 0), -1) << c.script;
+    EXPECT_EQ(errno, ESRCH) << c.script;
+    EXPECT_EQ(spawn_running_child(), 0);
+    if (c.stays)
+      EXPECT_GE(took, 1.9) << c.script;
+    else
+      EXPECT_LT(took, 1.5) << c.script;
+    waiter.join();
+  }
 }
