@@ -100,7 +100,33 @@ bool array_assignment(HilTextId t) {
   return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
 }
 
-void arg_temp(HilTextId call, uint32_t at);
+void arg_temp(HilTextId call, uint32_t at, bool read_only = false);
+
+// Whether the stored array a (an argument) may share storage with the
+// left side L: the same variable, storage associated by EQUIVALENCE, or a
+// pointer on one side and a pointer or TARGET on the other.
+bool may_share_storage(HilTextId L, HilTextId a) {
+  if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+  if (ScOp(L) == OP_L_SUBSTRING) L = HilTextId(ScO(L)[0]);
+  if (!ScO(L)[0] || !ScO(a)[0]) return false;
+  if (ScMentions(a, ScO(L)[0])) return true;
+  HilVariable* lv = hilVar(ScO(L)[0]);
+  HilVariable* av = hilVar(ScO(a)[0]);
+  if (!lv || !av || lv->h.DictKind != DICT_KIND_VARIABLE || av->h.DictKind != DICT_KIND_VARIABLE) return false;
+  auto pointer = [](HilTextId r, HilVariable* v) {
+    if (v->h.DictType == DT_POINTER && !(v->Flags & HV_IsAllocatable)) return true;
+    if ((ScIsSubscript(r) || ScOp(r) == OP_L_INDIRECT || ScOp(r) == OP_R_INDIRECT) && ScO(r)[1]) {
+      HilTextId p(ScO(r)[1]);
+      return p && ScT(p)->TxResultType == DT_POINTER && !(v->Flags & HV_IsAllocatable);
+    }
+    return false;
+  };
+  bool lp = pointer(L, lv), ap = pointer(a, av);
+  if ((lp && (ap || (av->Flags & HV_IsTarget))) || (ap && (lv->Flags & HV_IsTarget))) return true;
+  HilVariable* lo = lv->Owner ? hilVar(lv->Owner) : nullptr;
+  HilVariable* ao = av->Owner ? hilVar(av->Owner) : nullptr;
+  return lo && ao && lo->h.DictType == DT_EQUIVALENCE && ao->h.DictType == DT_EQUIVALENCE;
+}
 
 // An array argument that names storage the run-time routine can read in
 // place (through a temporary of the call, too); any other array value,
@@ -131,6 +157,14 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
     if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
+      // The routine writes its result while it still reads its arguments:
+      // an argument that may share storage with the left side is read
+      // from a copy made before the statement.
+      HilTextId L(ScO(P)[0]);
+      for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
+        HilTextId a(ScO(t)[i]);
+        if (a && ScRank(a) > 0 && stored_array_arg(a) && may_share_storage(L, a)) arg_temp(t, i, true);
+      }
       ScAbandon();
       return t;
     }
@@ -296,7 +330,9 @@ namespace {
 // expression argument) into a temporary before the call and, for a
 // section whose dummy the interface does not make INTENT(IN), back after
 // the statement.
-void arg_temp(HilTextId call, uint32_t at) {
+// With read_only the argument is only read (an intrinsic's operand):
+// nothing goes back.
+void arg_temp(HilTextId call, uint32_t at, bool read_only) {
   HilTextId a(ScO(call)[at]);
   uint32_t type = ScT(a)->TxResultType;
   int32_t esize = 0;
@@ -313,8 +349,8 @@ void arg_temp(HilTextId call, uint32_t at) {
   }
   // A dummy without INTENT is both read and written; only INTENT(IN)
   // leaves the out bit clear.
-  bool copy_back = is_ref;
-  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = is_ref && (d->Flags & kArgIntentOut);
+  bool copy_back = is_ref && !read_only;
+  if (const HilProcArg* d = read_only ? nullptr : interface_dummy(call, at)) copy_back = is_ref && (d->Flags & kArgIntentOut);
   // A vector-subscripted actual cannot be defined by the callee: nothing
   // goes back.
   for (uint32_t k = 0; copy_back && k < ScNumSubs(a); ++k)
