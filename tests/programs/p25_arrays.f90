@@ -1,11 +1,20 @@
 ! Array operations whose result must not depend on how they are lowered:
 ! a run-time MATMUL whose left side is also an operand, scalar masks of
 ! the reductions, RESHAPE, PACK and UNPACK of derived-type values, and a
-! component of an array of structures as an I/O item.
+! component of an array of structures as an I/O item, structure
+! constructors with pointer components, MATMUL of zero-size operands.
 module p25types
   type pair
     integer :: a
     real :: b
+  end type
+  type sref
+    integer :: i
+    integer, pointer :: p
+  end type
+  type aref
+    integer :: i
+    integer, pointer :: p(:)
   end type
 end module
 
@@ -19,6 +28,12 @@ program p25
   type(pair) :: s(4), r(2,2), z(3)
   character(len=3) :: ch(4), ch2(2,2)
   logical :: m(4)
+  type(sref) :: sv, sw(2)
+  type(aref) :: av, aw
+  integer, target :: ta, tb, tv(6)
+  integer, pointer :: sp, vp(:)
+  real :: e(3,2), b0(3,0), c0(0,2), d5(3,5), e5(5,2)
+  integer :: n9, n8, n6
 
   ! MATMUL into one of its own operands: each column of the result
   ! reads every column of the old value.
@@ -71,5 +86,49 @@ program p25
   ch = (/ 'ab ', 'cde', 'f  ', 'ghi' /)
   ch2 = reshape(ch, (/ 2, 2 /))
   print *, ch2(2,:), ch2(:,1)
+
+  ! Structure constructors with pointer components: the component points
+  ! at the target (a scalar, a pointer's target, an array, a section).
+  ta = 5
+  tb = 7
+  sp => tb
+  sv = sref(1, ta)
+  print *, sv%i, sv%p
+  sv = sref(2, sp)
+  print *, sv%i, sv%p
+  sw = (/ sref(3, ta), sref(4, tb) /)
+  print *, sw(1)%i, sw(1)%p, sw(2)%i, sw(2)%p
+  sv%p = 9
+  print *, tb
+  tv = (/ 1, 2, 3, 4, 5, 6 /)
+  av = aref(1, tv)
+  print *, av%i, av%p
+  vp => tv(2:5)
+  aw = aref(2, vp)
+  print *, aw%i, aw%p
+  aw = aref(3, tv(6:1:-2))
+  print *, aw%i, aw%p, size(aw%p)
+  aw = aref(4, av%p(2:3))
+  aw%p = 0
+  print *, aw%i, tv
+
+  ! MATMUL of zero-size operands: every element is 0.
+  n9 = 9
+  n8 = 8
+  n6 = 6
+  d5 = 1.0
+  e5 = 2.0
+  e = 7.0
+  e = matmul(b0, c0)
+  print '(6f5.1)', e
+  e = 7.0
+  e = matmul(d5(:, 9:8), e5(8:6, :))
+  print '(6f5.1)', e
+  e = 7.0
+  e = matmul(b0(:, n9:n8), c0(n8:n6, :))
+  print '(6f5.1)', e
+  e = 7.0
+  e = matmul(d5(:, n9:n8), e5(n8:n6, :))
+  print '(6f5.1)', e
   print '(a)', 'OK'
 end program
