@@ -16,6 +16,20 @@ module p25types
     integer :: i
     integer, pointer :: p(:)
   end type
+  type mref
+    real, pointer :: p(:,:)
+  end type
+contains
+  ! MATMUL of pointer components of an assumed-shape array of structures,
+  ! into one of its own operands and into another element's target.
+  subroutine mulcomp(v, a)
+    type(mref) :: v(:)
+    real :: a(:,:)
+    v(1)%p = matmul(a, v(1)%p)
+    print '(4f7.1)', v(1)%p
+    v(2)%p = matmul(v(1)%p, a)
+    print '(4f7.1)', v(2)%p
+  end subroutine
 end module
 
 program p25
@@ -34,6 +48,9 @@ program p25
   integer, pointer :: sp, vp(:)
   real :: e(3,2), b0(3,0), c0(0,2), d5(3,5), e5(5,2)
   integer :: n9, n8, n6
+  type(mref) :: mv(2), mw(2)
+  real, target :: m1(2,2), m2(2,2)
+  real :: a2(2,2)
 
   ! MATMUL into one of its own operands: each column of the result
   ! reads every column of the old value.
@@ -130,5 +147,17 @@ program p25
   e = 7.0
   e = matmul(d5(:, n9:n8), e5(n8:n6, :))
   print '(6f5.1)', e
+
+  ! Pointer components of array elements: allocated, assigned and given
+  ! to MATMUL.
+  a2 = reshape((/ 1., 2., 3., 4. /), (/ 2, 2 /))
+  m1 = reshape((/ 1., 0., -1., 2. /), (/ 2, 2 /))
+  mv(1)%p => m1
+  mv(2)%p => m2
+  call mulcomp(mv, a2)
+  print '(4f7.1)', m1, m2
+  allocate(mw(1)%p(2,2), mw(2)%p(2,2))
+  mw(1)%p = a2
+  call mulcomp(mw, a2)
   print '(a)', 'OK'
 end program
