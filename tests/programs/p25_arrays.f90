@@ -30,6 +30,15 @@ contains
     v(2)%p = matmul(v(1)%p, a)
     print '(4f7.1)', v(2)%p
   end subroutine
+  ! A function of the whole array (not elemental).
+  integer function biggest(a)
+    integer, intent(in) :: a(:)
+    biggest = maxval(a)
+  end function
+  integer function smallest(a)
+    integer, intent(in) :: a(:)
+    smallest = minval(a)
+  end function
 end module
 
 program p25
@@ -159,5 +168,20 @@ program p25
   allocate(mw(1)%p(2,2), mw(2)%p(2,2))
   mw(1)%p = a2
   call mulcomp(mw, a2)
+
+  ! A function referenced in a WHERE is called once with the whole array,
+  ! before any element is assigned; only the elemental operations are
+  ! masked.
+  ia = (/ 1, 2, 3, 4 /)
+  m = (/ .true., .false., .true., .true. /)
+  where (m) ia = biggest(ia)
+  print *, ia
+  ia = (/ 1, 2, 3, 4 /)
+  where (m)
+    ia = biggest(ia) + ia
+  elsewhere
+    ia = smallest(ia) * 10
+  end where
+  print *, ia
   print '(a)', 'OK'
 end program
