@@ -11,6 +11,7 @@
 #include "hil/hilutil.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
+#include "opt/scsize.h"
 
 namespace {
 
@@ -472,7 +473,36 @@ int spread(HilTextId call) {
     if (k == Ls) ext[(size_t)k - 1] = rform(ncopies);
     else ext[(size_t)k - 1] = sext[(k < Ls ? k : k - 1) - 1];
   }
-  HilTextId T = new_temp(ext.data(), r + 1, type);
+  HilTextId T{};
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    // The copies have the source's element size (a CHARACTER length known
+    // only at run time is its length expression) and type.
+    HilTextId len{};
+    HilDictId sv = ScIsSubscript(src) || ScOp(src) == OP_L_VAL || ScOp(src) == OP_R_VAL ? HilDictId(ScO(src)[0])
+                                                                                       : HilDictId();
+    int32_t esize = r > 0 && sv ? ScGetDictDataSize(sv, &len) : ScGetExprDataSize(src, type, &len);
+    if (esize < 0) esize = 0;
+    HilVariable* v = sv ? hilVar(sv.raw()) : nullptr;
+    HilDesc* vd = v ? hilDesc(v->Descriptor) : nullptr;
+    uint32_t tdef = !vd ? 0 : vd->DESC_KIND == DESC_KIND_TYPEDEF ? v->Descriptor
+                          : vd->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(vd)->Typedef : 0;
+    if ((esize == 0 && (!len || type == DT_DERIVED_TYPE)) || (type == DT_DERIVED_TYPE && !tdef)) {
+      ScNotHandled("SPREAD of values whose size is not known here");
+      return 1;
+    }
+    uint32_t saved = sc.DerivedInfo;
+    if (type == DT_DERIVED_TYPE) sc.DerivedInfo = tdef;
+    ScEnsureIndexVars(r + 1);
+    T = ScNewArrayTemp(ext.data(), sc.LoopIndexVars, type, esize, esize ? HilTextId() : ScCopy(len), r + 1, 1);
+    sc.DerivedInfo = saved;
+    HilDictId tv(ScO(T)[0]);
+    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+      ScInsertGetStorage(tv);
+    }
+  } else {
+    T = new_temp(ext.data(), r + 1, type);
+  }
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext.data(), sc.LoopIndexVars, r + 1, &outer, &inner, 1);
   std::vector<uint32_t> vars((size_t)r + 1);
