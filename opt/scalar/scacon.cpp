@@ -121,6 +121,12 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
       *c = (int32_t)((int64_t)t * lc);
       return HilTextId();
     }
+    // A trip count known only at run time is never below 0 (an implied DO
+    // that runs no times adds no values).
+    if (!known) {
+      HilTextId clamp[2] = {trips, ScNewImmediate(0, DT_LONG_INTEGER)};
+      trips = ExprPreWalk(ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2));
+    }
     return hilCreateBinary(OP_MUL, DT_LONG_INTEGER, trips, ls ? ls : hilCreateIntImm(lc));
   }
   if (ScRank(v) <= 0) return HilTextId();
