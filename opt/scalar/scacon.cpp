@@ -125,7 +125,7 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
     // that runs no times adds no values).
     if (!known) {
       HilTextId clamp[2] = {trips, ScNewImmediate(0, DT_LONG_INTEGER)};
-      trips = ExprPreWalk(ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2));
+      trips = ScIntrinsicCall(IF_F_MAX0, DT_LONG_INTEGER, clamp, 2);
     }
     return hilCreateBinary(OP_MUL, DT_LONG_INTEGER, trips, ls ? ls : hilCreateIntImm(lc));
   }
