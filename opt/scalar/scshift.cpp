@@ -78,8 +78,12 @@ int maxloc(HilTextId call, uint32_t id) {
   for (int32_t i = 1; i <= r; ++i) {
     HilTextId e = ScCopy(T);
     ScO(e)[4] = hilCreateIntImm(i).raw();
-    ScPlaceStmt(eval(assign(e, hilCreateIntImm(1))));
+    ScPlaceStmt(eval(assign(e, hilCreateIntImm(0))));
   }
+  // The first element selected is taken whatever its value (the most
+  // negative integer for MAXLOC too); with none selected the location is 0.
+  HilTextId seen = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(eval(assign(ScCopy(seen), hilCreateIntImm(0))));
   ScSA(a);
   if (mask) ScSA(mask);
   HilTextId ext[17] = {};
@@ -91,6 +95,8 @@ int maxloc(HilTextId call, uint32_t id) {
   HilTextId x = ScExpr(a, sc.LoopIndexVars);
   to_rhs(x);
   HilTextId cond = hilCreateTextV(id == IF_F_MAXLOC ? OP_GT : OP_LT, DT_LONG_LOGICAL, ScCopy(x).raw(), rform(best).raw());
+  HilTextId first_one = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, rform(seen).raw(), hilCreateIntImm(0).raw());
+  cond = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, first_one.raw(), cond.raw());
   if (mask) {
     to_rhs(mask);
     HilTextId m = ScExpr(mask, sc.LoopIndexVars);
@@ -98,7 +104,8 @@ int maxloc(HilTextId call, uint32_t id) {
     cond = hilCreateTextV(OP_AND, DT_LONG_LOGICAL, m.raw(), cond.raw());
   }
   HilStmtId first = eval(assign(ScCopy(best), x));
-  HilStmtId last = first;
+  HilStmtId last = eval(assign(ScCopy(seen), hilCreateIntImm(1)));
+  hilLinkStmts(first, last);
   for (int32_t dd = 1; dd <= r; ++dd) {
     // Fortran dimension dd is driven by loop r - dd + 1.
     HilTextId idx = ScCopy(HilTextId(sc.LoopIndexVars[r - dd]));

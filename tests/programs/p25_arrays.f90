@@ -94,6 +94,14 @@ program p25
   print *, maxval(ia, dim=1, mask=.false.), maxval(ia, dim=1, mask=f)
   print *, minval(ia, mask=.false.) == huge(1), maxval(ia, mask=f) == -huge(1) - 1
 
+  ! MAXLOC and MINLOC take the first element selected whatever its value;
+  ! with no element selected the location is 0.
+  ia(1:3) = -huge(1) - 1
+  ia(4) = -huge(1)
+  print *, maxloc(ia(1:3)), maxloc(ia)
+  ia = huge(1)
+  print *, minloc(ia), maxloc(ia, mask=ia < 0), minloc(ia, mask=f)
+
   ! RESHAPE, PACK and UNPACK of derived-type and CHARACTER values.
   s%a = (/ 1, 2, 3, 4 /)
   s%b = (/ 1.5, 2.5, 3.5, 4.5 /)
