@@ -67,7 +67,16 @@ bool set_elem_info(HilTextId call) {
   if (n < 0) n = 0;
   elem_info.type = type;
   elem_info.esize = n;
-  elem_info.len = n > 0 ? HilTextId() : len;
+  elem_info.len = HilTextId();
+  if (n == 0 && len) {
+    // A length known only at run time is taken once, before the statement
+    // changes what it is computed from.
+    HilTextId lt = ScNewScalarTemp(DT_LONG_INTEGER);
+    HilTextId lv = ScCopy(len);
+    to_rhs(lv);
+    ScPlaceStmt(eval(assign(ScCopy(lt), lv)));
+    elem_info.len = rform(lt);
+  }
   if (type == DT_DERIVED_TYPE) {
     elem_info.typedef_ = var ? typedef_of(var) : 0;
     return n > 0 && elem_info.typedef_;

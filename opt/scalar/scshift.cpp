@@ -455,6 +455,8 @@ int shift(HilTextId call, uint32_t id) {
 
 int spread(HilTextId call) {
   HilTextId src = value_arg(arg(call, 0)), dim = arg(call, 1), nc = arg(call, 2);
+  // A scalar SOURCE comes passed by reference too: the copies are its value.
+  if (src && ScOp(src) == OP_L_TEMP && ScO(src)[0]) src = HilTextId(ScO(src)[0]);
   int ok = 0;
   int32_t d = const_dim(dim, &ok);
   int32_t r = ScRank(src);
@@ -496,6 +498,15 @@ int spread(HilTextId call) {
     if ((esize == 0 && (!len || type == DT_DERIVED_TYPE)) || (type == DT_DERIVED_TYPE && !tdef)) {
       ScNotHandled("SPREAD of values whose size is not known here");
       return 1;
+    }
+    if (esize == 0) {
+      // The length is taken once, before the statement changes what it
+      // is computed from.
+      HilTextId lt = ScNewScalarTemp(DT_LONG_INTEGER);
+      HilTextId lv = ScCopy(len);
+      to_rhs(lv);
+      ScPlaceStmt(eval(assign(ScCopy(lt), lv)));
+      len = rform(lt);
     }
     uint32_t saved = sc.DerivedInfo;
     if (type == DT_DERIVED_TYPE) sc.DerivedInfo = tdef;

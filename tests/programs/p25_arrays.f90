@@ -121,6 +121,17 @@ program p25
   ch2 = reshape(ch, (/ 2, 2 /))
   print *, ch2(2,:), ch2(:,1)
 
+  ! SPREAD of a scalar, of CHARACTER values (a length known only at run
+  ! time too) and of derived-type values.
+  ia = spread(7, 1, 4)
+  print *, ia
+  ch2 = spread(ch(2:3), 2, 2)
+  print *, ch2
+  ch(1:2) = spread(trim(ch(1)), 1, 2) // 'z'
+  print *, ch
+  r = spread(s(2:3), 1, 2)
+  print *, r%a
+
   ! Structure constructors with pointer components: the component points
   ! at the target (a scalar, a pointer's target, an array, a section).
   ta = 5
