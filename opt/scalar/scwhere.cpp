@@ -31,7 +31,8 @@ bool user_call(HilTextId t) {
 // the whole statement, before its elements are assigned.  Its scalar
 // numeric or logical result goes into a temporary first.
 void hoist_calls(HilTextId t) {
-  if (!t) return;
+  // A call inside an implied DO may depend on its variable.
+  if (!t || ScOp(t) == OP_IMPLIED_DO) return;
   if (user_call(t) && ScRank(t) == 0) {
     uint32_t type = ScT(t)->TxResultType;
     if (type != DT_FORTRAN_CHARACTER && type != DT_DERIVED_TYPE && type != DT_POINTER && type != DT_NULL) {
