@@ -397,6 +397,31 @@ void arg_temp(HilTextId call, uint32_t at, bool read_only) {
   sc.Changed = 1;
 }
 
+// Whether t calls a procedure of the program (not a run-time routine).
+bool program_function(HilTextId t) {
+  HilVariable* fn = hilVar(ScO(t)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  return pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_IS_FUNCTION) && !pd->FunctionCode &&
+         !(pd->Flags & HP_IS_IO_ROUTINE);
+}
+
+// Whether t is evaluated inside the loops of an array construct: an
+// enclosing item is an array value or a reduction of one, and no implied
+// DO (whose variable t may read) lies in between.
+bool in_array_work(HilTextId t) {
+  for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(HilTextId(e->Parent))) {
+    HilTextId p(e->Parent);
+    uint32_t op = ScOp(p);
+    if (op == OP_IMPLIED_DO) return false;
+    if (ScRank(p) > 0) return true;
+    if (op == OP_INTRINSIC && ScIsTransformational(p)) {
+      for (uint32_t i = 4; i < hilTxNumOpnds(p); ++i)
+        if (ScO(p)[i] && ScRank(HilTextId(ScO(p)[i])) > 0) return true;
+    }
+  }
+  return false;
+}
+
 // Whether t lies in an argument of the I/O run-time entry "_qvfBeginIO"
 // (its control-block stores).
 bool in_begin_io(HilTextId t) {
@@ -587,6 +612,16 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           return r;
         }
         return t;
+      }
+      // A function of the program with a scalar result inside an array
+      // expression is referenced once for the statement, not once per
+      // element: its value goes into a temporary first.
+      if (ScRank(t) == 0 && in_array_work(t) && program_function(t)) {
+        uint32_t type = ScT(t)->TxResultType;
+        if (type != DT_FORTRAN_CHARACTER && type != DT_DERIVED_TYPE && type != DT_POINTER && type != DT_NULL && P) {
+          ScTempForExpr(t, 0);
+          return HilTextId(ScO(P)[slot]);
+        }
       }
       return t;
     }

@@ -39,6 +39,12 @@ contains
     integer, intent(in) :: a(:)
     smallest = minval(a)
   end function
+  ! A function with a side effect: it counts its calls.
+  integer function counted(n)
+    integer :: n
+    n = n + 1
+    counted = 2
+  end function
 end module
 
 program p25
@@ -202,5 +208,17 @@ program p25
     ia = smallest(ia) * 10
   end where
   print *, ia
+
+  ! A function with a scalar result inside an array expression is called
+  ! once for the statement.
+  n9 = 0
+  ia = counted(n9) * (/ 1, 2, 3, 4 /)
+  print *, ia, n9
+  n9 = 0
+  n8 = sum(tv(counted(n9):4))
+  print *, n8, n9
+  n9 = 0
+  n8 = maxval(tv(1:counted(n9)) + counted(n9))
+  print *, n8, n9
   print '(a)', 'OK'
 end program
