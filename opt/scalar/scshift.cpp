@@ -96,6 +96,15 @@ int maxloc(HilTextId call, uint32_t id) {
   to_rhs(x);
   HilTextId cond = hilCreateTextV(id == IF_F_MAXLOC ? OP_GT : OP_LT, DT_LONG_LOGICAL, ScCopy(x).raw(), rform(best).raw());
   HilTextId first_one = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, rform(seen).raw(), hilCreateIntImm(0).raw());
+  bool real = type == DT_SHORT_FLOAT || type == DT_LONG_FLOAT || type == DT_EXTENDED_FLOAT;
+  if (real) {
+    // A NaN compares with nothing: one is taken only while no number has
+    // been (seen 1), and the first number then replaces it (seen 2).
+    HilTextId only_nan = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, rform(seen).raw(), hilCreateIntImm(1).raw());
+    HilTextId number = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, ScCopy(x).raw(), ScCopy(x).raw());
+    first_one = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, first_one.raw(),
+                               hilCreateTextV(OP_AND, DT_LONG_LOGICAL, only_nan.raw(), number.raw()).raw());
+  }
   cond = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, first_one.raw(), cond.raw());
   if (mask) {
     to_rhs(mask);
@@ -103,9 +112,15 @@ int maxloc(HilTextId call, uint32_t id) {
     to_rhs(m);
     cond = hilCreateTextV(OP_AND, DT_LONG_LOGICAL, m.raw(), cond.raw());
   }
-  HilStmtId first = eval(assign(ScCopy(best), x));
-  HilStmtId last = eval(assign(ScCopy(seen), hilCreateIntImm(1)));
+  HilStmtId first = eval(assign(ScCopy(best), ScCopy(x)));
+  HilStmtId last = eval(assign(ScCopy(seen), hilCreateIntImm(real ? 2 : 1)));
   hilLinkStmts(first, last);
+  if (real) {
+    HilTextId nan = hilCreateTextV(OP_NE, DT_LONG_LOGICAL, ScCopy(x).raw(), ScCopy(x).raw());
+    HilStmtId s = ScMakeIf(nan, eval(assign(ScCopy(seen), hilCreateIntImm(1))));
+    hilLinkStmts(last, s);
+    last = s;
+  }
   for (int32_t dd = 1; dd <= r; ++dd) {
     // Fortran dimension dd is driven by loop r - dd + 1.
     HilTextId idx = ScCopy(HilTextId(sc.LoopIndexVars[r - dd]));

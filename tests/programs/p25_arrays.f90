@@ -66,6 +66,7 @@ program p25
   type(mref) :: mv(2), mw(2)
   real, target :: m1(2,2), m2(2,2)
   real :: a2(2,2)
+  real :: qnan, q3(3)
 
   ! MATMUL into one of its own operands: each column of the result
   ! reads every column of the old value.
@@ -220,5 +221,20 @@ program p25
   n9 = 0
   n8 = maxval(tv(1:counted(n9)) + counted(n9))
   print *, n8, n9
+
+  ! A NaN is unordered: no comparison with it holds, in a condition that
+  ! branches too; MINLOC and MAXLOC skip NaNs unless all are NaN.
+  qnan = 0.0
+  qnan = qnan / qnan
+  n9 = 1
+  if (.not. (qnan < 1.0)) print *, 'not lt'
+  if (n9 == 0 .or. qnan < 1.0) print *, 'or: wrong'
+  if (qnan > 1.0 .and. n9 == 1) print *, 'and: wrong'
+  if (qnan >= 1.0 .or. qnan <= 1.0) print *, 'ge le: wrong'
+  q3 = qnan
+  print *, minloc(q3), maxloc(q3)
+  q3(3) = 2.0
+  q3(2) = 1.0
+  print *, minloc(q3), maxloc(q3)
   print '(a)', 'OK'
 end program
