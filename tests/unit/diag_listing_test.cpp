@@ -12,7 +12,7 @@ const char kSource[] =
     "end program fake\n";
 
 std::string expected_file(const char* name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "diag_data" / name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(YF90_UNIT_DIR) / "diag_data" / name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
