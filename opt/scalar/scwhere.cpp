@@ -266,6 +266,10 @@ void ScWhere(HilStmtId stmt) {
     PhaseTimerStop("Sclarizer.ScWhere");
     return;
   }
+  // A function of the program in the mask is referenced once too.
+  ScRefreshLinks(mask);
+  hoist_calls(mask);
+  mask = HilTextId(reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()))->FlowExpr);
   if (scopt::check()) {
     ScCheckConform(mask);
   } else {

@@ -209,6 +209,9 @@ program p25
     ia = smallest(ia) * 10
   end where
   print *, ia
+  n9 = 0
+  where (ia > counted(n9) * 5) ia = 0
+  print *, ia, n9
 
   ! A function with a scalar result inside an array expression is called
   ! once for the statement.
