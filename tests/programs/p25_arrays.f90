@@ -19,6 +19,9 @@ module p25types
   type mref
     real, pointer :: p(:,:)
   end type
+  type vref
+    real, pointer :: q(:)
+  end type
 contains
   ! MATMUL of pointer components of an assumed-shape array of structures,
   ! into one of its own operands and into another element's target.
@@ -67,6 +70,8 @@ program p25
   real, target :: m1(2,2), m2(2,2)
   real :: a2(2,2)
   real :: qnan, q3(3)
+  type(vref) :: vs
+  real, target :: vt(3)
 
   ! MATMUL into one of its own operands: each column of the result
   ! reads every column of the old value.
@@ -224,6 +229,16 @@ program p25
   n9 = 0
   n8 = maxval(tv(1:counted(n9)) + counted(n9))
   print *, n8, n9
+
+  ! An array pointer component of a structure as an intrinsic's argument.
+  vt = (/ 1.0, -1.0, 4.0 /)
+  vs%q => vt
+  print '(3f6.1)', sum(vs%q), maxval(vs%q), dot_product(vs%q, vt)
+  print *, size(vs%q), maxloc(vs%q), associated(vs%q, vt)
+  q3 = cshift(vs%q, 1)
+  print '(3f6.1)', q3
+  q3(1:2) = matmul(vs%q, reshape((/ 1., 0., 0., 1., 1., 1. /), (/ 3, 2 /)))
+  print '(3f6.1)', q3
 
   ! A NaN is unordered: no comparison with it holds, in a condition that
   ! branches too; MINLOC and MAXLOC skip NaNs unless all are NaN.
