@@ -245,6 +245,16 @@ int ScIsContiguousSection(HilTextId t) {
   if (opnd(t, 1) && !(v->Flags & HV_IsAllocatable)) return 0;
   if ((d->Flags & HD_IS_ASSUMED_SHAPE) || (v->Flags & HV_IsPadded)) return 0;
   if (item->TxResultRank != d->Rank) return 0;
+  // A component of an array of structures (S%C): its elements lie a
+  // structure apart, so the stride of its first dimension is not the
+  // element's size.
+  if (v->h.DictType < DT_LAST && v->h.DictType != DT_FORTRAN_CHARACTER && v->h.DictType != DT_DERIVED_TYPE &&
+      d->Rank > 0) {
+    int known = 0;
+    uint32_t m = hilBoundItems(d)[d->Rank - 1].Multiplier;
+    int32_t stride = m ? GetIntVal(HilTextId(m), &known) : 0;
+    if (known && stride != (int32_t)hilTypeSize[v->h.DictType]) return 0;
+  }
   uint32_t n = hilTxNumOpnds(t), fixed = fixed_count(t);
   for (uint32_t i = fixed; i < n; ++i) {
     HilTextId sub = topnd(t, i);

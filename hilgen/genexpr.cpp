@@ -230,8 +230,14 @@ HilTextId StructConstructorToHil(int32_t node, int want_ref) {
     HilTextId x = ExprAstToHilValue(e);
     HilTextId a;
     if (hil_var(member)->h.DictType == DT_POINTER) {
-      if (tx_opcode(x) == OP_R_INDIRECT) x = HilTextId(tx_op(x, OPX_PTR));
-      if (tx_opcode(x) == OP_R_VAL || tx_opcode(x) == OP_R_SUBSCRIPT) x = hilChangeTxSide(x, 1);
+      // A pointer target is the pointer itself, as in a pointer
+      // assignment statement: its value form names the pointer record.
+      if (tx_opcode(x) == OP_R_INDIRECT) {
+        x = HilTextId(tx_op(x, OPX_PTR));
+        tx_set_type(x, tx_type(x), PointerTargetRank(x));
+      } else if (tx_opcode(x) == OP_R_VAL || tx_opcode(x) == OP_R_SUBSCRIPT) {
+        x = hilChangeTxSide(x, 1);
+      }
       a = hilCreateText(0, OP_PTR_ASSIGN);
     } else {
       if (tx_type(x) != hil_var(member)->h.DictType) {

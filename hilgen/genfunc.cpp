@@ -311,6 +311,19 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int32_t type_kind) {
     tx_set_type(t, result_type, rank);
     ActualArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
     if (intrinsic && nactual > 1) IntrinsicArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
+    // An array pointer component named as itself (S%P) is an array
+    // argument of the intrinsic, as an array pointer variable is: the
+    // reference has its target's rank.
+    if (intrinsic && !name_is(r, {"ASSOCIATED", "ALLOCATED", "PRESENT"})) {
+      for (int32_t i = 0; i < count; ++i) {
+        HilTextId a(tx_op(t, OPX_FIRST + static_cast<uint32_t>(i)));
+        if (!a || (tx_opcode(a) != OP_L_VAL && tx_opcode(a) != OP_R_VAL) || tx_rank(a) != 0) continue;
+        HilVariable* v = hilVar(tx_op(a, OPX_VAR));
+        if (!v || v->h.DictType != DT_POINTER || !(v->Flags & HV_IsComponent) || !hilVar(v->ShadowVar)) continue;
+        int32_t rk = hilVar(v->ShadowVar)->h.DictRank;
+        if (rk > 0) tx_set_type(a, hilVar(v->ShadowVar)->h.DictType, rk);
+      }
+    }
   }
   // Result conversions.
   if (node_tk && (node_tk & 0xff) && result_type != FeTypeToHilType(node_tk)) {

@@ -453,10 +453,13 @@ HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref) {
       hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
       R = indirection(0, g, P, token);
     } else if (q_base) {
+      // The base is the pointer component of the element: its value is
+      // the pointer.
       tx_set(Q, OPX_PTR, P);
       tx_set(Q, OPX_VAR, s);
       hilChangeTxOpCode(P, OP_R_SUBSCRIPT);
       tx_set(P, OPX_VAR, g);
+      tx_set_type(P, gtype, tx_rank(P));
       R = Q;
     } else {
       // One merged subscript.

@@ -140,7 +140,7 @@ HilDescId gen_array_desc(EntityId e) {
   hil_array_desc(a.raw())->Flags = flags;
   EntityId dim = sym_ent(e, var_f::dimension_list);
   if (type && pointer && (attrs & DEFERRED_SHAPE_ARRAY) && dim) sym_word(dim, dim_f::multiplier) = sym_word(type, dtype_f::size);
-  bool u = false;
+  bool u = false, zero_before = false;
   int64_t s = 0;
   bool char_assumed = (sym_word(e, var_f::type_kind) >> 8) == 5 && (attrs & ASSUMED_SIZE_STRING);
   for (int i = rank - 1; i >= 0 && dim; --i, dim = sym_ent(dim, dim_f::next)) {
@@ -168,7 +168,11 @@ HilDescId gen_array_desc(EntityId e) {
     } else {
       if ((!(lc && uc) && i > 0) || (mult == 0 && char_assumed)) u = true;
       if (mult != 0) mx = NewIntImmediate(static_cast<int32_t>(m));
+      // After a dimension of extent 0 the stride is 0: the array has no
+      // element, yet its descriptor still has every multiplier.
+      else if (zero_before && lc && uc) mx = NewIntImmediate(0);
     }
+    if (lc && uc && hi < lo) zero_before = true;
     s += m * (lc ? lo : 0);
     HilBoundItem& b = hilBoundItems(hil_array_desc(a.raw()))[i];
     b.LowerBound = lb.raw();

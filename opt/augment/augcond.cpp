@@ -109,6 +109,14 @@ void LowerCondition(Sense sense, uint32_t s, uint32_t e, uint32_t a, uint32_t b)
 int NegateRelational(uint32_t t) {
   HilText* x = hilText(t);
   if (!x) return 0;
+  // An ordering of real values is not the complement of the opposite one
+  // (a NaN is unordered: X < Y and X >= Y are both false): the branch
+  // targets are exchanged instead.
+  if (x->OpCode == OP_LT || x->OpCode == OP_LE || x->OpCode == OP_GT || x->OpCode == OP_GE) {
+    HilText* l = hilText(AOp(t)[0]);
+    uint32_t lt = l ? l->TxResultType : 0;
+    if (lt == DT_SHORT_FLOAT || lt == DT_LONG_FLOAT || lt == DT_EXTENDED_FLOAT) return 0;
+  }
   switch (x->OpCode) {
 #define NEGREL(OP, NEG) \
   case OP:              \

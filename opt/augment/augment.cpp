@@ -57,6 +57,8 @@ void AugInternalError(const char* file, int line, const char* fmt, ...) {
   vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
   internal_check_report(file, line, "%s", text);
+  // What was not lowered cannot become correct code: the unit fails.
+  aug.AugmentResult = 12;
 }
 
 uint32_t MkRef(uint32_t op, uint32_t var, uint32_t type) {

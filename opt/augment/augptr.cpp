@@ -15,6 +15,20 @@ extern uint32_t AugPtrTargetRtd;
 namespace {
 uint32_t copy(uint32_t t) { return t ? hilCopyTextTree(HilTextId(t)).raw() : 0; }
 
+// The pointer assignment is done by the statements put before the
+// current one: a pointer assignment statement goes; one inside an
+// expression (a structure constructor's pointer component, in the comma
+// list that fills the constructor's temporary) leaves its slot empty,
+// and the comma then stands for its other operand.
+void drop_ptr_assign(uint32_t pa) {
+  AugTextInfo* i = AugText(pa);
+  if (i && i->Parent) {
+    AOp(i->Parent)[i->OperandPos] = 0;
+    return;
+  }
+  DeleteCurrStmt();
+}
+
 uint32_t desc_ref(uint32_t var, int left, uint32_t base) {
   if (base) return MkIndirect(left ? OP_L_INDIRECT : OP_R_INDIRECT, var, copy(base), DT_DERIVED_TYPE);
   return MkRef(left ? OP_L_VAL : OP_R_VAL, var, DT_DERIVED_TYPE);
@@ -308,7 +322,7 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     if (aug.TextChanged) return 0;
     pointer_function_assign(l, call);
     AOp(pa)[1] = 0;
-    DeleteCurrStmt();
+    drop_ptr_assign(pa);
     return 0;
   }
   uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0, whole_address = 0;
@@ -475,6 +489,6 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     }
     AugSetLeftBase(0);
   }
-  DeleteCurrStmt();
+  drop_ptr_assign(pa);
   return 0;
 }

@@ -90,6 +90,10 @@ uint32_t comp_init_value(uint32_t comp, int* known) {
 
 void emit(uint32_t comp, uint32_t expr) {
   if (!comp) return;
+  if (!expr) {
+    AUG_ERROR("a descriptor component has no value \n");
+    return;
+  }
   uint32_t lhs = RtdCompRef(comp, 1);
   AugInsertFull(MkAssignStmt(lhs, expr, DT_LONG_INTEGER));
 }

@@ -101,6 +101,11 @@ HilTextId inner_constructor(HilTextId v) {
   return HilTextId();
 }
 
+// The variables of the implied DOs around the value being sized: a trip
+// count that depends on one is sized by the estimate, never computed
+// before the statement.
+std::vector<uint32_t> open_do_vars;
+
 HilTextId con_size(HilTextId con, int32_t* c, bool* estimate) {
   HilTextId sum{};
   int32_t total = 0;
@@ -122,7 +127,9 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
   if (op == OP_IMPLIED_DO) {
     HilTextId start(ScO(v)[1]), end(ScO(v)[2]), step(ScO(v)[3]), list(ScO(v)[4]);
     int32_t lc = 0;
+    open_do_vars.push_back(ScO(v)[0]);
     HilTextId ls = value_size(list, &lc, estimate);
+    open_do_vars.pop_back();
     if (ls && (mentions_var(list, ScO(v)[0]) || refers_to_padded(list))) {
       int32_t est = scopt_impconsize();
       ls = HilTextId();
@@ -135,6 +142,18 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
     if (known && !ls) {
       *c = (int32_t)((int64_t)t * lc);
       return HilTextId();
+    }
+    // A trip count known only at run time is never below 0 (an implied DO
+    // that runs no times adds no values): it is computed into a temporary
+    // before the statement and clamped there.
+    bool inner = false;
+    for (uint32_t var : open_do_vars) inner = inner || ScMentions(trips, var);
+    if (!known && !inner) {
+      HilTextId n = ScNewScalarTemp(DT_LONG_INTEGER);
+      ScPlaceStmt(scb::eval(scb::assign(ScCopy(n), trips)));
+      ScPlaceStmt(ScMakeIf(hilCreateTextV(OP_LT, DT_LONG_LOGICAL, scb::rform(n).raw(), hilCreateIntImm(0).raw()),
+                           scb::eval(scb::assign(ScCopy(n), hilCreateIntImm(0)))));
+      trips = scb::rform(n);
     }
     return hilCreateBinary(OP_MUL, DT_LONG_INTEGER, trips, ls ? ls : hilCreateIntImm(lc));
   }

@@ -133,7 +133,33 @@ bool array_assignment(HilTextId t) {
   return ScRank(t) > 0 || ScRank(HilTextId(ScO(t)[0])) > 0 || ScRank(HilTextId(ScO(t)[1])) > 0;
 }
 
-void arg_temp(HilTextId call, uint32_t at);
+void arg_temp(HilTextId call, uint32_t at, bool read_only = false);
+
+// Whether the stored array a (an argument) may share storage with the
+// left side L: the same variable, storage associated by EQUIVALENCE, or a
+// pointer on one side and a pointer or TARGET on the other.
+bool may_share_storage(HilTextId L, HilTextId a) {
+  if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+  if (ScOp(L) == OP_L_SUBSTRING) L = HilTextId(ScO(L)[0]);
+  if (!ScO(L)[0] || !ScO(a)[0]) return false;
+  if (ScMentions(a, ScO(L)[0])) return true;
+  HilVariable* lv = hilVar(ScO(L)[0]);
+  HilVariable* av = hilVar(ScO(a)[0]);
+  if (!lv || !av || lv->h.DictKind != DICT_KIND_VARIABLE || av->h.DictKind != DICT_KIND_VARIABLE) return false;
+  auto pointer = [](HilTextId r, HilVariable* v) {
+    if (v->h.DictType == DT_POINTER && !(v->Flags & HV_IsAllocatable)) return true;
+    if ((ScIsSubscript(r) || ScOp(r) == OP_L_INDIRECT || ScOp(r) == OP_R_INDIRECT) && ScO(r)[1]) {
+      HilTextId p(ScO(r)[1]);
+      return p && ScT(p)->TxResultType == DT_POINTER && !(v->Flags & HV_IsAllocatable);
+    }
+    return false;
+  };
+  bool lp = pointer(L, lv), ap = pointer(a, av);
+  if ((lp && (ap || (av->Flags & HV_IsTarget))) || (ap && (lv->Flags & HV_IsTarget))) return true;
+  HilVariable* lo = lv->Owner ? hilVar(lv->Owner) : nullptr;
+  HilVariable* ao = av->Owner ? hilVar(av->Owner) : nullptr;
+  return lo && ao && lo->h.DictType == DT_EQUIVALENCE && ao->h.DictType == DT_EQUIVALENCE;
+}
 
 // An array argument that names storage the run-time routine can read in
 // place (through a temporary of the call, too); any other array value,
@@ -168,6 +194,14 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
     if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
+      // The routine writes its result while it still reads its arguments:
+      // an argument that may share storage with the left side is read
+      // from a copy made before the statement.
+      HilTextId L(ScO(P)[0]);
+      for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
+        HilTextId a(ScO(t)[i]);
+        if (a && ScRank(a) > 0 && stored_array_arg(a) && may_share_storage(L, a)) arg_temp(t, i, true);
+      }
       ScAbandon();
       return t;
     }
@@ -343,7 +377,9 @@ namespace {
 // expression argument) into a temporary before the call and, for a
 // section whose dummy the interface does not make INTENT(IN), back after
 // the statement.
-void arg_temp(HilTextId call, uint32_t at) {
+// With read_only the argument is only read (an intrinsic's operand):
+// nothing goes back.
+void arg_temp(HilTextId call, uint32_t at, bool read_only) {
   HilTextId a(ScO(call)[at]);
   uint32_t type = ScT(a)->TxResultType;
   int32_t esize = 0;
@@ -369,8 +405,9 @@ void arg_temp(HilTextId call, uint32_t at) {
   }
   // A dummy without INTENT is both read and written; only INTENT(IN)
   // leaves the out bit clear.
-  bool copy_back = is_ref || is_substr;
-  if (const HilProcArg* d = interface_dummy(call, at)) copy_back = copy_back && (d->Flags & HA_INTENT_OUT);
+  bool copy_back = (is_ref || is_substr) && !read_only;
+  if (const HilProcArg* d = read_only ? nullptr : interface_dummy(call, at))
+    copy_back = copy_back && (d->Flags & HA_INTENT_OUT);
   // A vector-subscripted actual cannot be defined by the callee: nothing
   // goes back.
   HilTextId base = is_substr ? HilTextId(ScO(a)[0]) : a;
@@ -429,20 +466,44 @@ void arg_temp(HilTextId call, uint32_t at) {
 // EQUIVALENCE group or module, and not the host's own variable when the
 // callee is an internal procedure (which sees its host's variables).
 bool lhs_hidden_from_callee(HilTextId L, HilTextId call) {
-  constexpr uint32_t kInternalProc = 1u << 16;  // the procedure descriptor's flag
   HilVariable* v = hilVar(ScO(L)[0]);
   if (!v || (v->CLASS != CLASS_AUTO && v->CLASS != CLASS_STATIC)) return false;
   if (v->Flags & (HV_IsTarget | HV_IsComponent | HV_IsModuleData)) return false;
   if (ScIsSubscript(L) && ScO(L)[1]) return false;
   HilVariable* fn = hilVar(ScO(call)[0]);
   auto* fd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
-  bool internal_callee = fd && fd->h.DESC_KIND == DESC_KIND_PROCEDURE && (fd->Flags & kInternalProc);
+  bool internal_callee = fd && fd->h.DESC_KIND == DESC_KIND_PROCEDURE && (fd->Flags & HP_IS_INTERNAL);
   if (!internal_callee) return true;
   // An internal callee: a local of a sibling internal caller is hidden.
   HilVariable* cur = hilVar(sc.CurProc.raw());
   auto* cd = cur ? reinterpret_cast<HilProcDesc*>(hilDesc(cur->Descriptor)) : nullptr;
-  bool internal_caller = cd && cd->h.DESC_KIND == DESC_KIND_PROCEDURE && (cd->Flags & kInternalProc);
+  bool internal_caller = cd && cd->h.DESC_KIND == DESC_KIND_PROCEDURE && (cd->Flags & HP_IS_INTERNAL);
   return internal_caller && v->Owner == sc.CurProc.raw() && ScO(call)[0] != sc.CurProc.raw();
+}
+
+// Whether t calls a procedure of the program (not a run-time routine).
+bool program_function(HilTextId t) {
+  HilVariable* fn = hilVar(ScO(t)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  return pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_IS_FUNCTION) && !pd->FunctionCode &&
+         !(pd->Flags & HP_IS_IO_ROUTINE);
+}
+
+// Whether t is evaluated inside the loops of an array construct: an
+// enclosing item is an array value or a reduction of one, and no implied
+// DO (whose variable t may read) lies in between.
+bool in_array_work(HilTextId t) {
+  for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(HilTextId(e->Parent))) {
+    HilTextId p(e->Parent);
+    uint32_t op = ScOp(p);
+    if (op == OP_IMPLIED_DO) return false;
+    if (ScRank(p) > 0) return true;
+    if (op == OP_INTRINSIC && ScIsTransformational(p)) {
+      for (uint32_t i = 4; i < hilTxNumOpnds(p); ++i)
+        if (ScO(p)[i] && ScRank(HilTextId(ScO(p)[i])) > 0) return true;
+    }
+  }
+  return false;
 }
 
 // Whether t lies in an argument of the I/O run-time entry "_qvfBeginIO"
@@ -716,6 +777,16 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           return r;
         }
         return t;
+      }
+      // A function of the program with a scalar result inside an array
+      // expression is referenced once for the statement, not once per
+      // element: its value goes into a temporary first.
+      if (ScRank(t) == 0 && in_array_work(t) && program_function(t)) {
+        uint32_t type = ScT(t)->TxResultType;
+        if (type != DT_FORTRAN_CHARACTER && type != DT_DERIVED_TYPE && type != DT_POINTER && type != DT_NULL && P) {
+          ScTempForExpr(t, 0);
+          return HilTextId(ScO(P)[slot]);
+        }
       }
       return t;
     }

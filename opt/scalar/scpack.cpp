@@ -9,6 +9,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/scalar/scpriv.h"
+#include "hil/scsize.h"
 
 namespace {
 
@@ -24,18 +25,82 @@ HilTextId elem1(HilTextId T1, HilTextId index) {
   return e;
 }
 
-// A temporary of the call's values: CHARACTER and derived-type elements
-// take their size (a run-time length as an expression) from `like`, the
-// argument whose elements the temporary receives.
-HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_t* refs, HilTextId like = HilTextId()) {
+// The element of the call's CHARACTER or derived-type values: its type,
+// its byte size (the length for CHARACTER; 0 with the length in len when
+// known only at run time) and the type descriptor, which the temporaries
+// of that type take.
+struct ElemInfo {
+  uint32_t type = 0;
   int32_t esize = 0;
   HilTextId len{};
-  if ((type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) && like) {
+  uint32_t typedef_ = 0;
+} elem_info;
+
+// The variable an array value takes its elements from, or none.
+HilDictId value_var(HilTextId v) {
+  if (ScOp(v) == OP_L_TEMP && ScO(v)[0]) v = HilTextId(ScO(v)[0]);
+  uint32_t op = ScOp(v);
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(v) || op == OP_L_INDIRECT || op == OP_R_INDIRECT)
+    return HilDictId(ScO(v)[0]);
+  return HilDictId();
+}
+
+uint32_t typedef_of(HilDictId var) {
+  HilVariable* x = hilVar(var.raw());
+  HilDesc* d = x ? hilDesc(x->Descriptor) : nullptr;
+  if (!d) return 0;
+  if (d->DESC_KIND == DESC_KIND_TYPEDEF) return x->Descriptor;
+  if (d->DESC_KIND == DESC_KIND_ARRAY) return reinterpret_cast<HilArrayDesc*>(d)->Typedef;
+  return 0;
+}
+
+// Sets elem_info from the call's first argument; false when a
+// derived-type element's size or type is not known here.
+bool set_elem_info(HilTextId call) {
+  elem_info = ElemInfo{};
+  uint32_t type = ScT(call)->TxResultType;
+  if (type != DT_DERIVED_TYPE && type != DT_FORTRAN_CHARACTER) return true;
+  HilTextId a = value_arg(arg(call, 0));
+  HilDictId var = value_var(a);
+  HilTextId len{};
+  int32_t n = var ? ScGetDictDataSize(var, &len) : ScGetExprDataSize(a, type, &len);
+  if (n < 0) n = 0;
+  elem_info.type = type;
+  elem_info.esize = n;
+  elem_info.len = HilTextId();
+  if (n == 0 && len) {
+    // A length known only at run time is taken once, before the statement
+    // changes what it is computed from.
+    HilTextId lt = ScNewScalarTemp(DT_LONG_INTEGER);
+    HilTextId lv = ScCopy(len);
+    to_rhs(lv);
+    ScPlaceStmt(eval(assign(ScCopy(lt), lv)));
+    elem_info.len = rform(lt);
+  }
+  if (type == DT_DERIVED_TYPE) {
+    elem_info.typedef_ = var ? typedef_of(var) : 0;
+    return n > 0 && elem_info.typedef_;
+  }
+  return n > 0 || len;
+}
+
+// A temporary of the call's values.  CHARACTER and derived-type elements
+// take their size and type from elem_info when the call's first argument
+// gave them, else (a run-time length as an expression) from `like`, the
+// argument whose elements the temporary receives.
+HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_t* refs, HilTextId like = HilTextId()) {
+  bool own = type == elem_info.type && type != 0;
+  int32_t esize = own ? elem_info.esize : 0;
+  HilTextId len = own && elem_info.len ? ScCopy(elem_info.len) : HilTextId();
+  if (!own && (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) && like) {
     if (ScOp(like) == OP_L_TEMP && ScO(like)[0]) like = HilTextId(ScO(like)[0]);
     esize = ScGetExprDataSize(like, type, &len);
     if (esize < 0) esize = 0;
   }
+  uint32_t saved = sc.DerivedInfo;
+  if (own && type == DT_DERIVED_TYPE) sc.DerivedInfo = elem_info.typedef_;
   HilTextId T = ScNewArrayTemp(ext, refs, type, esize, len, r, 1);
+  sc.DerivedInfo = saved;
   HilDictId tv(ScO(T)[0]);
   if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
@@ -367,12 +432,18 @@ int ScElementalCall(HilTextId call) {
 }
 
 int ScPackFamily(HilTextId call, uint32_t id) {
+  // Without the element's size from the first argument, each temporary
+  // takes it from the argument it receives.
+  if (!set_elem_info(call)) elem_info = ElemInfo{};
+  int rc = -1;
   switch (id) {
-    case IF_F_PACK: return pack(call);
-    case IF_F_UNPACK: return unpack(call);
-    case IF_F_RESHAPE: return reshape(call);
+    case IF_F_PACK: rc = pack(call); break;
+    case IF_F_UNPACK: rc = unpack(call); break;
+    case IF_F_RESHAPE: rc = reshape(call); break;
     default: break;
   }
+  elem_info = ElemInfo{};
+  if (rc >= 0) return rc;
   ScNotHandled("this transformational intrinsic");
   return 1;
 }

@@ -37,12 +37,15 @@ HilTextId assign(HilTextId l, HilTextId r) {
   return a;
 }
 
-// The largest finite value of a type, negated when `neg`.
+// The number of the largest magnitude of a type, negative when `neg`: the
+// largest finite value of a real type, negated; for an integer type HUGE,
+// or the most negative integer (-HUGE - 1), as the run-time library's
+// MAXVAL of no elements gives.
 HilTextId huge_of(uint32_t type, bool neg) {
   switch (type) {
-    case DT_BYTE_INTEGER: return ScNewImmediate(neg ? -127 : 127, type);
-    case DT_SHORT_INTEGER: return ScNewImmediate(neg ? -32767 : 32767, type);
-    case DT_LONG_INTEGER: return ScNewImmediate(neg ? -2147483647 : 2147483647, type);
+    case DT_BYTE_INTEGER: return ScNewImmediate(neg ? -128 : 127, type);
+    case DT_SHORT_INTEGER: return ScNewImmediate(neg ? -32768 : 32767, type);
+    case DT_LONG_INTEGER: return ScNewImmediate(neg ? INT32_MIN : 2147483647, type);
     default: break;
   }
   uint8_t bytes[16] = {};
@@ -214,6 +217,8 @@ int ScRed(HilTextId call) {
   HilTextId mask = maskfirst ? HilTextId() : arg(call, 2);
   a = value_arg(a);
   mask = value_arg(mask);
+  // A scalar MASK comes passed by reference too: the loops test its value.
+  if (mask && ScOp(mask) == OP_L_TEMP && ScO(mask)[0]) mask = HilTextId(ScO(mask)[0]);
   if (simple && a && dim && ScRank(a) > 1 && ScRank(call) == ScRank(a) - 1) {
     int k = 0;
     int32_t d = ScConst(dim, &k);

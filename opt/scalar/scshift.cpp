@@ -94,8 +94,12 @@ int maxloc(HilTextId call, uint32_t id) {
   for (int32_t i = 1; i <= r; ++i) {
     HilTextId e = ScCopy(T);
     ScO(e)[4] = hilCreateIntImm(i).raw();
-    ScPlaceStmt(eval(assign(e, hilCreateIntImm(1))));
+    ScPlaceStmt(eval(assign(e, hilCreateIntImm(0))));
   }
+  // The first element selected is taken whatever its value (the most
+  // negative integer for MAXLOC too); with none selected the location is 0.
+  HilTextId seen = ScNewScalarTemp(DT_LONG_INTEGER);
+  ScPlaceStmt(eval(assign(ScCopy(seen), hilCreateIntImm(0))));
   ScSA(a);
   if (mask) ScSA(mask);
   HilTextId ext[17] = {};
@@ -107,14 +111,32 @@ int maxloc(HilTextId call, uint32_t id) {
   HilTextId x = ScExpr(a, sc.LoopIndexVars);
   to_rhs(x);
   HilTextId cond = hilCreateTextV(id == IF_F_MAXLOC ? OP_GT : OP_LT, DT_LONG_LOGICAL, ScCopy(x).raw(), rform(best).raw());
+  HilTextId first_one = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, rform(seen).raw(), hilCreateIntImm(0).raw());
+  bool real = type == DT_SHORT_FLOAT || type == DT_LONG_FLOAT || type == DT_EXTENDED_FLOAT;
+  if (real) {
+    // A NaN compares with nothing: one is taken only while no number has
+    // been (seen 1), and the first number then replaces it (seen 2).
+    HilTextId only_nan = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, rform(seen).raw(), hilCreateIntImm(1).raw());
+    HilTextId number = hilCreateTextV(OP_EQ, DT_LONG_LOGICAL, ScCopy(x).raw(), ScCopy(x).raw());
+    first_one = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, first_one.raw(),
+                               hilCreateTextV(OP_AND, DT_LONG_LOGICAL, only_nan.raw(), number.raw()).raw());
+  }
+  cond = hilCreateTextV(OP_OR, DT_LONG_LOGICAL, first_one.raw(), cond.raw());
   if (mask) {
     to_rhs(mask);
     HilTextId m = ScExpr(mask, sc.LoopIndexVars);
     to_rhs(m);
     cond = hilCreateTextV(OP_AND, DT_LONG_LOGICAL, m.raw(), cond.raw());
   }
-  HilStmtId first = eval(assign(ScCopy(best), x));
-  HilStmtId last = first;
+  HilStmtId first = eval(assign(ScCopy(best), ScCopy(x)));
+  HilStmtId last = eval(assign(ScCopy(seen), hilCreateIntImm(real ? 2 : 1)));
+  hilLinkStmts(first, last);
+  if (real) {
+    HilTextId nan = hilCreateTextV(OP_NE, DT_LONG_LOGICAL, ScCopy(x).raw(), ScCopy(x).raw());
+    HilStmtId s = ScMakeIf(nan, eval(assign(ScCopy(seen), hilCreateIntImm(1))));
+    hilLinkStmts(last, s);
+    last = s;
+  }
   for (int32_t dd = 1; dd <= r; ++dd) {
     // Fortran dimension dd is driven by loop r - dd + 1.
     HilTextId idx = ScCopy(HilTextId(sc.LoopIndexVars[r - dd]));
@@ -500,6 +522,8 @@ int shift(HilTextId call, uint32_t id) {
 
 int spread(HilTextId call) {
   HilTextId src = value_arg(arg(call, 0)), dim = arg(call, 1), nc = arg(call, 2);
+  // A scalar SOURCE comes passed by reference too: the copies are its value.
+  if (src && ScOp(src) == OP_L_TEMP && ScO(src)[0]) src = HilTextId(ScO(src)[0]);
   int ok = 0;
   int32_t d = const_dim(dim, &ok);
   int32_t r = ScRank(src);
@@ -525,7 +549,45 @@ int spread(HilTextId call) {
     if (k == Ls) ext[(size_t)k - 1] = rform(ncopies);
     else ext[(size_t)k - 1] = sext[(k < Ls ? k : k - 1) - 1];
   }
-  HilTextId T = new_temp(ext.data(), r + 1, type);
+  HilTextId T{};
+  if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) {
+    // The copies have the source's element size (a CHARACTER length known
+    // only at run time is its length expression) and type.
+    HilTextId len{};
+    HilDictId sv = ScIsSubscript(src) || ScOp(src) == OP_L_VAL || ScOp(src) == OP_R_VAL ? HilDictId(ScO(src)[0])
+                                                                                       : HilDictId();
+    int32_t esize = r > 0 && sv ? ScGetDictDataSize(sv, &len) : ScGetExprDataSize(src, type, &len);
+    if (esize < 0) esize = 0;
+    HilVariable* v = sv ? hilVar(sv.raw()) : nullptr;
+    HilDesc* vd = v ? hilDesc(v->Descriptor) : nullptr;
+    uint32_t tdef = !vd ? 0 : vd->DESC_KIND == DESC_KIND_TYPEDEF ? v->Descriptor
+                          : vd->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(vd)->Typedef : 0;
+    if ((esize == 0 && (!len || type == DT_DERIVED_TYPE)) || (type == DT_DERIVED_TYPE && !tdef)) {
+      ScNotHandled("SPREAD of values whose size is not known here");
+      return 1;
+    }
+    if (esize == 0) {
+      // The length is taken once, before the statement changes what it
+      // is computed from.
+      HilTextId lt = ScNewScalarTemp(DT_LONG_INTEGER);
+      HilTextId lv = ScCopy(len);
+      to_rhs(lv);
+      ScPlaceStmt(eval(assign(ScCopy(lt), lv)));
+      len = rform(lt);
+    }
+    uint32_t saved = sc.DerivedInfo;
+    if (type == DT_DERIVED_TYPE) sc.DerivedInfo = tdef;
+    ScEnsureIndexVars(r + 1);
+    T = ScNewArrayTemp(ext.data(), sc.LoopIndexVars, type, esize, esize ? HilTextId() : ScCopy(len), r + 1, 1);
+    sc.DerivedInfo = saved;
+    HilDictId tv(ScO(T)[0]);
+    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
+      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+      ScInsertGetStorage(tv);
+    }
+  } else {
+    T = new_temp(ext.data(), r + 1, type);
+  }
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext.data(), sc.LoopIndexVars, r + 1, &outer, &inner, 1);
   std::vector<uint32_t> vars((size_t)r + 1);

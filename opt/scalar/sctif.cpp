@@ -84,13 +84,33 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
     through = ScRef(OP_R_VAL, v, DT_POINTER);
     v = HilDictId(hilVar(v.raw())->ShadowVar);
     d = hilDict(v.raw());
+  } else if (d && d->DictKind == DICT_KIND_VARIABLE && d->DictType == DT_POINTER &&
+             hilDict(hilVar(v.raw())->ShadowVar) && (ScOp(ref) == OP_L_INDIRECT || ScOp(ref) == OP_R_INDIRECT) &&
+             ScO(ref)[1]) {
+    // A pointer component of a structure at a computed address (S(I)%P):
+    // the section is of its target, through the pointer read there.
+    // The pointer is read as the value form names it: the component of
+    // the structure array element (S(I) subscripting the component's
+    // variable), else the component at the structure's address.
+    HilTextId at(ScO(ref)[1]);
+    if (ScIsSubscript(at) && ScRank(at) == 0) {
+      through = ScCopy(at);
+      ScO(through)[0] = v.raw();
+      ScT(through)->OpCode = OP_R_SUBSCRIPT;
+      ScT(through)->TxResultType = DT_POINTER;
+    } else {
+      through = ScRef(OP_R_INDIRECT, v, DT_POINTER);
+      ScO(through)[1] = ScCopy(at).raw();
+    }
+    v = HilDictId(hilVar(v.raw())->ShadowVar);
+    d = hilDict(v.raw());
   }
   if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank <= 0) return ref;
   HilArrayDesc* ad = ScArrayDesc(v);
   if (!ad) return ref;
   int32_t rank = ad->Rank;
   uint32_t rop = ScOp(ref);
-  bool indirect = rop == OP_L_INDIRECT || rop == OP_R_INDIRECT;
+  bool indirect = !through && (rop == OP_L_INDIRECT || rop == OP_R_INDIRECT);
   uint32_t op = rop == OP_L_VAL || rop == OP_L_INDIRECT ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT;
   HilTextId r = hilCreateText((uint32_t)rank, op);
   ScO(r)[0] = v.raw();

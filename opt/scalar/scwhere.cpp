@@ -18,6 +18,33 @@ namespace {
 
 HilTextId full_section_ref(HilTextId elem, const HilTextId* ext, int32_t r) { return ScWholeRef(elem, ext, r); }
 
+// Whether t calls a procedure of the program (not a run-time routine).
+bool user_call(HilTextId t) {
+  if (ScOp(t) != OP_CALL) return false;
+  HilVariable* fn = hilVar(ScO(t)[0]);
+  auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+  return pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && !pd->FunctionCode && !(pd->Flags & HP_IS_IO_ROUTINE);
+}
+
+// Only the elemental operations of a WHERE assignment are masked: a
+// function of the program (none is elemental) is referenced once, for
+// the whole statement, before its elements are assigned.  Its scalar
+// numeric or logical result goes into a temporary first.
+void hoist_calls(HilTextId t) {
+  // A call inside an implied DO may depend on its variable.
+  if (!t || ScOp(t) == OP_IMPLIED_DO) return;
+  if (user_call(t) && ScRank(t) == 0) {
+    uint32_t type = ScT(t)->TxResultType;
+    if (type != DT_FORTRAN_CHARACTER && type != DT_DERIVED_TYPE && type != DT_POINTER && type != DT_NULL) {
+      ScTempForExpr(t, 0);
+      return;
+    }
+  }
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX) hoist_calls(HilTextId(ScO(t)[i]));
+}
+
 // Lowers the statements of one part, up to the EXIT that ends it.
 void lower_part(HilStmtId first) {
   for (HilStmtId s = first; s;) {
@@ -32,6 +59,8 @@ void lower_part(HilStmtId first) {
       HilTextId e(reinterpret_cast<HilEvalStmt*>(hilStmt(s.raw()))->EvalExpr);
       if (ScOp(e) == OP_ASSIGN && ScRank(HilTextId(ScO(e)[0])) > 0) {
         sc.CurLhs = HilTextId();
+        ScRefreshLinks(e);
+        hoist_calls(HilTextId(ScO(e)[1]));
         ScExprDispatch(e);
       } else {
         ScNotHandled("a scalar assignment in a WHERE");
@@ -237,6 +266,10 @@ void ScWhere(HilStmtId stmt) {
     PhaseTimerStop("Sclarizer.ScWhere");
     return;
   }
+  // A function of the program in the mask is referenced once too.
+  ScRefreshLinks(mask);
+  hoist_calls(mask);
+  mask = HilTextId(reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()))->FlowExpr);
   if (scopt::check()) {
     ScCheckConform(mask);
   } else {

@@ -299,3 +299,19 @@ TEST_F(AugWalk, SecondUnitStartsAfresh) {
   hilRelease(two);
   hilComP = one;
 }
+
+TEST_F(AugWalk, InternalErrorFailsTheUnit) {
+  // A pointer assignment from a form the lowering does not take: the
+  // internal error is reported and the unit's result is a failure, so
+  // the compilation never ends in success with the statement unlowered.
+  uint32_t s = var("s", DT_LONG_INTEGER, 0, 4, CLASS_SHADOW);
+  uint32_t p = var("p", DT_POINTER, 0, 4, CLASS_STATIC);
+  AVar(p)->ShadowVar = s;
+  uint32_t pa = Mk2(OP_PTR_ASSIGN, DT_LONG_INTEGER, ref(p, OP_L_VAL), IntImm(3));
+  build({hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(pa)).raw()});
+  testing::internal::CaptureStdout();
+  int rc = AugmentUnit();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 12);
+  EXPECT_NE(out.find("QUARLING COMPILER INTERNAL ERROR"), std::string::npos);
+}

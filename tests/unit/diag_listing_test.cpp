@@ -11,19 +11,8 @@ const char kSource[] =
     "  x = y +* 2\n"
     "end program fake\n";
 
-// A relative __FILE__ (a compiler cache with a base directory makes the
-// names relative) is relative to the build directory, where the compiler
-// ran: the parent of the test program's directory.
-std::filesystem::path source_dir() {
-  std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-  if (here.is_absolute()) return here;
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? here : exe.parent_path().parent_path() / here;
-}
-
 std::string expected_file(const char* name) {
-  std::ifstream in(source_dir() / "diag_data" / name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(YF90_UNIT_DIR) / "diag_data" / name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -31,6 +31,9 @@ class ScUnit : public ::testing::Test {
   void TearDown() override {
     hilfor_reset();
     StmtWalkStackFree();
+    // The side tables of a run belong to this unit: none may outlive it
+    // into the next test.
+    ScReleaseSideTables();
     hilRelease(unit_);
     hilComP = nullptr;
   }
