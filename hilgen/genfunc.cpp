@@ -214,6 +214,28 @@ HilTextId ActualArgToHil(int32_t node) {
   return t;
 }
 
+namespace {
+
+// A scalar named through its address (a POINTER, or an automatic
+// CHARACTER object, which lives in storage that the entry allocates) is
+// given to an intrinsic other than the pointer inquiries by its target:
+// the intrinsic reads the value, never the address slot.
+HilTextId PointerTargetArg(HilTextId x) {
+  if (tx_opcode(x) != OP_L_VAL) return x;
+  uint32_t d = tx_op(x, OPX_VAR);
+  if (!d || hilDict(d)->DictKind != DICT_KIND_VARIABLE || var_desc_kind(d) != DESC_KIND_POINTER) return x;
+  uint32_t s = hilVar(d)->ShadowVar;
+  if (!s || hilDict(s)->DictRank != 0) return x;
+  HilTextId t = hilCreateText(0, OP_L_INDIRECT);
+  tx_set(t, OPX_VAR, s);
+  tx_set(t, OPX_PTR, NewRVal(HilDictId(d)));
+  tx_set_type(t, hilDict(s)->DictType, 0);
+  CopyTextLoc(t, x);
+  return t;
+}
+
+}  // namespace
+
 uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilTextId call) {
   const intrinsic_row* r = row_of(proc);
   for (uint32_t i = 0; i < n; ++i) {
@@ -228,6 +250,7 @@ uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilText
         x = WrapLTemp(ExprAstToHilFlags(inner, 260));
       } else {
         x = ActualArgToHil(inner);
+        if (r && !name_is(r, {"ASSOCIATED", "PRESENT", "ALLOCATED"})) x = PointerTargetArg(x);
       }
     }
     tx_set(call, OPX_FIRST + static_cast<int>(i), x);
