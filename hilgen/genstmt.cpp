@@ -109,6 +109,20 @@ StmtList StmtListConcat(StmtList a, StmtList b) {
   return {a.first, b.last};
 }
 
+StmtList PrependAfterLabel(StmtList l, StmtList pre) {
+  if (pre.empty()) return l;
+  if (l.empty()) return pre;
+  HilStmtId first = l.first;
+  if (st(first)->STMT_KIND != STMT_KIND_LABEL || first.raw() == l.last.raw()) {
+    if (st(first)->STMT_KIND == STMT_KIND_LABEL) return StmtListConcat(l, pre);
+    return StmtListConcat(pre, l);
+  }
+  StmtList rest{HilStmtId(st(first)->StNext), l.last};
+  st(first)->StNext = 0;
+  st(rest.first)->StPrev = 0;
+  return StmtListConcat(StmtListConcat(StmtList{first, first}, pre), rest);
+}
+
 StmtList StmtListAppend(StmtList list, HilStmtId s) { return StmtListConcat(list, StmtListOf(s)); }
 
 StmtList StmtListOf(HilStmtId s) {
@@ -197,6 +211,7 @@ StmtList StmtAstToHil(int32_t node) {
     while (directive_cursor < unit_directive_count() && unit_directive(directive_cursor).token_index <= first)
       prefix = StmtListAppend(prefix, DirectivePragmaStmt(directive_cursor++));
   }
+  StmtList outer = TakePendingStmts();
   StmtList l;
   switch (kind) {
     case AST_ALLOCATE_STMT: l = AllocateToHil(node); break;
@@ -242,6 +257,8 @@ StmtList StmtAstToHil(int32_t node) {
     case AST_NAMELIST_STMT: break;
     default: fatal_error("Unexpected AST node in statements Hil generation");
   }
+  l = PrependAfterLabel(l, TakePendingStmts());
+  PutPendingStmts(outer);
   return StmtListConcat(prefix, l);
 }
 

@@ -30,9 +30,115 @@ subroutine p29_const_substrings()
   print *, len(u), u, ' ', len(v), v
 end subroutine p29_const_substrings
 
+module p29_fns
+  implicit none
+  integer, target :: tgt(5) = (/ 1, 2, 3, 4, 5 /)
+  integer, target :: sc = 42
+  integer :: calls = 0
+  type node
+    integer :: v
+    type(node), pointer :: next
+  end type node
+contains
+  function fa(n) result(p)
+    integer, intent(in) :: n
+    integer, pointer :: p(:)
+    calls = calls + 1
+    p => tgt(1:n)
+  end function fa
+  ! SC for K > 0, TGT(-K) for K < 0, null for 0.
+  function fs(k) result(p)
+    integer, intent(in) :: k
+    integer, pointer :: p
+    calls = calls + 1
+    if (k > 0) then
+      p => sc
+    else if (k < 0) then
+      p => tgt(-k)
+    else
+      nullify(p)
+    end if
+  end function fs
+  function nxt(p) result(q)
+    type(node), pointer :: p, q
+    calls = calls + 1
+    q => p%next
+  end function nxt
+  subroutine takes(q)
+    integer, pointer :: q(:)
+    print *, 'takes', size(q), q
+    q(1) = q(1) + 10
+  end subroutine takes
+  subroutine takes_scalar(q)
+    integer, pointer :: q
+    if (associated(q)) then
+      print *, 'takes_scalar', q
+    else
+      print *, 'takes_scalar null'
+    end if
+  end subroutine takes_scalar
+  subroutine plain(v)
+    integer, intent(in) :: v(:)
+    print *, 'plain', size(v), sum(v)
+  end subroutine plain
+  subroutine plain_scalar(v)
+    integer, intent(in) :: v
+    print *, 'plain_scalar', v
+  end subroutine plain_scalar
+end module p29_fns
+
+! A pointer function's reference where it is not the target of =>: the
+! argument of ASSOCIATED, the actual of POINTER and of ordinary dummies,
+! a value, a condition of IF, ELSE IF and DO WHILE, an output item.
+subroutine p29_pointer_functions()
+  use p29_fns
+  implicit none
+  type(node), pointer :: head, p
+  integer :: i, n, x
+  print *, associated(fs(1)), associated(fs(0)), associated(fs(1), sc), associated(fs(-2), sc)
+  print *, associated(fa(3)), associated(fa(5))
+  call takes(fa(3))
+  call takes_scalar(fs(1))
+  call takes_scalar(fs(0))
+  call plain(fa(4))
+  call plain_scalar(fs(-3))
+  x = fs(1) + 1
+  print *, x, sum(fa(2)), fs(-3), tgt
+  nullify(head)
+  do i = 1, 4
+    allocate(p)
+    p%v = i
+    p%next => head
+    head => p
+  end do
+  p => head
+  n = 0
+  calls = 0
+  do while (associated(nxt(p)))
+    n = n + 1
+    p => nxt(p)
+  end do
+  print *, 'walked', n, p%v, calls
+  calls = 0
+  do i = -1, 2
+    if (associated(fs(i))) then
+      print *, i, 'first', fs(i)
+    else if (associated(fs(i - 1))) then
+      print *, i, 'second', fs(i - 1)
+    end if
+  end do
+  print *, 'calls', calls
+  n = 3
+10 if (associated(fs(-n))) print *, 'labelled', fs(-n), n
+  n = n - 1
+  if (n > 0) goto 10
+  print *, (fs(-i), i = 1, 3)
+end subroutine p29_pointer_functions
+
 program p29_ptrfn
   implicit none
   call p29_auto_char(8)
   call p29_const_substrings()
+  call p29_pointer_functions()
   print '(a)', 'OK'
 end program p29_ptrfn
