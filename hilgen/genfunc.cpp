@@ -402,7 +402,7 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
     ActualArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
     if (intrinsic && nactual > 1) IntrinsicArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
     EntityId res = intrinsic ? EntityId(0) : pointer_result(p);
-    if (res && node != pointer_assign_rhs && !InConstructorImpliedDo())
+    if (res && node != pointer_assign_rhs && !InConstructorImpliedDo() && InStatementTranslation())
       return pointer_function_value(node, res, t, want_ref, deref, type_kind);
   }
   // Result conversions.

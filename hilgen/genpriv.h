@@ -115,6 +115,9 @@ StmtList TakePendingStmts();
 // Whether an implied DO of a constructor is being translated (a reference
 // in it is evaluated once per iteration: it can have no such temporary).
 bool InConstructorImpliedDo();
+// Whether an executable statement is being translated (outside one, in a
+// specification expression, say, there is no statement to put them before).
+bool InStatementTranslation();
 void PutPendingStmts(StmtList l);
 // The statements l preceded by pre, after the LABEL statement that l may
 // begin with (a branch to the label runs them too).

@@ -40,6 +40,7 @@ void reset_control_state(int32_t unit_labels);
 namespace {
 
 int directive_cursor = 0;
+int statement_depth = 0;
 
 HilStmt* st(HilStmtId s) { return hilStmt(s.raw()); }
 
@@ -108,6 +109,8 @@ StmtList StmtListConcat(StmtList a, StmtList b) {
   hilLinkStmts(a.last, b.first);
   return {a.first, b.last};
 }
+
+bool InStatementTranslation() { return statement_depth > 0; }
 
 StmtList PrependAfterLabel(StmtList l, StmtList pre) {
   if (pre.empty()) return l;
@@ -212,6 +215,7 @@ StmtList StmtAstToHil(int32_t node) {
       prefix = StmtListAppend(prefix, DirectivePragmaStmt(directive_cursor++));
   }
   StmtList outer = TakePendingStmts();
+  ++statement_depth;
   StmtList l;
   switch (kind) {
     case AST_ALLOCATE_STMT: l = AllocateToHil(node); break;
@@ -257,6 +261,7 @@ StmtList StmtAstToHil(int32_t node) {
     case AST_NAMELIST_STMT: break;
     default: fatal_error("Unexpected AST node in statements Hil generation");
   }
+  --statement_depth;
   l = PrependAfterLabel(l, TakePendingStmts());
   PutPendingStmts(outer);
   return StmtListConcat(prefix, l);
