@@ -39,7 +39,39 @@ module p29_fns
     integer :: v
     type(node), pointer :: next
   end type node
+  type pt
+    integer :: a, b
+  end type pt
+  type(pt), target :: pts(3)
+  character(len=6), target :: words(2) = (/ 'alpha ', 'beta  ' /)
 contains
+  function onept(i) result(p)
+    integer, intent(in) :: i
+    type(pt), pointer :: p
+    p => pts(i)
+  end function onept
+  function somepts(n) result(p)
+    integer, intent(in) :: n
+    type(pt), pointer :: p(:)
+    p => pts(1:n)
+  end function somepts
+  function word(i) result(w)
+    integer, intent(in) :: i
+    character(len=6), pointer :: w
+    w => words(i)
+  end function word
+  subroutine show(x)
+    type(pt), intent(in) :: x
+    print *, 'show', x%a, x%b
+  end subroutine show
+  subroutine showall(x)
+    type(pt), intent(in) :: x(:)
+    print *, 'showall', size(x), x(size(x))%b
+  end subroutine showall
+  subroutine say(s)
+    character(len=*), intent(in) :: s
+    print *, 'say [', s, ']', len(s)
+  end subroutine say
   function fa(n) result(p)
     integer, intent(in) :: n
     integer, pointer :: p(:)
@@ -135,10 +167,28 @@ subroutine p29_pointer_functions()
   print *, (fs(-i), i = 1, 3)
 end subroutine p29_pointer_functions
 
+! Derived-type and CHARACTER pointer results.
+subroutine p29_pointer_results()
+  use p29_fns
+  implicit none
+  type(pt) :: q
+  integer :: i
+  do i = 1, 3
+    pts(i) = pt(i, 10 * i)
+  end do
+  call show(onept(2))
+  q = onept(3)
+  print *, q%a, q%b, associated(onept(1), pts(1))
+  call showall(somepts(2))
+  call say(word(1))
+  print *, '[', trim(word(2)), ']', len(word(2)), word(1) // word(2)
+end subroutine p29_pointer_results
+
 program p29_ptrfn
   implicit none
   call p29_auto_char(8)
   call p29_const_substrings()
   call p29_pointer_functions()
+  call p29_pointer_results()
   print '(a)', 'OK'
 end program p29_ptrfn
