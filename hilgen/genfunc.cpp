@@ -401,11 +401,13 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
     tx_set_type(t, result_type, rank);
     ActualArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
     if (intrinsic && nactual > 1) IntrinsicArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
-    EntityId res = intrinsic ? EntityId(0) : pointer_result(p);
-    if (res && node != pointer_assign_rhs && !InConstructorImpliedDo() && InStatementTranslation())
-      return pointer_function_value(node, res, t, want_ref, deref, type_kind);
   }
   // Result conversions.
+  // None for a pointer result used as a value: its temporary's target has
+  // the reference's own type.
+  EntityId res = intrinsic ? EntityId(0) : pointer_result(p);
+  if (res && node != pointer_assign_rhs && !InConstructorImpliedDo() && InStatementTranslation())
+    return pointer_function_value(node, res, t, want_ref, deref, type_kind);
   if (node_tk && (node_tk & 0xff) && result_type != FeTypeToHilType(node_tk)) {
     int32_t to = (type_kind && type_kind != node_tk) ? type_kind : node_tk;
     t = ConvertText(t, to, rank);
