@@ -87,6 +87,7 @@ StmtList DoConstructToHil(int32_t node) {
     });
   }
   auto lp = [&]() { return reinterpret_cast<HilLoopStmt*>(st(loop)); };
+  StmtList while_pre;
   if (!control) {
     int32_t one = 1;
     uint32_t lit = hilCreateLiteral(DT_LONG_LOGICAL, 4, hilCreateName(".TRUE."), &one).raw();
@@ -104,13 +105,37 @@ StmtList DoConstructToHil(int32_t node) {
     lp()->FinalVal = b.raw();
     lp()->StepVal = c.raw();
   } else {
+    StmtList outer = TakePendingStmts();
     HilTextId w = ExprAstToHilValue(ast_f(control, AF_while_ast_expr));
-    lp()->WhileExpr = w.raw();
+    while_pre = TakePendingStmts();
+    PutPendingStmts(outer);
+    if (while_pre.empty()) {
+      lp()->WhileExpr = w.raw();
+    } else {
+      // The condition needs statements of its own before it on each
+      // trip: the loop runs without one and its body begins with them and
+      // with IF (condition) ... ELSE; leave the loop; END IF.
+      int32_t one = 1;
+      uint32_t lit = hilCreateLiteral(DT_LONG_LOGICAL, 4, hilCreateName(".TRUE."), &one).raw();
+      lp()->WhileExpr = NewRVal(HilDictId(lit)).raw();
+      HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, w, 1);
+      SetStmtLocSpan(f, span);
+      flow(f)->Flags |= HF_IS_STRUCTURED;
+      StmtList then_body = StmtListOf(new_exit(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f, span));
+      flow_case(f, 0).CHOICE_KIND = CHOICE_KIND_EQ;
+      flow_case(f, 0).TargetStmt = then_body.first.raw();
+      StmtList else_body = StmtListOf(new_exit(SRC_KIND_F_EXIT, EXIT_KIND_LEAVE_LOOP, loop, span));
+      HilStmtId e1 = new_exit(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f, span);
+      exit_of(e1)->EndExpr = 1;
+      else_body = StmtListAppend(else_body, e1);
+      flow(f)->DefaultStmt = else_body.first.raw();
+      while_pre = StmtListAppend(while_pre, f);
+    }
   }
   if (name && ast_symref(name)) sym_word(ast_symref(name), cname_f::hil_stmt) = static_cast<int32_t>(loop.raw());
   HilStmtId saved = innermost_loop;
   innermost_loop = loop;
-  StmtList body = block_stmts(ast_f(node, AF_do_construct_ast_block));
+  StmtList body = StmtListConcat(while_pre, block_stmts(ast_f(node, AF_do_construct_ast_block)));
   innermost_loop = saved;
   body = StmtListAppend(body, new_exit(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, loop, span));
   lp()->BodyStmts = body.first.raw();
@@ -241,8 +266,13 @@ StmtList ArithmeticIfToHil(int32_t node) {
 
 namespace {
 
-HilStmtId Branch(int32_t cond, int32_t block, int32_t rest_link, int32_t else_stmt, int32_t span) {
+// The IF flow of a condition and its blocks, preceded by the statements
+// the condition needs (an ELSE IF's run only when it is reached).
+StmtList Branch(int32_t cond, int32_t block, int32_t rest_link, int32_t else_stmt, int32_t span) {
+  StmtList outer = TakePendingStmts();
   HilTextId q = ExprAstToHilValue(cond);
+  StmtList pre = TakePendingStmts();
+  PutPendingStmts(outer);
   HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, q, 1);
   SetStmtLocSpan(f, span);
   flow(f)->Flags |= HF_IS_STRUCTURED;
@@ -255,8 +285,8 @@ HilStmtId Branch(int32_t cond, int32_t block, int32_t rest_link, int32_t else_st
   if (rest_link) {
     int32_t elif = ast_cell(static_cast<uint32_t>(rest_link + 1));
     int32_t next = ast_cell(static_cast<uint32_t>(rest_link));
-    else_body = StmtListOf(Branch(ast_f(elif, AF_else_if_stmt_ast_expr), ast_f(elif, AF_else_if_stmt_ast_block), next,
-                                  else_stmt, ast_f(elif, AF_else_if_stmt_ast_span)));
+    else_body = Branch(ast_f(elif, AF_else_if_stmt_ast_expr), ast_f(elif, AF_else_if_stmt_ast_block), next, else_stmt,
+                       ast_f(elif, AF_else_if_stmt_ast_span));
   } else if (else_stmt) {
     else_body = block_stmts(ast_f(else_stmt, AF_else_stmt_ast_block));
   }
@@ -266,7 +296,7 @@ HilStmtId Branch(int32_t cond, int32_t block, int32_t rest_link, int32_t else_st
     else_body = StmtListAppend(else_body, e1);
     flow(f)->DefaultStmt = else_body.first.raw();
   }
-  return f;
+  return StmtListAppend(pre, f);
 }
 
 // The text of a case value's constant.
@@ -387,7 +417,7 @@ StmtList IfConstructToHil(int32_t node) {
   if (name) l = StmtListAppend(l, construct_label(name));
   int32_t elifs = ast_f(node, AF_if_construct_ast_else_if_stmt_list);
   int32_t first_link = elifs ? ast_cell(static_cast<uint32_t>(elifs)) : 0;
-  l = StmtListAppend(l, Branch(ast_f(node, AF_if_construct_ast_expr), ast_f(node, AF_if_construct_ast_block), first_link,
+  l = StmtListConcat(l, Branch(ast_f(node, AF_if_construct_ast_expr), ast_f(node, AF_if_construct_ast_block), first_link,
                                ast_f(node, AF_if_construct_ast_else_stmt), ast_f(node, AF_if_construct_ast_span)));
   return StmtListConcat(l, end_label(ast_f(node, AF_if_construct_ast_end_stmt)));
 }

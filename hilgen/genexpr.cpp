@@ -19,7 +19,7 @@ HilTextId NameRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind)
 HilTextId SubscriptedRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
 HilTextId SubstringToHil(int32_t node, int want_ref);
 HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref);
-HilTextId FunctionRefToHil(int32_t node, int want_ref, int32_t type_kind);
+HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
 
 namespace {
 
@@ -176,7 +176,16 @@ HilTextId OperationToHil(int32_t node, int want_ref, int32_t type_kind) {
   return want_ref ? WrapLTemp(t) : t;
 }
 
+// The depth of constructor implied DOs being translated: a reference in
+// one is evaluated once per iteration, so it can have no temporary set
+// before the statement.
+int implied_do_depth = 0;
+
 HilTextId ImpliedDoToHil(int32_t node) {
+  struct Depth {
+    Depth() { ++implied_do_depth; }
+    ~Depth() { --implied_do_depth; }
+  } depth;
   int32_t name = ast_f(node, AF_implied_do_ast_name);
   EntityId var = ast_symref(name);
   int32_t d = var ? get_hil_dict(var) : 0;
@@ -265,6 +274,8 @@ uint8_t FeTypeToHilType(int32_t type_kind) {
 
 int32_t ast_list_count(int32_t list) { return list ? ast_cell(static_cast<uint32_t>(list + 2)) : 0; }
 
+bool InConstructorImpliedDo() { return implied_do_depth > 0; }
+
 HilTextId ExprAstToHil(int32_t node, int want_ref, int deref, int32_t type_kind) {
   if (!node) expr_fatal("Internal Compiler Error: ExprAstToHil - ast is null");
   int32_t kind = ast_kind(node);
@@ -280,7 +291,7 @@ HilTextId ExprAstToHil(int32_t node, int want_ref, int deref, int32_t type_kind)
       if (!want_ref) t = wanted(t, ast_type_kind(node), type_kind, ast_rank(node));
       return t;
     }
-    case AST_FUNCTION_REF: return FunctionRefToHil(node, want_ref, type_kind);
+    case AST_FUNCTION_REF: return FunctionRefToHil(node, want_ref, deref, type_kind);
     case AST_COMPLEX_LITERAL: return ComplexLiteralToHil(node, want_ref, type_kind);
     case AST_PARENTHESIZED_EXPR: return ParenToHil(node, want_ref, type_kind);
     case AST_BINARY_OP:

@@ -220,6 +220,28 @@ HilTextId ActualArgToHil(int32_t node) {
   return t;
 }
 
+namespace {
+
+// A scalar named through its address (a POINTER, or an automatic
+// CHARACTER object, which lives in storage that the entry allocates) is
+// given to an intrinsic other than the pointer inquiries by its target:
+// the intrinsic reads the value, never the address slot.
+HilTextId PointerTargetArg(HilTextId x) {
+  if (tx_opcode(x) != OP_L_VAL) return x;
+  uint32_t d = tx_op(x, OPX_VAR);
+  if (!d || hilDict(d)->DictKind != DICT_KIND_VARIABLE || var_desc_kind(d) != DESC_KIND_POINTER) return x;
+  uint32_t s = hilVar(d)->ShadowVar;
+  if (!s || hilDict(s)->DictRank != 0) return x;
+  HilTextId t = hilCreateText(0, OP_L_INDIRECT);
+  tx_set(t, OPX_VAR, s);
+  tx_set(t, OPX_PTR, NewRVal(HilDictId(d)));
+  tx_set_type(t, hilDict(s)->DictType, 0);
+  CopyTextLoc(t, x);
+  return t;
+}
+
+}  // namespace
+
 uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilTextId call) {
   const intrinsic_row* r = row_of(proc);
   for (uint32_t i = 0; i < n; ++i) {
@@ -234,6 +256,7 @@ uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilText
         x = WrapLTemp(ExprAstToHilFlags(inner, 260));
       } else {
         x = ActualArgToHil(inner);
+        if (r && !name_is(r, {"ASSOCIATED", "PRESENT", "ALLOCATED"})) x = PointerTargetArg(x);
       }
     }
     tx_set(call, OPX_FIRST + static_cast<int>(i), x);
@@ -241,7 +264,80 @@ uint32_t ActualArgsToHil(uint32_t n, const int32_t* args, EntityId proc, HilText
   return n;
 }
 
-HilTextId FunctionRefToHil(int32_t node, int want_ref, int32_t type_kind) {
+namespace {
+
+StmtList pending_stmts;
+// The right side of the pointer assignment being translated: a pointer
+// function there fills the pointer itself.
+int32_t pointer_assign_rhs = 0;
+
+}  // namespace
+
+StmtList TakePendingStmts() {
+  StmtList l = pending_stmts;
+  pending_stmts = StmtList{};
+  return l;
+}
+
+void PutPendingStmts(StmtList l) { pending_stmts = l; }
+
+namespace {
+
+// The result variable of a user function whose result is a POINTER.
+EntityId pointer_result(EntityId p) {
+  int k = entity_kind(p);
+  if (k != FUNCTION_KIND && k != ENTRY_KIND) return EntityId(0);
+  EntityId res = sym_ent(p, proc_f::result);
+  if (!res || entity_kind(res) != VARIABLE_KIND) return EntityId(0);
+  if (!(sym_bits(res, var_f::variable_attrs) & POINTER_OBJECT)) return EntityId(0);
+  // The temporary's CHARACTER length is the declared one: a length given
+  // by the callee's dummies would have to be worked out from the actual
+  // arguments here, which is not done.
+  if ((sym_word(res, var_f::type_kind) >> 8) == 5 &&
+      (sym_word(res, var_f::expr_length) || (sym_bits(res, var_f::variable_attrs) & ASSUMED_SIZE_STRING)))
+    return EntityId(0);
+  return res;
+}
+
+// F(X) used other than on the right of =>: the call fills a temporary
+// pointer (TMP => F(X), run before the statement) and the reference names
+// TMP as a reference to a named pointer would.
+HilTextId pointer_function_value(int32_t node, EntityId res, HilTextId call, int want_ref, int deref,
+                                 int32_t type_kind) {
+  int32_t token = name_token(node);
+  HilDictId p = gen_pointer_temp(res, current_scope());
+  uint32_t s = hilVar(p.raw())->ShadowVar;
+  mark_referenced(p.raw());
+  uint32_t type = FeTypeToHilType(ast_type_kind(node));
+  int32_t rank = hilDict(s)->DictRank;
+  HilTextId l = NewTextAt(0, OP_L_VAL, token);
+  tx_set(l, OPX_VAR, p.raw());
+  tx_set_type(l, type, rank);
+  HilTextId a = NewTextAt(0, OP_PTR_ASSIGN, token);
+  tx_set(a, 0, l);
+  tx_set(a, 1, call);
+  tx_set_type(a, type, rank);
+  HilStmtId e = hilCreateEvalStmt(SRC_KIND_F_POINTER_ASSIGNMENT, a);
+  SetStmtLoc(e, token, token);
+  pending_stmts = StmtListAppend(pending_stmts, e);
+  HilTextId t;
+  if (deref) {
+    t = NewTextAt(0, want_ref ? OP_L_INDIRECT : OP_R_INDIRECT, token);
+    tx_set(t, OPX_VAR, s);
+    tx_set(t, OPX_PTR, NewRVal(p));
+    tx_set_type(t, hilDict(s)->DictType, rank);
+  } else {
+    t = NewTextAt(0, want_ref ? OP_L_VAL : OP_R_VAL, token);
+    tx_set(t, OPX_VAR, p.raw());
+    tx_set_type(t, type, rank);
+  }
+  if (!want_ref && deref && type_kind && type_kind != ast_type_kind(node)) t = ConvertText(t, type_kind, ast_rank(node));
+  return t;
+}
+
+}  // namespace
+
+HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind) {
   EntityId p = ast_symref(node);
   if (!p) p = ast_symref(ast_f(node, AF_function_ref_ast_name));
   if (!p) gen_null_di();
@@ -326,6 +422,11 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int32_t type_kind) {
     }
   }
   // Result conversions.
+  // None for a pointer result used as a value: its temporary's target has
+  // the reference's own type.
+  EntityId res = intrinsic ? EntityId(0) : pointer_result(p);
+  if (res && node != pointer_assign_rhs && !InConstructorImpliedDo() && InStatementTranslation())
+    return pointer_function_value(node, res, t, want_ref, deref, type_kind);
   if (node_tk && (node_tk & 0xff) && result_type != FeTypeToHilType(node_tk)) {
     int32_t to = (type_kind && type_kind != node_tk) ? type_kind : node_tk;
     t = ConvertText(t, to, rank);
@@ -367,7 +468,10 @@ HilTextId ExprHilPtrAssignmentStmt(int32_t node) {
   int32_t var = ast_f(node, AF_assignment_stmt_ast_variable), op = ast_f(node, AF_assignment_stmt_ast_op);
   int32_t expr = ast_f(node, AF_assignment_stmt_ast_expr);
   HilTextId l = ExprAstToHil(var, 1, 0, 0);
+  int32_t saved_rhs = pointer_assign_rhs;
+  pointer_assign_rhs = expr;
   HilTextId r = ExprAstToHil(expr, 1, 1, 0);
+  pointer_assign_rhs = saved_rhs;
   if (tx_opcode(r) == OP_L_INDIRECT) {
     EntityId e = ast_symref(expr);
     if (e && entity_kind(e) == VARIABLE_KIND && (sym_bits(e, var_f::variable_attrs) & POINTER_OBJECT))

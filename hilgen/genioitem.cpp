@@ -346,7 +346,19 @@ StmtList constructor_values(int32_t list) {
   return out;
 }
 
+StmtList item_to_hil_here(int32_t node);
+
+// An item, after the statements its values need (a pointer function's
+// temporary): in an implied DO they run on each trip.
 StmtList item_to_hil(int32_t node) {
+  StmtList outer = TakePendingStmts();
+  StmtList l = item_to_hil_here(node);
+  StmtList pre = TakePendingStmts();
+  PutPendingStmts(outer);
+  return StmtListConcat(pre, l);
+}
+
+StmtList item_to_hil_here(int32_t node) {
   int32_t k = ast_kind(node);
   if (k == AST_IMPLIED_DO) return implied_do(node);
   if (k == AST_ARRAY_CONSTRUCTOR && io_state.direction == 1) return constructor_values(ast_f(node, 3));

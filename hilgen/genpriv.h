@@ -94,6 +94,24 @@ StmtList BlockStmtList(HilStmtId block);
 // when block is 0.
 HilStmtId BlockAppendStmt(HilStmtId block, HilStmtId s);
 
+// Statements that must run just before the statement being translated:
+// the pointer assignments that give a pointer-valued function reference
+// its temporary (tmp => f(x)), which the reference then names.  Take
+// empties the list; Put replaces it.  Each statement (and each condition
+// evaluated apart from its statement: an ELSE IF, a DO WHILE, an output
+// item) keeps its own.
+StmtList TakePendingStmts();
+// Whether an implied DO of a constructor is being translated (a reference
+// in it is evaluated once per iteration: it can have no such temporary).
+bool InConstructorImpliedDo();
+// Whether an executable statement is being translated (outside one, in a
+// specification expression, say, there is no statement to put them before).
+bool InStatementTranslation();
+void PutPendingStmts(StmtList l);
+// The statements l preceded by pre, after the LABEL statement that l may
+// begin with (a branch to the label runs them too).
+StmtList PrependAfterLabel(StmtList l, StmtList pre);
+
 // The statement list of an AST statement list / of one AST statement.
 StmtList StmtListAstToHil(int32_t list);
 StmtList StmtAstToHil(int32_t node);
@@ -190,6 +208,11 @@ int32_t gen_entry_dict(EntityId e, EntityId scope, uint8_t result_class);
 int32_t gen_dummy_arg(EntityId dummy, EntityId scope);
 HilDescId gen_array_desc(EntityId var);
 HilDictId gen_pointer_shadow(HilDictId data_var, EntityId owner_scope, uint8_t cls);
+// A local pointer of the type, kind and rank of a pointer-valued
+// function's result RES, for the value of one reference: its data entry
+// and its pointer entry are on the chain of SCOPE; the pointer entry is
+// returned.
+HilDictId gen_pointer_temp(EntityId res, EntityId scope);
 HilDictId gen_allocatable_shadow(EntityId var, EntityId scope, uint8_t cls);
 void note_spec_expr_var(EntityId var);
 void copy_dict_var(HilDictId from, HilDictId to);

@@ -40,6 +40,7 @@ void reset_control_state(int32_t unit_labels);
 namespace {
 
 int directive_cursor = 0;
+int statement_depth = 0;
 
 HilStmt* st(HilStmtId s) { return hilStmt(s.raw()); }
 
@@ -107,6 +108,22 @@ StmtList StmtListConcat(StmtList a, StmtList b) {
   if (b.empty()) return a;
   hilLinkStmts(a.last, b.first);
   return {a.first, b.last};
+}
+
+bool InStatementTranslation() { return statement_depth > 0; }
+
+StmtList PrependAfterLabel(StmtList l, StmtList pre) {
+  if (pre.empty()) return l;
+  if (l.empty()) return pre;
+  HilStmtId first = l.first;
+  if (st(first)->STMT_KIND != STMT_KIND_LABEL || first.raw() == l.last.raw()) {
+    if (st(first)->STMT_KIND == STMT_KIND_LABEL) return StmtListConcat(l, pre);
+    return StmtListConcat(pre, l);
+  }
+  StmtList rest{HilStmtId(st(first)->StNext), l.last};
+  st(first)->StNext = 0;
+  st(rest.first)->StPrev = 0;
+  return StmtListConcat(StmtListConcat(StmtList{first, first}, pre), rest);
 }
 
 StmtList StmtListAppend(StmtList list, HilStmtId s) { return StmtListConcat(list, StmtListOf(s)); }
@@ -197,6 +214,8 @@ StmtList StmtAstToHil(int32_t node) {
     while (directive_cursor < unit_directive_count() && unit_directive(directive_cursor).token_index <= first)
       prefix = StmtListAppend(prefix, DirectivePragmaStmt(directive_cursor++));
   }
+  StmtList outer = TakePendingStmts();
+  ++statement_depth;
   StmtList l;
   switch (kind) {
     case AST_ALLOCATE_STMT: l = AllocateToHil(node); break;
@@ -242,6 +261,9 @@ StmtList StmtAstToHil(int32_t node) {
     case AST_NAMELIST_STMT: break;
     default: fatal_error("Unexpected AST node in statements Hil generation");
   }
+  --statement_depth;
+  l = PrependAfterLabel(l, TakePendingStmts());
+  PutPendingStmts(outer);
   return StmtListConcat(prefix, l);
 }
 

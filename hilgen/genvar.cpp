@@ -337,4 +337,40 @@ HilDictId gen_variable(EntityId e, uint8_t c) {
   return HilDictId(static_cast<uint32_t>(sym_word(e, var_f::hil_dict)));
 }
 
+HilDictId gen_pointer_temp(EntityId res, EntityId scope) {
+  static int serial = 0;
+  ++serial;
+  char name[64];
+  snprintf(name, sizeof name, "<#pfn%d*>", serial);
+  HilDictId v = hilCreateProcVar(hilCreateName(name));
+  hil_var(v)->Flags &= ~HV_IsReferenced;
+  int32_t tk = sym_word(res, var_f::type_kind);
+  int rank = sym_half(res, var_f::rank);
+  EntityId type = sym_ent(res, var_f::type);
+  if (tk == 0x700) {
+    hil_var(v)->h.DictType = DT_DERIVED_TYPE;
+    uint32_t tag = type ? static_cast<uint32_t>(sym_word(type, dtype_f::hil_dict)) : 0;
+    if (tag && rank == 0) hil_var(v)->Descriptor = hilVar(tag)->Descriptor;
+  } else {
+    hil_var(v)->h.DictType = FeTypeToHilType(tk);
+  }
+  HilDictId owner = scope_owner_entry(scope);
+  hil_var(v)->Owner = owner.raw();
+  hil_var(v)->CLASS = CLASS_AUTO;
+  int t = tk >> 8;
+  if (t == 5) hil_var(v)->CharLength = NewIntImmediate(sym_word(res, var_f::constant_length)).raw();
+  else if (t == 6) hil_var(v)->CharLength = NewIntImmediate(1).raw();
+  if (rank) {
+    hil_var(v)->h.DictRank = static_cast<int8_t>(rank);
+    uint32_t desc = gen_array_desc(res).raw();
+    hil_var(v)->Descriptor = desc;
+  }
+  hil_var(v)->h.DictSize = static_cast<uint32_t>(sym_word(res, var_f::size));
+  snprintf(name, sizeof name, "#pfn%d", serial);
+  HilDictId p = new_pointer_var(hilCreateName(name), v, owner);
+  link_scope_child(v, scope);
+  link_scope_child(p, scope);
+  return p;
+}
+
 int32_t gen_named_constant(EntityId e) { return static_cast<int32_t>(gen_named_scalar_const(e)); }

@@ -382,6 +382,30 @@ void SemExpMaxElementLength(NodeId node, int32_t* length) {
   }
 }
 
+namespace {
+
+// END - START when END is START, START + K or START - K for a constant K
+// and START a name (of a variable, whose value needs not be known).
+bool bound_difference(NodeId end, NodeId start, int64_t* d) {
+  if (kind(start) != AST_NAME || !symref(start)) return false;
+  if (kind(end) == AST_NAME) {
+    *d = 0;
+    return symref(end) == symref(start);
+  }
+  if (kind(end) != AST_BINARY_OP) return false;
+  int32_t op = kind(get_field(end, FLD_operation_ast_op));
+  if (op != AST_PLUS_OP && op != AST_MINUS_OP) return false;
+  NodeId l = get_field(end, FLD_operation_ast_left_expr), r = get_field(end, FLD_operation_ast_right_expr);
+  if (l.is_null() || r.is_null() || kind(l) != AST_NAME || symref(l) != symref(start)) return false;
+  int32_t status = 1;
+  int64_t k = SemExpGetIntValue(r, &status, 0);
+  if (status == 0) return false;
+  *d = op == AST_PLUS_OP ? k : -k;
+  return true;
+}
+
+}  // namespace
+
 int32_t SemExpGetLen(NodeId node) {
   if (node.is_null()) fatal_error("Internal Compiler Error: SemExpGetLen - ast is null");
   int32_t tk = type_kind(node);
@@ -435,6 +459,12 @@ int32_t SemExpGetLen(NodeId node) {
       if (!start && !end) return parent_len;
       int32_t status = 1;
       int64_t s = 1, e = parent_len;
+      if (start && end) {
+        // Bounds by a variable (a DO variable, say) that differ by a
+        // constant give a length known before they are: (i:i), (i:i+2).
+        int64_t d = 0;
+        if (bound_difference(end, start, &d)) return d < 0 ? 0 : clamp_count(d + 1);
+      }
       if (start) {
         s = SemExpGetIntValue(start, &status, 0);
         if (status == 0) return -1;

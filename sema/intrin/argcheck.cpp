@@ -15,6 +15,7 @@
 #include "sema/intrin/intfold.h"
 #include "sema/spec/storage.h"
 #include "sema/stmt/procref.h"
+#include "sema/stmt/semutl.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
 #include "support/interr.h"
@@ -106,7 +107,7 @@ int32_t check_args_allocated(NodeId, const int32_t* map) {
 
 int32_t check_args_associated(NodeId, const int32_t* map) {
   Checks c;
-  c.require(variable_has(map[0], POINTER_OBJECT), 5514, map[0]);
+  c.require(variable_has(map[0], POINTER_OBJECT) || SemUtlIsPointerFunctionRef(node_of(map[0])), 5514, map[0]);
   if (map[1]) c.require(variable_has(map[1], POINTER_OBJECT | TARGET_OBJECT), 5513, map[1]);
   return c.ok;
 }

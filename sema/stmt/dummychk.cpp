@@ -236,7 +236,7 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
     }
   }
   if (va & POINTER_OBJECT) {
-    if (!SemUtlIsAttrForExpAi(a, POINTER_OBJECT, 0)) {
+    if (!SemUtlIsAttrForExpAi(a, POINTER_OBJECT, 0) && !SemUtlIsPointerFunctionRef(a)) {
       log_about(5426, a);
       valid = 0;
     }

@@ -378,6 +378,15 @@ int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t dummy) {
   }
 }
 
+bool SemUtlIsPointerFunctionRef(NodeId node) {
+  if (semexp::kind(node) != AST_FUNCTION_REF || SemExpIsFunctionRef(node)) return false;
+  EntityId f = symref(node);
+  EntityId result = f && (entity_kind(f) == FUNCTION_KIND || entity_kind(f) == ENTRY_KIND) ? sym_ent(f, proc_f::result)
+                                                                                          : NO_ENTITY;
+  return result && entity_kind(result) == VARIABLE_KIND &&
+         (sym_bits(result, var_f::variable_attrs) & POINTER_OBJECT) != 0;
+}
+
 int32_t build_str_from_ai(std::string& text, NodeId node, EntityId* sym, EntityId* parent, int32_t depth) {
   int kind = semexp::kind(node);
   bool has_symref = ast_kind_class(kind) == AC_EXPR;

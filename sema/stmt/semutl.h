@@ -61,6 +61,8 @@ NodeId SemUtlGetBaseAi(NodeId node);
 // Every bit of the mask must be set.
 int32_t SemUtlIsAttrForSym(EntityId e, uint32_t mask, int32_t mode);
 int32_t SemUtlIsAttrForExpAi(NodeId node, uint32_t mask, int32_t mode);
+// A reference to a (non-intrinsic) function whose result is a pointer.
+bool SemUtlIsPointerFunctionRef(NodeId node);
 // Appends the source text of a designator to the text; 1 for a node kind it
 // cannot print (the text is then emptied).  sym and parent are filled in
 // when they are 0.
