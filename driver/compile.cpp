@@ -26,6 +26,7 @@
 #include "sema/semdrv.h"
 #include "sema/services.h"
 #include "support/options.h"
+#include "support/outpath.h"
 #include "support/phase.h"
 #include "support/phasetimer.h"
 #include "support/supstate.h"
@@ -80,11 +81,11 @@ void begin_file() {
   char name[300];
   if (file_options.asti_F77.value) {
     snprintf(name, sizeof name, "%s.f77", file_options.source_name.value);
-    remove(name);
+    remove_output(name);
   }
   if ((file_options.asti_F77.value || file_options.asti_f77stdio.value) && file_options.qvfp.value) {
     snprintf(name, sizeof name, "%s.f77.f", file_options.source_name.value);
-    remove(name);
+    remove_output(name);
   }
   driver_reset_file();
 }

@@ -18,6 +18,7 @@
 #include "driver/drvstate.h"
 #include "driver/optparse.h"
 #include "support/options.h"
+#include "support/outpath.h"
 #include "support/phase.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
@@ -286,7 +287,7 @@ int remove_objects() {
       fflush(stdout);
       fprintf(stderr, "remove %s\n", name.c_str());
     }
-    if (cmd_options.verbose.value != 2) remove(name.c_str());
+    if (cmd_options.verbose.value != 2) remove_output(name.c_str());
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "driver/compile.h"
 #include "driver/drvstate.h"
 #include "support/options.h"
+#include "support/outpath.h"
 #include "support/phase.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
@@ -190,7 +191,7 @@ int route_outside_program(const char* output, HILCOM* unit, int flags) {
   const char* debug = cmd_options.kelpa_debug_list.value ? cmd_options.kelpa_debug_list.value : "";
   std::string text = std::string(program) + " " + hil + " " + output + " '" + listing + "' '' '" +
                      debug + "'";
-  if (!(flags & ROUTE_LOOP) && listing_open) remove(listing_name);
+  if (!(flags & ROUTE_LOOP) && listing_open) remove_output(listing_name);
   if (trace()) printf("Backend: '%s'\n", text.c_str());
   std::vector<std::string> argv;
   if (debug_keyword_given(kOutsideDebugKeyword))
@@ -244,7 +245,7 @@ int open_zcode_output(const char* source, HILCOM* unit, const char* object) {
   // The channels could not be made for an earlier unit of the file (that
   // was reported once): no unit of it gets code.
   if (g_zcode_open_failed) return 1;
-  remove(object);
+  remove_output(object);
   int flags = 0;
   if (debug_keyword_given("memfile")) flags |= ZC_FLAG_SHARED;
   if (debug_keyword_given("keepzcode")) flags |= ZC_FLAG_KEEP;

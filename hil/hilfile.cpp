@@ -22,6 +22,7 @@
 #include "support/interr.h"
 #include "support/phasetimer.h"
 #include "support/qrlstor.h"
+#include "support/outpath.h"
 #include "support/tempfiles.h"
 
 // The records lie in memory in the file's byte order.
@@ -465,6 +466,11 @@ int32_t hilPutStream(FILE* stream) {
 }
 
 FILE* hil_open_beside(const char* name, std::string& tmp) {
+  if (!output_replaceable(name)) {
+    // A device or a FIFO is written in place.
+    tmp.clear();
+    return fopen(name, "wb");
+  }
   tmp = std::string(name) + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
@@ -489,6 +495,7 @@ int hilPut(const char* name) {
   }
   bool ok = put_unit(f) >= 0;
   if (fclose(f) != 0) ok = false;
+  if (tmp.empty()) return ok ? 0 : 1;
   if (ok && rename(tmp.c_str(), name) != 0) ok = false;
   if (!ok) unlink(tmp.c_str());
   remove_temp_file(tmp.c_str());

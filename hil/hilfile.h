@@ -9,7 +9,8 @@
 #include "hil/hilcom.h"
 
 // Writes the current unit (hilComP) to the file `name`: under a temporary
-// name in the same directory, renamed into place when complete.  0 on
+// name in the same directory, renamed into place when complete (a device
+// or a FIFO is written in place).  0 on
 // success; nonzero after a failure, which leaves no file behind.
 int hilPut(const char* name);
 // Writes the current unit at the stream's position; the number of bytes
@@ -38,6 +39,8 @@ int32_t hilUncompress(void* dest, uint32_t capacity, FILE* stream);
 // Opens a new file beside `name` (its name with ".XXXXXX" filled in, given
 // through `tmp`) for binary writing, created exclusively, and puts it on the
 // temporary-file list; nullptr, with nothing left behind, when it cannot.
+// When `name` exists and is not a regular file (a device, a FIFO) it is
+// opened itself, to be written in place, and `tmp` is left empty.
 FILE* hil_open_beside(const char* name, std::string& tmp);
 
 // Writes the current unit as a HIL section file and releases it; nonzero

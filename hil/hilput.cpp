@@ -77,12 +77,12 @@ int hilPutSections(const char* name) {
   SectionWriter w{f};
   write_sections(w);
   if (fclose(f) != 0 && !w.failure) w.failure = "write error";
-  if (!w.failure && rename(tmp.c_str(), name) != 0) w.failure = "write error";
+  if (!w.failure && !tmp.empty() && rename(tmp.c_str(), name) != 0) w.failure = "write error";
   if (w.failure) {
-    unlink(tmp.c_str());
+    if (!tmp.empty()) unlink(tmp.c_str());
     HIL_REPORT("hilput", "hilput:  compilation abandoned - %s\n", w.failure);
   }
-  remove_temp_file(tmp.c_str());
+  if (!tmp.empty()) remove_temp_file(tmp.c_str());
   hilRelease(hilComP);
   return w.failure ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lexer/lexint.h"
+#include "support/outpath.h"
 #include "support/tempfiles.h"
 #include "support/wordlist.h"
 
@@ -124,8 +125,14 @@ void close_ccf_input() {
 
 // The output goes to a new file beside the CCF file, which replaces the
 // old CCF file (or the source, when the extensions agree) only when it is
-// complete.
+// complete.  A name that is a device or a FIFO is written in place.
 void open_ccf_output(const char* name) {
+  writer.out_name.clear();
+  if (!output_replaceable(name)) {
+    writer.out = fopen(name, "w");
+    if (!writer.out) writer_failure("ERROR opening output file> %s\n", name);
+    return;
+  }
   std::string tmp = std::string(name) + ".XXXXXX";
   std::vector<char> buf(tmp.begin(), tmp.end());
   buf.push_back('\0');
@@ -144,6 +151,7 @@ void close_ccf_output(const char* name) {
   FILE* out = writer.out;
   writer.out = nullptr;
   if (fclose(out) != 0) writer_failure("ERROR closing ccf output file\n", nullptr);
+  if (writer.out_name.empty()) return;
   if (rename(writer.out_name.c_str(), name) != 0) writer_failure("ERROR opening output file> %s\n", name);
   remove_temp_file(writer.out_name.c_str());
   writer.out_name.clear();

@@ -86,6 +86,7 @@ void lex_expression(const char* text, int32_t length, SRC_POS at) {
   scan.char_context = 0;
   scan.holl_flag = 0;
   scan.flush = 1;
+  scan.eos_marker = marker;
   scan_tokens();
   if (f->cursor != marker) {
     // Something in the text ended a statement early: finish at the end.
@@ -95,6 +96,7 @@ void lex_expression(const char* text, int32_t length, SRC_POS at) {
     scan_tokens();
   }
   scan.flush = 0;
+  scan.eos_marker = nullptr;
   scan.state = ST_BETWEEN;
   scan.token_start = nullptr;
   scan.char_context = 0;

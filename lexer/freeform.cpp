@@ -380,12 +380,14 @@ void flush_token_scan() {
   unsigned char saved = *p;
   *p = 2;
   scan.flush = 1;
+  scan.eos_marker = p;
   scan_tokens();
   if (f->cursor != p) {
     f->cursor = p;
     scan_tokens();
   }
   scan.flush = 0;
+  scan.eos_marker = nullptr;
   *p = saved;
 }
 
@@ -525,8 +527,10 @@ int scan_free_form_statement() {
         unsigned char* nl = f->cursor;
         *nl = 2;
         scan.flush = 1;
+        scan.eos_marker = nl;
         scan_tokens();
         scan.flush = 0;
+        scan.eos_marker = nullptr;
         *nl = '\n';
         f->cursor = nl;
         leave_line(f);

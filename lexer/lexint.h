@@ -259,6 +259,9 @@ struct STMT_SCAN {
   int32_t dcolon_mark;
   int32_t cname_colon_mark;
   int32_t flush;
+  // Where the line scanner put the byte 2 that ends the statement for the
+  // flushing scan; a byte 2 anywhere else is a character of the source.
+  unsigned char* eos_marker;
   int32_t first_token;
   int32_t adjacency;
   uint32_t op2_pos;     // the second character of a two-character operator in progress

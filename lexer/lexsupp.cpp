@@ -101,6 +101,7 @@ void reset_statement_scan() {
   scan.dcolon_mark = 0;
   scan.cname_colon_mark = 0;
   scan.flush = 0;
+  scan.eos_marker = nullptr;
   scan.first_token = lex_index;
 }
 

@@ -23,6 +23,10 @@ constexpr LiteralStops build_literal_stops() {
 }
 constexpr LiteralStops kLiteralStops = build_literal_stops();
 
+// The states inside a literal (character, Hollerith or BOZ), where every
+// byte of the text belongs to the token.
+bool in_literal(int st) { return st >= ST_BOZ_APOSTROPHE && st != ST_APOSTROPHE_CLOSED && st != ST_QUOTE_CLOSED; }
+
 // What each state does with blanks and with the characters that end a line
 // part.  In the states of operators and numbers fixed form passes blanks
 // inside the token, and the token goes on across "&", a comment and the end
@@ -413,7 +417,7 @@ bool Scanner::between(unsigned char c, int cls) {
       ++cur;
       break;
     case CC_EOS:
-      if (scan.flush) {
+      if (cur == scan.eos_marker) {
         if (lex_index > scan.first_token) {
           TOKEN_RECORD& r = next_rec();
           const SRC_POS last = lex_tokens[lex_index - 1].pos;
@@ -665,6 +669,8 @@ int Scanner::run() {
     unsigned char c = *cur;
     int cls = lex_char_class[c];
     int st = scan.state;
+    // A byte 2 of the source text inside a literal is one of its characters.
+    if (cls == CC_EOS && cur != scan.eos_marker && in_literal(st)) cls = CC_OTHER;
     if (special[cls]) {
       if (cls == CC_NUL) {
         if (cur == f->data_end) {
@@ -952,6 +958,7 @@ int Scanner::run() {
           c = *cur;
           cls = lex_char_class[c];
           if (cls == CC_NUL) break;  // the common rule at the top of the loop
+          if (cls == CC_EOS && cur != scan.eos_marker) cls = CC_OTHER;
         }
         if (c == delim) {
           stage_char((char)c);
@@ -989,6 +996,10 @@ int Scanner::run() {
           } else {
             ++cur;
           }
+        } else {
+          // A byte 2 of the source text: a character of the literal.
+          stage_char((char)c);
+          ++cur;
         }
         break;
       }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/interr.h"
+#include "support/outpath.h"
 #include "support/wordlist.h"
 
 char* temp_file_list = nullptr;
@@ -72,7 +73,7 @@ void remove_temp_files() {
   if (!list) return;
   for (const char* p = list; *p; p = skip_word(p)) {
     std::string name = word_text(p);
-    if (!name.empty()) unlink(name.c_str());
+    if (!name.empty()) remove_output(name.c_str());
   }
   free(list);
 }
@@ -94,7 +95,7 @@ void remove_temp_files_signal_safe() {
   // another file.
   char name[PATH_MAX];
   for (; *p; p = skip_word(p)) {
-    if (copy_word_signal_safe(p, name, sizeof name) && name[0]) unlink(name);
+    if (copy_word_signal_safe(p, name, sizeof name) && name[0]) remove_output(name);
   }
 }
 

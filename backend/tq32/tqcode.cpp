@@ -5,6 +5,7 @@
 // label must bring the same stack shape.
 #include "backend/tq32/tqcode.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <cstdarg>
@@ -39,6 +40,7 @@
 #include "llvm/Target/TargetMachine.h"
 #include "llvm/Target/TargetOptions.h"
 #include "llvm/Transforms/Utils/Cloning.h"
+#include "support/outpath.h"
 #include "zcode/zcrec.h"
 
 namespace {
@@ -1897,7 +1899,36 @@ void watch_partial(const char* name) {
   partial_set = 1;
 }
 
+bool write_all(int fd, const llvm::SmallVectorImpl<char>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+// An output that is a device or a FIFO (-o /dev/null) is written in place:
+// renaming a file over it would replace the device itself.
+bool write_in_place(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
+  int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::string("cannot write ") + path + ": " + strerror(errno);
+    return false;
+  }
+  bool ok = write_all(fd, bytes);
+  if (!ok) *why = std::string("cannot write ") + path + ": " + strerror(errno);
+  if (close(fd) != 0 && ok) {
+    *why = std::string("cannot write ") + path + ": " + strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
 bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
+  if (!output_replaceable(path)) return write_in_place(path, bytes, why);
   std::string dir = ".";
   if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
   if (dir.empty()) dir = "/";
@@ -1923,16 +1954,11 @@ bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes
   struct Unwatch {
     ~Unwatch() { partial_set = 0; }
   } unwatch;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      *why = std::string("cannot write ") + path + ": " + strerror(errno);
-      close(fd);
-      unlink(name.data());
-      return false;
-    }
-    done += (size_t)n;
+  if (!write_all(fd, bytes)) {
+    *why = std::string("cannot write ") + path + ": " + strerror(errno);
+    close(fd);
+    unlink(name.data());
+    return false;
   }
   if (fchmod(fd, 0644) != 0 || close(fd) != 0 || rename(name.data(), path) != 0) {
     *why = std::string("cannot write ") + path + ": " + strerror(errno);

@@ -224,10 +224,11 @@ static int write_dt(QvfStmt* st, Path* path, const int32_t* nt, char* obj, int d
       }
     } else {
       if (!qvf_put(st, " ", 1) || !qvf_put(st, path->p, path->len) || !qvf_put(st, " =", 2)) return 0;
-      for (int64_t k = 0; k < c.n && st->status == RC_OK; k++) {
-        st->ld_first = 1;
+      /* values are separated as in list-directed output: undelimited
+       * CHARACTER values follow one another without a separator */
+      st->ld_first = 1;
+      for (int64_t k = 0; k < c.n && st->status == RC_OK; k++)
         qvf_ld_write(st, c.cls, obj_elem(&c, k), c.size, c.clen);
-      }
       if (st->status == RC_OK && qvf_put(st, ",", 1)) qvf_end_record(st);
     }
     path->len = keep;
@@ -288,10 +289,8 @@ int qvf_nml_write(QvfStmt* st, const int32_t* t) {
     }
     if (!qvf_put(st, " ", 1) || !put_upper(st, m.name, m.nlen) || !qvf_put(st, " =", 2)) break;
     int64_t n = member_count(&m);
-    for (int64_t k = 0; k < n && st->status == RC_OK; k++) {
-      st->ld_first = 1;
-      qvf_ld_write(st, m.cls, member_elem(&m, k), m.size, m.clen);
-    }
+    st->ld_first = 1;
+    for (int64_t k = 0; k < n && st->status == RC_OK; k++) qvf_ld_write(st, m.cls, member_elem(&m, k), m.size, m.clen);
     if (st->status == RC_OK && qvf_put(st, ",", 1)) qvf_end_record(st);
   }
   if (st->status == RC_OK && qvf_put(st, "/", 1)) qvf_end_record(st);

@@ -75,6 +75,13 @@ static void end_partial(QvfUnit* u) {
 
 static void unit_disconnect(QvfUnit* u, int delete_file) {
   end_partial(u);
+  /* STATUS='DELETE' removes a regular file only: the name of a device or a
+   * FIFO (/dev/null) stays, for every other program uses it too. */
+  struct stat sb;
+  if (delete_file && u->name && !u->scratch) {
+    int found = u->fp ? fstat(fileno(u->fp), &sb) : stat(u->name, &sb);
+    if (found != 0 || !S_ISREG(sb.st_mode)) delete_file = 0;
+  }
   if (u->fp) {
     if (u->is_std) fflush(u->fp);
     else fclose(u->fp);

@@ -94,8 +94,13 @@ void qvf_stmt_free(QvfStmt* st) {
 
 
 static int first_error_code, first_error_offset;
+/* Characters after the ")" that ends a format given as a character value
+ * (code 35) have no effect: a character array or a longer variable holds
+ * the format followed by anything. */
+enum { FMT_TRAILING_TEXT = 35 };
 static int note_error(int code, int item, int offset, int ch, int start, int d, int e) {
   (void)item, (void)ch, (void)start, (void)d, (void)e;
+  if (code == FMT_TRAILING_TEXT) return 1;
   if (!first_error_code) first_error_code = code, first_error_offset = offset;
   return 1;
 }

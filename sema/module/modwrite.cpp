@@ -35,6 +35,7 @@
 #include "sema/symtab.h"
 #include "sema/values.h"
 #include "support/options.h"
+#include "support/outpath.h"
 #include "support/rtdsize.h"
 #include "support/spawn.h"
 #include "support/trace.h"
@@ -235,6 +236,11 @@ bool driver_trace() { return is_debug_keyword("driver", cmd_options.fe_debug_lis
 
 // A new exclusive file beside `final_path` (same directory).
 int create_beside(const std::string& final_path, std::string& temp) {
+  if (!output_replaceable(final_path.c_str())) {
+    // A device or a FIFO is written in place.
+    temp.clear();
+    return open(final_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  }
   temp = final_path + ".XXXXXX";
   std::vector<char> buf(temp.begin(), temp.end());
   buf.push_back('\0');
@@ -304,9 +310,9 @@ void module_write(int32_t unit) {
       written = write_module_sections(fd, h);
     }
     if (close(fd) != 0) written = false;
-    if (written && rename(temp.c_str(), path.c_str()) != 0) written = false;
+    if (written && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) written = false;
     if (!written) {
-      unlink(temp.c_str());
+      if (!temp.empty()) unlink(temp.c_str());
       diag_at(5364, stmt, {name.c_str()});
     }
   }

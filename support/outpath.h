@@ -1,0 +1,20 @@
+// Output files named by the user may be devices or FIFOs (`-o /dev/null`, a
+// pipe to another program).  Those are written in place: an output is
+// replaced by writing a temporary file beside it and renaming that into
+// place only when the name is absent or names a regular file, and a
+// compiler output is removed (after a failure, or because it is made anew)
+// only when it is a regular file.  A rename over a device in /dev would put
+// a regular file in its place for every program on the machine.
+#pragma once
+
+// True when `path` is absent or (following symbolic links) a regular file:
+// the outputs that may be replaced by rename.  A name that cannot be
+// examined for any other reason counts as not replaceable.  Uses stat(2)
+// alone, so a signal handler may call it.
+bool output_replaceable(const char* path);
+
+// Removes an output the compiler wrote or is about to write: unlink(2)
+// unless the name exists and is not a regular file (a directory, device,
+// FIFO or socket, also behind a symbolic link).  Returns unlink's result,
+// 0 when the name was left alone.  Async-signal-safe.
+int remove_output(const char* path);
