@@ -966,7 +966,10 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     HilTextId st{};
     char_len = ScGetExprDataSize(e, T, &st);
     if (char_len <= 0 && st) len_text = ScCopy(st);
-    char_temp = char_len > 0 || len_text || (char_len == 0 && ScOp(e) == OP_CONCAT);
+    // A constant length of 0 (REPEAT(S, 0), a concatenation of empty
+    // strings) is a temporary of no storage.
+    char_temp = char_len > 0 || len_text ||
+                (char_len == 0 && (ScOp(e) == OP_CONCAT || ScOp(e) == OP_INTRINSIC));
   }
   // The whole result of an array-valued function of CHARACTER or derived
   // type: elements of the length its interface declares, of its type's
