@@ -2,7 +2,8 @@
 ! variable or a substring (padded with blanks), a result whose length is
 ! that of another dummy, REPEAT of no copies, and the results of a
 ! function's ENTRY points, which are one variable whichever name the
-! body stores through.
+! body stores through; a module function whose result's extent is SIZE of
+! an assumed-shape dummy, called inside expressions.
 module charfn_m
   implicit none
   type pt
@@ -12,6 +13,16 @@ module charfn_m
     module procedure add_pi, add_ip
   end interface
 contains
+  function ccopy(yy) result(xy)
+    character(len=*), intent(in) :: yy(:)
+    character(len=5) :: xy(size(yy))
+    xy = yy
+  end function ccopy
+  function dbl(y) result(x)
+    integer, intent(in) :: y(:)
+    integer :: x(size(y))
+    x = 2 * y
+  end function dbl
   character(4) function mix(x, y)
     character(len(mix)), intent(in) :: x
     character(len(x)+1), intent(in) :: y
@@ -53,6 +64,9 @@ program charfn
   use charfn_m
   implicit none
   character(4) :: r, s
+  character(2) :: z = 'zz'
+  character(3) :: zz(2) = (/ 'abc', 'cde' /)
+  integer :: v(3) = (/ 1, 2, 3 /)
   character(3), external :: ef, eg
   type(pt) :: p, q
   integer :: k, n, bad
@@ -85,5 +99,9 @@ program charfn
   if (p%a /= 4 .or. p%b /= 2 .or. q%a /= 4 .or. q%b /= -2) bad = bad + 1
   print '(3a)', ef(1), eg(1), eg(0)
   if (ef(1) /= 'fff' .or. eg(1) /= 'ggg' .or. eg(0) /= 'gf ') bad = bad + 1
+  print *, dbl(v), sum(dbl(v + 1))
+  if (any(dbl(v) /= (/ 2, 4, 6 /)) .or. sum(dbl(v + 1)) /= 18) bad = bad + 1
+  print '(4a)', '[', ccopy(z // zz), ']'
+  if (any(ccopy(z // zz(:)(1:2)) /= (/ 'zzab ', 'zzcd ' /))) bad = bad + 1
   if (bad == 0) print '(a)', 'OK'
 end program charfn
