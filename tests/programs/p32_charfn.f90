@@ -3,9 +3,15 @@
 ! that of another dummy, REPEAT of no copies, and the results of a
 ! function's ENTRY points, which are one variable whichever name the
 ! body stores through; a module function whose result's extent is SIZE of
-! an assumed-shape dummy, called inside expressions.
+! an assumed-shape dummy, called inside expressions; an array result
+! filled by TRANSFER and sized by SIZE(TRANSFER(V, MOLD)).
 module charfn_m
   implicit none
+  type bt
+    character(len=1) :: b
+  end type bt
+  type(bt), save :: proto(1)
+  integer :: wmold(1)
   type pt
     integer :: a, b
   end type pt
@@ -13,6 +19,16 @@ module charfn_m
     module procedure add_pi, add_ip
   end interface
 contains
+  function s2b(v) result(bytes)
+    character(len=*), intent(in) :: v
+    type(bt) :: bytes(size(transfer(v, proto)))
+    bytes = transfer(v, proto)
+  end function s2b
+  function s2i(v) result(k)
+    character(len=*), intent(in) :: v
+    integer :: k(size(transfer(v, wmold)))
+    k = transfer(v, wmold)
+  end function s2i
   function ccopy(yy) result(xy)
     character(len=*), intent(in) :: yy(:)
     character(len=5) :: xy(size(yy))
@@ -103,5 +119,14 @@ program charfn
   if (any(dbl(v) /= (/ 2, 4, 6 /)) .or. sum(dbl(v + 1)) /= 18) bad = bad + 1
   print '(4a)', '[', ccopy(z // zz), ']'
   if (any(ccopy(z // zz(:)(1:2)) /= (/ 'zzab ', 'zzcd ' /))) bad = bad + 1
+  call bytes_of('Hey')
   if (bad == 0) print '(a)', 'OK'
+contains
+  subroutine bytes_of(c)
+    character(*) :: c
+    type(bt) :: y(3)
+    y = s2b(c)
+    print *, size(s2b(c)), size(s2b(c(2:))), size(s2i(c)), size(s2i(c // c)), y%b
+    if (size(s2b(c(2:))) /= 2 .or. size(s2i(c // c)) /= 2 .or. y(3)%b /= 'y') bad = bad + 1
+  end subroutine bytes_of
 end program charfn
