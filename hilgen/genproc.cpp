@@ -506,8 +506,10 @@ void translate_spec_exprs() {
         int32_t expr = sym_word(dim, upper ? dim_f::expr_upper_bound : dim_f::expr_lower_bound);
         if ((da & flag) || !expr) continue;
         EntityId f = ast_symref(expr);
+        // An intrinsic (SIZE of a dummy) gets its entry by its code where
+        // the reference is translated, not a scope of its own.
         if (f && (entity_kind(f) == FUNCTION_KIND || entity_kind(f) == SUBROUTINE_KIND || entity_kind(f) == ENTRY_KIND) &&
-            !sym_word(f, proc_f::hil_dict))
+            !(pattrs(f) & INTRINSIC_PROCEDURE) && !sym_word(f, proc_f::hil_dict))
           gen_scope_dict(f);
         uint32_t t = ExprAstToHilValue(expr).raw();
         HilBoundItem& b = hilBoundItems(hil_array_desc(desc))[i];

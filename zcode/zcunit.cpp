@@ -1498,6 +1498,40 @@ void hw_stmt_list(HilStmtId st) {
   for (uint32_t s = st.raw(); s; s = hilStmt(s)->StNext) hw_stmt(HilStmtId(s));
 }
 
+// The result variable of a function or ENTRY point that its caller passes
+// by address (CHARACTER, derived type): the argument slot holding it, or 0.
+uint32_t result_arg_slot(uint32_t proc) {
+  HilVariable* v = hilVar(proc);
+  uint32_t r = v ? v->ShadowVar : 0;
+  if (!r || r == proc || r >= zc_dict_map_count) return 0;
+  HilVariable* rv = hilVar(r);
+  if (!rv || rv->CLASS != CLASS_DUMMY_ARG) return 0;
+  return zc_dict_map[r].arg_no;
+}
+
+// The result variables of a function's entry points are one variable: the
+// address that the entry point just entered receives is put into the
+// argument slots of the other entries' result variables too, so that the
+// body's stores into any of them reach the caller's result.
+void share_result_address(uint32_t proc) {
+  uint32_t own = result_arg_slot(proc);
+  if (!own || !proc_first_stmt) return;
+  HilStmt* h = hilStmt(proc_first_stmt);
+  if (!h || h->STMT_KIND != STMT_KIND_ENTER) return;
+  std::vector<uint32_t> done{own};
+  for (uint32_t s = proc_first_stmt; s;) {
+    auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
+    uint32_t other = result_arg_slot(e->Name);
+    if (other && std::find(done.begin(), done.end(), other) == done.end()) {
+      zc_emit_id(ZC_OP_LOD, own);
+      zc_emit_id(ZC_OP_STR, other);
+      done.push_back(other);
+    }
+    s = e->NextEntry;
+    if (s && (!hilStmt(s) || hilStmt(s)->STMT_KIND != STMT_KIND_ENTER)) break;
+  }
+}
+
 HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
   uint32_t s = st.raw();
   auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
@@ -1572,6 +1606,7 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
     zc_stream(ZC_POP);
     label_counter = 0;
   }
+  if (pd) share_result_address(e->Name);
   if (over.label) zc_emit_label(over);
   if (e->InitStmtList) hw_stmt_list(HilStmtId(e->InitStmtList));
   e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));

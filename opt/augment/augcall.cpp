@@ -716,9 +716,13 @@ uint32_t AugmentCallArgs(uint32_t t) {
   uint32_t count = call_arg_count(t);
   bool callee_not_rewritten = !AugDict(AOp(t)[0]) || !AugDict(AOp(t)[0])->SavedProcDesc;
   // A result assigned: the left side becomes the call's first argument.
+  // CHAR and ACHAR store one byte into their result and do not pad it, so
+  // their result goes into a temporary that the assignment copies and pads.
   uint32_t parent = parent_of(t);
   uint32_t rtype = hilText(t)->TxResultType;
-  if (AOpc(parent) == OP_ASSIGN && AOp(parent)[1] == t && !is_desc_call(t) &&
+  uint32_t fcode = AOpc(t) == OP_INTRINSIC && pd ? pd->FunctionCode : 0;
+  bool one_byte_result = fcode == IF_F_CHAR || fcode == IF_F_ACHAR;
+  if (AOpc(parent) == OP_ASSIGN && AOp(parent)[1] == t && !is_desc_call(t) && !one_byte_result &&
       ((!io && hilText(t)->TxResultRank > 0) || rtype == DT_FORTRAN_CHARACTER || rtype == DT_DERIVED_TYPE ||
        rtype == DT_POINTER)) {
     uint32_t r = AugmentSectionOperand(AOp(parent)[0], 0, 4);

@@ -397,7 +397,11 @@ void AugmentTifCall(uint32_t t) {
       uint32_t a0 = arg(t, 0);
       while (AOpc(a0) == OP_L_TEMP) a0 = AOp(a0)[0];
       HilArrayDesc* ad = a0 ? AArrayDesc(AOp(a0)[0]) : nullptr;
-      if (ad && (ad->Flags & HD_REQUIRES_RTD)) {
+      // A result that a stacked temporary holds is sized from the call
+      // before its storage is taken; a variable (a function's own result,
+      // a dummy) already has its storage.
+      HilVariable* rv = a0 ? AVar(AOp(a0)[0]) : nullptr;
+      if (ad && (ad->Flags & HD_REQUIRES_RTD) && rv && rv->CLASS == CLASS_STACKED) {
         uint32_t at = aug.LastStackStmt;
         if (!at) {
           AUG_ERROR("Error in transfer in amtif\n");

@@ -130,6 +130,13 @@ bool result_extents(HilTextId call, uint32_t id, int32_t r, HilTextId* ext) {
 
 }  // namespace
 
+bool ScTransferExtent(HilTextId call, HilTextId* extent) {
+  HilTextId ext[17] = {};
+  if (ScGetIntrinsicId(call) != IF_F_TRANSFER || !result_extents(call, IF_F_TRANSFER, 1, ext)) return false;
+  *extent = ext[0];
+  return true;
+}
+
 bool ScLibCallResultTemp(HilTextId call) {
   uint32_t id = ScGetIntrinsicId(call);
   if (id != IF_F_MATMUL && id != IF_F_TRANSFER && id != IF_F_CSHIFT && id != IF_F_EOSHIFT) return false;

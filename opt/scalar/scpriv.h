@@ -173,6 +173,9 @@ bool ScLibCallTemp(HilTextId call);
 // A run-time MATMUL, TRANSFER, CSHIFT or EOSHIFT inside an expression:
 // its result computed into a temporary first; false when not done.
 bool ScLibCallResultTemp(HilTextId call);
+// The extent of a rank-1 TRANSFER result (its SIZE argument, or the MOLD
+// elements that hold SOURCE); false when it cannot be had here.
+bool ScTransferExtent(HilTextId call, HilTextId* extent);
 // Its DIM, when an expression, computed into a temporary first.
 void ScLibCallDim(HilTextId call);
 

@@ -655,6 +655,16 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
   if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
     HilTextId d = arg(x, 0);
     if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
+    // SIZE(TRANSFER(S, MOLD)) of a rank-1 result: its extent, with the
+    // actuals put into the call.
+    if (d && ScGetIntrinsicId(d) == IF_F_TRANSFER && ScRank(d) == 1) {
+      HilTextId dim = arg(x, 1);
+      int known = 0;
+      if (dim && !(ScConst(dim, &known) == 1 && known)) return HilTextId();
+      HilTextId c = subst_actuals(d, pd, call), e{};
+      if (!c || !ScTransferExtent(c, &e)) return HilTextId();
+      return e;
+    }
     uint32_t dop = d ? ScOp(d) : 0;
     int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
     if (k >= 0) {
@@ -966,7 +976,10 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     HilTextId st{};
     char_len = ScGetExprDataSize(e, T, &st);
     if (char_len <= 0 && st) len_text = ScCopy(st);
-    char_temp = char_len > 0 || len_text || (char_len == 0 && ScOp(e) == OP_CONCAT);
+    // A constant length of 0 (REPEAT(S, 0), a concatenation of empty
+    // strings) is a temporary of no storage.
+    char_temp = char_len > 0 || len_text ||
+                (char_len == 0 && (ScOp(e) == OP_CONCAT || ScOp(e) == OP_INTRINSIC));
   }
   // The whole result of an array-valued function of CHARACTER or derived
   // type: elements of the length its interface declares, of its type's
