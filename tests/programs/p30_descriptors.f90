@@ -1,7 +1,10 @@
 ! Descriptors and constants of derived types: a named constant array of
 ! structures (a constructor of structure constructors, with and without an
 ! implied DO) keeps its value in storage, so that it reads right through
-! a subscript known only at run time, whole and by section.
+! a subscript known only at run time, whole and by section; an absent
+! OPTIONAL assumed-shape dummy passed on to an explicit-shape or
+! assumed-size OPTIONAL dummy stays absent (no copy is made of it), and a
+! present one is copied in and back.
 module p30consts
   type pr
     integer :: i
@@ -12,6 +15,7 @@ end module
 
 program p30_descriptors
   call const_arrays
+  call optional_copies
   print '(a)', 'OK'
 end program
 
@@ -27,4 +31,55 @@ subroutine const_arrays
   k = 3
   s = tab(k)
   print *, 'const', s%i, s%x, tab(2:3)%i, sum(tab%x)
+end subroutine
+
+subroutine optional_copies
+  real :: x(6) = (/ 1., 2., 3., 4., 5., 6. /)
+  integer :: m(3, 4), i
+  m = reshape((/ (i, i = 1, 12) /), (/ 3, 4 /))
+  call outer()
+  call outer(x(1:6:2))
+  print *, 'opt', x
+  call sized()
+  call sized(x(2:6:2))
+  call outer2()
+  call outer2(m(1:3:2, 2:4))
+contains
+  subroutine outer(a)
+    real, optional :: a(:)
+    call inner(a, present(a))
+  end subroutine
+  subroutine inner(b, p)
+    real, optional :: b(3)
+    logical :: p
+    print *, 'opt', present(b), p
+    if (present(b)) then
+      print *, 'opt', b
+      b = b * 10
+    end if
+  end subroutine
+  subroutine sized(a)
+    real, optional :: a(:)
+    call assz(a)
+  end subroutine
+  subroutine assz(c)
+    real, optional :: c(*)
+    if (present(c)) then
+      print *, 'opt assz', c(1), c(3)
+    else
+      print *, 'opt assz absent'
+    end if
+  end subroutine
+  subroutine outer2(a)
+    integer, optional :: a(:, :)
+    call inner2(a)
+  end subroutine
+  subroutine inner2(b)
+    integer, optional :: b(2, 3)
+    if (present(b)) then
+      print *, 'opt inner2', b
+    else
+      print *, 'opt inner2 absent'
+    end if
+  end subroutine
 end subroutine
