@@ -4,7 +4,9 @@
 ! a subscript known only at run time, whole and by section; an absent
 ! OPTIONAL assumed-shape dummy passed on to an explicit-shape or
 ! assumed-size OPTIONAL dummy stays absent (no copy is made of it), and a
-! present one is copied in and back.
+! present one is copied in and back; an array component of a structure
+! reached through a scalar pointer (PS%Q) is stored into in place, element
+! by element and whole, and read by MATMUL and other intrinsics.
 module p30consts
   type pr
     integer :: i
@@ -16,6 +18,7 @@ end module
 program p30_descriptors
   call const_arrays
   call optional_copies
+  call pointer_components
   print '(a)', 'OK'
 end program
 
@@ -82,4 +85,40 @@ contains
       print *, 'opt inner2 absent'
     end if
   end subroutine
+end subroutine
+
+module p30ptr
+  type st
+    integer :: n
+    real :: q(2, 3)
+    real :: v(3)
+  end type
+contains
+  subroutine work(ps)
+    type(st), pointer :: ps
+    real :: r(2)
+    r = matmul(ps%q, ps%v)
+    print *, 'ptr', r
+    print *, 'ptr', matmul(transpose(ps%q), r), dot_product(ps%v, ps%v)
+    print *, 'ptr', maxloc(ps%v), count(ps%q > 2.), shape(ps%q), sum(ps%q, 1)
+  end subroutine
+end module
+
+subroutine pointer_components
+  use p30ptr
+  type(st), pointer :: ps
+  type(st), target :: s
+  allocate(ps)
+  ps%q = reshape((/ 1., 2., 3., 4., 5., 6. /), (/ 2, 3 /))
+  ps%v = (/ 1., 3., 2. /)
+  ps%q(2, 3) = 7.
+  call work(ps)
+  deallocate(ps)
+  s%q = 3.
+  ps => s
+  ps%q(1, 1) = 5.
+  ps%n = 2
+  print *, 'ptr', s%q(1, 1), s%q(2, 1), s%n
+  ps%q = 4.
+  print *, 'ptr', s%q
 end subroutine
