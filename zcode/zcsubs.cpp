@@ -30,6 +30,22 @@ void ldc_desc_value(uint32_t text) {
 
 bool has_slot(uint32_t v) { return map_of(v).arg_no && !is_value_arg(v); }
 
+// The address an element is found from.  A structure reached through a
+// pointer (the R_INDIRECT of PS in PS%Q(I)) is its own storage, not a
+// copy of its value, so that a store into the element reaches it.
+void base_address(uint32_t ptr) {
+  if (op_of(ptr) == OP_R_INDIRECT && type_of_text(ptr) == DT_DERIVED_TYPE) {
+    uint32_t v = opnd(ptr, 0);
+    hw_eval(HilTextId(opnd(ptr, 1)));
+    if (v && hilVar(v)->Offset) {
+      ldc_int((int32_t)hilVar(v)->Offset);
+      zc_emit_BU0(ZC_OP_ADDA);
+    }
+    return;
+  }
+  hw_eval(HilTextId(ptr));
+}
+
 }  // namespace
 
 void subscript_addr(uint32_t t) {
@@ -54,7 +70,7 @@ void subscript_addr(uint32_t t) {
     if (has_slot(v)) {
       dummy_arg_addr(v);
     } else if (opnd(t, 1)) {
-      hw_eval(HilTextId(opnd(t, 1)));
+      base_address(opnd(t, 1));
       if (var->Offset) {
         ldc_int((int32_t)var->Offset);
         zc_emit_BU0(ZC_OP_ADDA);
@@ -110,7 +126,7 @@ void subscript_rtd(uint32_t t) {
   uint32_t ptr = opnd(t, 1), p = 0;
   if (ptr && var->CLASS == CLASS_SHADOW && op_of(ptr) == OP_R_INDIRECT) p = opnd(ptr, 1);
   if (ptr)
-    hw_eval(HilTextId(ptr));
+    base_address(ptr);
   else if (by_address(v))
     dummy_arg_addr(v);
   else

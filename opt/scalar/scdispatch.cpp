@@ -373,6 +373,34 @@ bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg) {
 
 namespace {
 
+// The caller's OPTIONAL dummy that an array argument names, or none: such
+// an argument may be absent, and its copy is then neither made nor passed.
+HilDictId optional_dummy_of(HilTextId a) {
+  uint32_t op = ScOp(a);
+  if (op != OP_L_VAL && !ScIsSubscript(a)) return HilDictId();
+  if (ScIsSubscript(a) && ScO(a)[1]) return HilDictId();
+  uint32_t v = ScO(a)[0];
+  HilVariable* proc = hilVar(sc.CurProc.raw());
+  auto* pd = proc ? reinterpret_cast<HilProcDesc*>(hilDesc(proc->Descriptor)) : nullptr;
+  if (!v || !pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return HilDictId();
+  for (uint32_t i = 0; i < pd->NumArgs; ++i)
+    if (hilArgList(pd)[i].Argument == v && (hilArgList(pd)[i].Flags & HA_OPTIONAL)) return HilDictId(v);
+  return HilDictId();
+}
+
+// PRESENT(V) of the caller's dummy V.
+HilTextId present_of(HilDictId v, uint32_t type, int32_t rank) {
+  HilTextId arg = ScRef(OP_L_VAL, v, type);
+  ScT(arg)->TxResultRank = (int8_t)rank;
+  HilTextId t = hilCreateText(1, OP_INTRINSIC);
+  ScO(t)[0] = FindIntrinsicFunctions(IF_F_PRESENT).raw();
+  ScO(t)[3] = 1;
+  ScO(t)[4] = arg.raw();
+  ScT(t)->TxResultType = DT_LONG_LOGICAL;
+  ScSetParent(arg, t, 4);
+  return t;
+}
+
 // Copies a non-contiguous array section argument (or evaluates an array
 // expression argument) into a temporary before the call and, for a
 // section whose dummy the interface does not make INTENT(IN), back after
@@ -413,15 +441,38 @@ void arg_temp(HilTextId call, uint32_t at, bool read_only) {
   HilTextId base = is_substr ? HilTextId(ScO(a)[0]) : a;
   for (uint32_t k = 0; copy_back && k < ScNumSubs(base); ++k)
     if (ScOp(ScSub(base, k)) != OP_SECTION && ScRank(ScSub(base, k)) > 0) copy_back = false;
+  // The caller's OPTIONAL dummy may be absent: the temporary then has no
+  // elements (its extents are not read from the absent descriptor), the
+  // copies are skipped and the callee gets the absent argument (a null
+  // address, through P below).
+  HilDictId optional = type == DT_FORTRAN_CHARACTER ? HilDictId() : optional_dummy_of(a);
+  int32_t arank = ScRank(a);
   ScSA(a);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(a, ext);
+  if (optional) {
+    for (int32_t i = 0; i < r; ++i) {
+      HilTextId c = hilCreateText(0, OP_CEXPR);
+      ScO(c)[0] = present_of(optional, type, arank).raw();
+      ScO(c)[1] = ext[i].raw();
+      ScO(c)[2] = hilCreateIntImm(0).raw();
+      ScT(c)->TxResultType = DT_LONG_INTEGER;
+      ext[i] = c;
+    }
+  }
   ScEnsureIndexVars(r);
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
   if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
     ScInsertGetStorage(tv);
+  }
+  HilStmtId saved_gen = sc.GenTail, saved_head = sc.AppendHead, saved_tail = sc.AppendTail;
+  int32_t saved_mode = sc.AppendMode;
+  if (optional) {
+    sc.GenTail = HilStmtId();
+    sc.AppendMode = 1;
+    sc.AppendHead = sc.AppendTail = HilStmtId();
   }
   // An expression passed by reference comes wrapped in a temporary; the
   // copy reads the expression's value, not the temporary's address.
@@ -435,6 +486,25 @@ void arg_temp(HilTextId call, uint32_t at, bool read_only) {
   HilTextId x = ScExpr(src, sc.LoopIndexVars);
   ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
                                        hilCreateTextV(OP_ASSIGN, type, ScCopy(T).raw(), x.raw())));
+  HilDictId addr{};
+  if (optional) {
+    // P = 0; IF (PRESENT(A)) THEN <copy into T>; P = address of T; END IF
+    addr = ScNewTempVar(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, sc.CurProc);
+    hilVar(addr.raw())->Flags |= HV_IsAddress | HV_IsReferenced | HV_IsDefined;
+    // The address of T's first element.
+    HilTextId first = ScCopy(T);
+    for (int32_t i = 0; i < r; ++i) ScO(first)[4 + i] = hilCreateIntImm(1).raw();
+    ScPlaceStmt(scb::eval(hilCreateTextV(OP_ASSIGN, DT_LONG_INTEGER, ScRef(OP_L_VAL, addr, DT_LONG_INTEGER).raw(),
+                                         first.raw())));
+    HilStmtId body = sc.AppendHead;
+    sc.AppendMode = saved_mode;
+    sc.AppendHead = saved_head;
+    sc.AppendTail = saved_tail;
+    sc.GenTail = saved_gen;
+    ScPlaceStmt(scb::eval(hilCreateTextV(OP_ASSIGN, DT_LONG_INTEGER, ScRef(OP_L_VAL, addr, DT_LONG_INTEGER).raw(),
+                                         hilCreateIntImm(0).raw())));
+    ScPlaceStmt(ScMakeIf(present_of(optional, type, arank), body));
+  }
   if (copy_back) {
     HilTextId dst = ScCopy(a);
     if (is_substr) {
@@ -450,10 +520,23 @@ void arg_temp(HilTextId call, uint32_t at, bool read_only) {
     HilTextId tr = ScCopy(T);
     ScT(tr)->OpCode = OP_R_SUBSCRIPT;
     ScAddToBody(i2, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, type, y.raw(), tr.raw())));
+    if (optional) o2 = ScMakeIf(present_of(optional, type, arank), o2);
     if (sc.GenTail) ScPlaceStmt(o2);
     else InsertAfterCurrStmt(o2);
   }
   HilTextId whole = ScRef(OP_L_VAL, tv, type);
+  if (optional) {
+    // The argument is T reached through P: a null address when absent.
+    HilVariable* t = hilVar(tv.raw());
+    HilDictId shadow = ScNewTempVar(type, r, t->h.DictSize, CLASS_SHADOW, sc.CurProc);
+    HilVariable* sv = hilVar(shadow.raw());
+    sv->Descriptor = t->Descriptor;
+    sv->Flags |= HV_IsAddress | HV_IsReferenced | HV_IsDefined;
+    whole = ScRef(OP_L_INDIRECT, shadow, type);
+    HilTextId ptr = ScRef(OP_R_VAL, addr, DT_LONG_INTEGER);
+    ScO(whole)[1] = ptr.raw();
+    ScSetParent(ptr, whole, 1);
+  }
   ScT(whole)->TxResultRank = (int8_t)r;
   ScO(call)[at] = whole.raw();
   ScSetParent(whole, call, at);

@@ -520,7 +520,16 @@ int32_t SemExpGetByteSize(NodeId node) {
   }
   if (t == TYPE_DERIVED) {
     EntityId dt = expr_derived_type(node.word());
-    return dt ? sym_word(dt, dtype_f::size) : -1;
+    if (dt) return sym_word(dt, dtype_f::size);
+    // A constructor of structures names no type itself: its elements
+    // have the size of its first item's.
+    if (kind(node) == AST_ARRAY_CONSTRUCTOR || kind(node) == AST_IMPLIED_DO) {
+      LinkId first = list_first_link(kind(node) == AST_IMPLIED_DO
+                                         ? get_field(node, FLD_implied_do_ast_object_or_value_list)
+                                         : get_field(node, FLD_array_constructor_ast_object_or_value_list));
+      return first ? SemExpGetByteSize(link_element(first)) : -1;
+    }
+    return -1;
   }
   // CHARACTER: the entity that carries the type.
   EntityId e = symref(node);
