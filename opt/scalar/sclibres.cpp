@@ -142,8 +142,6 @@ bool ScLibCallResultTemp(HilTextId call) {
   if (id != IF_F_MATMUL && id != IF_F_TRANSFER && id != IF_F_CSHIFT && id != IF_F_EOSHIFT) return false;
   uint32_t type = ScT(call)->TxResultType;
   int32_t r = ScRank(call);
-  SC_TEXT_SIDE* side = ScTextSide(call);
-  HilTextId P = side ? HilTextId(side->Parent) : HilTextId();
   if (r == 0) {
     // A scalar result (TRANSFER to a scalar MOLD): a scalar temporary.
     if (type == DT_DERIVED_TYPE || type == DT_POINTER) return false;
@@ -167,21 +165,5 @@ bool ScLibCallResultTemp(HilTextId call) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
     ScInsertGetStorage(tv);
   }
-  // An actual argument passed through a temporary: the new temporary
-  // itself is passed, in the wrapper's place.
-  HilTextId old = call;
-  if (ScOp(P) == OP_L_TEMP && ScTextSide(P) && ScOp(HilTextId(ScTextSide(P)->Parent)) == OP_CALL) {
-    old = P;
-    P = HilTextId(ScTextSide(P)->Parent);
-  }
-  HilTextId lhs = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
-  HilTextId value = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
-  if (!ScReplaceInParent(old, value)) sc_root_repl = value;
-  HilTextId s = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), call.raw());
-  ScT(s)->TxResultRank = (int8_t)r;
-  ScSetParent(call, s, 1);
-  ScPlaceStmt(eval(s));
-  ScSA(value);
-  sc.Changed = 1;
-  return true;
+  return ScAssignToArrayTemp(call, T, ext, r, type);
 }

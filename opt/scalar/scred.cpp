@@ -1333,10 +1333,16 @@ bool ScLibCallTemp(HilTextId call) {
     if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
     ScInsertGetStorage(tv);
   }
+  return ScAssignToArrayTemp(call, T, ext, r, type);
+}
+
+// Assigns CALL, an array value of rank R and TYPE, to the whole of the
+// temporary T of extents EXT before the statement, and puts T in CALL's
+// place.  An actual argument or I/O item passed through a temporary: the
+// new temporary itself is passed, in the wrapper's place.
+bool ScAssignToArrayTemp(HilTextId call, HilTextId T, const HilTextId* ext, int32_t r, uint32_t type) {
   SC_TEXT_SIDE* side = ScTextSide(call);
   HilTextId P = side ? HilTextId(side->Parent) : HilTextId();
-  // An actual argument or I/O item passed through a temporary: the new
-  // temporary itself is passed, in the wrapper's place.
   HilTextId old = call;
   if (ScOp(P) == OP_L_TEMP && ScTextSide(P) && ScOp(HilTextId(ScTextSide(P)->Parent)) == OP_CALL) {
     old = P;
@@ -1348,7 +1354,7 @@ bool ScLibCallTemp(HilTextId call) {
   HilTextId s = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), call.raw());
   ScT(s)->TxResultRank = (int8_t)r;
   ScSetParent(call, s, 1);
-  ScPlaceStmt(eval(s));
+  ScPlaceStmt(scb::eval(s));
   ScSA(value);
   sc.Changed = 1;
   return true;
