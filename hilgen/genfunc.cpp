@@ -291,8 +291,8 @@ EntityId pointer_result(EntityId p) {
   if (!res || entity_kind(res) != VARIABLE_KIND) return EntityId(0);
   if (!(sym_bits(res, var_f::variable_attrs) & POINTER_OBJECT)) return EntityId(0);
   // The temporary's CHARACTER length is the declared one: a length given
-  // by the callee's dummies would have to be worked out from the actual
-  // arguments here, which is not done.
+  // by the callee's dummies is worked out from the actual arguments by the
+  // Scalarizer, which makes that reference's temporary pointer itself.
   if ((sym_word(res, var_f::type_kind) >> 8) == 5 &&
       (sym_word(res, var_f::expr_length) || (sym_bits(res, var_f::variable_attrs) & ASSUMED_SIZE_STRING)))
     return EntityId(0);

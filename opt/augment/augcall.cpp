@@ -899,11 +899,13 @@ uint32_t AugmentCallArgs(uint32_t t) {
     }
   }
   // A function made a subroutine: its result's hidden argument follows
-  // the result, once per call.
+  // the result, once per call.  A reference that still yields a pointer
+  // has no result argument yet (P => F(X) puts it in front later, in the
+  // rotated order), so its arguments stay where they are.
   HilProcDesc* cur = callee_desc(t);
   AugTextInfo* ti = AugText(t);
   if (cur && (cur->Flags & HP_IS_FUNC_CHANGED_TO_CALL) && is_desc_call(t) && ti && !(ti->Flags & AUG_ROTATED) &&
-      count >= 1 && count < AOp(t)[3]) {
+      hilText(t)->TxResultType != DT_POINTER && count >= 1 && count < AOp(t)[3]) {
     ti->Flags |= AUG_ROTATED;
     uint32_t kept = AOp(t)[4 + count];
     for (uint32_t k = count - 1; k >= 1; --k) {

@@ -1118,8 +1118,18 @@ HilTextId ScPointerResultTemp(HilTextId call) {
   if (!pointee || !hilVar(pointee) || hilVar(pointee)->h.DictRank != 0) return HilTextId();
   uint32_t type = hilVar(pointee)->h.DictType;
   if (type == DT_POINTER || ScT(conv)->TxResultType != type) return HilTextId();
-  // A target whose length depends on the callee's dummies is not done here.
-  if (hilVar(pointee)->h.DictSize == 0) return HilTextId();
+  // A CHARACTER target whose length depends on the callee's dummies takes
+  // the length the interface declares, the actual arguments put in
+  // (worked out before the statement when it is known only at run time).
+  HilTextId len{};
+  int32_t esize = 0;
+  bool dummy_length = hilVar(pointee)->h.DictSize == 0;
+  if (dummy_length) {
+    if (type != DT_FORTRAN_CHARACTER || !call_result_length(call, &esize, &len, true)) return HilTextId();
+    fn = hilVar(ScO(call)[0]);
+    rv = fn->ShadowVar;
+    pointee = hilVar(rv)->ShadowVar;
+  }
   // The temporary pointer and its target entry, like the result's.
   uint32_t tp = hilCopyEntry(rv, hilComP, HIL_TABLE_DI);
   uint32_t tt = hilCopyEntry(pointee, hilComP, HIL_TABLE_DI);
@@ -1134,6 +1144,7 @@ HilTextId ScPointerResultTemp(HilTextId call) {
   hilVar(tt)->Flags &= ~HV_IsFunctionResult;
   hilVar(tt)->ShadowVar = tp;
   hilVar(tt)->RTD = 0;
+  if (dummy_length) hilVar(tt)->CharLength = (len ? len : ScNewImmediate(esize, DT_LONG_INTEGER)).raw();
   if (owner) {
     hilSetOwner(HilDictId(tp), HilDictId(owner), HilDictId());
     hilSetOwner(HilDictId(tt), HilDictId(owner), HilDictId());
