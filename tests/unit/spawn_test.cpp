@@ -71,21 +71,28 @@ TEST(Spawn, SelfDirectory) {
 // What a signal handler does to the program being waited for: SIGTERM,
 // then SIGKILL for one that stays, and it has ended when the call returns.
 TEST(Spawn, EndChildSignalSafe) {
+  // The script says when it has set its trap (an ignored SIGTERM stays
+  // ignored across the exec), so a loaded machine cannot send the signal
+  // before it.
+  std::string ready = (fs::temp_directory_path() / ("yf90-spawn-ready-" + std::to_string(getpid()))).string();
   struct Case {
-    const char* script;
+    std::string script;
     bool stays;
-  } const cases[] = {{"exec sleep 30", false}, {"trap '' TERM; exec sleep 30", true}};
+  } const cases[] = {{"echo > " + ready + "; exec sleep 30", false},
+                     {"trap '' TERM; echo > " + ready + "; exec sleep 30", true}};
   for (const Case& c : cases) {
+    fs::remove(ready);
     EXPECT_EQ(spawn_running_child(), 0);
     spawn_end_child_signal_safe();  // nothing runs: nothing happens
     std::thread waiter([&] { spawn_wait({"sh", "-c", c.script}); });
     pid_t pid = 0;
-    for (int i = 0; i < 2000 && pid == 0; ++i) {
+    for (int i = 0; i < 20000 && (pid == 0 || !fs::exists(ready)); ++i) {
       pid = spawn_running_child();
-      if (pid == 0) usleep(1000);
+      usleep(1000);
     }
     ASSERT_NE(pid, 0) << c.script;
-    usleep(100 * 1000);  // the shell has reached its script
+    ASSERT_TRUE(fs::exists(ready)) << c.script;
+    usleep(20 * 1000);  // the shell has reached the exec
     auto t0 = std::chrono::steady_clock::now();
     spawn_end_child_signal_safe();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -98,4 +105,5 @@ TEST(Spawn, EndChildSignalSafe) {
       EXPECT_LT(took, 1.5) << c.script;
     waiter.join();
   }
+  fs::remove(ready);
 }
