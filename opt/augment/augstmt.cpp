@@ -71,7 +71,9 @@ void scan_dictionary(uint32_t enter_src) {
   for (uint32_t i = 17; i < (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
     HilVariable* v = AVar(i);
     if (!v) continue;
-    if (v->h.DictType == DT_FORTRAN_CHARACTER && v->CharLength) {
+    // A length owned by another procedure (a contained one, whose dummies'
+    // lengths its own prologue sets) is left to that procedure.
+    if (v->h.DictType == DT_FORTRAN_CHARACTER && v->CharLength && (!v->Owner || v->Owner == aug.CurProc)) {
       uint32_t slot = v->CharLength;
       uint32_t r = AugmentExprSlot(&slot);
       v = AVar(i);

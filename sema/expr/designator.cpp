@@ -251,6 +251,12 @@ int32_t SemExpComponentRef(NodeId node, int32_t context) {
   NodeId part = get_field(node, FLD_data_ref_ast_part_ref);
   set_field(node, FLD_data_ref_ast_dummy.cell, 0);
   if (!SemExpAnalyze(parent, context)) return 0;
+  if (kind(parent) == AST_FUNCTION_REF) {
+    // A function's value is no variable: it has no components to select.
+    SemMsgNotVariable(parent.word());
+    mark_error(node);
+    return 0;
+  }
   EntityId dtype = SemExpDerivedType(parent);
   if (dtype && entity_kind(dtype) != DERIVED_TYPE_KIND) dtype = NO_ENTITY;
   if (dtype && dtype.v < 0 && (sym_bits(dtype, dtype_f::type_attrs) & PRIVATE_DTYPE)) {
