@@ -262,7 +262,11 @@ uint32_t AugmentMerge(uint32_t t) {
       hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
       target = MkRef(OP_L_VAL, v, type);
     } else {
-      target = ScNewScalarTemp(type).raw();
+      // A length known only at run time has no temporary here yet: one
+      // character would cut every value, so the unit fails instead.
+      AUG_ERROR("MERGE of CHARACTER values whose length is known only at run time, used in place, is not augmented "
+                "in this compiler");
+      return 0;
     }
   } else {
     target = ScNewScalarTemp(type).raw();
