@@ -117,9 +117,22 @@ void op_l_indirect(uint32_t t) {
     zc_emit_BU0(ZC_OP_ADDA);
   }
 }
+// The address of an element of an array of structures: a field of that
+// element is read as it is stored (see hw_assign): at the field's
+// offset from it.
+bool element_address(uint32_t b) {
+  return op_of(b) == OP_L_SUBSCRIPT && hilDict(opnd(b, 0))->DictType == DT_DERIVED_TYPE &&
+         dict_class(opnd(b, 0)) != CLASS_DUMMY_ARG;
+}
 void op_r_indirect(uint32_t t) {
+  uint32_t v = opnd(t, 0);
+  if (element_address(opnd(t, 1))) {
+    op_l_indirect(t);
+    zc_emit_id(ZC_OP_IND, sym(v));
+    return;
+  }
   hw_eval(HilTextId(opnd(t, 1)));
-  zc_emit_id(ZC_OP_IND, sym(opnd(t, 0)));
+  zc_emit_id(ZC_OP_IND, sym(v));
 }
 void op_r_temp(uint32_t t) {
   ZC_OPERAND tmp = zc_text_temp(HilTextId(t));

@@ -132,10 +132,40 @@ void subscript_rtd(uint32_t t) {
   else
     zc_emit_id(ZC_OP_LDA, sym(v));
   auto is_const = [](uint32_t c) { return c && (hilVar(c)->Flags & HV_IsConst); };
+  // The target of a pointer component of an element of an array of
+  // structures, t(i)%p(j): the element holds the descriptor, so its
+  // fields are read at their offsets from the element t(i).
+  uint32_t elem = 0, elem_owner = 0;
+  if (ptr && (op_of(ptr) == OP_R_SUBSCRIPT || op_of(ptr) == OP_L_SUBSCRIPT) && !opnd(ptr, 1)) {
+    HilVariable* pv = hilVar(opnd(ptr, 0));
+    HilVariable* ov = pv && (pv->Flags & HV_IsComponent) && pv->h.DictType == DT_POINTER ? hilVar(pv->Owner) : nullptr;
+    if (ov && ov->h.DictType == DT_DERIVED_TYPE && ov->h.DictRank > 0 && ov->CLASS != CLASS_DUMMY_ARG) {
+      elem = ptr;
+      elem_owner = pv->Owner;
+    }
+  }
+  auto element_field = [&](uint32_t c) {
+    HilText* x = hilText(elem);
+    uint16_t op = x->OpCode;
+    uint32_t was = hilTxOpnds(x)[0];
+    x->OpCode = OP_L_SUBSCRIPT;
+    hilTxOpnds(x)[0] = elem_owner;
+    hw_eval(HilTextId(elem));
+    x = hilText(elem);
+    x->OpCode = op;
+    hilTxOpnds(x)[0] = was;
+    if (hilVar(c)->Offset) {
+      ldc_int((int32_t)hilVar(c)->Offset);
+      zc_emit_BU0(ZC_OP_ADDA);
+    }
+    zc_emit_id(ZC_OP_IND, sym(c));
+  };
   // A component read through the descriptor: by its address slot, through
   // the shadow pointer, or as a variable.
   auto component = [&](uint32_t c, bool slot) {
-    if (slot) {
+    if (elem && !slot) {
+      element_field(c);
+    } else if (slot) {
       dummy_arg_addr(c);
       zc_emit_id(ZC_OP_IND, sym(c));
     } else if (p) {

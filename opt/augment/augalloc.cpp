@@ -246,6 +246,60 @@ uint32_t MakeFlagsCopy(uint32_t f1, uint32_t f2, uint32_t right_base) {
 
 void AugSetLeftBase(uint32_t base) { left_base = base; }
 
+// A pointer component of an element of an array of structures, t(i)%p,
+// is the component array subscripted by the element.  Each element holds
+// its own descriptor beside the pointer, so the descriptor's fields are
+// reached through the element's address, t(i) itself (the fields' offsets
+// are in the record).  0 when ref is not such a reference.
+uint32_t AugElementRecordBase(uint32_t ref) {
+  if (!ref) return 0;
+  uint32_t op = AOpc(ref);
+  if ((op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT) || AOp(ref)[1]) return 0;
+  // The element may be named through the pointer or through its target
+  // (the pointer's shadow); the address is the pointer's.
+  uint32_t p = AOp(ref)[0];
+  HilVariable* pv = AVar(p);
+  if (pv && pv->h.DictType != DT_POINTER && AVar(pv->ShadowVar) && AVar(pv->ShadowVar)->h.DictType == DT_POINTER) {
+    p = pv->ShadowVar;
+    pv = AVar(p);
+  }
+  if (!pv || pv->h.DictType != DT_POINTER || !(pv->Flags & HV_IsComponent)) return 0;
+  HilVariable* ov = AVar(pv->Owner);
+  // A dummy array's fields are placed from the address it is passed at,
+  // which these references do not take into account: it keeps its
+  // former references.
+  if (!ov || ov->h.DictType != DT_DERIVED_TYPE || ov->h.DictRank <= 0 || ov->CLASS == CLASS_DUMMY_ARG) return 0;
+  uint32_t a = hilChangeTxSide(HilTextId(copy(ref)), 1).raw();
+  AOp(a)[0] = pv->Owner;
+  hilText(a)->TxResultRank = 0;
+  hilText(a)->TxResultType = DT_DERIVED_TYPE;
+  return a;
+}
+
+namespace {
+// The descriptor of an element of an array of structures other than the
+// first has none of the initial values the first takes at entry: its
+// constant fields (kinds, flags, length, rank) are stored before the
+// element's pointer is first given a state.
+void init_element_rtd(uint32_t r, uint32_t base) {
+  HilDict* d = hilDict(r);
+  if (!d || d->DictKind != DICT_KIND_RTD) return;
+  std::vector<uint32_t> comps;
+  for (int k = 1; k <= 7; ++k) comps.push_back(RtdField(r, k));
+  for (int k = 0; k < reinterpret_cast<HilRtd*>(hilDict(r))->NumberOfBounds; ++k)
+    for (int w = 0; w < 3; ++w) comps.push_back(RtdBound(r, k, w));
+  for (uint32_t c : comps) {
+    HilVariable* cv = AVar(c);
+    if (!cv || !(cv->Flags & HV_IsInitialized) || !cv->InitialValue) continue;
+    HilInit* in = hilInitEntry(cv->InitialValue);
+    if (!in || in->INIT_KIND != INIT_KIND_VALUE || !hilText(in->a)) continue;
+    uint32_t type = hilText(in->a)->TxResultType;
+    uint32_t value = copy(in->a);
+    AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(Mk2(OP_ASSIGN, type, comp_ref(c, 1, type, base), value))).raw());
+  }
+}
+}  // namespace
+
 uint32_t AugmentAllocate(uint32_t a) {
   std::vector<uint32_t> objs;
   collect_objects(AOp(a)[0], &objs);
@@ -263,7 +317,10 @@ uint32_t AugmentAllocate(uint32_t a) {
     if (!sv) continue;
     if (!p) p = sv->ShadowVar;
     uint32_t base = address_operand(b);
+    bool element = false;
+    if (!base) element = (base = AugElementRecordBase(b)) != 0;
     uint32_t r = ensure_rtd(s, AVar(s)->ShadowVar);
+    if (element) init_element_rtd(r, base);
     HilVariable* pv = AVar(p);
     bool allocatable = pv && (pv->Flags & HV_IsAllocatable);
     if (allocatable && AOpc(b) == OP_R_INDIRECT) {
@@ -374,6 +431,7 @@ uint32_t AugmentDeallocate(uint32_t d) {
       s = pv->ShadowVar;
     }
     uint32_t base = (AOpc(o) == OP_R_SUBSCRIPT || AOpc(o) == OP_R_INDIRECT) ? address_operand(b) : 0;
+    if (uint32_t eb = b ? AugElementRecordBase(b) : 0) base = eb;
     ensure_rtd(s, p);
     left_base = base;
     uint32_t g = guard_if(SRC_KIND_F_IF_LOGICAL, MakeFlagsTest(flags_of(s), 5));
@@ -427,9 +485,12 @@ uint32_t AugmentNullify(uint32_t n) {
       }
     }
     uint32_t base = (AOpc(o) == OP_R_INDIRECT || AOpc(o) == OP_L_INDIRECT) ? AOp(o)[1] : 0;
+    uint32_t eb = AugElementRecordBase(base ? base : p == v ? o : address_operand(o));
+    if (eb) base = eb;
     uint32_t s = AVar(p)->ShadowVar;
     if (!s) continue;
     ensure_rtd(s, p);
+    if (eb) init_element_rtd(AVar(s)->RTD, base);
     left_base = base;
     AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
                                      HilTextId(MakeFlagsUpdate(flags_of(s), AugFlagLiteral(FLAG_NOT_ASSOCIATED), OP_AND)))
@@ -486,6 +547,7 @@ uint32_t AugmentAssociated(uint32_t t) {
     }
   }
   if (AOpc(e) == OP_R_INDIRECT || AOpc(e) == OP_L_INDIRECT) lbase = AOp(e)[1];
+  if (uint32_t eb = AugElementRecordBase(lbase ? lbase : p == AOp(e)[0] ? e : address_operand(e))) lbase = eb;
   uint32_t s = AVar(p)->ShadowVar;
   if (!s) {
     AUG_ERROR("Invalid input from Front End? \n");

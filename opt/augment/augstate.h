@@ -244,6 +244,7 @@ uint32_t MakeFlagsTest(uint32_t flags, int bit);
 uint32_t MakeFlagsUpdate(uint32_t flags, uint32_t literal, uint32_t op);
 uint32_t MakeFlagsCopy(uint32_t f1, uint32_t f2, uint32_t right_base);
 void AugSetLeftBase(uint32_t base);
+uint32_t AugElementRecordBase(uint32_t ref);
 void AugmentTifCall(uint32_t t);
 void MakeAggregateMemberAliasSets(uint32_t aggregate);
 void PassByTemp(uint32_t t, uint32_t pos, uint32_t a);

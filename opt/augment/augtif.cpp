@@ -156,6 +156,7 @@ uint32_t AugmentBoundsTif(uint32_t t) {
       bounds_base = AOp(ptr)[1];
     else if (indirect)
       bounds_base = pointer ? ptr : (AOpc(ptr) == OP_R_INDIRECT ? AOp(ptr)[1] : 0);
+    if (uint32_t e = subscript || indirect ? AugElementRecordBase(ptr) : 0) bounds_base = e;
   }
   uint32_t result;
   if (kind == SZ && !dim) {
