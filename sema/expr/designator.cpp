@@ -537,6 +537,13 @@ int32_t SemExpArrayRef(NodeId node, EntityId e, int32_t context) {
       }
       continue;
     }
+    // A keyword item carries words that look analysed, so the analysis of
+    // the subscript would pass it over: it is no subscript.
+    if (kind(item) == AST_KEYWORD) {
+      SemMsgKeywordAsSubscript(node.word());
+      ok = 0;
+      continue;
+    }
     if (!SemExpCheckContext(item, 55, default_int_tk())) {
       ok = 0;
       continue;
