@@ -191,7 +191,14 @@ int32_t count_implied_do(NodeId ido) {
       SemMsgImpliedDoTooManyIterations(ido.word());
       trips = 0;
     }
-    if (trips > 0) {
+    bool scalars = true;
+    int64_t per_trip = 0;
+    for (LinkId l = list_first_link(items); l && scalars; l = link_next(l), ++per_trip)
+      scalars = rank(link_element(l)) == 0;
+    if (trips > 0 && scalars) {
+      total = int64_t{trips} * per_trip;
+      if (total > INT4_MAX) unknown = true;
+    } else if (trips > 0) {
       memcpy(value_bytes(c), value_bytes(sv), static_cast<size_t>(size));
       SemExpBindDoVar(var, c);
       for (int32_t i = 0; i < trips && !unknown; ++i) {
