@@ -417,7 +417,18 @@ int32_t SemExpCheckTriplet(NodeId triplet) {
   int32_t a = SemExpCheckContext(get_field(triplet, FLD_subscript_triplet_ast_lbound_expr), 35, tk);
   int32_t b = SemExpCheckContext(get_field(triplet, FLD_subscript_triplet_ast_ubound_expr), 36, tk);
   int32_t c = SemExpCheckContext(get_field(triplet, FLD_subscript_triplet_ast_stride_expr), 34, tk);
-  return a && b && c;
+  if (!(a && b && c)) return 0;
+  // A REAL array bound passes the context as a converted value: a bound is
+  // a scalar all the same.
+  for (NodeId bound : {get_field(triplet, FLD_subscript_triplet_ast_lbound_expr),
+                       get_field(triplet, FLD_subscript_triplet_ast_ubound_expr),
+                       get_field(triplet, FLD_subscript_triplet_ast_stride_expr)}) {
+    if (bound && rank(bound) != 0) {
+      SemMsgNotScalarObject(bound.word());
+      return 0;
+    }
+  }
+  return 1;
 }
 
 int32_t SemExpSubscriptedRef(NodeId node, int32_t context) {
