@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "diag/listing.h"
 #include "diag/msglog.h"
@@ -24,6 +26,7 @@
 #include "parser/unitname.h"
 #include "sema/ccf/ccf.h"
 #include "sema/semdrv.h"
+#include "sema/spec/globals.h"
 #include "sema/services.h"
 #include "support/options.h"
 #include "support/outpath.h"
@@ -58,6 +61,44 @@ namespace {
 int32_t object_missing = 0;
 // The main programs of the file met so far.
 int32_t main_programs_seen = 0;
+
+// The global names defined by the units of the file so far: the message a
+// clash reports (see sema/spec/globals.h) and the unit's number.
+struct GlobalDef {
+  int message;
+  int unit;
+};
+std::map<std::string, GlobalDef> file_globals;
+
+// One object holds one definition of an external name: a unit that
+// defines a procedure, entry or common block of a name that an earlier
+// definition of the file holds is refused at the name, with the message of
+// the earlier kind (of its own kind when the earlier one is a common
+// block).  Common blocks of one name in several units are one block, and
+// modules clash with modules only, as they make no procedure of their name.
+void check_global_names(int unit) {
+  for (const SpcGlobalName& g : spc_global_names()) {
+    std::string key = (g.message == 5108 ? "module " : "") + g.name;
+    auto [it, fresh] = file_globals.try_emplace(key, GlobalDef{g.message, unit});
+    if (fresh) continue;
+    const GlobalDef& old = it->second;
+    bool common = g.message == 0, old_common = old.message == 0;
+    // One block used in several units, or the one name a main program
+    // named "main" gives twice.
+    if (common && old_common) continue;
+    // A second main program has its own message (5107 at its start).
+    if (g.message == 5107 && old.message == 5107) continue;
+    // A main program is "main" in the object: a common block may share the
+    // name of its PROGRAM statement (4376 says so), but not "main".
+    if ((common || old_common) && (g.message == 5107 || old.message == 5107) && g.name != "main") continue;
+    if (old.unit == unit && !common && !old_common) continue;
+    int message = old_common ? g.message : old.message;
+    log_message(message, g.pos, g.pos, g.name.c_str());
+    // A definition that clashes with a common block takes its place, so
+    // that a later one reports the procedure.
+    if (old_common && !common) it->second = GlobalDef{g.message, unit};
+  }
+}
 
 void store_text255(OptText255& field, const char* text) {
   snprintf(field.value, sizeof field.value, "%s", text);
@@ -141,11 +182,13 @@ void parse_step() {
   leave_phase(PHASE_PARSE);
 }
 
-void semantics_step() {
-  if (!phase_wanted(PHASE_SEMANTIC) || unit_severity >= SEV_U) return;
+// True when the unit was analysed.
+bool semantics_step() {
+  if (!phase_wanted(PHASE_SEMANTIC) || unit_severity >= SEV_U) return false;
   enter_phase(PHASE_SEMANTIC);
   SemDrvAnalyzeUnit();
   leave_phase(PHASE_SEMANTIC);
+  return true;
 }
 
 void hil_step() {
@@ -330,7 +373,7 @@ int compile_units(const char* source, const char* object) {
     if (has_code && phase_wanted(PHASE_PARSE) && program_unit_is_main(&main_pos) && main_programs_seen++ > 0)
       log_message(5107, main_pos, main_pos, file_options.unit_name.value);
     if (has_code) {
-      semantics_step();
+      if (semantics_step()) check_global_names(unit_number);
       hil_step();
       if (file_options.fe_dump_ast.value && phase_wanted(PHASE_PARSE)) astdump();
       if (file_options.fe_dump_sym.value && phase_wanted(PHASE_SEMANTIC)) dump_symbol_table();
@@ -398,6 +441,7 @@ int compile_units(const char* source, const char* object) {
 void compile_reset_file() {
   object_missing = 0;
   main_programs_seen = 0;
+  file_globals.clear();
 }
 
 int compile_file(const char* source, const char* object) {

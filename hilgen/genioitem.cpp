@@ -359,6 +359,11 @@ StmtList item_to_hil(int32_t node) {
 }
 
 StmtList item_to_hil_here(int32_t node) {
+  // A CHARACTER output item in parentheses is written as the value inside:
+  // the item is only read, and the value of an assumed length has no
+  // length to make a temporary of at compile time.
+  while (io_state.direction == 1 && ast_kind(node) == AST_PARENTHESIZED_EXPR && (ast_type_kind(node) >> 8) == 5)
+    node = ast_f(node, AF_parenthesized_expr_ast_expr);
   int32_t k = ast_kind(node);
   if (k == AST_IMPLIED_DO) return implied_do(node);
   if (k == AST_ARRAY_CONSTRUCTOR && io_state.direction == 1) return constructor_values(ast_f(node, 3));

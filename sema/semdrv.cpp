@@ -15,6 +15,8 @@
 #include "parser/spans.h"
 #include "sema/semmod.h"
 #include "sema/semspec.h"
+#include "sema/spec/globals.h"
+#include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
 #include "sema/semstmt.h"
 #include "sema/stmt/procref.h"
@@ -47,6 +49,68 @@ bool sym_debug() { return is_debug_keyword("sym", file_options.fe_debug_list.val
 
 void reset_position() { semantic_position = SEMANTIC_POSITION{-1, -1, -1}; }
 
+// The unit's own global name: the name of its statement; a main program is
+// "main" in the object besides, and an unnamed block data "" (the name is
+// then placed at the statement's first token).
+void note_unit_name(int32_t root, int kind) {
+  int32_t stmt = cell(root, AF_unit_ast_unit_stmt);
+  int32_t name_node = 0, message = 0;
+  switch (kind) {
+    case AST_PROGRAM_UNIT:
+      message = 5107;
+      name_node = stmt ? cell(stmt, AF_program_stmt_ast_name) : 0;
+      break;
+    case AST_MODULE_UNIT:
+      message = 5108;
+      name_node = stmt ? cell(stmt, AF_module_stmt_ast_name) : 0;
+      break;
+    case AST_BLOCKDATA_UNIT:
+      message = 5109;
+      name_node = stmt ? cell(stmt, AF_blockdata_stmt_ast_name) : 0;
+      break;
+    case AST_SUBROUTINE_UNIT:
+      message = 5110;
+      name_node = stmt ? cell(stmt, AF_subroutine_stmt_ast_name) : 0;
+      break;
+    case AST_FUNCTION_UNIT:
+      message = 5111;
+      name_node = stmt ? cell(stmt, AF_function_stmt_ast_name) : 0;
+      break;
+    default: return;
+  }
+  if (name_node) spc_note_global(message, name_node);
+  if (kind == AST_PROGRAM_UNIT || (kind == AST_BLOCKDATA_UNIT && !name_node)) {
+    TokenId t = stmt ? left_token(NodeId::from_word(stmt)) : TokenId();
+    SRC_POS p = t.is_null() ? NO_POS : token_record(t).pos;
+    spc_global_names().push_back({kind == AST_PROGRAM_UNIT ? "main" : "", message, p});
+  }
+}
+
+// A dummy argument of the unit statement that is still of the error type
+// after the unit (IMPLICIT NONE, no declaration, no use that reported it)
+// has no type to pass it with: 5082 at its name, unless the unit already
+// failed (a use of it reported 5082 then).
+void check_untyped_dummies(int32_t unit) {
+  if (unit_severity >= SEV_S) return;
+  int32_t stmt = cell(unit, AF_unit_ast_unit_stmt);
+  int32_t list = 0;
+  switch (ast_cell(static_cast<uint32_t>(unit))) {
+    case AST_SUBROUTINE_UNIT: list = stmt ? cell(stmt, AF_subroutine_stmt_ast_dummy_arg_list) : 0; break;
+    case AST_FUNCTION_UNIT: list = stmt ? cell(stmt, AF_function_stmt_ast_dummy_arg_list) : 0; break;
+    default: return;
+  }
+  for_each_element_word(list, [](int32_t element) {
+    int k = spc_ast::node_kind(element);
+    if (k == AST_VAL_ARG || k == AST_REF_ARG) element = cell(element, AF_qualified_arg_spec_ast_expr);
+    if (spc_ast::node_kind(element) != AST_NAME) return;
+    EntityId d(cell(element, AF_name_ast_symref));
+    if (!d || entity_kind(d) != DUMMY_VARIABLE_KIND) return;
+    EntityId v = sym_ent(d, dummy_f::dummy_arg);
+    if (v && entity_kind(v) == VARIABLE_KIND && sym_word(v, var_f::type_kind) == ERROR_TYPE_CODE)
+      spc_report(5082, element, spc_ast::name_node_text(element));
+  });
+}
+
 }  // namespace
 
 void SemDrvAnalyzeUnit() {
@@ -60,6 +124,7 @@ void SemDrvAnalyzeUnit() {
   SemMsgResetUnit();
   if (is_unit_node(root)) {
     int kind = ast_cell(static_cast<uint32_t>(root));
+    note_unit_name(root, kind);
     SemDrvPass1(root);
     if (kind == AST_MODULE_UNIT) {
       SemDrvCheckNoExecutables(root, 5201);
@@ -132,6 +197,7 @@ void SemDrvPass2(int32_t unit) {
   spc_stmt_functions(part);
   executable_stmts(part);
   check_spec_expr_names();
+  check_untyped_dummies(unit);
   for_each_element_word(cell(unit, AF_unit_ast_subprogram_list), [](int32_t c) {
     EntityId scope = unit_scope(c);
     if (!scope) return;

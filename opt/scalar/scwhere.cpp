@@ -51,6 +51,12 @@ void lower_part(HilStmtId first) {
     HilStmt* st = hilStmt(s.raw());
     HilStmtId next(st->StNext);
     if (st->STMT_KIND == STMT_KIND_EXIT) break;
+    // The label of a labelled assignment: nothing branches to it (a branch
+    // into a WHERE is not allowed), and it stays where it is.
+    if (st->STMT_KIND == STMT_KIND_LABEL) {
+      s = next;
+      continue;
+    }
     if (st->STMT_KIND != STMT_KIND_EVAL) {
       ScNotHandled("a statement other than an assignment in a WHERE");
     } else {

@@ -145,6 +145,11 @@ int32_t SemExpImpliedDo(NodeId node) {
     // default kind.
     sym_word(s, var_f::type_kind) = make_type_kind(TYPE_INTEGER, default_integer_kind);
     sym_word(s, var_f::size) = default_integer_kind;
+  } else if (s && sym_word(s, var_f::type_kind) == make_type_kind(TYPE_REAL, 0)) {
+    // A REAL variable so declared later counts in the default REAL kind
+    // (a kind of 0 has no conversion to count with).
+    sym_word(s, var_f::type_kind) = make_type_kind(TYPE_REAL, file_options.realsize.value);
+    sym_word(s, var_f::size) = file_options.realsize.value;
   }
   if (s) set_field(var, 2, s.v);
   bool ok = SemExpCheckContext(var, 23, make_type_kind(TYPE_INTEGER, default_integer_kind)) != 0;

@@ -423,7 +423,18 @@ int32_t SemExpCheckTriplet(NodeId triplet) {
   int32_t a = SemExpCheckContext(get_field(triplet, FLD_subscript_triplet_ast_lbound_expr), 35, tk);
   int32_t b = SemExpCheckContext(get_field(triplet, FLD_subscript_triplet_ast_ubound_expr), 36, tk);
   int32_t c = SemExpCheckContext(get_field(triplet, FLD_subscript_triplet_ast_stride_expr), 34, tk);
-  return a && b && c;
+  if (!(a && b && c)) return 0;
+  // A REAL array bound passes the context as a converted value: a bound is
+  // a scalar all the same.
+  for (NodeId bound : {get_field(triplet, FLD_subscript_triplet_ast_lbound_expr),
+                       get_field(triplet, FLD_subscript_triplet_ast_ubound_expr),
+                       get_field(triplet, FLD_subscript_triplet_ast_stride_expr)}) {
+    if (bound && rank(bound) != 0) {
+      SemMsgNotScalarObject(bound.word());
+      return 0;
+    }
+  }
+  return 1;
 }
 
 int32_t SemExpSubscriptedRef(NodeId node, int32_t context) {
@@ -541,6 +552,13 @@ int32_t SemExpArrayRef(NodeId node, EntityId e, int32_t context) {
         SemMsgAssumedSizeNoUpper(node.word());
         ok = 0;
       }
+      continue;
+    }
+    // A keyword item carries words that look analysed, so the analysis of
+    // the subscript would pass it over: it is no subscript.
+    if (kind(item) == AST_KEYWORD) {
+      SemMsgKeywordAsSubscript(node.word());
+      ok = 0;
       continue;
     }
     if (!SemExpCheckContext(item, 55, default_int_tk())) {

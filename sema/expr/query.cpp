@@ -108,6 +108,15 @@ int32_t count_implied_do(NodeId ido) {
   NodeId step = get_field(ido, FLD_implied_do_ast_step_expr);
   ListId items = get_field(ido, FLD_implied_do_ast_object_or_value_list);
   int32_t t = type_kind(var);
+  // A CHARACTER, LOGICAL, COMPLEX or derived-type bound is an error reported
+  // where the implied DO is checked; its bytes are no count.
+  for (NodeId b : {start, end, step}) {
+    if (b.is_null()) continue;
+    int bt = type(b);
+    if (bt == TYPE_CHARACTER || bt == TYPE_LOGICAL || bt == TYPE_COMPLEX || bt == TYPE_DERIVED ||
+        bt == TYPE_ERROR)
+      return -1;
+  }
   int32_t mark = value_table.value_table_top;
   ValueId sv, ev, tv;
   if (!SemExpEvaluate(start, t, 0, &sv) || !SemExpEvaluate(end, t, 0, &ev)) {
@@ -130,7 +139,15 @@ int32_t count_implied_do(NodeId ido) {
       SemMsgImpliedDoTooManyIterations(ido.word());
       trips = 0;
     }
-    if (trips > 0) {
+    // Items that are all scalars give the same count on every trip.
+    bool scalars = true;
+    int64_t per_trip = 0;
+    for (LinkId l = list_first_link(items); l && scalars; l = link_next(l), ++per_trip)
+      scalars = rank(link_element(l)) == 0;
+    if (trips > 0 && scalars) {
+      total = trips * per_trip;
+      if (total > INT4_MAX) unknown = true;
+    } else if (trips > 0) {
       ValueId c = get_value_table_space(4);
       SemExpBindDoVar(var, c);
       int64_t v = s;
@@ -174,7 +191,14 @@ int32_t count_implied_do(NodeId ido) {
       SemMsgImpliedDoTooManyIterations(ido.word());
       trips = 0;
     }
-    if (trips > 0) {
+    bool scalars = true;
+    int64_t per_trip = 0;
+    for (LinkId l = list_first_link(items); l && scalars; l = link_next(l), ++per_trip)
+      scalars = rank(link_element(l)) == 0;
+    if (trips > 0 && scalars) {
+      total = int64_t{trips} * per_trip;
+      if (total > INT4_MAX) unknown = true;
+    } else if (trips > 0) {
       memcpy(value_bytes(c), value_bytes(sv), static_cast<size_t>(size));
       SemExpBindDoVar(var, c);
       for (int32_t i = 0; i < trips && !unknown; ++i) {

@@ -409,6 +409,13 @@ int32_t check_args_spread(NodeId, const int32_t* map) {
   Checks c;
   if (map[1]) c.require(scalar(map[1]), 5521, map[1]);
   if (map[2]) c.require(scalar(map[2]), 5521, map[2]);
+  // A constant DIM names one of the result's dimensions: 1 to the rank of
+  // SOURCE plus 1.
+  if (c.ok && map[0] && map[1]) {
+    int32_t status = 0;
+    int32_t d = SemExpGetIntValue(node_of(map[1]), &status, 0);
+    if (status != 0) c.require(d >= 1 && d <= node_rank(map[0]) + 1, 5534, map[1]);
+  }
   return c.ok;
 }
 

@@ -135,7 +135,8 @@ int32_t fold_reshape(int32_t* map, int32_t dest, int32_t count) {
   int32_t shp = evaluate(shape_arg, TK_INT4);
   if (shp < 0 || f < 0) return 0;
   int32_t dims = SemExpGetExtent(node_of(shape_arg), 0);
-  if (dims < 0) return 0;
+  // A SHAPE of no elements (SHAPE of a scalar) gives no result to fold.
+  if (dims < 1) return 0;
   if (dims > EXPR_SHAPE_EXTENTS) dims = EXPR_SHAPE_EXTENTS;
   int32_t q = 0, padv = -1;
   if (pad) {

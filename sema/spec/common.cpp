@@ -3,6 +3,7 @@
 // translation runs on a block holding a pointer.
 #include "diag/xref.h"
 #include "parser/nametab.h"
+#include "sema/spec/globals.h"
 #include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/storage.h"
@@ -65,7 +66,10 @@ void common_stmt_pass1(int32_t stmt) {
       spc_report(4101, name_node, name_node_text(name_node));
       return;
     }
-    if (!b) b = insert_entity(name, COMMON_KIND, COMMON_BYTES);
+    if (!b) {
+      b = insert_entity(name, COMMON_KIND, COMMON_BYTES);
+      if (!blank) spc_note_global(0, name_node);
+    }
     set_symref(name_node, b.v);
     if (blank) add_sym_bits(b, common_f::common_attrs, BLANK_COMMON);
     for_each_element_word(cell(block, AF_common_block_ast_common_block_object_list), [b](int32_t object) {

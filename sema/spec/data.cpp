@@ -538,6 +538,14 @@ bool zero_step(int32_t step_node) {
   return true;
 }
 
+// The values of the statement are used up and 5301 said so: later trips
+// of an implied DO would only place objects without values (a trip count
+// of a thousand million would do so for minutes).
+bool values_spent() {
+  const DataStmtState& s = data_stmt_state;
+  return s.value_cursor == 0 && s.repeat_left == 0 && s.report_count == 0;
+}
+
 void walk_implied_do(int32_t node) {
   int32_t var = cell(node, AF_implied_do_ast_name);
   int32_t start = cell(node, AF_implied_do_ast_start_expr), end = cell(node, AF_implied_do_ast_end_expr);
@@ -577,7 +585,7 @@ void walk_implied_do(int32_t node) {
     ValueId slot = get_value_table_space(8);
     memcpy(value_bytes(slot), value_bytes(sv), 8);
     SemExpBindDoVar(N(var), slot);
-    for (int32_t i = 0; i < count && !data_stmt_state.error; ++i) {
+    for (int32_t i = 0; i < count && !data_stmt_state.error && !values_spent(); ++i) {
       walk_list(cell(node, AF_implied_do_ast_object_or_value_list));
       SemExpFoldOperation(AST_PLUS_OP, TYPE_INTEGER, 8, slot, tv, slot, 1, 0, 0);
     }
@@ -597,7 +605,7 @@ void walk_implied_do(int32_t node) {
   ValueId slot = get_value_table_space(4);
   SemExpBindDoVar(N(var), slot);
   int64_t i = s;
-  for (int64_t k = 0; k < count && !data_stmt_state.error; ++k, i += t) {
+  for (int64_t k = 0; k < count && !data_stmt_state.error && !values_spent(); ++k, i += t) {
     set_value_word(slot, 0, static_cast<int32_t>(i));
     walk_list(cell(node, AF_implied_do_ast_object_or_value_list));
   }

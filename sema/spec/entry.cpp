@@ -7,6 +7,7 @@
 #include "parser/nodes.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/decl.h"
+#include "sema/spec/globals.h"
 #include "sema/spec/wordforms.h"
 #include "sema/spec/storage.h"
 #include "sema/spec/spec.h"
@@ -128,6 +129,10 @@ void P1_process_entry(int32_t entry) {
     if (file_options.xref.value == 1 || file_options.attr.value == 1) xref_reference(name_node, 1, e.v);
   }
   set_cell(name_node, AF_name_ast_symref, e.v);
+  // An entry of an external subprogram is an external name of the file.
+  if (!(sym_bits(scope, proc_f::procedure_attrs) & MODULE_PROCEDURE) &&
+      entity_kind(sym_ent(scope, unit_f::parent_scope)) == DEFAULT_SCOPE_KIND)
+    spc_note_global(5114, name_node);
   if (function) {
     set_sym_ent(e, proc_f::result, r);
     set_sym_ent(r, var_f::function, e);

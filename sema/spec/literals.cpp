@@ -58,6 +58,17 @@ int check_complex_literal(int32_t node) {
   int ar = SemExpAnalyze(r, 6);
   int a = ai && ar ? 1 : 0;
   if (!a) return 0;
+  // A part that is an array (a value in the form of a literal's part) has
+  // no complex scalar to make.
+  bool array_part = false;
+  for (int32_t part : {r, i}) {
+    int part_rank = expr_rank(part);
+    if (part_rank != 0) {
+      SemMsgRankMustBe(part, 0, part_rank);
+      array_part = true;
+    }
+  }
+  if (array_part) return 0;
   if (standard_level()) {
     if (!is_signed_literal(r)) SemMsgStdComplexPart(r);
     if (!is_signed_literal(i)) SemMsgStdComplexPart(i);

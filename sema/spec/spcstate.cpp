@@ -17,6 +17,7 @@
 
 #include "sema/spec/decl.h"
 #include "sema/spec/data.h"
+#include "sema/spec/globals.h"
 #include "sema/spec/spec.h"
 
 int32_t last_spec_token = -1;
@@ -32,4 +33,5 @@ void spc_reset_unit() {
   std::vector<SpcAttrTable>().swap(spc_attr_tables);
   decl_reset_unit();
   data_reset_unit();
+  std::vector<SpcGlobalName>().swap(spc_global_names());
 }

@@ -19,6 +19,12 @@ using namespace declutil;
 
 namespace {
 
+// A length selector "*" or "(*)".
+bool star_selector(int32_t selector) {
+  while (node_kind(selector) == AST_PARENTHESIZED_EXPR) selector = cell(selector, AF_parenthesized_expr_ast_expr);
+  return node_kind(selector) == AST_STAR;
+}
+
 enum KindCheck { KC_NONE, KC_INT, KC_REAL, KC_COMPLEX, KC_CHAR };
 enum KindRule { KR_AS_IS, KR_BYTE, KR_DOUBLE, KR_CHAR };
 struct TypeStmtRow {
@@ -400,7 +406,9 @@ void apply_type_spec(EntityId v, int32_t stmt, int32_t ed, int32_t kind) {
     if (!own) {
       if (!shared) {
         sym_word(v, var_f::constant_length) = 1;
-      } else if (!char_length_source) {
+      } else if (!char_length_source || star_selector(shared)) {
+        // An assumed length is allowed entity by entity (a dummy argument
+        // may share CHARACTER*(*) with a local, which may not have it).
         check_char_length_selector(NodeId::from_word(shared), v);
         char_length_source = v;
       } else {
