@@ -187,6 +187,7 @@ void ScNewIndexVars(int32_t count);
 void ScInsertStackSave(HilStmtId s);
 HilStmtId ScInsertStackRestore();
 void ScInsertGetStorage(HilDictId temp);
+void ScStackTempStorage(HilDictId temp);
 
 // SIZE of a reference as an intrinsic call, and the element count of a
 // SIZE call (0 when it yields none).

@@ -192,10 +192,7 @@ HilTextId subscript_value(HilTextId e) {
   ScEnsureIndexVars(r);
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r, 1);
   HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
   if (!outer) return HilTextId();
@@ -354,10 +351,7 @@ void scasn(HilTextId asg) {
     HilTextId tref = ScNewArrayTemp(ext.data() + (k - 1), sc.LoopIndexVars + (k - 1), T, esize, esize_expr, trank, 1);
     sc.DerivedInfo = saved_derived;
     HilDictId tv(ScO(tref)[0]);
-    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-      ScInsertGetStorage(tv);
-    }
+    ScStackTempStorage(tv);
     HilTextId x = ScExpr(R, sc.LoopIndexVars);
     HilStmtId outer{}, inner{};
     ScMakeLoopNest(ext.data(), sc.LoopIndexVars, secLevels, &outer, &inner, 1);

@@ -463,10 +463,7 @@ void arg_temp(HilTextId call, uint32_t at, bool read_only) {
   ScEnsureIndexVars(r);
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   HilStmtId saved_gen = sc.GenTail, saved_head = sc.AppendHead, saved_tail = sc.AppendTail;
   int32_t saved_mode = sc.AppendMode;
   if (optional) {
@@ -622,10 +619,7 @@ HilTextId contiguous_copy(HilTextId R) {
   ScEnsureIndexVars(r);
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
   if (!outer) return HilTextId();

@@ -161,9 +161,6 @@ bool ScLibCallResultTemp(HilTextId call) {
   HilTextId T = ScNewArrayTemp(ext, nullptr, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
   if (sc.CurProc) hilVar(tv.raw())->Owner = sc.CurProc.raw();
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   return ScAssignToArrayTemp(call, T, ext, r, type);
 }

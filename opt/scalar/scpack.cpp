@@ -102,10 +102,7 @@ HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, const uint32_
   HilTextId T = ScNewArrayTemp(ext, refs, type, esize, len, r, 1);
   sc.DerivedInfo = saved;
   HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   return T;
 }
 

@@ -161,10 +161,7 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
   } else {
     target = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r - 1, 1);
     HilDictId tv(ScO(target)[0]);
-    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-      ScInsertGetStorage(tv);
-    }
+    ScStackTempStorage(tv);
   }
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r - 1, &outer, &inner, 1);
@@ -1036,10 +1033,7 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     }
     tref = ScNewArrayTemp(ext, nullptr, T, array_len ? 0 : array_esize, array_len, r, 1);
     HilDictId tv(ScO(tref)[0]);
-    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-      ScInsertGetStorage(tv);
-    }
+    ScStackTempStorage(tv);
     if (SC_TEXT_SIDE* x = ScTextSide(tref)) x->WholeArray = 1;
   } else {
     ScNotHandled("a temporary for this array expression");
@@ -1340,10 +1334,7 @@ bool ScLibCallTemp(HilTextId call) {
   HilTextId T = ScNewArrayTemp(ext, nullptr, type, 0, HilTextId(), r, 1);
   HilDictId tv(ScO(T)[0]);
   hilVar(tv.raw())->Owner = sc.CurProc.raw() ? sc.CurProc.raw() : hilVar(tv.raw())->Owner;
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   return ScAssignToArrayTemp(call, T, ext, r, type);
 }
 

@@ -30,10 +30,7 @@ HilTextId new_temp(const HilTextId* ext, int32_t r, uint32_t type, HilTextId lik
   }
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, esize, len, r, 1);
   HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   return T;
 }
 
@@ -581,10 +578,7 @@ int spread(HilTextId call) {
     T = ScNewArrayTemp(ext.data(), sc.LoopIndexVars, type, esize, esize ? HilTextId() : ScCopy(len), r + 1, 1);
     sc.DerivedInfo = saved;
     HilDictId tv(ScO(T)[0]);
-    if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-      if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-      ScInsertGetStorage(tv);
-    }
+    ScStackTempStorage(tv);
   } else {
     T = new_temp(ext.data(), r + 1, type);
   }

@@ -255,6 +255,15 @@ void ScInsertGetStorage(HilDictId temp) {
   sc.LastStackStmt = s;
 }
 
+// The storage of a temporary on the run-time stack: the statement's stack
+// save first (for its first such temporary), then the allocation.  Other
+// temporaries need nothing here.
+void ScStackTempStorage(HilDictId temp) {
+  if (hilVar(temp.raw())->CLASS != CLASS_STACKED) return;
+  if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
+  ScInsertGetStorage(temp);
+}
+
 HilStmtId ScInsertStackRestore() {
   HilTextId x = hilCreateText(0, OP_RESTORE_STACK_STATUS);
   hilTxOpnds(hilText(x.raw()))[0] = 1;

@@ -123,10 +123,7 @@ HilTextId mask_into_temp(HilTextId mask, const HilTextId* ext, int32_t r) {
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, DT_BYTE_LOGICAL, 1, HilTextId(), r, 1);
   sc.MaskEval = 0;
   HilDictId tv(ScO(T)[0]);
-  if (hilVar(tv.raw())->CLASS == CLASS_STACKED) {
-    if (sc.StackTempCount == 1) ScInsertStackSave(HilStmtId());
-    ScInsertGetStorage(tv);
-  }
+  ScStackTempStorage(tv);
   HilStmtId outer{}, inner{};
   int saved = sc.InWhere;
   sc.InWhere = 0;
