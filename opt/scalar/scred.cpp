@@ -305,6 +305,18 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   return ScCopy(ext[r - d]);
 }
 
+// The product of X's extents along its RANK dimensions, or none when one
+// of them is not known.
+HilTextId extent_product(HilTextId x, int32_t rank) {
+  HilTextId result{};
+  for (int32_t i = 1; i <= rank; ++i) {
+    HilTextId e = dim_extent(x, i);
+    if (!e) return HilTextId();
+    result = i == 1 ? e : hilCreateBinary(OP_MUL, DT_LONG_INTEGER, result, e);
+  }
+  return result;
+}
+
 // LBOUND or UBOUND of dimension d as an expression: the descriptor's bound
 // of a whole array of known shape, 1 and the extent for a section, and a
 // call with that DIM for an array whose bounds exist only at run time
@@ -372,14 +384,7 @@ bool expr_inquiry(HilTextId call, uint32_t id, HilTextId x, HilTextId dim) {
   } else if (dim) {
     result = dim_extent(x, d);
   } else {
-    for (int32_t i = 1; i <= rank; ++i) {
-      HilTextId e = dim_extent(x, i);
-      if (!e) {
-        result = HilTextId();
-        break;
-      }
-      result = i == 1 ? e : hilCreateBinary(OP_MUL, DT_LONG_INTEGER, result, e);
-    }
+    result = extent_product(x, rank);
   }
   if (!result) {
     ScNotHandled("an array inquiry whose value is not known here");
@@ -463,14 +468,7 @@ bool ScInquiry(HilTextId call, uint32_t id) {
     if (dim) {
       result = dim_extent(x, d);
     } else {
-      for (int32_t i = 1; i <= rank; ++i) {
-        HilTextId e = dim_extent(x, i);
-        if (!e) {
-          result = HilTextId();
-          break;
-        }
-        result = i == 1 ? e : hilCreateBinary(OP_MUL, DT_LONG_INTEGER, result, e);
-      }
+      result = extent_product(x, rank);
     }
   } else if (id == IF_F_LBOUND) {
     if (whole_ref(x)) {
