@@ -562,16 +562,6 @@ HilDictId elem_var(HilTextId v) {
   return HilDictId();
 }
 
-// The type descriptor of a derived-type value's variable.
-uint32_t typedef_of(HilDictId var) {
-  HilVariable* x = hilVar(var.raw());
-  HilDesc* d = x ? hilDesc(x->Descriptor) : nullptr;
-  if (!d) return 0;
-  if (d->DESC_KIND == DESC_KIND_TYPEDEF) return x->Descriptor;
-  if (d->DESC_KIND == DESC_KIND_ARRAY) return reinterpret_cast<HilArrayDesc*>(d)->Typedef;
-  return 0;
-}
-
 int32_t elem_size(HilTextId con, uint32_t type) {
   HilDictId var = elem_var(con);
   HilTextId unused{};
@@ -770,7 +760,7 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
       ScNotHandled("an array constructor whose elements' length is known only at run time");
       return 1;
     }
-    if (type == DT_DERIVED_TYPE) sc.DerivedInfo = typedef_of(elem_var(con));
+    if (type == DT_DERIVED_TYPE) sc.DerivedInfo = ScTypedefOf(elem_var(con));
   } else if (direct_stores(con, P)) {
     return 1;
   }

@@ -135,3 +135,13 @@ HilTextId ScWholeRef(HilTextId T, const HilTextId* ext, int32_t r, uint32_t op) 
   ScRefreshLinks(ref);
   return ref;
 }
+
+// The type descriptor of a derived-type value's variable, or 0.
+uint32_t ScTypedefOf(HilDictId var) {
+  HilVariable* x = hilVar(var.raw());
+  HilDesc* d = x ? hilDesc(x->Descriptor) : nullptr;
+  if (!d) return 0;
+  if (d->DESC_KIND == DESC_KIND_TYPEDEF) return x->Descriptor;
+  if (d->DESC_KIND == DESC_KIND_ARRAY) return reinterpret_cast<HilArrayDesc*>(d)->Typedef;
+  return 0;
+}

@@ -45,15 +45,6 @@ HilDictId value_var(HilTextId v) {
   return HilDictId();
 }
 
-uint32_t typedef_of(HilDictId var) {
-  HilVariable* x = hilVar(var.raw());
-  HilDesc* d = x ? hilDesc(x->Descriptor) : nullptr;
-  if (!d) return 0;
-  if (d->DESC_KIND == DESC_KIND_TYPEDEF) return x->Descriptor;
-  if (d->DESC_KIND == DESC_KIND_ARRAY) return reinterpret_cast<HilArrayDesc*>(d)->Typedef;
-  return 0;
-}
-
 // Sets elem_info from the call's first argument; false when a
 // derived-type element's size or type is not known here.
 bool set_elem_info(HilTextId call) {
@@ -78,7 +69,7 @@ bool set_elem_info(HilTextId call) {
     elem_info.len = rform(lt);
   }
   if (type == DT_DERIVED_TYPE) {
-    elem_info.typedef_ = var ? typedef_of(var) : 0;
+    elem_info.typedef_ = var ? ScTypedefOf(var) : 0;
     return n > 0 && elem_info.typedef_;
   }
   return n > 0 || len;

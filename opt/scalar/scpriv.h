@@ -170,6 +170,7 @@ bool ScInquiry(HilTextId call, uint32_t id);
 // A reduction along a run-time dimension inside an expression, computed
 // into an array temporary first; false when not done.
 bool ScLibCallTemp(HilTextId call);
+uint32_t ScTypedefOf(HilDictId var);
 bool ScAssignToArrayTemp(HilTextId call, HilTextId T, const HilTextId* ext, int32_t r, uint32_t type);
 // A run-time MATMUL, TRANSFER, CSHIFT or EOSHIFT inside an expression:
 // its result computed into a temporary first; false when not done.
