@@ -53,6 +53,50 @@ uint32_t when_not_empty(uint32_t extent, uint32_t value, int32_t otherwise) {
   return t;
 }
 
+bool same_object(uint32_t a, uint32_t b) {
+  if (!a || !b) return false;
+  if (a == b) return true;
+  HilVariable* va = AVar(a);
+  HilVariable* vb = AVar(b);
+  return (va && va->ShadowVar == b) || (vb && vb->ShadowVar == a);
+}
+
+// Whether the bound inquiry T about the array V is evaluated only to index
+// an element of V itself: T reaches an index of an element reference (rank
+// 0) to V through integer arithmetic alone.  An element of an array of
+// extent 0 is never referenced, so there the bound needs no guard for that
+// case: the descriptor's value serves (the loops over array sections that
+// the Scalarizer makes index each array so, once per element).
+bool indexes_own_element(uint32_t t, uint32_t v) {
+  uint32_t cur = t;
+  for (int depth = 0; depth < 64; ++depth) {
+    AugTextInfo* ti = AugText(cur);
+    uint32_t p = ti ? ti->Parent : 0;
+    if (!p || !hilText(p)) return false;
+    uint32_t op = AOpc(p);
+    switch (op) {
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MUL:
+      case OP_NEG:
+      case OP_PAREN:
+        if (hilText(p)->TxResultType != DT_LONG_INTEGER || hilText(p)->TxResultRank != 0) return false;
+        cur = p;
+        continue;
+      case OP_L_SUBSCRIPT:
+      case OP_R_SUBSCRIPT: {
+        const uint32_t* o = AOp(p);
+        uint32_t pos = ti->OperandPos;
+        if (hilText(p)->TxResultRank != 0 || pos < 4 || pos >= 4 + o[3]) return false;
+        return same_object(o[0], v);
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 uint32_t ensure_rtd(uint32_t w, uint32_t host) {
   HilVariable* v = AVar(w);
   if (!v) return 0;
@@ -150,7 +194,8 @@ uint32_t AugmentBoundsTif(uint32_t t) {
   }
   aug.RtdHostPointer = host;
   bounds_base = 0;
-  if (vv->Flags & HV_IsComponent) {
+  bool component = vv->Flags & HV_IsComponent;
+  if (component) {
     uint32_t ptr = AOp(array)[1];
     if (subscript && AOpc(ptr) == OP_R_INDIRECT)
       bounds_base = AOp(ptr)[1];
@@ -194,7 +239,11 @@ uint32_t AugmentBoundsTif(uint32_t t) {
     int32_t rank = rtd_rank(r, w);
     int k = rank - d;
     uint32_t lb = RtdBound(r, k, 0), ex = RtdBound(r, k, 1);
-    if (kind == LB)
+    bool guarded = kind == SZ || subscript || indirect || component || !indexes_own_element(t, v);
+    if (!guarded)
+      value = kind == LB ? load(lb)
+                         : Mk2(OP_SUB, DT_LONG_INTEGER, Mk2(OP_ADD, DT_LONG_INTEGER, load(ex), load(lb)), IntImm(1));
+    else if (kind == LB)
       value = when_not_empty(load(ex), load(lb), 1);
     else if (kind == SZ)
       value = load(ex);
