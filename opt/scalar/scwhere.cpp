@@ -76,13 +76,28 @@ void lower_part(HilStmtId first) {
   }
 }
 
+// A scalar bound or extent of an array: the inquiries in the sections of
+// allocatable, pointer and assumed-shape arrays, whose shapes a WHERE
+// never changes.
+bool bound_inquiry(HilTextId t) {
+  if (ScRank(t) != 0) return false;
+  switch (ScGetIntrinsicId(t)) {
+    case IF_F_LBOUND:
+    case IF_F_UBOUND:
+    case IF_F_SIZE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether the tree is purely elemental: no calls, constructors or
 // transformational intrinsics.
 bool elemental(HilTextId t) {
   if (!t) return true;
   uint32_t op = ScOp(t);
   if (op == OP_CALL || op == OP_CONSTRUCTOR || op == OP_IMPLIED_DO || op == OP_COMMA) return false;
-  if (op == OP_INTRINSIC && ScIsTransformational(t)) return false;
+  if (op == OP_INTRINSIC && ScIsTransformational(t) && !bound_inquiry(t)) return false;
   uint32_t n = hilTxNumOpnds(t);
   for (uint32_t i = 0; i < n; ++i)
     if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && !elemental(HilTextId(ScO(t)[i]))) return false;
@@ -99,6 +114,16 @@ void part_stmts(HilStmtId first, std::vector<HilStmtId>& out, bool* only_assignm
     }
     out.push_back(s);
   }
+}
+
+// Whether two extents may be equal.  The arrays of a WHERE conform with
+// its mask, so extents known only at run time (of allocatable, pointer or
+// assumed-shape arrays, or bounds that are expressions) are equal in every
+// program whose WHERE is valid; only extents known to differ keep the
+// assignments apart.
+bool may_conform(HilTextId a, HilTextId b) {
+  int c = hilCompareIntExpr(a, b);
+  return c == 1 || c == 3;
 }
 
 HilTextId stmt_expr(HilStmtId s) { return HilTextId(reinterpret_cast<HilEvalStmt*>(hilStmt(s.raw()))->EvalExpr); }
@@ -183,13 +208,13 @@ bool fused(HilTextId mask, HilStmtId where_part, HilStmtId else_part) {
     HilTextId ext[17] = {};
     if (ScGetExtents(L, ext) != r) return false;
     for (int32_t i = 0; i < r; ++i)
-      if (hilCompareIntExpr(ext[i], mext[i]) != 1) return false;
+      if (!may_conform(ext[i], mext[i])) return false;
     HilTextId R(ScO(e)[1]);
     if (ScRank(R) > 0) {
       HilTextId rext[17] = {};
       if (ScGetExtents(R, rext) != r) return false;
       for (int32_t i = 0; i < r; ++i)
-        if (hilCompareIntExpr(rext[i], mext[i]) != 1) return false;
+        if (!may_conform(rext[i], mext[i])) return false;
     }
   }
   size_t q = all.size();
