@@ -68,6 +68,40 @@ uint32_t gen_named_scalar_const(EntityId e) {
   return static_cast<uint32_t>(d);
 }
 
+// Local arrays larger than this go to static storage in procedures that
+// cannot recurse: the stack of a program (8 MB by default on Linux) would
+// not hold many of them.
+constexpr int32_t kLargeLocalBytes = 64 * 1024;
+
+bool may_recurse(EntityId proc) {
+  uint32_t a = sym_bits(proc, proc_f::procedure_attrs);
+  return (a & RECURSIVE_PROCEDURE) || file_options.recur.value;
+}
+
+// Whether an ordinary variable (of the scope's default class, automatic)
+// is given static storage instead: every variable of the main program,
+// which runs once, and a local array of constant size above 64 KB of a
+// procedure that cannot recurse.  Automatic objects, dummies, results,
+// pointers and allocatables (whose descriptors the entry sets), and the
+// locals of recursive procedures stay on the stack.  A static local keeps
+// no value Fortran gives between calls, as before, unless SAVE or DATA
+// gives it one.
+bool static_instead(EntityId e, EntityId j, uint32_t attrs) {
+  if (!j || from_module(e)) return false;
+  if (attrs & (POINTER_OBJECT | ALLOCATABLE_ARRAY | AUTOMATIC_OBJECT | IS_DUMMY | RESULT_OBJECT)) return false;
+  if (sym_word(e, var_f::int_pointer) || sym_word(e, var_f::function) || sym_word(e, var_f::based_list)) return false;
+  int k = entity_kind(j);
+  if (k == PROGRAM_KIND) return true;
+  if (k != SUBROUTINE_KIND && k != FUNCTION_KIND) return false;
+  if (may_recurse(j) || sym_half(e, var_f::rank) == 0) return false;
+  if (!(attrs & EXPLICIT_SHAPE_ARRAY) || sym_word(e, var_f::expr_length)) return false;
+  for (EntityId d = sym_ent(e, var_f::dimension_list); d; d = sym_ent(d, dim_f::next)) {
+    uint32_t f = sym_bits(d, dim_f::attrs);
+    if (!(f & LOWER_IS_CONSTANT) || !(f & UPPER_IS_CONSTANT)) return false;
+  }
+  return sym_word(e, var_f::size) > kLargeLocalBytes;
+}
+
 }  // namespace
 
 HilDictId scope_owner_entry(EntityId j) {
@@ -261,6 +295,7 @@ HilDictId gen_variable(EntityId e, uint8_t c) {
   else if (attrs & (SAVE_OBJECT | INITIALIZED | STATIC_CLASS | PARTIALLY_INITIALIZED)) cls = CLASS_STATIC;
   else if (attrs & AUTOMATIC_OBJECT) cls = CLASS_AUTO;
   else cls = c;
+  if (cls == CLASS_AUTO && static_instead(e, j, attrs)) cls = CLASS_STATIC;
   hil_var(v)->CLASS = cls;
   int t = tk >> 8;
   if (t == 5) {

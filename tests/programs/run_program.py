@@ -2,14 +2,16 @@
 """Compiles one program of the suite, runs it and compares its output with
 the expected file beside it.
 
-  run_program.py --compiler PATH [--flag F ...] PROGRAM.f90
+  run_program.py --compiler PATH [--flag F ...] [--stack-kb N] PROGRAM.f90
 
 The compiler is yf90 or gfortran (told by its name); the program runs in a
 fresh temporary directory, with NAME.in as its standard input when that
 file exists.  The run passes when the output equals NAME.expected line for
-line and its last line is "OK"."""
+line and its last line is "OK".  With --stack-kb the program runs with its
+stack limited to N KB (as `ulimit -s N` does)."""
 import argparse
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -21,6 +23,7 @@ def main():
     ap.add_argument("--compiler", required=True)
     ap.add_argument("--flag", action="append", default=[])
     ap.add_argument("--timeout", type=float, default=60.0)
+    ap.add_argument("--stack-kb", type=int, default=0)
     ap.add_argument("program")
     args = ap.parse_args()
 
@@ -49,8 +52,12 @@ def main():
             print("%s: no program made (exit %d)" % (name, comp.returncode))
             return 1
         stdin = open(stdin_path) if os.path.exists(stdin_path) else subprocess.DEVNULL
+        def limit_stack():
+            if args.stack_kb:
+                n = args.stack_kb * 1024
+                resource.setrlimit(resource.RLIMIT_STACK, (n, n))
         run = subprocess.run([exe], cwd=work, stdin=stdin, capture_output=True,
-                             text=True, timeout=args.timeout)
+                             text=True, timeout=args.timeout, preexec_fn=limit_stack)
         got = run.stdout.splitlines()
         if got != expected or run.returncode != 0:
             print("%s: exit %d; output differs from %s.expected" % (name, run.returncode, name))
