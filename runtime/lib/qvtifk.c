@@ -15,11 +15,12 @@
 
 /* ------------------------------------------------------------ MATMUL */
 
-/* The blocking: a block of MM_MB rows of A by MM_KB of its columns (256 KB
- * of REAL(8)) stays in the second-level cache while every column of C
- * passes over it; two columns of C and four of A go together through the
- * inner loop, so that each load of A serves two products and each load
- * and store of C four. */
+/* The blocking of the loop kernels (integers, COMPLEX, and the reals when
+ * the tiled kernel below has no memory): a block of MM_MB rows of A by
+ * MM_KB of its columns (256 KB of REAL(8)) stays in the second-level cache
+ * while every column of C passes over it; two columns of C and four of A
+ * go together through the inner loop, so that each load of A serves two
+ * products and each load and store of C four. */
 #define MM_MB 256
 #define MM_KB 128
 
@@ -90,6 +91,87 @@ MM_REAL(mm_i4, int32_t, uint32_t)
 MM_REAL(mm_i8, int64_t, uint64_t)
 MM_REAL(mm_r4, float, float)
 MM_REAL(mm_r8, double, double)
+
+/* REAL(4) and REAL(8): a register-tiled kernel.  A block of MC rows of A
+ * by KC of its columns is copied into strips of W rows (one vector of the
+ * element type per k), four columns of B into vectors that hold each value
+ * in every lane; a tile of W rows by 4 columns of C then stays in four
+ * vector registers while k runs over the block, each lane adding its
+ * products in the order of k.  The copies need memory: 0 when there is
+ * none (the caller then uses the loops above). */
+#define MM_TILE(name, T, V, W, MC, KC)                                                                   \
+  static int name(T* c, const T* a, const T* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p) {                 \
+    char* mem = malloc(sizeof(V) * ((size_t)(MC / W) * KC + (size_t)KC * 4) + sizeof(V));                 \
+    if (!mem) return 0;                                                                                  \
+    V* pa = (V*)(void*)(mem + (sizeof(V) - (uintptr_t)mem % sizeof(V)) % sizeof(V));                       \
+    V* pb = pa + (size_t)(MC / W) * KC;                                                                  \
+    for (ptrdiff_t kb = 0; kb < m; kb += KC) {                                                           \
+      ptrdiff_t kl = m - kb < KC ? m - kb : KC;                                                          \
+      for (ptrdiff_t ib = 0; ib < n; ib += MC) {                                                         \
+        ptrdiff_t il = n - ib < MC ? n - ib : MC, strips = (il + W - 1) / W;                             \
+        /* A's block by strips of W rows, k inner; rows past N are zero */                               \
+        for (ptrdiff_t s = 0; s < strips; s++)                                                           \
+          for (ptrdiff_t k = 0; k < kl; k++) {                                                           \
+            V x;                                                                                         \
+            const T* col = a + (kb + k) * n + ib + s * W;                                                \
+            for (int r = 0; r < W; r++) x[r] = ib + s * W + r < n ? col[r] : (T)0;                       \
+            pa[s * kl + k] = x;                                                                          \
+          }                                                                                              \
+        for (ptrdiff_t jb = 0; jb < p; jb += 4) {                                                        \
+          ptrdiff_t jl = p - jb < 4 ? p - jb : 4;                                                        \
+          /* B's 4 columns, each value in every lane */                                                 \
+          for (ptrdiff_t k = 0; k < kl; k++)                                                             \
+            for (int q = 0; q < 4; q++) {                                                                \
+              T y = q < jl ? b[(jb + q) * m + kb + k] : (T)0;                                            \
+              V v;                                                                                       \
+              for (int r = 0; r < W; r++) v[r] = y;                                                      \
+              pb[k * 4 + q] = v;                                                                         \
+            }                                                                                            \
+          for (ptrdiff_t s = 0; s < strips; s++) {                                                       \
+            ptrdiff_t i0 = ib + s * W;                                                                   \
+            int full = i0 + W <= n && jl == 4;                                                           \
+            V c0, c1, c2, c3;                                                                            \
+            T* t0 = c + jb * n + i0;                                                                     \
+            T tl[4 * W];                                                                                 \
+            const T* from = t0;                                                                          \
+            ptrdiff_t ld = n;                                                                            \
+            if (!full) {                                                                                 \
+              for (int q = 0; q < 4; q++)                                                                \
+                for (int r = 0; r < W; r++) tl[q * W + r] = q < jl && i0 + r < n ? t0[q * n + r] : (T)0;  \
+              from = tl, ld = W;                                                                         \
+            }                                                                                            \
+            memcpy(&c0, from, sizeof c0), memcpy(&c1, from + ld, sizeof c1);                             \
+            memcpy(&c2, from + 2 * ld, sizeof c2), memcpy(&c3, from + 3 * ld, sizeof c3);                \
+            const V* xa = pa + s * kl;                                                                   \
+            const V* yb = pb;                                                                            \
+            for (ptrdiff_t k = 0; k < kl; k++, yb += 4) {                                                \
+              V x = xa[k];                                                                               \
+              c0 += x * yb[0];                                                                           \
+              c1 += x * yb[1];                                                                           \
+              c2 += x * yb[2];                                                                           \
+              c3 += x * yb[3];                                                                           \
+            }                                                                                            \
+            T* to = full ? t0 : tl;                                                                      \
+            ld = full ? n : W;                                                                           \
+            memcpy(to, &c0, sizeof c0), memcpy(to + ld, &c1, sizeof c1);                                 \
+            memcpy(to + 2 * ld, &c2, sizeof c2), memcpy(to + 3 * ld, &c3, sizeof c3);                    \
+            if (!full)                                                                                   \
+              for (int q = 0; q < jl; q++)                                                               \
+                for (int r = 0; r < W && i0 + r < n; r++) t0[q * n + r] = tl[q * W + r];                 \
+          }                                                                                              \
+        }                                                                                                \
+      }                                                                                                  \
+    }                                                                                                    \
+    free(mem);                                                                                           \
+    return 1;                                                                                            \
+  }
+
+/* Vectors of the SSE2 registers (GNU C). */
+typedef double v2d __attribute__((vector_size(16)));
+typedef float v4f __attribute__((vector_size(16)));
+MM_TILE(tile_r8, double, v2d, 2, 128, 256)
+MM_TILE(tile_r4, float, v4f, 4, 256, 256)
+
 
 /* COMPLEX: each element's product (ar br - ai bi, ar bi + ai br) added to
  * the running sum, the real and imaginary parts as the walk computes them.
@@ -167,8 +249,12 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
   case QVK_I2: mm_i2(c, a, b, n, m, p); break;
   case QVK_I4: mm_i4(c, a, b, n, m, p); break;
   case QVK_I8: mm_i8(c, a, b, n, m, p); break;
-  case QVK_R4: mm_r4(c, a, b, n, m, p); break;
-  case QVK_R8: mm_r8(c, a, b, n, m, p); break;
+  case QVK_R4:
+    if (!tile_r4(c, a, b, n, m, p)) mm_r4(c, a, b, n, m, p);
+    break;
+  case QVK_R8:
+    if (!tile_r8(c, a, b, n, m, p)) mm_r8(c, a, b, n, m, p);
+    break;
   case QVK_R16: mm_r16(c, a, b, n, m, p, 0); break;
   case QVK_Z8: mm_z8(c, a, b, n, m, p); break;
   case QVK_Z16: mm_z16(c, a, b, n, m, p); break;

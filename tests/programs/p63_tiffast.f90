@@ -56,6 +56,8 @@ program p63_tiffast
   integer :: sh(2), bd(2), sh3(3), bd3(3)
   real(8) :: v(4), x, nan
   real(8), allocatable :: z0(:, :), z1(:, :), zr(:, :)
+  real(4), allocatable :: f4(:, :), g4(:, :), h4(:, :)
+  integer :: k4
 
   ! MATMUL across the blocks of the kernel, against the loops.
   allocate(a(n, m), b(m, p), c(n, p), e(n, p))
@@ -80,6 +82,19 @@ program p63_tiffast
   call check(maxval(abs(c - e)) < 1d-9, 'matmul of thirds')
   print '(a,2f14.6)', 'mm/3 ', c(1, 1), c(n, p)
   deallocate(c, e)
+  ! REAL(4) across the blocks (integer values: exact in any order)
+  allocate(f4(n, m), g4(m, p), h4(n, p))
+  f4 = real(nint(a * 3), 4)
+  g4 = real(b, 4)
+  h4 = matmul(f4, g4)
+  k4 = 0
+  do j = 1, p
+    do i = 1, n
+      if (h4(i, j) /= sum(f4(i, :) * g4(:, j))) k4 = k4 + 1
+    end do
+  end do
+  call check(k4 == 0, 'matmul of REAL(4)')
+  print '(a,2f10.1)', 'mm4 ', h4(n, 1), sum(h4)
 
   ! Sections with steps on both sides, and into a section of the result.
   do j = 1, m
