@@ -51,17 +51,30 @@ static int regular_file(QvfUnit* u) {
   return !u->is_std && fstat(fileno(u->fp), &sb) == 0 && S_ISREG(sb.st_mode);
 }
 
+/* A sequential WRITE ends the file after its record (or where the record
+ * would have begun, when it failed). */
+static void cut_here(QvfUnit* u) {
+  if (!u->cut_pending) return;
+  u->cut_pending = 0;
+  fflush(u->fp);
+  long p = ftell(u->fp);
+  if (p >= 0 && ftruncate(fileno(u->fp), p) != 0) {
+    /* a file that cannot be cut (a device, a pipe) is written on */
+  }
+}
+
 void qvf_ufmt_abandon(QvfStmt* st) {
   QvfUnit* u = st->u;
-  if (!st->ufmt_direct || !st->write || !u) return;
-  st->ufmt_direct = 0;
-  /* no half record: the file ends where this record would have begun */
-  fflush(u->fp);
-  clearerr(u->fp);
-  if (ftruncate(fileno(u->fp), (off_t)st->ufmt_head) != 0) {
-    /* the statement's failure is what is reported */
+  if (!u) return;
+  if (st->ufmt_direct && st->write) {
+    st->ufmt_direct = 0;
+    /* no half record: the file ends where this record would have begun */
+    fflush(u->fp);
+    clearerr(u->fp);
+    fseek(u->fp, st->ufmt_head, SEEK_SET);
+    u->cut_pending = 1;
   }
-  fseek(u->fp, st->ufmt_head, SEEK_SET);
+  cut_here(u);
 }
 
 static int read_sequential(QvfStmt* st) {
@@ -211,7 +224,7 @@ int qvf_ufmt_begin(QvfStmt* st) {
     return -1;
   }
   if (st->write) {
-    qvf_prepare_write(u);
+    qvf_prepare_write_uncut(u);
     return 0;
   }
   return read_sequential(st);
@@ -242,6 +255,7 @@ static void direct_end(QvfStmt* st) {
     st->ufmt_direct = 1;
     qvf_ufmt_abandon(st);
   }
+  cut_here(u);
 }
 
 void qvf_ufmt_end(QvfStmt* st) {
@@ -250,7 +264,11 @@ void qvf_ufmt_end(QvfStmt* st) {
     direct_end(st);
     return;
   }
-  if (st->status != RC_OK || !u) return;
+  if (!u) return;
+  if (st->status != RC_OK) {
+    if (st->write && !u->direct) cut_here(u);
+    return;
+  }
   if (u->direct) {
     if (st->write) qvf_direct_write(st, 0);
     return;
@@ -262,6 +280,7 @@ void qvf_ufmt_end(QvfStmt* st) {
     clearerr(u->fp);
     qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
   }
+  cut_here(u);
 }
 
 /* BACKSPACE of an unformatted sequential file: the marker before the
