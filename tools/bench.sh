@@ -156,3 +156,7 @@ python3 "$(dirname "$0")/scalarbench.py" "$BUILD"
 # and one assignment of 5,000 ... 40,000 terms, doubling, with the time,
 # the peak memory and the ratio to the size before (tools/backscale.py).
 python3 "$(dirname "$0")/backscale.py" "$BUILD"
+# The transformational routines (MATMUL 500 x 500 REAL(8), reductions,
+# shifts, SPREAD, PACK, ...) and unformatted WRITE and READ of 10^7 REAL(8)
+# in compiled programs, beside gfortran -O2 (tools/tifbench).
+sh "$(dirname "$0")/tifbench/tifbench.sh" "$BUILD"

@@ -295,6 +295,16 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
     for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
       const T* restrict s = a + h * lo * n;                                                                 \
       T* restrict rh = r + h * lo;                                                                          \
+      if (lo == 1) {                                                                                        \
+        T acc = n ? START : EMPTY;                                                                          \
+        for (ptrdiff_t k = 0; k < n; k++) {                                                                 \
+          T x = s[k];                                                                                       \
+          nan |= x != x;                                                                                    \
+          acc = x GT acc ? x : acc;                                                                         \
+        }                                                                                                   \
+        rh[0] = acc;                                                                                        \
+        continue;                                                                                           \
+      }                                                                                                     \
       for (ptrdiff_t i = 0; i < lo; i++) rh[i] = n ? START : EMPTY;                                          \
       for (ptrdiff_t k = 0; k < n; k++)                                                                     \
         for (ptrdiff_t i = 0; i < lo; i++) {                                                                \
