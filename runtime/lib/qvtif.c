@@ -367,6 +367,38 @@ static int64_t extent_product(const shape* s, int32_t from, int32_t to) {
   return n;
 }
 
+/* The elements of an array of S's multipliers and the extents EX (S's
+ * when null) from its first element P, in array element order, into a
+ * new contiguous buffer (GATHER), or back from one (SCATTER); one counter
+ * per dimension, no division.  GATHER gives null when memory runs out. */
+static void walk_copy(char* p, const shape* s, const int32_t* ex, int32_t el, char* buf, int to_buf) {
+  int32_t rank = s->rank, e[RTD_MAX_RANK];
+  int64_t n = 1, idx[RTD_MAX_RANK] = {0}, off = 0;
+  for (int32_t f = 0; f < rank; f++) e[f] = ex ? ex[f] : s->ex[f], n *= e[f];
+  for (int64_t i = 0; i < n; i++, buf += el) {
+    if (to_buf) memcpy(buf, p + off, (size_t)el);
+    else memcpy(p + off, buf, (size_t)el);
+    for (int32_t f = 0; f < rank; f++) {
+      off += s->mp[f];
+      if (++idx[f] < e[f]) break;
+      off -= idx[f] * (int64_t)s->mp[f];
+      idx[f] = 0;
+    }
+  }
+}
+
+static char* gather(const char* p, const shape* s, const int32_t* ex, int32_t el) {
+  int64_t n = 1;
+  for (int32_t f = 0; f < s->rank; f++) n *= ex ? ex[f] : s->ex[f];
+  char* buf = malloc((size_t)(n * el) + 1);
+  if (buf) walk_copy((char*)p, s, ex, el, buf, 1);
+  return buf;
+}
+
+static void scatter(char* p, const shape* s, const int32_t* ex, int32_t el, const char* buf) {
+  walk_copy(p, s, ex, el, (char*)buf, 0);
+}
+
 /* Moves one element of LEN bytes. */
 static inline void copy_elem(char* to, const char* from, int32_t len) {
   switch (len) {
@@ -417,15 +449,25 @@ static void reduce(const char* name, red_op op, tty t, char* res, const rtd* dre
   memset(&rr, 0, sizeof rr);
   rr.rank = rrank;
   for (int32_t f = 0; f < rrank; f++) rr.ex[f] = rex[f], rr.mp[f] = r.mp[f];
-  /* The fast path: SUM, PRODUCT, MAXVAL and MINVAL of a contiguous array
-   * of the result's type, without a MASK array, into a contiguous result. */
-  if (op <= R_MINVAL && et == t && t <= TZ32 && (!mask || (m.rank == 0 && (load(mt, mask).i & 1))) &&
-      contiguous(&a, 0, tsize[t]) && contiguous(&rr, 0, tsize[t]) &&
-      !overlaps(res, &rr, 0, tsize[t], array, &a, tsize[t])) {
+  /* The fast path: SUM, PRODUCT, MAXVAL and MINVAL of an array of the
+   * result's type without a MASK array: the kernel on the array, or on a
+   * contiguous copy of it, into the result or a buffer scattered into it. */
+  if (op <= R_MINVAL && et == t && t <= TZ32 && (!mask || (m.rank == 0 && (load(mt, mask).i & 1)))) {
+    int32_t el = tsize[t];
+    char *owna = 0, *ownr = 0;
+    const char* src = array;
+    char* dst = res;
+    if (!contiguous(&a, 0, el)) src = owna = gather(array, &a, 0, el);
+    if (!contiguous(&rr, 0, el) || (!owna && overlaps(res, &rr, 0, el, array, &a, el)))
+      dst = ownr = malloc((size_t)(count_of(&rr) * el) + 1);
     int64_t lo = d < 0 ? 1 : extent_product(&a, 0, d), n = d < 0 ? count_of(&a) : a.ex[d];
     int64_t hi = d < 0 ? 1 : extent_product(&a, d + 1, a.rank);
     static const int kop[] = {QVK_SUM, QVK_PRODUCT, QVK_MAXVAL, QVK_MINVAL};
-    if (qvk_reduce(kop[op], (int)t, res, array, lo, n, hi)) return;
+    int done = src && dst && qvk_reduce(kop[op], (int)t, dst, src, lo, n, hi);
+    if (done && ownr) scatter(res, &rr, 0, el, ownr);
+    free(owna);
+    free(ownr);
+    if (done) return;
   }
   /* The walk: OUTER result elements, each over INNER elements of ARRAY. */
   shape inner, outer_a, outer_m;
@@ -767,10 +809,21 @@ static void shift_array(const char* name, int eo, tty t, char* res, const rtd* d
   for (int32_t f = 0, g = 0; f < a.rank; f++)
     if (f != d) oa.ex[g] = orr.ex[g] = a.ex[f], oa.mp[g] = a.mp[f], orr.mp[g] = r.mp[f], g++;
   int64_t n_outer = count_of(&oa), n = a.ex[d];
-  if ((t != TC || (len == rlen && (!eo || !boundary || blen == rlen))) && contiguous(&a, 0, len) &&
-      contiguous(&r, a.ex, rlen) && !overlaps(res, &r, a.ex, rlen, array, &a, len)) {
-    shift_fast(name, eo, res, array, shift, boundary, dshift, &ss, &bs, &a, d, len, t == TC ? fill : 0);
-    return;
+  if (t != TC || (len == rlen && (!eo || !boundary || blen == rlen))) {
+    /* the array, or a contiguous copy, into the result or a buffer */
+    char *owna = 0, *ownr = 0;
+    const char* src = array;
+    char* dst = res;
+    if (!contiguous(&a, 0, len)) src = owna = gather(array, &a, 0, len);
+    if (!contiguous(&r, a.ex, rlen) || (!owna && overlaps(res, &r, a.ex, rlen, array, &a, len)))
+      dst = ownr = malloc((size_t)(count_of(&a) * rlen) + 1);
+    if (src && dst) {
+      shift_fast(name, eo, dst, src, shift, boundary, dshift, &ss, &bs, &a, d, len, t == TC ? fill : 0);
+      if (ownr) scatter(res, &r, a.ex, rlen, ownr);
+    }
+    free(owna);
+    free(ownr);
+    if (src && dst) return;
   }
   for (int64_t o = 0; o < n_outer; o++) {
     int64_t s = shift_of(name, shift, dshift, &ss, o);
@@ -833,19 +886,30 @@ void _spread_(void* res, rtd* dres, const void* source, const int32_t* dim, cons
   /* The fast path: SOURCE and the result contiguous, of one element length:
    * the result is LO x NCOPIES x HI elements, LO the extents of SOURCE
    * before DIM, and each slab of LO elements is copied NCOPIES times. */
-  if (len == rlen && contiguous(&s, 0, len) && contiguous(&r, ex, rlen) &&
-      !overlaps((const char*)res, &r, ex, rlen, (const char*)source, &s, len)) {
-    int64_t lo = extent_product(&s, 0, d), hi = n && lo ? n / lo : 0, slab = lo * len;
-    for (int64_t h = 0; h < hi; h++) {
-      const char* from = (const char*)source + h * slab;
-      char* to = (char*)res + h * nc * slab;
-      if (lo == 1) {
-        for (int32_t k = 0; k < nc; k++) copy_elem(to + (int64_t)k * len, from, len);
-      } else {
-        for (int32_t k = 0; k < nc; k++) memcpy(to + (int64_t)k * slab, from, (size_t)slab);
+  if (len == rlen) {
+    /* SOURCE, or a contiguous copy, into the result or a buffer */
+    char *owns = 0, *ownr = 0;
+    const char* src = (const char*)source;
+    char* dst = (char*)res;
+    if (!contiguous(&s, 0, len)) src = owns = gather(src, &s, 0, len);
+    if (!contiguous(&r, ex, rlen) || (!owns && overlaps((const char*)res, &r, ex, rlen, src, &s, len)))
+      dst = ownr = malloc((size_t)(n * nc * rlen) + 1);
+    if (src && dst) {
+      int64_t lo = extent_product(&s, 0, d), hi = n && lo ? n / lo : 0, slab = lo * len;
+      for (int64_t h = 0; h < hi; h++) {
+        const char* from = src + h * slab;
+        char* to = dst + h * nc * slab;
+        if (lo == 1) {
+          for (int32_t k = 0; k < nc; k++) copy_elem(to + (int64_t)k * len, from, len);
+        } else {
+          for (int32_t k = 0; k < nc; k++) memcpy(to + (int64_t)k * slab, from, (size_t)slab);
+        }
       }
+      if (ownr) scatter((char*)res, &r, ex, rlen, ownr);
     }
-    return;
+    free(owns);
+    free(ownr);
+    if (src && dst) return;
   }
   for (int64_t i = 0; i < n; i++) {
     const char* from = (const char*)source + (s.rank ? offset_of(&s, i) : 0);

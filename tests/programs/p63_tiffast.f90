@@ -58,6 +58,7 @@ program p63_tiffast
   real(8), allocatable :: z0(:, :), z1(:, :), zr(:, :)
   real(4), allocatable :: f4(:, :), g4(:, :), h4(:, :)
   integer :: k4
+  real(8) :: g3(6, 5, 4), r64(6, 4), q54(5, 12), b20(20, 12)
 
   ! MATMUL across the blocks of the kernel, against the loops.
   allocate(a(n, m), b(m, p), c(n, p), e(n, p))
@@ -243,6 +244,28 @@ program p63_tiffast
   print '(a,i3)', 'spread 0 ', size(spread(v, d, zero))
   cs2 = spread(ch(1, 1:2), d + 1, 2)
   print '(a,4(1x,a))', 'spread c ', cs2
+
+  ! Sections with steps as arguments and as the places of results.
+  do k = 1, 4
+    do j = 1, 5
+      do i = 1, 6
+        g3(i, j, k) = i * 100 + j * 10 + k
+      end do
+    end do
+  end do
+  d = 2
+  r64 = 0
+  r64(1:6:2, :) = sum(g3(1:6:2, :, :), dim=d)
+  print '(a,12f6.0)', 'secsum ', r64(1:6:2, :)
+  q54 = 0
+  q54(:, 1:12:3) = minval(g3(1:6:2, :, :), dim=d - 1)
+  print '(a,20f6.0)', 'secmin ', q54(:, 1:12:3)
+  b20 = 0
+  b20(1:20:4, 1:12:3) = cshift(g3(2, :, :), 2, dim=d - 1)
+  print '(a,20f6.0)', 'seccs ', b20(1:20:4, 1:12:3)
+  b20(1:8:4, 1:12:3) = eoshift(g3(3:6:3, 1, :), -1, boundary=-7d0, dim=d)
+  print '(a,8f6.0)', 'seceo ', b20(1:8:4, 1:12:3)
+  print '(a,12f5.0)', 'secsp ', spread(g3(1, 1:5:2, 2), d, 4)
 
   ! PACK with a scalar mask and a mask array.
   msk = (/ .true., .false., .true. /)
