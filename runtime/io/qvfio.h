@@ -58,8 +58,6 @@ typedef struct QvfUnit {
   int32_t recl;
   int scratch, is_std;
   int last_write;   /* the last transfer wrote (sequential positioning) */
-  int cut_pending;  /* an unformatted sequential WRITE has yet to end the
-                       file after its record (qvfufmt.c) */
   int at_endfile;   /* positioned after the end of the file */
   int posmode;      /* what INQUIRE POSITION= says: the OPEN's POSITION=
                        (ASIS when not given), REWIND after a REWIND, ASIS
@@ -101,6 +99,7 @@ typedef struct QvfStmt {
   int ufmt_direct;
   long ufmt_head, ufmt_data;
   int64_t ufmt_done;
+  int ufmt_cut;        /* the WRITE has yet to end the file after its record */
   int rec_started;     /* output: something belongs to the current record */
   /* internal file */
   char* ibase;
@@ -165,7 +164,7 @@ char* qvf_internal_record(QvfStmt* st, int32_t i);
 int qvf_read_record(QvfStmt* st);   /* 0 ok, else condition set */
 int qvf_end_record(QvfStmt* st);    /* writes the current output record */
 void qvf_prepare_write(QvfUnit* u);
-void qvf_prepare_write_uncut(QvfUnit* u);  /* the same, the file cut after the record */
+int qvf_prepare_write_uncut(QvfUnit* u);  /* the same; 1: the caller cuts the file after the record */
 int32_t qvf_iocmd(int32_t unit, int32_t command, const int32_t* spec, uint32_t flags, int32_t* iostat);
 
 /* Unformatted and direct-access records (qvfufmt.c). */

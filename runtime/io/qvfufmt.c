@@ -53,9 +53,10 @@ static int regular_file(QvfUnit* u) {
 
 /* A sequential WRITE ends the file after its record (or where the record
  * would have begun, when it failed). */
-static void cut_here(QvfUnit* u) {
-  if (!u->cut_pending) return;
-  u->cut_pending = 0;
+static void cut_here(QvfStmt* st) {
+  QvfUnit* u = st->u;
+  if (!st->ufmt_cut || !u) return;
+  st->ufmt_cut = 0;
   fflush(u->fp);
   long p = ftell(u->fp);
   if (p >= 0 && ftruncate(fileno(u->fp), p) != 0) {
@@ -72,9 +73,9 @@ void qvf_ufmt_abandon(QvfStmt* st) {
     fflush(u->fp);
     clearerr(u->fp);
     fseek(u->fp, st->ufmt_head, SEEK_SET);
-    u->cut_pending = 1;
+    st->ufmt_cut = 1;
   }
-  cut_here(u);
+  cut_here(st);
 }
 
 static int read_sequential(QvfStmt* st) {
@@ -224,7 +225,7 @@ int qvf_ufmt_begin(QvfStmt* st) {
     return -1;
   }
   if (st->write) {
-    qvf_prepare_write_uncut(u);
+    st->ufmt_cut = qvf_prepare_write_uncut(u);
     return 0;
   }
   return read_sequential(st);
@@ -255,7 +256,7 @@ static void direct_end(QvfStmt* st) {
     st->ufmt_direct = 1;
     qvf_ufmt_abandon(st);
   }
-  cut_here(u);
+  cut_here(st);
 }
 
 void qvf_ufmt_end(QvfStmt* st) {
@@ -266,7 +267,7 @@ void qvf_ufmt_end(QvfStmt* st) {
   }
   if (!u) return;
   if (st->status != RC_OK) {
-    if (st->write && !u->direct) cut_here(u);
+    if (st->write && !u->direct) cut_here(st);
     return;
   }
   if (u->direct) {
@@ -280,7 +281,7 @@ void qvf_ufmt_end(QvfStmt* st) {
     clearerr(u->fp);
     qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
   }
-  cut_here(u);
+  cut_here(st);
 }
 
 /* BACKSPACE of an unformatted sequential file: the marker before the
