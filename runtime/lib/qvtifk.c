@@ -203,6 +203,68 @@ MM_TILE(tile_r4, float, v4f, 4, 256, 256)
 MM_CPLX(mm_z8, float)
 MM_CPLX(mm_z16, double)
 
+/* COMPLEX(8): the register-tiled kernel of the reals for pairs.  An
+ * element of A is copied as the vectors (ar, ar) and (ai, ai), one of B as
+ * (br, bi) and (bi, -br); then (ar, ar) * (br, bi) - (ai, ai) * (bi, -br)
+ * is (ar br - ai bi, ar bi + ai br) exactly as the walk computes the
+ * product, and it is added to the element of C, one row of C by four
+ * columns held in registers while k runs over the block. */
+#define MMZ_MC 64
+#define MMZ_KC 128
+static int tile_z16(double* c, const double* a, const double* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p) {
+  char* mem = malloc(sizeof(v2d) * 2 * ((size_t)MMZ_MC * MMZ_KC + (size_t)MMZ_KC * 4) + sizeof(v2d));
+  if (!mem) return 0;
+  v2d* pa = (v2d*)(void*)(mem + (sizeof(v2d) - (uintptr_t)mem % sizeof(v2d)) % sizeof(v2d));
+  v2d* pb = pa + 2 * (size_t)MMZ_MC * MMZ_KC;
+  for (ptrdiff_t kb = 0; kb < m; kb += MMZ_KC) {
+    ptrdiff_t kl = m - kb < MMZ_KC ? m - kb : MMZ_KC;
+    for (ptrdiff_t ib = 0; ib < n; ib += MMZ_MC) {
+      ptrdiff_t il = n - ib < MMZ_MC ? n - ib : MMZ_MC;
+      for (ptrdiff_t i = 0; i < il; i++)
+        for (ptrdiff_t k = 0; k < kl; k++) {
+          const double* x = a + 2 * ((kb + k) * n + ib + i);
+          v2d re = {x[0], x[0]}, im = {x[1], x[1]};
+          pa[2 * (i * kl + k)] = re;
+          pa[2 * (i * kl + k) + 1] = im;
+        }
+      for (ptrdiff_t jb = 0; jb < p; jb += 4) {
+        ptrdiff_t jl = p - jb < 4 ? p - jb : 4;
+        for (ptrdiff_t k = 0; k < kl; k++)
+          for (int q = 0; q < 4; q++) {
+            double br = 0, bi = 0;
+            if (q < jl) br = b[2 * ((jb + q) * m + kb + k)], bi = b[2 * ((jb + q) * m + kb + k) + 1];
+            v2d y = {br, bi}, z = {bi, -br};
+            pb[2 * (k * 4 + q)] = y;
+            pb[2 * (k * 4 + q) + 1] = z;
+          }
+        for (ptrdiff_t i = 0; i < il; i++) {
+          double* t0 = c + 2 * (jb * n + ib + i);
+          v2d c0 = {0, 0}, c1 = {0, 0}, c2 = {0, 0}, c3 = {0, 0};
+          memcpy(&c0, t0, sizeof c0);
+          if (jl > 1) memcpy(&c1, t0 + 2 * n, sizeof c1);
+          if (jl > 2) memcpy(&c2, t0 + 4 * n, sizeof c2);
+          if (jl > 3) memcpy(&c3, t0 + 6 * n, sizeof c3);
+          const v2d* xa = pa + 2 * i * kl;
+          const v2d* yb = pb;
+          for (ptrdiff_t k = 0; k < kl; k++, yb += 8) {
+            v2d re = xa[2 * k], im = xa[2 * k + 1];
+            c0 += re * yb[0] - im * yb[1];
+            c1 += re * yb[2] - im * yb[3];
+            c2 += re * yb[4] - im * yb[5];
+            c3 += re * yb[6] - im * yb[7];
+          }
+          memcpy(t0, &c0, sizeof c0);
+          if (jl > 1) memcpy(t0 + 2 * n, &c1, sizeof c1);
+          if (jl > 2) memcpy(t0 + 4 * n, &c2, sizeof c2);
+          if (jl > 3) memcpy(t0 + 6 * n, &c3, sizeof c3);
+        }
+      }
+    }
+  }
+  free(mem);
+  return 1;
+}
+
 /* REAL(16) and COMPLEX(32) through the double-double operations, in the
  * same blocks (the operations are calls, so one column at a time). */
 static void mm_r16(qvf_r16* c, const qvf_r16* a, const qvf_r16* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p,
@@ -257,7 +319,9 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
     break;
   case QVK_R16: mm_r16(c, a, b, n, m, p, 0); break;
   case QVK_Z8: mm_z8(c, a, b, n, m, p); break;
-  case QVK_Z16: mm_z16(c, a, b, n, m, p); break;
+  case QVK_Z16:
+    if (!tile_z16(c, a, b, n, m, p)) mm_z16(c, a, b, n, m, p);
+    break;
   case QVK_Z32: mm_r16(c, a, b, n, m, p, 1); break;
   default: break;
   }

@@ -58,6 +58,7 @@ program p63_tiffast
   real(8), allocatable :: z0(:, :), z1(:, :), zr(:, :)
   real(4), allocatable :: f4(:, :), g4(:, :), h4(:, :)
   integer :: k4
+  complex(8), allocatable :: za2(:, :), zb2(:, :), zc2(:, :)
   real(8) :: g3(6, 5, 4), r64(6, 4), q54(5, 12), b20(20, 12)
 
   ! MATMUL across the blocks of the kernel, against the loops.
@@ -96,6 +97,28 @@ program p63_tiffast
   end do
   call check(k4 == 0, 'matmul of REAL(4)')
   print '(a,2f10.1)', 'mm4 ', h4(n, 1), sum(h4)
+
+  ! COMPLEX(8) across the blocks (integer parts: exact in any order)
+  allocate(za2(n, m), zb2(m, p), zc2(n, p))
+  do j = 1, m
+    do i = 1, n
+      za2(i, j) = cmplx(mod(i * 3 + j, 7) - 3, mod(i + 2 * j, 5) - 2, 8)
+    end do
+  end do
+  do j = 1, p
+    do i = 1, m
+      zb2(i, j) = cmplx(mod(i + j, 4) - 1, -mod(i * j, 3), 8)
+    end do
+  end do
+  zc2 = matmul(za2, zb2)
+  k4 = 0
+  do j = 1, p
+    do i = 1, n
+      if (zc2(i, j) /= sum(za2(i, :) * zb2(:, j))) k4 = k4 + 1
+    end do
+  end do
+  call check(k4 == 0, 'matmul of COMPLEX(8)')
+  print '(a,4f10.1)', 'mmz ', zc2(n, 1), sum(zc2)
 
   ! Sections with steps on both sides, and into a section of the result.
   do j = 1, m
