@@ -160,3 +160,7 @@ python3 "$(dirname "$0")/backscale.py" "$BUILD"
 # allocatable and main-program arrays, at the default level and at -O
 # beside gfortran -O0 and -O2, under an 8 MB stack (tools/arraybench).
 python3 "$(dirname "$0")/arraybench/arraybench.py" "$BUILD"
+# The transformational routines (MATMUL 500 x 500 REAL(8), reductions,
+# shifts, SPREAD, PACK, ...) and unformatted WRITE and READ of 10^7 REAL(8)
+# in compiled programs, beside gfortran -O2 (tools/tifbench).
+sh "$(dirname "$0")/tifbench/tifbench.sh" "$BUILD"

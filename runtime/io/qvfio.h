@@ -93,6 +93,13 @@ typedef struct QvfStmt {
   QvfBuf rec;
   int32_t pos;         /* cursor */
   int have_rec;        /* input: a record has been read */
+  /* a long unformatted sequential record moved straight between the items
+   * and the file (qvfufmt.c): its marker's place, the data's start, the
+   * bytes of it already in the file (output) */
+  int ufmt_direct;
+  long ufmt_head, ufmt_data;
+  int64_t ufmt_done;
+  int ufmt_cut;        /* the WRITE has yet to end the file after its record */
   int rec_started;     /* output: something belongs to the current record */
   /* internal file */
   char* ibase;
@@ -157,12 +164,14 @@ char* qvf_internal_record(QvfStmt* st, int32_t i);
 int qvf_read_record(QvfStmt* st);   /* 0 ok, else condition set */
 int qvf_end_record(QvfStmt* st);    /* writes the current output record */
 void qvf_prepare_write(QvfUnit* u);
+int qvf_prepare_write_uncut(QvfUnit* u);  /* the same; 1: the caller cuts the file after the record */
 int32_t qvf_iocmd(int32_t unit, int32_t command, const int32_t* spec, uint32_t flags, int32_t* iostat);
 
 /* Unformatted and direct-access records (qvfufmt.c). */
 int qvf_ufmt_begin(QvfStmt* st);  /* after the unit is found and checked */
 void qvf_ufmt_end(QvfStmt* st);
 int qvf_ufmt_backspace(QvfStmt* st, QvfUnit* u);
+void qvf_ufmt_abandon(QvfStmt* st);  /* a failed output record leaves no part in the file */
 /* Direct access: record st->recno in or out, then st->recno goes on;
  * 0 ok, else the condition is set. */
 int qvf_direct_read(QvfStmt* st);

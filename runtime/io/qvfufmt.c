@@ -6,6 +6,13 @@
  * is outside input: a marker that disagrees with its partner or runs past
  * the end of the file is a damaged record, never a size to allocate.
  *
+ * A record of a regular file longer than QVF_UFMT_DIRECT bytes does not go
+ * through the statement's buffer: on input the markers are checked first
+ * (the one after the data read in place), then the items are read from the
+ * file; on output the items that long are written as they come, after a
+ * marker that the end of the statement fills in (a statement that fails
+ * cuts the file back to where its record began).
+ *
  * A direct-access unformatted record is RECL bytes at (REC - 1) * RECL; a
  * short record is padded with zeros, and a record never written (a hole, or
  * the part of the last record past the end of the file) reads as zeros. */
@@ -33,6 +40,42 @@ static void to_reading(QvfUnit* u) {
     fseek(u->fp, 0, SEEK_CUR);
   }
   u->last_write = 0;
+}
+
+enum { QVF_UFMT_DIRECT = 256 * 1024 };
+
+/* The records of a regular file other than the standard units may pass
+ * straight through; the markers are then read and written in place. */
+static int regular_file(QvfUnit* u) {
+  struct stat sb;
+  return !u->is_std && fstat(fileno(u->fp), &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
+/* A sequential WRITE ends the file after its record (or where the record
+ * would have begun, when it failed). */
+static void cut_here(QvfStmt* st) {
+  QvfUnit* u = st->u;
+  if (!st->ufmt_cut || !u) return;
+  st->ufmt_cut = 0;
+  fflush(u->fp);
+  long p = ftell(u->fp);
+  if (p >= 0 && ftruncate(fileno(u->fp), p) != 0) {
+    /* a file that cannot be cut (a device, a pipe) is written on */
+  }
+}
+
+void qvf_ufmt_abandon(QvfStmt* st) {
+  QvfUnit* u = st->u;
+  if (!u) return;
+  if (st->ufmt_direct && st->write) {
+    st->ufmt_direct = 0;
+    /* no half record: the file ends where this record would have begun */
+    fflush(u->fp);
+    clearerr(u->fp);
+    fseek(u->fp, st->ufmt_head, SEEK_SET);
+    st->ufmt_cut = 1;
+  }
+  cut_here(st);
 }
 
 static int read_sequential(QvfStmt* st) {
@@ -67,6 +110,20 @@ static int read_sequential(QvfStmt* st) {
     clearerr(fp);
     qvf_fail(st, QVF_E_BAD_MARKER, NULL);
     return -1;
+  }
+  if (len > QVF_UFMT_DIRECT && regular_file(u)) {
+    /* the data stays in the file; its end marker is read past it */
+    long data = ftell(fp);
+    int32_t tail = -1;
+    if (data < 0 || pread(fileno(fp), &tail, 4, (off_t)data + len) != 4 || tail != len) {
+      qvf_fail(st, QVF_E_BAD_MARKER, NULL);
+      return -1;
+    }
+    st->ufmt_direct = 1;
+    st->ufmt_data = data;
+    st->rec.len = len;
+    st->have_rec = 1;
+    return 0;
   }
   if (!qvf_buf_reserve(&st->rec, len + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
@@ -168,15 +225,51 @@ int qvf_ufmt_begin(QvfStmt* st) {
     return -1;
   }
   if (st->write) {
-    qvf_prepare_write(u);
+    st->ufmt_cut = qvf_prepare_write_uncut(u);
     return 0;
   }
   return read_sequential(st);
 }
 
+/* The end of a record moved straight to or from the file. */
+static void direct_end(QvfStmt* st) {
+  QvfUnit* u = st->u;
+  st->ufmt_direct = 0;
+  if (!st->write) {
+    /* on after the record, whatever the items took */
+    if (fseek(u->fp, st->ufmt_data + st->rec.len + 4, SEEK_SET) != 0 && st->status == RC_OK)
+      qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
+    return;
+  }
+  int64_t total = st->ufmt_done + st->rec.len;
+  int32_t len = (int32_t)total;
+  long end = -1;
+  if (st->status == RC_OK) {
+    if ((st->rec.len && fwrite(st->rec.p, 1, (size_t)st->rec.len, u->fp) != (size_t)st->rec.len) ||
+        fwrite(&len, 1, 4, u->fp) != 4 || fflush(u->fp) != 0 || (end = ftell(u->fp)) < 0 ||
+        pwrite(fileno(u->fp), &len, 4, (off_t)st->ufmt_head) != 4) {
+      clearerr(u->fp);
+      qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
+    }
+  }
+  if (st->status != RC_OK) {
+    st->ufmt_direct = 1;
+    qvf_ufmt_abandon(st);
+  }
+  cut_here(st);
+}
+
 void qvf_ufmt_end(QvfStmt* st) {
   QvfUnit* u = st->u;
-  if (st->status != RC_OK || !u) return;
+  if (st->ufmt_direct && u) {
+    direct_end(st);
+    return;
+  }
+  if (!u) return;
+  if (st->status != RC_OK) {
+    if (st->write && !u->direct) cut_here(st);
+    return;
+  }
   if (u->direct) {
     if (st->write) qvf_direct_write(st, 0);
     return;
@@ -188,6 +281,7 @@ void qvf_ufmt_end(QvfStmt* st) {
     clearerr(u->fp);
     qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
   }
+  cut_here(st);
 }
 
 /* BACKSPACE of an unformatted sequential file: the marker before the
@@ -216,29 +310,108 @@ int qvf_ufmt_backspace(QvfStmt* st, QvfUnit* u) {
 
 /* ---- items ---- */
 
+/* Output: the record so far and the N bytes at P go to the file, after
+ * the record's marker when they are the first to go; 0 after a failure. */
+static int write_through(QvfStmt* st, const char* p, int32_t n) {
+  QvfUnit* u = st->u;
+  if (!st->ufmt_direct) {
+    int32_t zero = 0;
+    fflush(u->fp);
+    long head = ftell(u->fp);
+    if (head < 0 || fwrite(&zero, 1, 4, u->fp) != 4) {
+      clearerr(u->fp);
+      qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
+      return 0;
+    }
+    st->ufmt_direct = 1;
+    st->ufmt_head = head;
+    st->ufmt_done = 0;
+  }
+  if ((st->rec.len && fwrite(st->rec.p, 1, (size_t)st->rec.len, u->fp) != (size_t)st->rec.len) ||
+      fwrite(p, 1, (size_t)n, u->fp) != (size_t)n) {
+    clearerr(u->fp);
+    qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
+    return 0;
+  }
+  st->ufmt_done += st->rec.len + (int64_t)n;
+  st->rec.len = 0;
+  return 1;
+}
+
 static int move(QvfStmt* st, char* p, int32_t n) {
   if (n <= 0) return 1;
   if (st->write) {
-    if (st->u->recl > 0 && (int64_t)st->rec.len + n > st->u->recl) {
+    int64_t had = st->ufmt_done + st->rec.len;
+    if (st->u->recl > 0 && had + n > st->u->recl) {
       qvf_fail(st, QVF_E_RECORD_LONG, NULL);
       return 0;
     }
-    if ((int64_t)st->rec.len + n > 0x7ffffff0 || !qvf_buf_reserve(&st->rec, st->rec.len + n + 1)) {
+    if (had + n > 0x7ffffff0) {
       qvf_fail(st, QVF_E_NO_MEMORY, NULL);
       return 0;
     }
-    memcpy(st->rec.p + st->rec.len, p, (size_t)n);
-    st->rec.len += n;
+    if (n > QVF_UFMT_DIRECT && !st->u->direct && (st->ufmt_direct || regular_file(st->u))) {
+      if (!write_through(st, p, n)) return 0;
+    } else {
+      if (!qvf_buf_reserve(&st->rec, st->rec.len + n + 1)) {
+        qvf_fail(st, QVF_E_NO_MEMORY, NULL);
+        return 0;
+      }
+      memcpy(st->rec.p + st->rec.len, p, (size_t)n);
+      st->rec.len += n;
+    }
   } else {
     if ((int64_t)st->pos + n > st->rec.len) {
       qvf_fail(st, QVF_E_UFMT_PAST_END, NULL);
       return 0;
     }
-    memcpy(p, st->rec.p + st->pos, (size_t)n);
+    if (st->ufmt_direct) {
+      if (fread(p, 1, (size_t)n, st->u->fp) != (size_t)n) {
+        clearerr(st->u->fp);
+        qvf_fail(st, QVF_E_BAD_MARKER, NULL);
+        return 0;
+      }
+    } else {
+      memcpy(p, st->rec.p + st->pos, (size_t)n);
+    }
     st->pos += n;
   }
   st->size_count += n;
   return 1;
+}
+
+/* The N elements of EL bytes of the array that descriptor D describes,
+ * from its first element P, in array element order.  The elements of the
+ * first dimension that lie one after another move as one block, and so do
+ * those of the dimensions after it while they continue the block; the
+ * rest is walked with a counter per dimension. */
+static void move_elements(QvfStmt* st, char* p, const int32_t* d, int64_t n, int32_t el) {
+  if (n == 0 || el == 0) return;
+  int32_t rank = RTD_RANK(d);
+  /* Fortran dimension f is stored dimension rank - f. */
+  int32_t ex[RTD_MAX_RANK], mp[RTD_MAX_RANK];
+  for (int32_t f = 0; f < rank; f++) ex[f] = RTD_EX(d, rank - f), mp[f] = RTD_MP(d, rank - f);
+  /* The block: the leading dimensions whose elements follow each other. */
+  int64_t run = 1;
+  int32_t lead = 0;
+  while (lead < rank && (ex[lead] == 1 || (int64_t)mp[lead] == run * el)) run *= ex[lead++];
+  int64_t bytes = run * el;
+  int64_t idx[RTD_MAX_RANK] = {0};
+  for (int64_t done = 0; done < n && st->status == RC_OK; done += run) {
+    int64_t off = 0;
+    for (int32_t f = lead; f < rank; f++) off += idx[f] * (int64_t)mp[f];
+    if (bytes <= 0x7ffffff0) {
+      move(st, p + off, (int32_t)bytes);
+    } else {
+      /* a block past 32-bit lengths: the record cannot hold it whole, and
+       * move reports that */
+      for (int64_t k = 0; k < run && st->status == RC_OK; k++) move(st, p + off + k * el, el);
+    }
+    for (int32_t f = lead; f < rank; f++) {
+      if (++idx[f] < ex[f]) break;
+      idx[f] = 0;
+    }
+  }
 }
 
 static int32_t ufmt_item(int32_t h, void* a, int32_t bytes, int32_t size, int32_t cls_word, int write) {
@@ -251,8 +424,7 @@ static int32_t ufmt_item(int32_t h, void* a, int32_t bytes, int32_t size, int32_
     return st->status;
   }
   if ((uint32_t)cls_word & 0x40000000u) {
-    /* bytes is the item's descriptor, a its first element: elements one
-     * by one, never one block */
+    /* bytes is the item's descriptor, a its first element */
     const int32_t* d = (const int32_t*)(intptr_t)bytes;
     int64_t n = rtd_count(d);
     int32_t el = d ? RTD_LENGTH(d) : 0;
@@ -260,7 +432,7 @@ static int32_t ufmt_item(int32_t h, void* a, int32_t bytes, int32_t size, int32_
       qvf_fail(st, QVF_E_BAD_ITEM, "descriptor");
       return st->status;
     }
-    for (int64_t i = 0; i < n && st->status == RC_OK; i++) move(st, (char*)a + rtd_offset(d, i), el);
+    move_elements(st, (char*)a, d, n, el);
     return st->status;
   }
   if (bytes < 0 || (bytes > 0 && !a)) {

@@ -296,21 +296,28 @@ int qvf_read_record(QvfStmt* st) {
   return 0;
 }
 
-void qvf_prepare_write(QvfUnit* u) {
+static int prepare_write(QvfUnit* u, int cut) {
   if (u->is_std || u->last_write) {
     u->last_write = 1;
-    return;
+    return 0;
   }
   /* a sequential write makes its record the last of the file */
   fflush(u->fp);
   fseek(u->fp, 0, SEEK_CUR);
   long p = ftell(u->fp);
-  if (p >= 0 && ftruncate(fileno(u->fp), p) != 0) {
+  if (cut && p >= 0 && ftruncate(fileno(u->fp), p) != 0) {
     /* a file that cannot be cut (a device, a pipe) is written on */
   }
   u->last_write = 1;
   u->at_endfile = 0;
+  return !cut;
 }
+
+void qvf_prepare_write(QvfUnit* u) { prepare_write(u, 1); }
+
+/* For a record written over the old ones in place, whose end cuts the
+ * file: cutting first would drop the file's pages only to make them anew. */
+int qvf_prepare_write_uncut(QvfUnit* u) { return prepare_write(u, 0); }
 
 int qvf_end_record(QvfStmt* st) {
   if (st->internal) {

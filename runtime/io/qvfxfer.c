@@ -39,6 +39,7 @@ void qvf_fail(QvfStmt* st, int err, const char* detail) {
     if (st->iostat) *st->iostat = err;
     return;
   }
+  qvf_ufmt_abandon(st);
   qvf_flush_all();
   const char* name = st->fname ? st->fname : (st->u && st->u->name) ? st->u->name : "";
   if (st->internal)

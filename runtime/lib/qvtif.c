@@ -11,6 +11,8 @@
  * program with a message before any element is touched. */
 #include "runtime/lib/qvtif.h"
 
+#include "runtime/lib/qvtifk.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -312,6 +314,102 @@ static shape side_shape(const char* name, const char* what, const rtd* d, const 
   return s;
 }
 
+/* ------------------------------------------------------------ fast paths */
+
+/* The fast paths take operands whose elements lie one after another in
+ * array element order; they read each descriptor once and hand plain
+ * loops the elements.  Anything else goes the element-by-element walk. */
+
+/* 1 when the elements of an array of S's multipliers and the extents EX
+ * (S's own when EX is null) follow each other at EL bytes. */
+static int contiguous(const shape* s, const int32_t* ex, int32_t el) {
+  int64_t want = el;
+  for (int32_t f = 0; f < s->rank; f++) {
+    int32_t e = ex ? ex[f] : s->ex[f];
+    if (e == 0) return 1;
+    if (e != 1 && s->mp[f] != want) return 0;
+    want *= e;
+  }
+  return 1;
+}
+
+/* The bytes an array of S's multipliers and the extents EX (S's when
+ * null) touches from its first element P: [*lo, *hi). */
+static void span_of(const char* p, const shape* s, const int32_t* ex, int32_t el, const char** lo, const char** hi) {
+  int64_t a = 0, b = 0;
+  for (int32_t f = 0; f < s->rank; f++) {
+    int64_t e = ex ? ex[f] : s->ex[f];
+    if (e == 0) {
+      *lo = *hi = p;
+      return;
+    }
+    int64_t d = (e - 1) * (int64_t)s->mp[f];
+    if (d < 0) a += d; else b += d;
+  }
+  *lo = p + a;
+  *hi = p + b + el;
+}
+
+/* 1 when the result's bytes may share storage with an argument's. */
+static int overlaps(const char* r, const shape* rs, const int32_t* rex, int32_t rel, const char* x, const shape* xs,
+                    int32_t xel) {
+  if (!r || !x) return 0;
+  const char *rl, *rh, *xl, *xh;
+  span_of(r, rs, rex, rel, &rl, &rh);
+  span_of(x, xs, 0, xel, &xl, &xh);
+  return rl < xh && xl < rh;
+}
+
+/* The product of the extents of dimensions [from, to). */
+static int64_t extent_product(const shape* s, int32_t from, int32_t to) {
+  int64_t n = 1;
+  for (int32_t f = from; f < to; f++) n *= s->ex[f];
+  return n;
+}
+
+/* The elements of an array of S's multipliers and the extents EX (S's
+ * when null) from its first element P, in array element order, into a
+ * new contiguous buffer (GATHER), or back from one (SCATTER); one counter
+ * per dimension, no division.  GATHER gives null when memory runs out. */
+static void walk_copy(char* p, const shape* s, const int32_t* ex, int32_t el, char* buf, int to_buf) {
+  int32_t rank = s->rank, e[RTD_MAX_RANK];
+  int64_t n = 1, idx[RTD_MAX_RANK] = {0}, off = 0;
+  for (int32_t f = 0; f < rank; f++) e[f] = ex ? ex[f] : s->ex[f], n *= e[f];
+  for (int64_t i = 0; i < n; i++, buf += el) {
+    if (to_buf) memcpy(buf, p + off, (size_t)el);
+    else memcpy(p + off, buf, (size_t)el);
+    for (int32_t f = 0; f < rank; f++) {
+      off += s->mp[f];
+      if (++idx[f] < e[f]) break;
+      off -= idx[f] * (int64_t)s->mp[f];
+      idx[f] = 0;
+    }
+  }
+}
+
+static char* gather(const char* p, const shape* s, const int32_t* ex, int32_t el) {
+  int64_t n = 1;
+  for (int32_t f = 0; f < s->rank; f++) n *= ex ? ex[f] : s->ex[f];
+  char* buf = malloc((size_t)(n * el) + 1);
+  if (buf) walk_copy((char*)p, s, ex, el, buf, 1);
+  return buf;
+}
+
+static void scatter(char* p, const shape* s, const int32_t* ex, int32_t el, const char* buf) {
+  walk_copy(p, s, ex, el, (char*)buf, 0);
+}
+
+/* Moves one element of LEN bytes. */
+static inline void copy_elem(char* to, const char* from, int32_t len) {
+  switch (len) {
+  case 1: *to = *from; break;
+  case 4: memcpy(to, from, 4); break;
+  case 8: memcpy(to, from, 8); break;
+  case 16: memcpy(to, from, 16); break;
+  default: memcpy(to, from, (size_t)len); break;
+  }
+}
+
 /* ------------------------------------------------------------ reductions */
 
 typedef enum { R_SUM, R_PRODUCT, R_MAXVAL, R_MINVAL, R_ALL, R_ANY, R_COUNT } red_op;
@@ -351,6 +449,26 @@ static void reduce(const char* name, red_op op, tty t, char* res, const rtd* dre
   memset(&rr, 0, sizeof rr);
   rr.rank = rrank;
   for (int32_t f = 0; f < rrank; f++) rr.ex[f] = rex[f], rr.mp[f] = r.mp[f];
+  /* The fast path: SUM, PRODUCT, MAXVAL and MINVAL of an array of the
+   * result's type without a MASK array: the kernel on the array, or on a
+   * contiguous copy of it, into the result or a buffer scattered into it. */
+  if (op <= R_MINVAL && et == t && t <= TZ32 && (!mask || (m.rank == 0 && (load(mt, mask).i & 1)))) {
+    int32_t el = tsize[t];
+    char *owna = 0, *ownr = 0;
+    const char* src = array;
+    char* dst = res;
+    if (!contiguous(&a, 0, el)) src = owna = gather(array, &a, 0, el);
+    if (!contiguous(&rr, 0, el) || (!owna && overlaps(res, &rr, 0, el, array, &a, el)))
+      dst = ownr = malloc((size_t)(count_of(&rr) * el) + 1);
+    int64_t lo = d < 0 ? 1 : extent_product(&a, 0, d), n = d < 0 ? count_of(&a) : a.ex[d];
+    int64_t hi = d < 0 ? 1 : extent_product(&a, d + 1, a.rank);
+    static const int kop[] = {QVK_SUM, QVK_PRODUCT, QVK_MAXVAL, QVK_MINVAL};
+    int done = src && dst && qvk_reduce(kop[op], (int)t, dst, src, lo, n, hi);
+    if (done && ownr) scatter(res, &rr, 0, el, ownr);
+    free(owna);
+    free(ownr);
+    if (done) return;
+  }
   /* The walk: OUTER result elements, each over INNER elements of ARRAY. */
   shape inner, outer_a, outer_m;
   memset(&inner, 0, sizeof inner);
@@ -497,6 +615,63 @@ int32_t _qvtfsz(rtd* dres, const rtd* dsource, const rtd* dmold, const int32_t* 
 
 /* ------------------------------------------------------------ MATMUL */
 
+/* An operand as a contiguous ROWS x COLS matrix of type T: the argument
+ * itself when it is one, else a copy (*own set) with each element
+ * converted as the walk converts it; null when memory runs out.  A vector
+ * argument is a matrix of one row (the first operand) or one column. */
+static const char* mm_operand(tty t, tty tx, const char* px, const shape* x, int32_t rows, int32_t cols,
+                              char** own) {
+  *own = 0;
+  if (tx == t && contiguous(x, 0, tsize[t])) return px;
+  size_t sz = (size_t)tsize[t];
+  char* buf = malloc((size_t)rows * (size_t)cols * sz + 1);
+  if (!buf) return 0;
+  int64_t rmp = x->rank == 2 ? x->mp[0] : 0, cmp = x->rank == 2 ? x->mp[1] : x->mp[0];
+  if (x->rank == 1 && cols == 1) rmp = x->mp[0], cmp = 0;
+  char* to = buf;
+  for (int32_t j = 0; j < cols; j++)
+    for (int32_t i = 0; i < rows; i++, to += sz) store(t, to, conv(tx, t, load(tx, px + i * rmp + j * cmp)));
+  *own = buf;
+  return buf;
+}
+
+/* MATMUL of numeric operands through the blocked kernel: the operands
+ * contiguous (or copied so, converted to the result's type), the result
+ * written in place when it is contiguous and shares no storage with them,
+ * else through a buffer.  0 when it cannot (a LOGICAL product, no
+ * memory): the caller then walks the elements. */
+static int matmul_fast(tty t, char* res, const shape* r, int32_t rank, const char* pa, const char* pb,
+                       const shape* a, const shape* b, tty ta, tty tb, int32_t n, int32_t m, int32_t p) {
+  if (t > TZ32 || is_log(ta) || is_log(tb) || ta == TC || tb == TC) return 0;
+  int32_t sz = tsize[t];
+  int32_t rex[2] = {rank == 2 ? n : (a->rank == 1 ? p : n), p};
+  int direct = contiguous(r, rex, sz) && !overlaps(res, r, rex, sz, pa, a, tsize[ta]) &&
+               !overlaps(res, r, rex, sz, pb, b, tsize[tb]);
+  char *owna, *ownb, *ownc = 0;
+  const char* ka = mm_operand(t, ta, pa, a, n, m, &owna);
+  const char* kb = ka ? mm_operand(t, tb, pb, b, m, p, &ownb) : 0;
+  char* kc = res;
+  if (kb && !direct) kc = ownc = malloc((size_t)n * (size_t)p * (size_t)sz + 1);
+  if (!ka || !kb || !kc) {
+    free(owna);
+    if (ka) free(ownb);
+    return 0;
+  }
+  qvk_matmul((int)t, kc, ka, kb, n, m, p);
+  if (!direct) {
+    /* element (i, j) of the product, or element i or j of a vector */
+    for (int32_t j = 0; j < p; j++)
+      for (int32_t i = 0; i < n; i++) {
+        int64_t o = rank == 2 ? (int64_t)i * r->mp[0] + (int64_t)j * r->mp[1] : (int64_t)(a->rank == 1 ? j : i) * r->mp[0];
+        memcpy(res + o, kc + ((size_t)j * (size_t)n + (size_t)i) * (size_t)sz, (size_t)sz);
+      }
+  }
+  free(owna);
+  free(ownb);
+  free(ownc);
+  return 1;
+}
+
 static void matmul(const char* name, tty t, char* res, const rtd* dres, const char* pa, const char* pb,
                    const rtd* da, const rtd* db) {
   if (!da || !db) tif_fail(name, "an argument has no descriptor");
@@ -507,6 +682,7 @@ static void matmul(const char* name, tty t, char* res, const rtd* dres, const ch
   shape r = result_shape(name, dres, rank, ex);
   tty ta = desc_type(da, t), tb = desc_type(db, t);
   int32_t n = a.rank == 2 ? a.ex[0] : 1, m = b.ex[0], p = b.rank == 2 ? b.ex[1] : 1;
+  if (matmul_fast(t, res, &r, rank, pa, pb, &a, &b, ta, tb, n, m, p)) return;
   for (int32_t j = 0; j < p; j++) {
     for (int32_t i = 0; i < n; i++) {
       num acc = zero();
@@ -541,6 +717,66 @@ static int64_t shift_of(const char* name, const char* shift, const rtd* dshift, 
   return load(st, shift + (ss->rank ? offset_of(ss, o) : 0)).i;
 }
 
+/* The shifts of a contiguous array into a contiguous result of the same
+ * element length: the array seen as LO x N x HI elements, N along DIM.
+ * With a scalar SHIFT every slab of LO elements moves whole (CSHIFT two
+ * block copies per HI slice); an array SHIFT moves each line alone. */
+static void shift_fast(const char* name, int eo, char* res, const char* array, const char* shift,
+                       const char* boundary, const rtd* dshift, const shape* ss, const shape* bs, const shape* a,
+                       int32_t d, int32_t len, int fill) {
+  int64_t lo = extent_product(a, 0, d), n = a->ex[d], hi = extent_product(a, d + 1, a->rank);
+  if (n == 0 || lo * hi == 0) return;
+  int64_t slab = lo * len, line = n * slab;
+  if (ss->rank == 0) {
+    int64_t s = shift_of(name, shift, dshift, ss, 0);
+    /* Result slabs [0, n - s) come from [s, n); CSHIFT's others from the
+     * start; EOSHIFT's others are BOUNDARY. */
+    if (!eo) {
+      s %= n;
+      if (s < 0) s += n;
+    } else if (s >= n || s <= -n) {
+      s = n;
+    }
+    for (int64_t h = 0; h < hi; h++) {
+      char* to = res + h * line;
+      const char* from = array + h * line;
+      if (!eo) {
+        memmove(to, from + s * slab, (size_t)((n - s) * slab));
+        memmove(to + (n - s) * slab, from, (size_t)(s * slab));
+        continue;
+      }
+      int64_t keep = n - (s < 0 ? -s : s), dst = s < 0 ? -s : 0, src = s < 0 ? 0 : s;
+      memmove(to + dst * slab, from + src * slab, (size_t)(keep * slab));
+      int64_t b0 = s < 0 ? 0 : keep, b1 = s < 0 ? -s : n;
+      for (int64_t i = 0; i < lo; i++) {
+        const char* bnd = boundary ? boundary + (bs->rank ? offset_of(bs, i + lo * h) : 0) : 0;
+        for (int64_t k = b0; k < b1; k++) {
+          if (bnd) copy_elem(to + k * slab + i * len, bnd, len);
+          else memset(to + k * slab + i * len, fill, (size_t)len);
+        }
+      }
+    }
+    return;
+  }
+  for (int64_t h = 0; h < hi; h++)
+    for (int64_t i = 0; i < lo; i++) {
+      int64_t o = i + lo * h, s = shift_of(name, shift, dshift, ss, o);
+      const char* bnd = eo && boundary ? boundary + (bs->rank ? offset_of(bs, o) : 0) : 0;
+      char* to = res + h * line + i * len;
+      const char* from = array + h * line + i * len;
+      if (!eo) {
+        s %= n;
+        if (s < 0) s += n;
+      }
+      for (int64_t k = 0, f = s; k < n; k++, f++) {
+        if (!eo && f >= n) f -= n;
+        if (f >= 0 && f < n) copy_elem(to + k * slab, from + f * slab, len);
+        else if (bnd) copy_elem(to + k * slab, bnd, len);
+        else memset(to + k * slab, fill, (size_t)len);
+      }
+    }
+}
+
 /* CSHIFT (EO 0) and EOSHIFT (EO 1). */
 static void shift_array(const char* name, int eo, tty t, char* res, const rtd* dres, const char* array,
                         const char* shift, const char* boundary, const int32_t* dim, const rtd* darray,
@@ -557,6 +793,10 @@ static void shift_array(const char* name, int eo, tty t, char* res, const rtd* d
   shape r = result_shape(name, dres, a.rank, a.ex);
   int32_t len = elem_len(darray, t);
   int32_t rlen = t == TC ? elem_len(dres, t) : tsize[t];
+  /* A BOUNDARY of CHARACTER or derived type always comes with its
+   * descriptor; one without is what the compiler passes for an absent
+   * BOUNDARY, and the elements are then blanks or zeros. */
+  if (t == TC && !dboundary) boundary = 0;
   int32_t blen = t == TC && boundary ? elem_len(dboundary, t) : len;
   if (t != TC) len = rlen = blen = tsize[t];
   if (t == TC && (len <= 0 || rlen <= 0 || blen <= 0)) tif_fail(name, "the element length is unknown");
@@ -569,6 +809,22 @@ static void shift_array(const char* name, int eo, tty t, char* res, const rtd* d
   for (int32_t f = 0, g = 0; f < a.rank; f++)
     if (f != d) oa.ex[g] = orr.ex[g] = a.ex[f], oa.mp[g] = a.mp[f], orr.mp[g] = r.mp[f], g++;
   int64_t n_outer = count_of(&oa), n = a.ex[d];
+  if (t != TC || (len == rlen && (!eo || !boundary || blen == rlen))) {
+    /* the array, or a contiguous copy, into the result or a buffer */
+    char *owna = 0, *ownr = 0;
+    const char* src = array;
+    char* dst = res;
+    if (!contiguous(&a, 0, len)) src = owna = gather(array, &a, 0, len);
+    if (!contiguous(&r, a.ex, rlen) || (!owna && overlaps(res, &r, a.ex, rlen, array, &a, len)))
+      dst = ownr = malloc((size_t)(count_of(&a) * rlen) + 1);
+    if (src && dst) {
+      shift_fast(name, eo, dst, src, shift, boundary, dshift, &ss, &bs, &a, d, len, t == TC ? fill : 0);
+      if (ownr) scatter(res, &r, a.ex, rlen, ownr);
+    }
+    free(owna);
+    free(ownr);
+    if (src && dst) return;
+  }
   for (int64_t o = 0; o < n_outer; o++) {
     int64_t s = shift_of(name, shift, dshift, &ss, o);
     int64_t abase = offset_of(&oa, o), rbase = offset_of(&orr, o);
@@ -627,6 +883,34 @@ void _spread_(void* res, rtd* dres, const void* source, const int32_t* dim, cons
     if (f != d) rs.ex[g] = s.ex[g], rs.mp[g] = r.mp[f], g++;
   int64_t n = count_of(&s);
   int32_t c = len < rlen ? len : rlen;
+  /* The fast path: SOURCE and the result contiguous, of one element length:
+   * the result is LO x NCOPIES x HI elements, LO the extents of SOURCE
+   * before DIM, and each slab of LO elements is copied NCOPIES times. */
+  if (len == rlen) {
+    /* SOURCE, or a contiguous copy, into the result or a buffer */
+    char *owns = 0, *ownr = 0;
+    const char* src = (const char*)source;
+    char* dst = (char*)res;
+    if (!contiguous(&s, 0, len)) src = owns = gather(src, &s, 0, len);
+    if (!contiguous(&r, ex, rlen) || (!owns && overlaps((const char*)res, &r, ex, rlen, src, &s, len)))
+      dst = ownr = malloc((size_t)(n * nc * rlen) + 1);
+    if (src && dst) {
+      int64_t lo = extent_product(&s, 0, d), hi = n && lo ? n / lo : 0, slab = lo * len;
+      for (int64_t h = 0; h < hi; h++) {
+        const char* from = src + h * slab;
+        char* to = dst + h * nc * slab;
+        if (lo == 1) {
+          for (int32_t k = 0; k < nc; k++) copy_elem(to + (int64_t)k * len, from, len);
+        } else {
+          for (int32_t k = 0; k < nc; k++) memcpy(to + (int64_t)k * slab, from, (size_t)slab);
+        }
+      }
+      if (ownr) scatter((char*)res, &r, ex, rlen, ownr);
+    }
+    free(owns);
+    free(ownr);
+    if (src && dst) return;
+  }
   for (int64_t i = 0; i < n; i++) {
     const char* from = (const char*)source + (s.rank ? offset_of(&s, i) : 0);
     char* base = (char*)res + offset_of(&rs, i);

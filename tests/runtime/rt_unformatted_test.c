@@ -384,6 +384,107 @@ static void test_sequential_recl(void) {
   CHECK(close_delete(30) == 0);
 }
 
+/* Records longer than the library buffers pass straight between the items
+ * and the file: the same bytes as any record; a statement that fails
+ * after its first long item went out leaves no part of its record, with
+ * IOSTAT= and when the failure ends the program; a long record whose
+ * closing marker is damaged is refused before any item is read. */
+enum { LONG_N = 50000 };
+static double long_a[LONG_N], long_b[LONG_N];
+
+static int32_t open_recl(int32_t unit, const char* name, int32_t recl) {
+  Spec s = spec0();
+  spec_text(&s, 16, name);
+  spec_add(&s, 48, 0, QVF_SV_REPLACE);
+  spec_add(&s, 18, 0, QVF_SV_UNFORMATTED);
+  spec_add(&s, 42, 0, recl);
+  return _qvfIOCmd(unit, OPEN, s.w, 0, NULL);
+}
+
+static long size_of(const char* name) {
+  FILE* fp = fopen(name, "rb");
+  if (!fp) return -1;
+  fseek(fp, 0, SEEK_END);
+  long n = ftell(fp);
+  fclose(fp);
+  return n;
+}
+
+static void write_too_long(void) {
+  double x = 2.5;
+  open_recl(32, "rt_ulong2.dat", 8 * LONG_N + 8);
+  int32_t h = _qvfBeginIO(32, M_UFMT | M_WRITE, NULL, 0, NULL, 0, NULL);
+  _qvfWriteUfmt(h, &x, 8, 8, C_REAL);
+  _qvfEndIO(h);
+  h = _qvfBeginIO(32, M_UFMT | M_WRITE, NULL, 0, NULL, 0, NULL);
+  _qvfWriteUfmtArray(h, long_a, 8 * LONG_N, 8, C_REAL | C_ARRAY, 0);
+  _qvfWriteUfmtArray(h, long_a, 8 * LONG_N, 8, C_REAL | C_ARRAY, 0);
+  _qvfEndIO(h);
+}
+
+static void test_long_records(void) {
+  for (int i = 0; i < LONG_N; i++) long_a[i] = i * 0.25 - 3;
+  double x = 1.5, y = 0;
+  int32_t st = 0;
+  CHECK(open_recl(31, "rt_ulong.dat", 8 * LONG_N + 8) == 0);
+  /* a short item, then a long one */
+  int32_t h = _qvfBeginIO(31, M_UFMT | M_WRITE, NULL, 0, &st, 0, NULL);
+  CHECK(_qvfWriteUfmt(h, &x, 8, 8, C_REAL) == 0);
+  CHECK(_qvfWriteUfmtArray(h, long_a, 8 * LONG_N, 8, C_REAL | C_ARRAY, 0) == 0);
+  CHECK(_qvfEndIO(h) == 0 && st == 0);
+  long one = 4 + 8 + 8 * LONG_N + 4;
+  /* past RECL after the first long item: IOSTAT > 0 and the file as it was */
+  h = _qvfBeginIO(31, M_UFMT | M_WRITE, NULL, 0, &st, 0, NULL);
+  _qvfWriteUfmtArray(h, long_a, 8 * LONG_N, 8, C_REAL | C_ARRAY, 0);
+  _qvfWriteUfmtArray(h, long_a, 8 * LONG_N, 8, C_REAL | C_ARRAY, 0);
+  CHECK(_qvfEndIO(h) == 3 && st > 0);
+  /* the next record follows the first */
+  h = _qvfBeginIO(31, M_UFMT | M_WRITE, NULL, 0, &st, 0, NULL);
+  CHECK(_qvfWriteUfmt(h, &x, 8, 8, C_REAL) == 0);
+  CHECK(_qvfEndIO(h) == 0 && st == 0);
+  CHECK(_qvfIOCmd(31, REWIND, NULL, 0, NULL) == 0);
+  h = _qvfBeginIO(31, M_UFMT | M_READ, NULL, 0, &st, 0, NULL);
+  CHECK(_qvfReadUfmt(h, &y, 8, 8, C_REAL) == 0 && y == 1.5);
+  CHECK(_qvfReadUfmtArray(h, long_b, 8 * LONG_N, 8, C_REAL | C_ARRAY, 0) == 0);
+  CHECK(_qvfEndIO(h) == 0 && memcmp(long_a, long_b, sizeof long_a) == 0);
+  y = 0;
+  h = _qvfBeginIO(31, M_UFMT | M_READ, NULL, 0, &st, 0, NULL);
+  CHECK(_qvfReadUfmt(h, &y, 8, 8, C_REAL) == 0);
+  CHECK(_qvfEndIO(h) == 0 && y == 1.5);
+  Spec c = spec0();
+  CHECK(_qvfIOCmd(31, CLOSE, c.w, 0, NULL) == 0);
+  CHECK(size_of("rt_ulong.dat") == one + 16);
+  unsigned char head[12];
+  CHECK(file_bytes("rt_ulong.dat", head, sizeof head) == sizeof head);
+  int32_t len = 0;
+  double first = 0;
+  memcpy(&len, head, 4), memcpy(&first, head + 4, 8);
+  CHECK(len == 8 + 8 * LONG_N && first == 1.5);
+
+  /* the failure ends the program: the file holds the first record only */
+  unlink("rt_ulong2.dat");
+  ChildResult r = run_child(write_too_long);
+  CHECK(r.code != 0);
+  CHECK(size_of("rt_ulong2.dat") == 4 + 8 + 4);
+  unlink("rt_ulong2.dat");
+
+  /* a damaged closing marker: refused, the item untouched */
+  FILE* fp = fopen("rt_ulong.dat", "wb");
+  int32_t mark = 8 * LONG_N, wrong = mark - 8;
+  fwrite(&mark, 4, 1, fp), fwrite(long_a, 8, LONG_N, fp), fwrite(&wrong, 4, 1, fp);
+  fclose(fp);
+  Spec o = spec0();
+  spec_text(&o, 16, "rt_ulong.dat");
+  spec_add(&o, 48, 0, QVF_SV_OLD);
+  spec_add(&o, 18, 0, QVF_SV_UNFORMATTED);
+  CHECK(_qvfIOCmd(31, OPEN, o.w, 0, NULL) == 0);
+  y = 7;
+  h = _qvfBeginIO(31, M_UFMT | M_READ, NULL, 0, &st, 0, NULL);
+  _qvfReadUfmt(h, &y, 8, 8, C_REAL);
+  CHECK(_qvfEndIO(h) == 3 && st > 0 && y == 7);
+  CHECK(close_delete(31) == 0);
+}
+
 /* A unit used first by an unformatted statement is connected for it. */
 static void test_fort_unformatted(void) {
   unlink("fort.26");
@@ -407,5 +508,6 @@ int main(void) {
   test_inquire();
   test_sequential_recl();
   test_fort_unformatted();
+  test_long_records();
   return finish("rt_unformatted_test");
 }

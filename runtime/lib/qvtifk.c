@@ -1,0 +1,491 @@
+/* The kernels of the transformational intrinsics on contiguous operands
+ * (see qvtifk.h).  The loops are written so that the C compiler vectorizes
+ * them over independent result elements; the operations on each element
+ * stay in the order of the element-by-element walk (no reassociation: the
+ * library is built without fast-math and without contraction). */
+#include "runtime/lib/qvtifk.h"
+
+#include <float.h>
+#include <math.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/ops/qvfops.h"
+
+/* ------------------------------------------------------------ MATMUL */
+
+/* The blocking of the loop kernels (integers, COMPLEX, and the reals when
+ * the tiled kernel below has no memory): a block of MM_MB rows of A by
+ * MM_KB of its columns (256 KB of REAL(8)) stays in the second-level cache
+ * while every column of C passes over it; two columns of C and four of A
+ * go together through the inner loop, so that each load of A serves two
+ * products and each load and store of C four. */
+#define MM_MB 256
+#define MM_KB 128
+
+/* Real and integer element types: T the element, U the type of the
+ * arithmetic (unsigned, of 32 bits at least, for integers: they wrap, and
+ * the store keeps the kind's bits). */
+#define MM_REAL(name, T, U)                                                                                 \
+  static void name(T* restrict c, const T* restrict a, const T* restrict b, ptrdiff_t n, ptrdiff_t m,      \
+                   ptrdiff_t p) {                                                                           \
+    for (ptrdiff_t kb = 0; kb < m; kb += MM_KB) {                                                         \
+      ptrdiff_t ke = kb + MM_KB < m ? kb + MM_KB : m;                                                      \
+      for (ptrdiff_t ib = 0; ib < n; ib += MM_MB) {                                                       \
+        ptrdiff_t ie = ib + MM_MB < n ? ib + MM_MB : n;                                                    \
+        ptrdiff_t j = 0;                                                                                    \
+        for (; j + 2 <= p; j += 2) {                                                                        \
+          T* restrict c0 = c + j * n;                                                                       \
+          T* restrict c1 = c0 + n;                                                                          \
+          const T* b0 = b + j * m;                                                                          \
+          const T* b1 = b0 + m;                                                                             \
+          ptrdiff_t k = kb;                                                                                 \
+          for (; k + 4 <= ke; k += 4) {                                                                     \
+            U p0 = (U)b0[k], p1 = (U)b0[k + 1], p2 = (U)b0[k + 2], p3 = (U)b0[k + 3];                      \
+            U q0 = (U)b1[k], q1 = (U)b1[k + 1], q2 = (U)b1[k + 2], q3 = (U)b1[k + 3];                      \
+            const T* restrict a0 = a + k * n;                                                               \
+            const T* restrict a1 = a0 + n;                                                                  \
+            const T* restrict a2 = a1 + n;                                                                  \
+            const T* restrict a3 = a2 + n;                                                                  \
+            for (ptrdiff_t i = ib; i < ie; i++) {                                                           \
+              U s = (U)c0[i], u = (U)c1[i];                                                                 \
+              U x0 = (U)a0[i], x1 = (U)a1[i], x2 = (U)a2[i], x3 = (U)a3[i];                                 \
+              s += x0 * p0;                                                                                 \
+              u += x0 * q0;                                                                                 \
+              s += x1 * p1;                                                                                 \
+              u += x1 * q1;                                                                                 \
+              s += x2 * p2;                                                                                 \
+              u += x2 * q2;                                                                                 \
+              s += x3 * p3;                                                                                 \
+              u += x3 * q3;                                                                                 \
+              c0[i] = (T)s;                                                                                 \
+              c1[i] = (T)u;                                                                                 \
+            }                                                                                               \
+          }                                                                                                 \
+          for (; k < ke; k++) {                                                                             \
+            U p0 = (U)b0[k], q0 = (U)b1[k];                                                                 \
+            const T* restrict a0 = a + k * n;                                                               \
+            for (ptrdiff_t i = ib; i < ie; i++) {                                                           \
+              c0[i] = (T)((U)c0[i] + (U)a0[i] * p0);                                                        \
+              c1[i] = (T)((U)c1[i] + (U)a0[i] * q0);                                                        \
+            }                                                                                               \
+          }                                                                                                 \
+        }                                                                                                   \
+        for (; j < p; j++) {                                                                                \
+          T* restrict c0 = c + j * n;                                                                       \
+          const T* b0 = b + j * m;                                                                          \
+          for (ptrdiff_t k = kb; k < ke; k++) {                                                             \
+            U p0 = (U)b0[k];                                                                                \
+            const T* restrict a0 = a + k * n;                                                               \
+            for (ptrdiff_t i = ib; i < ie; i++) c0[i] = (T)((U)c0[i] + (U)a0[i] * p0);                       \
+          }                                                                                                 \
+        }                                                                                                   \
+      }                                                                                                     \
+    }                                                                                                       \
+  }
+
+MM_REAL(mm_i1, int8_t, uint32_t)
+MM_REAL(mm_i2, int16_t, uint32_t)
+MM_REAL(mm_i4, int32_t, uint32_t)
+MM_REAL(mm_i8, int64_t, uint64_t)
+MM_REAL(mm_r4, float, float)
+MM_REAL(mm_r8, double, double)
+
+/* REAL(4) and REAL(8): a register-tiled kernel.  A block of MC rows of A
+ * by KC of its columns is copied into strips of W rows (one vector of the
+ * element type per k), four columns of B into vectors that hold each value
+ * in every lane; a tile of W rows by 4 columns of C then stays in four
+ * vector registers while k runs over the block, each lane adding its
+ * products in the order of k.  The copies need memory: 0 when there is
+ * none (the caller then uses the loops above). */
+#define MM_TILE(name, T, V, W, MC, KC)                                                                   \
+  static int name(T* c, const T* a, const T* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p) {                 \
+    char* mem = malloc(sizeof(V) * ((size_t)(MC / W) * KC + (size_t)KC * 4) + sizeof(V));                 \
+    if (!mem) return 0;                                                                                  \
+    V* pa = (V*)(void*)(mem + (sizeof(V) - (uintptr_t)mem % sizeof(V)) % sizeof(V));                       \
+    V* pb = pa + (size_t)(MC / W) * KC;                                                                  \
+    for (ptrdiff_t kb = 0; kb < m; kb += KC) {                                                           \
+      ptrdiff_t kl = m - kb < KC ? m - kb : KC;                                                          \
+      for (ptrdiff_t ib = 0; ib < n; ib += MC) {                                                         \
+        ptrdiff_t il = n - ib < MC ? n - ib : MC, strips = (il + W - 1) / W;                             \
+        /* A's block by strips of W rows, k inner; rows past N are zero */                               \
+        for (ptrdiff_t s = 0; s < strips; s++)                                                           \
+          for (ptrdiff_t k = 0; k < kl; k++) {                                                           \
+            V x;                                                                                         \
+            const T* col = a + (kb + k) * n + ib + s * W;                                                \
+            for (int r = 0; r < W; r++) x[r] = ib + s * W + r < n ? col[r] : (T)0;                       \
+            pa[s * kl + k] = x;                                                                          \
+          }                                                                                              \
+        for (ptrdiff_t jb = 0; jb < p; jb += 4) {                                                        \
+          ptrdiff_t jl = p - jb < 4 ? p - jb : 4;                                                        \
+          /* B's 4 columns, each value in every lane */                                                 \
+          for (ptrdiff_t k = 0; k < kl; k++)                                                             \
+            for (int q = 0; q < 4; q++) {                                                                \
+              T y = q < jl ? b[(jb + q) * m + kb + k] : (T)0;                                            \
+              V v;                                                                                       \
+              for (int r = 0; r < W; r++) v[r] = y;                                                      \
+              pb[k * 4 + q] = v;                                                                         \
+            }                                                                                            \
+          for (ptrdiff_t s = 0; s < strips; s++) {                                                       \
+            ptrdiff_t i0 = ib + s * W;                                                                   \
+            int full = i0 + W <= n && jl == 4;                                                           \
+            V c0, c1, c2, c3;                                                                            \
+            T* t0 = c + jb * n + i0;                                                                     \
+            T tl[4 * W];                                                                                 \
+            const T* from = t0;                                                                          \
+            ptrdiff_t ld = n;                                                                            \
+            if (!full) {                                                                                 \
+              for (int q = 0; q < 4; q++)                                                                \
+                for (int r = 0; r < W; r++) tl[q * W + r] = q < jl && i0 + r < n ? t0[q * n + r] : (T)0;  \
+              from = tl, ld = W;                                                                         \
+            }                                                                                            \
+            memcpy(&c0, from, sizeof c0), memcpy(&c1, from + ld, sizeof c1);                             \
+            memcpy(&c2, from + 2 * ld, sizeof c2), memcpy(&c3, from + 3 * ld, sizeof c3);                \
+            const V* xa = pa + s * kl;                                                                   \
+            const V* yb = pb;                                                                            \
+            for (ptrdiff_t k = 0; k < kl; k++, yb += 4) {                                                \
+              V x = xa[k];                                                                               \
+              c0 += x * yb[0];                                                                           \
+              c1 += x * yb[1];                                                                           \
+              c2 += x * yb[2];                                                                           \
+              c3 += x * yb[3];                                                                           \
+            }                                                                                            \
+            T* to = full ? t0 : tl;                                                                      \
+            ld = full ? n : W;                                                                           \
+            memcpy(to, &c0, sizeof c0), memcpy(to + ld, &c1, sizeof c1);                                 \
+            memcpy(to + 2 * ld, &c2, sizeof c2), memcpy(to + 3 * ld, &c3, sizeof c3);                    \
+            if (!full)                                                                                   \
+              for (int q = 0; q < jl; q++)                                                               \
+                for (int r = 0; r < W && i0 + r < n; r++) t0[q * n + r] = tl[q * W + r];                 \
+          }                                                                                              \
+        }                                                                                                \
+      }                                                                                                  \
+    }                                                                                                    \
+    free(mem);                                                                                           \
+    return 1;                                                                                            \
+  }
+
+/* Vectors of the SSE2 registers (GNU C). */
+typedef double v2d __attribute__((vector_size(16)));
+typedef float v4f __attribute__((vector_size(16)));
+MM_TILE(tile_r8, double, v2d, 2, 128, 256)
+MM_TILE(tile_r4, float, v4f, 4, 256, 256)
+
+
+/* COMPLEX: each element's product (ar br - ai bi, ar bi + ai br) added to
+ * the running sum, the real and imaginary parts as the walk computes them.
+ * E is the part type; elements are pairs of parts. */
+#define MM_CPLX(name, E)                                                                                    \
+  static void name(E* restrict c, const E* restrict a, const E* restrict b, ptrdiff_t n, ptrdiff_t m,      \
+                   ptrdiff_t p) {                                                                           \
+    for (ptrdiff_t kb = 0; kb < m; kb += MM_KB / 2) {                                                     \
+      ptrdiff_t ke = kb + MM_KB / 2 < m ? kb + MM_KB / 2 : m;                                              \
+      for (ptrdiff_t ib = 0; ib < n; ib += MM_MB) {                                                       \
+        ptrdiff_t ie = ib + MM_MB < n ? ib + MM_MB : n;                                                    \
+        for (ptrdiff_t j = 0; j < p; j++) {                                                                 \
+          E* restrict cj = c + 2 * j * n;                                                                   \
+          const E* bj = b + 2 * j * m;                                                                      \
+          for (ptrdiff_t k = kb; k < ke; k++) {                                                             \
+            E br = bj[2 * k], bi = bj[2 * k + 1];                                                           \
+            const E* restrict ak = a + 2 * k * n;                                                           \
+            for (ptrdiff_t i = ib; i < ie; i++) {                                                           \
+              E ar = ak[2 * i], ai = ak[2 * i + 1];                                                         \
+              cj[2 * i] = cj[2 * i] + (ar * br - ai * bi);                                                  \
+              cj[2 * i + 1] = cj[2 * i + 1] + (ar * bi + ai * br);                                          \
+            }                                                                                               \
+          }                                                                                                 \
+        }                                                                                                   \
+      }                                                                                                     \
+    }                                                                                                       \
+  }
+
+MM_CPLX(mm_z8, float)
+MM_CPLX(mm_z16, double)
+
+/* COMPLEX(8): the register-tiled kernel of the reals for pairs.  An
+ * element of A is copied as the vectors (ar, ar) and (ai, ai), one of B as
+ * (br, bi) and (bi, -br); then (ar, ar) * (br, bi) - (ai, ai) * (bi, -br)
+ * is (ar br - ai bi, ar bi + ai br) exactly as the walk computes the
+ * product, and it is added to the element of C, one row of C by four
+ * columns held in registers while k runs over the block. */
+#define MMZ_MC 64
+#define MMZ_KC 128
+static int tile_z16(double* c, const double* a, const double* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p) {
+  char* mem = malloc(sizeof(v2d) * 2 * ((size_t)MMZ_MC * MMZ_KC + (size_t)MMZ_KC * 4) + sizeof(v2d));
+  if (!mem) return 0;
+  v2d* pa = (v2d*)(void*)(mem + (sizeof(v2d) - (uintptr_t)mem % sizeof(v2d)) % sizeof(v2d));
+  v2d* pb = pa + 2 * (size_t)MMZ_MC * MMZ_KC;
+  for (ptrdiff_t kb = 0; kb < m; kb += MMZ_KC) {
+    ptrdiff_t kl = m - kb < MMZ_KC ? m - kb : MMZ_KC;
+    for (ptrdiff_t ib = 0; ib < n; ib += MMZ_MC) {
+      ptrdiff_t il = n - ib < MMZ_MC ? n - ib : MMZ_MC;
+      for (ptrdiff_t i = 0; i < il; i++)
+        for (ptrdiff_t k = 0; k < kl; k++) {
+          const double* x = a + 2 * ((kb + k) * n + ib + i);
+          v2d re = {x[0], x[0]}, im = {x[1], x[1]};
+          pa[2 * (i * kl + k)] = re;
+          pa[2 * (i * kl + k) + 1] = im;
+        }
+      for (ptrdiff_t jb = 0; jb < p; jb += 4) {
+        ptrdiff_t jl = p - jb < 4 ? p - jb : 4;
+        for (ptrdiff_t k = 0; k < kl; k++)
+          for (int q = 0; q < 4; q++) {
+            double br = 0, bi = 0;
+            if (q < jl) br = b[2 * ((jb + q) * m + kb + k)], bi = b[2 * ((jb + q) * m + kb + k) + 1];
+            v2d y = {br, bi}, z = {bi, -br};
+            pb[2 * (k * 4 + q)] = y;
+            pb[2 * (k * 4 + q) + 1] = z;
+          }
+        for (ptrdiff_t i = 0; i < il; i++) {
+          double* t0 = c + 2 * (jb * n + ib + i);
+          v2d c0 = {0, 0}, c1 = {0, 0}, c2 = {0, 0}, c3 = {0, 0};
+          memcpy(&c0, t0, sizeof c0);
+          if (jl > 1) memcpy(&c1, t0 + 2 * n, sizeof c1);
+          if (jl > 2) memcpy(&c2, t0 + 4 * n, sizeof c2);
+          if (jl > 3) memcpy(&c3, t0 + 6 * n, sizeof c3);
+          const v2d* xa = pa + 2 * i * kl;
+          const v2d* yb = pb;
+          for (ptrdiff_t k = 0; k < kl; k++, yb += 8) {
+            v2d re = xa[2 * k], im = xa[2 * k + 1];
+            c0 += re * yb[0] - im * yb[1];
+            c1 += re * yb[2] - im * yb[3];
+            c2 += re * yb[4] - im * yb[5];
+            c3 += re * yb[6] - im * yb[7];
+          }
+          memcpy(t0, &c0, sizeof c0);
+          if (jl > 1) memcpy(t0 + 2 * n, &c1, sizeof c1);
+          if (jl > 2) memcpy(t0 + 4 * n, &c2, sizeof c2);
+          if (jl > 3) memcpy(t0 + 6 * n, &c3, sizeof c3);
+        }
+      }
+    }
+  }
+  free(mem);
+  return 1;
+}
+
+/* REAL(16) and COMPLEX(32) through the double-double operations, in the
+ * same blocks (the operations are calls, so one column at a time). */
+static void mm_r16(qvf_r16* c, const qvf_r16* a, const qvf_r16* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p,
+                   int cplx) {
+  ptrdiff_t w = cplx ? 2 : 1;
+  for (ptrdiff_t kb = 0; kb < m; kb += MM_KB / 4) {
+    ptrdiff_t ke = kb + MM_KB / 4 < m ? kb + MM_KB / 4 : m;
+    for (ptrdiff_t ib = 0; ib < n; ib += MM_MB / 2) {
+      ptrdiff_t ie = ib + MM_MB / 2 < n ? ib + MM_MB / 2 : n;
+      for (ptrdiff_t j = 0; j < p; j++) {
+        qvf_r16* cj = c + w * j * n;
+        const qvf_r16* bj = b + w * j * m;
+        for (ptrdiff_t k = kb; k < ke; k++) {
+          const qvf_r16* ak = a + w * k * n;
+          const qvf_r16* y = bj + w * k;
+          for (ptrdiff_t i = ib; i < ie; i++) {
+            const qvf_r16* x = ak + w * i;
+            qvf_r16* s = cj + w * i;
+            if (!cplx) {
+              qvf_r16 t = qvf_r16_mul(x, y);
+              *s = qvf_r16_add(s, &t);
+            } else {
+              qvf_r16 pr = qvf_r16_mul(&x[0], &y[0]), ss = qvf_r16_mul(&x[1], &y[1]);
+              qvf_r16 u = qvf_r16_mul(&x[0], &y[1]), v = qvf_r16_mul(&x[1], &y[0]);
+              qvf_r16 re = qvf_r16_sub(&pr, &ss), im = qvf_r16_add(&u, &v);
+              s[0] = qvf_r16_add(&s[0], &re);
+              s[1] = qvf_r16_add(&s[1], &im);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+static const int32_t qvk_size[] = {1, 2, 4, 8, 4, 8, 16, 8, 16, 32};
+
+void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t m, int32_t p) {
+  /* The sums start from zero (all-zero bytes are zero in every type). */
+  memset(c, 0, (size_t)n * (size_t)p * (size_t)qvk_size[t]);
+  if (n == 0 || m == 0 || p == 0) return;
+  switch (t) {
+  case QVK_I1: mm_i1(c, a, b, n, m, p); break;
+  case QVK_I2: mm_i2(c, a, b, n, m, p); break;
+  case QVK_I4: mm_i4(c, a, b, n, m, p); break;
+  case QVK_I8: mm_i8(c, a, b, n, m, p); break;
+  case QVK_R4:
+    if (!tile_r4(c, a, b, n, m, p)) mm_r4(c, a, b, n, m, p);
+    break;
+  case QVK_R8:
+    if (!tile_r8(c, a, b, n, m, p)) mm_r8(c, a, b, n, m, p);
+    break;
+  case QVK_R16: mm_r16(c, a, b, n, m, p, 0); break;
+  case QVK_Z8: mm_z8(c, a, b, n, m, p); break;
+  case QVK_Z16:
+    if (!tile_z16(c, a, b, n, m, p)) mm_z16(c, a, b, n, m, p);
+    break;
+  case QVK_Z32: mm_r16(c, a, b, n, m, p, 1); break;
+  default: break;
+  }
+}
+
+/* ------------------------------------------------------------ reductions */
+
+/* SUM and PRODUCT of a real or integer type: each result element takes
+ * the elements in order.  With LO above 1 the result elements of one HI
+ * slice run side by side in the inner loop. */
+#define RED_ARITH(name, T, U, OP)                                                                           \
+  static void name(T* restrict r, const T* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi, T init) {  \
+    for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
+      const T* restrict s = a + h * lo * n;                                                                 \
+      T* restrict rh = r + h * lo;                                                                          \
+      if (lo == 1) {                                                                                        \
+        U acc = (U)init;                                                                                    \
+        for (ptrdiff_t k = 0; k < n; k++) acc = acc OP (U)s[k];                                             \
+        rh[0] = (T)acc;                                                                                     \
+        continue;                                                                                           \
+      }                                                                                                     \
+      for (ptrdiff_t i = 0; i < lo; i++) rh[i] = init;                                                      \
+      for (ptrdiff_t k = 0; k < n; k++)                                                                     \
+        for (ptrdiff_t i = 0; i < lo; i++) rh[i] = (T)((U)rh[i] OP (U)s[k * lo + i]);                       \
+    }                                                                                                       \
+  }
+
+/* MAXVAL (GT >) and MINVAL (GT <) of an integer or real type.  Reals start
+ * from the infinity of the wrong sign, so that an element of that
+ * infinity is still taken; an empty slice gives EMPTY.  Returns 0 when an
+ * element is a NaN (the walk decides what a NaN gives). */
+#define RED_EXT(name, T, GT, START, EMPTY)                                                                  \
+  static int name(T* restrict r, const T* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi) {           \
+    int nan = 0;                                                                                            \
+    for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
+      const T* restrict s = a + h * lo * n;                                                                 \
+      T* restrict rh = r + h * lo;                                                                          \
+      if (lo == 1) {                                                                                        \
+        T acc = n ? START : EMPTY;                                                                          \
+        for (ptrdiff_t k = 0; k < n; k++) {                                                                 \
+          T x = s[k];                                                                                       \
+          nan |= x != x;                                                                                    \
+          acc = x GT acc ? x : acc;                                                                         \
+        }                                                                                                   \
+        rh[0] = acc;                                                                                        \
+        continue;                                                                                           \
+      }                                                                                                     \
+      for (ptrdiff_t i = 0; i < lo; i++) rh[i] = n ? START : EMPTY;                                          \
+      for (ptrdiff_t k = 0; k < n; k++)                                                                     \
+        for (ptrdiff_t i = 0; i < lo; i++) {                                                                \
+          T x = s[k * lo + i];                                                                              \
+          nan |= x != x;                                                                                    \
+          rh[i] = x GT rh[i] ? x : rh[i];                                                                   \
+        }                                                                                                   \
+    }                                                                                                       \
+    return !nan;                                                                                            \
+  }
+
+RED_ARITH(sum_i1, int8_t, uint32_t, +)
+RED_ARITH(sum_i2, int16_t, uint32_t, +)
+RED_ARITH(sum_i4, int32_t, uint32_t, +)
+RED_ARITH(sum_i8, int64_t, uint64_t, +)
+RED_ARITH(sum_r4, float, float, +)
+RED_ARITH(sum_r8, double, double, +)
+RED_ARITH(prod_i1, int8_t, uint32_t, *)
+RED_ARITH(prod_i2, int16_t, uint32_t, *)
+RED_ARITH(prod_i4, int32_t, uint32_t, *)
+RED_ARITH(prod_i8, int64_t, uint64_t, *)
+RED_ARITH(prod_r4, float, float, *)
+RED_ARITH(prod_r8, double, double, *)
+RED_EXT(max_i1, int8_t, >, INT8_MIN, INT8_MIN)
+RED_EXT(max_i2, int16_t, >, INT16_MIN, INT16_MIN)
+RED_EXT(max_i4, int32_t, >, INT32_MIN, INT32_MIN)
+RED_EXT(max_i8, int64_t, >, INT64_MIN, INT64_MIN)
+RED_EXT(max_r4, float, >, -(float)INFINITY, -FLT_MAX)
+RED_EXT(max_r8, double, >, -(double)INFINITY, -DBL_MAX)
+RED_EXT(min_i1, int8_t, <, INT8_MAX, INT8_MAX)
+RED_EXT(min_i2, int16_t, <, INT16_MAX, INT16_MAX)
+RED_EXT(min_i4, int32_t, <, INT32_MAX, INT32_MAX)
+RED_EXT(min_i8, int64_t, <, INT64_MAX, INT64_MAX)
+RED_EXT(min_r4, float, <, (float)INFINITY, FLT_MAX)
+RED_EXT(min_r8, double, <, (double)INFINITY, DBL_MAX)
+
+/* SUM of COMPLEX: the two parts summed each in order, as pairs. */
+#define SUM_CPLX(name, E)                                                                                   \
+  static void name(E* restrict r, const E* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi) {          \
+    for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
+      const E* restrict s = a + 2 * h * lo * n;                                                             \
+      E* restrict rh = r + 2 * h * lo;                                                                      \
+      for (ptrdiff_t i = 0; i < 2 * lo; i++) rh[i] = 0;                                                     \
+      for (ptrdiff_t k = 0; k < n; k++)                                                                     \
+        for (ptrdiff_t i = 0; i < 2 * lo; i++) rh[i] = rh[i] + s[2 * k * lo + i];                           \
+    }                                                                                                       \
+  }
+SUM_CPLX(sum_z8, float)
+SUM_CPLX(sum_z16, double)
+
+/* PRODUCT of COMPLEX: acc * x with the walk's formula. */
+#define PROD_CPLX(name, E)                                                                                  \
+  static void name(E* restrict r, const E* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi) {          \
+    for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
+      const E* restrict s = a + 2 * h * lo * n;                                                             \
+      E* restrict rh = r + 2 * h * lo;                                                                      \
+      for (ptrdiff_t i = 0; i < lo; i++) rh[2 * i] = 1, rh[2 * i + 1] = 0;                                  \
+      for (ptrdiff_t k = 0; k < n; k++)                                                                     \
+        for (ptrdiff_t i = 0; i < lo; i++) {                                                                \
+          E ar = rh[2 * i], ai = rh[2 * i + 1];                                                             \
+          E xr = s[2 * (k * lo + i)], xi = s[2 * (k * lo + i) + 1];                                         \
+          rh[2 * i] = ar * xr - ai * xi;                                                                    \
+          rh[2 * i + 1] = ar * xi + ai * xr;                                                                \
+        }                                                                                                   \
+    }                                                                                                       \
+  }
+PROD_CPLX(prod_z8, float)
+PROD_CPLX(prod_z16, double)
+
+int qvk_reduce(int op, int t, void* res, const void* a, int64_t lo, int64_t n, int64_t hi) {
+  if (lo < 0 || n < 0 || hi < 0) return 0;
+  ptrdiff_t l = (ptrdiff_t)lo, k = (ptrdiff_t)n, h = (ptrdiff_t)hi;
+  switch (op) {
+  case QVK_SUM:
+    switch (t) {
+    case QVK_I1: sum_i1(res, a, l, k, h, 0); return 1;
+    case QVK_I2: sum_i2(res, a, l, k, h, 0); return 1;
+    case QVK_I4: sum_i4(res, a, l, k, h, 0); return 1;
+    case QVK_I8: sum_i8(res, a, l, k, h, 0); return 1;
+    case QVK_R4: sum_r4(res, a, l, k, h, 0); return 1;
+    case QVK_R8: sum_r8(res, a, l, k, h, 0); return 1;
+    case QVK_Z8: sum_z8(res, a, l, k, h); return 1;
+    case QVK_Z16: sum_z16(res, a, l, k, h); return 1;
+    default: return 0;
+    }
+  case QVK_PRODUCT:
+    switch (t) {
+    case QVK_I1: prod_i1(res, a, l, k, h, 1); return 1;
+    case QVK_I2: prod_i2(res, a, l, k, h, 1); return 1;
+    case QVK_I4: prod_i4(res, a, l, k, h, 1); return 1;
+    case QVK_I8: prod_i8(res, a, l, k, h, 1); return 1;
+    case QVK_R4: prod_r4(res, a, l, k, h, 1); return 1;
+    case QVK_R8: prod_r8(res, a, l, k, h, 1); return 1;
+    case QVK_Z8: prod_z8(res, a, l, k, h); return 1;
+    case QVK_Z16: prod_z16(res, a, l, k, h); return 1;
+    default: return 0;
+    }
+  case QVK_MAXVAL:
+    switch (t) {
+    case QVK_I1: return max_i1(res, a, l, k, h);
+    case QVK_I2: return max_i2(res, a, l, k, h);
+    case QVK_I4: return max_i4(res, a, l, k, h);
+    case QVK_I8: return max_i8(res, a, l, k, h);
+    case QVK_R4: return max_r4(res, a, l, k, h);
+    case QVK_R8: return max_r8(res, a, l, k, h);
+    default: return 0;
+    }
+  case QVK_MINVAL:
+    switch (t) {
+    case QVK_I1: return min_i1(res, a, l, k, h);
+    case QVK_I2: return min_i2(res, a, l, k, h);
+    case QVK_I4: return min_i4(res, a, l, k, h);
+    case QVK_I8: return min_i8(res, a, l, k, h);
+    case QVK_R4: return min_r4(res, a, l, k, h);
+    case QVK_R8: return min_r8(res, a, l, k, h);
+    default: return 0;
+    }
+  default: return 0;
+  }
+}
