@@ -49,6 +49,15 @@ void NormalizeFlowCondition(uint32_t stmt) {
   uint32_t k = f->FlowExpr;
   uint32_t o = op(k);
   if (o != OP_GE && o != OP_LE) return;
+  // Over REAL or COMPLEX operands a NaN makes a >= b false and .NOT.
+  // (a < b) true: only comparisons of other types are rewritten.
+  for (int i = 0; i < 2; ++i) {
+    HilText* x = hilText(opnd(k, i));
+    uint32_t t = x ? x->TxResultType : DT_NULL;
+    if (t == DT_SHORT_FLOAT || t == DT_LONG_FLOAT || t == DT_EXTENDED_FLOAT || t == DT_SHORT_COMPLEX ||
+        t == DT_LONG_COMPLEX || t == DT_EXTENDED_COMPLEX)
+      return;
+  }
   hilText(k)->OpCode = (uint16_t)(o == OP_GE ? OP_LT : OP_GT);
   HilTextId n = ScMakeNot(HilTextId(k));
   hilText(n.raw())->TxResultRank = hilText(k)->TxResultRank;
