@@ -14,6 +14,7 @@
 #include "hil_fixture.h"
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
+#include "opt/analyze/stmtinfo.h"
 
 namespace {
 
@@ -352,6 +353,109 @@ TEST(AnalyzerEdgeKinds, LabelsComeFromOneTablePaddedToNine) {
   EXPECT_STREQ(DumpEdgeKind(BR_CYCLE), " Cycle   ");
   EXPECT_STREQ(DumpEdgeKind(BR_CASEZERO + 2), " CaseStmt");
   for (int k = 0; k <= BR_CASEZERO; ++k) EXPECT_EQ(strlen(DumpEdgeKind(k)), 9u) << k;
+}
+
+}  // namespace
+
+namespace {
+
+class AnalyzerRewrites : public HilUnit {
+ protected:
+  HilTextId var(const char* name, uint32_t type = DT_LONG_INTEGER) {
+    HilDictId v = hilCreateVarNamed(type, 0, 4, CLASS_AUTO, name, 0);
+    return ref(OP_R_VAL, v, type);
+  }
+  HilTextId op2(uint32_t opcode, HilTextId a, HilTextId b, uint32_t type = DT_LONG_INTEGER) {
+    HilTextId t = hilCreateText(0, opcode);
+    hilTxOpnds(hilText(t.raw()))[0] = a.raw();
+    hilTxOpnds(hilText(t.raw()))[1] = b.raw();
+    hilText(t.raw())->TxResultType = (uint8_t)type;
+    return t;
+  }
+  HilTextId neg(HilTextId a) {
+    HilTextId t = hilCreateText(0, OP_NEG);
+    hilTxOpnds(hilText(t.raw()))[0] = a.raw();
+    hilText(t.raw())->TxResultType = DT_LONG_INTEGER;
+    return t;
+  }
+  uint32_t flow(HilTextId cond) {
+    HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_LOGICAL, cond, 1);
+    return f.raw();
+  }
+  uint32_t opc(uint32_t t) { return hilText(t)->OpCode; }
+  uint32_t opnd(uint32_t t, int i) { return hilTxOpnds(hilText(t))[i]; }
+  void TearDown() override {
+    if (TreeHeightTable) hilDestroyParallelTable(HIL_TABLE_TX, TreeHeightTable);
+    TreeHeightTable = nullptr;
+    HilUnit::TearDown();
+  }
+};
+
+TEST_F(AnalyzerRewrites, GreaterOrEqualBecomesTheNegationOfLess) {
+  HilTextId i = var("i"), n = var("n");
+  HilTextId ge = op2(OP_GE, i, n, DT_LONG_LOGICAL);
+  uint32_t s = flow(ge);
+  NormalizeFlowCondition(s);
+  uint32_t e = AnSt<HilFlowStmt>(s)->FlowExpr;
+  ASSERT_EQ(opc(e), (uint32_t)OP_NOT);
+  EXPECT_EQ(opnd(e, 0), ge.raw());
+  EXPECT_EQ(opc(ge.raw()), (uint32_t)OP_LT);
+  // <= becomes .NOT. >; > and REAL comparisons stay.
+  HilTextId le = op2(OP_LE, var("a"), var("b"), DT_LONG_LOGICAL);
+  uint32_t s2 = flow(le);
+  NormalizeFlowCondition(s2);
+  EXPECT_EQ(opc(le.raw()), (uint32_t)OP_GT);
+  HilTextId gt = op2(OP_GT, var("c"), var("d"), DT_LONG_LOGICAL);
+  uint32_t s3 = flow(gt);
+  NormalizeFlowCondition(s3);
+  EXPECT_EQ(AnSt<HilFlowStmt>(s3)->FlowExpr, gt.raw());
+  HilTextId rge = op2(OP_GE, var("x", DT_SHORT_FLOAT), var("y", DT_SHORT_FLOAT), DT_LONG_LOGICAL);
+  uint32_t s4 = flow(rge);
+  NormalizeFlowCondition(s4);
+  EXPECT_EQ(AnSt<HilFlowStmt>(s4)->FlowExpr, rge.raw());
+  EXPECT_EQ(opc(rge.raw()), (uint32_t)OP_GE);
+}
+
+TEST_F(AnalyzerRewrites, TreeHeightReductionMovesTheDeepOperandUp) {
+  TreeHeightTable = hilCreateParallelTable(HIL_TABLE_TX, 4);
+  // (a + b) + c with b three levels deep: (a + c) + b.
+  HilTextId a = var("a"), c = var("c");
+  HilTextId b = neg(neg(neg(var("p"))));
+  HilTextId inner = op2(OP_ADD, a, b), top = op2(OP_ADD, inner, c);
+  HilTextId lhs = ref(OP_L_VAL, hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "r", 0));
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, op2(OP_ASSIGN, lhs, top));
+  TreeHeightReduction(s.raw());
+  EXPECT_EQ(opnd(inner.raw(), 1), c.raw());
+  EXPECT_EQ(opnd(top.raw(), 1), b.raw());
+  EXPECT_EQ(static_cast<int32_t*>(TreeHeightTable->Base)[top.raw()], 4);
+  // Leaves only: nothing changes.
+  HilTextId x = var("x"), y = var("y"), z = var("z");
+  HilTextId in2 = op2(OP_ADD, x, y), top2 = op2(OP_ADD, in2, z);
+  HilStmtId s2 = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, op2(OP_ASSIGN, lhs, top2));
+  TreeHeightReduction(s2.raw());
+  EXPECT_EQ(opnd(in2.raw(), 1), y.raw());
+  EXPECT_EQ(opnd(top2.raw(), 1), z.raw());
+}
+
+TEST_F(AnalyzerRewrites, AssociativityRegroupsEqualHeights) {
+  TreeHeightTable = hilCreateParallelTable(HIL_TABLE_TX, 4);
+  // ((u + v) + y) + z becomes (u + v) + (y + z).
+  HilTextId u = var("u"), v = var("v"), y = var("y"), z = var("z");
+  HilTextId uv = op2(OP_ADD, u, v), uvy = op2(OP_ADD, uv, y), top = op2(OP_ADD, uvy, z);
+  HilTextId lhs = ref(OP_L_VAL, hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "r", 0));
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, op2(OP_ASSIGN, lhs, top));
+  TreeHeightReduction(s.raw());
+  EXPECT_EQ(opnd(top.raw(), 0), uv.raw());
+  EXPECT_EQ(opnd(top.raw(), 1), uvy.raw());
+  EXPECT_EQ(opnd(uvy.raw(), 0), y.raw());
+  EXPECT_EQ(opnd(uvy.raw(), 1), z.raw());
+  // (w + y) + z with a leaf w is left alone.
+  HilTextId w = var("w");
+  HilTextId wy = op2(OP_ADD, w, y), top2 = op2(OP_ADD, wy, z);
+  HilStmtId s2 = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, op2(OP_ASSIGN, lhs, top2));
+  TreeHeightReduction(s2.raw());
+  EXPECT_EQ(opnd(top2.raw(), 0), wy.raw());
+  EXPECT_EQ(opnd(wy.raw(), 0), w.raw());
 }
 
 }  // namespace
