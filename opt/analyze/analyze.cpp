@@ -45,12 +45,6 @@ struct Timer {
   ~Timer() { PhaseTimerStop(name); }
 };
 
-void dump_graph_heading(uint32_t first, uint32_t last, LINKED_LIST* blocks) {
-  listing_printf(" < %s > Call AnStBlk with FirstStmtI %d and LastStmtI %d \n", kUnit, (int)first, (int)last);
-  listing_printf(" < %s > Statement Block List: \n", kUnit);
-  DumpStmtBlocks(blocks);
-}
-
 void run_dominators() {
   Timer t("Analyzer.AnDom");
   g_entry = CfgEntry(CurCfg);
@@ -102,6 +96,8 @@ uint32_t AnLoopBodyLast(uint32_t loop) {
 }
 
 void AnalyzerSetup() {
+  // The induction-variable slots: the subscript tables of an earlier run
+  // go (the Scalarizer makes its own afresh).
   SubscriptRegistryRelease();
   if (AnState.StmtTable) hilDestroyParallelTable(HIL_TABLE_ST, AnState.StmtTable);
   if (AnState.TextTable) hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable);
@@ -163,7 +159,6 @@ void BuildControlStructures(uint32_t first, uint32_t last) {
 }
 
 int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
-  (void)dump_graph_heading;
   AnCallerKind = kind;
   if (AnTraceA()) {
     listing_printf("\n");
