@@ -2,7 +2,8 @@
 ! and EXIT (two EXITs of one loop), a statement after a GOTO, GOTO to the
 ! next statement, a loop of GOTOs entered from two places, a DO of zero
 ! trips and of a trip count known only at run time, a loop whose END DO is
-! never reached, computed GO TO (also out of range), arithmetic IF,
+! never reached, computed GO TO (also out of range, also inside an IF
+! construct), arithmetic IF,
 ! alternate returns, END= and ERR= branches, SELECT CASE, DO WHILE and a
 ! bound with a function call.
 module p65m
@@ -80,6 +81,24 @@ program p65_ctlflow
     cycle
 43  print *, 'computed 3'
   end do
+  ! A computed GO TO whose index is out of range goes on after the IF
+  ! construct that holds it: the statement there is reachable.
+  k = 5
+  j = 0
+  if (n > 0) then
+    goto (44, 45) k
+  else
+    goto 46
+  end if
+  j = 1
+  goto 47
+44 j = 44
+  goto 47
+45 j = 45
+  goto 47
+46 j = 46
+47 print *, 'computed in construct', j
+  if (j /= 1) bad = bad + 1
   x = -1.5
   if (x) 51, 52, 53
 51 print *, 'arith negative'
