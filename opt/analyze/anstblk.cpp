@@ -338,10 +338,6 @@ LINKED_LIST* AnStBlk(uint32_t first, uint32_t last, int kind) {
   g_current = nullptr;
   g_labels = nullptr;
   g_by_number.assign(1, nullptr);
-  // Leader marks of an earlier build do not carry over.
-  int32_t max = hilComP->Tables[HIL_TABLE_ST].MaxIndex;
-  for (int32_t s = 1; s <= max; ++s)
-    if (StmtInfo* i = info((uint32_t)s)) i->Flags &= (uint16_t)~SI_BLOCK_LEADER;
   mark_leader(first);
   int32_t count = hilComP->Tables[HIL_TABLE_ST].NextIndex;
   StmtBlockLifetime = qrlCreateLifetime((uint32_t)(24 * (count > 0 ? count : 1)), __FILE__, __LINE__);
@@ -358,14 +354,20 @@ StmtBlock* AnStmtBlock(uint32_t stmt) {
 }
 
 void DestroyStBlk() {
+  // The statements' block numbers now name nothing, and their leader marks
+  // do not carry over into the next build.
+  for (size_t b = 1; b < g_by_number.size(); ++b) {
+    LINKED_LIST* l = g_by_number[b]->Stmts;
+    for (LINKED_LIST_NODE* q = LnkListFirst(l); q; q = LnkListNext(l, q))
+      if (StmtInfo* i = info(reinterpret_cast<StmtBlockStmt*>(q)->Stmt)) {
+        i->Block = 0;
+        i->Flags &= (uint16_t)~SI_BLOCK_LEADER;
+      }
+  }
   if (StmtBlockLifetime) qrlfreeLifetime(StmtBlockLifetime, 0, __FILE__, __LINE__);
   StmtBlockLifetime = 0;
   g_blocks = nullptr;
   g_current = nullptr;
-  // The statements' block numbers now name nothing.
-  int32_t max = hilComP->Tables[HIL_TABLE_ST].MaxIndex;
-  for (int32_t s = 1; s <= max; ++s)
-    if (StmtInfo* i = info((uint32_t)s)) i->Block = 0;
   g_by_number.assign(1, nullptr);
 }
 
