@@ -113,7 +113,6 @@ void AnalyzerSetup() {
   AnState.DomTree = AnState.FirstDomTree = nullptr;
   AnState.LoopTree = AnState.IntervalTree = nullptr;
   CurCfg = nullptr;
-  stable_ids().clear();
 }
 
 void BuildControlStructures(uint32_t first, uint32_t last) {
