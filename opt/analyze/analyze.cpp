@@ -1,11 +1,218 @@
-// A stand-in until the Analyzer is built: no structures, nothing changed.
+// The Analyzer's entry: per-unit set-up, the build of the control
+// structures (statement blocks, graph, unreachable nodes, dominators, loop
+// tree, segment lists) and the order of the passes over them, with the
+// rebuild after a pass that removed statements.
 #include "opt/analyze/analyze.h"
 
+#include <unordered_map>
+
+#include "hil/hilopts.h"
+#include "hil/hilrec.h"
+#include "opt/analyze/ancfg.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
+#include "opt/optcore.h"
+#include "opt/optint.h"
+#include "support/phasetimer.h"
+#include "support/qrlstor.h"
+#include "support/trace.h"
 
 AN_STATE AnState;
 
-int Analyzer(uint32_t, uint32_t, int, int) { return 0; }
+DIRECTED_GRAPH* CurCfg;
+int AnCallerKind;
+int ProfileStepDone = 1;
+int32_t AnConstChanged;
+int32_t AnRmDeadCount;
+int DeadNodeSkipping;
+int32_t* AnSegList;
+
+namespace {
+
+constexpr const char* kUnit = "analyzer";
+
+std::unordered_map<const void*, uint32_t>& stable_ids() {
+  static std::unordered_map<const void*, uint32_t> ids;
+  return ids;
+}
+
+// The CFG's entry and exit, as the dominator step copies them.
+int32_t g_entry, g_exit;
+
+struct Timer {
+  const char* name;
+  explicit Timer(const char* n) : name(n) { PhaseTimerStart(name); }
+  ~Timer() { PhaseTimerStop(name); }
+};
+
+void run_dominators() {
+  Timer t("Analyzer.AnDom");
+  g_entry = CfgEntry(CurCfg);
+  g_exit = CfgExit(CurCfg);
+  DOM_RESULT r{AnState.DomTree, nullptr};
+  AnDom(CurCfg, 1, g_entry, g_exit, &r);
+  AnState.DomTree = r.tree;
+  AnState.DomRoot = r.root;
+  if (AnTraceA()) DumpDominators(CurCfg, 3, 6);
+}
+
+// The profile step: the options are read and the data file named; the
+// instrumentation and the reading of frequencies belong to the
+// interprocedural profile code.
+void profile_step() {
+  uint32_t index = 0;
+  int profile = OptionBoolIndex(OPTKW_nongrouped_profile, HilStmtId(), &index);
+  if (!profile) OptionBoolIndex(OPTKW_nongrouped_useprofile, HilStmtId(), &index);
+  ProfileStepDone = 1;
+}
+
+void build_forward_ssa() {
+  Timer t("Analyzer.DFlistBuild");
+  DFlistBuild(CurCfg, AnState.DomTree, 1);
+}
+
+}  // namespace
+
+bool AnTraceA() { return hilComP && hil_opt_bit(hilComP, hilopt::astitrace_a); }
+bool AnDumpA() { return hilComP && hil_opt_bit(hilComP, hilopt::astidump_a); }
+int32_t AnOptLevel() { return hilComP ? hil_opt_word(hilComP, hilopt::asti_opt) : 0; }
+
+uint32_t AnStableId(const void* p) {
+  if (!p) return 0;
+  auto& ids = stable_ids();
+  auto it = ids.find(p);
+  if (it != ids.end()) return it->second;
+  uint32_t n = (uint32_t)ids.size() + 1;
+  ids.emplace(p, n);
+  return n;
+}
+
+uint32_t AnLoopBodyLast(uint32_t loop) {
+  auto* l = AnSt<HilLoopStmt>(loop);
+  if (!l || l->h.STMT_KIND != STMT_KIND_LOOP) return 0;
+  uint32_t last = 0;
+  for (uint32_t s = l->BodyStmts, guard = 0; s && guard < 100000000; s = hilStmt(s)->StNext, ++guard) last = s;
+  return last;
+}
+
+void AnalyzerSetup() {
+  // The induction-variable slots: the subscript tables of an earlier run
+  // go (the Scalarizer makes its own afresh).
+  SubscriptRegistryRelease();
+  if (AnState.StmtTable) hilDestroyParallelTable(HIL_TABLE_ST, AnState.StmtTable);
+  if (AnState.TextTable) hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable);
+  AnState.StmtTable = hilCreateParallelTable(HIL_TABLE_ST, sizeof(StmtInfo));
+  AnState.TextTable = hilCreateParallelTable(HIL_TABLE_TX, 8);
+  if (AnState.CfgLifetime) qrlfreeLifetime(AnState.CfgLifetime, 0, __FILE__, __LINE__);
+  if (AnState.SsaLifetime) qrlfreeLifetime(AnState.SsaLifetime, 0, __FILE__, __LINE__);
+  if (AnState.SsaRecLifetime) qrlfreeLifetime(AnState.SsaRecLifetime, 0, __FILE__, __LINE__);
+  AnState.CfgLifetime = qrlCreateLifetime(4096, __FILE__, __LINE__);
+  AnState.SsaLifetime = qrlCreateLifetime(2, __FILE__, __LINE__);
+  AnState.SsaRecLifetime = qrlCreateLifetime(2, __FILE__, __LINE__);
+  AnState.Cfg = nullptr;
+  AnState.DomTree = AnState.FirstDomTree = nullptr;
+  AnState.LoopTree = AnState.IntervalTree = nullptr;
+  CurCfg = nullptr;
+}
+
+void BuildControlStructures(uint32_t first, uint32_t last) {
+  bool trace = AnTraceA();
+  if (trace) listing_printf(" < %s > Call AnStBlk with FirstStmtI %d and LastStmtI %d \n", kUnit, (int)first, (int)last);
+  LINKED_LIST* blocks;
+  {
+    Timer t("Analyzer.AnStBlk");
+    blocks = AnStBlk(first, last, AnCallerKind);
+    if (trace) {
+      listing_printf(" < %s > Statement Block List: \n", kUnit);
+      DumpStmtBlocks(blocks);
+    }
+  }
+  {
+    Timer t("Analyzer.AnCFG");
+    CurCfg = AnState.Cfg = AnCFG(blocks);
+    if (trace) {
+      listing_printf(" < %s > Control Flow Graph:  \n", kUnit);
+      DumpCFG(CurCfg);
+      listing_flush();
+    }
+  }
+  if (ProfileStepDone == 0) profile_step();
+  {
+    Timer t("Analyzer.DestroyStBlk");
+    DestroyStBlk();
+  }
+  {
+    Timer t("Analyzer.AnMkDead");
+    AnMkDead(first, last);
+  }
+  AnState.DomTree = nullptr;
+  run_dominators();
+  AnState.FirstDomTree = AnState.DomTree;
+  {
+    Timer t("Analyzer.AnLoop");
+    int changed = 0;
+    AnState.IntervalTree = AnState.LoopTree = AnLoop(CurCfg, AnState.FirstDomTree, &changed);
+    if (changed) run_dominators();
+  }
+  AnSegList = AuxSegList(CurCfg);
+}
+
+int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
+  AnCallerKind = kind;
+  if (AnTraceA()) {
+    listing_printf("\n");
+    switch (kind) {
+      case AN_FROM_ASTI: listing_printf(" < %s > Analyzer called from ASTI Driver \n", kUnit); break;
+      case AN_FROM_SCALARIZER: listing_printf(" < %s > Analyzer called from Scalarizer\n", kUnit); break;
+      case AN_FROM_IPA: listing_printf(" < %s > Analyzer called from IPA \n", kUnit); break;
+      case AN_FROM_AUTOINLINE: listing_printf(" < %s > Analyzer called from AUTOINLINE \n", kUnit); break;
+      default: break;
+    }
+  }
+  // Without interprocedural options (none are built into this compiler's
+  // Analyzer runs) the driver's first analysis does the profile step.
+  if (kind == AN_FROM_ASTI || kind == AN_CONTROL_ONLY || kind == AN_FROM_AUTOINLINE) ProfileStepDone = 0;
+  if (kind != AN_FROM_SCALARIZER || !AnState.StmtTable) AnalyzerSetup();
+  BuildControlStructures(first, last);
+  if (kind == AN_CONTROL_ONLY || kind == AN_FROM_AUTOINLINE) {
+    qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
+    return 0;
+  }
+  build_forward_ssa();
+  if (kind == AN_FROM_ASTI || kind == AN_FROM_IPA || kind == AN_FROM_SCALARIZER) {
+    // Constant propagation is not part of this build: it changes nothing.
+    AnConstChanged = 0;
+    if (kind == AN_FROM_IPA) {
+      qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
+      return 0;
+    }
+    {
+      Timer t("Analyzer.mark_redundant_goto");
+      mark_redundant_goto(first, last);
+    }
+    {
+      Timer t("Analyzer.AnRmDead");
+      AnRmDeadCount = AnRmDead(first, last);
+    }
+    if (AnConstChanged || AnRmDeadCount) {
+      AnCallerKind = AN_REBUILD;
+      BuildControlStructures(first, last);
+      mark_redundant_goto(first, last);
+      for (;;) {
+        int32_t n;
+        {
+          Timer t("Analyzer.AnRmDead");
+          n = AnRmDead(first, last);
+        }
+        if (!n) break;
+        BuildControlStructures(first, last);
+      }
+      build_forward_ssa();
+    }
+  }
+  qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
+  return 0;
+}
 
 // The alias dump prints nothing until the alias sets are built.
 void dump_full_alias_info() {}

@@ -1,0 +1,485 @@
+// Interval analysis: the natural loops of the back edges, merged by
+// header and nested into the loop tree; every CFG node hangs as a leaf
+// under the innermost loop that holds it; every loop gets a pre-header,
+// a new CFG node with a label and a CONTINUE where the loop has no single
+// suitable predecessor.
+#include <algorithm>
+#include <vector>
+
+#include "hil/hilenums.h"
+#include "hil/hilstmt.h"
+#include "opt/analyze/analyze.h"
+#include "opt/analyze/ancfg.h"
+#include "opt/analyze/stmtinfo.h"
+#include "support/interr.h"
+#include "support/qrlstor.h"
+#include "support/trace.h"
+
+namespace {
+
+constexpr const char* kUnit = "analyzer";
+
+void numbered_error(const char* number) {
+  internal_check_report("anloop", __LINE__, "%s%s", number, " - internal error, please report");
+}
+
+struct IrrEdge {
+  int32_t edge;
+  int32_t source, dest;
+};
+
+struct Loop {
+  int32_t back_edge;
+  int32_t header;
+  int32_t header_rpo;
+  INODE* inode = nullptr;
+  std::vector<char> body;  // by node number
+  std::vector<IrrEdge> irreducible;
+  bool is_do = false;
+  bool dropped = false;
+};
+
+bool subset(const std::vector<char>& a, const std::vector<char>& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] && !b[i]) return false;
+  return true;
+}
+
+struct Run {
+  DIRECTED_GRAPH* g;
+  std::vector<uint32_t> para_edge;
+  std::vector<int32_t> para_node;
+  std::vector<Loop> loops;
+  TREE* tree;
+  int32_t next_id = 1;
+};
+
+int32_t rpo(DIRECTED_GRAPH* g, int32_t n) { return CfgNode(g, n)->rpoNumber; }
+
+// The in-edges of the header whose source lies outside the body.
+std::vector<int32_t> entry_edges(Run& r, const Loop& l) {
+  std::vector<int32_t> out;
+  for (int32_t e = r.g->nodes[l.header].first_in; e; e = r.g->edges[e].next_in)
+    if (!l.body[(size_t)r.g->edges[e].source]) out.push_back(e);
+  return out;
+}
+
+uint32_t last_stmt(DIRECTED_GRAPH* g, int32_t n) {
+  CFG_NODE* c = CfgNode(g, n);
+  return c->nstmts ? c->stmts[c->nstmts - 1] : 0;
+}
+uint32_t first_stmt(DIRECTED_GRAPH* g, int32_t n) {
+  CFG_NODE* c = CfgNode(g, n);
+  return c->nstmts ? c->stmts[0] : 0;
+}
+
+INODE* new_inode(TREE* t, bool loop) {
+  auto* n = reinterpret_cast<INODE*>(TreeNewNode(t, sizeof(INODE)));
+  if (loop) n->Flags |= INODE_LOOP;
+  return n;
+}
+
+INODE* parent_of(INODE* n) { return reinterpret_cast<INODE*>(n->Links.parent); }
+
+// The rpoNumber a child stands for among a loop's children.
+int32_t child_rpo(DIRECTED_GRAPH* g, INODE* c) {
+  if (c->Flags & INODE_LOOP) return c->Hdr ? rpo(g, c->Hdr) : 0;
+  return rpo(g, c->Id);
+}
+
+// The leaf of a node goes before the first child whose number is 0 or
+// larger; a node with number 0 goes last.
+void insert_leaf(Run& r, INODE* parent, INODE* leaf, int32_t node) {
+  int32_t nr = rpo(r.g, node);
+  int32_t pos = 0, k = 1;
+  if (nr != 0)
+    for (TREE_NODE* c = parent->Links.first_child; c; c = c->next_sibling, ++k) {
+      int32_t cr = child_rpo(r.g, reinterpret_cast<INODE*>(c));
+      if (cr == 0 || cr > nr) {
+        pos = k;
+        break;
+      }
+    }
+  TreeInsertChild(r.tree, &parent->Links, &leaf->Links, pos);
+}
+
+// Redirects the last statement of an entry edge's source from the
+// header's first statement to the new label.
+void redirect(DIRECTED_GRAPH* g, int32_t e, uint32_t f, uint32_t label) {
+  CFG_EDGE* p = CfgEdge(g, e);
+  uint32_t x = last_stmt(g, g->edges[e].source);
+  HilStmt* h = hilStmt(x);
+  if (!h) return;
+  int32_t kind = p->kind;
+  switch (h->STMT_KIND) {
+    case STMT_KIND_EXIT: {
+      auto* xe = AnSt<HilExitStmt>(x);
+      if ((xe->EXIT_KIND == EXIT_KIND_NEXT_ITER || xe->EXIT_KIND == EXIT_KIND_LEAVE_FLOW) &&
+          (kind == BR_FALLTHRU || kind == BR_NEXTSTMT)) {
+        HilStmt* start = hilStmt(xe->StartStmt);
+        if (start && start->StNext == f) {
+          start->StNext = label;
+          hilStmt(label)->StPrev = xe->StartStmt;
+        }
+      }
+      break;
+    }
+    case STMT_KIND_FLOW: {
+      auto* fl = AnSt<HilFlowStmt>(x);
+      if (kind == BR_DEFAULTS) {
+        if (fl->DefaultStmt == f) fl->DefaultStmt = label;
+      } else if (kind == BR_NEXTSTMT) {
+        if (fl->h.StNext == f) {
+          fl->h.StNext = label;
+          hilStmt(label)->StPrev = x;
+        }
+      } else if (kind >= BR_CASEZERO) {
+        uint32_t i = (uint32_t)(kind - BR_CASEZERO);
+        if (i < fl->NbrOfCases && hilFlowCases(fl)[i].TargetStmt == f) hilFlowCases(fl)[i].TargetStmt = label;
+      } else {
+        numbered_error("04");
+      }
+      break;
+    }
+    case STMT_KIND_IO: {
+      auto* io = AnSt<HilIOStmt>(x);
+      if (kind == BR_NEXTSTMT) {
+        if (io->h.StNext == f) {
+          io->h.StNext = label;
+          hilStmt(label)->StPrev = x;
+        }
+      } else if (kind == BR_EXITIOST) {
+        uint32_t size = io->SizeOfIOList, start = io->StartOfItemList;
+        for (uint32_t k = 0; k + 1 < size && k < start; k += 2) {
+          uint32_t kw = hilTail(io)[k] & 0xFF;
+          if (kw <= IO_KEYWORD_LAST && hilIOKeywordKind[kw] == DATA_TYPE_ST_INDEX && hilTail(io)[k + 1] == f)
+            hilTail(io)[k + 1] = label;
+        }
+      } else {
+        numbered_error("05");
+      }
+      break;
+    }
+    case STMT_KIND_LOOP: {
+      auto* l = AnSt<HilLoopStmt>(x);
+      if (kind == BR_ZEROTRIP || kind == BR_NEXTSTMT) {
+        if (l->h.StNext == f) {
+          l->h.StNext = label;
+          hilStmt(label)->StPrev = x;
+        }
+      } else if (kind == BR_FRSTITER) {
+        if (l->BodyStmts == f) l->BodyStmts = label;
+      } else {
+        numbered_error("06");
+      }
+      break;
+    }
+    default:
+      if (kind != BR_NEXTSTMT) numbered_error("07");
+      break;
+  }
+}
+
+}  // namespace
+
+INODE* AnLoopRoot(TREE* tree) {
+  if (!tree) return nullptr;
+  for (TREE_NODE* n = tree->node_list; n; n = n->next_made)
+    if (!n->parent) {
+      TREE_NODE* r = n;
+      return reinterpret_cast<INODE*>(r);
+    }
+  return nullptr;
+}
+
+TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
+  Run r;
+  r.g = g;
+  int32_t maxn = g->max_nodes;
+  r.para_edge.assign((size_t)g->max_edges + 1, 0);
+  r.para_node.assign((size_t)maxn + 1, 0);
+  int32_t start = (CfgEntry(g) && (CfgNode(g, CfgEntry(g))->flags & CFG_START)) ? CfgEntry(g) : 0;
+  // 1. Back edges.
+  for (int32_t e = 1; e <= g->max_edges; ++e) {
+    if (g->edges[e].free) continue;
+    int32_t u = g->edges[e].source, v = g->edges[e].dest;
+    if (u == start) continue;
+    CFG_NODE* cu = CfgNode(g, u);
+    CFG_NODE* cv = CfgNode(g, v);
+    if (!cu->rpoNumber || !cv->rpoNumber) continue;
+    bool dominated = cv->domNode && cu->domNode && TreeIsAncestor(nullptr, cv->domNode, cu->domNode);
+    if (u == v || (cv->rpoNumber < cu->rpoNumber && dominated)) {
+      Loop l;
+      l.back_edge = e;
+      l.header = v;
+      l.header_rpo = cv->rpoNumber;
+      l.body.assign((size_t)maxn + 1, 0);
+      r.loops.push_back(std::move(l));
+      r.para_edge[(size_t)e] |= 2;
+    } else if (cv->rpoNumber < cu->rpoNumber) {
+      r.para_edge[(size_t)e] |= 1;
+    }
+  }
+  // 2. Bodies.
+  for (Loop& l : r.loops) {
+    l.body[(size_t)l.header] = 1;
+    r.para_node[(size_t)l.header]++;
+    std::vector<int32_t> stack;
+    int32_t src = g->edges[l.back_edge].source;
+    if (!l.body[(size_t)src]) {
+      l.body[(size_t)src] = 1;
+      r.para_node[(size_t)src]++;
+      stack.push_back(src);
+    }
+    while (!stack.empty()) {
+      int32_t x = stack.back();
+      stack.pop_back();
+      for (int32_t e = g->nodes[x].first_in; e; e = g->edges[e].next_in) {
+        int32_t p = g->edges[e].source;
+        if (p == start) continue;
+        if (rpo(g, p) > rpo(g, x) && (r.para_edge[(size_t)e] & 1)) l.irreducible.push_back({e, p, x});
+        if (!l.body[(size_t)p]) {
+          l.body[(size_t)p] = 1;
+          r.para_node[(size_t)p]++;
+          stack.push_back(p);
+        }
+      }
+    }
+  }
+  // 3. Inner loops first: header number descending, a body inside the
+  // other's first; otherwise the order stays.
+  for (size_t i = 1; i < r.loops.size(); ++i) {
+    for (size_t j = i; j > 0; --j) {
+      Loop& a = r.loops[j];
+      Loop& b = r.loops[j - 1];
+      bool before = a.header_rpo > b.header_rpo ||
+                    (a.header_rpo == b.header_rpo && subset(a.body, b.body) && !subset(b.body, a.body));
+      if (!before) break;
+      std::swap(a, b);
+    }
+  }
+  // 4. DO loops.
+  for (size_t i = 0; i < r.loops.size(); ++i) {
+    Loop& l = r.loops[i];
+    std::vector<int32_t> in = entry_edges(r, l);
+    if (in.size() != 1) continue;
+    int32_t s = g->edges[in[0]].source;
+    uint32_t x = last_stmt(g, s);
+    HilStmt* h = hilStmt(x);
+    if (!h || h->STMT_KIND != STMT_KIND_LOOP) continue;
+    if (h->SRC_KIND == SRC_KIND_F_DO) l.is_do = true;
+    for (size_t j = i + 1; j < r.loops.size(); ++j) {
+      Loop& o = r.loops[j];
+      if (!o.body[(size_t)s]) continue;
+      if (!subset(l.body, o.body))
+        for (size_t k = 0; k < l.body.size(); ++k) o.body[k] |= l.body[k];
+      break;
+    }
+  }
+  // 5. Merge by header.
+  std::vector<Loop> kept;
+  for (Loop& l : r.loops) {
+    std::vector<int32_t> in = entry_edges(r, l);
+    if (!l.is_do && in.size() >= 2) {
+      uint32_t f = first_stmt(g, l.header);
+      uint32_t before = hilStmt(f) ? hilStmt(f)->StPrev : 0;
+      StmtInfo* bi = before ? AnStmtInfo(HilStmtId(before)) : nullptr;
+      if (bi && bi->CfgNode && bi->CfgNode < l.body.size() && l.body[bi->CfgNode]) continue;
+    }
+    while (!kept.empty() && kept.back().header == l.header) {
+      Loop& p = kept.back();
+      if (p.body == l.body) {
+        kept.pop_back();
+        continue;
+      }
+      if (subset(p.body, l.body)) break;
+      for (size_t k = 0; k < l.body.size(); ++k) l.body[k] |= p.body[k];
+      l.irreducible.insert(l.irreducible.end(), p.irreducible.begin(), p.irreducible.end());
+      kept.pop_back();
+    }
+    kept.push_back(std::move(l));
+  }
+  r.loops.swap(kept);
+  // 6. Nesting.
+  r.tree = TreeCreate(LT_ASTI);
+  std::vector<size_t> pending;
+  for (size_t i = 0; i < r.loops.size(); ++i) {
+    Loop& l = r.loops[i];
+    l.inode = new_inode(r.tree, true);
+    l.inode->Id = r.next_id++;
+    l.inode->Hdr = l.header;
+    CfgNode(g, l.header)->flags |= CFG_LOOP_HEADER;
+    for (size_t k = 0; k < pending.size();) {
+      Loop& p = r.loops[pending[k]];
+      if (subset(p.body, l.body)) {
+        if (p.inode->Links.parent) numbered_error("01");
+        TreeInsertChild(r.tree, &l.inode->Links, &p.inode->Links, 1);
+        r.para_node[(size_t)p.header]--;
+        pending.erase(pending.begin() + (long)k);
+      } else {
+        ++k;
+      }
+    }
+    if (r.para_node[(size_t)l.header] > 1) pending.push_back(i);
+  }
+  // 7. The root.
+  INODE* root = new_inode(r.tree, true);
+  for (Loop& l : r.loops)
+    if (!l.inode->Links.parent) TreeInsertChild(r.tree, &root->Links, &l.inode->Links, 1);
+  // 8. Levels and the loop links.
+  {
+    std::vector<INODE*> stack{root};
+    root->NstLvl = -1;
+    while (!stack.empty()) {
+      INODE* n = stack.back();
+      stack.pop_back();
+      INODE* first = reinterpret_cast<INODE*>(n->Links.first_child);
+      n->LChild = first;
+      for (TREE_NODE* c = n->Links.first_child; c; c = c->next_sibling) {
+        auto* ci = reinterpret_cast<INODE*>(c);
+        ci->NstLvl = n->NstLvl + 1;
+        ci->RSibling = reinterpret_cast<INODE*>(c->next_sibling);
+        stack.push_back(ci);
+      }
+    }
+  }
+  // 9. Leaves.
+  std::vector<char> all((size_t)maxn + 1, 0);
+  for (int32_t k = 1; k <= maxn; ++k) all[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
+  auto hang_leaves = [&](INODE* owner, const std::vector<char>& body, const std::vector<IrrEdge>* irr) {
+    std::vector<char> own = body;
+    for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
+      auto* ci = reinterpret_cast<INODE*>(c);
+      if (!(ci->Flags & INODE_LOOP)) continue;
+      if (ci->Flags & (INODE_I | INODE_N)) owner->Flags |= INODE_N;
+      for (const Loop& l : r.loops)
+        if (l.inode == ci)
+          for (size_t k = 0; k < own.size(); ++k)
+            if (l.body[k]) own[k] = 0;
+    }
+    for (int32_t k = 1; k <= maxn; ++k) {
+      if (!own[(size_t)k] || !CfgNodeInUse(g, k)) continue;
+      INODE* leaf = new_inode(r.tree, false);
+      leaf->Id = k;
+      CfgNode(g, k)->loopLeaf = leaf;
+      insert_leaf(r, owner, leaf, k);
+    }
+    if (irr)
+      for (const IrrEdge& ie : *irr)
+        if (own[(size_t)ie.source] && own[(size_t)ie.dest]) owner->Flags |= INODE_I;
+  };
+  for (Loop& l : r.loops) hang_leaves(l.inode, l.body, &l.irreducible);
+  hang_leaves(root, all, nullptr);
+  // 10. Pre-headers.
+  bool added = false;
+  for (Loop& l : r.loops) {
+    std::vector<int32_t> in = entry_edges(r, l);
+    if (in.empty()) {
+      numbered_error("03");
+      continue;
+    }
+    if (in.size() == 1) {
+      int32_t s = g->edges[in[0]].source;
+      INODE* leaf = CfgNode(g, s)->loopLeaf;
+      if (leaf && leaf->Links.parent == l.inode->Links.parent) {
+        l.inode->PreHdr = s;
+        if (l.is_do) {
+          l.inode->Flags |= INODE_D;
+          if (StmtInfo* i = AnStmtInfo(HilStmtId(last_stmt(g, s)))) l.inode->DoTag = i->ScalarizerWord;
+        }
+        continue;
+      }
+    }
+    added = true;
+    uint32_t f = first_stmt(g, l.header);
+    uint32_t label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
+    uint32_t null_stmt = hilCreateNullStmt(SRC_KIND_F_CONTINUE).raw();
+    int32_t p = 0;
+    DgraphAddNode(g, &p);
+    if ((size_t)g->max_edges + 1 > r.para_edge.size()) r.para_edge.resize((size_t)g->max_edges * 2 + 2, 0);
+    CFG_NODE* pc = CfgNode(g, p);
+    *pc = CFG_NODE{};
+    pc->nstmts = 2;
+    pc->stmts = static_cast<uint32_t*>(QRL_CALLOC(2 * sizeof(uint32_t), AnState.CfgLifetime, "ST_INDEX"));
+    pc->stmts[0] = label;
+    pc->stmts[1] = null_stmt;
+    for (uint32_t s : {label, null_stmt})
+      if (StmtInfo* i = AnStmtInfo(HilStmtId(s))) i->CfgNode = (uint32_t)p;
+    for (int32_t e : in) {
+      int32_t s = g->edges[e].source;
+      redirect(g, e, f, label);
+      CFG_EDGE old = *CfgEdge(g, e);
+      old.targetStmt = label;
+      DgraphDeleteEdge(g, e);
+      int32_t ne = 0;
+      auto* np = static_cast<CFG_EDGE*>(DgraphAddEdge(g, s, p, &ne));
+      if (np) *np = old;
+      if ((size_t)ne >= r.para_edge.size()) r.para_edge.resize((size_t)ne * 2 + 2, 0);
+      for (Loop& o : r.loops)
+        if (o.back_edge == e) {
+          o.back_edge = ne;
+          r.para_edge[(size_t)ne] |= 2;
+        }
+    }
+    HilStmt* fs = hilStmt(f);
+    uint32_t before = fs ? fs->StPrev : 0;
+    if (HilStmt* b = hilStmt(before); b && b->StNext == f) b->StNext = label;
+    hilStmt(label)->StPrev = before;
+    hilStmt(label)->StNext = null_stmt;
+    hilStmt(null_stmt)->StPrev = label;
+    hilStmt(null_stmt)->StNext = f;
+    if (fs) fs->StPrev = null_stmt;
+    auto* pe = static_cast<CFG_EDGE*>(DgraphAddEdge(g, p, l.header, nullptr));
+    if (pe) *pe = CFG_EDGE{1, null_stmt, f, BR_NEXTSTMT, 0};
+    l.inode->PreHdr = p;
+    INODE* leaf = new_inode(r.tree, false);
+    leaf->Id = p;
+    CfgNode(g, p)->loopLeaf = leaf;
+    INODE* parent = parent_of(l.inode);
+    if (parent) TreeInsertChild(r.tree, &parent->Links, &leaf->Links, TreeChildIndex(r.tree, &l.inode->Links) + 1);
+    for (INODE* a = parent; a; a = parent_of(a))
+      if ((a->Flags & INODE_LOOP) && a->Hdr == l.header) a->Hdr = p;
+  }
+  if (AnTraceA()) {
+    listing_printf("\n\n < %s > TRACE FOR INTERVAL ANALYSIS\n\n", kUnit);
+    DumpIntervals(r.tree, &root->Links);
+    if (added) {
+      listing_printf("\n < %s > Control Flow Graph:\n", kUnit);
+      DumpCFG(g);
+    }
+    listing_flush();
+  }
+  *changed = added ? 1 : 0;
+  return r.tree;
+}
+
+void DumpIntervals(TREE* tree, TREE_NODE* node) {
+  if (!node) return;
+  struct Item {
+    TREE_NODE* n;
+    int depth;
+  };
+  std::vector<Item> stack{{node, 0}};
+  (void)tree;
+  while (!stack.empty()) {
+    Item it = stack.back();
+    stack.pop_back();
+    auto* in = reinterpret_cast<INODE*>(it.n);
+    listing_printf("%08X ", AnStableId(in));
+    for (int k = 0; k < it.depth; ++k) listing_printf("  ");
+    if (in->Flags & INODE_LOOP) {
+      listing_printf("I.%d NstLvl=%d ", in->Id, in->NstLvl);
+      if (in->Hdr) listing_printf("Hdr=Cfg.%d PreHdr=Cfg.%d ", in->Hdr, in->PreHdr);
+      listing_printf("Flag(DIN)=%01X%01X%01X ", (in->Flags & INODE_D) ? 1 : 0, (in->Flags & INODE_I) ? 1 : 0,
+                     (in->Flags & INODE_N) ? 1 : 0);
+      if (in->LChild) listing_printf("LChild=I.%d ", in->LChild->Id);
+      if (in->RSibling) listing_printf("RSibling=I.%d", in->RSibling->Id);
+      listing_printf("\n");
+    } else {
+      listing_printf("Cfg.%d\n", in->Id);
+    }
+    std::vector<TREE_NODE*> kids;
+    for (TREE_NODE* c = it.n->first_child; c; c = c->next_sibling) kids.push_back(c);
+    for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], it.depth + 1});
+  }
+}
