@@ -464,6 +464,10 @@ uint32_t result_operand(uint32_t x, uint32_t assign) {
     else
       desc = CreateRTDforArraySections(x);
     if (desc) hidden = MkRef(OP_L_VAL, RtdBase(desc), DT_DERIVED_TYPE);
+  } else if (rank == 0 && AOpc(call) == OP_INTRINSIC && code_of(call) == IF_F_TRANSFER) {
+    // The run-time TRANSFER to a scalar: no result descriptor, the result
+    // has MOLD's type and length (the target is of that length).
+    hidden = IntImm(0);
   } else if (rank == 0 && type == DT_FORTRAN_CHARACTER) {
     // A CHARACTER result passes the length of its target next to it.
     hidden = SectionElementLength(x);

@@ -245,6 +245,27 @@ void routine_name_rule(uint32_t t) {
   }
 }
 
+// A scalar TRANSFER of an array SOURCE whose result may be longer than one
+// of SOURCE's elements takes its bytes from as many elements as it spans:
+// the run-time routine copies them, not the rule below (which reads the
+// first element alone).
+bool transfer_spans_elements(uint32_t t) {
+  uint32_t* o = AOp(t);
+  uint32_t n = o[3];
+  uint32_t src = n > 0 ? o[4] : 0, mold = n > 1 ? o[5] : 0;
+  if (!src || !mold || (n > 2 && o[6])) return false;
+  if (hilText(t)->TxResultType != DT_FORTRAN_CHARACTER) return false;
+  if (hilText(src)->TxResultRank == 0 || hilText(mold)->TxResultRank != 0) return false;
+  // Sizes are read off references alone (a substring's is not known here).
+  auto size = [](uint32_t x) {
+    uint32_t op = AOpc(x) & ~1u;
+    bool ref = op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_INDIRECT || op == OP_L_TEMP;
+    return ref ? hilResultSize(HilTextId(x)) : -1;
+  };
+  int32_t sb = size(src), mb = size(mold);
+  return sb <= 0 || mb <= 0 || mb > sb;
+}
+
 uint32_t transfer_rule(uint32_t t) {
   uint32_t* o = AOp(t);
   uint32_t n = o[3];
@@ -364,7 +385,7 @@ uint32_t apply_rule(uint32_t t, bool second) {
           descriptor_location(t, code);
           return 0;
         case IF_F_TRANSFER:
-          if (hilText(t)->TxResultRank == 0) {
+          if (hilText(t)->TxResultRank == 0 && !transfer_spans_elements(t)) {
             uint32_t r = transfer_rule(t);
             if (r) stop_walk = true;
             return r;
