@@ -452,6 +452,15 @@ HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref) {
     } else if (q_ind) {
       hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
       R = indirection(0, g, P, token);
+    } else if (q_base && p_base) {
+      // The element of an array of structures reached through a pointer
+      // (PA(I)%P(J)): the base is the pointer component in the element
+      // at PA(I)'s address, as in PA(I)%P.
+      hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
+      HilTextId pv = indirection(0, g, P, token);
+      tx_set(Q, OPX_PTR, pv);
+      tx_set(Q, OPX_VAR, s);
+      R = Q;
     } else if (q_base) {
       // The base is the pointer component of the element: its value is
       // the pointer.

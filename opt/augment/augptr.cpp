@@ -431,11 +431,16 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
   int32_t n = AVar(s)->h.DictRank;
   uint32_t lop = AOpc(l);
   if (lop == OP_L_INDIRECT || lop == OP_R_INDIRECT || lop == OP_L_SUBSCRIPT) lbase = AOp(l)[1];
+  // The pointer component of an element of an array of structures: the
+  // element holds the descriptor.
+  bool element = false;
+  if (!lbase) element = (lbase = AugElementRecordBase(l)) != 0;
   bool same = tobj && (whole_address ? AArrayDesc(tobj)->Rank == n : same_shape(t, n, tobj));
   if ((from_ptr || n > 0) && tobj && AVar(tobj) && !AVar(tobj)->RTD && top != OP_L_SUBSTRING)
     ensure_rtd(tobj, from_ptr ? rptr : 0);
   uint32_t srtd = ensure_rtd(s, p);
   uint32_t trtd = tobj && AVar(tobj) ? AVar(tobj)->RTD : 0;
+  if (!(same && trtd)) AugInitRecordRtd(srtd, s, lbase, element);
   if (same && trtd) {
     put(Mk2(OP_ASSIGN, DT_DERIVED_TYPE, desc_ref(RtdBase(srtd), 1, lbase), desc_ref(RtdBase(trtd), 0, rbase)));
   } else if (n > 0) {

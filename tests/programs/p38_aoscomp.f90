@@ -1,0 +1,113 @@
+! Array pointer components of elements of arrays of structures: t(k)%p
+! is element k's own pointer with its own descriptor, for a local array,
+! a dummy array (assumed-shape and explicit-shape) and an array that a
+! pointer holds.  Whole-array operations, the bounds inquiries, ALLOCATE,
+! DEALLOCATE, NULLIFY, ASSOCIATED and => read and write element k's
+! descriptor, not the first element's.
+module p38_aoscomp_m
+  implicit none
+  type cell
+    integer, pointer :: mem(:)
+  end type
+  type mref
+    real, pointer :: p(:,:)
+  end type
+  type vref
+    integer, pointer :: q(:)
+  end type
+contains
+  integer function total(a, n)
+    type(cell) :: a(:)
+    integer :: n, k
+    total = 0
+    do k = 1, n
+      print *, k, size(a(k)%mem), lbound(a(k)%mem), ubound(a(k)%mem), a(k)%mem(ubound(a(k)%mem, 1)), sum(a(k)%mem)
+      total = total + sum(a(k)%mem)
+    end do
+  end function
+  subroutine bump(a, n)
+    integer :: n
+    type(cell) :: a(n)
+    integer :: k
+    do k = 1, n
+      a(k)%mem = a(k)%mem + 1
+      print *, k, size(a(k)%mem), ubound(a(k)%mem, 1), sum(a(k)%mem), maxval(a(k)%mem)
+    end do
+  end subroutine
+  subroutine extents(v)
+    type(mref) :: v(:)
+    integer :: k
+    do k = 1, size(v)
+      print *, k, size(v(k)%p, 1), size(v(k)%p, 2), size(v(k)%p), lbound(v(k)%p, 2)
+    end do
+  end subroutine
+end module
+
+program p38_aoscomp
+  use p38_aoscomp_m
+  implicit none
+  type(cell) :: a(3)
+  type(cell), pointer :: pa(:)
+  type(mref) :: mv(2)
+  type(vref), pointer :: ps
+  real, target :: m1(2,3), m2(4,5)
+  integer :: k, bad, n
+  bad = 0
+
+  ! A local array of structures.
+  do k = 1, 3
+    allocate(a(k)%mem(k))
+    a(k)%mem = k
+  end do
+  do k = 1, 3
+    print *, k, size(a(k)%mem), lbound(a(k)%mem), ubound(a(k)%mem), sum(a(k)%mem)
+    if (sum(a(k)%mem) /= k*k) bad = bad + 1
+  end do
+  n = total(a, 3)
+  if (n /= 14) bad = bad + 1
+  call bump(a, 3)
+  if (sum(a(3)%mem) /= 12) bad = bad + 1
+
+  ! An array of structures that a pointer holds.
+  allocate(pa(3))
+  do k = 1, 3
+    nullify(pa(k)%mem)
+  end do
+  print *, associated(pa(1)%mem), associated(pa(2)%mem), associated(pa(3)%mem)
+  do k = 1, 3
+    allocate(pa(k)%mem(2*k:3*k))
+    pa(k)%mem = k
+    pa(k)%mem(3*k) = 10*k
+  end do
+  print *, associated(pa(1)%mem), associated(pa(2)%mem), associated(pa(3)%mem)
+  do k = 1, 3
+    print *, k, size(pa(k)%mem), lbound(pa(k)%mem), ubound(pa(k)%mem), sum(pa(k)%mem)
+    if (size(pa(k)%mem) /= k + 1 .or. lbound(pa(k)%mem, 1) /= 2*k) bad = bad + 1
+  end do
+  print *, pa(2)%mem
+  n = total(pa, 3)
+  if (n /= 1 + 10 + 2*2 + 20 + 3*3 + 30) bad = bad + 1
+  deallocate(pa(2)%mem)
+  print *, associated(pa(1)%mem), associated(pa(2)%mem), associated(pa(3)%mem)
+  if (associated(pa(2)%mem) .or. .not. associated(pa(3)%mem)) bad = bad + 1
+  deallocate(pa(1)%mem, pa(3)%mem)
+  deallocate(pa)
+
+  ! => gives each element's pointer its own target and shape.
+  mv(1)%p => m1
+  mv(2)%p => m2
+  call extents(mv)
+  print *, size(mv(2)%p, 1), size(mv(2)%p, 2), size(mv(1)%p)
+  if (size(mv(1)%p) /= 6 .or. size(mv(2)%p) /= 20) bad = bad + 1
+
+  ! A pointer component of a structure a pointer points to.
+  allocate(ps)
+  allocate(ps%q(3))
+  ps%q = (/ 1, 2, 3 /)
+  print *, associated(ps%q), size(ps%q), sum(ps%q)
+  deallocate(ps%q)
+  print *, associated(ps%q)
+  if (associated(ps%q)) bad = bad + 1
+  deallocate(ps)
+  if (bad == 0) print '(a)', 'OK'
+end program
