@@ -23,6 +23,7 @@ contains
     do k = 1, n
       print *, k, size(a(k)%mem), lbound(a(k)%mem), ubound(a(k)%mem), a(k)%mem(ubound(a(k)%mem, 1)), sum(a(k)%mem)
       total = total + sum(a(k)%mem)
+      if (any(shape(a(k)%mem) /= (/ size(a(k)%mem) /))) total = -1000
     end do
   end function
   subroutine bump(a, n)
@@ -38,7 +39,7 @@ contains
     type(mref) :: v(:)
     integer :: k
     do k = 1, size(v)
-      print *, k, size(v(k)%p, 1), size(v(k)%p, 2), size(v(k)%p), lbound(v(k)%p, 2)
+      print *, k, size(v(k)%p, 1), size(v(k)%p, 2), size(v(k)%p), lbound(v(k)%p, 2), shape(v(k)%p)
     end do
   end subroutine
 end module
@@ -104,7 +105,7 @@ program p38_aoscomp
   allocate(ps)
   allocate(ps%q(3))
   ps%q = (/ 1, 2, 3 /)
-  print *, associated(ps%q), size(ps%q), sum(ps%q)
+  print *, associated(ps%q), size(ps%q), sum(ps%q), shape(ps%q)
   deallocate(ps%q)
   print *, associated(ps%q)
   if (associated(ps%q)) bad = bad + 1
