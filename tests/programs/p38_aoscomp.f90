@@ -15,6 +15,13 @@ module p38_aoscomp_m
   type vref
     integer, pointer :: q(:)
   end type
+  type inner
+    real :: v(3)
+  end type
+  type outer
+    integer :: tag
+    type(inner) :: ele
+  end type
 contains
   integer function total(a, n)
     type(cell) :: a(:)
@@ -34,6 +41,48 @@ contains
       a(k)%mem = a(k)%mem + 1
       print *, k, size(a(k)%mem), ubound(a(k)%mem, 1), sum(a(k)%mem), maxval(a(k)%mem)
     end do
+  end subroutine
+  ! Pointers to a component of a section of structures: the stride is the
+  ! structure's size.  Array components of the elements of an array that a
+  ! pointer holds are subscripted from the element's address.
+  subroutine sections(bad)
+    integer :: bad
+    type(outer), target :: cells(2,3)
+    type(inner), pointer :: p(:,:), p1(:), h(:,:)
+    integer, pointer :: pt(:,:), pr(:)
+    real, pointer :: vp(:)
+    integer :: i, j
+    do j = 1, 3
+      do i = 1, 2
+        cells(i,j)%tag = 10*i + j
+        cells(i,j)%ele%v = (/ real(i), real(j), real(i+j) /)
+      end do
+    end do
+    pt => cells%tag
+    print *, sum(pt), pt(2,3), shape(pt)
+    pr => cells(2,:)%tag
+    pr = pr + 100
+    print *, cells(2,:)%tag, size(pr)
+    p1 => cells(:,2)%ele
+    print *, size(p1), p1(2)%v
+    p => cells%ele
+    print *, shape(p), p(2,3)%v
+    vp => p(2,2)%v
+    vp = (/ 7., 8., 9. /)
+    print *, cells(2,2)%ele%v
+    p(1,1)%v = 4
+    p(1,2)%v(2) = 99
+    print *, cells(1,1)%ele%v, cells(1,1)%tag, cells(1,2)%ele%v
+    vp => p1(1)%v(2:3)
+    print *, vp
+    if (any(vp /= (/ 99., 3. /)) .or. cells(1,1)%tag /= 11 .or. sum(pt) /= 402) bad = bad + 1
+    allocate(h(2,3))
+    h(2,3)%v = (/ 1., 2., 3. /)
+    j = 3
+    h(1,j)%v = h(2,j)%v + 1
+    print *, h(1,3)%v, h(2,j)%v(2), sum(h(1,j)%v)
+    if (sum(h(1,j)%v) /= 9.) bad = bad + 1
+    deallocate(h)
   end subroutine
   subroutine extents(v)
     type(mref) :: v(:)
@@ -100,6 +149,8 @@ program p38_aoscomp
   call extents(mv)
   print *, size(mv(2)%p, 1), size(mv(2)%p, 2), size(mv(1)%p)
   if (size(mv(1)%p) /= 6 .or. size(mv(2)%p) /= 20) bad = bad + 1
+
+  call sections(bad)
 
   ! A pointer component of a structure a pointer points to.
   allocate(ps)
