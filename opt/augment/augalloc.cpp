@@ -617,6 +617,14 @@ uint32_t AugmentAssociated(uint32_t t) {
     if (AOpc(base) == OP_R_INDIRECT) rbase = AOp(base)[1];
   }
   uint32_t pval = lbase ? MkIndirect(OP_R_INDIRECT, p, copy(lbase), DT_POINTER) : MkRef(OP_R_VAL, p, DT_POINTER);
+  if (lbase && AVar(p)->h.DictRank > 0 && (AOpc(lbase) == OP_L_SUBSCRIPT || AOpc(lbase) == OP_R_SUBSCRIPT)) {
+    // The pointer of element I of an array of structures is the
+    // component array's element I.
+    pval = hilChangeTxSide(HilTextId(copy(lbase)), 2).raw();
+    AOp(pval)[0] = p;
+    hilText(pval)->TxResultType = DT_POINTER;
+    hilText(pval)->TxResultRank = 0;
+  }
   uint32_t taddr;
   uint32_t top = AOpc(target);
   if ((top == OP_L_VAL || top == OP_L_SUBSCRIPT || top == OP_L_INDIRECT) && AVar(tv) &&

@@ -90,6 +90,10 @@ bool same_shape(uint32_t t, int32_t n, uint32_t tobj) {
   // pointee), gives its whole target.
   if ((op == OP_R_VAL || op == OP_R_INDIRECT) && AVar(AOp(t)[0]) && AVar(AOp(t)[0])->h.DictType == DT_POINTER)
     return true;
+  // So does the pointer component of an element of an array of structures.
+  if ((op == OP_R_SUBSCRIPT || op == OP_L_SUBSCRIPT) && !AOp(t)[1] && hilText(t)->TxResultType == DT_POINTER &&
+      AVar(AOp(t)[0]) && AVar(AOp(t)[0])->h.DictType == DT_POINTER)
+    return true;
   if (op == OP_L_SUBSTRING) return false;
   HilArrayDesc* ad = AArrayDesc(tobj);
   if (!ad || ad->Rank != n) return false;
@@ -364,6 +368,16 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     case OP_R_SUBSCRIPT: {
       tobj = AOp(t)[0];
       uint32_t b = AOp(t)[1];
+      HilVariable* ov = AVar(tobj);
+      if (!b && ov && ov->h.DictType == DT_POINTER && ov->ShadowVar && hilText(t)->TxResultType == DT_POINTER) {
+        // The pointer component of an element of an array of structures
+        // (P => T(K)%Q): its target, with the element's descriptor.
+        rptr = tobj;
+        tobj = ov->ShadowVar;
+        from_ptr = true;
+        rbase = AugElementRecordBase(t);
+        break;
+      }
       if (b) {
         from_ptr = true;
         rptr = AOp(b)[0];

@@ -23,6 +23,27 @@ module p38_aoscomp_m
     type(inner) :: ele
   end type
 contains
+  ! An element's pointer component as an actual argument: its target with
+  ! that element's descriptor, to an assumed-shape dummy and to a POINTER
+  ! dummy; and => from it.
+  integer function tot(x)
+    integer :: x(:)
+    tot = sum(x) * 100 + size(x)
+  end function
+  subroutine bounds(x)
+    integer, pointer :: x(:)
+    print *, 'bounds', lbound(x), ubound(x), x
+  end subroutine
+  subroutine pass(a)
+    type(cell) :: a(:)
+    integer :: k
+    integer, pointer :: q(:)
+    do k = 1, size(a)
+      q => a(k)%mem
+      print *, k, tot(a(k)%mem), size(q), lbound(q), associated(a(k)%mem, q)
+      call bounds(a(k)%mem)
+    end do
+  end subroutine
   integer function total(a, n)
     type(cell) :: a(:)
     integer :: n, k
@@ -115,6 +136,7 @@ program p38_aoscomp
   end do
   n = total(a, 3)
   if (n /= 14) bad = bad + 1
+  call pass(a)
   call bump(a, 3)
   if (sum(a(3)%mem) /= 12) bad = bad + 1
 
@@ -135,6 +157,11 @@ program p38_aoscomp
     if (size(pa(k)%mem) /= k + 1 .or. lbound(pa(k)%mem, 1) /= 2*k) bad = bad + 1
   end do
   print *, pa(2)%mem
+  call pass(pa)
+  do k = 1, 3
+    print *, tot(pa(k)%mem), tot(a(k)%mem)
+    call bounds(pa(k)%mem)
+  end do
   n = total(pa, 3)
   if (n /= 1 + 10 + 2*2 + 20 + 3*3 + 30) bad = bad + 1
   deallocate(pa(2)%mem)
@@ -156,7 +183,7 @@ program p38_aoscomp
   allocate(ps)
   allocate(ps%q(3))
   ps%q = (/ 1, 2, 3 /)
-  print *, associated(ps%q), size(ps%q), sum(ps%q), shape(ps%q)
+  print *, associated(ps%q), size(ps%q), sum(ps%q), shape(ps%q), tot(ps%q)
   deallocate(ps%q)
   print *, associated(ps%q)
   if (associated(ps%q)) bad = bad + 1
