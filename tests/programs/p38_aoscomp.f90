@@ -44,6 +44,16 @@ contains
       call bounds(a(k)%mem)
     end do
   end subroutine
+  ! Sections of an element's target, bounded by that element's bounds.
+  subroutine sect(a)
+    type(cell) :: a(:)
+    integer :: k
+    integer, pointer :: q(:)
+    do k = 1, size(a)
+      q => a(k)%mem(lbound(a(k)%mem, 1) + 1:)
+      print *, size(q), tot(a(k)%mem(lbound(a(k)%mem, 1):)), sum(a(k)%mem(ubound(a(k)%mem, 1):))
+    end do
+  end subroutine
   integer function total(a, n)
     type(cell) :: a(:)
     integer :: n, k
@@ -123,6 +133,7 @@ program p38_aoscomp
   type(vref), pointer :: ps
   real, target :: m1(2,3), m2(4,5)
   integer :: k, bad, n
+  integer, pointer :: q(:)
   bad = 0
 
   ! A local array of structures.
@@ -137,8 +148,18 @@ program p38_aoscomp
   n = total(a, 3)
   if (n /= 14) bad = bad + 1
   call pass(a)
+  call sect(a)
   call bump(a, 3)
   if (sum(a(3)%mem) /= 12) bad = bad + 1
+  do k = 1, 3
+    allocate(q(5))
+    q = (/ 1, 2, 3, 4, 5 /)
+    a(k)%mem => q(k:)
+  end do
+  do k = 1, 3
+    print *, sum(a(k)%mem(k:)), sum(a(k)%mem(2:)), lbound(a(k)%mem), ubound(a(k)%mem)
+    if (ubound(a(k)%mem, 1) /= 6 - k) bad = bad + 1
+  end do
 
   ! An array of structures that a pointer holds.
   allocate(pa(3))
@@ -158,6 +179,7 @@ program p38_aoscomp
   end do
   print *, pa(2)%mem
   call pass(pa)
+  call sect(pa)
   do k = 1, 3
     print *, tot(pa(k)%mem), tot(a(k)%mem)
     call bounds(pa(k)%mem)
