@@ -791,7 +791,7 @@ uint32_t AugmentCallArgs(uint32_t t) {
   bool one_byte_result = fcode == IF_F_CHAR || fcode == IF_F_ACHAR;
   if (AOpc(parent) == OP_ASSIGN && AOp(parent)[1] == t && !is_desc_call(t) && !one_byte_result &&
       ((!io && hilText(t)->TxResultRank > 0) || rtype == DT_FORTRAN_CHARACTER || rtype == DT_DERIVED_TYPE ||
-       rtype == DT_POINTER)) {
+       rtype == DT_POINTER || fcode == IF_F_TRANSFER)) {
     uint32_t r = AugmentSectionOperand(AOp(parent)[0], 0, 4);
     uint32_t item = r && r != parent ? r : t;
     if (AugTextInfo* ti = AugText(item)) ti->OrigArgCount = count + 1;

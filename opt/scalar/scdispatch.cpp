@@ -170,16 +170,20 @@ bool stored_array_arg(HilTextId a) {
   return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT || ScIsSubscript(a);
 }
 
-// A TRANSFER of an array SOURCE to a CHARACTER scalar, assigned to a left
-// side that may not have MOLD's length: the run-time routine writes a
-// result of MOLD's length, so it goes into a temporary of that length,
-// which the assignment then truncates or pads.  The left side's length is
-// MOLD's when both are the same constant or the left side is MOLD itself.
+// A TRANSFER of an array SOURCE to a scalar, assigned to a left side that
+// may not have MOLD's type or length: the run-time routine writes a result
+// of MOLD's type and length, so it goes into a temporary of those, which
+// the assignment then converts, truncates or pads.  A CHARACTER left
+// side's length is MOLD's when both are the same constant or the left
+// side is MOLD itself.
 bool transfer_result_needs_temp(HilTextId t, HilTextId L) {
-  if (ScGetIntrinsicId(t) != IF_F_TRANSFER || ScRank(t) != 0 || ScT(t)->TxResultType != DT_FORTRAN_CHARACTER)
+  uint32_t type = ScT(t)->TxResultType;
+  if (ScGetIntrinsicId(t) != IF_F_TRANSFER || ScRank(t) != 0 || type == DT_DERIVED_TYPE || type == DT_POINTER)
     return false;
   HilTextId src = scb::arg(t, 0), mold = scb::arg(t, 1);
   if (!src || !mold || scb::arg(t, 2) || ScRank(src) == 0) return false;
+  // A numeric result is stored whole: the left side must be of its type.
+  if (type != DT_FORTRAN_CHARACTER) return ScT(L)->TxResultType != type;
   HilTextId m = scb::value_arg(mold);
   if ((ScOp(L) == OP_L_VAL || ScOp(L) == OP_R_VAL) && (ScOp(m) == OP_L_VAL || ScOp(m) == OP_R_VAL) &&
       ScO(L)[0] == ScO(m)[0])

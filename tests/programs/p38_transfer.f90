@@ -19,6 +19,11 @@ contains
     character(len=size(vs)) :: s
     s = transfer(vs, s)
   end function
+  ! A numeric result from a source whose elements lie apart.
+  double precision function joined8(v)
+    integer, intent(in) :: v(:)
+    joined8 = transfer(v, 1.0d0)
+  end function
   subroutine tail(bytes, string)
     character(len=1), intent(in) :: bytes(:)
     character(len=*), intent(out) :: string
@@ -39,7 +44,7 @@ program p38_transfer
   integer :: ia(2)
   double precision :: d
   type(byte) :: t(4)
-  integer :: bad
+  integer :: bad, n, ic(4), im(2,2)
   bad = 0
   b = (/ 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h' /)
   s4 = transfer(b, s4)
@@ -71,12 +76,22 @@ program p38_transfer
   if (s7 /= '-bcdefg') bad = bad + 1
   print *, '[', joined(b(2:5)), ']', len(joined(b(1:0)))
   if (joined(b(2:5)) /= 'bcde' .or. joined(b(1:0)) /= '') bad = bad + 1
-  ! Numeric results read the bytes in place, as before.
+  ! Numeric results: in place from a contiguous source, element by
+  ! element from a section with a step, a dummy's elements, two columns.
   d = 1.5d0
   ia = transfer(d, ia)
   d = 0
   d = transfer(ia, d)
   print *, d
+  ic = (/ ia(1), -7, ia(2), -7 /)
+  d = transfer(ic(1:3:2), d)
+  print *, d, transfer(ic(1:3:2), 1.0d0) + 1, joined8(ic(1::2))
+  im(1,:) = ia
+  im(2,:) = -7
+  print *, transfer(im(1,:), 1.0d0)
+  n = transfer(ic(3:1:-2), 1.0)
+  print *, n
+  if (d /= 1.5d0 .or. joined8(ic(1::2)) /= 1.5d0) bad = bad + 1
   if (s8 /= 'abcdefgh' .or. c4(2) /= 'cdef' .or. d /= 1.5d0) bad = bad + 1
   if (bad == 0) print '(a)', 'OK'
 end program
