@@ -213,9 +213,15 @@ HilTextId ActualArgToHil(int32_t node) {
     CopyTextLoc(w, t);
     return w;
   }
-  if (tx_opcode(t) == OP_L_INDIRECT && tx_type(t) == DT_POINTER) {
+  // A pointer component in the record at an address (PS%P, and PA(I)%P of
+  // an element of a pointer array of structures, which comes as a value):
+  // the reference names the component's target.
+  if ((tx_opcode(t) == OP_L_INDIRECT || tx_opcode(t) == OP_R_INDIRECT) && tx_type(t) == DT_POINTER) {
     uint32_t s = hilVar(tx_op(t, OPX_VAR))->ShadowVar;
-    if (s) tx_set_type(t, hilDict(s)->DictType, hilDict(s)->DictRank);
+    if (s) {
+      hilChangeTxOpCode(t, OP_L_INDIRECT);
+      tx_set_type(t, hilDict(s)->DictType, hilDict(s)->DictRank);
+    }
   }
   return t;
 }

@@ -452,6 +452,15 @@ HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref) {
     } else if (q_ind) {
       hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
       R = indirection(0, g, P, token);
+    } else if (q_base && p_base) {
+      // The element of an array of structures reached through a pointer
+      // (PA(I)%P(J)): the base is the pointer component in the element
+      // at PA(I)'s address, as in PA(I)%P.
+      hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
+      HilTextId pv = indirection(0, g, P, token);
+      tx_set(Q, OPX_PTR, pv);
+      tx_set(Q, OPX_VAR, s);
+      R = Q;
     } else if (q_base) {
       // The base is the pointer component of the element: its value is
       // the pointer.
@@ -460,6 +469,14 @@ HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref) {
       hilChangeTxOpCode(P, OP_R_SUBSCRIPT);
       tx_set(P, OPX_VAR, g);
       tx_set_type(P, gtype, tx_rank(P));
+      R = Q;
+    } else if (p_base && tx_rank(P) == 0 && hilDict(g)->DictRank == static_cast<int32_t>(tx_op(Q, OPX_COUNT))) {
+      // An array component of an element of an array that a pointer
+      // holds (PA(I)%V(J)): the member has the component's own shape, so
+      // it is subscripted from the element's address, PA(I).
+      hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
+      tx_set(Q, OPX_VAR, g);
+      tx_set(Q, OPX_PTR, P);
       R = Q;
     } else {
       // One merged subscript.

@@ -121,12 +121,13 @@ void op_l_indirect(uint32_t t) {
 // element is read as it is stored (see hw_assign): at the field's
 // offset from it.
 bool element_address(uint32_t b) {
-  return op_of(b) == OP_L_SUBSCRIPT && hilDict(opnd(b, 0))->DictType == DT_DERIVED_TYPE &&
-         dict_class(opnd(b, 0)) != CLASS_DUMMY_ARG;
+  return op_of(b) == OP_L_SUBSCRIPT && hilDict(opnd(b, 0))->DictType == DT_DERIVED_TYPE;
 }
 void op_r_indirect(uint32_t t) {
   uint32_t v = opnd(t, 0);
-  if (element_address(opnd(t, 1))) {
+  // A field of a structure reached through a pointer (a SHADOW entry) is
+  // read at its offset by the load itself.
+  if (element_address(opnd(t, 1)) && dict_class(v) != CLASS_SHADOW) {
     op_l_indirect(t);
     zc_emit_id(ZC_OP_IND, sym(v));
     return;

@@ -139,7 +139,7 @@ void subscript_rtd(uint32_t t) {
   if (ptr && (op_of(ptr) == OP_R_SUBSCRIPT || op_of(ptr) == OP_L_SUBSCRIPT) && !opnd(ptr, 1)) {
     HilVariable* pv = hilVar(opnd(ptr, 0));
     HilVariable* ov = pv && (pv->Flags & HV_IsComponent) && pv->h.DictType == DT_POINTER ? hilVar(pv->Owner) : nullptr;
-    if (ov && ov->h.DictType == DT_DERIVED_TYPE && ov->h.DictRank > 0 && ov->CLASS != CLASS_DUMMY_ARG) {
+    if (ov && ov->h.DictType == DT_DERIVED_TYPE && ov->h.DictRank > 0) {
       elem = ptr;
       elem_owner = pv->Owner;
     }
@@ -160,10 +160,12 @@ void subscript_rtd(uint32_t t) {
     }
     zc_emit_id(ZC_OP_IND, sym(c));
   };
-  // A component read through the descriptor: by its address slot, through
-  // the shadow pointer, or as a variable.
+  // A component read through the descriptor: in element i of an array of
+  // structures (of a dummy array too, not at the address the array is
+  // passed at), by its address slot, through the shadow pointer, or as a
+  // variable.
   auto component = [&](uint32_t c, bool slot) {
-    if (elem && !slot) {
+    if (elem) {
       element_field(c);
     } else if (slot) {
       dummy_arg_addr(c);

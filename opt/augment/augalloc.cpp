@@ -1,5 +1,6 @@
 // ALLOCATE, DEALLOCATE and NULLIFY, the descriptor Flags builders, and the
 // inquiries ALLOCATED, ASSOCIATED and PRESENT.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,10 +266,7 @@ uint32_t AugElementRecordBase(uint32_t ref) {
   }
   if (!pv || pv->h.DictType != DT_POINTER || !(pv->Flags & HV_IsComponent)) return 0;
   HilVariable* ov = AVar(pv->Owner);
-  // A dummy array's fields are placed from the address it is passed at,
-  // which these references do not take into account: it keeps its
-  // former references.
-  if (!ov || ov->h.DictType != DT_DERIVED_TYPE || ov->h.DictRank <= 0 || ov->CLASS == CLASS_DUMMY_ARG) return 0;
+  if (!ov || ov->h.DictType != DT_DERIVED_TYPE || ov->h.DictRank <= 0) return 0;
   uint32_t a = hilChangeTxSide(HilTextId(copy(ref)), 1).raw();
   AOp(a)[0] = pv->Owner;
   hilText(a)->TxResultRank = 0;
@@ -298,7 +296,41 @@ void init_element_rtd(uint32_t r, uint32_t base) {
     AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(Mk2(OP_ASSIGN, type, comp_ref(c, 1, type, base), value))).raw());
   }
 }
+// A descriptor that lies in a structure reached through an address (an
+// element of an array of structures that a pointer holds, a structure a
+// pointer points to) has no initial values: its storage is allocated at
+// run time.  ALLOCATE stores its constant header (kind, data type) with
+// the fields it fills; the run time reads the kind to size the storage.
+void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
+  uint32_t kind = RtdField(r, 1), type = RtdField(r, 2), reserved = RtdField(r, 4);
+  HilVariable* kv = AVar(kind);
+  HilVariable* tv = AVar(target);
+  if (!kv || !tv || (kv->Flags & HV_IsInitialized)) return;
+  uint32_t dt = tv->h.DictType;
+  int k = dt == DT_DERIVED_TYPE ? RTD_DERIVED : tv->h.DictRank != 0 ? RTD_ARRAY : RTD_SCALAR;
+  auto put = [&](uint32_t field, int value) {
+    if (!field) return;
+    char name[8];
+    snprintf(name, sizeof name, "x%02X", value & 0xff);
+    uint32_t lit = ByteLiteral((uint8_t)value, name);
+    AugInsertShort(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                     HilTextId(Mk2(OP_ASSIGN, DT_UNSIGNED_BYTE_INTEGER,
+                                                   comp_ref(field, 1, DT_UNSIGNED_BYTE_INTEGER, base),
+                                                   MkRef(OP_R_VAL, lit, DT_UNSIGNED_BYTE_INTEGER))))
+                       .raw());
+  };
+  put(kind, k);
+  put(type, RtdDataTypeCode(dt));
+  put(reserved, 1);
+}
 }  // namespace
+
+void AugInitRecordRtd(uint32_t r, uint32_t target, uint32_t base, bool element) {
+  if (element)
+    init_element_rtd(r, base);
+  else if (base)
+    init_record_rtd_header(r, target, base);
+}
 
 uint32_t AugmentAllocate(uint32_t a) {
   std::vector<uint32_t> objs;
@@ -320,7 +352,7 @@ uint32_t AugmentAllocate(uint32_t a) {
     bool element = false;
     if (!base) element = (base = AugElementRecordBase(b)) != 0;
     uint32_t r = ensure_rtd(s, AVar(s)->ShadowVar);
-    if (element) init_element_rtd(r, base);
+    AugInitRecordRtd(r, s, base, element);
     HilVariable* pv = AVar(p);
     bool allocatable = pv && (pv->Flags & HV_IsAllocatable);
     if (allocatable && AOpc(b) == OP_R_INDIRECT) {
@@ -418,7 +450,17 @@ uint32_t AugmentDeallocate(uint32_t d) {
     uint32_t b = has_base(o) ? AOp(o)[1] : 0;
     uint32_t p = b ? AOp(b)[0] : 0;
     HilVariable* pv = AVar(p);
-    if (!pv || !pv->ShadowVar) {
+    // A pointer component in the structure at an address (PS%P, and
+    // PA(I)%P of an element of an array of structures reached through a
+    // pointer): the object names the pointer itself, whose fields are at
+    // that address.
+    uint32_t self = 0;
+    if ((AOpc(o) == OP_R_INDIRECT || AOpc(o) == OP_L_INDIRECT) && b && AVar(s) &&
+        AVar(s)->h.DictType == DT_POINTER && AVar(s)->ShadowVar && (AVar(s)->Flags & HV_IsComponent)) {
+      self = o;
+      p = s;
+      s = AVar(s)->ShadowVar;
+    } else if (!pv || !pv->ShadowVar) {
       // The object may name the pointer itself.
       if (AVar(s) && AVar(s)->h.DictType == DT_POINTER && AVar(s)->ShadowVar) {
         p = s;
@@ -432,13 +474,17 @@ uint32_t AugmentDeallocate(uint32_t d) {
     }
     uint32_t base = (AOpc(o) == OP_R_SUBSCRIPT || AOpc(o) == OP_R_INDIRECT) ? address_operand(b) : 0;
     if (uint32_t eb = b ? AugElementRecordBase(b) : 0) base = eb;
+    if (self) {
+      base = b;
+      b = self;
+    }
     ensure_rtd(s, p);
     left_base = base;
     uint32_t g = guard_if(SRC_KIND_F_IF_LOGICAL, MakeFlagsTest(flags_of(s), 5));
     bool scalar = AVar(s)->h.DictRank == 0;
     // A scalar's storage is the pointer's value; an array's, the address of
     // its first element.
-    uint32_t what = scalar ? hilChangeTxSide(HilTextId(copy(b ? b : o)), 2).raw() : copy(o);
+    uint32_t what = scalar || self ? hilChangeTxSide(HilTextId(copy(b ? b : o)), 2).raw() : copy(o);
     uint32_t args[1] = {what};
     std::vector<uint32_t> yes;
     yes.push_back(eval_stmt(SRC_KIND_F_CALL, MkCall(GetFreeSym(), DT_NULL, 1, args)));
@@ -571,6 +617,14 @@ uint32_t AugmentAssociated(uint32_t t) {
     if (AOpc(base) == OP_R_INDIRECT) rbase = AOp(base)[1];
   }
   uint32_t pval = lbase ? MkIndirect(OP_R_INDIRECT, p, copy(lbase), DT_POINTER) : MkRef(OP_R_VAL, p, DT_POINTER);
+  if (lbase && AVar(p)->h.DictRank > 0 && (AOpc(lbase) == OP_L_SUBSCRIPT || AOpc(lbase) == OP_R_SUBSCRIPT)) {
+    // The pointer of element I of an array of structures is the
+    // component array's element I.
+    pval = hilChangeTxSide(HilTextId(copy(lbase)), 2).raw();
+    AOp(pval)[0] = p;
+    hilText(pval)->TxResultType = DT_POINTER;
+    hilText(pval)->TxResultRank = 0;
+  }
   uint32_t taddr;
   uint32_t top = AOpc(target);
   if ((top == OP_L_VAL || top == OP_L_SUBSCRIPT || top == OP_L_INDIRECT) && AVar(tv) &&

@@ -124,7 +124,7 @@ bool may_have_other_lower_bounds(uint32_t v) {
   return !HasUnitLowerBounds(v);
 }
 
-uint32_t unit_lower_bound_copy(uint32_t v, uint32_t d) {
+uint32_t unit_lower_bound_copy(uint32_t v, uint32_t d, uint32_t base = 0) {
   int32_t n = AVar(v)->h.DictRank;
   int32_t static_init = aug.RtdStaticInit;
   aug.RtdStaticInit = 0;
@@ -139,7 +139,8 @@ uint32_t unit_lower_bound_copy(uint32_t v, uint32_t d) {
   AVar(RtdBase(c))->CLASS = cls;
   for (uint32_t k = AVar(RtdBase(c))->CharLength; k; k = AVar(k)->Next) AVar(k)->CLASS = cls;
   uint32_t lhs = MkRef(OP_L_VAL, RtdBase(c), DT_DERIVED_TYPE);
-  uint32_t rhs = MkRef(OP_R_VAL, RtdBase(d), DT_DERIVED_TYPE);
+  uint32_t rhs = base ? MkIndirect(OP_R_INDIRECT, RtdBase(d), copy(base), DT_DERIVED_TYPE)
+                      : MkRef(OP_R_VAL, RtdBase(d), DT_DERIVED_TYPE);
   AugInsertFull(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(Mk2(OP_ASSIGN, DT_DERIVED_TYPE, lhs, rhs))).raw());
   uint32_t rvo = RtdField(c, 7);
   uint32_t shift = 0;
@@ -464,6 +465,10 @@ uint32_t result_operand(uint32_t x, uint32_t assign) {
     else
       desc = CreateRTDforArraySections(x);
     if (desc) hidden = MkRef(OP_L_VAL, RtdBase(desc), DT_DERIVED_TYPE);
+  } else if (rank == 0 && AOpc(call) == OP_INTRINSIC && code_of(call) == IF_F_TRANSFER) {
+    // The run-time TRANSFER to a scalar: no result descriptor, the result
+    // has MOLD's type and length (the target is of that length).
+    hidden = IntImm(0);
   } else if (rank == 0 && type == DT_FORTRAN_CHARACTER) {
     // A CHARACTER result passes the length of its target next to it.
     hidden = SectionElementLength(x);
@@ -508,6 +513,7 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   uint32_t j = pos - 4;
   uint32_t length = 0, desc = 0;
   uint32_t own_desc_of = 0;  // the array whose own descriptor goes to an assumed-shape dummy
+  uint32_t desc_base = 0;    // the structure that holds the descriptor, when it is not at its own place
   bool wrap_zero = false;
   if (aug.RtdFixedForm) {
     if (AOpc(x) != OP_IMMEDIATE) {
@@ -601,7 +607,37 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
       if (!length) return p;
     } else if (ptr_dummy || (rank == 0 && desc_call)) {
       if (type == DT_FORTRAN_CHARACTER && rank == 0 && !ptr_dummy) length = SectionElementLength(x);
-      if (ptr_dummy && is_subscript(x)) {
+      // A pointer component of a structure at an address for a POINTER
+      // dummy: the pointer's own place, which its descriptor follows (of
+      // an element of an array of structures, the component array's
+      // element I).
+      uint32_t g = (AOpc(x) == OP_L_INDIRECT || AOpc(x) == OP_R_INDIRECT) ? AOp(x)[0] : 0;
+      HilVariable* gv = AVar(g);
+      bool placed = false;
+      if (ptr_dummy && gv && gv->h.DictType == DT_POINTER && (gv->Flags & HV_IsComponent) && gv->ShadowVar &&
+          AOp(x)[1]) {
+        uint32_t at = AOp(x)[1];
+        bool element = AugElementRecordBase(at) != 0;
+        bool record = is_subscript(at) && AVar(AOp(at)[0]) && AVar(AOp(at)[0])->h.DictType == DT_DERIVED_TYPE;
+        uint32_t r;
+        if (element || (record && gv->h.DictRank > 0)) {
+          r = hilChangeTxSide(HilTextId(copy(at)), 1).raw();
+          AOp(r)[0] = g;
+          hilText(r)->TxResultType = DT_POINTER;
+          hilText(r)->TxResultRank = 0;
+        } else {
+          r = MkIndirect(OP_L_INDIRECT, g, copy(at), DT_POINTER);
+        }
+        AOp(p)[pos] = r;
+        link_operand(p, pos, r);
+        x = r;
+        placed = true;
+      }
+      // (The element's pointer named so is in place already.)
+      if (is_subscript(x) && !AOp(x)[1] && AVar(AOp(x)[0]) && AVar(AOp(x)[0])->h.DictType == DT_POINTER &&
+          hilText(x)->TxResultRank == 0)
+        placed = true;
+      if (ptr_dummy && !placed && is_subscript(x)) {
         // A section for a POINTER dummy: the address of its first element
         // goes through the pointer's address variable.
         uint32_t base = AOp(x)[1];
@@ -645,9 +681,36 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
         }
         desc = ensure_rtd(v, host);
         own_desc_of = v;
+        // A pointer component of a structure at an address (PS%P, the
+        // element PA(I) of a pointer's array, or the element A(I) of an
+        // array of structures, a dummy one too): the descriptor is in
+        // that structure, and of an element the pointer is the component
+        // array's element I.
+        uint32_t at = (rop == OP_L_INDIRECT || rop == OP_R_INDIRECT) && host && (AVar(host)->Flags & HV_IsComponent)
+                          ? AOp(ref)[1]
+                          : 0;
+        uint32_t pref = 0;
+        if (at) {
+          desc_base = AugElementRecordBase(at);
+          bool element = desc_base != 0;
+          if (!desc_base) desc_base = copy(at);
+          bool record = is_subscript(at) && AVar(AOp(at)[0]) && AVar(AOp(at)[0])->h.DictType == DT_DERIVED_TYPE;
+          if (element || (record && AVar(host)->h.DictRank > 0)) {
+            pref = hilChangeTxSide(HilTextId(copy(at)), 2).raw();
+            AOp(pref)[0] = host;
+            hilText(pref)->TxResultType = DT_POINTER;
+            hilText(pref)->TxResultRank = 0;
+          }
+        }
         // The data argument of a pointer is its target's address, the
         // pointer's value; its descriptor follows in the second half.
-        if (pointer && (op == OP_L_VAL || op == OP_L_INDIRECT)) hilChangeTxSide(HilTextId(x), 2);
+        if (pref) {
+          AOp(p)[pos] = pref;
+          link_operand(p, pos, pref);
+          x = pref;
+        } else if (pointer && (op == OP_L_VAL || op == OP_L_INDIRECT)) {
+          hilChangeTxSide(HilTextId(x), 2);
+        }
       } else if (is_subscript(ref)) {
         if (IsWholeArraySection(ref)) {
           desc = ensure_rtd(AOp(ref)[0], 0);
@@ -689,8 +752,12 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     uint32_t hidden = 0;
     if (length)
       hidden = length;
+    else if (desc && own_desc_of)
+      hidden = MkRef(OP_L_VAL, RtdBase(unit_lower_bound_copy(own_desc_of, desc, desc_base)), DT_DERIVED_TYPE);
+    else if (desc && desc_base)
+      hidden = MkIndirect(OP_L_INDIRECT, RtdBase(desc), copy(desc_base), DT_DERIVED_TYPE);
     else if (desc)
-      hidden = MkRef(OP_L_VAL, RtdBase(own_desc_of ? unit_lower_bound_copy(own_desc_of, desc) : desc), DT_DERIVED_TYPE);
+      hidden = MkRef(OP_L_VAL, RtdBase(desc), DT_DERIVED_TYPE);
     else if (wrap_zero)
       hidden = IntImm(0);
     if (hidden) {
@@ -724,7 +791,7 @@ uint32_t AugmentCallArgs(uint32_t t) {
   bool one_byte_result = fcode == IF_F_CHAR || fcode == IF_F_ACHAR;
   if (AOpc(parent) == OP_ASSIGN && AOp(parent)[1] == t && !is_desc_call(t) && !one_byte_result &&
       ((!io && hilText(t)->TxResultRank > 0) || rtype == DT_FORTRAN_CHARACTER || rtype == DT_DERIVED_TYPE ||
-       rtype == DT_POINTER)) {
+       rtype == DT_POINTER || fcode == IF_F_TRANSFER)) {
     uint32_t r = AugmentSectionOperand(AOp(parent)[0], 0, 4);
     uint32_t item = r && r != parent ? r : t;
     if (AugTextInfo* ti = AugText(item)) ti->OrigArgCount = count + 1;

@@ -245,6 +245,54 @@ void routine_name_rule(uint32_t t) {
   }
 }
 
+// Whether the elements of an array reference may lie apart in storage: a
+// section with a step other than 1 or of more than one dimension, an
+// assumed-shape dummy or a pointer's target.
+bool may_be_strided(uint32_t x) {
+  uint32_t op = AOpc(x) & ~1u;
+  uint32_t v = op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_INDIRECT ? AOp(x)[0] : 0;
+  HilVariable* vv = AVar(v);
+  if (!vv || op == OP_L_INDIRECT || vv->h.DictType == DT_POINTER || vv->CLASS == CLASS_SHADOW) return true;
+  HilArrayDesc* ad = AArrayDesc(v);
+  if (!ad || (ad->Flags & HD_IS_ASSUMED_SHAPE)) return true;
+  if (op != OP_L_SUBSCRIPT) return false;
+  if (AOp(x)[1]) return true;
+  uint32_t sections = 0;
+  for (uint32_t k = 0; k < AOp(x)[3]; ++k) {
+    uint32_t s = AOp(x)[4 + k];
+    if (AOpc(s) != OP_SECTION) continue;
+    ++sections;
+    int known = 0;
+    uint32_t step = AOp(s)[3];
+    if (step && (GetIntVal(HilTextId(step), &known) != 1 || !known)) return true;
+  }
+  return AOp(x)[3] > 1 && sections > 0;
+}
+
+// A scalar TRANSFER of an array SOURCE whose result may be longer than one
+// of SOURCE's elements takes its bytes from as many elements as it spans:
+// the run-time routine copies them, not the rule below, which reads a
+// CHARACTER result from the first element alone and a numeric one from
+// the storage that follows the first element.
+bool transfer_spans_elements(uint32_t t) {
+  uint32_t* o = AOp(t);
+  uint32_t n = o[3];
+  uint32_t src = n > 0 ? o[4] : 0, mold = n > 1 ? o[5] : 0;
+  if (!src || !mold || (n > 2 && o[6])) return false;
+  uint32_t type = hilText(t)->TxResultType;
+  if (type == DT_DERIVED_TYPE || type == DT_POINTER) return false;
+  if (hilText(src)->TxResultRank == 0 || hilText(mold)->TxResultRank != 0) return false;
+  if (type != DT_FORTRAN_CHARACTER && !may_be_strided(src)) return false;
+  // Sizes are read off references alone (a substring's is not known here).
+  auto size = [](uint32_t x) {
+    uint32_t op = AOpc(x) & ~1u;
+    bool ref = op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_INDIRECT || op == OP_L_TEMP;
+    return ref ? hilResultSize(HilTextId(x)) : -1;
+  };
+  int32_t sb = size(src), mb = size(mold);
+  return sb <= 0 || mb <= 0 || mb > sb;
+}
+
 uint32_t transfer_rule(uint32_t t) {
   uint32_t* o = AOp(t);
   uint32_t n = o[3];
@@ -364,7 +412,7 @@ uint32_t apply_rule(uint32_t t, bool second) {
           descriptor_location(t, code);
           return 0;
         case IF_F_TRANSFER:
-          if (hilText(t)->TxResultRank == 0) {
+          if (hilText(t)->TxResultRank == 0 && !transfer_spans_elements(t)) {
             uint32_t r = transfer_rule(t);
             if (r) stop_walk = true;
             return r;

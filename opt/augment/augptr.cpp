@@ -90,6 +90,10 @@ bool same_shape(uint32_t t, int32_t n, uint32_t tobj) {
   // pointee), gives its whole target.
   if ((op == OP_R_VAL || op == OP_R_INDIRECT) && AVar(AOp(t)[0]) && AVar(AOp(t)[0])->h.DictType == DT_POINTER)
     return true;
+  // So does the pointer component of an element of an array of structures.
+  if ((op == OP_R_SUBSCRIPT || op == OP_L_SUBSCRIPT) && !AOp(t)[1] && hilText(t)->TxResultType == DT_POINTER &&
+      AVar(AOp(t)[0]) && AVar(AOp(t)[0])->h.DictType == DT_POINTER)
+    return true;
   if (op == OP_L_SUBSTRING) return false;
   HilArrayDesc* ad = AArrayDesc(tobj);
   if (!ad || ad->Rank != n) return false;
@@ -364,6 +368,16 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     case OP_R_SUBSCRIPT: {
       tobj = AOp(t)[0];
       uint32_t b = AOp(t)[1];
+      HilVariable* ov = AVar(tobj);
+      if (!b && ov && ov->h.DictType == DT_POINTER && ov->ShadowVar && hilText(t)->TxResultType == DT_POINTER) {
+        // The pointer component of an element of an array of structures
+        // (P => T(K)%Q): its target, with the element's descriptor.
+        rptr = tobj;
+        tobj = ov->ShadowVar;
+        from_ptr = true;
+        rbase = AugElementRecordBase(t);
+        break;
+      }
       if (b) {
         from_ptr = true;
         rptr = AOp(b)[0];
@@ -431,11 +445,16 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
   int32_t n = AVar(s)->h.DictRank;
   uint32_t lop = AOpc(l);
   if (lop == OP_L_INDIRECT || lop == OP_R_INDIRECT || lop == OP_L_SUBSCRIPT) lbase = AOp(l)[1];
+  // The pointer component of an element of an array of structures: the
+  // element holds the descriptor.
+  bool element = false;
+  if (!lbase) element = (lbase = AugElementRecordBase(l)) != 0;
   bool same = tobj && (whole_address ? AArrayDesc(tobj)->Rank == n : same_shape(t, n, tobj));
   if ((from_ptr || n > 0) && tobj && AVar(tobj) && !AVar(tobj)->RTD && top != OP_L_SUBSTRING)
     ensure_rtd(tobj, from_ptr ? rptr : 0);
   uint32_t srtd = ensure_rtd(s, p);
   uint32_t trtd = tobj && AVar(tobj) ? AVar(tobj)->RTD : 0;
+  if (!(same && trtd)) AugInitRecordRtd(srtd, s, lbase, element);
   if (same && trtd) {
     put(Mk2(OP_ASSIGN, DT_DERIVED_TYPE, desc_ref(RtdBase(srtd), 1, lbase), desc_ref(RtdBase(trtd), 0, rbase)));
   } else if (n > 0) {

@@ -288,9 +288,16 @@ uint32_t MakeRTD(uint32_t e, int32_t n, int mode) {
   int desc_type = dt == DT_DERIVED_TYPE ? RTD_DERIVED : erank != 0 ? RTD_ARRAY : RTD_SCALAR;
   set_field(1, MakeRTDComponent("DescType", DT_UNSIGNED_BYTE_INTEGER, 1, 0, MakeRTDInit(desc_type, 1), 0, 1));
   if (dt == DT_DERIVED_TYPE && ev) {
+    // A member with the structure array's shape (a scalar component of
+    // its elements) shares its descriptor; an array component of an
+    // element of an array that a pointer holds has a shape of its own.
+    HilArrayDesc* ed = AArrayDesc(e);
+    bool e_deferred = ed && (ed->Flags & HD_IS_DEFERRED_SHAPE);
     for (uint32_t c = AVar(e)->CharLength; c; c = AVar(c)->Next) {
       HilVariable* cv = AVar(c);
-      if (!cv->RTD && cv->h.DictRank == erank) cv->RTD = r;
+      HilArrayDesc* cd = AArrayDesc(c);
+      bool c_deferred = cd && (cd->Flags & HD_IS_DEFERRED_SHAPE);
+      if (!cv->RTD && cv->h.DictRank == erank && c_deferred == e_deferred) cv->RTD = r;
     }
   }
   set_field(2, MakeRTDComponent("DataType", DT_UNSIGNED_BYTE_INTEGER, 1, 1, MakeRTDInit(RtdDataTypeCode(dt), 1), 0, 1));

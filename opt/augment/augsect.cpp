@@ -66,6 +66,9 @@ uint32_t CreateRTDforArraySections(uint32_t r) {
   if (base) {
     aug.RtdHostPointer = AOp(base)[0];
     if (AOpc(base) == OP_R_INDIRECT) ind_base = AOp(base)[1];
+    // The target of element K's pointer component (A(K)%P(I:J)): the
+    // bounds are read from element K's descriptor.
+    else if (uint32_t e = AugElementRecordBase(base)) ind_base = e;
   }
   uint32_t a = AOp(r)[0];
   HilArrayDesc* ad = AArrayDesc(a);

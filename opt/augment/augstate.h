@@ -245,6 +245,10 @@ uint32_t MakeFlagsUpdate(uint32_t flags, uint32_t literal, uint32_t op);
 uint32_t MakeFlagsCopy(uint32_t f1, uint32_t f2, uint32_t right_base);
 void AugSetLeftBase(uint32_t base);
 uint32_t AugElementRecordBase(uint32_t ref);
+// The fields of a descriptor at base that have no initial values there: of
+// an element of an array of structures other than the first (element), or
+// in storage reached through an address.
+void AugInitRecordRtd(uint32_t r, uint32_t target, uint32_t base, bool element);
 void AugmentTifCall(uint32_t t);
 void MakeAggregateMemberAliasSets(uint32_t aggregate);
 void PassByTemp(uint32_t t, uint32_t pos, uint32_t a);

@@ -202,6 +202,9 @@ uint32_t AugmentBoundsTif(uint32_t t) {
     else if (indirect)
       bounds_base = pointer ? ptr : (AOpc(ptr) == OP_R_INDIRECT ? AOp(ptr)[1] : 0);
     if (uint32_t e = subscript || indirect ? AugElementRecordBase(ptr) : 0) bounds_base = e;
+    // The pointer component of an element named itself (t(i)%p as the
+    // Scalarizer writes the bounds of its loops over the target).
+    if (uint32_t e = subscript && pointer && !ptr ? AugElementRecordBase(array) : 0) bounds_base = e;
   }
   uint32_t result;
   if (kind == SZ && !dim) {

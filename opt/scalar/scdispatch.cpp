@@ -170,6 +170,30 @@ bool stored_array_arg(HilTextId a) {
   return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT || ScIsSubscript(a);
 }
 
+// A TRANSFER of an array SOURCE to a scalar, assigned to a left side that
+// may not have MOLD's type or length: the run-time routine writes a result
+// of MOLD's type and length, so it goes into a temporary of those, which
+// the assignment then converts, truncates or pads.  A CHARACTER left
+// side's length is MOLD's when both are the same constant or the left
+// side is MOLD itself.
+bool transfer_result_needs_temp(HilTextId t, HilTextId L) {
+  uint32_t type = ScT(t)->TxResultType;
+  if (ScGetIntrinsicId(t) != IF_F_TRANSFER || ScRank(t) != 0 || type == DT_DERIVED_TYPE || type == DT_POINTER)
+    return false;
+  HilTextId src = scb::arg(t, 0), mold = scb::arg(t, 1);
+  if (!src || !mold || scb::arg(t, 2) || ScRank(src) == 0) return false;
+  // A numeric result is stored whole: the left side must be of its type.
+  if (type != DT_FORTRAN_CHARACTER) return ScT(L)->TxResultType != type;
+  HilTextId m = scb::value_arg(mold);
+  if ((ScOp(L) == OP_L_VAL || ScOp(L) == OP_R_VAL) && (ScOp(m) == OP_L_VAL || ScOp(m) == OP_R_VAL) &&
+      ScO(L)[0] == ScO(m)[0])
+    return false;
+  HilTextId ll{}, ml{};
+  int32_t lb = ScGetExprDataSize(L, DT_FORTRAN_CHARACTER, &ll);
+  int32_t mb = ScGetExprDataSize(m, DT_FORTRAN_CHARACTER, &ml);
+  return lb <= 0 || mb <= 0 || lb != mb;
+}
+
 HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
@@ -193,7 +217,8 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
-    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
+    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent &&
+        !transfer_result_needs_temp(t, HilTextId(ScO(P)[0]))) {
       // The routine writes its result while it still reads its arguments:
       // an argument that may share storage with the left side is read
       // from a copy made before the statement.

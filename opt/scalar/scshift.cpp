@@ -192,6 +192,13 @@ int shape(HilTextId call) {
     ad = ScArrayDesc(HilDictId(hilVar(v.raw())->ShadowVar));
     by_desc = true;
   }
+  // So is an array pointer component named through the structure that
+  // holds it (S%P, T(K)%P): the descriptor is that structure's.
+  if (a && (op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScRank(a) > 0 && vd &&
+      vd->DictKind == DICT_KIND_VARIABLE && vd->DictType == DT_POINTER && hilVar(v.raw())->ShadowVar) {
+    ad = ScArrayDesc(HilDictId(hilVar(v.raw())->ShadowVar));
+    by_desc = whole = ad != nullptr;
+  }
   // A scalar has the shape of no dimensions; an array expression (or a
   // section of a temporary) that of its shape analysis.
   bool expr = a && !whole && ScRank(a) > 0 && (!ad || !ScIsSubscript(a));

@@ -91,9 +91,11 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
     // the section is of its target, through the pointer read there.
     // The pointer is read as the value form names it: the component of
     // the structure array element (S(I) subscripting the component's
-    // variable), else the component at the structure's address.
+    // variable), else the component at the structure's address (an
+    // element of an array of structures reached through a pointer too,
+    // PA(I)%P: its address is PA(I)).
     HilTextId at(ScO(ref)[1]);
-    if (ScIsSubscript(at) && ScRank(at) == 0) {
+    if (ScIsSubscript(at) && ScRank(at) == 0 && !ScO(at)[1]) {
       through = ScCopy(at);
       ScO(through)[0] = v.raw();
       ScT(through)->OpCode = OP_R_SUBSCRIPT;

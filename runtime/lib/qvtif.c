@@ -929,11 +929,13 @@ void _qvtfi1(void* res, rtd* dres, const void* source, const void* mold, const i
   shape s = shape_of(name, "SOURCE's descriptor is not sound", dsource);
   int32_t slen = dsource && dsource->length > 0 ? dsource->length : 0;
   int32_t rlen = dres && dres->length > 0 ? dres->length : dmold && dmold->length > 0 ? dmold->length : 0;
+  int array_result = size || (dres && dres->rank > 0) || (dmold && dmold->rank > 0);
+  /* A scalar result of a zero-length MOLD (CHARACTER(LEN=0)) has no bytes. */
+  if (!array_result && rlen <= 0 && dmold && dmold->length == 0 && (!dres || dres->length == 0)) return;
   if (slen <= 0 || rlen <= 0) tif_fail(name, "the element length is unknown");
   int64_t nres = 1;
   shape r;
   memset(&r, 0, sizeof r);
-  int array_result = size || (dres && dres->rank > 0) || (dmold && dmold->rank > 0);
   if (array_result) {
     int64_t want;
     if (size) {
