@@ -76,6 +76,7 @@ struct DDBoxSubs {
   int64_t A2;
   uint32_t CS2;
   int64_t C2;
+  int32_t Open;  // counted among the subscripts the exact tests cannot decide
   int64_t Fold;  // the integer difference of two folded symbolic constants, added to C1
 };
 

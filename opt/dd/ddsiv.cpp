@@ -64,7 +64,9 @@ void fold_sym_difference(DDTest* t, DDBoxSubs& s) {
   int known = 0;
   int32_t v = d ? GetIntVal(d, &known) : 0;
   if (!d) known = 1, v = 0;
-  if (!known) return;
+  // Equal parts stay: the comparison below takes them as equal, and
+  // assume(uniquevals) may still narrow the pair.
+  if (!known || v == 0) return;
   s.C1 = DDAdd(t, s.C1, v);
   s.Fold = v;
   s.CS1 = s.CS2 = 0;
@@ -183,12 +185,13 @@ int InitDDBoxSubs(DDTest* t) {
         int c = compare_sym(s.CS1, s.CS2);
         if ((c == 0 && s.C1 <= s.C2) || (c == 2 && s.C1 >= s.C2)) return 0;
         if (c == 1 && s.C1 != s.C2) return 0;
-        if (c == 1) s.Done = 1;
-        else if (c != 3 && c != 0 && c != 2) {
+        if (c == 1) {
+          // Always true; assume(uniquevals) may still narrow it.
+        } else if (c != 3 && c != 0 && c != 2) {
           listing_printf("unexpected rtn from expression compare\n");
           DD_ERROR("DDBox error");
         }
-        if (c != 1) t->OpenCount += 1;
+        if (c != 1) t->OpenCount += 1, s.Open = 1;
       }
     } else if (s.Variables == 1 && s.SymKind != 4) {
       DDBoxVars& v = t->Vars[s.Var];
@@ -569,7 +572,7 @@ int DDBoxSIVPass(DDTest* t, uint8_t* masks, int more_vectors) {
         if (s.CS1 && s.CS2 && OptionIndicesAnywhere(OPTKW_assume_uniquevals)) {
           int32_t kind = -1;
           if (UniqueValsTest(t, &s, t->EndLoop - t->BeginLoop + 1, &kind)) {
-            t->OpenCount -= 1;
+            if (s.Open) t->OpenCount -= 1, s.Open = 0;
             if (kind == 0) {
               PrtDepMsg(1, t->T1, t->T2, nullptr);
               s.Done = 1;

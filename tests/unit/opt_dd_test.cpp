@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hil/hildict.h"
+#include "hil/hilutil.h"
 #include "opt/analyze/ivatab.h"
 #include "opt/dd/dd.h"
 #include "opt/dd/ddbox.h"
@@ -381,6 +383,104 @@ TEST_F(DDAssume, NoDepsAtTheInnerLoopMakesItsElementEqual) {
   // Neither table under the option: nothing changes.
   t1->TableFlags &= (uint16_t)~SAT_DEPS;
   EXPECT_EQ(ApplyAssumeDeps(t1, t2, 0, 1, 2), 0);
+}
+
+TEST_F(DDAssume, UniqueValuesOfAnIndexArrayLeaveOnlyTheSameIteration) {
+  HilDictId p = procedure("P", 1u << 21);
+  HilDictId x = variable("x", p);
+  HilDictId idx = variable("idx", p);
+  HilStmtId in = stmt(5);
+  HilStmtId l = loop(3, {in});
+  set_unit(proc(p, 1, {dir(2, "assume(uniquevals(idx))"), l}, 8));
+  set_bit(1673, 2);  // dependences assumed at unit level
+  ASSERT_EQ(OptionIndicesAnywhere(OPTKW_assume_uniquevals), 1);
+  OptIndexList* ul = nullptr;
+  ASSERT_EQ(OptionIndices(OPTKW_assume_uniquevals, l, &ul), 1);
+  ASSERT_TRUE(ul);
+  EXPECT_EQ(ul[1], idx.raw());
+  LBA_TABLE* b = bounds(0, 1, 10);
+  b->LoopStmt = l.raw();
+  std::vector<LBA_TABLE*> lb{b};
+  // X(IDX(I)) twice: the subscript of X is the reference IDX(I), which has
+  // a table of its own.
+  auto ref = [&](HilDictId v, uint32_t op) {
+    HilTextId t = hilCreateText(1, op);
+    hilTxOpnds(hilText(t.raw()))[0] = v.raw();
+    return t;
+  };
+  auto x_of_idx = [&]() {
+    HilTextId i = ref(idx, OP_R_SUBSCRIPT);
+    SA_TABLE* ti = table({{1, 0}}, lb);
+    ti->RefText = i.raw();
+    ti->RefStmt = in.raw();
+    hilTxOpnds(hilText(i.raw()))[2] = (uint32_t)(SubscriptTableRegistry.Count - 1);
+    SA_TABLE* tx = table({{0, 0}}, lb);
+    tx->Rows[0][1].Sym = i.raw();
+    tx->RefText = ref(x, OP_R_SUBSCRIPT).raw();
+    tx->RefStmt = in.raw();
+    return tx;
+  };
+  SA_TABLE* a = x_of_idx();
+  SA_TABLE* c = x_of_idx();
+  set_bit(1336, 4);  // astitrace_t
+  VecList r;
+  std::string trace = listing_of([&] { r = run(a, c, 1, 0, 0, star(1)); });
+  EXPECT_EQ(r, (VecList{{0}}));
+  EXPECT_NE(trace.find("Recursively invoking DDBox in uniquevals processing"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("uniquevals covers all loops"), std::string::npos) << trace;
+}
+
+class DDStorage : public DDTestBase {
+ protected:
+  void SetUp() override {
+    DDTestBase::SetUp();
+    plain_unit();
+  }
+  HilDictId storage(uint32_t type, const char* name) { return hilCreateVarNamed(type, 0, 400, CLASS_AUTO, name, 0); }
+  // A one-dimensional member of `owner` at `offset`: elements 1 .. n of
+  // `len` bytes.
+  HilDictId member(const char* name, uint32_t type, HilDictId owner, int32_t offset, int32_t n, int32_t len) {
+    HilDictId v = hilCreateVarNamed(type, 1, (uint32_t)(n * len), CLASS_AUTO, name, 0);
+    HilDescId d = hilCreateArrayDesc(0, 1);
+    auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(d.raw()));
+    hilBoundItems(ad)[0].LowerBound = hilCreateIntImm(1).raw();
+    hilBoundItems(ad)[0].UpperBound = hilCreateIntImm(n).raw();
+    hilBoundItems(ad)[0].Multiplier = hilCreateIntImm(len).raw();
+    HilVariable* hv = hilVar(v.raw());
+    hv->Descriptor = d.raw();
+    hv->Owner = owner.raw();
+    hv->Offset = (uint32_t)offset;
+    return v;
+  }
+};
+
+TEST_F(DDStorage, MembersOfSharedStorage) {
+  auto lb = box({{1, 10}});
+  HilDictId blk = storage(DT_COMMON, "blk"), other = storage(DT_COMMON, "oth");
+  HilDictId a = member("a", DT_SHORT_FLOAT, blk, 0, 10, 4);   // bytes 0 .. 39
+  HilDictId b = member("b", DT_SHORT_FLOAT, blk, 100, 10, 4);  // bytes 100 .. 139
+  HilDictId c = member("c", DT_SHORT_FLOAT, other, 0, 10, 4);
+  SA_TABLE* ta = table({{1, 0}}, lb);
+  SA_TABLE* tb = table({{1, 0}}, lb);
+  SA_TABLE *o1 = nullptr, *o2 = nullptr;
+  int32_t word = 7;
+  EXPECT_EQ(DDEquiv(a.raw(), ta, b.raw(), tb, &word, &o1, &o2), 0);
+  EXPECT_EQ(DDEquiv(a.raw(), ta, c.raw(), tb, &word, &o1, &o2), 0);
+  // A(I) and B(I) with B at byte 20 of A: B(I) is A(I + 5).
+  HilDictId e = storage(DT_EQUIVALENCE, "eq");
+  HilDictId x = member("x", DT_SHORT_FLOAT, e, 0, 10, 4);
+  HilDictId y = member("y", DT_LONG_INTEGER, e, 20, 10, 4);
+  ASSERT_EQ(DDEquiv(x.raw(), ta, y.raw(), tb, &word, &o1, &o2), 1);
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(run(o1, o2, 1, 0, 0, star(1)), (VecList{{-5}}));
+  // The same source table linearised again comes from the memo.
+  ta->RefText = hilCreateText(1, OP_R_SUBSCRIPT).raw();
+  SA_TABLE* again = DDLin(x.raw(), ta, 0, 1);
+  EXPECT_EQ(again, DDLin(x.raw(), ta, 0, 1));
+  // REAL*8 against REAL*4 in one storage: no common scale, every direction.
+  HilDictId d8 = member("d8", DT_LONG_FLOAT, e, 0, 10, 8);
+  ASSERT_EQ(DDEquiv(d8.raw(), ta, x.raw(), tb, &word, &o1, &o2), 1);
+  EXPECT_EQ(run(o1, o2, 1, 0, 0, star(1)), (VecList{{ST}}));
 }
 
 // ---------------------------------------------------------------------------
