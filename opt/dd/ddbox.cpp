@@ -66,23 +66,21 @@ SA_TABLE_ENTRY* DDEntry(DDTest* t, SA_TABLE* table, int side, int32_t j, int32_t
 
 int32_t SplitLexPositive(const DepVectorElem* v, int32_t n, const DepVectorElem* inner, int32_t m,
                          DepVectorElem* out) {
+  // One part per loop that can carry the dependence: '=' before it, '<'
+  // (or the positive distance) at it.  An element that cannot be positive
+  // but admits '=' ('>=') passes its '=' on to the later loops.
   int32_t written = 0;
-  int32_t k = 0;
-  for (; k < n; ++k) {
-    if (!DepPrefixAdmitsEqual(n, v, k)) return written;
-    int32_t p = k;
-    while (p < n && v[p] == DV_EQ) ++p;
-    if (p == n) break;
-    if (!DepElemAdmitsPositive(v[p])) return written;
-    for (int32_t i = 0; i < p; ++i) out[written + i] = DV_EQ;
-    out[written + p] = DepElemIsDistance(v[p]) ? v[p] : DV_LT;
-    for (int32_t i = p + 1; i < n; ++i) out[written + i] = v[i];
-    written += n;
-    // The parts with '=' up to p are written by the next positions.
-    if (!DepElemAdmitsEqual(v[p])) return written;
-    k = p;
+  for (int32_t p = 0; p < n; ++p) {
+    DepVectorElem e = v[p];
+    if (e == DV_EQ) continue;
+    if (DepElemAdmitsPositive(e)) {
+      for (int32_t i = 0; i < p; ++i) out[written + i] = DV_EQ;
+      out[written + p] = DepElemIsDistance(e) ? e : DV_LT;
+      for (int32_t i = p + 1; i < n; ++i) out[written + i] = v[i];
+      written += n;
+    }
+    if (!DepElemAdmitsEqual(e)) return written;
   }
-  if (!DepPrefixAdmitsEqual(n, v, n)) return written;
   // The all-'=' part counts when the first inner element that is not '='
   // or '>=' can be positive, or when there is none.
   for (int32_t i = 0; i < m; ++i) {

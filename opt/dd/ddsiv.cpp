@@ -15,6 +15,9 @@
 
 namespace {
 
+// a mod b, without the one quotient that does not fit.
+int64_t rem(int64_t a, int64_t b) { return b == -1 || b == 1 ? 0 : a % b; }
+
 int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -250,7 +253,7 @@ int siv_constraint(DDTest* t, const DDBoxSubs& s, int type, DDBoxVars* v, DDCons
     case 0: {
       // a*x + c1 = a*x' + c2: d = x' - x = (c1 - c2) / a.
       int64_t num = -diff;
-      if (num % s.A1 != 0) return 0;
+      if (rem(num, s.A1) != 0) return 0;
       int64_t d = num / s.A1;
       if (lower_fixed(v) && upper_fixed(v) && (d > v->Span || -d > v->Span)) return 0;
       c->Kind = DDC_DISTANCE;
@@ -264,7 +267,7 @@ int siv_constraint(DDTest* t, const DDBoxSubs& s, int type, DDBoxVars* v, DDCons
     case 1: {
       // a*(x + x') = c2 - c1: a dependence exactly when a divides c2 - c1;
       // x + x' = s, odd s crosses between two iterations.
-      if (diff % s.A1 != 0) return 0;
+      if (rem(diff, s.A1) != 0) return 0;
       int64_t sum = diff / s.A1;
       int64_t q = floor_div(sum, 2);
       bool odd = (sum - 2 * q) != 0;
@@ -303,7 +306,7 @@ int siv_constraint(DDTest* t, const DDBoxSubs& s, int type, DDBoxVars* v, DDCons
         if (num != 0) return 0;
         return 1;  // always true: no constraint
       }
-      if (num % den != 0) return 0;
+      if (rem(num, den) != 0) return 0;
       int64_t q = num / den;
       if (!point_in_bounds(v, q, q)) return 0;
       c->Kind = DDC_POINT;
@@ -330,7 +333,7 @@ int siv_constraint(DDTest* t, const DDBoxSubs& s, int type, DDBoxVars* v, DDCons
     default: {
       // a1*x - a2*x' = c2 - c1.
       int32_t g = DDBoxGcd((int32_t)s.A1, (int32_t)s.A2);
-      if (g != 0 && diff % g != 0) return 0;
+      if (g != 0 && rem(diff, g) != 0) return 0;
       c->Kind = DDC_LINE;
       c->A = s.A1;
       c->B = -s.A2;
@@ -350,7 +353,7 @@ bool solve_other(DDTest* t, int64_t a, int64_t b, int64_t c, int64_t v, int64_t*
     *any = true;
     return true;
   }
-  if (rest % b != 0) return false;
+  if (rem(rest, b) != 0) return false;
   *w = rest / b;
   return true;
 }
@@ -376,7 +379,7 @@ int IntersectConstraints(DDTest* t, DDBoxVars* v, DDConstraint* x, const DDConst
       }
       return 0;
     }
-    if (Nx % D != 0 || Np % D != 0) return 0;
+    if (rem(Nx, D) != 0 || rem(Np, D) != 0) return 0;
     int64_t px = Nx / D, pp = Np / D;
     if (!point_in_bounds(v, px, pp)) return 0;
     uint8_t dirs = x->Dirs & y->Dirs;

@@ -606,6 +606,39 @@ TEST_F(DDOracle, AnswersCoverEveryDependenceAndAreExactForSingleVariableSubscrip
       }
       ASSERT_TRUE(found) << "iteration " << iter << ": a dependence the answer misses";
     }
+    // Only the lexicographically non-negative ones, when asked.
+    VecList pos = run(table(p.a, lb), table(p.b, lb), p.loops, 0, p.loops - 1, star(p.loops), 1);
+    for (const Vec& d : real) {
+      size_t j = 0;
+      while (j < d.size() && d[j] == 0) ++j;
+      if (j < d.size() && d[j] < 0) continue;
+      bool found = false;
+      for (const Vec& v : pos) {
+        bool all = true;
+        for (int k = 0; k < p.loops && all; ++k) all = covers(v[(size_t)k], d[(size_t)k]);
+        if (all) found = true;
+      }
+      if (!found) {
+        std::string desc;
+        for (int k = 0; k < p.dims; ++k) {
+          for (int32_t c : p.a[(size_t)k]) desc += std::to_string(c) + " ";
+          desc += "/ ";
+          for (int32_t c : p.b[(size_t)k]) desc += std::to_string(c) + " ";
+          desc += "; ";
+        }
+        for (auto& b : p.bounds) desc += std::to_string(b.first) + ".." + std::to_string(b.second) + " ";
+        desc += "missing";
+        for (int e : d) desc += " " + std::to_string(e);
+        desc += " got";
+        for (const Vec& v : pos) {
+          desc += " (";
+          for (int e : v) desc += std::to_string(e) + ",";
+          desc += ")";
+        }
+        ADD_FAILURE() << desc;
+      }
+      ASSERT_TRUE(found) << "iteration " << iter << ": a non-negative dependence the answer misses";
+    }
     if (!single) continue;
     ++exact_problems;
     std::set<Vec> want, got;
