@@ -48,6 +48,7 @@ program overlap
   c(1:m, 2) = c(2, m:1:-1)
   call check2('reversed row into column', 4)
   write (*, '(a,i3)') 'failures', fails
+  if (fails == 0) write (*, '(a)') 'OK'
 contains
   subroutine fill
     a = (/ (i, i = 1, n) /)

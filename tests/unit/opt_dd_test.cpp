@@ -639,6 +639,20 @@ TEST_F(DDOracle, AnswersCoverEveryDependenceAndAreExactForSingleVariableSubscrip
       }
       ASSERT_TRUE(found) << "iteration " << iter << ": a non-negative dependence the answer misses";
     }
+    // The outermost loop taken as the same iteration (BeginLoop 1).
+    if (p.loops > 1) {
+      VecList inner = run(table(p.a, lb), table(p.b, lb), p.loops, 1, p.loops - 1, star(p.loops - 1));
+      for (const Vec& d : real) {
+        if (d[0] != 0) continue;
+        bool found = false;
+        for (const Vec& v : inner) {
+          bool all = true;
+          for (int k = 1; k < p.loops && all; ++k) all = covers(v[(size_t)k - 1], d[(size_t)k]);
+          if (all) found = true;
+        }
+        ASSERT_TRUE(found) << "iteration " << iter << ": a dependence inside the outer loop the answer misses";
+      }
+    }
     if (!single) continue;
     ++exact_problems;
     std::set<Vec> want, got;
