@@ -3,6 +3,7 @@
 // assumption options and the storage association, against tables of
 // subscript pairs and against brute-force enumeration of small loop nests.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -15,6 +16,7 @@
 #include "opt/analyze/ivatab.h"
 #include "opt/dd/dd.h"
 #include "opt/dd/ddbox.h"
+#include "opt/msgint.h"
 #include "opt_fixture.h"
 #include "support/trace.h"
 
@@ -481,6 +483,36 @@ TEST_F(DDStorage, MembersOfSharedStorage) {
   HilDictId d8 = member("d8", DT_LONG_FLOAT, e, 0, 10, 8);
   ASSERT_EQ(DDEquiv(d8.raw(), ta, x.raw(), tb, &word, &o1, &o2), 1);
   EXPECT_EQ(run(o1, o2, 1, 0, 0, star(1)), (VecList{{ST}}));
+}
+
+TEST_F(DDAssume, MessagesNameBothReferencesOrNone) {
+  HilDictId p = procedure("P", 1u << 21);
+  HilDictId x = variable("x", p);
+  HilStmtId s1 = stmt(4), s2 = stmt(6);
+  HilStmtId l = loop(3, {s1, s2});
+  // The loop report (row 39) is kept where rpt(inlist) is on.
+  set_unit(proc(p, 1, {dir(2, "rpt(inlist)"), l}, 8));
+  auto lb = box({{1, 10}});
+  lb[0]->LoopStmt = l.raw();
+  SA_TABLE* a = table({{1, 0}}, lb);
+  SA_TABLE* b = table({{1, 0}}, lb);
+  HilTextId r = hilCreateText(1, OP_R_SUBSCRIPT);
+  hilTxOpnds(hilText(r.raw()))[0] = x.raw();
+  a->RefText = b->RefText = r.raw();
+  a->RefStmt = s2.raw();
+  b->RefStmt = s1.raw();
+  PrtDepMsg(0, a, b, nullptr);
+  PrtDepMsg(1, table({{1, 0}}, lb), b, nullptr);
+  PrtDepMsg(2, a, b, lb[0]);
+  std::vector<std::pair<int, std::string>> got;
+  for (auto& sec : msg_sections)
+    for (msgent_* e = sec.head; e; e = e->next) got.push_back({e->row, e->text});
+  std::vector<int> rows;
+  for (auto& g : got) rows.push_back(g.first);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<int>{16, 19, 39}));
+  for (auto& g : got)
+    if (g.first == 16) EXPECT_EQ(g.second, "NoDeps option limited dep: x at 4 & x at 6.");
 }
 
 // ---------------------------------------------------------------------------

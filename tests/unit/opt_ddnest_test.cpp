@@ -1,7 +1,10 @@
 // Reference lists of loops and the dependence vectors of nests and of
 // nests considered for fusion, over small loop structure trees whose
 // statements carry the SSA references of a stand-in SSA form.
+#include <cstdio>
 #include <map>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "opt/analyze/ivatab.h"
@@ -10,6 +13,7 @@
 #include "opt/dd/ddio.h"
 #include "opt/scalar/scpriv.h"
 #include "scalar_fixture.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -208,6 +212,33 @@ TEST_F(DDNest, FusionVectorsAndTheFusionTest) {
   LST_NODE* p1[1] = {m1};
   LST_NODE* p2[1] = {m2};
   EXPECT_EQ(FindFusionPreventingDep(tree_, 1, p1, p2), 0);
+}
+
+TEST_F(DDNest, TheTraceDumpsTheListsWithStableNumbers) {
+  LST_NODE* l = loop_node(nullptr, 0);
+  stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, 0), sref(OP_R_VAL, x_)));
+  hilComP->UnitOptions[0] |= 1u << 4;  // astitrace_t
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* mem = open_memstream(&buf, &len);
+  FILE* old = listing_stream();
+  listing_set_stream(mem);
+  UpdateIOList(tree_, l);
+  DumpIOList(l->Own[IO_ARRAY_DEFS]);
+  fflush(mem);
+  listing_set_stream(old);
+  fclose(mem);
+  std::string out(buf, len);
+  free(buf);
+  EXPECT_NE(out.find(" UpdateIOList entered.\n"), std::string::npos) << out;
+  std::smatch m1, m2;
+  ASSERT_TRUE(std::regex_search(out, m1, std::regex("  VarName A IOHeader ([0-9A-F]{8})\n"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("  VarName X IOHeader [0-9A-F]{8}\n"))) << out;
+  // The same header prints the same number the second time.
+  std::string rest = m1.suffix();
+  ASSERT_TRUE(std::regex_search(rest, m2, std::regex("  VarName A IOHeader ([0-9A-F]{8})\n"))) << out;
+  EXPECT_EQ(m1[1], m2[1]);
+  EXPECT_NE(out.find("SubscriptTableIsAnalyzable = 1"), std::string::npos) << out;
 }
 
 }  // namespace
