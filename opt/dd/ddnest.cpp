@@ -22,6 +22,16 @@ int32_t g_cap = 0, g_fill = 0;
 
 bool trace_t() { return hilComP && hil_opt_bit(hilComP, hilopt::astitrace_t); }
 
+// A nest deeper than a vector can describe: one vector of '*', a
+// dependence in every direction.
+DepVectorElem* every_direction(int32_t n) {
+  DD_ERROR("Dep vector size, n = %d is too large ???", n);
+  auto* l = static_cast<DepVectorElem*>(QRL_ALLOC((uint32_t)(2 * n), LT_ASTI_T, "DepVectorElem"));
+  memset(l, DV_STAR, (size_t)n);
+  memset(l + n, DV_END, (size_t)n);
+  return l;
+}
+
 void setup(int32_t n) {
   g_n = n;
   g_cap = 40 * n;
@@ -71,7 +81,9 @@ void PairDepVectors(const IOListRef* x, const IOListRef* y, int kind) {
   SA_TABLE* tx = GetArrayCoeffs(text_of(x));
   SA_TABLE* ty = GetArrayCoeffs(text_of(y));
   int32_t n = g_end - g_begin + 1;
-  if (!tx || !ty) {
+  // Nests whose levels are not consecutive: the vectors of the pair tests
+  // do not fit the list's, and every direction stands.
+  if (!tx || !ty || n != g_n) {
     ExpandDepVector(g_n, g_work, kind, CollectUniqueDepVector);
     return;
   }
@@ -149,6 +161,7 @@ LINKED_LIST** lists_of(TREE* tree, LST_NODE* inner) {
 }  // namespace
 
 DepVectorElem* ComputeNestDepVectors(TREE* tree, int32_t n, LST_NODE* outer) {
+  if (n > DV_MAX_LEN) return every_direction(n);
   LST_NODE* in = innermost(tree, outer, n);
   g_end = in->Lvl;
   g_begin = outer->Lvl;
@@ -181,6 +194,7 @@ DepVectorElem* ComputeNestDepVectors(TREE* tree, int32_t n, LST_NODE* outer) {
 }
 
 DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint32_t var) {
+  if (n > DV_MAX_LEN) return every_direction(n);
   LST_NODE* in = innermost(tree, outer, n);
   g_end = in->Lvl;
   g_begin = outer->Lvl;
@@ -222,6 +236,7 @@ bool same_levels(int32_t len, LST_NODE** a, LST_NODE** b) {
 }  // namespace
 
 DepVectorElem* ComputeFusionDepVectors(TREE* tree, int32_t len, LST_NODE** a1, LST_NODE** a2) {
+  if (len > DV_MAX_LEN || a1[len - 1]->Lvl - a1[0]->Lvl + 1 > DV_MAX_LEN) return every_direction(len);
   g_begin = a1[0]->Lvl;
   g_end = a1[len - 1]->Lvl;
   same_levels(len, a1, a2);
