@@ -215,6 +215,7 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
   DDTest test{};
   DDTest* t = &test;
   t->Nested = nested;
+  t->PositiveOnly = positive_only;
   auto finish = [&]() {
     DDBoxResultList = GrowDepVectorBuffer(2, DDBoxResultList, n, g_fill, &DDBoxResultCapacity, nested);
     memset(DDBoxResultList + g_fill, DV_END, (size_t)n);

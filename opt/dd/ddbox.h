@@ -94,6 +94,7 @@ struct DDTest {
   DepVectorElem* UniqueConstraint;  // uniquevals constraint list, or none
   int Overflow;                     // an arithmetic overflow: the answer is inconclusive
   int Nested;
+  int PositiveOnly;
 };
 
 void LoadLoopBounds(DDBoxVars* v);
@@ -116,7 +117,10 @@ SA_TABLE_ENTRY* DDEntry(DDTest* t, SA_TABLE* table, int side, int32_t j, int32_t
 bool DDTrace();
 bool DDTraceT();
 
-// The exact multi-variable stage; 1 no vector, 3 vectors appended, 2 inconclusive.
+// The exact multi-variable stage over the working tables (the propagated
+// copies when there are any): 1 no vector, 3 vectors appended to
+// DDBoxResultList at *fill (grown with GrowDepVectorBuffer, *fill
+// advanced), 2 inconclusive.
 int DDBox1(DDTest* t, uint8_t* masks, DepVectorElem* vector, int32_t* memo_slot, int32_t* fill);
 // The hierarchical stage: a new vector list (lifetime "ddloc").
 DepVectorElem* DDBox2(SA_TABLE* first, SA_TABLE* second, int32_t common_nesting, int32_t begin_loop,
