@@ -15,6 +15,7 @@
 #include "hil/hilopts.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "hil/hiltrace.h"
 #include "opt/dd/ddbox.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -175,6 +176,14 @@ SA_TABLE* GetArrayCoeffs(uint32_t text) {
   return t && t->RefText == text ? t : nullptr;
 }
 
+int ArrayCoeffsAreKnown(const SA_TABLE* tb) {
+  if (!tb || (tb->TableFlags & SAT_NOT_ANALYZABLE)) return 0;
+  for (int32_t k = 0; k < tb->Dims; ++k)
+    for (int32_t g = 0; g <= tb->Loops; ++g)
+      if (tb->Rows[k][g].Sym || (tb->Rows[k][g].Flags & SAE_UNKNOWN)) return 0;
+  return 1;
+}
+
 LST_NODE* LSTFirstINodeChild(TREE* tree, LST_NODE* node) {
   for (TREE_NODE* c = TreeGetFirstChild(tree, &node->Links); c; c = TreeGetNextSibling(tree, c))
     if (reinterpret_cast<LST_NODE*>(c)->Kind & LST_LOOP) return reinterpret_cast<LST_NODE*>(c);
@@ -297,16 +306,28 @@ void DumpIOList(LINKED_LIST* list) {
       if (DDSsa.RefKind && (DDSsa.RefKind(r->Ref) & DDR_DEF))
         listing_printf("                  OutermostLiveOnExitLevel=%i \n", r->OutermostLiveOnExitLevel);
       if (d && d->DictRank >= 1 && !(r->Flags & IOR_ARGUMENT)) {
-        SA_TABLE* tb = GetArrayCoeffs(t);
-        int known = 0;
-        if (tb && !(tb->TableFlags & SAT_NOT_ANALYZABLE)) {
-          known = 1;
-          for (int32_t k = 0; k < tb->Dims && known; ++k)
-            for (int32_t g = 0; g <= tb->Loops; ++g)
-              if (tb->Rows[k][g].Sym || (tb->Rows[k][g].Flags & SAE_UNKNOWN)) known = 0;
-        }
+        int known = ArrayCoeffsAreKnown(GetArrayCoeffs(t));
         listing_printf("            SubscriptTableIsAnalyzable = %d\n", known);
       }
     }
+  }
+}
+
+void DumpIOListRoots(LINKED_LIST* list) {
+  if (!list) return;
+  for (LINKED_LIST_NODE* p = LnkListFirst(list); p; p = LnkListNext(list, p)) {
+    auto* h = reinterpret_cast<IOHeader*>(p);
+    HilVariable* v = hilVar(h->Var);
+    HilDict* d = hilDict(h->Var);
+    listing_printf("Var=%s ", v && hilName(v->Name) ? hilName(v->Name) : "");
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
+      auto* r = reinterpret_cast<IOListRef*>(q);
+      listing_printf(" Root=%d\n", (int)r->Root);
+      if (hilText((uint32_t)r->Root)) PrtExprTree((uint32_t)r->Root, 0);
+      if (d && d->DictRank >= 1 && !(r->Flags & IOR_ARGUMENT)) {
+        listing_printf("SubscriptTableIsAnalyzable = %d\n", ArrayCoeffsAreKnown(GetArrayCoeffs(ref_text(r->Ref))));
+      }
+    }
+    listing_printf("-----------------------------------\n");
   }
 }

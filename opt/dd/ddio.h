@@ -69,6 +69,8 @@ extern DDSsaServices DDSsa;
 
 // The registered subscript table of a subscript item, or none.
 SA_TABLE* GetArrayCoeffs(uint32_t text);
+// 1 when every coefficient and constant term is a known integer.
+int ArrayCoeffsAreKnown(const SA_TABLE* table);
 LST_NODE* LSTFirstINodeChild(TREE* tree, LST_NODE* node);
 
 void UpdateIOList(TREE* tree, LST_NODE* node);
@@ -77,6 +79,7 @@ void BuildNestIOLists(TREE* tree, LST_NODE* node);
 void MergeIOList(LINKED_LIST* source, LINKED_LIST* target);
 IOListRef* FindIORef(LINKED_LIST* list, int32_t ref);
 void DumpIOList(LINKED_LIST* list);
+void DumpIOListRoots(LINKED_LIST* list);
 
 DepVectorElem* ComputeNestDepVectors(TREE* tree, int32_t n, LST_NODE* outer);
 DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint32_t var);
