@@ -24,6 +24,11 @@ struct Box2 {
   std::vector<int64_t> Diff;       // per subscript: c2 - c1
   std::vector<char> SymDiff;       // per subscript: a symbolic constant term
   int Positive;
+  bool Triangular;
+  // Per common loop its bound forms over the enclosing loops (constant
+  // last), when the loop's record gives usable ones.
+  std::vector<std::vector<wide>> LoForm, HiForm;
+  std::vector<char> HasForm;
   DepVectorElem* Out;
   int32_t Fill, Cap;
 };
@@ -154,6 +159,83 @@ bool loop_part(wide a, wide b, wide L, wide U, DepVectorElem e, wide* mn, wide* 
   return true;
 }
 
+// A bound form over the 2C unknowns (the first instances x_0 .. x_C-1,
+// then the second instances x'_0 .. x'_C-1), constant last.
+using Form = std::vector<wide>;
+constexpr wide kTooBig = (wide)1 << 100;
+
+// The least (most = false: the greatest) value of the objective when each
+// unknown, from the last down, is replaced by the bound form its
+// coefficient's sign asks for; false when the numbers grow too large.
+bool eliminate(std::vector<wide> c, const std::vector<Form>& lo, const std::vector<Form>& hi, bool least, wide* out) {
+  size_t u2 = c.size();
+  wide acc = 0;
+  for (size_t u = u2; u-- > 0;) {
+    wide cu = c[u];
+    if (cu == 0) continue;
+    const Form& f = (cu > 0) == least ? lo[u] : hi[u];
+    acc += cu * f[u2];
+    for (size_t w = 0; w < u; ++w) {
+      c[w] += cu * f[w];
+      if (c[w] > kTooBig || c[w] < -kTooBig) return false;
+    }
+    if (acc > kTooBig * 4 || acc < -kTooBig * 4) return false;
+  }
+  *out = acc;
+  return true;
+}
+
+// The range of sum (a_k x_k - b_k x'_k) for triangular bounds: the
+// elimination once with the bound forms as they are and once with the
+// second instances bounded by the directions; the tighter of each.
+void triangular_range(const Box2& b, int32_t k, const DepVectorElem* v, wide* lb, wide* ub) {
+  int32_t C = b.CN;
+  size_t u2 = (size_t)(2 * C);
+  std::vector<Form> lo(u2, Form(u2 + 1, 0)), hi(u2, Form(u2 + 1, 0));
+  for (int32_t c = 0; c < C; ++c)
+    for (int side = 0; side < 2; ++side) {
+      size_t u = (size_t)(c + side * C);
+      if (b.HasForm[(size_t)c]) {
+        for (int32_t i = 0; i < c; ++i) {
+          lo[u][(size_t)(i + side * C)] = b.LoForm[(size_t)c][(size_t)i];
+          hi[u][(size_t)(i + side * C)] = b.HiForm[(size_t)c][(size_t)i];
+        }
+        lo[u][u2] = b.LoForm[(size_t)c][(size_t)c];
+        hi[u][u2] = b.HiForm[(size_t)c][(size_t)c];
+      } else {
+        lo[u][u2] = b.Lo[(size_t)c];
+        hi[u][u2] = b.Hi[(size_t)c];
+      }
+    }
+  std::vector<wide> obj(u2, 0);
+  for (int32_t c = 0; c < C; ++c) {
+    obj[(size_t)c] = coef(b.T1, k, c).Coef;
+    obj[(size_t)(c + C)] = -(wide)coef(b.T2, k, c).Coef;
+  }
+  wide m = 0;
+  if (eliminate(obj, lo, hi, true, &m) && m > *lb) *lb = m;
+  if (eliminate(obj, lo, hi, false, &m) && m < *ub) *ub = m;
+  // The second instances bounded by the directions.
+  for (int32_t c = 0; c < C; ++c) {
+    DepVectorElem e = elem_at(b, v, c);
+    size_t u = (size_t)(c + C);
+    Form same(u2 + 1, 0);
+    same[(size_t)c] = 1;
+    auto shifted = [&](wide d) {
+      Form f = same;
+      f[u2] = d;
+      return f;
+    };
+    if (e == DV_EQ) lo[u] = hi[u] = same;
+    else if (e == DV_LE) lo[u] = same;
+    else if (e == DV_GE) hi[u] = same;
+    else if (e == DV_LT || (e > 0 && e <= DV_MAX_DIST)) lo[u] = shifted(1);
+    else if (e == DV_GT || (e < 0 && e >= -DV_MAX_DIST)) hi[u] = shifted(-1);
+  }
+  if (eliminate(obj, lo, hi, true, &m) && m > *lb) *lb = m;
+  if (eliminate(obj, lo, hi, false, &m) && m < *ub) *ub = m;
+}
+
 bool banerjee_test(const Box2& b, const DepVectorElem* v) {
   for (int32_t k = 0; k < b.Subs; ++k) {
     bool skip = false;
@@ -172,6 +254,7 @@ bool banerjee_test(const Box2& b, const DepVectorElem* v) {
       ub += mx;
     }
     if (skip || b.SymDiff[(size_t)k]) continue;
+    if (b.Triangular) triangular_range(b, k, v, &lb, &ub);
     // The right side: c2 - c1 - (terms of the first reference's own loops)
     // + (terms of the second's).
     wide rmin = b.Diff[(size_t)k], rmax = b.Diff[(size_t)k];
@@ -269,6 +352,25 @@ DepVectorElem* DDBox2(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl,
   b.Hi.resize((size_t)cn);
   for (int32_t c = 0; c < cn; ++c)
     loop_range(static_cast<LBA_TABLE*>(first->LoopBounds[c]), &b.Lo[(size_t)c], &b.Hi[(size_t)c]);
+  b.Triangular = false;
+  b.LoForm.assign((size_t)cn, {});
+  b.HiForm.assign((size_t)cn, {});
+  b.HasForm.assign((size_t)cn, 0);
+  for (int32_t c = 0; c < cn; ++c) {
+    auto* r = static_cast<LBA_TABLE*>(first->LoopBounds[c]);
+    if (!r || !bounds_symbol_free(r) || r->Loops != c) continue;
+    bool sym = false;
+    for (int32_t i = 0; i < c; ++i) sym = sym || r->Lower[i].Sym || r->Upper[i].Sym;
+    if (sym) continue;
+    if (triangular(r)) b.Triangular = true;
+    b.HasForm[(size_t)c] = 1;
+    for (int32_t i = 0; i <= c; ++i) {
+      b.LoForm[(size_t)c].push_back(r->Lower[i].Coef);
+      b.HiForm[(size_t)c].push_back(r->Upper[i].Coef);
+    }
+    if (r->Lower[c].Sym) b.LoForm[(size_t)c][(size_t)c] = -kOpen;
+    if (r->Upper[c].Sym) b.HiForm[(size_t)c][(size_t)c] = kOpen;
+  }
   b.Diff.resize((size_t)b.Subs);
   b.SymDiff.resize((size_t)b.Subs);
   for (int32_t k = 0; k < b.Subs; ++k) {

@@ -330,6 +330,19 @@ TEST_F(DDSecond, RefinementWithGcdAndBanerjee) {
   EXPECT_EQ(read_list(DDBox2(c1, c2, 2, 0, 1, es.data(), 1), 2), (VecList{{0, LT}, {0, 0}}));
 }
 
+TEST_F(DDSecond, TriangularBoundsNarrowTheRange) {
+  // DO I = 1, 10; DO J = I, 10: A(J - I) against A(-1) never meet, though
+  // J - I alone ranges over -9 .. 9 in the rectangle.
+  auto lb = box({{1, 10}, {1, 10}});
+  lb[1]->Lower[0].Coef = 1;
+  lb[1]->Lower[1].Coef = 0;
+  lb[1]->Flags |= LBA_MIN_VARIES;
+  EXPECT_EQ(run(table({{-1, 1, 0}}, lb), table({{0, 0, -1}}, lb), 2, 0, 1, star(2)), VecList{});
+  // A(J - I) against A(0) meet where J = I.
+  VecList r = run(table({{-1, 1, 0}}, lb), table({{0, 0, 0}}, lb), 2, 0, 1, star(2));
+  EXPECT_FALSE(r.empty());
+}
+
 TEST_F(DDSecond, AnUnknownBoundLeavesThatSideOpen) {
   // A(I) against A(I + 100000): with the upper bound unknown the two can
   // meet (a bound of 99999 would wrongly separate them).
@@ -522,6 +535,7 @@ TEST_F(DDAssume, MessagesNameBothReferencesOrNone) {
 struct Problem {
   int loops, dims;
   std::vector<std::pair<int, int>> bounds;
+  std::vector<char> tri;  // loop j starts at the index of loop j - 1
   Rows a, b;
 };
 
@@ -549,7 +563,8 @@ std::set<Vec> truth(const Problem& p) {
     }
     int j = i % n;
     std::vector<int>& v = i < n ? x : y;
-    for (int val = p.bounds[(size_t)j].first; val <= p.bounds[(size_t)j].second; ++val) {
+    int from = p.tri[(size_t)j] ? v[(size_t)j - 1] : p.bounds[(size_t)j].first;
+    for (int val = from; val <= p.bounds[(size_t)j].second; ++val) {
       v[(size_t)j] = val;
       walk(i + 1);
     }
@@ -601,6 +616,9 @@ TEST_F(DDOracle, AnswersCoverEveryDependenceAndAreExactForSingleVariableSubscrip
       p.bounds.push_back({lo, pick(lo, 6)});
     }
     bool single = iter % 2 == 0;
+    p.tri.assign((size_t)p.loops, 0);
+    if (!single && iter % 4 == 1)
+      for (int j = 1; j < p.loops; ++j) p.tri[(size_t)j] = 1;
     for (int k = 0; k < p.dims; ++k) {
       std::vector<int32_t> ra((size_t)p.loops + 1, 0), rb((size_t)p.loops + 1, 0);
       if (single) {
@@ -627,6 +645,16 @@ TEST_F(DDOracle, AnswersCoverEveryDependenceAndAreExactForSingleVariableSubscrip
       p.b.push_back(rb);
     }
     auto lb = box(p.bounds);
+    for (int j = 1; j < p.loops; ++j) {
+      if (!p.tri[(size_t)j]) continue;
+      // DO J = I, U: the lower bound is the outer index; the smallest value
+      // is the outer loop's.
+      LBA_TABLE* t = lb[(size_t)j];
+      t->Lower[j - 1].Coef = 1;
+      t->Lower[j].Coef = 0;
+      t->MinV = lb[(size_t)j - 1]->MinV;
+      t->Flags |= LBA_MIN_VARIES;
+    }
     VecList ans = run(table(p.a, lb), table(p.b, lb), p.loops, 0, p.loops - 1, star(p.loops));
     std::set<Vec> real = truth(p);
     for (const Vec& d : real) {
