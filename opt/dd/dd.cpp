@@ -136,9 +136,23 @@ SA_TABLE* DDLin(uint32_t dict, SA_TABLE* table, int32_t offset, int32_t n) {
   int32_t r = d->Rank;
   if (r < 1 || r > 18 || r != table->Dims || n != table->Loops) return fail();
   HilBoundItem* b = hilBoundItems(d);
-  // Every dimension needs its lower bound and its multiplier (bytes).
-  for (int32_t k = 0; k < r; ++k)
-    if (!b[k].LowerBound || !b[k].Multiplier) return fail();
+  // Every dimension needs its lower bound and its multiplier (bytes); a
+  // missing multiplier is the next dimension's extent times its multiplier
+  // (the descriptor lists the last subscript first), the last dimension's
+  // must be there.
+  uint32_t mult[18];
+  for (int32_t k = r - 1; k >= 0; --k) {
+    if (!b[k].LowerBound) return fail();
+    mult[k] = b[k].Multiplier;
+    if (mult[k]) continue;
+    if (k == r - 1 || !b[k + 1].UpperBound) return fail();
+    HilTextId ext = hilCreateBinary(
+        OP_ADD, DT_LONG_INTEGER,
+        hilCreateBinary(OP_SUB, DT_LONG_INTEGER, copy_or_int(b[k + 1].UpperBound), copy_or_int(b[k + 1].LowerBound)),
+        hilCreateIntImm(1));
+    mult[k] = SimplifyExpr(hilCreateBinary(OP_MUL, DT_LONG_INTEGER, ext, copy_or_int(mult[k + 1]))).raw();
+    if (!mult[k]) return fail();
+  }
   SA_TABLE* t = NewLinearTable(n, table);
   t->RefText = table->RefText;
   t->TableFlags |= table->TableFlags & ~SAT_LINEARISE;
@@ -148,10 +162,10 @@ SA_TABLE* DDLin(uint32_t dict, SA_TABLE* table, int32_t offset, int32_t n) {
   for (int32_t k = 0; k < r; ++k) {
     int lk = 0, mk = 0;
     int32_t lbv = GetIntVal(HilTextId(b[k].LowerBound), &lk);
-    int32_t multv = GetIntVal(HilTextId(b[k].Multiplier), &mk);
+    int32_t multv = GetIntVal(HilTextId(mult[k]), &mk);
     if (tr)
       listing_printf("               dim %d lbv %d lbx %d multv %d multx %d \n", k, lbv, (int)b[k].LowerBound, multv,
-                     (int)b[k].Multiplier);
+                     (int)mult[k]);
     SA_TABLE_ENTRY* row = table->Rows[k];
     for (int32_t g = 0; g <= n; ++g) {
       const SA_TABLE_ENTRY& e = row[g];
@@ -164,12 +178,12 @@ SA_TABLE* DDLin(uint32_t dict, SA_TABLE* table, int32_t offset, int32_t n) {
           else o.Coef = (int32_t)v2;
         } else {
           HilTextId prod =
-              hilCreateBinary(OP_MUL, DT_LONG_INTEGER, copy_or_int(b[k].Multiplier), hilCreateIntImm(e.Coef));
+              hilCreateBinary(OP_MUL, DT_LONG_INTEGER, copy_or_int(mult[k]), hilCreateIntImm(e.Coef));
           o.Sym = add_sym(o.Sym, prod).raw();
         }
       }
       if (e.Sym) {
-        HilTextId prod = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, copy_or_int(e.Sym), copy_or_int(b[k].Multiplier));
+        HilTextId prod = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, copy_or_int(e.Sym), copy_or_int(mult[k]));
         o.Sym = add_sym(o.Sym, prod).raw();
       }
       if (e.Level > o.Level) o.Level = e.Level;
@@ -179,7 +193,7 @@ SA_TABLE* DDLin(uint32_t dict, SA_TABLE* table, int32_t offset, int32_t n) {
       konst -= (int64_t)lbv * multv;
     } else {
       HilTextId prod =
-          hilCreateBinary(OP_MUL, DT_LONG_INTEGER, copy_or_int(b[k].LowerBound), copy_or_int(b[k].Multiplier));
+          hilCreateBinary(OP_MUL, DT_LONG_INTEGER, copy_or_int(b[k].LowerBound), copy_or_int(mult[k]));
       HilTextId base = out[n].Sym ? copy_or_int(out[n].Sym) : hilCreateIntImm(0);
       out[n].Sym = hilCreateBinary(OP_SUB, DT_LONG_INTEGER, base, prod).raw();
     }

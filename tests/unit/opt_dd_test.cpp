@@ -528,6 +528,32 @@ TEST_F(DDAssume, MessagesNameBothReferencesOrNone) {
     if (g.first == 16) EXPECT_EQ(g.second, "NoDeps option limited dep: x at 4 & x at 6.");
 }
 
+TEST_F(DDStorage, ATwoDimensionalMemberIsLinearisedWithItsComputedMultiplier) {
+  auto lb = box({{1, 10}});
+  HilDictId e = storage(DT_EQUIVALENCE, "eq");
+  // X(10,5) over Y(50): the descriptor lists the last dimension first and
+  // gives only the first dimension's multiplier.
+  HilDictId x = hilCreateVarNamed(DT_SHORT_FLOAT, 2, 200, CLASS_AUTO, "x", 0);
+  HilDescId d = hilCreateArrayDesc(0, 2);
+  auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(d.raw()));
+  HilBoundItem* bi = hilBoundItems(ad);
+  bi[0].LowerBound = hilCreateIntImm(1).raw();
+  bi[0].UpperBound = hilCreateIntImm(5).raw();
+  bi[1].LowerBound = hilCreateIntImm(1).raw();
+  bi[1].UpperBound = hilCreateIntImm(10).raw();
+  bi[1].Multiplier = hilCreateIntImm(4).raw();
+  hilVar(x.raw())->Descriptor = d.raw();
+  hilVar(x.raw())->Owner = e.raw();
+  HilDictId y = member("y", DT_SHORT_FLOAT, e, 0, 50, 4);
+  SA_TABLE* x_i2 = table({{0, 2}, {1, 0}}, lb);  // X(I, 2)
+  SA_TABLE *o1 = nullptr, *o2 = nullptr;
+  int32_t word = 0;
+  ASSERT_EQ(DDEquiv(x.raw(), x_i2, y.raw(), table({{1, 10}}, lb), &word, &o1, &o2), 1);
+  EXPECT_EQ(run(o1, o2, 1, 0, 0, star(1)), (VecList{{0}}));  // X(I,2) is Y(I+10)
+  ASSERT_EQ(DDEquiv(x.raw(), x_i2, y.raw(), table({{1, 0}}, lb), &word, &o1, &o2), 1);
+  EXPECT_EQ(run(o1, o2, 1, 0, 0, star(1)), VecList{});  // Y(I+10) lies past I = 10
+}
+
 // ---------------------------------------------------------------------------
 // Brute force: small random nests against enumeration of every iteration
 // pair.
