@@ -554,6 +554,39 @@ TEST_F(DDStorage, ATwoDimensionalMemberIsLinearisedWithItsComputedMultiplier) {
   EXPECT_EQ(run(o1, o2, 1, 0, 0, star(1)), VecList{});  // Y(I+10) lies past I = 10
 }
 
+TEST_F(DDStorage, ExceedDimsComparesLinearPositions) {
+  HilDictId p = procedure("P", 1u << 21);
+  HilDictId x = hilCreateVarNamed(DT_SHORT_FLOAT, 2, 200, CLASS_AUTO, "x", 0);
+  HilDescId d = hilCreateArrayDesc(0, 2);
+  auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(d.raw()));
+  HilBoundItem* bi = hilBoundItems(ad);
+  bi[0].LowerBound = hilCreateIntImm(1).raw();
+  bi[0].UpperBound = hilCreateIntImm(5).raw();
+  bi[0].Multiplier = hilCreateIntImm(40).raw();
+  bi[1].LowerBound = hilCreateIntImm(1).raw();
+  bi[1].UpperBound = hilCreateIntImm(10).raw();
+  bi[1].Multiplier = hilCreateIntImm(4).raw();
+  hilVar(x.raw())->Descriptor = d.raw();
+  HilStmtId in = stmt(4);
+  set_unit(proc(p, 1, {dir(2, "assume(exceeddims(x))"), loop(3, {in})}, 8));
+  set_bit(1673, 2);  // dependences assumed at unit level
+  auto lb = box({{1, 10}});
+  HilTextId r = hilCreateText(2, OP_R_SUBSCRIPT);
+  hilTxOpnds(hilText(r.raw()))[0] = x.raw();
+  // X(I+10, 1) against X(I, 2): apart by dimensions, the same element by
+  // position once the first subscript may run past its extent.
+  auto make = [&](const Rows& rows) {
+    SA_TABLE* t = table(rows, lb);
+    t->RefText = r.raw();
+    t->RefStmt = in.raw();
+    return t;
+  };
+  EXPECT_EQ(run(make({{0, 1}, {1, 10}}), make({{0, 2}, {1, 0}}), 1, 0, 0, star(1)), (VecList{{0}}));
+  SA_TABLE* a = table({{0, 1}, {1, 10}}, lb);
+  SA_TABLE* b = table({{0, 2}, {1, 0}}, lb);
+  EXPECT_EQ(run(a, b, 1, 0, 0, star(1)), VecList{});
+}
+
 // ---------------------------------------------------------------------------
 // Brute force: small random nests against enumeration of every iteration
 // pair.
