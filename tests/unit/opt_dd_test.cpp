@@ -791,3 +791,67 @@ TEST_F(DDOracle, AnswersCoverEveryDependenceAndAreExactForSingleVariableSubscrip
 }
 
 }  // namespace
+
+namespace {
+
+// Loops of one reference only: each reference may run inside a loop of its
+// own besides the common ones; the directions describe the common loops.
+TEST_F(DDOracle, OwnLoopsOfEachReferenceStayCovered) {
+  std::mt19937 rng(1228);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int iter = 0; iter < 3000; ++iter) {
+    int cn = pick(1, 2), l1 = cn + pick(0, 1), l2 = cn + pick(0, 1), dims = pick(1, 2);
+    std::vector<std::pair<int, int>> b1, b2;
+    for (int j = 0; j < l1; ++j) {
+      int lo = pick(1, 3);
+      b1.push_back({lo, pick(lo, 5)});
+    }
+    b2.assign(b1.begin(), b1.begin() + cn);
+    for (int j = cn; j < l2; ++j) {
+      int lo = pick(1, 3);
+      b2.push_back({lo, pick(lo, 5)});
+    }
+    Rows ra, rb;
+    for (int k = 0; k < dims; ++k) {
+      std::vector<int32_t> a((size_t)l1 + 1), b((size_t)l2 + 1);
+      for (auto& c : a) c = pick(0, 1) ? pick(-3, 3) : 0;
+      for (auto& c : b) c = pick(0, 1) ? pick(-3, 3) : 0;
+      ra.push_back(a);
+      rb.push_back(b);
+    }
+    auto lb1 = box(b1), lb2 = box(b2);
+    for (int j = 0; j < cn; ++j) lb2[(size_t)j] = lb1[(size_t)j];
+    VecList ans = run(table(ra, lb1), table(rb, lb2), cn, 0, cn - 1, star(cn));
+    // Every pair of iterations.
+    std::vector<int> x((size_t)l1), y((size_t)l2);
+    std::function<void(int)> walk = [&](int i) {
+      if (i == l1 + l2) {
+        for (int k = 0; k < dims; ++k) {
+          int s1 = ra[(size_t)k][(size_t)l1], s2 = rb[(size_t)k][(size_t)l2];
+          for (int j = 0; j < l1; ++j) s1 += ra[(size_t)k][(size_t)j] * x[(size_t)j];
+          for (int j = 0; j < l2; ++j) s2 += rb[(size_t)k][(size_t)j] * y[(size_t)j];
+          if (s1 != s2) return;
+        }
+        bool found = false;
+        for (const Vec& v : ans) {
+          bool all = true;
+          for (int j = 0; j < cn && all; ++j) all = covers(v[(size_t)j], y[(size_t)j] - x[(size_t)j]);
+          if (all) found = true;
+        }
+        ASSERT_TRUE(found) << "iteration " << iter << ": a dependence the answer misses";
+        return;
+      }
+      bool first = i < l1;
+      int j = first ? i : i - l1;
+      const auto& bd = first ? b1[(size_t)j] : b2[(size_t)j];
+      for (int val = bd.first; val <= bd.second; ++val) {
+        (first ? x : y)[(size_t)j] = val;
+        walk(i + 1);
+      }
+    };
+    walk(0);
+    SubscriptRegistryReset();
+  }
+}
+
+}  // namespace
