@@ -9,9 +9,12 @@
 
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/ivatab.h"
+#include "opt/dd/ddbox.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
 #include "support/phasetimer.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -134,6 +137,58 @@ int32_t loop_of(ScSaTable* tb, int32_t pos) {
   return 0;
 }
 
+// Whether a text refers to variable v.
+bool mentions(uint32_t t, uint32_t v) {
+  if (!t) return false;
+  HilTextId x(t);
+  uint32_t op = ScOp(x);
+  if (is_ref(op) && ScO(x)[0] == v) return true;
+  uint32_t m = hilTxNumOpnds(x);
+  for (uint32_t i = 0; i < m; ++i)
+    if (hilTxOpndKind(x, (int32_t)i) == DATA_TYPE_TX_INDEX && mentions(ScO(x)[i], v)) return true;
+  return false;
+}
+
+// A copy of a reference's table over the N scalarization loops, every
+// section's column moved to its loop's column, so that both references of
+// a pair number their loops alike; none when the table cannot be aligned.
+SA_TABLE* aligned_table(HilTextId ref, SA_TABLE* tb, int32_t N, uint32_t var) {
+  if ((tb->TableFlags & (SAT_NOT_ANALYZABLE | SAT_SPREAD))) return nullptr;
+  int32_t d = tb->Dims;
+  if ((uint32_t)d != ScNumSubs(ref)) return nullptr;
+  SA_TABLE* t = NewSubscriptTable(d, N);
+  t->RefText = tb->RefText;
+  t->RefStmt = tb->RefStmt;
+  // assume(deps) speaks of DO loops, not of the loops of an array
+  // assignment.
+  t->TableFlags = (uint16_t)((tb->TableFlags & ~SAT_SECTION) | SAT_NO_DEPS);
+  auto guard = [&](SA_TABLE_ENTRY& e) {
+    // A part that reads the assigned array itself may change while the
+    // loops run: it is not known.
+    if (e.Sym && mentions(e.Sym, var)) e.Flags |= SAE_UNKNOWN;
+  };
+  for (int32_t p = 0; p < d; ++p) {
+    t->Rows[p][N] = tb->Rows[p][tb->Loops];
+    guard(t->Rows[p][N]);
+    HilTextId s = ScSub(ref, (uint32_t)p);
+    if (ScOp(s) != OP_SECTION && ScRank(s) > 0) t->Rows[p][N].Flags |= SAE_UNKNOWN;  // a vector subscript
+  }
+  for (int32_t i = 0; i < ScSaNumSections(tb); ++i) {
+    const ScSaSection& sec = ScSaSectionAt(tb, i);
+    int32_t col = sec.Loop - 1;
+    if (col < 0 || col >= N || sec.Pos < 0 || sec.Pos >= d || i >= tb->Loops) return nullptr;
+    t->Rows[sec.Pos][col] = tb->Rows[sec.Pos][i];
+    guard(t->Rows[sec.Pos][col]);
+    t->LoopBounds[col] = tb->LoopBounds[i];
+  }
+  return t;
+}
+
+void trace_list(const int8_t* v, int32_t n) {
+  listing_printf("From ScDDBOX \n");
+  for (const int8_t* p = v; p[0] != END; p += n) DepVectorPrint(n, p);
+}
+
 }  // namespace
 
 int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len) {
@@ -157,8 +212,7 @@ int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len) {
   memset(res + N, END, (size_t)N);
   *len = 2 * N;
   if ((TL->TableFlags & SAT_NOT_ANALYZABLE) || (TF->TableFlags & SAT_NOT_ANALYZABLE)) {
-    // Complete linear forms go to the dependence tester, which is not part
-    // of this compiler: its answer is always the undetermined vector.
+    // A reference marked not analysable: every direction.
     PhaseTimerStop("Scalarizer.DDBox");
     return res;
   }
@@ -196,6 +250,34 @@ int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len) {
       free(res);
       return nodep(N);
     }
+  }
+  // The dependence test on the aligned tables: independence it proves
+  // needs no temporary; otherwise its vectors, narrowed by what the
+  // subscript comparison found, are the answer.
+  SA_TABLE* a = aligned_table(L, TL, N, var_of(L).raw());
+  SA_TABLE* b = a ? aligned_table(F, TF, N, var_of(L).raw()) : nullptr;
+  if (a && b && N <= DV_MAX_LEN) {
+    std::vector<int8_t> in((size_t)(2 * N), STAR);
+    memset(in.data() + N, END, (size_t)N);
+    DDBox(a, b, N, 0, N - 1, in.data(), 0, 0);
+    int32_t count = DepVectorListLength(DDBoxResultList, N);
+    if (count == 0) {
+      free(res);
+      if (scopt::trace()) trace_list(DDBoxResultList, N);
+      return nodep(N);
+    }
+    int8_t* found = DDBoxResultList;
+    int8_t* narrowed = nullptr;
+    int32_t size = 0;
+    if (ConstrainDepVectorList(found, res, N, &narrowed, &size)) found = narrowed;
+    else size = (count + 1) * N;
+    auto* out = static_cast<int8_t*>(malloc((size_t)size + (size_t)N));
+    memcpy(out, found, (size_t)size);
+    memset(out + size, END, (size_t)N);
+    free(res);
+    res = out;
+    *len = size + N;
+    if (scopt::trace()) trace_list(res, N);
   }
   PhaseTimerStop("Scalarizer.DDBox");
   return res;

@@ -34,15 +34,23 @@ class ScDeps : public ScUnit {
 };
 
 TEST_F(ScDeps, DirectionBytesOfShiftedSections) {
+  // The dependence test gives the distance where it is exact: the right
+  // side reads one iteration later (1) or earlier (-1) what the left side
+  // writes.
   EXPECT_EQ(deps(sub(OP_L_SUBSCRIPT, a_, {sec(imm(2), rv(n_))}), sub(OP_R_SUBSCRIPT, a_, {sec(imm(1), nm1())})),
-            std::vector<int>{125});
+            std::vector<int>{1});
   EXPECT_EQ(deps(sub(OP_L_SUBSCRIPT, a_, {sec(imm(1), nm1())}), sub(OP_R_SUBSCRIPT, a_, {sec(imm(2), rv(n_))})),
-            std::vector<int>{131});
+            std::vector<int>{255});
   EXPECT_EQ(deps(sub(OP_L_SUBSCRIPT, a_, {sec(imm(1), rv(n_), 2)}), sub(OP_R_SUBSCRIPT, a_, {sec(imm(2), rv(n_), 2)})),
             std::vector<int>{});
   EXPECT_EQ(deps(sub(OP_L_SUBSCRIPT, a_, {sec(1, 5)}), sub(OP_R_SUBSCRIPT, a_, {sec(6, 10)})), std::vector<int>{});
+  // A reversed copy meets itself in every direction.
   EXPECT_EQ(deps(sub(OP_L_SUBSCRIPT, a_, {sec(imm(1), rv(n_))}), sub(OP_R_SUBSCRIPT, a_, {sec(rv(n_), imm(1), -1)})),
-            std::vector<int>{129});
+            (std::vector<int>{125, 0, 131}));
+  // A(2:10:2) against A(1:13:3): element 4 is read in the iteration that
+  // writes it, element 10 one iteration before.
+  EXPECT_EQ(deps(sub(OP_L_SUBSCRIPT, a_, {sec(imm(2), imm(10), 2)}), sub(OP_R_SUBSCRIPT, a_, {sec(imm(1), imm(13), 3)})),
+            (std::vector<int>{0, 131}));
 }
 
 TEST_F(ScDeps, LoopeqanyAssumesNoDependence) {

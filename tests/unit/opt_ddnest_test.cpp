@@ -1,0 +1,244 @@
+// Reference lists of loops and the dependence vectors of nests and of
+// nests considered for fusion, over small loop structure trees whose
+// statements carry the SSA references of a stand-in SSA form.
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "opt/analyze/ivatab.h"
+#include "opt/dd/dd.h"
+#include "opt/dd/ddbox.h"
+#include "opt/dd/ddio.h"
+#include "opt/scalar/scpriv.h"
+#include "scalar_fixture.h"
+#include "support/trace.h"
+
+namespace {
+
+using Vec = std::vector<int>;
+using VecList = std::vector<Vec>;
+constexpr int LT = DV_LT, GT = DV_GT;
+
+// The stand-in SSA form: one reference per text item that names a
+// variable, definitions on the left of assignments.
+struct FakeRef {
+  uint32_t text, var, kind;
+};
+std::vector<FakeRef> g_refs;  // index = reference id; 0 unused
+std::map<uint32_t, std::vector<int32_t>> g_by_text;
+int g_flow = 1;
+
+uint32_t f_text(int32_t r) { return g_refs[(size_t)r].text; }
+uint32_t f_lhs(uint32_t) { return 0; }
+uint32_t f_var(int32_t r) { return g_refs[(size_t)r].var; }
+uint32_t f_kind(int32_t r) { return g_refs[(size_t)r].kind; }
+int32_t f_first(uint32_t t) {
+  auto it = g_by_text.find(t);
+  return it == g_by_text.end() ? 0 : it->second.front();
+}
+int32_t f_next(int32_t r) {
+  auto& v = g_by_text[g_refs[(size_t)r].text];
+  for (size_t i = 0; i + 1 < v.size(); ++i)
+    if (v[i] == r) return v[i + 1];
+  return 0;
+}
+int f_flow(int32_t, int32_t) { return g_flow; }
+
+class DDNest : public ScUnit {
+ protected:
+  void SetUp() override {
+    ScUnit::SetUp();
+    SubscriptRegistryReset();
+    DDEquivInit();
+    g_refs.assign(1, FakeRef{0, 0, 0});
+    g_by_text.clear();
+    g_flow = 1;
+    DDSsa = DDSsaServices{f_text, f_lhs, f_var, f_kind, f_first, f_next, f_flow};
+    tree_ = TreeCreate(LT_ASTI_T);
+    a_ = array("A", {{1, 20}});
+    s_ = scalar("S");
+    x_ = scalar("X");
+    begin({a_, s_, x_});
+    bounds_ = {IVANewBounds(0), IVANewBounds(1)};
+    for (int l = 0; l < 2; ++l) {
+      bounds_[(size_t)l]->Lower[l].Coef = 1;
+      bounds_[(size_t)l]->Upper[l].Coef = 10;
+      bounds_[(size_t)l]->MinV = 1;
+      bounds_[(size_t)l]->MaxV = 10;
+    }
+  }
+  void TearDown() override {
+    DDSsa = DDSsaServices{};
+    DDEquivFree();
+    ScUnit::TearDown();
+  }
+  void note(HilTextId t, HilDictId v, uint32_t kind) {
+    g_refs.push_back(FakeRef{t.raw(), v.raw(), kind});
+    g_by_text[t.raw()].push_back((int32_t)g_refs.size() - 1);
+  }
+  // A(c0*I + c1*J + k) over `loops` loops, with its subscript table.
+  HilTextId aref(uint32_t op, std::vector<int32_t> coefs, int32_t k) {
+    HilTextId t = sub(op, a_, {imm(k)});
+    int32_t n = (int32_t)coefs.size();
+    SA_TABLE* tb = NewSubscriptTable(1, n);
+    for (int32_t i = 0; i < n; ++i) {
+      tb->Rows[0][i].Coef = coefs[(size_t)i];
+      tb->LoopBounds[i] = bounds_[(size_t)i];
+    }
+    tb->Rows[0][n].Coef = k;
+    tb->RefText = t.raw();
+    hilTxOpnds(hilText(t.raw()))[2] = (uint32_t)(SubscriptTableRegistry.Count - 1);
+    note(t, a_, op == OP_L_SUBSCRIPT ? DDR_DEF : 0);
+    return t;
+  }
+  HilTextId sref(uint32_t op, HilDictId v) {
+    HilTextId t = op == OP_L_VAL ? lv(v) : rv(v);
+    note(t, v, op == OP_L_VAL ? DDR_DEF : 0);
+    return t;
+  }
+  LST_NODE* loop_node(LST_NODE* parent, int32_t level) {
+    auto* n = reinterpret_cast<LST_NODE*>(TreeNewNode(tree_, sizeof(LST_NODE)));
+    n->Kind = LST_LOOP;
+    n->Lvl = level;
+    n->Hdr = 16 + level;
+    if (parent) TreeInsertChild(tree_, &parent->Links, &n->Links, -1);
+    return n;
+  }
+  void stmt_node(LST_NODE* parent, HilStmtId s) {
+    auto* n = reinterpret_cast<LST_NODE*>(TreeNewNode(tree_, sizeof(LST_NODE)));
+    n->Stmt = s.raw();
+    TreeInsertChild(tree_, &parent->Links, &n->Links, -1);
+  }
+  static VecList read(const DepVectorElem* l, int n) {
+    VecList out;
+    for (const DepVectorElem* v = l; v[0] != DV_END; v += n) out.emplace_back(v, v + n);
+    return out;
+  }
+  HilTextId add(HilTextId a, HilTextId b) { return hilCreateBinary(OP_ADD, DT_SHORT_FLOAT, a, b); }
+  TREE* tree_ = nullptr;
+  HilDictId a_, s_, x_;
+  std::vector<LBA_TABLE*> bounds_;
+};
+
+TEST_F(DDNest, ListsOfOneLoop) {
+  LST_NODE* l = loop_node(nullptr, 0);
+  stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, 0), add(aref(OP_R_SUBSCRIPT, {1}, 0), sref(OP_R_VAL, x_))));
+  UpdateIOList(tree_, l);
+  ASSERT_EQ(LnkListCount(l->Own[IO_ARRAY_DEFS]), 1);
+  ASSERT_EQ(LnkListCount(l->Own[IO_ARRAY_USES]), 1);
+  EXPECT_EQ(LnkListCount(l->Own[IO_SCALAR_DEFS]), 0);
+  ASSERT_EQ(LnkListCount(l->Own[IO_SCALAR_USES]), 1);
+  EXPECT_EQ(reinterpret_cast<IOHeader*>(LnkListFirst(l->Own[IO_SCALAR_USES]))->Var, x_.raw());
+  auto* use = reinterpret_cast<IOHeader*>(LnkListFirst(l->Own[IO_ARRAY_USES]));
+  auto* r = reinterpret_cast<IOListRef*>(LnkListFirst(use->Refs));
+  EXPECT_EQ(r->OutermostLiveOnExitLevel, -1);
+  EXPECT_EQ(FindIORef(l->Own[IO_ARRAY_USES], r->Ref), r);
+  // An empty loop has four empty lists.
+  LST_NODE* e = loop_node(nullptr, 0);
+  UpdateIOList(tree_, e);
+  for (LINKED_LIST* list : e->Own) EXPECT_TRUE(LnkListIsEmpty(list));
+}
+
+TEST_F(DDNest, AScalarCarriedAroundTheLoopGivesEveryDirection) {
+  LST_NODE* l = loop_node(nullptr, 0);
+  stmt_node(l, asg_stmt(sref(OP_L_VAL, s_), add(sref(OP_R_VAL, s_), aref(OP_R_SUBSCRIPT, {1}, 0))));
+  UpdateIOList(tree_, l);
+  EXPECT_EQ(read(ComputeNestDepVectors(tree_, 1, l), 1), (VecList{{1}}));
+  LST_NODE* o = loop_node(nullptr, 0);
+  LST_NODE* i = loop_node(o, 1);
+  stmt_node(i, asg_stmt(sref(OP_L_VAL, s_), add(sref(OP_R_VAL, s_), aref(OP_R_SUBSCRIPT, {1, 1}, 0))));
+  UpdateIOList(tree_, o);
+  UpdateIOList(tree_, i);
+  EXPECT_EQ(read(ComputeNestDepVectors(tree_, 2, o), 2), (VecList{{LT, LT}, {1, 0}, {LT, GT}, {0, 1}}));
+}
+
+TEST_F(DDNest, ArrayPairsOfOneLoop) {
+  struct Case {
+    int32_t use_offset;
+    VecList want;
+  } cases[] = {{-1, {{1}}}, {1, {{1}}}, {0, {}}};
+  for (const Case& c : cases) {
+    LST_NODE* l = loop_node(nullptr, 0);
+    stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, 0), aref(OP_R_SUBSCRIPT, {1}, c.use_offset)));
+    UpdateIOList(tree_, l);
+    EXPECT_EQ(read(ComputeNestDepVectors(tree_, 1, l), 1), c.want) << c.use_offset;
+  }
+  // Without a definition of the variable there is no vector.
+  LST_NODE* l = loop_node(nullptr, 0);
+  stmt_node(l, asg_stmt(sref(OP_L_VAL, x_), aref(OP_R_SUBSCRIPT, {1}, 0)));
+  UpdateIOList(tree_, l);
+  EXPECT_EQ(read(ComputeVarDepVectors(tree_, 1, l, a_.raw()), 1), VecList{});
+}
+
+TEST_F(DDNest, FusionVectorsAndTheFusionTest) {
+  struct Case {
+    int32_t offset;
+    VecList want;
+  } cases[] = {{1, {{-1}}}, {-1, {{1}}}};
+  for (const Case& c : cases) {
+    LST_NODE* l1 = loop_node(nullptr, 0);
+    LST_NODE* l2 = loop_node(nullptr, 0);
+    stmt_node(l1, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, 0), sref(OP_R_VAL, x_)));
+    stmt_node(l2, asg_stmt(sref(OP_L_VAL, s_), aref(OP_R_SUBSCRIPT, {1}, c.offset)));
+    UpdateIOList(tree_, l1);
+    UpdateIOList(tree_, l2);
+    LST_NODE* n1[1] = {l1};
+    LST_NODE* n2[1] = {l2};
+    EXPECT_EQ(read(ComputeFusionDepVectors(tree_, 1, n1, n2), 1), c.want) << c.offset;
+    // Outermost nests that write and read one array always depend.
+    EXPECT_EQ(FindFusionPreventingDep(tree_, 1, n1, n2), 1);
+  }
+  // Inside DO K: the first nest writes A(I,K) (here A(I + 20K)), the
+  // second reads A(I + 20(K-1)): never in the same iteration of K.
+  LST_NODE* k = loop_node(nullptr, 0);
+  LST_NODE* l1 = loop_node(k, 1);
+  LST_NODE* l2 = loop_node(k, 1);
+  stmt_node(l1, asg_stmt(aref(OP_L_SUBSCRIPT, {20, 1}, 0), sref(OP_R_VAL, x_)));
+  stmt_node(l2, asg_stmt(sref(OP_L_VAL, x_), aref(OP_R_SUBSCRIPT, {20, 1}, -20)));
+  UpdateIOList(tree_, l1);
+  UpdateIOList(tree_, l2);
+  LST_NODE* n1[1] = {l1};
+  LST_NODE* n2[1] = {l2};
+  // X is read by the first nest and set by the second: they are linked.
+  EXPECT_EQ(FindFusionPreventingDep(tree_, 1, n1, n2), 1);
+  LST_NODE* m1 = loop_node(k, 1);
+  LST_NODE* m2 = loop_node(k, 1);
+  stmt_node(m1, asg_stmt(aref(OP_L_SUBSCRIPT, {20, 1}, 0), sref(OP_R_VAL, x_)));
+  stmt_node(m2, asg_stmt(sref(OP_L_VAL, s_), aref(OP_R_SUBSCRIPT, {20, 1}, -20)));
+  UpdateIOList(tree_, m1);
+  UpdateIOList(tree_, m2);
+  LST_NODE* p1[1] = {m1};
+  LST_NODE* p2[1] = {m2};
+  EXPECT_EQ(FindFusionPreventingDep(tree_, 1, p1, p2), 0);
+}
+
+TEST_F(DDNest, TheTraceDumpsTheListsWithStableNumbers) {
+  LST_NODE* l = loop_node(nullptr, 0);
+  stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, 0), sref(OP_R_VAL, x_)));
+  hilComP->UnitOptions[0] |= 1u << 4;  // astitrace_t
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* mem = open_memstream(&buf, &len);
+  FILE* old = listing_stream();
+  listing_set_stream(mem);
+  UpdateIOList(tree_, l);
+  DumpIOList(l->Own[IO_ARRAY_DEFS]);
+  fflush(mem);
+  listing_set_stream(old);
+  fclose(mem);
+  std::string out(buf, len);
+  free(buf);
+  EXPECT_NE(out.find(" UpdateIOList entered.\n"), std::string::npos) << out;
+  std::smatch m1, m2;
+  ASSERT_TRUE(std::regex_search(out, m1, std::regex("  VarName A IOHeader ([0-9A-F]{8})\n"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("  VarName X IOHeader [0-9A-F]{8}\n"))) << out;
+  // The same header prints the same number the second time.
+  std::string rest = m1.suffix();
+  ASSERT_TRUE(std::regex_search(rest, m2, std::regex("  VarName A IOHeader ([0-9A-F]{8})\n"))) << out;
+  EXPECT_EQ(m1[1], m2[1]);
+  EXPECT_NE(out.find("SubscriptTableIsAnalyzable = 1"), std::string::npos) << out;
+}
+
+}  // namespace
