@@ -412,6 +412,14 @@ int ScGetMinTmp(const int8_t* vecs, int32_t n, int32_t a, int32_t* order) {
           order[lvl] = -order[lvl];
           changed = 1;
         }
+      } else if (e == 126) {
+        // "<=": its "<" part reads elements a forward loop has already
+        // written, so the loop runs backwards; its "=" part may still
+        // be decided by an inner level, so the vector stays uncarried.
+        if (lvl >= a && order[lvl] > 0) {
+          order[lvl] = -order[lvl];
+          changed = 1;
+        }
       }
     }
   }

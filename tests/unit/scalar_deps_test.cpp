@@ -76,6 +76,13 @@ TEST_F(ScDeps, MinimalTemporaryLevelAndLoopOrder) {
       {{129, 125, 0}, 3, 0, -1, {-2, 1, 3}},
       {{129, 125}, 2, 0, 1, {1, -2}},
       {{129, 0}, 2, 1, 0, {1, 2}},
+      // "<=" (A(6:9) = A(11:20:3) + A(6)): the loop runs backwards, and
+      // the "=" part still constrains the inner level.
+      {{126}, 1, 0, -1, {-1}},
+      {{126, 125}, 2, 0, -1, {-1, -2}},
+      {{126, 131}, 2, 0, -1, {-1, 2}},
+      // ">=" is safe in a forward loop.
+      {{130}, 1, 0, 0, {1}},
   };
   for (const MinTmpCase& c : cases) {
     std::vector<int8_t> v;
