@@ -295,7 +295,9 @@ void scasn(HilTextId asg) {
       listing_printf("NumLevels,UsrLvl %d,%d \n", NumLevels, UsrLvl);
     }
   }
-  if (first_non_sc < 0) ScSAPermute(asg, order.data(), NumLevels);
+  // With a temporary from some level inward, the levels outside it keep
+  // the order and directions that carry their vectors.
+  if (first_non_sc < 0 || (first_non_sc > 0 && !sc.InWhereBody)) ScSAPermute(asg, order.data(), NumLevels);
   std::vector<HilTextId> ext((size_t)secLevels + 1);
   ScGetExtents(Lref, ext.data());
   ext[(size_t)secLevels] = HilTextId();
