@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Random overlapping array assignments, compiled by yf90 and checked.
+
+Each seed makes one program of array assignments whose two sides are
+sections of one array (strided, reversed, crossing dimensions, through
+TRANSPOSE, under WHERE, with single elements of the array read on the
+right side) and prints the array after each.  The program is built by
+yf90 at the default level and at -O, and its output must be what
+Fortran's semantics give, which the script computes itself (another
+compiler's build is no oracle here: some of these forms trip its own
+overlap analysis).  Such assignments need the whole right side read
+before any element is stored, so a dependence answer that is too narrow,
+or a loop order that ignores it, shows as a wrong result.
+
+usage: overlap_fuzz.py YF90 FIRST_SEED COUNT
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+
+def rng(r, n, cnt):
+    while True:
+        lo = r.randint(1, n)
+        st = r.choice([1, 1, 2, -1, -2, 3])
+        hi = lo + st * (cnt - 1)
+        if 1 <= hi <= n:
+            return (lo, hi, st)
+
+
+def text(s):
+    return "%d:%d:%d" % s
+
+
+def idx(s):
+    lo, hi, st = s
+    return list(range(lo, hi + (1 if st > 0 else -1), st))
+
+
+def fmt(vals, width, per_line):
+    lines = []
+    for i in range(0, len(vals), per_line):
+        lines.append("".join(str(v).rjust(width) for v in vals[i:i + per_line]))
+    return "\n".join(lines) + "\n"
+
+
+def program(seed):
+    """The Fortran source of one seed and the output Fortran's semantics
+    give it, computed here: every right side is evaluated whole before any
+    element of the left side is stored."""
+    r = random.Random(seed)
+    out = ["program t", "  integer :: a(20), b(8,8), i, k", "  logical :: m(8,8)"]
+    want = []
+    for _ in range(6):
+        a = [0] + [i * i for i in range(1, 21)]
+        out.append("  a = (/ (i*i, i=1,20) /)")
+        cnt = r.randint(1, 6)
+        ls, rs = rng(r, 20, cnt), rng(r, 20, cnt)
+        kind = r.randint(0, 2)
+        e = r.randint(1, 20)
+        op = ["", " + 1", " * 2 + a(%d)" % e][kind]
+        vals = [a[i] for i in idx(rs)]
+        vals = [v if kind == 0 else v + 1 if kind == 1 else 2 * v + a[e] for v in vals]
+        for i, v in zip(idx(ls), vals):
+            a[i] = v
+        out.append("  a(%s) = a(%s)%s" % (text(ls), text(rs), op))
+        out.append("  print '(20i5)', a")
+        want.append(fmt(a[1:], 5, 20))
+    for _ in range(6):
+        b = {(i, j): (j - 1) * 8 + i for i in range(1, 9) for j in range(1, 9)}
+        out.append("  b = reshape((/ (i, i=1,64) /), (/8,8/))")
+        c1, c2 = r.randint(1, 4), r.randint(1, 4)
+        lr, lc = rng(r, 8, c1), rng(r, 8, c2)
+        lhs = "b(%s,%s)" % (text(lr), text(lc))
+        if r.random() < 0.5:
+            rr, rc = rng(r, 8, c1), rng(r, 8, c2)
+            rhs = "b(%s,%s)" % (text(rr), text(rc))
+            val = [[b[(i, j)] for j in idx(rc)] for i in idx(rr)]
+        else:
+            rr, rc = rng(r, 8, c2), rng(r, 8, c1)
+            rhs = "transpose(b(%s,%s))" % (text(rr), text(rc))
+            val = [[b[(i, j)] for i in idx(rr)] for j in idx(rc)]
+        kind = r.randint(0, 2)
+        if kind == 1:
+            p, q = r.randint(1, 8), r.randint(1, 8)
+            extra = " + b(%d,%d)" % (p, q)
+            val = [[v + b[(p, q)] for v in row] for row in val]
+        elif kind == 2:
+            er, ec = rng(r, 8, c1), rng(r, 8, c2)
+            extra = " - b(%s,%s)" % (text(er), text(ec))
+            sub = [[b[(i, j)] for j in idx(ec)] for i in idx(er)]
+            val = [[v - w for v, w in zip(row, srow)] for row, srow in zip(val, sub)]
+        else:
+            extra = ""
+        x = r.random()
+        if x < 0.3:
+            mr, mc = rng(r, 8, c1), rng(r, 8, c2)
+            mask = [[b[(i, j)] % 3 == 0 for j in idx(mc)] for i in idx(mr)]
+            out.append("  m = mod(b, 3) == 0")
+            out.append("  where (m(%s,%s)) %s = %s%s" % (text(mr), text(mc), lhs, rhs, extra))
+        elif x < 0.45:
+            cs, ds = rng(r, 8, c2), rng(r, 8, c2)
+            out.append("  do k = 1, 2")
+            out.append("    b(k,%s) = b(k+1,%s)" % (text(cs), text(ds)))
+            out.append("  end do")
+            for k in (1, 2):
+                row = [b[(k + 1, j)] for j in idx(ds)]
+                for j, v in zip(idx(cs), row):
+                    b[(k, j)] = v
+            mask = None
+            val = None
+        else:
+            out.append("  %s = %s%s" % (lhs, rhs, extra))
+            mask = [[True] * c2 for _ in range(c1)]
+        if val is not None:
+            for ii, i in enumerate(idx(lr)):
+                for jj, j in enumerate(idx(lc)):
+                    if mask[ii][jj]:
+                        b[(i, j)] = val[ii][jj]
+        out.append("  print '(8i4)', b")
+        want.append(fmt([b[(i, j)] for j in range(1, 9) for i in range(1, 9)], 4, 8))
+    out.append("end program")
+    return "\n".join(out) + "\n", "".join(want)
+
+
+def run(cmd, cwd):
+    p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout
+
+
+def main():
+    yf90, first, count = os.path.abspath(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+    bad = 0
+    with tempfile.TemporaryDirectory() as d:
+        for seed in range(first, first + count):
+            src, want = program(seed)
+            with open(os.path.join(d, "t.f90"), "w") as f:
+                f.write(src)
+            for flags in ([], ["-O"]):
+                rc, _ = run([yf90] + flags + ["t.f90", "-o", "y"], d)
+                got = run(["./y"], d)[1] if rc == 0 else "(compile failed)"
+                if got != want:
+                    bad += 1
+                    print("seed %d %s: outputs differ\n%s--- want\n%s--- got\n%s" %
+                          (seed, " ".join(flags) or "default", src, want, got))
+    print("%d seeds, %d differing builds" % (count, bad))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
