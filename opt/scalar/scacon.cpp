@@ -573,17 +573,42 @@ int32_t elem_size(HilTextId con, uint32_t type) {
 // it as a constant: the run-time length of the first value outside an
 // implied DO, or inside one when it does not depend on the DO variables.
 // Fortran makes every element of one length, so any value's will do.
-HilTextId runtime_length(HilTextId v, std::vector<uint32_t>& dovars) {
+// A copy of t in which every value of the variable var is the value of
+// the expression with.
+HilTextId subst_var(HilTextId t, uint32_t var, HilTextId with) {
+  if (!t) return t;
+  uint32_t op = ScOp(t);
+  if ((op == OP_R_VAL || op == OP_L_VAL) && ScO(t)[0] == var) {
+    HilTextId w = ScCopy(with);
+    to_rhs(w);
+    if (ScT(w)->TxResultType != ScT(t)->TxResultType) w = hilConvertTo(w, ScT(t)->TxResultType);
+    return w;
+  }
+  HilTextId c = ScCopy(t);
+  uint32_t n = hilTxNumOpnds(c);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(c, (int32_t)i) == DATA_TYPE_TX_INDEX && ScO(c)[i])
+      ScO(c)[i] = subst_var(HilTextId(ScO(c)[i]), var, with).raw();
+  return c;
+}
+
+// The implied DOs (variable and start) open around the value being sized.
+struct OpenDo {
+  uint32_t var;
+  HilTextId start;
+};
+
+HilTextId runtime_length(HilTextId v, std::vector<OpenDo>& dos) {
   uint32_t op = ScOp(v);
   if (op == OP_CONSTRUCTOR) {
     for (uint32_t i = 0; i < value_count(v); ++i)
-      if (HilTextId l = runtime_length(value_of(v, i), dovars)) return l;
+      if (HilTextId l = runtime_length(value_of(v, i), dos)) return l;
     return HilTextId();
   }
   if (op == OP_IMPLIED_DO) {
-    dovars.push_back(ScO(v)[0]);
-    HilTextId l = runtime_length(HilTextId(ScO(v)[4]), dovars);
-    dovars.pop_back();
+    dos.push_back({ScO(v)[0], HilTextId(ScO(v)[1])});
+    HilTextId l = runtime_length(HilTextId(ScO(v)[4]), dos);
+    dos.pop_back();
     return l;
   }
   HilTextId len{};
@@ -593,7 +618,14 @@ HilTextId runtime_length(HilTextId v, std::vector<uint32_t>& dovars) {
     len = ScCharLength(v);  // a function result: the length its interface declares
   else
     ScGetExprDataSize(v, DT_FORTRAN_CHARACTER, &len);
-  if (!len || refers_to(len, dovars)) return HilTextId();
+  if (!len) return HilTextId();
+  // Every value of a constructor has one length: a length that depends
+  // on implied-DO variables is taken at their first values, innermost
+  // first (an inner start may name an outer variable).
+  for (size_t i = dos.size(); i-- > 0;)
+    if (mentions_var(len, dos[i].var)) len = subst_var(len, dos[i].var, dos[i].start);
+  for (const OpenDo& d : dos)
+    if (mentions_var(len, d.var)) return HilTextId();
   return len;
 }
 
@@ -741,8 +773,8 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
       // value's length computed before the statement.
       esize = constant_length(con);
       if (esize <= 0) {
-        std::vector<uint32_t> dovars;
-        HilTextId l = runtime_length(con, dovars);
+        std::vector<OpenDo> dos;
+        HilTextId l = runtime_length(con, dos);
         if (l) {
           run_len = ScNewScalarTemp(DT_LONG_INTEGER);
           HilTextId lv = ScCopy(l);
