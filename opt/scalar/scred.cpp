@@ -997,7 +997,23 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     HilVariable* rv = fn && fn->ShadowVar ? hilVar(fn->ShadowVar) : nullptr;
     if (rv && rv->h.DictType == DT_DERIVED_TYPE && rv->h.DictSize > 0) dt_result = rv;
   }
-  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0 && !dt_result) || T == DT_POINTER) {
+  // A scalar derived-type TRANSFER result: a temporary of MOLD's type.
+  uint32_t dt_typedef = 0;
+  uint16_t dt_align = 4;
+  int32_t dt_size = dt_result ? (int32_t)dt_result->h.DictSize : 0;
+  if (T == DT_DERIVED_TYPE && r == 0 && ScOp(e) == OP_INTRINSIC && ScGetIntrinsicId(e) == IF_F_TRANSFER) {
+    HilTextId mold = scb::value_arg(scb::arg(e, 1));
+    uint32_t mop = ScOp(mold);
+    bool ref = mop == OP_L_VAL || mop == OP_R_VAL || ScIsSubscript(mold);
+    HilTextId unused{};
+    int32_t n = ScGetExprDataSize(mold, DT_DERIVED_TYPE, &unused);
+    if (ref && n > 0) {
+      dt_typedef = ScTypedefOf(HilDictId(ScO(mold)[0]));
+      if (dt_typedef) dt_size = n;
+      if (HilVariable* mv = hilVar(ScO(mold)[0]); mv && mv->Alignment) dt_align = mv->Alignment;
+    }
+  }
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0 && !dt_result && !dt_typedef) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
@@ -1022,6 +1038,11 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
       hilSetDictSize(tv, dt_result->h.DictSize);
       hilVar(tv.raw())->Descriptor = dt_result->Descriptor;
       hilVar(tv.raw())->Alignment = dt_result->Alignment;
+    } else if (dt_typedef) {
+      HilDictId tv(ScO(tref)[0]);
+      hilSetDictSize(tv, (uint32_t)dt_size);
+      hilVar(tv.raw())->Descriptor = dt_typedef;
+      hilVar(tv.raw())->Alignment = dt_align;
     }
   } else if (temp_mode == 3 && ScOp(e) == OP_CALL) {
     HilTextId ext[17] = {};
