@@ -236,6 +236,51 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     ScTempForExpr(t, 0);
     return HilTextId(ScO(P)[slot]);
   }
+  // An array MERGE of CHARACTER values of a length known only at run
+  // time, used in place: its elements have no object of that length to
+  // go to, so the whole value is assigned to a stacked temporary of the
+  // sources' length before the statement, and the temporary is used.
+  // Of LEN only the length is read: that of TSOURCE.
+  if (id == IF_F_MERGE && ScRank(t) > 0 && ScRank(t) <= 7 && ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && P &&
+      !(ScOp(P) == OP_ASSIGN && slot == 1) && hilTxNumOpnds(t) >= 7) {
+    HilTextId len{};
+    int32_t n = ScGetExprDataSize(HilTextId(ScO(t)[4]), DT_FORTRAN_CHARACTER, &len);
+    if (n <= 0 && len && len_argument(P)) {
+      HilTextId ts(ScO(t)[4]);
+      ScO(P)[slot] = ts.raw();
+      ScSetParent(ts, P, slot);
+      sc.Changed = 1;
+      return ts;
+    }
+    if (n <= 0 && len) {
+      HilTextId c = ScCopy(t), ext[17] = {};
+      ScSA(c);
+      int32_t r = ScRank(t);
+      bool known = ScGetExtents(c, ext) == r;
+      for (int32_t i = 0; known && i < r; ++i) known = static_cast<bool>(ext[i]);
+      if (known) {
+        ScEnsureIndexVars(r);
+        HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, DT_FORTRAN_CHARACTER, 0, ScCopy(len), r, 1);
+        HilDictId tv(ScO(T)[0]);
+        if (sc.CurProc) hilVar(tv.raw())->Owner = sc.CurProc.raw();
+        ScStackTempStorage(tv);
+        HilTextId src = ScCopy(t);
+        ScSA(src);
+        HilStmtId outer{}, inner{};
+        ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+        HilTextId x = ScExpr(src, sc.LoopIndexVars);
+        ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, DT_FORTRAN_CHARACTER,
+                                                                                   ScCopy(T).raw(), x.raw())));
+        HilTextId whole = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+        ScO(P)[slot] = whole.raw();
+        ScSetParent(whole, P, slot);
+        ScRefreshLinks(P);
+        ScSA(whole);
+        sc.Changed = 1;
+        return whole;
+      }
+    }
+  }
   switch (id) {
     case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL: case IF_F_COUNT:
     case IF_F_ANY: case IF_F_ALL:
@@ -866,6 +911,22 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         }
       }
       return t;
+    }
+    case OP_PAREN: {
+      // A parenthesized CHARACTER value passed by address (an actual
+      // argument (C) with C of assumed length, (S(2:3)), (A(I))) is a
+      // value of its own: it is computed into a temporary of its length
+      // (a stacked one when that is known only at run time) first.  Only
+      // a variable of fixed length is copied by the code generator.
+      if (ScRank(t) != 0 || ScT(t)->TxResultType != DT_FORTRAN_CHARACTER || !P || !concat_by_address(P)) return t;
+      HilTextId in(ScO(t)[0]);
+      while (ScOp(in) == OP_PAREN) in = HilTextId(ScO(in)[0]);
+      if ((ScOp(in) == OP_R_VAL || ScOp(in) == OP_L_VAL) && hilDict(ScO(in)[0]) && hilDict(ScO(in)[0])->DictSize > 0)
+        return t;
+      HilTextId len{};
+      if (ScGetExprDataSize(t, DT_FORTRAN_CHARACTER, &len) <= 0 && !len) return t;
+      ScTempForExpr(t, 0);
+      return HilTextId(ScO(P)[slot]);
     }
     case OP_CONCAT:
       // A concatenation passed by address (an actual argument, an I/O
