@@ -946,9 +946,27 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         HilTextId R(ScO(t)[1]);
         if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall) return t;
         if (ScT(t)->TxResultType == DT_DERIVED_TYPE && ScOp(R) == OP_COMMA) {
-          ScNotHandled("a derived-type value sequence");
-          ScAbandon();
-          return t;
+          // A structure constructor assigned to every element: its value
+          // sequence (the stores of the components into its temporary,
+          // then the temporary) is done once before the statement, and
+          // the temporary is assigned.
+          std::vector<HilTextId> stores;
+          HilTextId v = R;
+          while (ScOp(v) == OP_COMMA) {
+            stores.push_back(HilTextId(ScO(v)[0]));
+            v = HilTextId(ScO(v)[1]);
+          }
+          if (ScRank(v) != 0 || (ScOp(v) != OP_R_VAL && ScOp(v) != OP_L_VAL)) {
+            ScNotHandled("a derived-type value sequence");
+            ScAbandon();
+            return t;
+          }
+          for (HilTextId a : stores) ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
+          HilTextId val = ScCopy(v);
+          scb::to_rhs(val);
+          ScO(t)[1] = val.raw();
+          ScSetParent(val, t, 1);
+          sc.Changed = 1;
         }
         scasn(t);
       }
