@@ -266,6 +266,7 @@ struct Stream {
   int32_t esize;
   HilTextId sz;      // under growth: the size variable (L form)
   HilTextId ptr;     // under growth: the pointer to the storage (L form)
+  HilTextId len;     // a CHARACTER length known only at run time (R form)
 };
 
 void place(HilStmtId s, HilStmtId loop) {
@@ -683,14 +684,15 @@ HilTextId growth_temp(Stream& st, HilTextId size) {
   ScPlaceStmt(ScMakeIf(low, int_assign(st.sz, hilCreateIntImm(1))));
   HilDictId a = ScNewTempVar(st.type, 1, 0, CLASS_SHADOW, owner);
   HilDescId ad = hilCreateArrayDesc(0, 1);
-  HilTextId mult = ScNewImmediate(st.esize, DT_LONG_INTEGER);
+  HilTextId mult = st.len ? ScCopy(st.len) : ScNewImmediate(st.esize, DT_LONG_INTEGER);
   auto* d = reinterpret_cast<HilArrayDesc*>(hilDesc(ad.raw()));
   d->Flags |= HD_IS_DEFERRED_SHAPE;
   hilBoundItems(d)[0].Multiplier = mult.raw();
   if (st.type == DT_DERIVED_TYPE) d->Typedef = sc.DerivedInfo;
   hilVar(a.raw())->Descriptor = ad.raw();
   hilVar(a.raw())->Flags |= HV_IsAllocatable;
-  if (st.type == DT_FORTRAN_CHARACTER) hilVar(a.raw())->CharLength = ScNewImmediate(st.esize, DT_LONG_INTEGER).raw();
+  if (st.type == DT_FORTRAN_CHARACTER)
+    hilVar(a.raw())->CharLength = (st.len ? ScCopy(st.len) : ScNewImmediate(st.esize, DT_LONG_INTEGER)).raw();
   HilDictId p = ScNewTempVar(DT_POINTER, 0, 4, CLASS_AUTO, owner);
   HilDescId pd = hilCreatePointerDesc();
   hilDesc(pd.raw())->DescSize = 4;
@@ -809,13 +811,9 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
       csize = (int32_t)exact;
     }
   }
-  Stream st{HilTextId(), HilTextId(), type, 0, true, false, esize, HilTextId(), HilTextId()};
+  Stream st{HilTextId(), HilTextId(), type, 0, true, false, esize, HilTextId(), HilTextId(), run_len};
   HilDictId tv;
   HilTextId base{};
-  if (estimate && run_len) {
-    ScNotHandled("an array constructor of run-time length whose size is only estimated");
-    return 1;
-  }
   if (estimate) {
     st.target = growth_temp(st, size ? size : hilCreateIntImm(csize));
     tv = HilDictId(ScO(st.target)[0]);
