@@ -755,7 +755,21 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
     if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
     HilTextId c(ScO(t)[i]);
     if (!c) continue;
-    if (op == OP_INTRINSIC && i == 5 && ScOp(c) == OP_CONSTRUCTOR && ScGetIntrinsicId(t) == IF_F_RESHAPE) continue;
+    if (op == OP_INTRINSIC && i == 5 && ScOp(c) == OP_CONSTRUCTOR && ScGetIntrinsicId(t) == IF_F_RESHAPE) {
+      // RESHAPE reads the extents straight from its SHAPE constructor:
+      // the constructor stays, its scalar values (SIZE(B, 1)) are lowered.
+      uint32_t nv = ScO(c)[2];
+      for (uint32_t j = 0; j < nv && !sc_abandon; ++j) {
+        HilTextId v(ScO(c)[3 + j]);
+        if (!v || ScRank(v) != 0 || ScOp(v) == OP_IMPLIED_DO) continue;
+        HilTextId r = visit(v, c, 3 + j);
+        if (r != v && ScO(c)[3 + j] == v.raw()) {
+          ScO(c)[3 + j] = r.raw();
+          ScSetParent(r, c, 3 + j);
+        }
+      }
+      continue;
+    }
     if (op == OP_ASSIGN && i == 1) sc.InLhs = 0;
     HilTextId r = visit(c, t, i);
     if (r != c && ScO(t)[i] == c.raw()) {
