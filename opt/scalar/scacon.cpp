@@ -101,6 +101,19 @@ HilTextId inner_constructor(HilTextId v) {
   return HilTextId();
 }
 
+bool holds_pack_without_vector(HilTextId t) {
+  if (!t || ScRank(t) <= 0) return false;
+  uint32_t op = ScOp(t);
+  if (op == OP_INTRINSIC && ScGetIntrinsicId(t) == IF_F_PACK) return hilTxNumOpnds(t) < 7 || !ScO(t)[6];
+  if (op == OP_INTRINSIC && ScIsTransformational(t)) return false;
+  if (op == OP_CONSTRUCTOR || op == OP_IMPLIED_DO) return false;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && holds_pack_without_vector(HilTextId(ScO(t)[i])))
+      return true;
+  return false;
+}
+
 // The variables of the implied DOs around the value being sized: a trip
 // count that depends on one is sized by the estimate, never computed
 // before the statement.
@@ -161,12 +174,31 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
   ScSA(v);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(v, ext);
-  bool known_ext = r == ScRank(v);
+  // The extents found for PACK without VECTOR are those of its array (an
+  // upper bound): its count is known only when the values are stored.
+  bool known_ext = r == ScRank(v) && !holds_pack_without_vector(v);
   for (int32_t i = 0; i < r; ++i) known_ext = known_ext && ext[i];
   if (!known_ext) {
     // An elemental operation on a constructor (ABS((/ I, -I /))) has the
     // constructor's size.
     if (HilTextId inner = inner_constructor(v)) return con_size(inner, c, estimate);
+    // SHAPE(A), and LBOUND(A) or UBOUND(A) without DIM, have one element
+    // per dimension of A.
+    uint32_t id = ScOp(v) == OP_INTRINSIC ? ScGetIntrinsicId(v) : 0;
+    if ((id == IF_F_SHAPE && hilTxNumOpnds(v) > 4) ||
+        ((id == IF_F_LBOUND || id == IF_F_UBOUND) && hilTxNumOpnds(v) > 4 && (hilTxNumOpnds(v) < 6 || !ScO(v)[5]))) {
+      HilTextId a(ScO(v)[4]);
+      if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+      if (a && ScRank(a) > 0) {
+        *c = ScRank(a);
+        return HilTextId();
+      }
+    }
+    // Any other size not known here is estimated (and grown at run time
+    // as the values are stored), never taken as one element.
+    *c = scopt_impconsize();
+    *estimate = true;
+    return HilTextId();
   }
   HilTextId size{};
   int32_t prod = 1;

@@ -432,6 +432,17 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   bool reference = whole_ref_or_indirect(x) || xop == OP_L_SUBSTRING || xop == OP_R_SUBSTRING ||
                    (ScIsSubscript(x) && ad);
   if (x && ScRank(x) > 0 && !reference && !through_ptr) return expr_inquiry(call, id, x, dim);
+  // A temporary grown at run time (a constructor whose size was only
+  // estimated) is reached through its pointer; its section has the
+  // extent of the values stored, its bounds are 1 and that extent.
+  if (through_ptr && ScIsSubscript(x) && ScRank(x) > 0 && xd && xd->DictKind == DICT_KIND_VARIABLE &&
+      (reinterpret_cast<HilVariable*>(xd)->Flags & HV_IsCompilerTemp) &&
+      reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_SHADOW) {
+    bool sections = true;
+    for (uint32_t p = 0; p < ScNumSubs(x); ++p)
+      sections = sections && ScOp(ScSub(x, p)) == OP_SECTION && ScO(ScSub(x, p))[0];
+    if (sections) return expr_inquiry(call, id, x, dim);
+  }
   if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;
