@@ -685,6 +685,16 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       HilTextId r{};
       for (int32_t i = dim ? dv : 1; i <= (dim ? dv : rank); ++i) {
         HilTextId e = dim_extent(a, i);
+        // A whole array whose extents come with its descriptor (an
+        // assumed-shape dummy passed on): SIZE(A, I), which Code
+        // Augmentation reads from the descriptor.
+        if (!e && whole_ref(a) && hilDict(ScO(a)[0]) && hilDict(ScO(a)[0])->DictSize == 0 &&
+            hilDict(ScO(a)[0])->DictType != DT_POINTER) {
+          HilTextId w = ScCopy(a);
+          to_rhs(w);
+          HilTextId sargs[2] = {w, hilCreateIntImm(i)};
+          e = ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, sargs, 2);
+        }
         if (!e) return HilTextId();
         r = r ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, r, e) : e;
       }
