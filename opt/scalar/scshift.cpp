@@ -559,6 +559,7 @@ int spread(HilTextId call) {
     HilDesc* vd = v ? hilDesc(v->Descriptor) : nullptr;
     uint32_t tdef = !vd ? 0 : vd->DESC_KIND == DESC_KIND_TYPEDEF ? v->Descriptor
                           : vd->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(vd)->Typedef : 0;
+    if (type == DT_DERIVED_TYPE && !tdef) tdef = ScTypedefOfExpr(src);
     if ((esize == 0 && (!len || type == DT_DERIVED_TYPE)) || (type == DT_DERIVED_TYPE && !tdef)) {
       ScNotHandled("SPREAD of values whose size is not known here");
       return 1;
