@@ -871,8 +871,7 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
   // The constructor becomes the whole temporary: its extent the count
   // of the values, which the counter holds when the size was estimated.
   HilTextId extent = estimate ? rform(st.k) : size ? size : hilCreateIntImm(csize);
-  bool by_ref = ScOp(P) == OP_CALL || (ScOp(P) == OP_INTRINSIC && ScTextSide(P) && ScTextSide(P)->LibCall);
-  HilTextId ref = hilCreateText(1, by_ref ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+  HilTextId ref = hilCreateText(1, ScPassesByReference(P) ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
   ScO(ref)[0] = tv.raw();
   if (base) ScO(ref)[1] = ScCopy(base).raw();
   ScT(ref)->TxResultType = (uint8_t)type;

@@ -159,3 +159,9 @@ uint32_t ScTypedefOfExpr(HilTextId e) {
   }
   return 0;
 }
+
+bool ScPassesByReference(HilTextId P) {
+  if (ScOp(P) == OP_CALL) return true;
+  SC_TEXT_SIDE* e = ScOp(P) == OP_INTRINSIC ? ScTextSide(P) : nullptr;
+  return e && e->LibCall;
+}

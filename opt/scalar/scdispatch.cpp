@@ -271,7 +271,7 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
         HilTextId x = ScExpr(src, sc.LoopIndexVars);
         ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, DT_FORTRAN_CHARACTER,
                                                                                    ScCopy(T).raw(), x.raw())));
-        HilTextId whole = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+        HilTextId whole = ScWholeRef(T, ext, r, ScPassesByReference(P) ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
         ScO(P)[slot] = whole.raw();
         ScSetParent(whole, P, slot);
         ScRefreshLinks(P);

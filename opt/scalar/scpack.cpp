@@ -109,7 +109,7 @@ HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r) { return ScWho
 void replace_call(HilTextId call, HilTextId value) {
   SC_TEXT_SIDE* e = ScTextSide(call);
   HilTextId P(e ? e->Parent : 0);
-  if (ScOp(P) == OP_CALL) ScT(value)->OpCode = OP_L_SUBSCRIPT;
+  if (ScPassesByReference(P) && ScIsSubscript(value)) ScT(value)->OpCode = OP_L_SUBSCRIPT;
   if (!ScReplaceInParent(call, value)) sc_root_repl = value;
   sc.Changed = 1;
 }

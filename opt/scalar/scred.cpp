@@ -359,7 +359,7 @@ bool bound_vector(HilTextId call, uint32_t id, HilTextId x, int32_t rank, bool r
   }
   HilTextId whole = ScWholeRef(T, ext, 1, OP_R_SUBSCRIPT);
   SC_TEXT_SIDE* side = ScTextSide(call);
-  if (side && ScOp(HilTextId(side->Parent)) == OP_CALL) ScT(whole)->OpCode = OP_L_SUBSCRIPT;
+  if (side && ScPassesByReference(HilTextId(side->Parent))) ScT(whole)->OpCode = OP_L_SUBSCRIPT;
   put_result(call, whole);
   sc.Changed = 1;
   sc.InquirySeen = 1;
@@ -1391,7 +1391,7 @@ bool ScAssignToArrayTemp(HilTextId call, HilTextId T, const HilTextId* ext, int3
     P = HilTextId(ScTextSide(P)->Parent);
   }
   HilTextId lhs = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
-  HilTextId value = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+  HilTextId value = ScWholeRef(T, ext, r, ScPassesByReference(P) ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
   if (!ScReplaceInParent(old, value)) sc_root_repl = value;
   HilTextId s = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), call.raw());
   ScT(s)->TxResultRank = (int8_t)r;

@@ -49,7 +49,7 @@ HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r, uint32_t op) {
 void replace_call(HilTextId call, HilTextId value) {
   SC_TEXT_SIDE* e = ScTextSide(call);
   HilTextId P(e ? e->Parent : 0);
-  if (ScOp(P) == OP_CALL) ScT(value)->OpCode = ScIsSubscript(value) ? OP_L_SUBSCRIPT : OP_L_VAL;
+  if (ScPassesByReference(P)) ScT(value)->OpCode = ScIsSubscript(value) ? OP_L_SUBSCRIPT : OP_L_VAL;
   if (!ScReplaceInParent(call, value)) sc_root_repl = value;
   sc.Changed = 1;
 }
