@@ -251,6 +251,24 @@ uint32_t transfer_rule(uint32_t t) {
   uint32_t src = n > 0 ? o[4] : 0, mold = n > 1 ? o[5] : 0, size = n > 2 ? o[6] : 0;
   if (!src) return 0;
   if (!size && mold && hilText(mold)->TxResultRank == 0 && hilText(src)->TxResultRank > 0) {
+    // An array value computed into a temporary comes wrapped: the
+    // temporary is what is read.
+    while (AOpc(src) == OP_L_TEMP && AOp(src)[0] && hilText(AOp(src)[0])->TxResultRank > 0) src = AOp(src)[0];
+    // A whole array is read from its first element.
+    HilArrayDesc* wad = (AOpc(src) == OP_L_VAL || AOpc(src) == OP_R_VAL) ? AArrayDesc(AOp(src)[0]) : nullptr;
+    if (wad && wad->Rank > 0) {
+      int32_t rank = wad->Rank;
+      uint32_t e = hilCreateText((uint32_t)rank, OP_R_SUBSCRIPT).raw();
+      AOp(e)[0] = AOp(src)[0];
+      AOp(e)[3] = (uint32_t)rank;
+      for (int32_t p = 0; p < rank; ++p) {
+        uint32_t lb = hilBoundItems(AArrayDesc(AOp(src)[0]))[p].LowerBound;
+        AOp(e)[4 + p] = lb ? hilCopyTextTree(HilTextId(lb)).raw() : IntImm(1);
+      }
+      hilText(e)->TxResultType = hilText(src)->TxResultType;
+      hilText(e)->TxResultRank = (int8_t)rank;
+      src = e;
+    }
     // SOURCE made scalar: each section subscript becomes its start.
     if (AOpc(src) == OP_R_SUBSCRIPT || AOpc(src) == OP_L_SUBSCRIPT) {
       uint32_t* so = AOp(src);
