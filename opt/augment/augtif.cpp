@@ -132,6 +132,12 @@ uint32_t AugmentBoundsTif(uint32_t t) {
   uint32_t nargs = AOp(t)[3];
   uint32_t array = nargs > 0 ? AOp(t)[4] : 0;
   uint32_t dim = nargs > 1 ? AOp(t)[5] : 0;
+  // An array value computed into a temporary may come wrapped as passed
+  // by reference: the temporary is what is inquired of.
+  while (array && AOpc(array) == OP_L_TEMP && AOp(array)[0] && hilText(AOp(array)[0])->TxResultRank > 0) {
+    array = AOp(array)[0];
+    AOp(t)[4] = array;
+  }
   uint32_t op = AOpc(array);
   bool subscript = op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT;
   bool indirect = op == OP_L_INDIRECT || op == OP_R_INDIRECT;

@@ -181,7 +181,19 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     // array expression (SIZE(A + 1, K)) is computed into a temporary
     // first, which has one.
     HilTextId a(ScO(t)[4]);
-    if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, 4);
+    if (a && ScRank(a) > 0 && !stored_array_arg(a)) {
+      arg_temp(t, 4);
+      // The temporary is inquired of as a section of its full extents
+      // (its descriptor is made for a section).
+      HilTextId w(ScO(t)[4]);
+      if (!sc_abandon && ScOp(w) == OP_L_VAL) {
+        HilTextId sec = ScWholeArrayToSection(ScCopy(w));
+        if (sec && ScIsSubscript(sec)) {
+          ScO(t)[4] = sec.raw();
+          ScSetParent(sec, t, 4);
+        }
+      }
+    }
     return t;
   }
   if (e && e->LibCall) {
