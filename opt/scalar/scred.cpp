@@ -658,6 +658,28 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
     }
     return c;
   }
+  // LBOUND and UBOUND of an assumed-shape dummy along a constant DIM: its
+  // declared lower bound, and that plus the actual's extent less 1.
+  if (op == OP_INTRINSIC && (ScGetIntrinsicId(x) == IF_F_LBOUND || ScGetIntrinsicId(x) == IF_F_UBOUND) && arg(x, 1)) {
+    HilTextId d = arg(x, 0);
+    if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
+    uint32_t dop = d ? ScOp(d) : 0;
+    int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
+    HilArrayDesc* dad = k >= 0 ? ScArrayDesc(HilDictId(ScO(d)[0])) : nullptr;
+    int known = 0;
+    int32_t dv = ScConst(arg(x, 1), &known);
+    if (dad && (dad->Flags & HD_IS_ASSUMED_SHAPE) && known && dv >= 1 && dv <= dad->Rank) {
+      HilTextId lbt(hilBoundItems(dad)[dad->Rank - dv].LowerBound);
+      HilTextId lb = lbt ? subst_actuals(lbt, pd, call) : hilCreateIntImm(1);
+      if (!lb) return HilTextId();
+      if (ScGetIntrinsicId(x) == IF_F_LBOUND) return lb;
+      HilTextId sargs[2] = {ScCopy(d), hilCreateIntImm(dv)};
+      HilTextId sz = subst_actuals(ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, sargs, 2), pd, call);
+      if (!sz) return HilTextId();
+      return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, hilCreateBinary(OP_ADD, DT_LONG_INTEGER, lb, sz),
+                             hilCreateIntImm(1));
+    }
+  }
   if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
     HilTextId d = arg(x, 0);
     if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);

@@ -1,6 +1,7 @@
 ! Function results inside expressions: an array result whose extent is
 ! SIZE of an assumed-shape dummy, called with a whole assumed-shape array
-! (recursively); pointer and CHARACTER results of run-time length.
+! (recursively) or UBOUND of one; pointer and CHARACTER results of
+! run-time length.
 module p43m
   type t
     integer :: i
@@ -35,9 +36,20 @@ contains
     integer :: g(size(y))
     g = y * 2
   end function
+  function gu(y)
+    integer :: y(:)
+    integer :: gu(ubound(y, 1))
+    gu = y + 10
+  end function
+  function h(y, k)
+    integer :: y(:), k
+    integer :: h(k:size(y))
+    h = k
+  end function
   recursive subroutine s(x)
     integer :: x(:)
     print *, g(x)
+    print *, gu(x) + 1, h(x, 2)
     print *, sum(g(x)) + 1
     if (size(x) > 1) call s(x(2:))
   end subroutine
