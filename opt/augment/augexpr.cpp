@@ -10,6 +10,7 @@
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
+#include "hil/scsize.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
 #include "support/shelf.h"
@@ -276,6 +277,36 @@ uint32_t transfer_rule(uint32_t t) {
         if (AOpc(so[4 + k]) == OP_SECTION) so[4 + k] = AOp(so[4 + k])[1];
     }
     hilText(src)->TxResultRank = 0;
+    // A result longer than one element of SOURCE takes the bytes of the
+    // elements that follow too: SOURCE's storage from its first element,
+    // read as the result's type.
+    uint32_t rtype = hilText(t)->TxResultType, stype = hilText(src)->TxResultType;
+    auto bytes_of = [](uint32_t x, uint32_t type) {
+      HilTextId text;
+      if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) return ScGetExprDataSize(HilTextId(x), type, &text);
+      return type < DT_LAST ? (int32_t)hilTypeSize[type] : 0;
+    };
+    int32_t rb = hilText(t)->TxResultRank == 0 ? bytes_of(mold, rtype) : 0;
+    int32_t sb = bytes_of(src, stype);
+    uint32_t sop = AOpc(src);
+    uint32_t tdef = 0;
+    if (rtype == DT_DERIVED_TYPE) {
+      uint32_t m = mold;
+      while (m && AOpc(m) == OP_L_TEMP) m = AOp(m)[0];
+      HilVariable* mv = m ? AVar(AOp(m)[0]) : nullptr;
+      HilDesc* d = mv ? hilDesc(mv->Descriptor) : nullptr;
+      if (d && d->DESC_KIND == DESC_KIND_TYPEDEF) tdef = mv->Descriptor;
+      else if (d && d->DESC_KIND == DESC_KIND_ARRAY) tdef = reinterpret_cast<HilArrayDesc*>(d)->Typedef;
+    }
+    if (rb > 0 && sb > 0 && rb > sb && (sop == OP_R_SUBSCRIPT || sop == OP_L_SUBSCRIPT) &&
+        (rtype != DT_DERIVED_TYPE || tdef)) {
+      uint32_t v = hilCreateTemp(rtype, 0, (uint32_t)rb, CLASS_SHADOW, "misc").raw();
+      hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+      if (rtype == DT_FORTRAN_CHARACTER) AVar(v)->CharLength = IntImm(rb);
+      if (tdef) AVar(v)->Descriptor = tdef;
+      uint32_t at = hilChangeTxSide(HilTextId(src), 1).raw();
+      src = MkIndirect(OP_R_INDIRECT, v, at, rtype);
+    }
   }
   if (hilText(t)->TxResultRank != 0) return 0;
   uint32_t p = parent_of(t);

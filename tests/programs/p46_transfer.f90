@@ -1,6 +1,7 @@
 ! TRANSFER with a SOURCE that is computed first (another TRANSFER, a
 ! CSHIFT, an array expression), to a scalar MOLD of INTEGER, REAL and
-! derived type, in assignments, output items and actual arguments.
+! derived type, in assignments, output items and actual arguments; and
+! scalar results longer than one element of SOURCE.
 program p46_transfer
   implicit none
   type t
@@ -30,8 +31,40 @@ program p46_transfer
   m = (/ 0, 3, 4 /)
   j = transfer(m(2:3) + k, j)
   print *, j
+  call longer
   print '(a)', 'OK'
 contains
+  ! A scalar result longer than one element of SOURCE takes the bytes of
+  ! the elements that follow.
+  subroutine longer
+    type u
+      integer :: i, j
+    end type
+    type(u) :: w
+    integer :: kk(4)
+    integer(2) :: h(4)
+    character(len=8) :: c
+    character(len=1) :: b(4)
+    kk = (/ 1684234849, 1751606885, 33, 44 /)
+    c = transfer(kk, c)
+    print *, c
+    b = (/ 'w', 'x', 'y', 'z' /)
+    c = transfer(b, c)
+    print *, c(1:4)
+    w = transfer(kk(3:4), w)
+    print *, w%i, w%j
+    h = (/ 1_2, 0_2, 2_2, 0_2 /)
+    print *, transfer(h, 1)
+    call dummy(kk)
+    c(1:6) = transfer((/ 'ab', 'cd', 'ef' /), c(1:6))
+    print *, c(1:6)
+  end subroutine
+  subroutine dummy(y)
+    integer :: y(:)
+    type(t) :: z
+    z = transfer(y(3:4), z)
+    print *, z%i
+  end subroutine
   integer function first(z)
     type(t) :: z
     first = z%i
