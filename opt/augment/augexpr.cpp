@@ -282,11 +282,16 @@ uint32_t transfer_rule(uint32_t t) {
     // read as the result's type.
     uint32_t rtype = hilText(t)->TxResultType, stype = hilText(src)->TxResultType;
     auto bytes_of = [](uint32_t x, uint32_t type) {
-      HilTextId text;
+      HilTextId text{};
       if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) return ScGetExprDataSize(HilTextId(x), type, &text);
       return type < DT_LAST ? (int32_t)hilTypeSize[type] : 0;
     };
     int32_t rb = hilText(t)->TxResultRank == 0 ? bytes_of(mold, rtype) : 0;
+    // A CHARACTER result whose length is known only at run time is read
+    // that way whatever it is (its first bytes are SOURCE's either way).
+    HilTextId rlen{};
+    if (hilText(t)->TxResultRank == 0 && rtype == DT_FORTRAN_CHARACTER && rb <= 0)
+      ScGetExprDataSize(HilTextId(mold), rtype, &rlen);
     int32_t sb = bytes_of(src, stype);
     uint32_t sop = AOpc(src);
     uint32_t tdef = 0;
@@ -306,6 +311,11 @@ uint32_t transfer_rule(uint32_t t) {
       if (tdef) AVar(v)->Descriptor = tdef;
       uint32_t at = hilChangeTxSide(HilTextId(src), 1).raw();
       src = MkIndirect(OP_R_INDIRECT, v, at, rtype);
+    } else if (rlen && (sop == OP_R_SUBSCRIPT || sop == OP_L_SUBSCRIPT)) {
+      uint32_t v = hilCreateTemp(rtype, 0, 0, CLASS_SHADOW, "misc").raw();
+      hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+      AVar(v)->CharLength = hilCopyTextTree(rlen).raw();
+      src = MkIndirect(OP_R_INDIRECT, v, hilChangeTxSide(HilTextId(src), 1).raw(), rtype);
     }
   }
   if (hilText(t)->TxResultRank != 0) return 0;

@@ -58,6 +58,13 @@ contains
     call dummy(kk)
     c(1:6) = transfer((/ 'ab', 'cd', 'ef' /), c(1:6))
     print *, c(1:6)
+    call runlen(b, c)
+  end subroutine
+  subroutine runlen(bytes, string)
+    character(len=1) :: bytes(:)
+    character(len=*) :: string
+    string = transfer(bytes, string)
+    print *, string(1:size(bytes))
   end subroutine
   subroutine dummy(y)
     integer :: y(:)
