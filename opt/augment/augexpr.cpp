@@ -303,7 +303,8 @@ uint32_t transfer_rule(uint32_t t) {
       if (d && d->DESC_KIND == DESC_KIND_TYPEDEF) tdef = mv->Descriptor;
       else if (d && d->DESC_KIND == DESC_KIND_ARRAY) tdef = reinterpret_cast<HilArrayDesc*>(d)->Typedef;
     }
-    if (rb > 0 && sb > 0 && rb > sb && (sop == OP_R_SUBSCRIPT || sop == OP_L_SUBSCRIPT) &&
+    bool element = sop == OP_R_SUBSCRIPT || sop == OP_L_SUBSCRIPT || sop == OP_R_INDIRECT || sop == OP_L_INDIRECT;
+    if (rb > 0 && sb > 0 && rb > sb && element &&
         (rtype != DT_DERIVED_TYPE || tdef)) {
       uint32_t v = hilCreateTemp(rtype, 0, (uint32_t)rb, CLASS_SHADOW, "misc").raw();
       hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
@@ -311,7 +312,7 @@ uint32_t transfer_rule(uint32_t t) {
       if (tdef) AVar(v)->Descriptor = tdef;
       uint32_t at = hilChangeTxSide(HilTextId(src), 1).raw();
       src = MkIndirect(OP_R_INDIRECT, v, at, rtype);
-    } else if (rlen && (sop == OP_R_SUBSCRIPT || sop == OP_L_SUBSCRIPT)) {
+    } else if (rlen && element) {
       uint32_t v = hilCreateTemp(rtype, 0, 0, CLASS_SHADOW, "misc").raw();
       hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
       AVar(v)->CharLength = hilCopyTextTree(rlen).raw();

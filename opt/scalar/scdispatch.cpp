@@ -170,6 +170,22 @@ bool stored_array_arg(HilTextId a) {
   return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT || ScIsSubscript(a);
 }
 
+// Whether the elements of the stored array a lie next to each other: a
+// whole array or a section of stride 1 of a rank-1 array, of a variable
+// that is neither assumed-shape nor reached through a pointer.
+bool adjacent_elements(HilTextId a) {
+  uint32_t op = ScOp(a);
+  HilVariable* v = hilVar(ScO(a)[0]);
+  if (!v || v->h.DictType == DT_POINTER || v->h.DictSize == 0) return false;
+  if ((ScIsSubscript(a) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScO(a)[1]) return false;
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(a)) return true;
+  if (!ScIsSubscript(a) || ScNumSubs(a) != 1) return false;
+  HilTextId s = ScSub(a, 0);
+  if (ScOp(s) != OP_SECTION) return false;
+  int known = 0;
+  return !ScO(s)[3] || (ScConst(HilTextId(ScO(s)[3]), &known) == 1 && known);
+}
+
 HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
@@ -201,6 +217,15 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
       HilTextId a(ScO(t)[i]);
       if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, i);
+    }
+    // A scalar TRANSFER reads its SOURCE as storage from the first
+    // element: a SOURCE whose elements may not be adjacent (a section of
+    // stride other than 1, of an assumed-shape or pointer array) is read
+    // from a copy.
+    if (!sc_abandon && id == IF_F_TRANSFER && ScRank(t) == 0 && hilTxNumOpnds(t) > 4) {
+      HilTextId a(ScO(t)[4]);
+      if (a && ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+      if (a && ScRank(a) > 0 && stored_array_arg(a) && !adjacent_elements(a)) arg_temp(t, 4, true);
     }
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an

@@ -59,6 +59,26 @@ contains
     c(1:6) = transfer((/ 'ab', 'cd', 'ef' /), c(1:6))
     print *, c(1:6)
     call runlen(b, c)
+    call strided
+  end subroutine
+  ! SOURCE's elements in element order, wherever they lie.
+  subroutine strided
+    integer, target :: k(4)
+    integer, pointer :: p(:)
+    real(8) :: d, e
+    k = (/ 1, 2, 3, 4 /)
+    p => k(1:4:2)
+    e = transfer((/ 1, 3 /), e)
+    d = transfer(k(1:4:2), d)
+    print *, d == e
+    d = transfer(p, d)
+    print *, d == e
+    call shaped(k(1:4:2), e)
+  end subroutine
+  subroutine shaped(y, e)
+    integer :: y(:)
+    real(8) :: e
+    print *, transfer(y, e) == e
   end subroutine
   subroutine runlen(bytes, string)
     character(len=1) :: bytes(:)
