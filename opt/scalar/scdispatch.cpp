@@ -172,11 +172,14 @@ bool stored_array_arg(HilTextId a) {
 
 // Whether the elements of the stored array a lie next to each other: a
 // whole array or a section of stride 1 of a rank-1 array, of a variable
-// that is neither assumed-shape nor reached through a pointer.
+// (a temporary of the Scalarizer among them) that is neither
+// assumed-shape nor reached through a pointer.
 bool adjacent_elements(HilTextId a) {
   uint32_t op = ScOp(a);
   HilVariable* v = hilVar(ScO(a)[0]);
-  if (!v || v->h.DictType == DT_POINTER || v->h.DictSize == 0) return false;
+  if (!v || v->h.DictType == DT_POINTER) return false;
+  HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(a)[0]));
+  if (!ad || (ad->Flags & HD_IS_ASSUMED_SHAPE)) return false;
   if ((ScIsSubscript(a) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScO(a)[1]) return false;
   if (op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(a)) return true;
   if (!ScIsSubscript(a) || ScNumSubs(a) != 1) return false;

@@ -74,6 +74,14 @@ contains
     d = transfer(p, d)
     print *, d == e
     call shaped(k(1:4:2), e)
+    call merged('abcdefgh')
+  end subroutine
+  ! SOURCE computed into a temporary of run-time size.
+  subroutine merged(s)
+    character(len=*) :: s
+    character(len=2) :: u
+    u = transfer(merge(transfer(s, 'xy', len(s)), s(1:2), .true.), 'xy')
+    print *, u, size(transfer(s, 'xy', len(s)))
   end subroutine
   subroutine shaped(y, e)
     integer :: y(:)
