@@ -111,6 +111,40 @@ void check_untyped_dummies(int32_t unit) {
   });
 }
 
+// A common block's name is a global name, which no other global entity of
+// the program may have: an external procedure that the unit references
+// (CALL FOO, a function reference, an interface body, EXTERNAL) under the
+// name of one of its named common blocks is refused at the block, with
+// the message that names a common block where it must not be (5125): the
+// object would otherwise hold the block and the procedure under one
+// symbol.  The unit's own name is checked at the COMMON statement, and a
+// procedure that another unit of the file defines by the driver.
+void check_common_names_against_procedures(EntityId unit) {
+  std::vector<const SpcGlobalName*> commons;
+  for (const SpcGlobalName& g : spc_global_names())
+    if (g.message == 0) commons.push_back(&g);
+  if (commons.empty() || symtab.sym_space_top <= 5) return;
+  std::vector<bool> reported(commons.size(), false);
+  auto visit = [&](auto&& self, EntityId first) -> void {
+    for (EntityId e = first; e; e = entity_next_in_scope(e)) {
+      int k = entity_kind(e);
+      if ((k == SUBROUTINE_KIND || k == FUNCTION_KIND || k == EXTERNAL_KIND) && e != unit) {
+        uint32_t a = sym_bits(e, proc_f::procedure_attrs);
+        if ((a & EXTERNAL_PROCEDURE) && !(a & (INTRINSIC_PROCEDURE | INTERNAL_PROCEDURE | MODULE_PROCEDURE))) {
+          const char* n = name_id_text(entity_name(e));
+          for (size_t i = 0; n && i < commons.size(); ++i) {
+            if (reported[i] || commons[i]->name != n) continue;
+            reported[i] = true;
+            log_message(5125, commons[i]->pos, commons[i]->pos, n);
+          }
+        }
+      }
+      if (is_scope_kind(k) && sym_word(e, scope_f::scope_head) != 0) self(self, sym_ent(e, scope_f::scope_head));
+    }
+  };
+  visit(visit, EntityId(5));
+}
+
 }  // namespace
 
 void SemDrvAnalyzeUnit() {
@@ -134,6 +168,7 @@ void SemDrvAnalyzeUnit() {
     }
     SemDrvPass2(root);
     check_deferred_args();
+    check_common_names_against_procedures(unit_scope(root));
     SemDrvStorageLayout(root);
     SemDrvDataPass(root);
     if (kind == AST_MODULE_UNIT) module_write(root);

@@ -21,7 +21,8 @@
 // An i386 object that defines a name the run-time library calls from the C
 // library (a Fortran SUBROUTINE FREE, say) would replace the routine the
 // run time relies on: such a link is refused, naming the symbol and the
-// object, before anything runs.
+// object, before anything runs.  So is a link in which one object holds a
+// common block under the name that another defines as a procedure.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,11 +173,18 @@ uint32_t le32(const unsigned char* p) {
 }
 uint16_t le16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
+// What an object's definition of a symbol is.
+enum class SymKind { kOther, kCommon, kFunction };
+struct DefinedSymbol {
+  std::string name;
+  SymKind kind;
+};
+
 // The global and weak symbols that an ELF32 little-endian relocatable or
 // shared object defines.  A file that is not one, or whose tables do not
 // fit in it, gives none here (the system linker reports what is wrong).
-std::vector<std::string> defined_symbols(const std::string& path) {
-  std::vector<std::string> out;
+std::vector<DefinedSymbol> defined_symbols(const std::string& path) {
+  std::vector<DefinedSymbol> out;
   FILE* f = fopen(path.c_str(), "rb");
   if (f == nullptr) return out;
   std::vector<unsigned char> buf;
@@ -208,7 +217,8 @@ std::vector<std::string> defined_symbols(const std::string& path) {
       const char* s = (const char*)b + stroff + name;
       size_t len = strnlen(s, strsz - name);
       if (len == strsz - name) continue;
-      out.emplace_back(s, len);
+      SymKind kind = shndx == 0xfff2 ? SymKind::kCommon : (sym[12] & 0xf) == 2 ? SymKind::kFunction : SymKind::kOther;
+      out.push_back({std::string(s, len), kind});
     }
   }
   return out;
@@ -219,7 +229,8 @@ std::vector<std::string> defined_symbols(const std::string& path) {
 bool no_reserved_definitions(const std::vector<std::string>& objects) {
   std::set<std::string> reserved(std::begin(kRuntimeCalls), std::end(kRuntimeCalls));
   for (const std::string& o : objects) {
-    for (const std::string& name : defined_symbols(o)) {
+    for (const DefinedSymbol& d : defined_symbols(o)) {
+      const std::string& name = d.name;
       if (reserved.count(name) == 0) continue;
       fprintf(stderr,
               "bnd386: '%s' defined in %s is a name the run-time library uses; rename it or compile with "
@@ -229,6 +240,30 @@ bool no_reserved_definitions(const std::vector<std::string>& objects) {
     }
   }
   return true;
+}
+
+// A common block and a procedure are both global entities of a program,
+// and no two may share a name.  The system linker would let the
+// procedure's definition take the block's place (with a warning), so that
+// the block's data overwrite the code: a name that one object holds as a
+// common block and another defines as a procedure refuses the link,
+// naming both objects.
+bool no_common_procedure_clash(const std::vector<std::string>& objects) {
+  std::map<std::string, std::string> commons, procedures;
+  for (const std::string& o : objects)
+    for (const DefinedSymbol& d : defined_symbols(o)) {
+      if (d.kind == SymKind::kCommon) commons.emplace(d.name, o);
+      if (d.kind == SymKind::kFunction) procedures.emplace(d.name, o);
+    }
+  bool ok = true;
+  for (const auto& [name, obj] : commons) {
+    auto p = procedures.find(name);
+    if (p == procedures.end()) continue;
+    fprintf(stderr, "bnd386: '%s' is a common block in %s and a procedure in %s; a program may use a name for one of "
+            "them only\n", name.c_str(), obj.c_str(), p->second.c_str());
+    ok = false;
+  }
+  return ok;
 }
 
 std::string base_without_extension(const std::string& path) {
@@ -323,6 +358,7 @@ int main(int argc, char** argv) {
   }
   bool native = cls == 2;
   if (!native && !no_reserved_definitions(objects)) return 1;
+  if (!native && !no_common_procedure_clash(objects)) return 1;
 
   std::vector<std::string> cmd = {kCompiler};
   if (!native) {

@@ -10,6 +10,7 @@
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
+#include "hil/scsize.h"
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
 #include "support/shelf.h"
@@ -299,6 +300,24 @@ uint32_t transfer_rule(uint32_t t) {
   uint32_t src = n > 0 ? o[4] : 0, mold = n > 1 ? o[5] : 0, size = n > 2 ? o[6] : 0;
   if (!src) return 0;
   if (!size && mold && hilText(mold)->TxResultRank == 0 && hilText(src)->TxResultRank > 0) {
+    // An array value computed into a temporary comes wrapped: the
+    // temporary is what is read.
+    while (AOpc(src) == OP_L_TEMP && AOp(src)[0] && hilText(AOp(src)[0])->TxResultRank > 0) src = AOp(src)[0];
+    // A whole array is read from its first element.
+    HilArrayDesc* wad = (AOpc(src) == OP_L_VAL || AOpc(src) == OP_R_VAL) ? AArrayDesc(AOp(src)[0]) : nullptr;
+    if (wad && wad->Rank > 0) {
+      int32_t rank = wad->Rank;
+      uint32_t e = hilCreateText((uint32_t)rank, OP_R_SUBSCRIPT).raw();
+      AOp(e)[0] = AOp(src)[0];
+      AOp(e)[3] = (uint32_t)rank;
+      for (int32_t p = 0; p < rank; ++p) {
+        uint32_t lb = hilBoundItems(AArrayDesc(AOp(src)[0]))[p].LowerBound;
+        AOp(e)[4 + p] = lb ? hilCopyTextTree(HilTextId(lb)).raw() : IntImm(1);
+      }
+      hilText(e)->TxResultType = hilText(src)->TxResultType;
+      hilText(e)->TxResultRank = (int8_t)rank;
+      src = e;
+    }
     // SOURCE made scalar: each section subscript becomes its start.
     if (AOpc(src) == OP_R_SUBSCRIPT || AOpc(src) == OP_L_SUBSCRIPT) {
       uint32_t* so = AOp(src);
@@ -306,6 +325,47 @@ uint32_t transfer_rule(uint32_t t) {
         if (AOpc(so[4 + k]) == OP_SECTION) so[4 + k] = AOp(so[4 + k])[1];
     }
     hilText(src)->TxResultRank = 0;
+    // A result longer than one element of SOURCE takes the bytes of the
+    // elements that follow too: SOURCE's storage from its first element,
+    // read as the result's type.
+    uint32_t rtype = hilText(t)->TxResultType, stype = hilText(src)->TxResultType;
+    auto bytes_of = [](uint32_t x, uint32_t type) {
+      HilTextId text{};
+      if (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) return ScGetExprDataSize(HilTextId(x), type, &text);
+      return type < DT_LAST ? (int32_t)hilTypeSize[type] : 0;
+    };
+    int32_t rb = hilText(t)->TxResultRank == 0 ? bytes_of(mold, rtype) : 0;
+    // A CHARACTER result whose length is known only at run time is read
+    // that way whatever it is (its first bytes are SOURCE's either way).
+    HilTextId rlen{};
+    if (hilText(t)->TxResultRank == 0 && rtype == DT_FORTRAN_CHARACTER && rb <= 0)
+      ScGetExprDataSize(HilTextId(mold), rtype, &rlen);
+    int32_t sb = bytes_of(src, stype);
+    uint32_t sop = AOpc(src);
+    uint32_t tdef = 0;
+    if (rtype == DT_DERIVED_TYPE) {
+      uint32_t m = mold;
+      while (m && AOpc(m) == OP_L_TEMP) m = AOp(m)[0];
+      HilVariable* mv = m ? AVar(AOp(m)[0]) : nullptr;
+      HilDesc* d = mv ? hilDesc(mv->Descriptor) : nullptr;
+      if (d && d->DESC_KIND == DESC_KIND_TYPEDEF) tdef = mv->Descriptor;
+      else if (d && d->DESC_KIND == DESC_KIND_ARRAY) tdef = reinterpret_cast<HilArrayDesc*>(d)->Typedef;
+    }
+    bool element = sop == OP_R_SUBSCRIPT || sop == OP_L_SUBSCRIPT || sop == OP_R_INDIRECT || sop == OP_L_INDIRECT;
+    if (rb > 0 && sb > 0 && rb > sb && element &&
+        (rtype != DT_DERIVED_TYPE || tdef)) {
+      uint32_t v = hilCreateTemp(rtype, 0, (uint32_t)rb, CLASS_SHADOW, "misc").raw();
+      hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+      if (rtype == DT_FORTRAN_CHARACTER) AVar(v)->CharLength = IntImm(rb);
+      if (tdef) AVar(v)->Descriptor = tdef;
+      uint32_t at = hilChangeTxSide(HilTextId(src), 1).raw();
+      src = MkIndirect(OP_R_INDIRECT, v, at, rtype);
+    } else if (rlen && element) {
+      uint32_t v = hilCreateTemp(rtype, 0, 0, CLASS_SHADOW, "misc").raw();
+      hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+      AVar(v)->CharLength = hilCopyTextTree(rlen).raw();
+      src = MkIndirect(OP_R_INDIRECT, v, hilChangeTxSide(HilTextId(src), 1).raw(), rtype);
+    }
   }
   if (hilText(t)->TxResultRank != 0) return 0;
   uint32_t p = parent_of(t);

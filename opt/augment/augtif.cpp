@@ -176,6 +176,12 @@ uint32_t AugmentBoundsTif(uint32_t t) {
   uint32_t nargs = AOp(t)[3];
   uint32_t array = nargs > 0 ? AOp(t)[4] : 0;
   uint32_t dim = nargs > 1 ? AOp(t)[5] : 0;
+  // An array value computed into a temporary may come wrapped as passed
+  // by reference: the temporary is what is inquired of.
+  while (array && AOpc(array) == OP_L_TEMP && AOp(array)[0] && hilText(AOp(array)[0])->TxResultRank > 0) {
+    array = AOp(array)[0];
+    AOp(t)[4] = array;
+  }
   uint32_t op = AOpc(array);
   bool subscript = op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT;
   bool indirect = op == OP_L_INDIRECT || op == OP_R_INDIRECT;
@@ -301,10 +307,41 @@ uint32_t AugmentMerge(uint32_t t) {
   uint32_t type = hilText(t)->TxResultType;
   AugTextInfo* ti = AugText(t);
   uint32_t parent = ti ? ti->Parent : 0;
-  bool character = type == DT_FORTRAN_CHARACTER && AOpc(parent) == OP_ASSIGN;
+  // A CHARACTER or derived-type value as the whole right side is stored
+  // straight into the left side.
+  bool character = (type == DT_FORTRAN_CHARACTER || type == DT_DERIVED_TYPE) && AOpc(parent) == OP_ASSIGN;
   uint32_t target = 0;
   if (character) {
     target = AOp(parent)[0];
+  } else if (type == DT_DERIVED_TYPE) {
+    // Used in place (an I/O item, an actual argument): a temporary of the
+    // sources' type.
+    HilTextId size_text;
+    int32_t size = ScGetExprDataSize(HilTextId(ts), type, &size_text);
+    // The type's descriptor from the variable either source names (a
+    // structure constructor's value sequence ends with its temporary).
+    uint32_t tdef = 0;
+    for (uint32_t x : {ts, fs}) {
+      while (x && AOpc(x) == OP_COMMA) x = AOp(x)[1];
+      uint32_t op = x ? AOpc(x) : 0;
+      if (tdef || !(op == OP_R_VAL || op == OP_L_VAL || op == OP_R_SUBSCRIPT || op == OP_L_SUBSCRIPT ||
+                    op == OP_R_INDIRECT || op == OP_L_INDIRECT))
+        continue;
+      HilVariable* sv = AVar(AOp(x)[0]);
+      HilDesc* d = sv ? hilDesc(sv->Descriptor) : nullptr;
+      if (d && d->DESC_KIND == DESC_KIND_TYPEDEF) tdef = sv->Descriptor;
+      else if (d && d->DESC_KIND == DESC_KIND_ARRAY) tdef = reinterpret_cast<HilArrayDesc*>(d)->Typedef;
+    }
+    if (size <= 0) size = ScGetExprDataSize(HilTextId(fs), type, &size_text);
+    if (size <= 0 || !tdef) {
+      AUG_ERROR("MERGE of derived-type values of a size not known here, used in place, is not augmented in this "
+                "compiler");
+      return 0;
+    }
+    uint32_t v = hilCreateTemp(type, 0, (uint32_t)size, CLASS_AUTO, "misc").raw();
+    hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+    AVar(v)->Descriptor = tdef;
+    target = MkRef(OP_L_VAL, v, type);
   } else if (type == DT_FORTRAN_CHARACTER) {
     // A CHARACTER value used in place (an I/O item, an operand): a
     // temporary of the sources' length.

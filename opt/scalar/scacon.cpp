@@ -101,6 +101,19 @@ HilTextId inner_constructor(HilTextId v) {
   return HilTextId();
 }
 
+bool holds_pack_without_vector(HilTextId t) {
+  if (!t || ScRank(t) <= 0) return false;
+  uint32_t op = ScOp(t);
+  if (op == OP_INTRINSIC && ScGetIntrinsicId(t) == IF_F_PACK) return hilTxNumOpnds(t) < 7 || !ScO(t)[6];
+  if (op == OP_INTRINSIC && ScIsTransformational(t)) return false;
+  if (op == OP_CONSTRUCTOR || op == OP_IMPLIED_DO) return false;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && holds_pack_without_vector(HilTextId(ScO(t)[i])))
+      return true;
+  return false;
+}
+
 // The variables of the implied DOs around the value being sized: a trip
 // count that depends on one is sized by the estimate, never computed
 // before the statement.
@@ -161,12 +174,31 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
   ScSA(v);
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(v, ext);
-  bool known_ext = r == ScRank(v);
+  // The extents found for PACK without VECTOR are those of its array (an
+  // upper bound): its count is known only when the values are stored.
+  bool known_ext = r == ScRank(v) && !holds_pack_without_vector(v);
   for (int32_t i = 0; i < r; ++i) known_ext = known_ext && ext[i];
   if (!known_ext) {
     // An elemental operation on a constructor (ABS((/ I, -I /))) has the
     // constructor's size.
     if (HilTextId inner = inner_constructor(v)) return con_size(inner, c, estimate);
+    // SHAPE(A), and LBOUND(A) or UBOUND(A) without DIM, have one element
+    // per dimension of A.
+    uint32_t id = ScOp(v) == OP_INTRINSIC ? ScGetIntrinsicId(v) : 0;
+    if ((id == IF_F_SHAPE && hilTxNumOpnds(v) > 4) ||
+        ((id == IF_F_LBOUND || id == IF_F_UBOUND) && hilTxNumOpnds(v) > 4 && (hilTxNumOpnds(v) < 6 || !ScO(v)[5]))) {
+      HilTextId a(ScO(v)[4]);
+      if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+      if (a && ScRank(a) > 0) {
+        *c = ScRank(a);
+        return HilTextId();
+      }
+    }
+    // Any other size not known here is estimated (and grown at run time
+    // as the values are stored), never taken as one element.
+    *c = scopt_impconsize();
+    *estimate = true;
+    return HilTextId();
   }
   HilTextId size{};
   int32_t prod = 1;
@@ -266,6 +298,7 @@ struct Stream {
   int32_t esize;
   HilTextId sz;      // under growth: the size variable (L form)
   HilTextId ptr;     // under growth: the pointer to the storage (L form)
+  HilTextId len;     // a CHARACTER length known only at run time (R form)
 };
 
 void place(HilStmtId s, HilStmtId loop) {
@@ -573,17 +606,42 @@ int32_t elem_size(HilTextId con, uint32_t type) {
 // it as a constant: the run-time length of the first value outside an
 // implied DO, or inside one when it does not depend on the DO variables.
 // Fortran makes every element of one length, so any value's will do.
-HilTextId runtime_length(HilTextId v, std::vector<uint32_t>& dovars) {
+// A copy of t in which every value of the variable var is the value of
+// the expression with.
+HilTextId subst_var(HilTextId t, uint32_t var, HilTextId with) {
+  if (!t) return t;
+  uint32_t op = ScOp(t);
+  if ((op == OP_R_VAL || op == OP_L_VAL) && ScO(t)[0] == var) {
+    HilTextId w = ScCopy(with);
+    to_rhs(w);
+    if (ScT(w)->TxResultType != ScT(t)->TxResultType) w = hilConvertTo(w, ScT(t)->TxResultType);
+    return w;
+  }
+  HilTextId c = ScCopy(t);
+  uint32_t n = hilTxNumOpnds(c);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(c, (int32_t)i) == DATA_TYPE_TX_INDEX && ScO(c)[i])
+      ScO(c)[i] = subst_var(HilTextId(ScO(c)[i]), var, with).raw();
+  return c;
+}
+
+// The implied DOs (variable and start) open around the value being sized.
+struct OpenDo {
+  uint32_t var;
+  HilTextId start;
+};
+
+HilTextId runtime_length(HilTextId v, std::vector<OpenDo>& dos) {
   uint32_t op = ScOp(v);
   if (op == OP_CONSTRUCTOR) {
     for (uint32_t i = 0; i < value_count(v); ++i)
-      if (HilTextId l = runtime_length(value_of(v, i), dovars)) return l;
+      if (HilTextId l = runtime_length(value_of(v, i), dos)) return l;
     return HilTextId();
   }
   if (op == OP_IMPLIED_DO) {
-    dovars.push_back(ScO(v)[0]);
-    HilTextId l = runtime_length(HilTextId(ScO(v)[4]), dovars);
-    dovars.pop_back();
+    dos.push_back({ScO(v)[0], HilTextId(ScO(v)[1])});
+    HilTextId l = runtime_length(HilTextId(ScO(v)[4]), dos);
+    dos.pop_back();
     return l;
   }
   HilTextId len{};
@@ -593,7 +651,14 @@ HilTextId runtime_length(HilTextId v, std::vector<uint32_t>& dovars) {
     len = ScCharLength(v);  // a function result: the length its interface declares
   else
     ScGetExprDataSize(v, DT_FORTRAN_CHARACTER, &len);
-  if (!len || refers_to(len, dovars)) return HilTextId();
+  if (!len) return HilTextId();
+  // Every value of a constructor has one length: a length that depends
+  // on implied-DO variables is taken at their first values, innermost
+  // first (an inner start may name an outer variable).
+  for (size_t i = dos.size(); i-- > 0;)
+    if (mentions_var(len, dos[i].var)) len = subst_var(len, dos[i].var, dos[i].start);
+  for (const OpenDo& d : dos)
+    if (mentions_var(len, d.var)) return HilTextId();
   return len;
 }
 
@@ -651,14 +716,15 @@ HilTextId growth_temp(Stream& st, HilTextId size) {
   ScPlaceStmt(ScMakeIf(low, int_assign(st.sz, hilCreateIntImm(1))));
   HilDictId a = ScNewTempVar(st.type, 1, 0, CLASS_SHADOW, owner);
   HilDescId ad = hilCreateArrayDesc(0, 1);
-  HilTextId mult = ScNewImmediate(st.esize, DT_LONG_INTEGER);
+  HilTextId mult = st.len ? ScCopy(st.len) : ScNewImmediate(st.esize, DT_LONG_INTEGER);
   auto* d = reinterpret_cast<HilArrayDesc*>(hilDesc(ad.raw()));
   d->Flags |= HD_IS_DEFERRED_SHAPE;
   hilBoundItems(d)[0].Multiplier = mult.raw();
   if (st.type == DT_DERIVED_TYPE) d->Typedef = sc.DerivedInfo;
   hilVar(a.raw())->Descriptor = ad.raw();
   hilVar(a.raw())->Flags |= HV_IsAllocatable;
-  if (st.type == DT_FORTRAN_CHARACTER) hilVar(a.raw())->CharLength = ScNewImmediate(st.esize, DT_LONG_INTEGER).raw();
+  if (st.type == DT_FORTRAN_CHARACTER)
+    hilVar(a.raw())->CharLength = (st.len ? ScCopy(st.len) : ScNewImmediate(st.esize, DT_LONG_INTEGER)).raw();
   HilDictId p = ScNewTempVar(DT_POINTER, 0, 4, CLASS_AUTO, owner);
   HilDescId pd = hilCreatePointerDesc();
   hilDesc(pd.raw())->DescSize = 4;
@@ -741,8 +807,8 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
       // value's length computed before the statement.
       esize = constant_length(con);
       if (esize <= 0) {
-        std::vector<uint32_t> dovars;
-        HilTextId l = runtime_length(con, dovars);
+        std::vector<OpenDo> dos;
+        HilTextId l = runtime_length(con, dos);
         if (l) {
           run_len = ScNewScalarTemp(DT_LONG_INTEGER);
           HilTextId lv = ScCopy(l);
@@ -777,13 +843,9 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
       csize = (int32_t)exact;
     }
   }
-  Stream st{HilTextId(), HilTextId(), type, 0, true, false, esize, HilTextId(), HilTextId()};
+  Stream st{HilTextId(), HilTextId(), type, 0, true, false, esize, HilTextId(), HilTextId(), run_len};
   HilDictId tv;
   HilTextId base{};
-  if (estimate && run_len) {
-    ScNotHandled("an array constructor of run-time length whose size is only estimated");
-    return 1;
-  }
   if (estimate) {
     st.target = growth_temp(st, size ? size : hilCreateIntImm(csize));
     tv = HilDictId(ScO(st.target)[0]);
@@ -809,7 +871,7 @@ int ScArrayConstructor(HilTextId con, HilTextId P) {
   // The constructor becomes the whole temporary: its extent the count
   // of the values, which the counter holds when the size was estimated.
   HilTextId extent = estimate ? rform(st.k) : size ? size : hilCreateIntImm(csize);
-  HilTextId ref = hilCreateText(1, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+  HilTextId ref = hilCreateText(1, ScPassesByReference(P) ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
   ScO(ref)[0] = tv.raw();
   if (base) ScO(ref)[1] = ScCopy(base).raw();
   ScT(ref)->TxResultType = (uint8_t)type;

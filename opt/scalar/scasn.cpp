@@ -189,6 +189,19 @@ HilTextId subscript_value(HilTextId e) {
   ScSA(v);
   HilTextId ext[17] = {};
   if (r > 16 || ScGetExtents(v, ext) != r) return HilTextId();
+  // Extents that read the array (A(IA(1:A(2)))) are taken now as well:
+  // the temporary's section must not read what the statement assigns.
+  for (int32_t i = 0; i < r; ++i) {
+    int known = 0;
+    ScConst(ext[i], &known);
+    if (known || !ext[i]) continue;
+    HilTextId e = ScCopy(ext[i]);
+    scb::to_rhs(e);
+    if (ScT(e)->TxResultType != DT_LONG_INTEGER) e = hilConvertTo(e, DT_LONG_INTEGER);
+    HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+    ScPlaceStmt(scb::eval(scb::assign(ScCopy(t), e)));
+    ext[i] = scb::rform(t);
+  }
   ScEnsureIndexVars(r);
   HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, type, 0, HilTextId(), r, 1);
   HilDictId tv(ScO(T)[0]);

@@ -145,3 +145,23 @@ uint32_t ScTypedefOf(HilDictId var) {
   if (d->DESC_KIND == DESC_KIND_ARRAY) return reinterpret_cast<HilArrayDesc*>(d)->Typedef;
   return 0;
 }
+
+uint32_t ScTypedefOfExpr(HilTextId e) {
+  while (e && (ScOp(e) == OP_COMMA || ScOp(e) == OP_L_TEMP || ScOp(e) == OP_PAREN))
+    e = HilTextId(ScO(e)[ScOp(e) == OP_COMMA ? 1 : 0]);
+  if (!e) return 0;
+  uint32_t op = ScOp(e);
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsSubscript(e) || op == OP_L_INDIRECT || op == OP_R_INDIRECT)
+    return ScTypedefOf(HilDictId(ScO(e)[0]));
+  if (op == OP_CALL) {
+    HilVariable* fn = hilVar(ScO(e)[0]);
+    return fn && fn->ShadowVar ? ScTypedefOf(HilDictId(fn->ShadowVar)) : 0;
+  }
+  return 0;
+}
+
+bool ScPassesByReference(HilTextId P) {
+  if (ScOp(P) == OP_CALL) return true;
+  SC_TEXT_SIDE* e = ScOp(P) == OP_INTRINSIC ? ScTextSide(P) : nullptr;
+  return e && e->LibCall;
+}

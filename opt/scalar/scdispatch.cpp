@@ -194,6 +194,25 @@ bool transfer_result_needs_temp(HilTextId t, HilTextId L) {
   return lb <= 0 || mb <= 0 || lb != mb;
 }
 
+// Whether the elements of the stored array a lie next to each other: a
+// whole array or a section of stride 1 of a rank-1 array, of a variable
+// (a temporary of the Scalarizer among them) that is neither
+// assumed-shape nor reached through a pointer.
+bool adjacent_elements(HilTextId a) {
+  uint32_t op = ScOp(a);
+  HilVariable* v = hilVar(ScO(a)[0]);
+  if (!v || v->h.DictType == DT_POINTER) return false;
+  HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(a)[0]));
+  if (!ad || (ad->Flags & HD_IS_ASSUMED_SHAPE)) return false;
+  if ((ScIsSubscript(a) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScO(a)[1]) return false;
+  if (op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(a)) return true;
+  if (!ScIsSubscript(a) || ScNumSubs(a) != 1) return false;
+  HilTextId s = ScSub(a, 0);
+  if (ScOp(s) != OP_SECTION) return false;
+  int known = 0;
+  return !ScO(s)[3] || (ScConst(HilTextId(ScO(s)[3]), &known) == 1 && known);
+}
+
 HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
   SC_TEXT_SIDE* e = ScTextSide(t);
   uint32_t id = ScGetIntrinsicId(t);
@@ -205,7 +224,19 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     // array expression (SIZE(A + 1, K)) is computed into a temporary
     // first, which has one.
     HilTextId a(ScO(t)[4]);
-    if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, 4);
+    if (a && ScRank(a) > 0 && !stored_array_arg(a)) {
+      arg_temp(t, 4);
+      // The temporary is inquired of as a section of its full extents
+      // (its descriptor is made for a section).
+      HilTextId w(ScO(t)[4]);
+      if (!sc_abandon && ScOp(w) == OP_L_VAL) {
+        HilTextId sec = ScWholeArrayToSection(ScCopy(w));
+        if (sec && ScIsSubscript(sec)) {
+          ScO(t)[4] = sec.raw();
+          ScSetParent(sec, t, 4);
+        }
+      }
+    }
     return t;
   }
   if (e && e->LibCall) {
@@ -213,6 +244,15 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     for (uint32_t i = 4; i < hilTxNumOpnds(t) && !sc_abandon; ++i) {
       HilTextId a(ScO(t)[i]);
       if (a && ScRank(a) > 0 && !stored_array_arg(a)) arg_temp(t, i);
+    }
+    // A scalar TRANSFER reads its SOURCE as storage from the first
+    // element: a SOURCE whose elements may not be adjacent (a section of
+    // stride other than 1, of an assumed-shape or pointer array) is read
+    // from a copy.
+    if (!sc_abandon && id == IF_F_TRANSFER && ScRank(t) == 0 && hilTxNumOpnds(t) > 4) {
+      HilTextId a(ScO(t)[4]);
+      if (a && ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
+      if (a && ScRank(a) > 0 && stored_array_arg(a) && !adjacent_elements(a)) arg_temp(t, 4, true);
     }
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
@@ -260,6 +300,51 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
       !(ScOp(P) == OP_ASSIGN && slot == 1) && !len_argument(P)) {
     ScTempForExpr(t, 0);
     return HilTextId(ScO(P)[slot]);
+  }
+  // An array MERGE of CHARACTER values of a length known only at run
+  // time, used in place: its elements have no object of that length to
+  // go to, so the whole value is assigned to a stacked temporary of the
+  // sources' length before the statement, and the temporary is used.
+  // Of LEN only the length is read: that of TSOURCE.
+  if (id == IF_F_MERGE && ScRank(t) > 0 && ScRank(t) <= 7 && ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && P &&
+      !(ScOp(P) == OP_ASSIGN && slot == 1) && hilTxNumOpnds(t) >= 7) {
+    HilTextId len{};
+    int32_t n = ScGetExprDataSize(HilTextId(ScO(t)[4]), DT_FORTRAN_CHARACTER, &len);
+    if (n <= 0 && len && len_argument(P)) {
+      HilTextId ts(ScO(t)[4]);
+      ScO(P)[slot] = ts.raw();
+      ScSetParent(ts, P, slot);
+      sc.Changed = 1;
+      return ts;
+    }
+    if (n <= 0 && len) {
+      HilTextId c = ScCopy(t), ext[17] = {};
+      ScSA(c);
+      int32_t r = ScRank(t);
+      bool known = ScGetExtents(c, ext) == r;
+      for (int32_t i = 0; known && i < r; ++i) known = static_cast<bool>(ext[i]);
+      if (known) {
+        ScEnsureIndexVars(r);
+        HilTextId T = ScNewArrayTemp(ext, sc.LoopIndexVars, DT_FORTRAN_CHARACTER, 0, ScCopy(len), r, 1);
+        HilDictId tv(ScO(T)[0]);
+        if (sc.CurProc) hilVar(tv.raw())->Owner = sc.CurProc.raw();
+        ScStackTempStorage(tv);
+        HilTextId src = ScCopy(t);
+        ScSA(src);
+        HilStmtId outer{}, inner{};
+        ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);
+        HilTextId x = ScExpr(src, sc.LoopIndexVars);
+        ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hilCreateTextV(OP_ASSIGN, DT_FORTRAN_CHARACTER,
+                                                                                   ScCopy(T).raw(), x.raw())));
+        HilTextId whole = ScWholeRef(T, ext, r, ScPassesByReference(P) ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+        ScO(P)[slot] = whole.raw();
+        ScSetParent(whole, P, slot);
+        ScRefreshLinks(P);
+        ScSA(whole);
+        sc.Changed = 1;
+        return whole;
+      }
+    }
   }
   switch (id) {
     case IF_F_SUM: case IF_F_PRODUCT: case IF_F_MAXVAL: case IF_F_MINVAL: case IF_F_COUNT:
@@ -735,7 +820,21 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
     if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
     HilTextId c(ScO(t)[i]);
     if (!c) continue;
-    if (op == OP_INTRINSIC && i == 5 && ScOp(c) == OP_CONSTRUCTOR && ScGetIntrinsicId(t) == IF_F_RESHAPE) continue;
+    if (op == OP_INTRINSIC && i == 5 && ScOp(c) == OP_CONSTRUCTOR && ScGetIntrinsicId(t) == IF_F_RESHAPE) {
+      // RESHAPE reads the extents straight from its SHAPE constructor:
+      // the constructor stays, its scalar values (SIZE(B, 1)) are lowered.
+      uint32_t nv = ScO(c)[2];
+      for (uint32_t j = 0; j < nv && !sc_abandon; ++j) {
+        HilTextId v(ScO(c)[3 + j]);
+        if (!v || ScRank(v) != 0 || ScOp(v) == OP_IMPLIED_DO) continue;
+        HilTextId r = visit(v, c, 3 + j);
+        if (r != v && ScO(c)[3 + j] == v.raw()) {
+          ScO(c)[3 + j] = r.raw();
+          ScSetParent(r, c, 3 + j);
+        }
+      }
+      continue;
+    }
     if (op == OP_ASSIGN && i == 1) sc.InLhs = 0;
     HilTextId r = visit(c, t, i);
     if (r != c && ScO(t)[i] == c.raw()) {
@@ -892,6 +991,22 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       }
       return t;
     }
+    case OP_PAREN: {
+      // A parenthesized CHARACTER value passed by address (an actual
+      // argument (C) with C of assumed length, (S(2:3)), (A(I))) is a
+      // value of its own: it is computed into a temporary of its length
+      // (a stacked one when that is known only at run time) first.  Only
+      // a variable of fixed length is copied by the code generator.
+      if (ScRank(t) != 0 || ScT(t)->TxResultType != DT_FORTRAN_CHARACTER || !P || !concat_by_address(P)) return t;
+      HilTextId in(ScO(t)[0]);
+      while (ScOp(in) == OP_PAREN) in = HilTextId(ScO(in)[0]);
+      if ((ScOp(in) == OP_R_VAL || ScOp(in) == OP_L_VAL) && hilDict(ScO(in)[0]) && hilDict(ScO(in)[0])->DictSize > 0)
+        return t;
+      HilTextId len{};
+      if (ScGetExprDataSize(t, DT_FORTRAN_CHARACTER, &len) <= 0 && !len) return t;
+      ScTempForExpr(t, 0);
+      return HilTextId(ScO(P)[slot]);
+    }
     case OP_CONCAT:
       // A concatenation passed by address (an actual argument, an I/O
       // item, an intrinsic's argument) is computed into a temporary of
@@ -910,9 +1025,27 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
         HilTextId R(ScO(t)[1]);
         if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall) return t;
         if (ScT(t)->TxResultType == DT_DERIVED_TYPE && ScOp(R) == OP_COMMA) {
-          ScNotHandled("a derived-type value sequence");
-          ScAbandon();
-          return t;
+          // A structure constructor assigned to every element: its value
+          // sequence (the stores of the components into its temporary,
+          // then the temporary) is done once before the statement, and
+          // the temporary is assigned.
+          std::vector<HilTextId> stores;
+          HilTextId v = R;
+          while (ScOp(v) == OP_COMMA) {
+            stores.push_back(HilTextId(ScO(v)[0]));
+            v = HilTextId(ScO(v)[1]);
+          }
+          if (ScRank(v) != 0 || (ScOp(v) != OP_R_VAL && ScOp(v) != OP_L_VAL)) {
+            ScNotHandled("a derived-type value sequence");
+            ScAbandon();
+            return t;
+          }
+          for (HilTextId a : stores) ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
+          HilTextId val = ScCopy(v);
+          scb::to_rhs(val);
+          ScO(t)[1] = val.raw();
+          ScSetParent(val, t, 1);
+          sc.Changed = 1;
         }
         scasn(t);
       }

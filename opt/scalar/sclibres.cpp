@@ -144,7 +144,7 @@ bool ScLibCallResultTemp(HilTextId call) {
   int32_t r = ScRank(call);
   if (r == 0) {
     // A scalar result (TRANSFER to a scalar MOLD): a scalar temporary.
-    if (type == DT_DERIVED_TYPE || type == DT_POINTER) return false;
+    if (type == DT_POINTER || (type == DT_DERIVED_TYPE && id != IF_F_TRANSFER)) return false;
     ScTempForExpr(call, 0);
     return true;
   }

@@ -109,7 +109,7 @@ HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r) { return ScWho
 void replace_call(HilTextId call, HilTextId value) {
   SC_TEXT_SIDE* e = ScTextSide(call);
   HilTextId P(e ? e->Parent : 0);
-  if (ScOp(P) == OP_CALL) ScT(value)->OpCode = OP_L_SUBSCRIPT;
+  if (ScPassesByReference(P) && ScIsSubscript(value)) ScT(value)->OpCode = OP_L_SUBSCRIPT;
   if (!ScReplaceInParent(call, value)) sc_root_repl = value;
   sc.Changed = 1;
 }
@@ -330,11 +330,26 @@ int reshape(HilTextId call) {
     // index of each dimension in ORDER sequence.
     order = value_arg(order);
     HilTextId o[8] = {};
-    for (int32_t q = 1; q <= r; ++q)
-      if (!(o[q] = vec_elem(order, q, r))) {
+    for (int32_t q = 1; q <= r; ++q) {
+      o[q] = vec_elem(order, q, r);
+      if (!o[q] && ScRank(order) == 1) {
+        // Any other rank-1 expression (3 - O, SHAPE(B) - 1): element q read
+        // into a scalar before the loops.
+        HilTextId c = ScCopy(order);
+        to_rhs(c);
+        ScSA(c);
+        uint32_t posw[1] = {hilCreateIntImm(q).raw()};
+        HilTextId e = ScExpr(c, posw);
+        to_rhs(e);
+        HilTextId t = ScNewScalarTemp(DT_LONG_INTEGER);
+        ScPlaceStmt(eval(assign(ScCopy(t), as_long(e))));
+        o[q] = rform(t);
+      }
+      if (!o[q]) {
         ScNotHandled("RESHAPE with this ORDER argument");
         return 1;
       }
+    }
     HilTextId I1 = rank1_temp(hilCreateIntImm(r), DT_LONG_INTEGER);
     HilTextId I2 = rank1_temp(hilCreateIntImm(r), DT_LONG_INTEGER);
     HilTextId I3 = rank1_temp(hilCreateIntImm(r), DT_LONG_INTEGER);

@@ -171,6 +171,14 @@ bool ScInquiry(HilTextId call, uint32_t id);
 // into an array temporary first; false when not done.
 bool ScLibCallTemp(HilTextId call);
 uint32_t ScTypedefOf(HilDictId var);
+// The type descriptor of a derived-type value: of the variable it names,
+// of a structure constructor's temporary, of a function's result; 0 when
+// it has none here.
+uint32_t ScTypedefOfExpr(HilTextId e);
+// Whether P takes its array operands as objects (by reference): a CALL,
+// or a transformational that a run-time routine does; an array value
+// put there is an L-form reference.
+bool ScPassesByReference(HilTextId P);
 bool ScAssignToArrayTemp(HilTextId call, HilTextId T, const HilTextId* ext, int32_t r, uint32_t type);
 // A run-time MATMUL, TRANSFER, CSHIFT or EOSHIFT inside an expression:
 // its result computed into a temporary first; false when not done.

@@ -359,7 +359,7 @@ bool bound_vector(HilTextId call, uint32_t id, HilTextId x, int32_t rank, bool r
   }
   HilTextId whole = ScWholeRef(T, ext, 1, OP_R_SUBSCRIPT);
   SC_TEXT_SIDE* side = ScTextSide(call);
-  if (side && ScOp(HilTextId(side->Parent)) == OP_CALL) ScT(whole)->OpCode = OP_L_SUBSCRIPT;
+  if (side && ScPassesByReference(HilTextId(side->Parent))) ScT(whole)->OpCode = OP_L_SUBSCRIPT;
   put_result(call, whole);
   sc.Changed = 1;
   sc.InquirySeen = 1;
@@ -432,6 +432,17 @@ bool ScInquiry(HilTextId call, uint32_t id) {
   bool reference = whole_ref_or_indirect(x) || xop == OP_L_SUBSTRING || xop == OP_R_SUBSTRING ||
                    (ScIsSubscript(x) && ad);
   if (x && ScRank(x) > 0 && !reference && !through_ptr) return expr_inquiry(call, id, x, dim);
+  // A temporary grown at run time (a constructor whose size was only
+  // estimated) is reached through its pointer; its section has the
+  // extent of the values stored, its bounds are 1 and that extent.
+  if (through_ptr && ScIsSubscript(x) && ScRank(x) > 0 && xd && xd->DictKind == DICT_KIND_VARIABLE &&
+      (reinterpret_cast<HilVariable*>(xd)->Flags & HV_IsCompilerTemp) &&
+      reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_SHADOW) {
+    bool sections = true;
+    for (uint32_t p = 0; p < ScNumSubs(x); ++p)
+      sections = sections && ScOp(ScSub(x, p)) == OP_SECTION && ScO(ScSub(x, p))[0];
+    if (sections) return expr_inquiry(call, id, x, dim);
+  }
   if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;
@@ -647,6 +658,28 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
     }
     return c;
   }
+  // LBOUND and UBOUND of an assumed-shape dummy along a constant DIM: its
+  // declared lower bound, and that plus the actual's extent less 1.
+  if (op == OP_INTRINSIC && (ScGetIntrinsicId(x) == IF_F_LBOUND || ScGetIntrinsicId(x) == IF_F_UBOUND) && arg(x, 1)) {
+    HilTextId d = arg(x, 0);
+    if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
+    uint32_t dop = d ? ScOp(d) : 0;
+    int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
+    HilArrayDesc* dad = k >= 0 ? ScArrayDesc(HilDictId(ScO(d)[0])) : nullptr;
+    int known = 0;
+    int32_t dv = ScConst(arg(x, 1), &known);
+    if (dad && (dad->Flags & HD_IS_ASSUMED_SHAPE) && known && dv >= 1 && dv <= dad->Rank) {
+      HilTextId lbt(hilBoundItems(dad)[dad->Rank - dv].LowerBound);
+      HilTextId lb = lbt ? subst_actuals(lbt, pd, call) : hilCreateIntImm(1);
+      if (!lb) return HilTextId();
+      if (ScGetIntrinsicId(x) == IF_F_LBOUND) return lb;
+      HilTextId sargs[2] = {ScCopy(d), hilCreateIntImm(dv)};
+      HilTextId sz = subst_actuals(ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, sargs, 2), pd, call);
+      if (!sz) return HilTextId();
+      return hilCreateBinary(OP_SUB, DT_LONG_INTEGER, hilCreateBinary(OP_ADD, DT_LONG_INTEGER, lb, sz),
+                             hilCreateIntImm(1));
+    }
+  }
   if (op == OP_INTRINSIC && ScGetIntrinsicId(x) == IF_F_SIZE) {
     HilTextId d = arg(x, 0);
     if (d && ScOp(d) == OP_L_TEMP) d = HilTextId(ScO(d)[0]);
@@ -674,6 +707,16 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       HilTextId r{};
       for (int32_t i = dim ? dv : 1; i <= (dim ? dv : rank); ++i) {
         HilTextId e = dim_extent(a, i);
+        // A whole array whose extents come with its descriptor (an
+        // assumed-shape dummy passed on): SIZE(A, I), which Code
+        // Augmentation reads from the descriptor.
+        if (!e && whole_ref(a) && hilDict(ScO(a)[0]) && hilDict(ScO(a)[0])->DictSize == 0 &&
+            hilDict(ScO(a)[0])->DictType != DT_POINTER) {
+          HilTextId w = ScCopy(a);
+          to_rhs(w);
+          HilTextId sargs[2] = {w, hilCreateIntImm(i)};
+          e = ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, sargs, 2);
+        }
         if (!e) return HilTextId();
         r = r ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, r, e) : e;
       }
@@ -997,7 +1040,23 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
     HilVariable* rv = fn && fn->ShadowVar ? hilVar(fn->ShadowVar) : nullptr;
     if (rv && rv->h.DictType == DT_DERIVED_TYPE && rv->h.DictSize > 0) dt_result = rv;
   }
-  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0 && !dt_result) || T == DT_POINTER) {
+  // A scalar derived-type TRANSFER result: a temporary of MOLD's type.
+  uint32_t dt_typedef = 0;
+  uint16_t dt_align = 4;
+  int32_t dt_size = dt_result ? (int32_t)dt_result->h.DictSize : 0;
+  if (T == DT_DERIVED_TYPE && r == 0 && ScOp(e) == OP_INTRINSIC && ScGetIntrinsicId(e) == IF_F_TRANSFER) {
+    HilTextId mold = scb::value_arg(scb::arg(e, 1));
+    uint32_t mop = ScOp(mold);
+    bool ref = mop == OP_L_VAL || mop == OP_R_VAL || ScIsSubscript(mold);
+    HilTextId unused{};
+    int32_t n = ScGetExprDataSize(mold, DT_DERIVED_TYPE, &unused);
+    if (ref && n > 0) {
+      dt_typedef = ScTypedefOf(HilDictId(ScO(mold)[0]));
+      if (dt_typedef) dt_size = n;
+      if (HilVariable* mv = hilVar(ScO(mold)[0]); mv && mv->Alignment) dt_align = mv->Alignment;
+    }
+  }
+  if ((T == DT_FORTRAN_CHARACTER && !char_temp) || (T == DT_DERIVED_TYPE && array_esize <= 0 && !dt_result && !dt_typedef) || T == DT_POINTER) {
     ScNotHandled("a temporary for a CHARACTER, derived-type or pointer value");
     return HilStmtId();
   }
@@ -1022,6 +1081,11 @@ HilStmtId ScMakeTemp(HilTextId e, HilTextId* ref, HilTextId* full) {
       hilSetDictSize(tv, dt_result->h.DictSize);
       hilVar(tv.raw())->Descriptor = dt_result->Descriptor;
       hilVar(tv.raw())->Alignment = dt_result->Alignment;
+    } else if (dt_typedef) {
+      HilDictId tv(ScO(tref)[0]);
+      hilSetDictSize(tv, (uint32_t)dt_size);
+      hilVar(tv.raw())->Descriptor = dt_typedef;
+      hilVar(tv.raw())->Alignment = dt_align;
     }
   } else if (temp_mode == 3 && ScOp(e) == OP_CALL) {
     HilTextId ext[17] = {};
@@ -1349,7 +1413,7 @@ bool ScAssignToArrayTemp(HilTextId call, HilTextId T, const HilTextId* ext, int3
     P = HilTextId(ScTextSide(P)->Parent);
   }
   HilTextId lhs = ScWholeRef(T, ext, r, OP_L_SUBSCRIPT);
-  HilTextId value = ScWholeRef(T, ext, r, ScOp(P) == OP_CALL ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
+  HilTextId value = ScWholeRef(T, ext, r, ScPassesByReference(P) ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT);
   if (!ScReplaceInParent(old, value)) sc_root_repl = value;
   HilTextId s = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), call.raw());
   ScT(s)->TxResultRank = (int8_t)r;

@@ -49,7 +49,7 @@ HilTextId whole_ref(HilTextId T, const HilTextId* ext, int32_t r, uint32_t op) {
 void replace_call(HilTextId call, HilTextId value) {
   SC_TEXT_SIDE* e = ScTextSide(call);
   HilTextId P(e ? e->Parent : 0);
-  if (ScOp(P) == OP_CALL) ScT(value)->OpCode = ScIsSubscript(value) ? OP_L_SUBSCRIPT : OP_L_VAL;
+  if (ScPassesByReference(P)) ScT(value)->OpCode = ScIsSubscript(value) ? OP_L_SUBSCRIPT : OP_L_VAL;
   if (!ScReplaceInParent(call, value)) sc_root_repl = value;
   sc.Changed = 1;
 }
@@ -566,6 +566,7 @@ int spread(HilTextId call) {
     HilDesc* vd = v ? hilDesc(v->Descriptor) : nullptr;
     uint32_t tdef = !vd ? 0 : vd->DESC_KIND == DESC_KIND_TYPEDEF ? v->Descriptor
                           : vd->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(vd)->Typedef : 0;
+    if (type == DT_DERIVED_TYPE && !tdef) tdef = ScTypedefOfExpr(src);
     if ((esize == 0 && (!len || type == DT_DERIVED_TYPE)) || (type == DT_DERIVED_TYPE && !tdef)) {
       ScNotHandled("SPREAD of values whose size is not known here");
       return 1;

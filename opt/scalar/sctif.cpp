@@ -155,8 +155,13 @@ HilTextId dot_product(HilTextId call) {
     ScT(c)->TxResultRank = ScRank(x);
     return c;
   };
+  // An argument passed through a temporary (A + 1, CSHIFT(A, 1)) is read
+  // as the value it wraps.
   auto rhs = [](HilTextId x) {
+    if (ScOp(x) == OP_L_TEMP && ScO(x)[0]) x = HilTextId(ScO(x)[0]);
     if (ScOp(x) == OP_L_SUBSCRIPT) ScT(x)->OpCode = OP_R_SUBSCRIPT;
+    if (ScOp(x) == OP_L_VAL) ScT(x)->OpCode = OP_R_VAL;
+    if (ScOp(x) == OP_L_INDIRECT) ScT(x)->OpCode = OP_R_INDIRECT;
     return x;
   };
   a = conv(rhs(a));

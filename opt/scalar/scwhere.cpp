@@ -45,6 +45,21 @@ void hoist_calls(HilTextId t) {
     if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX) hoist_calls(HilTextId(ScO(t)[i]));
 }
 
+// Whether the mask holds a transformational (MATMUL, CSHIFT, SUM, ...) or
+// an array-valued function: one is computed before the mask's loops (the
+// mask is evaluated before any element is assigned).
+bool holds_tif(HilTextId t) {
+  if (!t || ScOp(t) == OP_IMPLIED_DO) return false;
+  if (ScOp(t) == OP_INTRINSIC && ScIsTransformational(t)) return true;
+  // So is an array-valued function of the program, whose result goes
+  // into a temporary.
+  if (ScOp(t) == OP_CALL && ScRank(t) > 0) return true;
+  uint32_t n = hilTxNumOpnds(t);
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && holds_tif(HilTextId(ScO(t)[i]))) return true;
+  return false;
+}
+
 // Lowers the statements of one part, up to the EXIT that ends it.
 void lower_part(HilStmtId first) {
   for (HilStmtId s = first; s;) {
@@ -293,6 +308,14 @@ void ScWhere(HilStmtId stmt) {
     ScNotHandled("a WHERE with a scalar mask");
     PhaseTimerStop("Sclarizer.ScWhere");
     return;
+  }
+  // Transformationals in the mask are lowered as in any expression (into
+  // temporaries computed before the WHERE).
+  if (holds_tif(mask)) {
+    ScRefreshLinks(mask);
+    HilTextId r = ScExprDispatch(mask);
+    if (r) reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()))->FlowExpr = r.raw();
+    mask = HilTextId(reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()))->FlowExpr);
   }
   // A function of the program in the mask is referenced once too.
   ScRefreshLinks(mask);
