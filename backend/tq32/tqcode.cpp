@@ -20,7 +20,6 @@
 #include <cerrno>
 
 #include "llvm/ADT/Triple.h"
-#include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
@@ -287,9 +286,15 @@ class Gen {
   }
   // An integer or REAL literal that nothing can write is its value, not a
   // load from its constant: no memory operand and relocation at each use.
+  // The value is decoded from the literal's little-endian bytes.
   Value* literal_value(const TqLiteral& l, const Ty& t) {
-    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size)
-      if (Constant* c = llvm::ConstantFoldLoadFromConstPtr(glit_[l.id], lt(t), M.getDataLayout())) return c;
+    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size) {
+      uint64_t bits = 0;
+      for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
+      if (t.integer()) return llvm::ConstantInt::get(lt(t), bits);
+      if (t.size == 4) return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEsingle(), llvm::APInt(32, bits)));
+      return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEdouble(), llvm::APInt(64, bits)));
+    }
     return load(glit_[l.id], t);
   }
   Value* load(Value* p, const Ty& t) {
