@@ -1,0 +1,2333 @@
+// The level-0 code generator (see tqfast.h).  Each ENT ... END of stream 2
+// is one function, translated record by record.  A value of the Z-code
+// stack is either free (a constant, possibly an address with its
+// relocation, or a frame address), in the cache register (EAX for integers
+// and addresses, XMM0 for REAL; at most one value at a time, the highest
+// one that is not free), in the flags (a comparison that the next jump
+// tests), or in its slot of the frame (16 bytes per stack depth).  At
+// labels and jumps every value is in its slot, so that every path into a
+// label brings the same stack.
+#include "backend/tq32/tqfast.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "backend/tq32/tqout.h"
+#include "zcode/zcrec.h"
+
+namespace {
+
+struct TqTemplate {
+  uint16_t at;
+  uint8_t len;
+  uint8_t hole[4];  // offsets of H1, H2, H3, J1 in the template; 255: none
+};
+#include "backend/tq32/tqtemplates.inc"
+
+// What the templates do not cover (or a stream the LLVM path must judge):
+// the unit goes to the LLVM path.
+struct NotCovered {
+  std::string why;
+};
+[[noreturn]] void not_covered(const TqRecord& r, const std::string& what) {
+  throw NotCovered{"stream " + std::to_string(r.stream) + " offset " + std::to_string(r.offset) + ": " + what};
+}
+[[noreturn]] void not_covered(const std::string& what) { throw NotCovered{what}; }
+
+// ---------------------------------------------------------------------------
+// The ELF relocatable object.
+
+enum { SEC_TEXT = 1, SEC_DATA = 2, SEC_BSS = 3, SEC_RODATA = 4 };  // handles of the section symbols
+constexpr int R_386_32 = 1, R_386_PC32 = 2;
+
+struct ElfSym {
+  std::string name;
+  bool global = true;
+  uint8_t type = 0;     // STT_NOTYPE 0, STT_OBJECT 1, STT_FUNC 2
+  uint16_t shndx = 0;   // 0 undefined, 0xfff2 common, else a section handle
+  uint32_t value = 0, size = 0;
+};
+
+struct Elf {
+  std::string text, data, rodata;
+  uint32_t bss = 0;
+  uint32_t align[5] = {1, 16, 1, 1, 1};
+  std::vector<ElfSym> syms;  // handles 5.. (index - 5)
+  struct Rel {
+    uint32_t off;
+    int sym;  // a handle
+    int type;
+  };
+  std::vector<Rel> rels;
+
+  int add(ElfSym s) {
+    syms.push_back(std::move(s));
+    return (int)syms.size() - 1 + 5;
+  }
+  static uint32_t place(uint32_t size, uint32_t a, uint32_t* at, uint32_t* section_align) {
+    if (a == 0) a = 1;
+    *at = (*at + a - 1) / a * a;
+    uint32_t off = *at;
+    *at += size;
+    if (a > *section_align) *section_align = a;
+    return off;
+  }
+  uint32_t put(std::string* sec, int h, const std::string& bytes, uint32_t a) {
+    uint32_t at = (uint32_t)sec->size();
+    uint32_t off = place((uint32_t)bytes.size(), a, &at, &align[h]);
+    sec->resize(off, '\0');
+    sec->append(bytes);
+    return off;
+  }
+  std::string write() const;
+};
+
+void put16(std::string& s, uint32_t v) {
+  s.push_back((char)v);
+  s.push_back((char)(v >> 8));
+}
+void put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back((char)(v >> (8 * i)));
+}
+
+std::string Elf::write() const {
+  // Symbols: the null one, the four section symbols, the local ones, then
+  // the global ones.
+  std::vector<int> final_index(syms.size() + 5);
+  for (int i = 0; i < 5; ++i) final_index[i] = i;
+  int next = 5;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < syms.size(); ++i)
+      if (syms[i].global == (pass == 1)) final_index[i + 5] = next++;
+  int first_global = 5;
+  for (const ElfSym& s : syms) first_global += !s.global;
+  // Section indexes: 1 .text 2 .rel.text 3 .data 4 .bss 5 .rodata
+  // 6 .note.GNU-stack 7 .symtab 8 .strtab 9 .shstrtab.
+  static const uint16_t shndx_of[5] = {0, 1, 3, 4, 5};
+  std::string strtab(1, '\0'), symtab(16, '\0');
+  std::vector<std::string> order(next);
+  std::vector<const ElfSym*> by_final(next, nullptr);
+  for (size_t i = 0; i < syms.size(); ++i) by_final[final_index[i + 5]] = &syms[i];
+  for (int k = 1; k < next; ++k) {
+    uint32_t name = 0, value = 0, size = 0;
+    uint8_t info;
+    uint16_t shndx;
+    if (k < 5) {
+      info = 3;  // STB_LOCAL, STT_SECTION
+      shndx = shndx_of[k];
+    } else {
+      const ElfSym& s = *by_final[k];
+      name = (uint32_t)strtab.size();
+      strtab += s.name;
+      strtab.push_back('\0');
+      value = s.value;
+      size = s.size;
+      info = (uint8_t)((s.global ? 1 : 0) << 4 | s.type);
+      shndx = s.shndx == 0 || s.shndx == 0xfff2 ? s.shndx : shndx_of[s.shndx];
+    }
+    put32(symtab, name);
+    put32(symtab, value);
+    put32(symtab, size);
+    symtab.push_back((char)info);
+    symtab.push_back('\0');
+    put16(symtab, shndx);
+  }
+  std::string rel;
+  for (const Rel& r : rels) {
+    put32(rel, r.off);
+    put32(rel, (uint32_t)final_index[r.sym] << 8 | (uint32_t)r.type);
+  }
+  const char* names[] = {"", ".text", ".rel.text", ".data", ".bss", ".rodata", ".note.GNU-stack",
+                         ".symtab", ".strtab", ".shstrtab"};
+  std::string shstr;
+  uint32_t name_at[10];
+  for (int i = 0; i < 10; ++i) {
+    name_at[i] = (uint32_t)shstr.size();
+    shstr += names[i];
+    shstr.push_back('\0');
+  }
+  std::string out(52, '\0');
+  struct Sh {
+    uint32_t type, flags, off, size, link, info, align, entsize;
+  } sh[10] = {};
+  auto body = [&](int i, const std::string& bytes, uint32_t a) {
+    while (out.size() % (a ? a : 1)) out.push_back('\0');
+    sh[i].off = (uint32_t)out.size();
+    sh[i].size = (uint32_t)bytes.size();
+    sh[i].align = a;
+    out += bytes;
+  };
+  sh[1] = {1, 6, 0, 0, 0, 0, 0, 0};
+  body(1, text, align[SEC_TEXT]);
+  sh[2] = {9, 0x40, 0, 0, 7, 1, 0, 8};
+  body(2, rel, 4);
+  sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
+  body(3, data, align[SEC_DATA]);
+  sh[4] = {8, 3, (uint32_t)out.size(), bss, 0, 0, align[SEC_BSS], 0};
+  sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
+  body(5, rodata, align[SEC_RODATA]);
+  sh[6] = {1, 0, (uint32_t)out.size(), 0, 0, 0, 1, 0};
+  sh[7] = {2, 0, 0, 0, 8, (uint32_t)first_global, 0, 16};
+  body(7, symtab, 4);
+  sh[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(8, strtab, 1);
+  sh[9] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(9, shstr, 1);
+  while (out.size() % 4) out.push_back('\0');
+  uint32_t shoff = (uint32_t)out.size();
+  for (int i = 0; i < 10; ++i) {
+    put32(out, i ? name_at[i] : 0);
+    put32(out, sh[i].type);
+    put32(out, sh[i].flags);
+    put32(out, 0);
+    put32(out, sh[i].off);
+    put32(out, sh[i].size);
+    put32(out, sh[i].link);
+    put32(out, sh[i].info);
+    put32(out, sh[i].align);
+    put32(out, sh[i].entsize);
+  }
+  std::string eh;
+  eh += "\x7f" "ELF";
+  eh += '\x01';  // 32-bit
+  eh += '\x01';  // little-endian
+  eh += '\x01';  // version
+  eh.append(9, '\0');
+  put16(eh, 1);  // ET_REL
+  put16(eh, 3);  // EM_386
+  put32(eh, 1);
+  put32(eh, 0);
+  put32(eh, 0);
+  put32(eh, shoff);
+  put32(eh, 0);
+  put16(eh, 52);
+  put16(eh, 0);
+  put16(eh, 0);
+  put16(eh, 40);
+  put16(eh, 10);
+  put16(eh, 9);
+  out.replace(0, 52, eh);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Types of stack values, as in the LLVM path.
+
+struct Ty {
+  enum K : uint8_t { VOID, INT, UINT, FLT, CPX, ADDR, AGGR } k = VOID;
+  uint32_t size = 0;
+  bool operator==(const Ty& o) const { return k == o.k && (k == ADDR || k == VOID || size == o.size); }
+  bool operator!=(const Ty& o) const { return !(*this == o); }
+  bool integer() const { return k == INT || k == UINT; }
+  bool addr() const { return k == ADDR || k == AGGR; }
+  // Held in EAX: integers of up to 4 bytes (extended to 32 bits by their
+  // signedness) and addresses.
+  bool gpr() const { return (integer() && size <= 4) || addr(); }
+  bool xmm() const { return k == FLT && (size == 4 || size == 8); }
+};
+
+bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
+  switch (dt) {
+    case ZC_DT_INTEGER: case ZC_DT_UNSIGNED:
+      if (size != 1 && size != 2 && size != 4 && size != 8) return false;
+      *t = {dt == ZC_DT_INTEGER ? Ty::INT : Ty::UINT, size};
+      return true;
+    case ZC_DT_FLOAT:
+      if (size != 4 && size != 8 && size != 16) return false;
+      *t = {Ty::FLT, size};
+      return true;
+    case ZC_DT_COMPLEX:
+      if (size != 8 && size != 16 && size != 32) return false;
+      *t = {Ty::CPX, size};
+      return true;
+    case 2: case 3: case ZC_DT_ADDRESS: case 17: case 18: case 19: case 35:
+      *t = {Ty::ADDR, 4};
+      return true;
+    case ZC_DT_AGGR:
+      *t = {Ty::AGGR, size};
+      return true;
+    case ZC_DT_VOID:
+      *t = {Ty::VOID, 0};
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
+
+// A stack value.
+enum Loc : uint8_t { L_CONST, L_FADDR, L_REG, L_CC, L_SLOT };
+struct E {
+  Ty t;
+  Loc k = L_SLOT;
+  uint64_t bits = 0;  // L_CONST: the value (an address: the offset); L_FADDR: the EBP displacement
+  int sym = -1;       // L_CONST: the symbol handle of an address constant
+  int cc = 0;         // L_CC: the template of the jump taken when true
+  bool lit = false, soft = false;
+  bool free() const { return k == L_CONST || k == L_FADDR; }
+};
+
+// A memory operand: one of the six forms of the templates, a displacement
+// and, for an absolute one, the symbol it is relative to.
+enum Mode { M_ABS = 0, M_EBP, M_ESP, M_ECX, M_EAX, M_EDX };
+struct Mem {
+  int mode = M_EBP;
+  int32_t disp = 0;
+  int sym = -1;
+  Mem at(int32_t d) const { return {mode, disp + d, sym}; }
+};
+
+// A hole's value: a number, or an offset from a symbol (a relocation).
+struct Hv {
+  int32_t v = 0;
+  int sym = -1;
+};
+
+struct ProcInfo {
+  Ty result;
+  uint32_t linkage = 0, internal = 1, nargs = 0;
+};
+
+struct Proc {
+  size_t first = 0, last = 0;
+  std::vector<uint32_t> ents;
+  std::vector<uint32_t> params;
+  bool internal = false, fmt_eval = false, is_main = false, local = false;
+  int host = -1;
+  bool frame_param = false, is_host = false;
+  std::map<uint32_t, uint32_t> frame_off;
+  uint32_t frame_size = 0;
+  uint32_t text_at = 0;
+  int sym = -1;
+};
+
+class Fast {
+ public:
+  Fast(const TqUnit& u, const TqStorage& st) : u_(u), st_(st) {}
+  void run();
+  Elf elf;
+
+ private:
+  const TqUnit& u_;
+  const TqStorage& st_;
+  std::vector<ProcInfo> pinfo_;
+  std::map<uint32_t, Ty> types_;
+  std::vector<Mem> gsym_;  // by symbol: its static address (mode M_ABS), or mode -1
+  std::vector<bool> has_gsym_;
+  std::vector<Mem> glit_;
+  std::vector<Proc> procs_;
+  std::map<uint32_t, int> proc_of_ent_;
+  std::map<uint32_t, std::set<uint32_t>> owned_;
+  std::map<std::string, int> gnames_;  // global symbol name -> handle
+  std::map<std::string, int> data_names_;
+  std::map<std::string, int> fn_by_name_;  // procedures of the unit by name: global first
+  struct Fix {
+    uint32_t at;
+    int proc;
+    bool pc;
+  };
+  std::vector<Fix> fn_fix_;
+  std::map<std::string, uint32_t> consts_;  // rodata constants by their bytes
+
+  // Per procedure.
+  int cur_ = -1;
+  std::vector<E> stack_;
+  std::map<uint32_t, int32_t> local_;  // symbol -> EBP displacement (own storage)
+  std::map<uint32_t, std::pair<int32_t, uint32_t>> hosted_;  // symbol -> (displacement of the host frame pointer, offset)
+  std::map<size_t, int32_t> slots_;
+  uint32_t frame_k_ = 0;
+  int32_t frame_disp_ = 0;       // hosts: the frame block
+  int32_t host_frame_at_ = 0;    // internal procedures: EBP displacement of the host's frame pointer
+  bool has_host_frame_ = false;
+  int32_t result_disp_ = 0;
+  Ty result_ty_;
+  int32_t fp_tmp_ = 0;
+  bool fp_tmp_made_ = false;
+  std::vector<std::pair<uint32_t, Ty>> args_;  // EBP displacement and type of each parameter
+  size_t pstr_k_ = 0;
+  uint32_t enter_hole_ = 0;
+  struct Label {
+    int64_t pos = -1;
+    std::vector<uint32_t> fix;
+    bool shaped = false;
+    std::vector<Ty> shape;
+  };
+  std::map<int64_t, Label> labels_;
+  int64_t next_internal_ = -1;
+  std::set<uint32_t> stmt_labels_;
+  bool dead_ = false;
+  struct Case {
+    uint32_t kind, lo, hi;
+    int64_t label;
+  };
+  struct Switch {
+    int32_t sel;
+    int64_t test, end;
+    int64_t dflt = 0;
+    bool has_dflt = false;
+    std::vector<Case> cases;
+    std::vector<Ty> shape;
+  };
+  std::vector<Switch> switches_;
+
+  const TqSymbol& sym(const TqRecord& r, uint32_t id) {
+    if (id == 0 || id >= st_.symbols.size() || st_.symbols[id].id == 0) not_covered(r, "undefined symbol");
+    return st_.symbols[id];
+  }
+  Ty sym_ty(const TqRecord& r, uint32_t id) {
+    const TqSymbol& s = sym(r, id);
+    Ty t;
+    if (s.dt == ZC_DT_FUNC) return {Ty::ADDR, 4};
+    if (!ty_of(s.dt, s.size, &t) || t.k == Ty::VOID) not_covered(r, "a symbol without a value type");
+    return t;
+  }
+  static void need(const TqRecord& r, const Ty& t) {
+    if (!t.gpr() && !t.xmm()) {
+      static const char* names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
+      not_covered(r, std::string("values of type ") + names[t.k] + "*" + std::to_string(t.size));
+    }
+  }
+
+  // Emission.
+  uint32_t here() const { return (uint32_t)elf.text.size(); }
+  void emit(int t, Hv h1 = {}, Hv h2 = {}) {
+    const TqTemplate& tp = kTqTemplates[t];
+    uint32_t at = here();
+    elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
+    Hv hv[2] = {h1, h2};
+    for (int i = 0; i < 2; ++i) {
+      if (tp.hole[i] == 255) continue;
+      uint32_t o = at + tp.hole[i];
+      for (int b = 0; b < 4; ++b) elf.text[o + b] = (char)((uint32_t)hv[i].v >> (8 * b));
+      if (hv[i].sym >= 0) elf.rels.push_back({o, hv[i].sym, R_386_32});
+    }
+  }
+  uint32_t hole_at(int t, int i) const { return here() - kTqTemplates[t].len + kTqTemplates[t].hole[i]; }
+  void emit_mem(int base, const Mem& m, Hv h2 = {}) { emit(base + m.mode, {m.disp, m.sym}, h2); }
+  void patch32(uint32_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) elf.text[at + b] = (char)(v >> (8 * b));
+  }
+  void jump(int t, int64_t label) {
+    emit(t);
+    labels_[label].fix.push_back(hole_at(t, 3));
+  }
+  void call_sym(int h) {
+    emit(TQT_call);
+    elf.rels.push_back({hole_at(TQT_call, 3), h, R_386_PC32});
+  }
+  void call_proc(int p) {
+    emit(TQT_call);
+    fn_fix_.push_back({hole_at(TQT_call, 3), p, true});
+  }
+  int extern_sym(const std::string& name) {
+    auto it = gnames_.find(name);
+    if (it != gnames_.end()) return it->second;
+    ElfSym s;
+    s.name = name;
+    int h = elf.add(s);
+    gnames_[name] = h;
+    return h;
+  }
+  Mem rodata(const std::string& bytes, uint32_t align) {
+    auto it = consts_.find(bytes);
+    uint32_t off;
+    if (it != consts_.end()) off = it->second;
+    else consts_[bytes] = off = elf.put(&elf.rodata, SEC_RODATA, bytes, align);
+    return {M_ABS, (int32_t)off, SEC_RODATA};
+  }
+  Mem slot_mem(int32_t d) { return {M_EBP, d, -1}; }
+
+  // The frame: blocks below EBP - 8, which is 16-aligned.
+  int32_t frame_alloc(uint32_t size, uint32_t align) {
+    if (align < 1) align = 1;
+    frame_k_ += size ? size : 1;
+    frame_k_ = (frame_k_ + align - 1) / align * align;
+    if (frame_k_ > 0x10000000) not_covered("a frame over 256 MB");
+    return -8 - (int32_t)frame_k_;
+  }
+  int32_t slot(size_t depth) {
+    auto it = slots_.find(depth);
+    if (it != slots_.end()) return it->second;
+    return slots_[depth] = frame_alloc(16, 16);
+  }
+  int32_t fp_tmp() {
+    if (!fp_tmp_made_) {
+      fp_tmp_ = frame_alloc(8, 8);
+      fp_tmp_made_ = true;
+    }
+    return fp_tmp_;
+  }
+
+  // Values.
+  int reg_holder() const {
+    for (size_t i = stack_.size(); i-- > 0;)
+      if (stack_[i].k == L_REG || stack_[i].k == L_CC) return (int)i;
+    return -1;
+  }
+  void load_reg(const E& e, size_t depth);   // e into EAX or XMM0 (the register is free)
+  void store_slot(const E& e, size_t depth);  // e into its slot (EAX and XMM0 are kept, ECX is used)
+  void spill_reg() {
+    int i = reg_holder();
+    if (i < 0) return;
+    E& e = stack_[i];
+    if (e.k == L_CC) cc_to_reg(e);
+    store_slot(e, i);
+    e.k = L_SLOT;
+  }
+  void cc_to_reg(E& e) {
+    // The jump templates and the set templates come in the same order.
+    emit(TQT_sete + (e.cc - TQT_je));
+    e.k = L_REG;
+  }
+  void to_reg(size_t i) {
+    E& e = stack_[i];
+    if (e.k == L_REG) return;
+    if (e.k == L_CC) {
+      cc_to_reg(e);
+      return;
+    }
+    int h = reg_holder();
+    if (h >= 0) {
+      if ((size_t)h > i) not_covered("a register value above another");
+      spill_reg();
+    }
+    load_reg(e, i);
+    e.k = L_REG;
+  }
+  void flush() {
+    spill_reg();
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      if (stack_[i].k == L_SLOT) continue;
+      store_slot(stack_[i], i);
+      stack_[i].k = L_SLOT;
+    }
+  }
+  void reset_to(const std::vector<Ty>& shape) {
+    stack_.clear();
+    for (const Ty& t : shape) {
+      E e;
+      e.t = t;
+      e.k = L_SLOT;
+      stack_.push_back(e);
+    }
+  }
+  std::vector<Ty> shape() const {
+    std::vector<Ty> s;
+    for (const E& e : stack_) s.push_back(e.t);
+    return s;
+  }
+  E pop(const TqRecord& r) {
+    if (stack_.empty()) not_covered(r, "stack underflow");
+    E e = stack_.back();
+    stack_.pop_back();
+    return e;
+  }
+  void push_reg(const Ty& t) {
+    E e;
+    e.t = t;
+    e.k = L_REG;
+    stack_.push_back(e);
+  }
+  void push_const(const Ty& t, uint64_t bits, int s = -1, bool lit = false) {
+    E e;
+    e.t = t;
+    e.k = L_CONST;
+    e.bits = bits;
+    e.sym = s;
+    e.lit = lit;
+    stack_.push_back(e);
+  }
+  void push_faddr(int32_t d) {
+    E e;
+    e.t = {Ty::ADDR, 4};
+    e.k = L_FADDR;
+    e.bits = (uint64_t)(uint32_t)d;
+    stack_.push_back(e);
+  }
+  void drop_soft() {
+    while (!stack_.empty() && stack_.back().soft) stack_.pop_back();
+  }
+  // Re-extends EAX to its type after an operation that may carry out of it.
+  void extend(const Ty& t) {
+    if (!t.integer() || t.size >= 4) return;
+    if (t.size == 1) emit(t.k == Ty::INT ? TQT_sx8 : TQT_zx8);
+    else emit(t.k == Ty::INT ? TQT_sx16 : TQT_zx16);
+  }
+  static uint64_t extend_bits(const Ty& t, uint64_t v) {
+    if (t.size == 1) return t.k == Ty::INT ? (uint64_t)(int64_t)(int8_t)v : (uint8_t)v;
+    if (t.size == 2) return t.k == Ty::INT ? (uint64_t)(int64_t)(int16_t)v : (uint16_t)v;
+    if (t.size == 4) return t.k == Ty::INT ? (uint64_t)(int64_t)(int32_t)v : (uint32_t)v;
+    return v;
+  }
+  // The address of a value that is an address, as a memory operand with
+  // displacement `off`; loads ECX when the address is in a slot.
+  Mem addr_mem(const E& a, int32_t off, bool ecx_free);
+  void load_ecx(const E& e, size_t depth);
+  void load_x1(const E& e, size_t depth);
+  void load_from(const Mem& m, const Ty& t);
+  void store_to(const Mem& m, const Ty& t);
+  void copy_bytes(const Mem& dst, const Mem& src, uint32_t n);
+  void lea_eax(const Mem& m) {
+    if (m.mode == M_ABS) emit(TQT_movi, {m.disp, m.sym});
+    else emit_mem(TQT_lea_abs, m);
+  }
+
+  // Storage.
+  Mem addr_of(const TqRecord& r, uint32_t id);
+  bool is_func_addr(uint32_t id) const {
+    return id < st_.symbols.size() && st_.symbols[id].dt == ZC_DT_FUNC;
+  }
+
+  void read_tables();
+  void make_globals();
+  void scan_procs();
+  void declare_functions();
+  void translate(int p);
+  void record(const TqRecord& r);
+  void conv(const TqRecord& r, const Ty& to);
+  void binary(const TqRecord& r);
+  void compare(const TqRecord& r);
+  void unary(const TqRecord& r);
+  void call(const TqRecord& r, bool indirect);
+  void ixa(const TqRecord& r, uint32_t size, bool negate);
+  void jump_to(const TqRecord& r, uint32_t n, int cond_true);
+  void place(int64_t label) {
+    labels_[label].pos = here();
+  }
+  void ret();
+};
+
+// ---------------------------------------------------------------------------
+
+void Fast::load_from(const Mem& m, const Ty& t) {
+  if (t.xmm()) {
+    emit_mem(t.size == 4 ? TQT_ldss_abs : TQT_ldsd_abs, m);
+  } else if (t.integer() && t.size == 1) {
+    emit_mem(t.k == Ty::INT ? TQT_ld8s_abs : TQT_ld8z_abs, m);
+  } else if (t.integer() && t.size == 2) {
+    emit_mem(t.k == Ty::INT ? TQT_ld16s_abs : TQT_ld16z_abs, m);
+  } else {
+    emit_mem(TQT_ld32_abs, m);
+  }
+}
+
+void Fast::store_to(const Mem& m, const Ty& t) {
+  if (t.xmm()) emit_mem(t.size == 4 ? TQT_stss_abs : TQT_stsd_abs, m);
+  else if (t.integer() && t.size == 1) emit_mem(TQT_st8_abs, m);
+  else if (t.integer() && t.size == 2) emit_mem(TQT_st16_abs, m);
+  else emit_mem(TQT_st32_abs, m);
+}
+
+// Slots hold integers as 32 bits.
+void Fast::load_reg(const E& e, size_t depth) {
+  switch (e.k) {
+    case L_CONST:
+      if (e.t.xmm()) {
+        std::string b;
+        for (uint32_t i = 0; i < e.t.size; ++i) b.push_back((char)(e.bits >> (8 * i)));
+        load_from(rodata(b, e.t.size), e.t);
+      } else {
+        emit(TQT_movi, {(int32_t)(uint32_t)e.bits, e.sym});
+      }
+      return;
+    case L_FADDR:
+      emit(TQT_lea_ebp, {(int32_t)(uint32_t)e.bits});
+      return;
+    case L_SLOT:
+      if (e.t.xmm()) load_from(slot_mem(slot(depth)), e.t);
+      else emit(TQT_ld32_ebp, {slot(depth)});
+      return;
+    default:
+      return;
+  }
+}
+
+void Fast::store_slot(const E& e, size_t depth) {
+  Mem m = slot_mem(slot(depth));
+  switch (e.k) {
+    case L_CONST:
+      if (e.sym >= 0 || e.t.size <= 4) {
+        emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)e.bits, e.sym});
+      } else {
+        emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)e.bits});
+        emit_mem(TQT_sti32_abs, m.at(4), {(int32_t)(uint32_t)(e.bits >> 32)});
+      }
+      return;
+    case L_FADDR:
+      emit(TQT_leac_ebp, {(int32_t)(uint32_t)e.bits});
+      emit_mem(TQT_st32c_abs, m);
+      return;
+    case L_REG:
+      if (e.t.xmm()) store_to(m, e.t);
+      else emit_mem(TQT_st32_abs, m);
+      return;
+    default:
+      return;
+  }
+}
+
+void Fast::load_ecx(const E& e, size_t depth) {
+  switch (e.k) {
+    case L_CONST: emit(TQT_movi_ecx, {(int32_t)(uint32_t)e.bits, e.sym}); return;
+    case L_FADDR: emit(TQT_leac_ebp, {(int32_t)(uint32_t)e.bits}); return;
+    case L_SLOT: emit(TQT_ld32c_ebp, {slot(depth)}); return;
+    case L_REG: emit(TQT_mov_ecx_eax); return;
+    case L_CC: return;
+  }
+}
+
+void Fast::load_x1(const E& e, size_t depth) {
+  bool f = e.t.size == 4;
+  switch (e.k) {
+    case L_CONST: {
+      std::string b;
+      for (uint32_t i = 0; i < e.t.size; ++i) b.push_back((char)(e.bits >> (8 * i)));
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, rodata(b, e.t.size));
+      return;
+    }
+    case L_SLOT: emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, slot_mem(slot(depth))); return;
+    case L_REG: emit(TQT_movaps_10); return;
+    default: return;
+  }
+}
+
+Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
+  switch (a.k) {
+    case L_CONST: return {M_ABS, (int32_t)(uint32_t)a.bits + off, a.sym};
+    case L_FADDR: return {M_EBP, (int32_t)(uint32_t)a.bits + off, -1};
+    case L_REG: return {M_EAX, off, -1};
+    default:
+      if (!ecx_free) not_covered("an address without a register");
+      emit(TQT_ld32c_ebp, {slot(stack_.size())});
+      return {M_ECX, off, -1};
+  }
+}
+
+// n bytes from src to dst through EAX (both operands must not be in EAX).
+void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
+  if (n > 64) {
+    // memcpy(dst, src, n), as the LLVM path's code does for long copies.
+    emit(TQT_sub_esp, {16});
+    Mem d = dst, s = src;
+    if (d.mode == M_ESP || s.mode == M_ESP) not_covered("a copy on the outgoing stack");
+    if (d.mode == M_ABS) emit(TQT_movi, {d.disp, d.sym});
+    else emit_mem(TQT_lea_abs, d);
+    emit(TQT_st32_esp, {0});
+    if (s.mode == M_ABS) emit(TQT_movi, {s.disp, s.sym});
+    else emit_mem(TQT_lea_abs, s);
+    emit(TQT_st32_esp, {4});
+    emit(TQT_sti32_esp, {8}, {(int32_t)n});
+    call_sym(extern_sym("memcpy"));
+    emit(TQT_add_esp, {16});
+    return;
+  }
+  uint32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    emit_mem(TQT_ld32_abs, src.at(k));
+    emit_mem(TQT_st32_abs, dst.at(k));
+  }
+  for (; k < n; ++k) {
+    emit_mem(TQT_ld8z_abs, src.at(k));
+    emit_mem(TQT_st8_abs, dst.at(k));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tables, storage and procedures, as the LLVM path finds them.
+
+void Fast::read_tables() {
+  pinfo_.assign(st_.symbols.size(), ProcInfo{});
+  for (const TqRecord& r : u_.records[0])
+    if (r.opcode == ZC_OP_SYMT) {
+      Ty t;
+      if (!ty_of(r.v[7], r.v[3], &t)) t = {Ty::AGGR, r.v[3]};
+      types_[r.v[0]] = t;
+    }
+  for (const TqRecord& r : u_.records[0]) {
+    if (r.opcode != ZC_OP_SYM || r.form != ZC_FORM_BUILDE) continue;
+    ProcInfo& p = pinfo_[r.v[0]];
+    p.linkage = r.v[3];
+    p.internal = r.v[4];
+    p.nargs = r.v[5];
+    if (r.v[1] != 0) {
+      auto it = types_.find(r.v[1]);
+      if (it == types_.end()) not_covered(r, "an undefined result type");
+      p.result = it->second;
+      if (p.result.k == Ty::AGGR) not_covered(r, "an aggregate result");
+    }
+  }
+}
+
+void Fast::make_globals() {
+  gsym_.assign(st_.symbols.size(), Mem{});
+  has_gsym_.assign(st_.symbols.size(), false);
+  glit_.assign(st_.literals.size(), Mem{});
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.dt == ZC_DT_FUNC) continue;
+    if (s.place != TQ_INTERNAL && s.place != TQ_DEFINED && s.place != TQ_COMMON && s.place != TQ_EXTERNAL)
+      continue;
+    uint32_t a = tq_alignment(s);
+    Mem m{M_ABS, 0, -1};
+    if (s.place == TQ_INTERNAL) {
+      std::string img = tq_object_image(st_, s.id);
+      if (img.find_first_not_of('\0') == std::string::npos) {
+        m.disp = (int32_t)Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
+        m.sym = SEC_BSS;
+      } else {
+        m.disp = (int32_t)elf.put(&elf.data, SEC_DATA, img, a);
+        m.sym = SEC_DATA;
+      }
+    } else {
+      if (gnames_.count(s.name)) not_covered("two global objects named " + s.name);
+      ElfSym e;
+      e.name = s.name;
+      e.type = s.place == TQ_EXTERNAL ? 0 : 1;
+      e.size = s.place == TQ_EXTERNAL ? 0 : s.size;
+      if (s.place == TQ_EXTERNAL) {
+        e.shndx = 0;
+      } else if (s.place == TQ_COMMON && !s.has_data) {
+        e.shndx = 0xfff2;
+        e.value = a;
+      } else {
+        std::string img = tq_object_image(st_, s.id);
+        if (img.find_first_not_of('\0') == std::string::npos) {
+          e.shndx = SEC_BSS;
+          e.value = Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
+        } else {
+          e.shndx = SEC_DATA;
+          e.value = elf.put(&elf.data, SEC_DATA, img, a);
+        }
+      }
+      m.sym = elf.add(e);
+      gnames_[s.name] = m.sym;
+      data_names_[s.name] = m.sym;
+    }
+    gsym_[s.id] = m;
+    has_gsym_[s.id] = true;
+  }
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.place != TQ_INSIDE || s.base == s.id || s.base >= has_gsym_.size() || !has_gsym_[s.base])
+      continue;
+    gsym_[s.id] = gsym_[s.base].at((int32_t)s.base_offset);
+    has_gsym_[s.id] = true;
+  }
+  for (const TqLiteral& l : st_.literals) {
+    if (l.id == 0) continue;
+    Ty t;
+    uint32_t a = ty_of(l.dt, l.length, &t) && t.k != Ty::AGGR && t.k != Ty::CPX ? l.length : 4;
+    if (t.k == Ty::CPX) a = l.length / 2;
+    a = a > 8 ? 8 : a ? a : 1;
+    if (a & (a - 1)) a = 1;
+    if (l.writable) glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.data, SEC_DATA, l.bytes, a), SEC_DATA};
+    else glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.rodata, SEC_RODATA, l.bytes, a), SEC_RODATA};
+  }
+}
+
+void Fast::scan_procs() {
+  const auto& rs = u_.records[2];
+  int open = -1;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode == ZC_OP_ENT) {
+      uint32_t id = r.v[0];
+      const TqSymbol& s = sym(r, id);
+      if (s.dt != ZC_DT_FUNC || proc_of_ent_.count(id)) not_covered(r, "a malformed ENT");
+      if (open >= 0) not_covered(r, "a procedure with ENTRY points");
+      procs_.push_back(Proc{});
+      open = (int)procs_.size() - 1;
+      Proc& p = procs_[open];
+      p.first = i;
+      p.internal = pinfo_[id].internal == 2;
+      p.fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
+      p.is_main = s.name == "main";
+      p.ents.push_back(id);
+      proc_of_ent_[id] = open;
+      for (size_t j = i + 1; j < rs.size(); ++j) {
+        int op = rs[j].opcode;
+        if (op == ZC_OP_PSTR) p.params.push_back(rs[j].v[0]);
+        else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
+                 op != ZC_OP_DEF)
+          break;
+      }
+    } else if (r.opcode == ZC_OP_END) {
+      if (open < 0 || r.v[0] != procs_[open].ents[0]) not_covered(r, "a malformed END");
+      procs_[open].last = i;
+      open = -1;
+    } else if (open < 0) {
+      switch (r.opcode) {
+        case ZC_OP_BGN: case ZC_OP_LOC: case ZC_OP_DEF: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB:
+        case ZC_OP_ENDP: case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM:
+        case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC: case ZC_OP_LEX: case ZC_OP_PALI:
+        case ZC_OP_RND:
+          break;
+        default:
+          not_covered(r, "code outside ENT ... END");
+      }
+    }
+  }
+  if (open >= 0) not_covered("a procedure without END");
+  int host = -1;
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    if (!procs_[p].internal) {
+      host = (int)p;
+      continue;
+    }
+    procs_[p].host = host;
+  }
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC) continue;
+    if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
+    auto it = proc_of_ent_.find(s.owner);
+    if (it != proc_of_ent_.end()) owned_[(uint32_t)it->second].insert(s.id);
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      const TqRecord& r = rs[i];
+      if (r.opcode == ZC_OP_CUP && r.v[0] < st_.symbols.size() && st_.symbols[r.v[0]].name == "__getstack")
+        pr.is_host = true;
+      if (!pr.internal || pr.host < 0 || r.form != ZC_FORM_BUDR0 || r.opcode == ZC_OP_LDC ||
+          r.opcode == ZC_OP_LCA || r.opcode == ZC_OP_ENT || r.opcode == ZC_OP_END)
+        continue;
+      uint32_t id = r.v[0];
+      if (id < st_.symbols.size() && owned_[(uint32_t)pr.host].count(id)) {
+        pr.frame_param = !pr.fmt_eval;
+        procs_[pr.host].is_host = true;
+      }
+    }
+    if (pr.fmt_eval && pr.host >= 0) procs_[pr.host].is_host = true;
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t p = 0; p < procs_.size(); ++p) {
+      Proc& pr = procs_[p];
+      if (!pr.internal || pr.host < 0 || pr.frame_param || pr.fmt_eval) continue;
+      for (size_t i = pr.first; i <= pr.last && !pr.frame_param; ++i) {
+        const TqRecord& r = rs[i];
+        if (r.opcode != ZC_OP_CUP) continue;
+        auto pe = proc_of_ent_.find(r.v[0]);
+        if (pe == proc_of_ent_.end() || pe->second == (int)p) continue;
+        const Proc& callee = procs_[pe->second];
+        if (callee.frame_param && callee.host == pr.host) {
+          pr.frame_param = true;
+          more = true;
+        }
+      }
+    }
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    if (!pr.is_host) continue;
+    uint32_t off = 0;
+    for (uint32_t id : owned_[(uint32_t)p]) {
+      const TqSymbol& s = st_.symbols[id];
+      uint32_t a = tq_alignment(s);
+      off = (off + a - 1) / a * a;
+      pr.frame_off[id] = off;
+      off += s.size ? s.size : 1;
+    }
+    pr.frame_size = off;
+  }
+}
+
+void Fast::declare_functions() {
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    const TqSymbol& s = st_.symbols[pr.ents[0]];
+    pr.local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
+    if (sret_type(pinfo_[pr.ents[0]].result)) not_covered("a procedure of a COMPLEX or REAL(16) result");
+    ElfSym e;
+    e.name = s.name;
+    e.global = !pr.local;
+    e.type = 2;
+    e.shndx = SEC_TEXT;
+    if (!pr.local) {
+      if (data_names_.count(s.name)) not_covered(s.name + " names a procedure and data");
+      if (gnames_.count(s.name)) not_covered("procedure " + s.name + " defined twice");
+    }
+    pr.sym = elf.add(e);
+    if (!pr.local) {
+      gnames_[s.name] = pr.sym;
+      fn_by_name_[s.name] = (int)p;
+    }
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    const std::string& n = st_.symbols[procs_[p].ents[0]].name;
+    if (!fn_by_name_.count(n)) fn_by_name_[n] = (int)p;
+  }
+}
+
+Mem Fast::addr_of(const TqRecord& r, uint32_t id) {
+  const TqSymbol& s = sym(r, id);
+  if (s.dt == ZC_DT_FUNC) not_covered(r, "the address of a procedure as storage");
+  if (has_gsym_[id]) return gsym_[id];
+  auto hf = hosted_.find(id);
+  if (hf != hosted_.end()) {
+    emit(TQT_ld32c_ebp, {hf->second.first});
+    return {M_ECX, (int32_t)hf->second.second, -1};
+  }
+  auto found = local_.find(id);
+  if (found != local_.end()) return {M_EBP, found->second, -1};
+  if (s.place == TQ_INSIDE && s.base != id) {
+    const TqSymbol& b = sym(r, s.base);
+    (void)b;
+    Mem m = addr_of(r, s.base);
+    if (m.mode == M_ECX) {
+      hosted_[id] = {hosted_[s.base].first, hosted_[s.base].second + s.base_offset};
+      return m.at((int32_t)s.base_offset);
+    }
+    local_[id] = m.disp + (int32_t)s.base_offset;
+    return m.at((int32_t)s.base_offset);
+  }
+  auto po = proc_of_ent_.find(s.owner);
+  int owner = po == proc_of_ent_.end() ? -1 : po->second;
+  const Proc& pr = procs_[cur_];
+  if (owner >= 0 && owner != cur_ && owner == pr.host && procs_[owner].frame_off.count(id)) {
+    if (!has_host_frame_) not_covered(r, "a host symbol without its frame");
+    hosted_[id] = {host_frame_at_, procs_[owner].frame_off.at(id)};
+    emit(TQT_ld32c_ebp, {host_frame_at_});
+    return {M_ECX, (int32_t)procs_[owner].frame_off.at(id), -1};
+  }
+  int32_t d;
+  if (owner == cur_ && pr.is_host && pr.frame_off.count(id)) d = frame_disp_ + (int32_t)pr.frame_off.at(id);
+  else d = frame_alloc(s.size, tq_alignment(s));
+  local_[id] = d;
+  return {M_EBP, d, -1};
+}
+
+// ---------------------------------------------------------------------------
+// Values.
+
+void Fast::conv(const TqRecord& r, const Ty& to) {
+  E& v = stack_.back();
+  const Ty from = v.t;
+  if (from == to) {
+    v.t = to;
+    v.lit = false;
+    return;
+  }
+  need(r, from);
+  need(r, to);
+  if (from.k == Ty::UINT && from.size == 4 && to.k == Ty::FLT) not_covered(r, "UNSIGNED*4 to REAL");
+  if (v.k == L_CONST && v.sym < 0 && !from.addr() && !to.addr()) {
+    // A constant is converted here, as LLVM folds it.
+    uint64_t b = v.bits, out = 0;
+    if (from.integer() && to.integer()) {
+      out = extend_bits(to, extend_bits(from, b));
+    } else if (from.integer() && to.k == Ty::FLT) {
+      int64_t iv = (int64_t)extend_bits(from, b);
+      if (to.size == 4) {
+        float f = (float)iv;
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        out = u;
+      } else {
+        double d = (double)iv;
+        memcpy(&out, &d, 8);
+      }
+    } else if (from.k == Ty::FLT && to.integer()) {
+      double d;
+      if (from.size == 4) {
+        float f;
+        uint32_t u = (uint32_t)b;
+        memcpy(&f, &u, 4);
+        d = f;
+      } else {
+        memcpy(&d, &b, 8);
+      }
+      int32_t iv = d >= -2147483648.0 && d < 2147483648.0 ? (int32_t)d : INT32_MIN;
+      out = extend_bits(to, (uint64_t)(int64_t)iv);
+    } else {
+      if (from.size == 4) {
+        float f;
+        uint32_t u = (uint32_t)b;
+        memcpy(&f, &u, 4);
+        double d = f;
+        memcpy(&out, &d, 8);
+      } else {
+        double d;
+        memcpy(&d, &b, 8);
+        float f = (float)d;
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        out = u;
+      }
+    }
+    v.bits = out;
+    v.t = to;
+    v.lit = false;
+    return;
+  }
+  if (from.gpr() && to.gpr()) {
+    if (v.k == L_CONST || v.k == L_FADDR) {
+      if (to.integer() && to.size < 4) {
+        to_reg(stack_.size() - 1);
+        extend(to);
+      } else if (v.k == L_CONST && v.sym < 0) {
+        v.bits = extend_bits(to, v.bits);
+      }
+    } else {
+      to_reg(stack_.size() - 1);
+      if (to.integer() && to.size < 4) extend(to);
+    }
+    stack_.back().t = to;
+    stack_.back().lit = false;
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  if (from.gpr() && to.xmm()) {
+    if (!from.integer()) not_covered(r, "an address to REAL");
+    emit(to.size == 4 ? TQT_cvtsi2ss : TQT_cvtsi2sd);
+  } else if (from.xmm() && to.gpr()) {
+    if (!to.integer()) not_covered(r, "REAL to an address");
+    emit(from.size == 4 ? TQT_cvttss2si : TQT_cvttsd2si);
+    extend(to);
+  } else {
+    emit(from.size == 4 ? TQT_cvtss2sd : TQT_cvtsd2ss);
+  }
+  stack_.back().t = to;
+  stack_.back().lit = false;
+}
+
+bool addr_int(const Ty& a, const Ty& b) {
+  auto addr = [](const Ty& t) { return t.k == Ty::ADDR || t.k == Ty::AGGR; };
+  return (addr(a) && b.integer() && b.size == 4) || (a.integer() && a.size == 4 && b.k == Ty::ADDR) ||
+         (addr(a) && b.k == Ty::ADDR);
+}
+
+// a + b * size (or a - b): an address and an integer, the integer on top.
+void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
+  E& idx = stack_.back();
+  E& a = stack_[stack_.size() - 2];
+  if (idx.k == L_CONST && idx.sym < 0 && a.free()) {
+    int32_t n = (int32_t)(uint32_t)idx.bits * (int32_t)size;
+    if (negate) n = -n;
+    E na = a;
+    na.bits = (uint64_t)(uint32_t)((uint32_t)a.bits + (uint32_t)n);
+    na.t = {Ty::ADDR, 4};
+    na.lit = false;
+    stack_.pop_back();
+    stack_.back() = na;
+    return;
+  }
+  if (idx.k == L_CONST && idx.sym < 0) {
+    int32_t n = (int32_t)(uint32_t)idx.bits * (int32_t)size;
+    if (negate) n = -n;
+    stack_.pop_back();
+    to_reg(stack_.size() - 1);
+    if (n) emit(TQT_add_ri, {n});
+    stack_.back().t = {Ty::ADDR, 4};
+    stack_.back().lit = false;
+    return;
+  }
+  if (a.k == L_REG || a.k == L_CC) {
+    // The address in EAX, the index free (a frame address as an index
+    // cannot be): the index into ECX.
+    E i = idx;
+    stack_.pop_back();
+    load_ecx(i, stack_.size());
+    if (size != 1) not_covered(r, "an index that is not an integer");
+    emit(negate ? TQT_sub_rr : TQT_add_rr);
+    stack_.back().t = {Ty::ADDR, 4};
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  if (size != 1) emit(TQT_imul_ri, {(int32_t)size});
+  if (negate) emit(TQT_neg);
+  E base = a;
+  size_t depth = stack_.size() - 2;
+  stack_.pop_back();
+  stack_.pop_back();
+  switch (base.k) {
+    case L_CONST: emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits, base.sym}); break;
+    case L_FADDR:
+      emit(TQT_add_eax_ebp);
+      emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits});
+      break;
+    default: emit(TQT_addm_ebp, {slot(depth)}); break;
+  }
+  push_reg({Ty::ADDR, 4});
+}
+
+void Fast::binary(const TqRecord& r) {
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  int op = r.opcode;
+  E& a0 = stack_[stack_.size() - 2];
+  E& b0 = stack_.back();
+  if (op == ZC_OP_ADDA || op == ZC_OP_SUBA) {
+    if (!a0.t.addr()) {
+      if (op == ZC_OP_ADDA && b0.t.addr()) {
+        if (b0.k == L_SLOT || a0.k == L_SLOT) flush();
+        std::swap(stack_[stack_.size() - 2], stack_.back());
+        if (stack_.back().k == L_SLOT && stack_[stack_.size() - 2].k == L_SLOT) {
+          // Both in slots: swap the slots' contents.
+          not_covered(r, "ADDA of an integer and an address in slots");
+        }
+      } else if (a0.t.integer() && a0.t.size == 4) {
+        a0.t = {Ty::ADDR, 4};
+      } else {
+        not_covered(r, "ADDA of this type");
+      }
+    }
+    E& b = stack_.back();
+    if (!b.t.integer() || b.t.size > 4) not_covered(r, "ADDA of these bytes");
+    ixa(r, 1, op == ZC_OP_SUBA);
+    return;
+  }
+  bool aa = a0.t.addr(), ba = b0.t.addr();
+  if (aa || ba) {
+    if (op == ZC_OP_SUB && aa && ba) {
+      a0.t = {Ty::INT, 4};
+      b0.t = {Ty::INT, 4};
+    } else if ((op == ZC_OP_ADD || op == ZC_OP_SUB) && aa && b0.t.integer() && b0.t.size <= 4) {
+      ixa(r, 1, op == ZC_OP_SUB);
+      return;
+    } else if (op == ZC_OP_ADD && ba && a0.t.integer() && a0.t.size <= 4) {
+      if (a0.free() && b0.free()) {
+        std::swap(a0, b0);
+        ixa(r, 1, false);
+        return;
+      }
+      // integer + address: the same bits as address + integer.
+      a0.t = {Ty::INT, 4};
+      b0.t = {Ty::INT, 4};
+      binary(r);
+      stack_.back().t = {Ty::ADDR, 4};
+      return;
+    } else if (op == ZC_OP_ANDI || op == ZC_OP_ORI || op == ZC_OP_XORI) {
+      if (aa) a0.t = {Ty::INT, 4};
+      if (ba) b0.t = {Ty::INT, 4};
+    } else {
+      not_covered(r, "this operation on addresses");
+    }
+  }
+  bool shift = op == ZC_OP_SLA || op == ZC_OP_SRA || op == ZC_OP_SLL || op == ZC_OP_SRL;
+  if (!shift && a0.t != b0.t) {
+    E& a = stack_[stack_.size() - 2];
+    if (b0.lit && !a.lit) conv(r, a.t);
+    else if (a.lit && !b0.lit) {
+      // The literal is below: converted where it stands when free.
+      if (!a.free()) not_covered(r, "a literal in a slot");
+      Ty want = b0.t;
+      E keep = stack_.back();
+      stack_.pop_back();
+      conv(r, want);
+      if (stack_.back().k != L_CONST) not_covered(r, "a converted literal below a value");
+      stack_.push_back(keep);
+    } else if (a.lit && b0.lit) conv(r, a.t);
+    else not_covered(r, "a type mismatch");
+  }
+  E a = stack_[stack_.size() - 2];
+  E b = stack_.back();
+  need(r, a.t);
+  need(r, b.t);
+  const Ty t = a.t;
+  size_t da = stack_.size() - 2;
+  if (shift) {
+    if (!a.t.integer() || !b.t.integer() || a.t.size > 4 || b.t.size > 4) not_covered(r, "this shift");
+  }
+  if (t.gpr()) {
+    bool s = t.k == Ty::INT;
+    bool bconst = b.k == L_CONST && b.sym < 0;
+    if (bconst && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY || op == ZC_OP_ANDI ||
+                   op == ZC_OP_ORI || op == ZC_OP_XORI)) {
+      stack_.pop_back();
+      to_reg(da);
+      int32_t k = (int32_t)(uint32_t)b.bits;
+      int tp = op == ZC_OP_ADD ? TQT_add_ri : op == ZC_OP_SUB ? TQT_sub_ri : op == ZC_OP_MPY ? TQT_imul_ri
+               : op == ZC_OP_ANDI ? TQT_and_ri : op == ZC_OP_ORI ? TQT_or_ri : TQT_xor_ri;
+      emit(tp, {k});
+    } else {
+      if (b.k == L_REG || b.k == L_CC) {
+        if (b.k == L_CC) cc_to_reg(stack_.back());
+        emit(TQT_mov_ecx_eax);
+        stack_.pop_back();
+        load_reg(stack_.back(), da);
+        stack_.back().k = L_REG;
+      } else {
+        stack_.pop_back();
+        load_ecx(b, da + 1);
+        to_reg(da);
+      }
+      switch (op) {
+        case ZC_OP_ADD: emit(TQT_add_rr); break;
+        case ZC_OP_SUB: emit(TQT_sub_rr); break;
+        case ZC_OP_MPY: emit(TQT_imul_rr); break;
+        case ZC_OP_DIV: emit(s ? TQT_sdiv : TQT_udiv); break;
+        case ZC_OP_MOD: emit(s ? TQT_srem : TQT_urem); break;
+        case ZC_OP_ANDI: emit(TQT_and_rr); break;
+        case ZC_OP_ORI: emit(TQT_or_rr); break;
+        case ZC_OP_XORI: emit(TQT_xor_rr); break;
+        case ZC_OP_SLA: case ZC_OP_SLL: case ZC_OP_SRL: case ZC_OP_SRA: {
+          uint32_t w = t.size * 8;
+          if (op == ZC_OP_SRL && t.size < 4) {
+            if (t.size == 1) emit(TQT_zx8);
+            else emit(TQT_zx16);
+          }
+          if (op == ZC_OP_SRA) emit(TQT_sar, {(int32_t)w}, {(int32_t)w - 1});
+          else emit(op == ZC_OP_SRL ? TQT_shr : TQT_shl, {(int32_t)w});
+          break;
+        }
+        default: not_covered(r, "this integer operation");
+      }
+    }
+    extend(t);
+    stack_.back().t = t;
+    stack_.back().lit = false;
+    stack_.back().soft = false;
+    return;
+  }
+  // REAL*4 and REAL*8.
+  if (op == ZC_OP_MOD) not_covered(r, "MOD of REAL");
+  bool f = t.size == 4;
+  if (b.k == L_REG) {
+    emit(TQT_movaps_10);
+    stack_.pop_back();
+    load_reg(stack_.back(), da);
+    stack_.back().k = L_REG;
+    int base = f ? TQT_addss_rr : TQT_addsd_rr;
+    int k = op == ZC_OP_ADD ? 0 : op == ZC_OP_SUB ? 1 : op == ZC_OP_MPY ? 2 : 3;
+    emit(base + k);
+  } else {
+    stack_.pop_back();
+    to_reg(da);
+    Mem m;
+    if (b.k == L_CONST) {
+      std::string bytes;
+      for (uint32_t i = 0; i < t.size; ++i) bytes.push_back((char)(b.bits >> (8 * i)));
+      m = rodata(bytes, t.size);
+    } else {
+      m = slot_mem(slot(da + 1));
+    }
+    int k = op == ZC_OP_ADD ? 0 : op == ZC_OP_SUB ? 1 : op == ZC_OP_MPY ? 2 : 3;
+    static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
+    static const int sd[4] = {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs};
+    emit_mem(f ? ss[k] : sd[k], m);
+  }
+  stack_.back().t = t;
+  stack_.back().lit = false;
+  stack_.back().soft = false;
+}
+
+void Fast::compare(const TqRecord& r) {
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  int op = r.opcode;
+  {
+    E& a = stack_[stack_.size() - 2];
+    E& b = stack_.back();
+    if (a.t != b.t) {
+      if (b.lit && !a.lit) conv(r, a.t);
+      else if (a.lit) {
+        if (!a.free()) not_covered(r, "a literal in a slot");
+        Ty want = b.t;
+        E keep = b;
+        stack_.pop_back();
+        conv(r, want);
+        if (stack_.back().k != L_CONST) not_covered(r, "a converted literal below a value");
+        stack_.push_back(keep);
+      } else if (a.t.addr() && b.t.addr()) {
+      } else if (addr_int(b.t, a.t) && a.t.integer()) {
+        b.t = a.t;
+      } else if (addr_int(a.t, b.t) && b.t.integer()) {
+        a.t = b.t;
+      } else {
+        not_covered(r, "a type mismatch");
+      }
+    }
+  }
+  E a = stack_[stack_.size() - 2];
+  E b = stack_.back();
+  need(r, a.t);
+  need(r, b.t);
+  size_t da = stack_.size() - 2;
+  const Ty t = a.t;
+  if (t.gpr()) {
+    bool s = t.k == Ty::INT;
+    if (b.k == L_CONST && b.sym < 0) {
+      stack_.pop_back();
+      to_reg(da);
+      emit(TQT_cmp_ri, {(int32_t)(uint32_t)b.bits});
+    } else if (b.k == L_REG || b.k == L_CC) {
+      if (b.k == L_CC) cc_to_reg(stack_.back());
+      emit(TQT_mov_ecx_eax);
+      stack_.pop_back();
+      load_reg(stack_.back(), da);
+      emit(TQT_cmp_rr);
+    } else {
+      stack_.pop_back();
+      load_ecx(b, da + 1);
+      to_reg(da);
+      emit(TQT_cmp_rr);
+    }
+    int cc = 0;
+    switch (op) {
+      case ZC_OP_EQU: cc = TQT_je; break;
+      case ZC_OP_NEQ: cc = TQT_jne; break;
+      case ZC_OP_LES: cc = s ? TQT_jl : TQT_jb; break;
+      case ZC_OP_LEQ: cc = s ? TQT_jle : TQT_jbe; break;
+      case ZC_OP_GRT: cc = s ? TQT_jg : TQT_ja; break;
+      case ZC_OP_GEQ: cc = s ? TQT_jge : TQT_jae; break;
+    }
+    E& e = stack_.back();
+    e.t = {Ty::INT, 4};
+    e.k = L_CC;
+    e.cc = cc;
+    e.lit = e.soft = false;
+    return;
+  }
+  bool f = t.size == 4;
+  if (b.k == L_REG) {
+    emit(TQT_movaps_10);
+    stack_.pop_back();
+    load_reg(stack_.back(), da);
+  } else {
+    stack_.pop_back();
+    to_reg(da);
+    load_x1(b, da + 1);
+  }
+  // XMM0 holds a, XMM1 b.
+  switch (op) {
+    case ZC_OP_EQU: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_oeq); break;
+    case ZC_OP_NEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_une); break;
+    case ZC_OP_GRT: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_seta); break;
+    case ZC_OP_GEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_setae); break;
+    case ZC_OP_LES: emit(f ? TQT_ucomiss_r : TQT_ucomisd_r); emit(TQT_seta); break;
+    case ZC_OP_LEQ: emit(f ? TQT_ucomiss_r : TQT_ucomisd_r); emit(TQT_setae); break;
+  }
+  E& e = stack_.back();
+  e.t = {Ty::INT, 4};
+  e.k = L_REG;
+  e.lit = e.soft = false;
+}
+
+void Fast::unary(const TqRecord& r) {
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  int op = r.opcode;
+  E& a = stack_.back();
+  Ty t = a.t;
+  need(r, t);
+  if (t.addr()) {
+    if (op != ZC_OP_INC && op != ZC_OP_DEC) not_covered(r, "this operation on an address");
+    push_const({Ty::INT, 4}, r.v[0]);
+    ixa(r, 1, op == ZC_OP_DEC);
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  if (t.integer()) {
+    switch (op) {
+      case ZC_OP_NEG: emit(TQT_neg); break;
+      case ZC_OP_ABS: if (t.k == Ty::INT) emit(TQT_abs); break;
+      case ZC_OP_NOT: emit(TQT_xor_ri, {1}); break;
+      case ZC_OP_COM: emit(TQT_not); break;
+      case ZC_OP_RND: break;
+      case ZC_OP_INC: emit(TQT_add_ri, {(int32_t)r.v[0]}); break;
+      case ZC_OP_DEC: emit(TQT_sub_ri, {(int32_t)r.v[0]}); break;
+      default: not_covered(r, "this integer operation");
+    }
+    extend(t);
+  } else {
+    bool f = t.size == 4;
+    switch (op) {
+      case ZC_OP_NEG: case ZC_OP_ABS: {
+        std::string mask;
+        for (int i = 0; i < 16 / (int)t.size; ++i) {
+          std::string m(t.size, op == ZC_OP_NEG ? '\0' : '\xff');
+          m[t.size - 1] = op == ZC_OP_NEG ? '\x80' : '\x7f';
+          mask += m;
+        }
+        emit_mem(op == ZC_OP_NEG ? TQT_xorps_abs : TQT_andps_abs, rodata(mask, 16));
+        break;
+      }
+      case ZC_OP_INC: case ZC_OP_DEC: {
+        std::string b;
+        if (f) {
+          float x = (float)r.v[0];
+          b.assign(reinterpret_cast<const char*>(&x), 4);
+        } else {
+          double x = (double)r.v[0];
+          b.assign(reinterpret_cast<const char*>(&x), 8);
+        }
+        Mem m = rodata(b, t.size);
+        if (op == ZC_OP_INC) emit_mem(f ? TQT_addss_abs : TQT_addsd_abs, m);
+        else emit_mem(f ? TQT_subss_abs : TQT_subsd_abs, m);
+        break;
+      }
+      default: not_covered(r, "this REAL operation");
+    }
+  }
+  stack_.back().t = t;
+  stack_.back().lit = false;
+  stack_.back().soft = false;
+}
+
+void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
+  Label& l = labels_[n];
+  if (!stmt_labels_.count(n)) {
+    std::vector<Ty> sh = shape();
+    if (!l.shaped) {
+      l.shaped = true;
+      l.shape = sh;
+    } else if (l.shape != sh) {
+      not_covered(r, "a stack shape mismatch at a label");
+    }
+    flush();
+  }
+  (void)r;
+  jump(cond ? cond : TQT_jmp, n);
+}
+
+void Fast::call(const TqRecord& r, bool indirect) {
+  uint32_t id = r.v[0], n = r.v[1];
+  const TqSymbol& s = sym(r, id);
+  if (!indirect && s.dt != ZC_DT_FUNC) not_covered(r, "CUP of data");
+  E target;
+  size_t target_depth = 0;
+  if (indirect) {
+    target = pop(r);
+    target_depth = stack_.size();
+    if (target.t.k != Ty::ADDR && !target.t.integer()) not_covered(r, "CFP of a value that is not an address");
+    if (target.k == L_CC) not_covered(r, "CFP of a comparison");
+  }
+  if (!indirect && s.name == "__getstack") {
+    if (n > 1) not_covered(r, "__getstack with parameters");
+    if (n == 1) pop(r);
+    Ty rt = pinfo_[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : pinfo_[id].result;
+    need(r, rt);
+    const Proc& pr = procs_[cur_];
+    if (pr.is_host) {
+      push_faddr(frame_disp_);
+    } else if (has_host_frame_) {
+      spill_reg();
+      emit(TQT_ld32_ebp, {host_frame_at_});
+      push_reg({Ty::ADDR, 4});
+    } else {
+      push_const({Ty::ADDR, 4}, 0);
+    }
+    conv(r, rt);
+    return;
+  }
+  if (!indirect && (s.flags1 & ZC_F1_IS_BIF)) {
+    if (s.name == "_alloca") {
+      if (n != 1) not_covered(r, "_alloca");
+      if (!stack_.back().t.integer() || stack_.back().t.size > 4) not_covered(r, "_alloca of this size");
+      to_reg(stack_.size() - 1);
+      emit(TQT_alloca);
+      stack_.back().t = {Ty::ADDR, 4};
+      stack_.back().lit = false;
+      return;
+    }
+    if (s.name == "__memcpy") {
+      if (n != 3 || stack_.size() < 3) not_covered(r, "__memcpy");
+      // memcpy(dst, src, len) of the run-time C library, as LLVM calls it;
+      // the destination is the value.
+      for (size_t i = stack_.size() - 3; i < stack_.size(); ++i) {
+        need(r, stack_[i].t);
+        if (!stack_[i].t.gpr()) not_covered(r, "__memcpy of these operands");
+      }
+      flush();
+      size_t d0 = stack_.size() - 3;
+      emit(TQT_sub_esp, {16});
+      for (int k = 0; k < 3; ++k) {
+        emit(TQT_ld32_ebp, {slot(d0 + k)});
+        emit(TQT_st32_esp, {4 * k});
+      }
+      call_sym(extern_sym("memcpy"));
+      emit(TQT_add_esp, {16});
+      stack_.resize(d0 + 1);
+      stack_.back().t = {Ty::ADDR, 4};
+      stack_.back().lit = stack_.back().soft = false;
+      return;
+    }
+    if (s.name != "_clc" && s.name != "_dconcat") not_covered(r, "built-in " + s.name);
+  }
+  if (stack_.size() < n) not_covered(r, "stack underflow at a call");
+  ProcInfo info = pinfo_[id];
+  Ty res = info.result;
+  bool soft = false;
+  auto pe = proc_of_ent_.find(id);
+  bool defined = pe != proc_of_ent_.end();
+  if (res.k == Ty::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
+    res = {Ty::INT, 4};
+    soft = true;
+  }
+  if (s.name == "_clc") res = {Ty::INT, 4};
+  if (res.k != Ty::VOID) need(r, res);
+  size_t first = stack_.size() - n;
+  uint32_t bytes = 0;
+  for (size_t i = first; i < stack_.size(); ++i) {
+    const Ty& t = stack_[i].t;
+    if (t.k == Ty::VOID) not_covered(r, "a void argument");
+    need(r, t);
+    bytes += t.size == 8 ? 8 : 4;
+  }
+  bool frame = defined && procs_[pe->second].frame_param;
+  if (frame) bytes += 4;
+  // Everything into slots (the values below stay there after the call).
+  if (indirect) {
+    stack_.push_back(target);
+    flush();
+    target = stack_.back();
+    stack_.pop_back();
+  } else {
+    flush();
+  }
+  uint32_t area = (bytes + 15) / 16 * 16;
+  if (area) emit(TQT_sub_esp, {(int32_t)area});
+  uint32_t off = 0;
+  if (frame) {
+    const Proc& callee = procs_[pe->second];
+    if (callee.host == cur_ && procs_[cur_].is_host) {
+      emit(TQT_lea_ebp, {frame_disp_});
+    } else if (has_host_frame_) {
+      emit(TQT_ld32_ebp, {host_frame_at_});
+    } else {
+      emit(TQT_xor_eax);
+    }
+    emit(TQT_st32_esp, {(int32_t)off});
+    off += 4;
+  }
+  for (size_t i = first; i < stack_.size(); ++i) {
+    const E& a = stack_[i];
+    if (a.t.size == 8) {
+      emit(TQT_ldsd1_ebp, {slot(i)});
+      emit(TQT_stsd1_esp, {(int32_t)off});
+      off += 8;
+    } else {
+      emit(TQT_ld32_ebp, {slot(i)});
+      emit(TQT_st32_esp, {(int32_t)off});
+      off += 4;
+    }
+  }
+  stack_.resize(first);
+  if (indirect) {
+    emit(TQT_ld32_ebp, {slot(target_depth)});
+    emit(TQT_call_eax);
+  } else if (defined) {
+    call_proc(pe->second);
+  } else {
+    auto fn = fn_by_name_.find(s.name);
+    if (fn != fn_by_name_.end()) {
+      call_proc(fn->second);
+    } else {
+      if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
+      call_sym(extern_sym(s.name));
+    }
+  }
+  if (area) emit(TQT_add_esp, {(int32_t)area});
+  if (res.k == Ty::VOID) return;
+  if (res.xmm()) {
+    emit(res.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+    load_from(slot_mem(fp_tmp()), res);
+  } else {
+    extend(res);
+  }
+  push_reg(res);
+  stack_.back().soft = soft;
+}
+
+void Fast::ret() {
+  const Proc& pr = procs_[cur_];
+  if (pr.is_main) {
+    emit(TQT_xor_eax);
+  } else if (result_ty_.k != Ty::VOID) {
+    Mem m = slot_mem(result_disp_);
+    if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
+    else load_from(m, result_ty_);
+  }
+  emit(TQT_leave);
+}
+
+// ---------------------------------------------------------------------------
+
+void Fast::translate(int p) {
+  Proc& pr = procs_[p];
+  cur_ = p;
+  stack_.clear();
+  local_.clear();
+  hosted_.clear();
+  slots_.clear();
+  labels_.clear();
+  switches_.clear();
+  frame_k_ = 0;
+  fp_tmp_made_ = false;
+  has_host_frame_ = false;
+  dead_ = false;
+  args_.clear();
+  pstr_k_ = 0;
+  next_internal_ = -1;
+  // The functions start 16-aligned.
+  while (elf.text.size() % 16) elf.text.push_back('\x90');
+  pr.text_at = here();
+  elf.syms[pr.sym - 5].value = pr.text_at;
+  emit(TQT_enter, {0});
+  enter_hole_ = hole_at(TQT_enter, 0);
+  result_ty_ = pinfo_[pr.ents[0]].result;
+  if (pr.is_main) result_ty_ = {Ty::INT, 4};
+  if (result_ty_.k != Ty::VOID) {
+    need(u_.records[2][pr.first], result_ty_);
+    result_disp_ = frame_alloc(result_ty_.size, 8);
+  }
+  uint32_t at = 8;
+  if (pr.frame_param) {
+    host_frame_at_ = (int32_t)at;
+    has_host_frame_ = true;
+    at += 4;
+  }
+  if (pr.is_main) {
+    emit(TQT_sub_esp, {16});
+    emit(TQT_ld32_ebp, {8});
+    emit(TQT_st32_esp, {0});
+    emit(TQT_ld32_ebp, {12});
+    emit(TQT_st32_esp, {4});
+    call_sym(extern_sym("_qvfStart"));
+    emit(TQT_add_esp, {16});
+  } else {
+    for (uint32_t s : pr.params) {
+      Ty t = sym_ty(u_.records[2][pr.first], s);
+      if (t.k == Ty::AGGR) t = {Ty::ADDR, 4};
+      need(u_.records[2][pr.first], t);
+      args_.push_back({at, t});
+      at += t.size == 8 ? 8 : 4;
+    }
+  }
+  if (pr.fmt_eval && !args_.empty()) {
+    host_frame_at_ = (int32_t)args_[0].first;
+    has_host_frame_ = true;
+  }
+  if (pr.is_host) frame_disp_ = frame_alloc(pr.frame_size ? pr.frame_size : 1, 16);
+  const auto& rs = u_.records[2];
+  stmt_labels_.clear();
+  for (size_t i = pr.first; i + 1 < pr.last; ++i)
+    if (rs[i].opcode == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+  for (size_t i = pr.first + 1; i < pr.last; ++i) {
+    const TqRecord& r = rs[i];
+    if (!stack_.empty() && stack_.back().k == L_CC && r.opcode != ZC_OP_FJP && r.opcode != ZC_OP_TJP &&
+        r.opcode != ZC_OP_LOC)
+      cc_to_reg(stack_.back());
+    record(r);
+  }
+  drop_soft();
+  if (!stack_.empty()) not_covered(rs[pr.last], "END with values on the stack");
+  if (!switches_.empty()) not_covered(rs[pr.last], "SWE without ENDS");
+  if (!dead_) ret();
+  for (auto& [n, l] : labels_) {
+    if (l.pos < 0) not_covered("a label used but not placed");
+    for (uint32_t f : l.fix) patch32(f, (uint32_t)(l.pos - (int64_t)(f + 4)));
+  }
+  uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
+  patch32(enter_hole_, frame);
+  elf.syms[pr.sym - 5].size = here() - pr.text_at;
+}
+
+void Fast::record(const TqRecord& r) {
+  switch (r.opcode) {
+    case ZC_OP_PALI: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_ENDP: case ZC_OP_PRIM:
+    case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM: case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC:
+    case ZC_OP_LEX: case ZC_OP_DEF: case ZC_OP_BGN:
+      return;
+    case ZC_OP_ENT:
+      not_covered(r, "ENTRY");
+    case ZC_OP_RND:
+      if (r.form == ZC_FORM_BUT) return;
+      if (!stack_.empty() && stack_.back().t.integer()) {
+        stack_.back().lit = false;
+        return;
+      }
+      not_covered(r, "RND of REAL");
+    case ZC_OP_LOC:
+      stack_.clear();
+      return;
+    case ZC_OP_LDC: {
+      if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
+        not_covered(r, "an undefined literal");
+      const TqLiteral& l = st_.literals[r.v[0]];
+      Ty t;
+      if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) not_covered(r, "a literal without a value type");
+      const Mem& m = glit_[l.id];
+      if (t.k == Ty::AGGR) {
+        push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
+        return;
+      }
+      need(r, t);
+      if (!l.writable && l.bytes.size() >= t.size) {
+        uint64_t bits = 0;
+        for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
+        if (t.integer()) bits = extend_bits(t, bits);
+        push_const(t, bits, -1, true);
+        return;
+      }
+      spill_reg();
+      load_from(m, t);
+      push_reg(t);
+      stack_.back().lit = true;
+      return;
+    }
+    case ZC_OP_LCA: {
+      if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
+        not_covered(r, "an undefined literal");
+      const Mem& m = glit_[r.v[0]];
+      push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)m.disp, m.sym);
+      return;
+    }
+    case ZC_OP_LDA: {
+      uint32_t id = r.v[0];
+      const TqSymbol& s = sym(r, id);
+      if (s.dt == ZC_DT_FUNC) {
+        auto pe = proc_of_ent_.find(id);
+        int p = pe != proc_of_ent_.end() ? pe->second : -1;
+        if (p < 0) {
+          auto fn = fn_by_name_.find(s.name);
+          if (fn != fn_by_name_.end()) p = fn->second;
+        }
+        if (p >= 0) {
+          if (procs_[p].frame_param) not_covered(r, "the address of a procedure that needs its host's frame");
+          spill_reg();
+          emit(TQT_movi, {0, SEC_TEXT});
+          fn_fix_.push_back({hole_at(TQT_movi, 0), p, false});
+          push_reg({Ty::ADDR, 4});
+        } else {
+          if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
+          push_const({Ty::ADDR, 4}, 0, extern_sym(s.name));
+        }
+        return;
+      }
+      if (has_gsym_[id]) {
+        push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)gsym_[id].disp, gsym_[id].sym);
+        return;
+      }
+      // Spilling the register keeps ECX, where a host's frame comes.
+      Mem m = addr_of(r, id);
+      if (m.mode == M_EBP) {
+        push_faddr(m.disp);
+      } else {
+        spill_reg();
+        emit_mem(TQT_lea_abs, m);
+        push_reg({Ty::ADDR, 4});
+      }
+      return;
+    }
+    case ZC_OP_LOD: {
+      Ty t = sym_ty(r, r.v[0]);
+      if (t.k == Ty::AGGR) {
+        spill_reg();
+        Mem src = addr_of(r, r.v[0]);
+        if (src.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
+        int32_t tmp = frame_alloc(t.size, 8);
+        copy_bytes(slot_mem(tmp), src, t.size);
+        push_faddr(tmp);
+        stack_.back().t = t;
+        return;
+      }
+      need(r, t);
+      spill_reg();
+      load_from(addr_of(r, r.v[0]), t);
+      push_reg(t);
+      return;
+    }
+    case ZC_OP_STR: case ZC_OP_PSTR: {
+      Ty t = sym_ty(r, r.v[0]);
+      if (r.opcode == ZC_OP_PSTR) {
+        if (pstr_k_ >= args_.size()) not_covered(r, "PSTR without its parameter");
+        auto [disp, pt] = args_[pstr_k_++];
+        spill_reg();
+        if (t.k == Ty::AGGR) {
+          emit(TQT_ld32d_ebp, {(int32_t)disp});
+          Mem dst = addr_of(r, r.v[0]);
+          if (dst.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
+          copy_bytes(dst, {M_EDX, 0, -1}, t.size);
+          return;
+        }
+        need(r, t);
+        load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
+        if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
+        store_to(addr_of(r, r.v[0]), t);
+        return;
+      }
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      E& v = stack_.back();
+      if (v.t != t) {
+        if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
+          if (t.k != Ty::AGGR) conv(r, t);
+        } else {
+          not_covered(r, "a type mismatch at STR");
+        }
+      }
+      E val = stack_.back();
+      if (t.k == Ty::AGGR) {
+        if (!val.t.addr()) not_covered(r, "a scalar stored into an aggregate");
+        uint32_t nb = val.t.k == Ty::AGGR && val.t.size < t.size ? val.t.size : t.size;
+        // The source address into EDX, then the copy through EAX.
+        flush();
+        stack_.pop_back();
+        emit(TQT_ld32d_ebp, {slot(stack_.size())});
+        Mem dst = addr_of(r, r.v[0]);
+        if (dst.mode == M_ECX && nb > 64) not_covered(r, "a long aggregate of the host");
+        copy_bytes(dst, {M_EDX, 0, -1}, nb);
+        return;
+      }
+      need(r, t);
+      if (val.k == L_CONST && !t.xmm()) {
+        stack_.pop_back();
+        Mem m = addr_of(r, r.v[0]);
+        if (t.size == 4) {
+          emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)val.bits, val.sym});
+          return;
+        }
+        int h = reg_holder();
+        if (h >= 0 && m.mode == M_ECX) {
+          spill_reg();
+          m = addr_of(r, r.v[0]);
+        }
+        if (m.mode == M_ECX) {
+          // ECX holds the host frame: the value through EAX.
+          spill_reg();
+          emit(TQT_movi, {(int32_t)(uint32_t)val.bits});
+          store_to(m, t);
+        } else {
+          emit(TQT_movi_ecx, {(int32_t)(uint32_t)val.bits});
+          emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
+        }
+        return;
+      }
+      to_reg(stack_.size() - 1);
+      stack_.pop_back();
+      store_to(addr_of(r, r.v[0]), t);
+      return;
+    }
+    case ZC_OP_IND: case ZC_OP_STO: {
+      Ty t;
+      if (r.form == ZC_FORM_BUDR) {
+        auto it = types_.find(r.v[1]);
+        if (it == types_.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
+          not_covered(r, "STO of a type without a value type");
+        t = it->second;
+      } else {
+        t = sym_ty(r, r.v[0]);
+      }
+      int64_t off = 0;
+      const TqSymbol& me = sym(r, r.v[0]);
+      if (r.form == ZC_FORM_BUDR1) {
+        off += (int32_t)r.v[1];
+        uint32_t at = r.v[0];
+        for (size_t steps = 0; at && steps < st_.symbols.size(); ++steps) {
+          const TqSymbol& s = st_.symbols[at];
+          if (s.place != TQ_INSIDE) break;
+          off += s.offset;
+          at = s.owner;
+        }
+      } else if (me.place == TQ_INSIDE && me.base < st_.symbols.size() && st_.symbols[me.base].owner == 0 &&
+                 st_.symbols[me.base].place == TQ_INSIDE) {
+        uint32_t at = r.v[0];
+        for (size_t steps = 0; at && steps <= st_.symbols.size(); ++steps) {
+          const TqSymbol& s = st_.symbols[at];
+          off += s.offset;
+          if (at == me.base) break;
+          at = s.owner;
+        }
+      }
+      int32_t o = (int32_t)off;
+      if (r.opcode == ZC_OP_IND) {
+        if (stack_.empty()) not_covered(r, "stack underflow");
+        E& a = stack_.back();
+        if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "IND through this type");
+        if (t.k == Ty::AGGR) {
+          // A copy of the aggregate, whose address is the value.
+          to_reg(stack_.size() - 1);
+          emit(TQT_mov_edx_eax);
+          stack_.pop_back();
+          int32_t tmp = frame_alloc(t.size, 8);
+          copy_bytes(slot_mem(tmp), {M_EDX, o, -1}, t.size);
+          push_faddr(tmp);
+          stack_.back().t = t;
+          return;
+        }
+        need(r, t);
+        if (a.free()) {
+          E av = a;
+          stack_.pop_back();
+          spill_reg();
+          load_from(addr_mem(av, o, true), t);
+        } else {
+          to_reg(stack_.size() - 1);
+          stack_.pop_back();
+          load_from({M_EAX, o, -1}, t);
+        }
+        push_reg(t);
+        return;
+      }
+      if (stack_.size() < 2) not_covered(r, "stack underflow");
+      {
+        E& v = stack_.back();
+        if (v.t != t) {
+          if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
+          } else if (v.lit || addr_int(v.t, t)) {
+            conv(r, t);
+          } else {
+            not_covered(r, "a type mismatch at STO");
+          }
+        }
+      }
+      E& a = stack_[stack_.size() - 2];
+      if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "STO through this type");
+      if (t.k == Ty::AGGR) {
+        E& v = stack_.back();
+        if (!v.t.addr()) not_covered(r, "a scalar stored into an aggregate");
+        uint32_t nb = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
+        flush();
+        size_t d = stack_.size() - 2;
+        emit(TQT_ld32d_ebp, {slot(d + 1)});
+        emit(TQT_ld32c_ebp, {slot(d)});
+        stack_.resize(d);
+        copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
+        return;
+      }
+      need(r, t);
+      E v = stack_.back();
+      size_t d = stack_.size() - 2;
+      if (v.k == L_CONST && !t.xmm()) {
+        // The address in EAX (or free), the constant through ECX.
+        stack_.pop_back();
+        Mem m;
+        if (stack_.back().free()) {
+          m = addr_mem(stack_.back(), o, false);
+          spill_reg();
+        } else {
+          to_reg(d);
+          m = {M_EAX, o, -1};
+        }
+        stack_.pop_back();
+        if (t.size == 4) {
+          emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)v.bits, v.sym});
+        } else {
+          emit(TQT_movi_ecx, {(int32_t)(uint32_t)v.bits});
+          emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
+        }
+        return;
+      }
+      to_reg(d + 1);
+      E av = stack_[d];
+      stack_.resize(d);
+      Mem m;
+      switch (av.k) {
+        case L_CONST: case L_FADDR: m = addr_mem(av, o, false); break;
+        default:
+          emit(TQT_ld32c_ebp, {slot(d)});
+          m = {M_ECX, o, -1};
+      }
+      store_to(m, t);
+      return;
+    }
+    case ZC_OP_ADD: case ZC_OP_SUB: case ZC_OP_MPY: case ZC_OP_DIV: case ZC_OP_MOD: case ZC_OP_ANDI:
+    case ZC_OP_ORI: case ZC_OP_XORI: case ZC_OP_SLA: case ZC_OP_SRA: case ZC_OP_SLL: case ZC_OP_SRL:
+    case ZC_OP_ADDA: case ZC_OP_SUBA:
+      binary(r);
+      return;
+    case ZC_OP_EQU: case ZC_OP_NEQ: case ZC_OP_LES: case ZC_OP_LEQ: case ZC_OP_GRT: case ZC_OP_GEQ:
+      compare(r);
+      return;
+    case ZC_OP_ABS: case ZC_OP_NEG: case ZC_OP_NOT: case ZC_OP_COM: case ZC_OP_INC: case ZC_OP_DEC:
+      unary(r);
+      return;
+    case ZC_OP_IXA: {
+      if (stack_.size() < 2) not_covered(r, "stack underflow");
+      E& idx = stack_.back();
+      E& a = stack_[stack_.size() - 2];
+      if (!idx.t.integer() || idx.t.size > 4) not_covered(r, "IXA of this index");
+      if (!a.t.addr()) not_covered(r, "IXA of a value that is not an address");
+      if ((a.k == L_REG || a.k == L_CC) && !(idx.k == L_CONST && idx.sym < 0)) {
+        if (r.v[0] != 1) {
+          flush();
+        }
+      }
+      ixa(r, r.v[0], false);
+      return;
+    }
+    case ZC_OP_DUP: {
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      E& e = stack_.back();
+      if (e.k == L_CC) cc_to_reg(e);
+      if (e.free()) {
+        E c = e;
+        stack_.push_back(c);
+        return;
+      }
+      size_t d = stack_.size() - 1;
+      if (e.k == L_REG) {
+        store_slot(e, d);
+        e.k = L_SLOT;
+      } else {
+        load_reg(e, d);
+      }
+      E c = stack_.back();
+      c.k = L_REG;
+      stack_.push_back(c);
+      return;
+    }
+    case ZC_OP_SWP: {
+      if (stack_.size() < 2) not_covered(r, "stack underflow");
+      size_t d = stack_.size() - 2;
+      E& a = stack_[d];
+      E& b = stack_[d + 1];
+      if (b.k == L_CC) cc_to_reg(b);
+      if (a.k != L_SLOT && b.k != L_SLOT) {
+        std::swap(a, b);
+        return;
+      }
+      if (a.k == L_SLOT && b.k == L_REG) {
+        // a from its slot into the register, b from the register into a's slot.
+        if (a.t.xmm()) emit(a.t.size == 4 ? TQT_ldss1_ebp : TQT_ldsd1_ebp, {slot(d)});
+        else emit(TQT_ld32c_ebp, {slot(d)});
+        store_slot(b, d);
+        if (a.t.xmm()) emit(TQT_movaps_01);
+        else emit(TQT_mov_eax_ecx);
+        std::swap(a, b);
+        a.k = L_SLOT;
+        b.k = L_REG;
+        return;
+      }
+      if (a.k == L_SLOT && b.free()) {
+        // b goes into a's slot, a into the register.
+        spill_reg();
+        load_reg(a, d);
+        store_slot(b, d);
+        std::swap(a, b);
+        a.k = L_SLOT;
+        b.k = L_REG;
+        return;
+      }
+      // Both in slots: exchange their contents.
+      spill_reg();
+      emit(TQT_ldsd_ebp, {slot(d)});
+      emit(TQT_ldsd1_ebp, {slot(d + 1)});
+      emit(TQT_stsd_ebp, {slot(d + 1)});
+      emit(TQT_stsd1_ebp, {slot(d)});
+      std::swap(a, b);
+      a.k = b.k = L_SLOT;
+      return;
+    }
+    case ZC_OP_POP:
+      pop(r);
+      return;
+    case ZC_OP_OVER: {
+      if (r.v[0] != 1 || r.v[1] != 1 || stack_.size() < 2) not_covered(r, "this OVER");
+      size_t d = stack_.size() - 2;
+      E c = stack_[d];
+      if (c.free()) {
+        stack_.push_back(c);
+        return;
+      }
+      spill_reg();
+      load_reg(stack_[d], d);
+      c.k = L_REG;
+      stack_.push_back(c);
+      return;
+    }
+    case ZC_OP_CONV: {
+      Ty t;
+      if (!ty_of(r.v[1], r.v[0], &t) || t.k == Ty::VOID || t.k == Ty::AGGR) not_covered(r, "this CONV");
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+      conv(r, t);
+      stack_.back().soft = false;
+      return;
+    }
+    case ZC_OP_LAB: {
+      uint32_t n = r.v[0];
+      Label& l = labels_[n];
+      if (l.pos >= 0) not_covered(r, "a label placed twice");
+      if (!dead_) {
+        drop_soft();
+        if (!stmt_labels_.count(n)) {
+          std::vector<Ty> sh = shape();
+          if (!l.shaped) {
+            l.shaped = true;
+            l.shape = sh;
+          } else if (l.shape != sh) {
+            not_covered(r, "a stack shape mismatch at a label");
+          }
+          flush();
+        }
+      } else if (!l.shaped) {
+        l.shaped = true;
+        l.shape = shape();
+      }
+      place(n);
+      dead_ = false;
+      if (stmt_labels_.count(n)) stack_.clear();
+      else reset_to(l.shape);
+      return;
+    }
+    case ZC_OP_UJP:
+      drop_soft();
+      jump_to(r, r.v[0], 0);
+      dead_ = true;
+      return;
+    case ZC_OP_FJP: case ZC_OP_TJP: {
+      bool on_true = r.opcode == ZC_OP_TJP;
+      E c = pop(r);
+      int cc;
+      if (c.k == L_CC) {
+        cc = c.cc;
+      } else {
+        stack_.push_back(c);
+        need(r, c.t);
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        if (c.t.xmm()) {
+          emit(TQT_xorps_11);
+          emit(c.t.size == 4 ? TQT_ucomiss : TQT_ucomisd);
+          emit(TQT_set_une);
+        }
+        emit(TQT_test);
+        cc = TQT_jne;
+      }
+      // The jump templates come in pairs of opposite conditions.
+      if (!on_true) cc = TQT_je + ((cc - TQT_je) ^ 1);
+      jump_to(r, r.v[0], cc);
+      return;
+    }
+    case ZC_OP_SWE: {
+      E v = pop(r);
+      if (!v.t.integer() || v.t.size > 4) not_covered(r, "SWE of this type");
+      stack_.push_back(v);
+      conv(r, {Ty::INT, 4});
+      to_reg(stack_.size() - 1);
+      stack_.pop_back();
+      drop_soft();
+      Switch s;
+      s.sel = frame_alloc(4, 4);
+      emit(TQT_st32_ebp, {s.sel});
+      s.shape = shape();
+      flush();
+      s.test = next_internal_--;
+      s.end = next_internal_--;
+      jump(TQT_jmp, s.test);
+      switches_.push_back(s);
+      dead_ = true;
+      return;
+    }
+    case ZC_OP_CASE: {
+      if (switches_.empty()) not_covered(r, "CASE outside SWE ... ENDS");
+      Switch& s = switches_.back();
+      if (!dead_) {
+        drop_soft();
+        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at CASE");
+        flush();
+      }
+      int64_t bb = next_internal_--;
+      place(bb);
+      uint32_t kind = r.v[2];
+      if (kind == 1) {
+        if (s.has_dflt) not_covered(r, "two default cases");
+        s.has_dflt = true;
+        s.dflt = bb;
+      } else if (kind == 2 || kind == 3) {
+        s.cases.push_back({kind, r.v[0], r.v[1], bb});
+      } else {
+        not_covered(r, "this CASE");
+      }
+      dead_ = false;
+      reset_to(s.shape);
+      return;
+    }
+    case ZC_OP_BRK: {
+      if (switches_.empty()) not_covered(r, "BRK outside SWE ... ENDS");
+      drop_soft();
+      if (shape() != switches_.back().shape) not_covered(r, "a stack shape mismatch at BRK");
+      flush();
+      jump(TQT_jmp, switches_.back().end);
+      dead_ = true;
+      return;
+    }
+    case ZC_OP_ENDS: {
+      if (switches_.empty()) not_covered(r, "ENDS without SWE");
+      Switch s = switches_.back();
+      switches_.pop_back();
+      if (!dead_) {
+        drop_soft();
+        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at ENDS");
+        flush();
+        jump(TQT_jmp, s.end);
+      }
+      // The tests, in the order of the cases.
+      place(s.test);
+      for (const Case& c : s.cases) {
+        if (c.kind == 2) {
+          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+          jump(TQT_je, c.label);
+        } else {
+          int64_t next = next_internal_--;
+          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+          jump(TQT_jl, next);
+          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.hi});
+          jump(TQT_jle, c.label);
+          place(next);
+        }
+      }
+      jump(TQT_jmp, s.has_dflt ? s.dflt : s.end);
+      place(s.end);
+      dead_ = false;
+      reset_to(s.shape);
+      return;
+    }
+    case ZC_OP_CUP: case ZC_OP_CFP:
+      call(r, r.opcode == ZC_OP_CFP);
+      return;
+    case ZC_OP_RSTR: {
+      if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+      if (stack_.back().t != result_ty_) conv(r, result_ty_);
+      to_reg(stack_.size() - 1);
+      stack_.pop_back();
+      store_to(slot_mem(result_disp_), result_ty_);
+      return;
+    }
+    case ZC_OP_RET:
+      drop_soft();
+      if (!stack_.empty()) not_covered(r, "RET with values on the stack");
+      ret();
+      dead_ = true;
+      return;
+    default:
+      not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
+  }
+}
+
+void Fast::run() {
+  read_tables();
+  make_globals();
+  scan_procs();
+  declare_functions();
+  for (size_t p = 0; p < procs_.size(); ++p) translate((int)p);
+  for (const Fix& f : fn_fix_) {
+    uint32_t target = procs_[f.proc].text_at;
+    if (f.pc) patch32(f.at, target - (f.at + 4));
+    else patch32(f.at, target);
+  }
+}
+
+}  // namespace
+
+TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const char* object, std::string* why) {
+  if (unit.header.dbg_blocks > 0 || unit.header.dbg_symbols > 0) {
+    *why = "debugging tables";
+    return TQF_NOT_COVERED;
+  }
+  Fast f(unit, st);
+  try {
+    f.run();
+  } catch (const NotCovered& n) {
+    *why = n.why;
+    return TQF_NOT_COVERED;
+  }
+  if (!object) return TQF_OK;
+  std::string bytes = f.elf.write();
+  if (!tq_write_output(object, bytes.data(), bytes.size(), why)) return TQF_NO_OUTPUT;
+  return TQF_OK;
+}
