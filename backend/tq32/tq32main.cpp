@@ -92,6 +92,7 @@ int run(int argc, char** argv) {
     }
   }
   if (nnames != 4) return usage("four stream names are needed");
+  if (llvm && verbose && !optimize) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (-L)\n");
   if (optimize || listing || llvm) return run_llvm(argc, argv);
   // The pool first, then the header and data, then the code.
   static const int order[4] = {3, 0, 1, 2};
