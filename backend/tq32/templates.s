@@ -67,6 +67,9 @@ MEM addm, "add eax, dword ptr", ""
 MEM subm, "sub eax, dword ptr", ""
 MEM imulm, "imul eax, dword ptr", ""
 MEM cmpm, "cmp eax, dword ptr", ""
+MEM andm, "and eax, dword ptr", ""
+MEM orm, "or eax, dword ptr", ""
+MEM xorm, "xor eax, dword ptr", ""
 MEM cmpmc, "cmp ecx, dword ptr", ""
 
 # Immediates and register moves.
@@ -75,8 +78,21 @@ T_movi_ecx: mov ecx, offset H1
 T_mov_ecx_eax: mov ecx, eax
 T_mov_eax_ecx: mov eax, ecx
 T_mov_edx_eax: mov edx, eax
+T_mov_eax_edx: mov eax, edx
+T_mov_ecx_edx: mov ecx, edx
+T_xchg_eax_edx: xchg eax, edx
+# EDX holds a second integer value: EAX op EDX, and EDX - EAX.
+T_add_rd: add eax, edx
+T_imul_rd: imul eax, edx
+T_and_rd: and eax, edx
+T_or_rd: or eax, edx
+T_xor_rd: xor eax, edx
+T_sub_dr:
+  sub edx, eax
+  mov eax, edx
 T_mov_eax_esp: mov eax, esp
 T_add_eax_ebp: add eax, ebp
+T_lea_eebp: lea eax, [eax+ebp+H1]
 T_xor_eax: xor eax, eax
 T_movaps_10: movaps xmm1, xmm0
 T_movaps_01: movaps xmm0, xmm1
@@ -130,6 +146,14 @@ T_srem:
   jmp 3f
 1: xor eax, eax
 3:
+# The same by a divisor known to be neither 0 nor -1.
+T_sdivk:
+  cdq
+  idiv ecx
+T_sremk:
+  cdq
+  idiv ecx
+  mov eax, edx
 T_udiv:
   test ecx, ecx
   jz 1f

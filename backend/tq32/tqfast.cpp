@@ -260,18 +260,6 @@ bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
 
 bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
 
-// A stack value.
-enum Loc : uint8_t { L_CONST, L_FADDR, L_REG, L_CC, L_SLOT };
-struct E {
-  Ty t;
-  Loc k = L_SLOT;
-  uint64_t bits = 0;  // L_CONST: the value (an address: the offset); L_FADDR: the EBP displacement
-  int sym = -1;       // L_CONST: the symbol handle of an address constant
-  int cc = 0;         // L_CC: the template of the jump taken when true
-  bool lit = false, soft = false;
-  bool free() const { return k == L_CONST || k == L_FADDR; }
-};
-
 // A memory operand: one of the six forms of the templates, a displacement
 // and, for an absolute one, the symbol it is relative to.
 enum Mode { M_ABS = 0, M_EBP, M_ESP, M_ECX, M_EAX, M_EDX };
@@ -281,6 +269,24 @@ struct Mem {
   int sym = -1;
   Mem at(int32_t d) const { return {mode, disp + d, sym}; }
 };
+
+// A stack value.
+enum Loc : uint8_t { L_CONST, L_FADDR, L_REG, L_CC, L_SLOT, L_REG2 };
+struct E {
+  Ty t;
+  Loc k = L_SLOT;
+  uint64_t bits = 0;  // L_CONST: the value (an address: the offset); L_FADDR: the EBP displacement
+  int sym = -1;       // L_CONST: the symbol handle of an address constant
+  int cc = 0;         // L_CC: the template of the jump taken when true
+  bool lit = false, soft = false;
+  // L_SLOT: not in the slot of its depth but still in the variable it was
+  // loaded from (at `m`), until something writes memory.
+  bool var = false;
+  Mem m;
+  bool free() const { return k == L_CONST || k == L_FADDR; }
+  bool movable() const { return free() || (k == L_SLOT && var); }
+};
+
 
 // A hole's value: a number, or an offset from a symbol (a relocation).
 struct Hv {
@@ -395,9 +401,13 @@ class Fast {
 
   // Emission.
   uint32_t here() const { return (uint32_t)elf.text.size(); }
+  // Where the last template is an "add eax, imm" without relocation, its
+  // offset (so that the next constant joins it); else -1.
+  int64_t last_add_ = -1;
   void emit(int t, Hv h1 = {}, Hv h2 = {}) {
     const TqTemplate& tp = kTqTemplates[t];
     uint32_t at = here();
+    last_add_ = t == TQT_add_ri && h1.sym < 0 ? (int64_t)at : -1;
     elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
     Hv hv[2] = {h1, h2};
     for (int i = 0; i < 2; ++i) {
@@ -463,21 +473,74 @@ class Fast {
     return fp_tmp_;
   }
 
-  // Values.
-  int reg_holder() const {
+  // Values.  EAX holds at most one value (integer or address), EDX at most
+  // one more (L_REG2, the one that EAX held before), XMM0 at most one REAL.
+  int reg_holder(bool x) const {
     for (size_t i = stack_.size(); i-- > 0;)
-      if (stack_[i].k == L_REG || stack_[i].k == L_CC) return (int)i;
+      if ((stack_[i].k == L_REG || stack_[i].k == L_CC) && stack_[i].t.xmm() == x) return (int)i;
     return -1;
   }
   void load_reg(const E& e, size_t depth);   // e into EAX or XMM0 (the register is free)
-  void store_slot(const E& e, size_t depth);  // e into its slot (EAX and XMM0 are kept, ECX is used)
-  void spill_reg() {
-    int i = reg_holder();
+  void store_slot(const E& e, size_t depth);  // e into its slot (EAX and XMM0 are kept, ECX and XMM1 are used)
+  Mem where(const E& e, size_t depth) { return e.var ? e.m : slot_mem(slot(depth)); }
+  int reg2_holder() const {
+    for (size_t i = stack_.size(); i-- > 0;)
+      if (stack_[i].k == L_REG2) return (int)i;
+    return -1;
+  }
+  void spill_reg2() {
+    int i = reg2_holder();
+    if (i < 0) return;
+    emit(TQT_st32d_ebp, {slot(i)});
+    stack_[i].k = L_SLOT;
+    stack_[i].var = false;
+  }
+  // EAX becomes free: its value moves to EDX (EDX's into its slot).
+  void free_eax() {
+    int h = reg_holder(false);
+    if (h < 0) return;
+    if (stack_[h].k == L_CC) {
+      spill_cls(false);
+      return;
+    }
+    spill_reg2();
+    emit(TQT_mov_edx_eax);
+    stack_[h].k = L_REG2;
+  }
+  void free_reg(bool x) {
+    if (x) spill_cls(true);
+    else free_eax();
+  }
+  void spill_cls(bool x) {
+    if (!x) spill_reg2();
+    int i = reg_holder(x);
     if (i < 0) return;
     E& e = stack_[i];
     if (e.k == L_CC) cc_to_reg(e);
     store_slot(e, i);
     e.k = L_SLOT;
+    e.var = false;
+  }
+  void spill_reg() {
+    spill_cls(false);
+    spill_cls(true);
+  }
+  // A value still in its variable goes into its slot, before memory is written.
+  void unvar(size_t i) {
+    E& e = stack_[i];
+    if (e.k != L_SLOT || !e.var) return;
+    Mem to = slot_mem(slot(i));
+    if (e.t.xmm()) {
+      emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
+      emit_mem(TQT_stsd1_abs, to);
+    } else {
+      emit_mem(TQT_ld32c_abs, e.m);
+      emit_mem(TQT_st32c_abs, to);
+    }
+    e.var = false;
+  }
+  void unvar_below(size_t n) {
+    for (size_t i = 0; i < n && i < stack_.size(); ++i) unvar(i);
   }
   void cc_to_reg(E& e) {
     // The jump templates and the set templates come in the same order.
@@ -491,18 +554,34 @@ class Fast {
       cc_to_reg(e);
       return;
     }
-    int h = reg_holder();
-    if (h >= 0) {
-      if ((size_t)h > i) not_covered("a register value above another");
-      spill_reg();
+    if (e.k == L_REG2) {
+      int h = reg_holder(false);
+      if (h >= 0 && stack_[h].k == L_CC) cc_to_reg(stack_[h]);
+      if (h >= 0) {
+        emit(TQT_xchg_eax_edx);
+        stack_[h].k = L_REG2;
+      } else {
+        emit(TQT_mov_eax_edx);
+      }
+      e.k = L_REG;
+      return;
+    }
+    int h = reg_holder(e.t.xmm());
+    if (h >= 0 && (size_t)h != i) {
+      if (e.t.xmm()) spill_cls(true);
+      else free_eax();
     }
     load_reg(e, i);
     e.k = L_REG;
+    e.var = false;
   }
   void flush() {
     spill_reg();
     for (size_t i = 0; i < stack_.size(); ++i) {
-      if (stack_[i].k == L_SLOT) continue;
+      if (stack_[i].k == L_SLOT) {
+        unvar(i);
+        continue;
+      }
       store_slot(stack_[i], i);
       stack_[i].k = L_SLOT;
     }
@@ -598,6 +677,23 @@ class Fast {
   void jump_to(const TqRecord& r, uint32_t n, int cond_true);
   void place(int64_t label) {
     labels_[label].pos = here();
+    last_add_ = -1;
+  }
+  // Takes back a just emitted "add eax, imm": its immediate.
+  bool take_add(int32_t* k) {
+    if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
+    uint32_t o = (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].hole[0];
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= (uint32_t)(unsigned char)elf.text[o + b] << (8 * b);
+    elf.text.resize((size_t)last_add_);
+    last_add_ = -1;
+    *k = (int32_t)v;
+    return true;
+  }
+  void add_imm(int32_t k) {
+    int32_t prev;
+    if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
+    if (k) emit(TQT_add_ri, {k});
   }
   void ret();
 };
@@ -639,8 +735,11 @@ void Fast::load_reg(const E& e, size_t depth) {
       emit(TQT_lea_ebp, {(int32_t)(uint32_t)e.bits});
       return;
     case L_SLOT:
-      if (e.t.xmm()) load_from(slot_mem(slot(depth)), e.t);
-      else emit(TQT_ld32_ebp, {slot(depth)});
+      if (e.t.xmm()) load_from(where(e, depth), e.t);
+      else emit_mem(TQT_ld32_abs, where(e, depth));
+      return;
+    case L_REG2:
+      emit(TQT_mov_eax_edx);
       return;
     default:
       return;
@@ -666,6 +765,9 @@ void Fast::store_slot(const E& e, size_t depth) {
       if (e.t.xmm()) store_to(m, e.t);
       else emit_mem(TQT_st32_abs, m);
       return;
+    case L_REG2:
+      emit_mem(TQT_st32d_abs, m);
+      return;
     default:
       return;
   }
@@ -675,8 +777,9 @@ void Fast::load_ecx(const E& e, size_t depth) {
   switch (e.k) {
     case L_CONST: emit(TQT_movi_ecx, {(int32_t)(uint32_t)e.bits, e.sym}); return;
     case L_FADDR: emit(TQT_leac_ebp, {(int32_t)(uint32_t)e.bits}); return;
-    case L_SLOT: emit(TQT_ld32c_ebp, {slot(depth)}); return;
+    case L_SLOT: emit_mem(TQT_ld32c_abs, where(e, depth)); return;
     case L_REG: emit(TQT_mov_ecx_eax); return;
+    case L_REG2: emit(TQT_mov_ecx_edx); return;
     case L_CC: return;
   }
 }
@@ -690,7 +793,7 @@ void Fast::load_x1(const E& e, size_t depth) {
       emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, rodata(b, e.t.size));
       return;
     }
-    case L_SLOT: emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, slot_mem(slot(depth))); return;
+    case L_SLOT: emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, where(e, depth)); return;
     case L_REG: emit(TQT_movaps_10); return;
     default: return;
   }
@@ -701,6 +804,7 @@ Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
     case L_CONST: return {M_ABS, (int32_t)(uint32_t)a.bits + off, a.sym};
     case L_FADDR: return {M_EBP, (int32_t)(uint32_t)a.bits + off, -1};
     case L_REG: return {M_EAX, off, -1};
+    case L_REG2: return {M_EDX, off, -1};
     default:
       if (!ecx_free) not_covered("an address without a register");
       emit(TQT_ld32c_ebp, {slot(stack_.size())});
@@ -1082,9 +1186,11 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
   to_reg(stack_.size() - 1);
   if (from.gpr() && to.xmm()) {
     if (!from.integer()) not_covered(r, "an address to REAL");
+    spill_cls(true);
     emit(to.size == 4 ? TQT_cvtsi2ss : TQT_cvtsi2sd);
   } else if (from.xmm() && to.gpr()) {
     if (!to.integer()) not_covered(r, "REAL to an address");
+    free_eax();
     emit(from.size == 4 ? TQT_cvttss2si : TQT_cvttsd2si);
     extend(to);
   } else {
@@ -1120,7 +1226,7 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
     if (negate) n = -n;
     stack_.pop_back();
     to_reg(stack_.size() - 1);
-    if (n) emit(TQT_add_ri, {n});
+    add_imm(n);
     stack_.back().t = {Ty::ADDR, 4};
     stack_.back().lit = false;
     return;
@@ -1145,11 +1251,14 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
   stack_.pop_back();
   switch (base.k) {
     case L_CONST: emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits, base.sym}); break;
-    case L_FADDR:
-      emit(TQT_add_eax_ebp);
-      emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits});
+    case L_FADDR: {
+      int32_t k = (int32_t)(uint32_t)base.bits, prev;
+      if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
+      emit(TQT_lea_eebp, {k});
       break;
-    default: emit(TQT_addm_ebp, {slot(depth)}); break;
+    }
+    case L_REG2: emit(TQT_add_rd); break;
+    default: emit_mem(TQT_addm_abs, where(base, depth)); break;
   }
   push_reg({Ty::ADDR, 4});
 }
@@ -1239,9 +1348,43 @@ void Fast::binary(const TqRecord& r) {
       stack_.pop_back();
       to_reg(da);
       int32_t k = (int32_t)(uint32_t)b.bits;
-      int tp = op == ZC_OP_ADD ? TQT_add_ri : op == ZC_OP_SUB ? TQT_sub_ri : op == ZC_OP_MPY ? TQT_imul_ri
-               : op == ZC_OP_ANDI ? TQT_and_ri : op == ZC_OP_ORI ? TQT_or_ri : TQT_xor_ri;
-      emit(tp, {k});
+      if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
+        add_imm(op == ZC_OP_ADD ? k : (int32_t)(0u - (uint32_t)k));
+      } else if (op != ZC_OP_MPY || k != 1) {
+        int tp = op == ZC_OP_MPY ? TQT_imul_ri : op == ZC_OP_ANDI ? TQT_and_ri : op == ZC_OP_ORI ? TQT_or_ri
+                 : TQT_xor_ri;
+        emit(tp, {k});
+      }
+    } else if (bconst && s && (op == ZC_OP_DIV || op == ZC_OP_MOD) && (int32_t)(uint32_t)b.bits != 0 &&
+               (int32_t)(uint32_t)b.bits != -1) {
+      // A divisor that is neither 0 nor -1 needs no test (a DO loop's step).
+      stack_.pop_back();
+      to_reg(da);
+      if ((int32_t)(uint32_t)b.bits == 1) {
+        if (op == ZC_OP_MOD) emit(TQT_xor_eax);
+      } else {
+        spill_reg2();
+        emit(TQT_movi_ecx, {(int32_t)(uint32_t)b.bits});
+        emit(op == ZC_OP_DIV ? TQT_sdivk : TQT_sremk);
+      }
+    } else if (b.k == L_REG && a.k == L_REG2 &&
+               (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY || op == ZC_OP_ANDI || op == ZC_OP_ORI ||
+                op == ZC_OP_XORI)) {
+      stack_.pop_back();
+      stack_.back().k = L_REG;
+      int tp = op == ZC_OP_ADD ? TQT_add_rd : op == ZC_OP_SUB ? TQT_sub_dr : op == ZC_OP_MPY ? TQT_imul_rd
+               : op == ZC_OP_ANDI ? TQT_and_rd : op == ZC_OP_ORI ? TQT_or_rd : TQT_xor_rd;
+      emit(tp);
+    } else if (b.k == L_REG && a.k == L_SLOT &&
+               (op == ZC_OP_ADD || op == ZC_OP_MPY || op == ZC_OP_ANDI || op == ZC_OP_ORI || op == ZC_OP_XORI)) {
+      // b in EAX, a in memory: the operation takes a from there.
+      Mem m = where(a, da);
+      stack_.pop_back();
+      stack_.back().k = L_REG;
+      stack_.back().var = false;
+      int tp = op == ZC_OP_ADD ? TQT_addm_abs : op == ZC_OP_MPY ? TQT_imulm_abs : op == ZC_OP_ANDI ? TQT_andm_abs
+               : op == ZC_OP_ORI ? TQT_orm_abs : TQT_xorm_abs;
+      emit_mem(tp, m);
     } else {
       if (b.k == L_REG || b.k == L_CC) {
         if (b.k == L_CC) cc_to_reg(stack_.back());
@@ -1258,8 +1401,8 @@ void Fast::binary(const TqRecord& r) {
         case ZC_OP_ADD: emit(TQT_add_rr); break;
         case ZC_OP_SUB: emit(TQT_sub_rr); break;
         case ZC_OP_MPY: emit(TQT_imul_rr); break;
-        case ZC_OP_DIV: emit(s ? TQT_sdiv : TQT_udiv); break;
-        case ZC_OP_MOD: emit(s ? TQT_srem : TQT_urem); break;
+        case ZC_OP_DIV: spill_reg2(); emit(s ? TQT_sdiv : TQT_udiv); break;
+        case ZC_OP_MOD: spill_reg2(); emit(s ? TQT_srem : TQT_urem); break;
         case ZC_OP_ANDI: emit(TQT_and_rr); break;
         case ZC_OP_ORI: emit(TQT_or_rr); break;
         case ZC_OP_XORI: emit(TQT_xor_rr); break;
@@ -1285,7 +1428,24 @@ void Fast::binary(const TqRecord& r) {
   // REAL*4 and REAL*8.
   if (op == ZC_OP_MOD) not_covered(r, "MOD of REAL");
   bool f = t.size == 4;
-  if (b.k == L_REG) {
+  if (b.k == L_REG && (op == ZC_OP_ADD || op == ZC_OP_MPY) && a.k != L_REG) {
+    // b in XMM0 and a in memory or a constant: b op a, the same value.
+    Mem m;
+    if (a.k == L_CONST) {
+      std::string bytes;
+      for (uint32_t i = 0; i < t.size; ++i) bytes.push_back((char)(a.bits >> (8 * i)));
+      m = rodata(bytes, t.size);
+    } else {
+      m = where(a, da);
+    }
+    stack_.pop_back();
+    stack_.back().k = L_REG;
+    stack_.back().var = false;
+    int k = op == ZC_OP_ADD ? 0 : 2;
+    static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
+    static const int sd[4] = {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs};
+    emit_mem(f ? ss[k] : sd[k], m);
+  } else if (b.k == L_REG) {
     emit(TQT_movaps_10);
     stack_.pop_back();
     load_reg(stack_.back(), da);
@@ -1302,7 +1462,7 @@ void Fast::binary(const TqRecord& r) {
       for (uint32_t i = 0; i < t.size; ++i) bytes.push_back((char)(b.bits >> (8 * i)));
       m = rodata(bytes, t.size);
     } else {
-      m = slot_mem(slot(da + 1));
+      m = where(b, da + 1);
     }
     int k = op == ZC_OP_ADD ? 0 : op == ZC_OP_SUB ? 1 : op == ZC_OP_MPY ? 2 : 3;
     static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
@@ -1390,7 +1550,10 @@ void Fast::compare(const TqRecord& r) {
     to_reg(da);
     load_x1(b, da + 1);
   }
-  // XMM0 holds a, XMM1 b.
+  // XMM0 holds a, XMM1 b; the result goes into EAX.
+  stack_.back().t = {Ty::INT, 4};
+  stack_.back().k = L_SLOT;
+  free_eax();
   switch (op) {
     case ZC_OP_EQU: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_oeq); break;
     case ZC_OP_NEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_une); break;
@@ -1421,7 +1584,12 @@ void Fast::unary(const TqRecord& r) {
   if (t.integer()) {
     switch (op) {
       case ZC_OP_NEG: emit(TQT_neg); break;
-      case ZC_OP_ABS: if (t.k == Ty::INT) emit(TQT_abs); break;
+      case ZC_OP_ABS:
+        if (t.k == Ty::INT) {
+          spill_reg2();
+          emit(TQT_abs);
+        }
+        break;
       case ZC_OP_NOT: emit(TQT_xor_ri, {1}); break;
       case ZC_OP_COM: emit(TQT_not); break;
       case ZC_OP_RND: break;
@@ -1502,7 +1670,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
     if (pr.is_host) {
       push_faddr(frame_disp_);
     } else if (has_host_frame_) {
-      spill_reg();
+      free_eax();
       emit(TQT_ld32_ebp, {host_frame_at_});
       push_reg({Ty::ADDR, 4});
     } else {
@@ -1709,6 +1877,21 @@ void Fast::translate(int p) {
     if (!stack_.empty() && stack_.back().k == L_CC && r.opcode != ZC_OP_FJP && r.opcode != ZC_OP_TJP &&
         r.opcode != ZC_OP_LOC)
       cc_to_reg(stack_.back());
+    if (r.opcode == ZC_OP_DUP && i + 1 < pr.last && rs[i + 1].opcode == ZC_OP_STR && !stack_.empty() &&
+        stack_.back().k == L_REG) {
+      // DUP, STR: the value is stored and stays in its register.
+      const TqRecord& s = rs[i + 1];
+      const TqSymbol& sy = sym(s, s.v[0]);
+      Ty t;
+      if (sy.dt != ZC_DT_FUNC && ty_of(sy.dt, sy.size, &t) && t == stack_.back().t && (t.gpr() || t.xmm()) &&
+          t.k != Ty::AGGR) {
+        unvar_below(stack_.size());
+        store_to(addr_of(s, s.v[0]), t);
+        stack_.back().lit = stack_.back().soft = false;
+        ++i;
+        continue;
+      }
+    }
     record(r);
   }
   drop_soft();
@@ -1761,7 +1944,7 @@ void Fast::record(const TqRecord& r) {
         push_const(t, bits, -1, true);
         return;
       }
-      spill_reg();
+      free_reg(t.xmm());
       load_from(m, t);
       push_reg(t);
       stack_.back().lit = true;
@@ -1786,7 +1969,7 @@ void Fast::record(const TqRecord& r) {
         }
         if (p >= 0) {
           if (procs_[p].frame_param) not_covered(r, "the address of a procedure that needs its host's frame");
-          spill_reg();
+          free_eax();
           emit(TQT_movi, {0, SEC_TEXT});
           fn_fix_.push_back({hole_at(TQT_movi, 0), p, false});
           push_reg({Ty::ADDR, 4});
@@ -1805,7 +1988,7 @@ void Fast::record(const TqRecord& r) {
       if (m.mode == M_EBP) {
         push_faddr(m.disp);
       } else {
-        spill_reg();
+        free_eax();
         emit_mem(TQT_lea_abs, m);
         push_reg({Ty::ADDR, 4});
       }
@@ -1824,8 +2007,19 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
-      spill_reg();
-      load_from(addr_of(r, r.v[0]), t);
+      Mem m = addr_of(r, r.v[0]);
+      if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
+        // Loaded where it is used, unless memory is written first.
+        E e;
+        e.t = t;
+        e.k = L_SLOT;
+        e.var = true;
+        e.m = m;
+        stack_.push_back(e);
+        return;
+      }
+      free_reg(t.xmm());
+      load_from(m, t);
       push_reg(t);
       return;
     }
@@ -1834,6 +2028,7 @@ void Fast::record(const TqRecord& r) {
       if (r.opcode == ZC_OP_PSTR) {
         if (pstr_k_ >= args_.size()) not_covered(r, "PSTR without its parameter");
         auto [disp, pt] = args_[pstr_k_++];
+        unvar_below(stack_.size());
         spill_reg();
         if (t.k == Ty::AGGR) {
           emit(TQT_ld32d_ebp, {(int32_t)disp});
@@ -1849,6 +2044,7 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       if (stack_.empty()) not_covered(r, "stack underflow");
+      unvar_below(stack_.size() - 1);
       E& v = stack_.back();
       if (v.t != t) {
         if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
@@ -1878,14 +2074,9 @@ void Fast::record(const TqRecord& r) {
           emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)val.bits, val.sym});
           return;
         }
-        int h = reg_holder();
-        if (h >= 0 && m.mode == M_ECX) {
-          spill_reg();
-          m = addr_of(r, r.v[0]);
-        }
         if (m.mode == M_ECX) {
           // ECX holds the host frame: the value through EAX.
-          spill_reg();
+          free_eax();
           emit(TQT_movi, {(int32_t)(uint32_t)val.bits});
           store_to(m, t);
         } else {
@@ -1938,6 +2129,7 @@ void Fast::record(const TqRecord& r) {
         if (t.k == Ty::AGGR) {
           // A copy of the aggregate, whose address is the value.
           to_reg(stack_.size() - 1);
+          spill_reg2();
           emit(TQT_mov_edx_eax);
           stack_.pop_back();
           int32_t tmp = frame_alloc(t.size, 8);
@@ -1947,14 +2139,23 @@ void Fast::record(const TqRecord& r) {
           return;
         }
         need(r, t);
-        if (a.free()) {
+        if (a.free() || a.k == L_SLOT) {
           E av = a;
+          size_t da = stack_.size() - 1;
           stack_.pop_back();
-          spill_reg();
-          load_from(addr_mem(av, o, true), t);
+          Mem m;
+          if (av.k == L_SLOT) {
+            emit_mem(TQT_ld32c_abs, where(av, da));
+            m = {M_ECX, o, -1};
+          } else {
+            m = addr_mem(av, o, true);
+          }
+          free_reg(t.xmm());
+          load_from(m, t);
         } else {
           to_reg(stack_.size() - 1);
           stack_.pop_back();
+          if (t.xmm()) spill_cls(true);
           load_from({M_EAX, o, -1}, t);
         }
         push_reg(t);
@@ -1987,6 +2188,7 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
+      unvar_below(stack_.size() - 2);
       E v = stack_.back();
       size_t d = stack_.size() - 2;
       if (v.k == L_CONST && !t.xmm()) {
@@ -1995,7 +2197,6 @@ void Fast::record(const TqRecord& r) {
         Mem m;
         if (stack_.back().free()) {
           m = addr_mem(stack_.back(), o, false);
-          spill_reg();
         } else {
           to_reg(d);
           m = {M_EAX, o, -1};
@@ -2015,8 +2216,10 @@ void Fast::record(const TqRecord& r) {
       Mem m;
       switch (av.k) {
         case L_CONST: case L_FADDR: m = addr_mem(av, o, false); break;
+        case L_REG: m = {M_EAX, o, -1}; break;
+        case L_REG2: m = {M_EDX, o, -1}; break;
         default:
-          emit(TQT_ld32c_ebp, {slot(d)});
+          emit_mem(TQT_ld32c_abs, where(av, d));
           m = {M_ECX, o, -1};
       }
       store_to(m, t);
@@ -2051,7 +2254,7 @@ void Fast::record(const TqRecord& r) {
       if (stack_.empty()) not_covered(r, "stack underflow");
       E& e = stack_.back();
       if (e.k == L_CC) cc_to_reg(e);
-      if (e.free()) {
+      if (e.movable()) {
         E c = e;
         stack_.push_back(c);
         return;
@@ -2061,6 +2264,7 @@ void Fast::record(const TqRecord& r) {
         store_slot(e, d);
         e.k = L_SLOT;
       } else {
+        free_reg(e.t.xmm());
         load_reg(e, d);
       }
       E c = stack_.back();
@@ -2074,40 +2278,39 @@ void Fast::record(const TqRecord& r) {
       E& a = stack_[d];
       E& b = stack_[d + 1];
       if (b.k == L_CC) cc_to_reg(b);
-      if (a.k != L_SLOT && b.k != L_SLOT) {
+      bool ma = a.movable() || a.k == L_REG || a.k == L_REG2, mb = b.movable() || b.k == L_REG || b.k == L_REG2;
+      if (ma && mb) {
+        // Values without a slot of their own change places as they are.
         std::swap(a, b);
         return;
       }
-      if (a.k == L_SLOT && b.k == L_REG) {
-        // a from its slot into the register, b from the register into a's slot.
-        if (a.t.xmm()) emit(a.t.size == 4 ? TQT_ldss1_ebp : TQT_ldsd1_ebp, {slot(d)});
-        else emit(TQT_ld32c_ebp, {slot(d)});
-        store_slot(b, d);
-        if (a.t.xmm()) emit(TQT_movaps_01);
-        else emit(TQT_mov_eax_ecx);
-        std::swap(a, b);
-        a.k = L_SLOT;
-        b.k = L_REG;
-        return;
-      }
-      if (a.k == L_SLOT && b.free()) {
-        // b goes into a's slot, a into the register.
+      if (!ma && !mb) {
+        // Both in their slots: exchange the slots' contents.
         spill_reg();
-        load_reg(a, d);
-        store_slot(b, d);
+        emit(TQT_ldsd_ebp, {slot(d)});
+        emit(TQT_ldsd1_ebp, {slot(d + 1)});
+        emit(TQT_stsd_ebp, {slot(d + 1)});
+        emit(TQT_stsd1_ebp, {slot(d)});
         std::swap(a, b);
-        a.k = L_SLOT;
-        b.k = L_REG;
         return;
       }
-      // Both in slots: exchange their contents.
-      spill_reg();
-      emit(TQT_ldsd_ebp, {slot(d)});
-      emit(TQT_ldsd1_ebp, {slot(d + 1)});
-      emit(TQT_stsd_ebp, {slot(d + 1)});
-      emit(TQT_stsd1_ebp, {slot(d)});
+      // One in its slot (s), the other (o) free or in a register: o takes
+      // the slot when it is in a register; s goes into its register.
+      size_t sd = ma ? d + 1 : d, od = ma ? d : d + 1;
+      E& sv = stack_[sd];
+      E& ov = stack_[od];
+      bool x = sv.t.xmm();
+      if (x) emit(sv.t.size == 4 ? TQT_ldss1_ebp : TQT_ldsd1_ebp, {slot(sd)});
+      else emit(TQT_ld32c_ebp, {slot(sd)});
+      if (ov.k == L_REG || ov.k == L_REG2) {
+        store_slot(ov, sd);
+        ov.k = L_SLOT;
+        ov.var = false;
+      }
+      free_reg(x);
+      emit(x ? TQT_movaps_01 : TQT_mov_eax_ecx);
+      sv.k = L_REG;
       std::swap(a, b);
-      a.k = b.k = L_SLOT;
       return;
     }
     case ZC_OP_POP:
@@ -2117,11 +2320,11 @@ void Fast::record(const TqRecord& r) {
       if (r.v[0] != 1 || r.v[1] != 1 || stack_.size() < 2) not_covered(r, "this OVER");
       size_t d = stack_.size() - 2;
       E c = stack_[d];
-      if (c.free()) {
+      if (c.movable()) {
         stack_.push_back(c);
         return;
       }
-      spill_reg();
+      free_reg(c.t.xmm());
       load_reg(stack_[d], d);
       c.k = L_REG;
       stack_.push_back(c);
@@ -2171,6 +2374,9 @@ void Fast::record(const TqRecord& r) {
       bool on_true = r.opcode == ZC_OP_TJP;
       E c = pop(r);
       int cc;
+      // The values below go into their slots first (moves, which keep the
+      // flags), so that the test is the last thing before the jump.
+      if (!stmt_labels_.count(r.v[0])) flush();
       if (c.k == L_CC) {
         cc = c.cc;
       } else {
