@@ -7,9 +7,10 @@
 # the generator uses, so no byte is written by hand.
 #
 # Registers: EAX holds the cached integer or address value of the Z-code
-# stack, XMM0 the cached REAL one; ECX, EDX, XMM1 are scratch.  A memory
-# operand comes in six forms, in this order: an absolute address, and
-# EBP, ESP, ECX, EAX, EDX plus a displacement (the MEM macro).
+# stack, XMM0 the cached REAL one, EDX and XMM2 one more of each; ECX and
+# XMM1 are scratch.  A memory operand comes in six forms, in this order:
+# an absolute address, and EBP, ESP, ECX, EAX, EDX plus a displacement
+# (the MEM macro).
 .intel_syntax noprefix
 .text
 
@@ -48,6 +49,8 @@ MEM ldsd1, "movsd xmm1, qword ptr", ""
 MEM stss, "movss dword ptr", ", xmm0"
 MEM stsd, "movsd qword ptr", ", xmm0"
 MEM stsd1, "movsd qword ptr", ", xmm1"
+MEM stss2, "movss dword ptr", ", xmm2"
+MEM stsd2, "movsd qword ptr", ", xmm2"
 MEM addss, "addss xmm0, dword ptr", ""
 MEM subss, "subss xmm0, dword ptr", ""
 MEM mulss, "mulss xmm0, dword ptr", ""
@@ -97,6 +100,18 @@ T_xor_eax: xor eax, eax
 T_movaps_10: movaps xmm1, xmm0
 T_movaps_01: movaps xmm0, xmm1
 T_xorps_11: xorps xmm1, xmm1
+# XMM2 holds a second REAL value.
+T_movaps_20: movaps xmm2, xmm0
+T_movaps_02: movaps xmm0, xmm2
+T_movaps_12: movaps xmm1, xmm2
+T_xchg_x02:
+  movaps xmm1, xmm0
+  movaps xmm0, xmm2
+  movaps xmm2, xmm1
+T_addss_r2: addss xmm0, xmm2
+T_mulss_r2: mulss xmm0, xmm2
+T_addsd_r2: addsd xmm0, xmm2
+T_mulsd_r2: mulsd xmm0, xmm2
 
 # Integer arithmetic: EAX op ECX, or EAX op an immediate.
 T_add_rr: add eax, ecx

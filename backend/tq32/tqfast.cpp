@@ -1,12 +1,12 @@
 // The level-0 code generator (see tqfast.h).  Each ENT ... END of stream 2
 // is one function, translated record by record.  A value of the Z-code
 // stack is either free (a constant, possibly an address with its
-// relocation, or a frame address), in the cache register (EAX for integers
-// and addresses, XMM0 for REAL; at most one value at a time, the highest
-// one that is not free), in the flags (a comparison that the next jump
-// tests), or in its slot of the frame (16 bytes per stack depth).  At
-// labels and jumps every value is in its slot, so that every path into a
-// label brings the same stack.
+// relocation, or a frame address), in a register of the cache (EAX for an
+// integer or address, EDX for the one before it; XMM0 and XMM2 the same for
+// REAL), in the flags (a comparison that the next jump tests), still in the
+// variable it was loaded from (until memory is written), or in its slot of
+// the frame (16 bytes per stack depth).  At labels and jumps every value is
+// in its slot, so that every path into a label brings the same stack.
 #include "backend/tq32/tqfast.h"
 
 #include <cmath>
@@ -483,17 +483,25 @@ class Fast {
   void load_reg(const E& e, size_t depth);   // e into EAX or XMM0 (the register is free)
   void store_slot(const E& e, size_t depth);  // e into its slot (EAX and XMM0 are kept, ECX and XMM1 are used)
   Mem where(const E& e, size_t depth) { return e.var ? e.m : slot_mem(slot(depth)); }
-  int reg2_holder() const {
+  int reg2_holder(bool x) const {
     for (size_t i = stack_.size(); i-- > 0;)
-      if (stack_[i].k == L_REG2) return (int)i;
+      if (stack_[i].k == L_REG2 && stack_[i].t.xmm() == x) return (int)i;
     return -1;
   }
-  void spill_reg2() {
-    int i = reg2_holder();
+  void spill_reg2(bool x = false) {
+    int i = reg2_holder(x);
     if (i < 0) return;
-    emit(TQT_st32d_ebp, {slot(i)});
+    store_slot(stack_[i], i);
     stack_[i].k = L_SLOT;
     stack_[i].var = false;
+  }
+  // XMM0 becomes free: its value moves to XMM2 (XMM2's into its slot).
+  void free_xmm0() {
+    int h = reg_holder(true);
+    if (h < 0) return;
+    spill_reg2(true);
+    emit(TQT_movaps_20);
+    stack_[h].k = L_REG2;
   }
   // EAX becomes free: its value moves to EDX (EDX's into its slot).
   void free_eax() {
@@ -508,11 +516,11 @@ class Fast {
     stack_[h].k = L_REG2;
   }
   void free_reg(bool x) {
-    if (x) spill_cls(true);
+    if (x) free_xmm0();
     else free_eax();
   }
   void spill_cls(bool x) {
-    if (!x) spill_reg2();
+    spill_reg2(x);
     int i = reg_holder(x);
     if (i < 0) return;
     E& e = stack_[i];
@@ -555,22 +563,20 @@ class Fast {
       return;
     }
     if (e.k == L_REG2) {
-      int h = reg_holder(false);
+      bool x = e.t.xmm();
+      int h = reg_holder(x);
       if (h >= 0 && stack_[h].k == L_CC) cc_to_reg(stack_[h]);
       if (h >= 0) {
-        emit(TQT_xchg_eax_edx);
+        emit(x ? TQT_xchg_x02 : TQT_xchg_eax_edx);
         stack_[h].k = L_REG2;
       } else {
-        emit(TQT_mov_eax_edx);
+        emit(x ? TQT_movaps_02 : TQT_mov_eax_edx);
       }
       e.k = L_REG;
       return;
     }
     int h = reg_holder(e.t.xmm());
-    if (h >= 0 && (size_t)h != i) {
-      if (e.t.xmm()) spill_cls(true);
-      else free_eax();
-    }
+    if (h >= 0 && (size_t)h != i) free_reg(e.t.xmm());
     load_reg(e, i);
     e.k = L_REG;
     e.var = false;
@@ -739,7 +745,7 @@ void Fast::load_reg(const E& e, size_t depth) {
       else emit_mem(TQT_ld32_abs, where(e, depth));
       return;
     case L_REG2:
-      emit(TQT_mov_eax_edx);
+      emit(e.t.xmm() ? TQT_movaps_02 : TQT_mov_eax_edx);
       return;
     default:
       return;
@@ -766,7 +772,8 @@ void Fast::store_slot(const E& e, size_t depth) {
       else emit_mem(TQT_st32_abs, m);
       return;
     case L_REG2:
-      emit_mem(TQT_st32d_abs, m);
+      if (e.t.xmm()) emit_mem(e.t.size == 4 ? TQT_stss2_abs : TQT_stsd2_abs, m);
+      else emit_mem(TQT_st32d_abs, m);
       return;
     default:
       return;
@@ -795,6 +802,7 @@ void Fast::load_x1(const E& e, size_t depth) {
     }
     case L_SLOT: emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, where(e, depth)); return;
     case L_REG: emit(TQT_movaps_10); return;
+    case L_REG2: emit(TQT_movaps_12); return;
     default: return;
   }
 }
@@ -1186,7 +1194,7 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
   to_reg(stack_.size() - 1);
   if (from.gpr() && to.xmm()) {
     if (!from.integer()) not_covered(r, "an address to REAL");
-    spill_cls(true);
+    free_xmm0();
     emit(to.size == 4 ? TQT_cvtsi2ss : TQT_cvtsi2sd);
   } else if (from.xmm() && to.gpr()) {
     if (!to.integer()) not_covered(r, "REAL to an address");
@@ -1428,6 +1436,20 @@ void Fast::binary(const TqRecord& r) {
   // REAL*4 and REAL*8.
   if (op == ZC_OP_MOD) not_covered(r, "MOD of REAL");
   bool f = t.size == 4;
+  if (b.k == L_REG2) {
+    to_reg(da + 1);
+    a = stack_[da];
+    b = stack_.back();
+  }
+  if (b.k == L_REG && a.k == L_REG2 && (op == ZC_OP_ADD || op == ZC_OP_MPY)) {
+    stack_.pop_back();
+    stack_.back().k = L_REG;
+    emit(op == ZC_OP_ADD ? (f ? TQT_addss_r2 : TQT_addsd_r2) : (f ? TQT_mulss_r2 : TQT_mulsd_r2));
+    stack_.back().t = t;
+    stack_.back().lit = false;
+    stack_.back().soft = false;
+    return;
+  }
   if (b.k == L_REG && (op == ZC_OP_ADD || op == ZC_OP_MPY) && a.k != L_REG) {
     // b in XMM0 and a in memory or a constant: b op a, the same value.
     Mem m;
@@ -1541,6 +1563,10 @@ void Fast::compare(const TqRecord& r) {
     return;
   }
   bool f = t.size == 4;
+  if (b.k == L_REG2) {
+    to_reg(da + 1);
+    b = stack_.back();
+  }
   if (b.k == L_REG) {
     emit(TQT_movaps_10);
     stack_.pop_back();
@@ -2127,10 +2153,10 @@ void Fast::record(const TqRecord& r) {
         E& a = stack_.back();
         if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "IND through this type");
         if (t.k == Ty::AGGR) {
-          // A copy of the aggregate, whose address is the value.
-          to_reg(stack_.size() - 1);
-          spill_reg2();
-          emit(TQT_mov_edx_eax);
+          // A copy of the aggregate, whose address is the value (a long
+          // one through memcpy, which keeps no register).
+          flush();
+          emit(TQT_ld32d_ebp, {slot(stack_.size() - 1)});
           stack_.pop_back();
           int32_t tmp = frame_alloc(t.size, 8);
           copy_bytes(slot_mem(tmp), {M_EDX, o, -1}, t.size);
