@@ -2181,7 +2181,7 @@ void Fast::record(const TqRecord& r) {
         } else {
           to_reg(stack_.size() - 1);
           stack_.pop_back();
-          if (t.xmm()) spill_cls(true);
+          if (t.xmm()) free_xmm0();
           load_from({M_EAX, o, -1}, t);
         }
         push_reg(t);
