@@ -49,6 +49,7 @@ MEM ldsd1, "movsd xmm1, qword ptr", ""
 MEM stss, "movss dword ptr", ", xmm0"
 MEM stsd, "movsd qword ptr", ", xmm0"
 MEM stsd1, "movsd qword ptr", ", xmm1"
+MEM stss1, "movss dword ptr", ", xmm1"
 MEM stss2, "movss dword ptr", ", xmm2"
 MEM stsd2, "movsd qword ptr", ", xmm2"
 MEM addss, "addss xmm0, dword ptr", ""
@@ -271,4 +272,8 @@ T_enter:
   sub esp, offset H1
 T_leave: leave
   ret
+# A procedure whose result is stored through a hidden first parameter
+# takes that parameter off the stack.
+T_leave_ret4: leave
+  ret 4
 T_end:

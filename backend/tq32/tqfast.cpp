@@ -538,7 +538,9 @@ class Fast {
     E& e = stack_[i];
     if (e.k != L_SLOT || !e.var) return;
     Mem to = slot_mem(slot(i));
-    if (e.t.xmm()) {
+    if (cpx(e.t)) {
+      copy_x1(to, e.m, e.t.size);
+    } else if (e.t.xmm()) {
       emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
       emit_mem(TQT_stsd1_abs, to);
     } else {
@@ -557,6 +559,7 @@ class Fast {
   }
   void to_reg(size_t i) {
     E& e = stack_[i];
+    if (cpx(e.t)) not_covered("a COMPLEX value in a register");
     if (e.k == L_REG) return;
     if (e.k == L_CC) {
       cc_to_reg(e);
@@ -660,6 +663,84 @@ class Fast {
   void lea_eax(const Mem& m) {
     if (m.mode == M_ABS) emit(TQT_movi, {m.disp, m.sym});
     else emit_mem(TQT_lea_abs, m);
+  }
+
+  // COMPLEX*8 and COMPLEX*16: always in memory (a slot, or the variable
+  // or literal they come from), computed part by part through XMM0 and a
+  // scratch block of the frame.
+  static bool cpx(const Ty& t) { return t.k == Ty::CPX && (t.size == 8 || t.size == 16); }
+  int32_t cs_ = 0;
+  bool cs_made_ = false;
+  Mem csx(int k) {
+    if (!cs_made_) {
+      cs_ = frame_alloc(64, 16);
+      cs_made_ = true;
+    }
+    return slot_mem(cs_ + 8 * k);
+  }
+  void ldf(const Mem& m, bool f) { emit_mem(f ? TQT_ldss_abs : TQT_ldsd_abs, m); }
+  void stf(const Mem& m, bool f) { emit_mem(f ? TQT_stss_abs : TQT_stsd_abs, m); }
+  // d = x op y (0 +, 1 -, 2 *, 3 /) through XMM0.
+  void fop(const Mem& d, const Mem& x, int op, const Mem& y, bool f) {
+    static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
+    static const int sd[4] = {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs};
+    ldf(x, f);
+    emit_mem(f ? ss[op] : sd[op], y);
+    stf(d, f);
+  }
+  // n bytes (a multiple of 4) from s to d through XMM1.
+  void copy_x1(const Mem& d, const Mem& s, uint32_t n) {
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      emit_mem(TQT_ldsd1_abs, s.at(k));
+      emit_mem(TQT_stsd1_abs, d.at(k));
+    }
+    for (; k < n; k += 4) {
+      emit_mem(TQT_ldss1_abs, s.at(k));
+      emit_mem(TQT_stss1_abs, d.at(k));
+    }
+  }
+  // The entry at depth d becomes the COMPLEX of parts re and im.
+  void set_cpx(size_t d, const Ty& t, const Mem& re, const Mem& im) {
+    Mem to = slot_mem(slot(d));
+    copy_x1(to, re, t.size / 2);
+    copy_x1(to.at((int32_t)t.size / 2), im, t.size / 2);
+    E e;
+    e.t = t;
+    e.k = L_SLOT;
+    stack_[d] = e;
+  }
+  Mem cmem(size_t i) { return where(stack_[i], i); }
+  void cpx_binary(const TqRecord& r);
+  // The literal below the top takes the top's type `want` (the top first
+  // into its slot when it is in a register).
+  void conv_below(const TqRecord& r, const Ty& want) {
+    size_t d = stack_.size() - 1;
+    E& b = stack_.back();
+    if (b.k == L_CC) cc_to_reg(b);
+    if (b.k == L_REG || b.k == L_REG2) {
+      store_slot(b, d);
+      b.k = L_SLOT;
+      b.var = false;
+    }
+    E keep = stack_.back();
+    stack_.pop_back();
+    conv(r, want);
+    stack_.push_back(keep);
+  }
+  void cpx_compare(const TqRecord& r);
+  void cpx_conv(const TqRecord& r, const Ty& to);
+  // The memory of an address value (popped, at depth d) with offset o: the
+  // address into ECX from memory, or where it is.
+  Mem addr_at(const E& a, size_t d, int32_t o) {
+    switch (a.k) {
+      case L_CONST: case L_FADDR: return addr_mem(a, o, false);
+      case L_REG: return {M_EAX, o, -1};
+      case L_REG2: return {M_EDX, o, -1};
+      default:
+        emit_mem(TQT_ld32c_abs, where(a, d));
+        return {M_ECX, o, -1};
+    }
   }
 
   // Storage.
@@ -1052,7 +1133,8 @@ void Fast::declare_functions() {
     Proc& pr = procs_[p];
     const TqSymbol& s = st_.symbols[pr.ents[0]];
     pr.local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
-    if (sret_type(pinfo_[pr.ents[0]].result)) not_covered("a procedure of a COMPLEX or REAL(16) result");
+    if (sret_type(pinfo_[pr.ents[0]].result) && !cpx(pinfo_[pr.ents[0]].result))
+      not_covered("a procedure of a REAL(16) result");
     ElfSym e;
     e.name = s.name;
     e.global = !pr.local;
@@ -1121,6 +1203,10 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
   if (from == to) {
     v.t = to;
     v.lit = false;
+    return;
+  }
+  if (cpx(from) || cpx(to)) {
+    cpx_conv(r, to);
     return;
   }
   need(r, from);
@@ -1327,17 +1413,13 @@ void Fast::binary(const TqRecord& r) {
   if (!shift && a0.t != b0.t) {
     E& a = stack_[stack_.size() - 2];
     if (b0.lit && !a.lit) conv(r, a.t);
-    else if (a.lit && !b0.lit) {
-      // The literal is below: converted where it stands when free.
-      if (!a.free()) not_covered(r, "a literal in a slot");
-      Ty want = b0.t;
-      E keep = stack_.back();
-      stack_.pop_back();
-      conv(r, want);
-      if (stack_.back().k != L_CONST) not_covered(r, "a converted literal below a value");
-      stack_.push_back(keep);
-    } else if (a.lit && b0.lit) conv(r, a.t);
+    else if (a.lit && !b0.lit) conv_below(r, b0.t);
+    else if (a.lit && b0.lit) conv(r, a.t);
     else not_covered(r, "a type mismatch");
+  }
+  if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t && !shift) {
+    cpx_binary(r);
+    return;
   }
   E a = stack_[stack_.size() - 2];
   E b = stack_.back();
@@ -1496,6 +1578,131 @@ void Fast::binary(const TqRecord& r) {
   stack_.back().soft = false;
 }
 
+void Fast::cpx_binary(const TqRecord& r) {
+  int op = r.opcode;
+  size_t db = stack_.size() - 1, da = db - 1;
+  const Ty t = stack_[da].t;
+  bool f = t.size == 8;
+  int32_t h = (int32_t)t.size / 2;
+  if (op != ZC_OP_ADD && op != ZC_OP_SUB && op != ZC_OP_MPY && op != ZC_OP_DIV)
+    not_covered(r, "this COMPLEX operation");
+  spill_cls(true);
+  Mem a = cmem(da), b = cmem(db);
+  Mem ar = a, ai = a.at(h), br = b, bi = b.at(h);
+  if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
+    int k = op == ZC_OP_ADD ? 0 : 1;
+    fop(csx(0), ar, k, br, f);
+    fop(csx(1), ai, k, bi, f);
+  } else if (op == ZC_OP_MPY) {
+    fop(csx(2), ar, 2, br, f);
+    fop(csx(3), ai, 2, bi, f);
+    fop(csx(0), csx(2), 1, csx(3), f);
+    fop(csx(2), ar, 2, bi, f);
+    fop(csx(3), ai, 2, br, f);
+    fop(csx(1), csx(2), 0, csx(3), f);
+  } else {
+    // Smith's method: the larger part of the divisor scales the other.
+    std::string mask;
+    for (int i = 0; i < (f ? 4 : 2); ++i) {
+      std::string m(h, '\xff');
+      m[h - 1] = '\x7f';
+      mask += m;
+    }
+    Mem mk = rodata(mask, 16);
+    ldf(br, f);
+    emit_mem(TQT_andps_abs, mk);
+    emit(TQT_movaps_10);
+    ldf(bi, f);
+    emit_mem(TQT_andps_abs, mk);
+    // |br| >= |bi| (false when unordered): XMM1 against XMM0.
+    emit(f ? TQT_ucomiss_r : TQT_ucomisd_r);
+    int64_t other = next_internal_--, done = next_internal_--;
+    jump(TQT_jb, other);
+    fop(csx(4), bi, 3, br, f);
+    fop(csx(5), bi, 2, csx(4), f);
+    fop(csx(6), br, 0, csx(5), f);
+    fop(csx(5), ai, 2, csx(4), f);
+    fop(csx(5), ar, 0, csx(5), f);
+    fop(csx(0), csx(5), 3, csx(6), f);
+    fop(csx(5), ar, 2, csx(4), f);
+    fop(csx(5), ai, 1, csx(5), f);
+    fop(csx(1), csx(5), 3, csx(6), f);
+    jump(TQT_jmp, done);
+    place(other);
+    fop(csx(4), br, 3, bi, f);
+    fop(csx(5), br, 2, csx(4), f);
+    fop(csx(6), bi, 0, csx(5), f);
+    fop(csx(5), ar, 2, csx(4), f);
+    fop(csx(5), csx(5), 0, ai, f);
+    fop(csx(0), csx(5), 3, csx(6), f);
+    fop(csx(5), ai, 2, csx(4), f);
+    fop(csx(5), csx(5), 1, ar, f);
+    fop(csx(1), csx(5), 3, csx(6), f);
+    place(done);
+  }
+  stack_.pop_back();
+  set_cpx(da, t, csx(0), csx(1));
+}
+
+void Fast::cpx_compare(const TqRecord& r) {
+  size_t db = stack_.size() - 1, da = db - 1;
+  const Ty t = stack_[da].t;
+  bool f = t.size == 8;
+  int32_t h = (int32_t)t.size / 2;
+  spill_reg();
+  Mem a = cmem(da), b = cmem(db);
+  for (int p = 0; p < 2; ++p) {
+    ldf(a.at(p * h), f);
+    emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, b.at(p * h));
+    emit(f ? TQT_ucomiss : TQT_ucomisd);
+    emit(TQT_set_oeq);
+    if (p == 0) emit(TQT_mov_edx_eax);
+  }
+  emit(TQT_and_rd);
+  if (r.opcode == ZC_OP_NEQ) emit(TQT_xor_ri, {1});
+  stack_.pop_back();
+  stack_.pop_back();
+  push_reg({Ty::INT, 4});
+}
+
+void Fast::cpx_conv(const TqRecord& r, const Ty& to) {
+  size_t d = stack_.size() - 1;
+  E& v = stack_.back();
+  const Ty from = v.t;
+  if (cpx(from) && cpx(to)) {
+    spill_cls(true);
+    bool ff = from.size == 8, tf = to.size == 8;
+    Mem m = cmem(d);
+    for (int p = 0; p < 2; ++p) {
+      ldf(m.at(p * (int32_t)from.size / 2), ff);
+      emit(ff ? TQT_cvtss2sd : TQT_cvtsd2ss);
+      stf(csx(p), tf);
+    }
+    set_cpx(d, to, csx(0), csx(1));
+    return;
+  }
+  if (cpx(from)) {
+    // The real part, read where the value is.
+    if (!(to.integer() || to.k == Ty::FLT)) not_covered(r, "COMPLEX to this type");
+    E e;
+    e.t = {Ty::FLT, from.size / 2};
+    e.k = L_SLOT;
+    e.var = true;
+    e.m = cmem(d);
+    stack_.back() = e;
+    conv(r, to);
+    return;
+  }
+  if (!cpx(to) || !(from.integer() || from.k == Ty::FLT)) not_covered(r, "this conversion to COMPLEX");
+  Ty pt{Ty::FLT, to.size / 2};
+  conv(r, pt);
+  to_reg(d);
+  stf(csx(0), pt.size == 4);
+  emit_mem(TQT_sti32_abs, csx(1), {0});
+  if (pt.size == 8) emit_mem(TQT_sti32_abs, csx(1).at(4), {0});
+  set_cpx(d, to, csx(0), csx(1));
+}
+
 void Fast::compare(const TqRecord& r) {
   if (stack_.size() < 2) not_covered(r, "stack underflow");
   int op = r.opcode;
@@ -1505,13 +1712,7 @@ void Fast::compare(const TqRecord& r) {
     if (a.t != b.t) {
       if (b.lit && !a.lit) conv(r, a.t);
       else if (a.lit) {
-        if (!a.free()) not_covered(r, "a literal in a slot");
-        Ty want = b.t;
-        E keep = b;
-        stack_.pop_back();
-        conv(r, want);
-        if (stack_.back().k != L_CONST) not_covered(r, "a converted literal below a value");
-        stack_.push_back(keep);
+        conv_below(r, b.t);
       } else if (a.t.addr() && b.t.addr()) {
       } else if (addr_int(b.t, a.t) && a.t.integer()) {
         b.t = a.t;
@@ -1521,6 +1722,11 @@ void Fast::compare(const TqRecord& r) {
         not_covered(r, "a type mismatch");
       }
     }
+  }
+  if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t) {
+    if (op != ZC_OP_EQU && op != ZC_OP_NEQ) not_covered(r, "an order of COMPLEX values");
+    cpx_compare(r);
+    return;
   }
   E a = stack_[stack_.size() - 2];
   E b = stack_.back();
@@ -1599,6 +1805,46 @@ void Fast::unary(const TqRecord& r) {
   int op = r.opcode;
   E& a = stack_.back();
   Ty t = a.t;
+  if (cpx(t)) {
+    size_t d = stack_.size() - 1;
+    bool f = t.size == 8;
+    int32_t h = (int32_t)t.size / 2;
+    if (op == ZC_OP_NEG) {
+      spill_cls(true);
+      std::string mask;
+      for (int i = 0; i < (f ? 4 : 2); ++i) {
+        std::string m(h, '\0');
+        m[h - 1] = '\x80';
+        mask += m;
+      }
+      Mem mk = rodata(mask, 16);
+      Mem m = cmem(d);
+      for (int p = 0; p < 2; ++p) {
+        ldf(m.at(p * h), f);
+        emit_mem(TQT_xorps_abs, mk);
+        stf(csx(p), f);
+      }
+      set_cpx(d, t, csx(0), csx(1));
+      return;
+    }
+    if (op == ZC_OP_ABS) {
+      // The magnitude without overflow in the squares: hypotf or hypot.
+      flush();
+      Mem m = slot_mem(slot(d));
+      emit(TQT_sub_esp, {16});
+      copy_x1({M_ESP, 0, -1}, m, (uint32_t)h);
+      copy_x1({M_ESP, h, -1}, m.at(h), (uint32_t)h);
+      call_sym(extern_sym(f ? "hypotf" : "hypot"));
+      emit(TQT_add_esp, {16});
+      emit(f ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+      stack_.pop_back();
+      Ty rt{Ty::FLT, (uint32_t)h};
+      load_from(slot_mem(fp_tmp()), rt);
+      push_reg(rt);
+      return;
+    }
+    not_covered(r, "this COMPLEX operation");
+  }
   need(r, t);
   if (t.addr()) {
     if (op != ZC_OP_INC && op != ZC_OP_DEC) not_covered(r, "this operation on an address");
@@ -1750,12 +1996,17 @@ void Fast::call(const TqRecord& r, bool indirect) {
     soft = true;
   }
   if (s.name == "_clc") res = {Ty::INT, 4};
-  if (res.k != Ty::VOID) need(r, res);
+  bool sret = cpx(res);
+  if (res.k != Ty::VOID && !sret) need(r, res);
   size_t first = stack_.size() - n;
-  uint32_t bytes = 0;
+  uint32_t bytes = sret ? 4 : 0;
   for (size_t i = first; i < stack_.size(); ++i) {
     const Ty& t = stack_[i].t;
     if (t.k == Ty::VOID) not_covered(r, "a void argument");
+    if (cpx(t)) {
+      bytes += t.size;
+      continue;
+    }
     need(r, t);
     bytes += t.size == 8 ? 8 : 4;
   }
@@ -1773,6 +2024,15 @@ void Fast::call(const TqRecord& r, bool indirect) {
   uint32_t area = (bytes + 15) / 16 * 16;
   if (area) emit(TQT_sub_esp, {(int32_t)area});
   uint32_t off = 0;
+  int32_t place = 0;
+  if (sret) {
+    // The result's place, a hidden first parameter that the callee takes
+    // off the stack.
+    place = frame_alloc(res.size, 8);
+    emit(TQT_lea_ebp, {place});
+    emit(TQT_st32_esp, {0});
+    off = 4;
+  }
   if (frame) {
     const Proc& callee = procs_[pe->second];
     if (callee.host == cur_ && procs_[cur_].is_host) {
@@ -1787,7 +2047,10 @@ void Fast::call(const TqRecord& r, bool indirect) {
   }
   for (size_t i = first; i < stack_.size(); ++i) {
     const E& a = stack_[i];
-    if (a.t.size == 8) {
+    if (cpx(a.t)) {
+      copy_x1({M_ESP, (int32_t)off, -1}, slot_mem(slot(i)), a.t.size);
+      off += a.t.size;
+    } else if (a.t.size == 8) {
       emit(TQT_ldsd1_ebp, {slot(i)});
       emit(TQT_stsd1_esp, {(int32_t)off});
       off += 8;
@@ -1812,8 +2075,18 @@ void Fast::call(const TqRecord& r, bool indirect) {
       call_sym(extern_sym(s.name));
     }
   }
-  if (area) emit(TQT_add_esp, {(int32_t)area});
+  if (area) emit(TQT_add_esp, {(int32_t)(sret ? area - 4 : area)});
   if (res.k == Ty::VOID) return;
+  if (sret) {
+    E e;
+    e.t = res;
+    e.k = L_SLOT;
+    e.var = true;
+    e.m = slot_mem(place);
+    stack_.push_back(e);
+    stack_.back().soft = soft;
+    return;
+  }
   if (res.xmm()) {
     emit(res.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
     load_from(slot_mem(fp_tmp()), res);
@@ -1826,6 +2099,10 @@ void Fast::call(const TqRecord& r, bool indirect) {
 
 void Fast::ret() {
   const Proc& pr = procs_[cur_];
+  if (cpx(result_ty_)) {
+    emit(TQT_leave_ret4);
+    return;
+  }
   if (pr.is_main) {
     emit(TQT_xor_eax);
   } else if (result_ty_.k != Ty::VOID) {
@@ -1862,11 +2139,13 @@ void Fast::translate(int p) {
   enter_hole_ = hole_at(TQT_enter, 0);
   result_ty_ = pinfo_[pr.ents[0]].result;
   if (pr.is_main) result_ty_ = {Ty::INT, 4};
-  if (result_ty_.k != Ty::VOID) {
+  uint32_t at = 8;
+  if (cpx(result_ty_)) {
+    at += 4;  // the result's place
+  } else if (result_ty_.k != Ty::VOID) {
     need(u_.records[2][pr.first], result_ty_);
     result_disp_ = frame_alloc(result_ty_.size, 8);
   }
-  uint32_t at = 8;
   if (pr.frame_param) {
     host_frame_at_ = (int32_t)at;
     has_host_frame_ = true;
@@ -1884,9 +2163,9 @@ void Fast::translate(int p) {
     for (uint32_t s : pr.params) {
       Ty t = sym_ty(u_.records[2][pr.first], s);
       if (t.k == Ty::AGGR) t = {Ty::ADDR, 4};
-      need(u_.records[2][pr.first], t);
+      if (!cpx(t)) need(u_.records[2][pr.first], t);
       args_.push_back({at, t});
-      at += t.size == 8 ? 8 : 4;
+      at += t.size >= 8 ? t.size : 4;
     }
   }
   if (pr.fmt_eval && !args_.empty()) {
@@ -1962,6 +2241,16 @@ void Fast::record(const TqRecord& r) {
         push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
         return;
       }
+      if (cpx(t)) {
+        E e;
+        e.t = t;
+        e.k = L_SLOT;
+        e.var = true;
+        e.m = m;
+        e.lit = true;
+        stack_.push_back(e);
+        return;
+      }
       need(r, t);
       if (!l.writable && l.bytes.size() >= t.size) {
         uint64_t bits = 0;
@@ -2032,6 +2321,20 @@ void Fast::record(const TqRecord& r) {
         stack_.back().t = t;
         return;
       }
+      if (cpx(t)) {
+        Mem m = addr_of(r, r.v[0]);
+        E e;
+        e.t = t;
+        e.k = L_SLOT;
+        if (m.mode == M_EBP || m.mode == M_ABS) {
+          e.var = true;
+          e.m = m;
+        } else {
+          copy_x1(slot_mem(slot(stack_.size())), m, t.size);
+        }
+        stack_.push_back(e);
+        return;
+      }
       need(r, t);
       Mem m = addr_of(r, r.v[0]);
       if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
@@ -2063,6 +2366,11 @@ void Fast::record(const TqRecord& r) {
           copy_bytes(dst, {M_EDX, 0, -1}, t.size);
           return;
         }
+        if (cpx(t)) {
+          Mem dst = addr_of(r, r.v[0]);
+          copy_x1(dst, slot_mem((int32_t)disp), t.size);
+          return;
+        }
         need(r, t);
         load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
         if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
@@ -2090,6 +2398,14 @@ void Fast::record(const TqRecord& r) {
         Mem dst = addr_of(r, r.v[0]);
         if (dst.mode == M_ECX && nb > 64) not_covered(r, "a long aggregate of the host");
         copy_bytes(dst, {M_EDX, 0, -1}, nb);
+        return;
+      }
+      if (cpx(t)) {
+        if (!cpx(val.t)) not_covered(r, "a type mismatch at STR");
+        Mem src = cmem(stack_.size() - 1);
+        Mem dst = addr_of(r, r.v[0]);
+        stack_.pop_back();
+        copy_x1(dst, src, t.size);
         return;
       }
       need(r, t);
@@ -2164,6 +2480,18 @@ void Fast::record(const TqRecord& r) {
           stack_.back().t = t;
           return;
         }
+        if (cpx(t)) {
+          E av = a;
+          size_t da = stack_.size() - 1;
+          stack_.pop_back();
+          Mem m = addr_at(av, da, o);
+          copy_x1(slot_mem(slot(da)), m, t.size);
+          E e;
+          e.t = t;
+          e.k = L_SLOT;
+          stack_.push_back(e);
+          return;
+        }
         need(r, t);
         if (a.free() || a.k == L_SLOT) {
           E av = a;
@@ -2211,6 +2539,17 @@ void Fast::record(const TqRecord& r) {
         emit(TQT_ld32c_ebp, {slot(d)});
         stack_.resize(d);
         copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
+        return;
+      }
+      if (cpx(t)) {
+        unvar_below(stack_.size() - 2);
+        if (!cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
+        size_t d = stack_.size() - 2;
+        Mem src = cmem(d + 1);
+        E av = stack_[d];
+        Mem dst = addr_at(av, d, o);
+        stack_.resize(d);
+        copy_x1(dst, src, t.size);
         return;
       }
       need(r, t);
@@ -2286,6 +2625,12 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       size_t d = stack_.size() - 1;
+      if (cpx(e.t)) {
+        copy_x1(slot_mem(slot(d + 1)), slot_mem(slot(d)), e.t.size);
+        E c = e;
+        stack_.push_back(c);
+        return;
+      }
       if (e.k == L_REG) {
         store_slot(e, d);
         e.k = L_SLOT;
@@ -2310,14 +2655,16 @@ void Fast::record(const TqRecord& r) {
         std::swap(a, b);
         return;
       }
-      if (!ma && !mb) {
-        // Both in their slots: exchange the slots' contents.
-        spill_reg();
-        emit(TQT_ldsd_ebp, {slot(d)});
-        emit(TQT_ldsd1_ebp, {slot(d + 1)});
-        emit(TQT_stsd_ebp, {slot(d + 1)});
-        emit(TQT_stsd1_ebp, {slot(d)});
-        std::swap(a, b);
+      if ((!ma && !mb) || cpx(a.t) || cpx(b.t)) {
+        // Both into their slots, whose contents are exchanged.
+        flush();
+        for (int32_t k = 0; k < 16; k += 8) {
+          emit(TQT_ldsd_ebp, {slot(d) + k});
+          emit(TQT_ldsd1_ebp, {slot(d + 1) + k});
+          emit(TQT_stsd_ebp, {slot(d + 1) + k});
+          emit(TQT_stsd1_ebp, {slot(d) + k});
+        }
+        std::swap(stack_[d], stack_[d + 1]);
         return;
       }
       // One in its slot (s), the other (o) free or in a register: o takes
@@ -2347,6 +2694,11 @@ void Fast::record(const TqRecord& r) {
       size_t d = stack_.size() - 2;
       E c = stack_[d];
       if (c.movable()) {
+        stack_.push_back(c);
+        return;
+      }
+      if (cpx(c.t)) {
+        copy_x1(slot_mem(slot(d + 2)), slot_mem(slot(d)), c.t.size);
         stack_.push_back(c);
         return;
       }
@@ -2515,6 +2867,14 @@ void Fast::record(const TqRecord& r) {
       if (stack_.empty()) not_covered(r, "stack underflow");
       if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
       if (stack_.back().t != result_ty_) conv(r, result_ty_);
+      if (cpx(result_ty_)) {
+        // Through the place the caller gave.
+        Mem src = cmem(stack_.size() - 1);
+        emit(TQT_ld32c_ebp, {8});
+        stack_.pop_back();
+        copy_x1({M_ECX, 0, -1}, src, result_ty_.size);
+        return;
+      }
       to_reg(stack_.size() - 1);
       stack_.pop_back();
       store_to(slot_mem(result_disp_), result_ty_);
