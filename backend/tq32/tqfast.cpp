@@ -302,7 +302,8 @@ struct ProcInfo {
 struct Proc {
   size_t first = 0, last = 0;
   std::vector<uint32_t> ents;
-  std::vector<uint32_t> params;
+  std::vector<std::vector<uint32_t>> params;  // the PSTR symbols of each entry
+  std::vector<int> eps;                       // the entry points of each entry
   bool internal = false, fmt_eval = false, is_main = false, local = false;
   int host = -1;
   bool frame_param = false, is_host = false;
@@ -331,10 +332,20 @@ class Fast {
   std::map<uint32_t, std::set<uint32_t>> owned_;
   std::map<std::string, int> gnames_;  // global symbol name -> handle
   std::map<std::string, int> data_names_;
-  std::map<std::string, int> fn_by_name_;  // procedures of the unit by name: global first
+  std::map<std::string, int> fn_by_name_;  // entry points of the unit by name: global first
+  // The entry points of the procedures: a procedure itself, or for one
+  // with ENTRY points the stub of each entry, which calls the procedure's
+  // master function with the entry's index.
+  struct EntryPt {
+    int proc, k;
+    uint32_t text_at = 0;
+    int sym = -1;
+  };
+  std::vector<EntryPt> eps_;
+  std::map<uint32_t, int> ep_of_ent_;
   struct Fix {
     uint32_t at;
-    int proc;
+    int ep;  // an entry point, or -1 - p for the master function of procedure p
     bool pc;
   };
   std::vector<Fix> fn_fix_;
@@ -430,9 +441,9 @@ class Fast {
     emit(TQT_call);
     elf.rels.push_back({hole_at(TQT_call, 3), h, R_386_PC32});
   }
-  void call_proc(int p) {
+  void call_proc(int ep) {
     emit(TQT_call);
-    fn_fix_.push_back({hole_at(TQT_call, 3), p, true});
+    fn_fix_.push_back({hole_at(TQT_call, 3), ep, true});
   }
   int extern_sym(const std::string& name) {
     auto it = gnames_.find(name);
@@ -754,6 +765,8 @@ class Fast {
   void scan_procs();
   void declare_functions();
   void translate(int p);
+  void entry_stubs(int p);
+  bool master_ = false;  // the procedure has ENTRY points: this is its master function
   void record(const TqRecord& r);
   void conv(const TqRecord& r, const Ty& to);
   void binary(const TqRecord& r);
@@ -1030,19 +1043,22 @@ void Fast::scan_procs() {
       uint32_t id = r.v[0];
       const TqSymbol& s = sym(r, id);
       if (s.dt != ZC_DT_FUNC || proc_of_ent_.count(id)) not_covered(r, "a malformed ENT");
-      if (open >= 0) not_covered(r, "a procedure with ENTRY points");
-      procs_.push_back(Proc{});
-      open = (int)procs_.size() - 1;
+      if (open < 0) {
+        procs_.push_back(Proc{});
+        open = (int)procs_.size() - 1;
+        Proc& p = procs_[open];
+        p.first = i;
+        p.internal = pinfo_[id].internal == 2;
+        p.fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
+        p.is_main = s.name == "main";
+      }
       Proc& p = procs_[open];
-      p.first = i;
-      p.internal = pinfo_[id].internal == 2;
-      p.fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
-      p.is_main = s.name == "main";
       p.ents.push_back(id);
+      p.params.emplace_back();
       proc_of_ent_[id] = open;
       for (size_t j = i + 1; j < rs.size(); ++j) {
         int op = rs[j].opcode;
-        if (op == ZC_OP_PSTR) p.params.push_back(rs[j].v[0]);
+        if (op == ZC_OP_PSTR) p.params.back().push_back(rs[j].v[0]);
         else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
                  op != ZC_OP_DEF)
           break;
@@ -1131,28 +1147,48 @@ void Fast::scan_procs() {
 void Fast::declare_functions() {
   for (size_t p = 0; p < procs_.size(); ++p) {
     Proc& pr = procs_[p];
-    const TqSymbol& s = st_.symbols[pr.ents[0]];
-    pr.local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
-    if (sret_type(pinfo_[pr.ents[0]].result) && !cpx(pinfo_[pr.ents[0]].result))
-      not_covered("a procedure of a REAL(16) result");
-    ElfSym e;
-    e.name = s.name;
-    e.global = !pr.local;
-    e.type = 2;
-    e.shndx = SEC_TEXT;
-    if (!pr.local) {
-      if (data_names_.count(s.name)) not_covered(s.name + " names a procedure and data");
-      if (gnames_.count(s.name)) not_covered("procedure " + s.name + " defined twice");
+    bool master = pr.ents.size() > 1;
+    if (master && pr.is_main) not_covered("a main program with ENTRY points");
+    for (size_t k = 0; k < pr.ents.size(); ++k) {
+      const TqSymbol& s = st_.symbols[pr.ents[k]];
+      bool local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
+      if (k == 0) pr.local = local;
+      const Ty& res = pinfo_[pr.ents[k]].result;
+      if (sret_type(res) && !cpx(res)) not_covered("a procedure of a REAL(16) result");
+      ElfSym e;
+      e.name = s.name;
+      e.global = !local;
+      e.type = 2;
+      e.shndx = SEC_TEXT;
+      if (!local) {
+        if (data_names_.count(s.name)) not_covered(s.name + " names a procedure and data");
+        if (gnames_.count(s.name)) not_covered("procedure " + s.name + " defined twice");
+      }
+      EntryPt ep{(int)p, (int)k};
+      ep.sym = elf.add(e);
+      eps_.push_back(ep);
+      int h = (int)eps_.size() - 1;
+      pr.eps.push_back(h);
+      ep_of_ent_[pr.ents[k]] = h;
+      if (!local) {
+        gnames_[s.name] = ep.sym;
+        fn_by_name_[s.name] = h;
+      }
     }
-    pr.sym = elf.add(e);
-    if (!pr.local) {
-      gnames_[s.name] = pr.sym;
-      fn_by_name_[s.name] = (int)p;
+    if (master) {
+      ElfSym e;
+      e.name = st_.symbols[pr.ents[0]].name + ".master";
+      e.global = false;
+      e.type = 2;
+      e.shndx = SEC_TEXT;
+      pr.sym = elf.add(e);
+    } else {
+      pr.sym = eps_[pr.eps[0]].sym;
     }
   }
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    const std::string& n = st_.symbols[procs_[p].ents[0]].name;
-    if (!fn_by_name_.count(n)) fn_by_name_[n] = (int)p;
+  for (const EntryPt& ep : eps_) {
+    const std::string& n = st_.symbols[procs_[ep.proc].ents[ep.k]].name;
+    if (!fn_by_name_.count(n)) fn_by_name_[n] = (int)(&ep - &eps_[0]);
   }
 }
 
@@ -2065,10 +2101,11 @@ void Fast::call(const TqRecord& r, bool indirect) {
     emit(TQT_ld32_ebp, {slot(target_depth)});
     emit(TQT_call_eax);
   } else if (defined) {
-    call_proc(pe->second);
+    call_proc(ep_of_ent_.at(id));
   } else {
     auto fn = fn_by_name_.find(s.name);
     if (fn != fn_by_name_.end()) {
+      if (procs_[eps_[fn->second].proc].frame_param) not_covered(r, "a call by name that needs a host's frame");
       call_proc(fn->second);
     } else {
       if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
@@ -2137,10 +2174,15 @@ void Fast::translate(int p) {
   elf.syms[pr.sym - 5].value = pr.text_at;
   emit(TQT_enter, {0});
   enter_hole_ = hole_at(TQT_enter, 0);
-  result_ty_ = pinfo_[pr.ents[0]].result;
+  master_ = pr.ents.size() > 1;
+  result_ty_ = master_ ? Ty{} : pinfo_[pr.ents[0]].result;
   if (pr.is_main) result_ty_ = {Ty::INT, 4};
   uint32_t at = 8;
-  if (cpx(result_ty_)) {
+  if (master_) {
+    // A master function: the entry's index, its result's place, the
+    // host's frame, then as many addresses as the longest entry takes.
+    at = 16;
+  } else if (cpx(result_ty_)) {
     at += 4;  // the result's place
   } else if (result_ty_.k != Ty::VOID) {
     need(u_.records[2][pr.first], result_ty_);
@@ -2159,8 +2201,12 @@ void Fast::translate(int p) {
     emit(TQT_st32_esp, {4});
     call_sym(extern_sym("_qvfStart"));
     emit(TQT_add_esp, {16});
+  } else if (master_) {
+    size_t n = 0;
+    for (auto& ps : pr.params) n = std::max(n, ps.size());
+    for (size_t k = 0; k < n; ++k, at += 4) args_.push_back({at, Ty{Ty::ADDR, 4}});
   } else {
-    for (uint32_t s : pr.params) {
+    for (uint32_t s : pr.params[0]) {
       Ty t = sym_ty(u_.records[2][pr.first], s);
       if (t.k == Ty::AGGR) t = {Ty::ADDR, 4};
       if (!cpx(t)) need(u_.records[2][pr.first], t);
@@ -2168,6 +2214,41 @@ void Fast::translate(int p) {
       at += t.size >= 8 ? t.size : 4;
     }
   }
+  if (master_) {
+    // The hidden length of a CHARACTER result that only some entries
+    // receive, read by the code: at the other entries it is not set, and
+    // what the code then reads depends on the frame's earlier contents.
+    // The LLVM path translates such a procedure, so that its programs do
+    // what they did before.
+    // What each entry stores before its first statement: its parameters
+    // and the copies of them.
+    std::map<uint32_t, size_t> seen;
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      if (u_.records[2][i].opcode != ZC_OP_ENT) continue;
+      std::set<uint32_t> mine;
+      for (size_t j = i + 1; j < pr.last && u_.records[2][j].opcode != ZC_OP_LOC; ++j) {
+        const TqRecord& q = u_.records[2][j];
+        if (q.opcode == ZC_OP_PSTR || q.opcode == ZC_OP_STR) mine.insert(q.v[0]);
+      }
+      for (uint32_t s : mine) ++seen[s];
+    }
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      const TqRecord& r = u_.records[2][i];
+      if (r.opcode != ZC_OP_LOD) continue;
+      auto it = seen.find(r.v[0]);
+      if (it != seen.end() && it->second < pr.params.size() &&
+          st_.symbols[r.v[0]].name.rfind("Length_", 0) == 0)
+        not_covered(r, "a CHARACTER result length that not every ENTRY sets");
+    }
+  }
+  // Entry k of a master function starts after its ENT record.
+  std::vector<int64_t> entry_label(pr.ents.size(), 0);
+  for (size_t k = 1; k < pr.ents.size(); ++k) {
+    entry_label[k] = next_internal_--;
+    emit(TQT_cmpi_ebp, {8}, {(int32_t)k});
+    jump(TQT_je, entry_label[k]);
+  }
+  size_t entry_k = 0;
   if (pr.fmt_eval && !args_.empty()) {
     host_frame_at_ = (int32_t)args_[0].first;
     has_host_frame_ = true;
@@ -2182,6 +2263,16 @@ void Fast::translate(int p) {
     if (!stack_.empty() && stack_.back().k == L_CC && r.opcode != ZC_OP_FJP && r.opcode != ZC_OP_TJP &&
         r.opcode != ZC_OP_LOC)
       cc_to_reg(stack_.back());
+    if (r.opcode == ZC_OP_ENT) {
+      drop_soft();
+      if (!stack_.empty()) not_covered(r, "ENT with values on the stack");
+      if (!dead_) not_covered(r, "code that runs into an ENT");
+      if (++entry_k >= pr.ents.size()) not_covered(r, "a malformed ENT");
+      place(entry_label[entry_k]);
+      dead_ = false;
+      pstr_k_ = 0;
+      continue;
+    }
     if (r.opcode == ZC_OP_DUP && i + 1 < pr.last && rs[i + 1].opcode == ZC_OP_STR && !stack_.empty() &&
         stack_.back().k == L_REG) {
       // DUP, STR: the value is stored and stays in its register.
@@ -2210,6 +2301,71 @@ void Fast::translate(int p) {
   uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
   patch32(enter_hole_, frame);
   elf.syms[pr.sym - 5].size = here() - pr.text_at;
+  if (master_) entry_stubs(p);
+  else eps_[pr.eps[0]].text_at = pr.text_at;
+}
+
+// Each entry of a master function: passes its index, its result's place
+// (its own hidden parameter, or 32 bytes of its frame) and its parameters
+// as addresses, and returns its own result from that place.
+void Fast::entry_stubs(int p) {
+  Proc& pr = procs_[p];
+  size_t n = 0;
+  for (auto& ps : pr.params) n = std::max(n, ps.size());
+  uint32_t nargs = 2 + (pr.frame_param ? 1 : 0) + (uint32_t)n;
+  int32_t area = (int32_t)((nargs * 4 + 15) / 16 * 16);
+  const TqRecord& at_ent = u_.records[2][pr.first];
+  for (size_t k = 0; k < pr.ents.size(); ++k) {
+    EntryPt& ep = eps_[pr.eps[k]];
+    while (elf.text.size() % 16) elf.text.push_back('\x90');
+    ep.text_at = here();
+    elf.syms[ep.sym - 5].value = ep.text_at;
+    Ty res = pinfo_[pr.ents[k]].result;
+    bool sret = cpx(res);
+    if (res.k != Ty::VOID && !sret) need(at_ent, res);
+    emit(TQT_enter, {40});
+    emit(TQT_sub_esp, {area});
+    emit(TQT_sti32_esp, {0}, {(int32_t)k});
+    uint32_t in = 8;
+    if (sret) {
+      emit(TQT_ld32_ebp, {8});
+      in += 4;
+    } else {
+      emit(TQT_lea_ebp, {-40});
+    }
+    emit(TQT_st32_esp, {4});
+    int32_t out = 8;
+    if (pr.frame_param) {
+      emit(TQT_ld32_ebp, {(int32_t)in});
+      emit(TQT_st32_esp, {out});
+      in += 4;
+      out += 4;
+    }
+    for (uint32_t s : pr.params[k]) {
+      Ty t = sym_ty(at_ent, s);
+      if (t.k == Ty::AGGR) t = {Ty::ADDR, 4};
+      if (!t.gpr()) not_covered(at_ent, "an entry that takes a value that is not an integer or address");
+      // An integer goes as an address: zero-extended.
+      if (t.integer() && t.size == 1) emit(TQT_ld8z_ebp, {(int32_t)in});
+      else if (t.integer() && t.size == 2) emit(TQT_ld16z_ebp, {(int32_t)in});
+      else emit(TQT_ld32_ebp, {(int32_t)in});
+      emit(TQT_st32_esp, {out});
+      in += 4;
+      out += 4;
+    }
+    for (; out < (int32_t)(nargs * 4); out += 4) emit(TQT_sti32_esp, {out}, {0});
+    emit(TQT_call);
+    fn_fix_.push_back({hole_at(TQT_call, 3), -1 - p, true});
+    emit(TQT_add_esp, {area});
+    if (sret) {
+      emit(TQT_leave_ret4);
+    } else {
+      if (res.xmm()) emit(res.size == 4 ? TQT_flds_ebp : TQT_fldl_ebp, {-40});
+      else if (res.k != Ty::VOID) load_from(slot_mem(-40), res);
+      emit(TQT_leave);
+    }
+    elf.syms[ep.sym - 5].size = here() - ep.text_at;
+  }
 }
 
 void Fast::record(const TqRecord& r) {
@@ -2276,17 +2432,18 @@ void Fast::record(const TqRecord& r) {
       uint32_t id = r.v[0];
       const TqSymbol& s = sym(r, id);
       if (s.dt == ZC_DT_FUNC) {
-        auto pe = proc_of_ent_.find(id);
-        int p = pe != proc_of_ent_.end() ? pe->second : -1;
-        if (p < 0) {
+        auto pe = ep_of_ent_.find(id);
+        int ep = pe != ep_of_ent_.end() ? pe->second : -1;
+        if (ep < 0) {
           auto fn = fn_by_name_.find(s.name);
-          if (fn != fn_by_name_.end()) p = fn->second;
+          if (fn != fn_by_name_.end()) ep = fn->second;
         }
-        if (p >= 0) {
-          if (procs_[p].frame_param) not_covered(r, "the address of a procedure that needs its host's frame");
+        if (ep >= 0) {
+          if (procs_[eps_[ep].proc].frame_param)
+            not_covered(r, "the address of a procedure that needs its host's frame");
           free_eax();
           emit(TQT_movi, {0, SEC_TEXT});
-          fn_fix_.push_back({hole_at(TQT_movi, 0), p, false});
+          fn_fix_.push_back({hole_at(TQT_movi, 0), ep, false});
           push_reg({Ty::ADDR, 4});
         } else {
           if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
@@ -2357,6 +2514,7 @@ void Fast::record(const TqRecord& r) {
       if (r.opcode == ZC_OP_PSTR) {
         if (pstr_k_ >= args_.size()) not_covered(r, "PSTR without its parameter");
         auto [disp, pt] = args_[pstr_k_++];
+        if (master_ && (t.xmm() || cpx(t))) not_covered(r, "PSTR of a REAL or COMPLEX entry parameter");
         unvar_below(stack_.size());
         spill_reg();
         if (t.k == Ty::AGGR) {
@@ -2863,6 +3021,26 @@ void Fast::record(const TqRecord& r) {
       call(r, r.opcode == ZC_OP_CFP);
       return;
     case ZC_OP_RSTR: {
+      if (master_) {
+        // The result in the place the entry gave, as the value's own type.
+        if (stack_.empty()) not_covered(r, "stack underflow");
+        if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+        Ty t = stack_.back().t;
+        if (t.k == Ty::AGGR) not_covered(r, "RSTR of an aggregate");
+        if (cpx(t)) {
+          Mem src = cmem(stack_.size() - 1);
+          emit(TQT_ld32c_ebp, {12});
+          stack_.pop_back();
+          copy_x1({M_ECX, 0, -1}, src, t.size);
+          return;
+        }
+        need(r, t);
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        emit(TQT_ld32c_ebp, {12});
+        store_to({M_ECX, 0, -1}, t);
+        return;
+      }
       if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
       if (stack_.empty()) not_covered(r, "stack underflow");
       if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
@@ -2898,7 +3076,7 @@ void Fast::run() {
   declare_functions();
   for (size_t p = 0; p < procs_.size(); ++p) translate((int)p);
   for (const Fix& f : fn_fix_) {
-    uint32_t target = procs_[f.proc].text_at;
+    uint32_t target = f.ep >= 0 ? eps_[f.ep].text_at : procs_[-1 - f.ep].text_at;
     if (f.pc) patch32(f.at, target - (f.at + 4));
     else patch32(f.at, target);
   }
