@@ -267,7 +267,7 @@ struct Mem {
   int mode = M_EBP;
   int32_t disp = 0;
   int sym = -1;
-  Mem at(int32_t d) const { return {mode, disp + d, sym}; }
+  Mem at(int32_t d) const { return {mode, (int32_t)((uint32_t)disp + (uint32_t)d), sym}; }
 };
 
 // A stack value.
@@ -903,8 +903,8 @@ void Fast::load_x1(const E& e, size_t depth) {
 
 Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
   switch (a.k) {
-    case L_CONST: return {M_ABS, (int32_t)(uint32_t)a.bits + off, a.sym};
-    case L_FADDR: return {M_EBP, (int32_t)(uint32_t)a.bits + off, -1};
+    case L_CONST: return {M_ABS, (int32_t)((uint32_t)a.bits + (uint32_t)off), a.sym};
+    case L_FADDR: return {M_EBP, (int32_t)((uint32_t)a.bits + (uint32_t)off), -1};
     case L_REG: return {M_EAX, off, -1};
     case L_REG2: return {M_EDX, off, -1};
     default:
@@ -1211,7 +1211,7 @@ Mem Fast::addr_of(const TqRecord& r, uint32_t id) {
       hosted_[id] = {hosted_[s.base].first, hosted_[s.base].second + s.base_offset};
       return m.at((int32_t)s.base_offset);
     }
-    local_[id] = m.disp + (int32_t)s.base_offset;
+    local_[id] = (int32_t)((uint32_t)m.disp + s.base_offset);
     return m.at((int32_t)s.base_offset);
   }
   auto po = proc_of_ent_.find(s.owner);
@@ -1224,7 +1224,7 @@ Mem Fast::addr_of(const TqRecord& r, uint32_t id) {
     return {M_ECX, (int32_t)procs_[owner].frame_off.at(id), -1};
   }
   int32_t d;
-  if (owner == cur_ && pr.is_host && pr.frame_off.count(id)) d = frame_disp_ + (int32_t)pr.frame_off.at(id);
+  if (owner == cur_ && pr.is_host && pr.frame_off.count(id)) d = (int32_t)((uint32_t)frame_disp_ + pr.frame_off.at(id));
   else d = frame_alloc(s.size, tq_alignment(s));
   local_[id] = d;
   return {M_EBP, d, -1};
@@ -1341,8 +1341,9 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
   E& idx = stack_.back();
   E& a = stack_[stack_.size() - 2];
   if (idx.k == L_CONST && idx.sym < 0 && a.free()) {
-    int32_t n = (int32_t)(uint32_t)idx.bits * (int32_t)size;
-    if (negate) n = -n;
+    // Wrapping, as the machine's addition does.
+    int32_t n = (int32_t)((uint32_t)idx.bits * size);
+    if (negate) n = (int32_t)(0u - (uint32_t)n);
     E na = a;
     na.bits = (uint64_t)(uint32_t)((uint32_t)a.bits + (uint32_t)n);
     na.t = {Ty::ADDR, 4};
@@ -1352,8 +1353,8 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
     return;
   }
   if (idx.k == L_CONST && idx.sym < 0) {
-    int32_t n = (int32_t)(uint32_t)idx.bits * (int32_t)size;
-    if (negate) n = -n;
+    int32_t n = (int32_t)((uint32_t)idx.bits * size);
+    if (negate) n = (int32_t)(0u - (uint32_t)n);
     stack_.pop_back();
     to_reg(stack_.size() - 1);
     add_imm(n);
