@@ -2,7 +2,7 @@
 """Run time of the level-0 code: five kernels (a matrix multiply loop,
 daxpy, a stencil, recursion, strings) compiled by yf90 at the default level
 through tq32.exe's own code generator and through the LLVM path (the debug
-keyword tqllvm), each run three times; prints the best processor time of
+keyword tqllvm), each run five times; prints the best processor time of
 each and their ratio, and checks that both print the same."""
 import os
 import resource
@@ -153,7 +153,7 @@ def main():
                 if c.returncode != 0:
                     print("kernel %s: yf90 %s fails" % (name, " ".join(flags)))
                     return 1
-                runs = [cpu_of(["./" + exe], work) for _ in range(3)]
+                runs = [cpu_of(["./" + exe], work) for _ in range(5)]
                 times.append(min(t for t, _, _ in runs))
                 outs.append(runs[0][1])
             ratio = times[0] / times[1] if times[1] > 0 else 0.0
