@@ -142,6 +142,9 @@ python3 "$(dirname "$0")/sembench.py" "$BUILD"
 sh "$(dirname "$0")/rtbench/rtbench.sh" "$BUILD"
 # Compile speed of whole files against gfortran -O0 (tools/compilebench.py).
 python3 "$(dirname "$0")/compilebench.py" "$BUILD"
+# Run time of the level-0 code against the LLVM path's level-0 code on
+# five kernels (tools/kernelbench.py).
+python3 "$(dirname "$0")/kernelbench.py" "$BUILD"
 # The front end's share of `yf90 -c`: the shared 200,000-line source
 # (tools/bigsource.py) with a stub back end, lines per second and peak
 # memory, beside gfortran -O0 -c (tools/stubcompile.py).

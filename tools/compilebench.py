@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Compile speed: `yf90 -c` (default level) against `gfortran -O0 -c` on
 generated sources, file by file: one file of about 38,000 lines, 20 files of
-about 1,900 lines and 100 files of about 570 lines.  Prints both times and
+about 1,900 lines and 100 files of about 570 lines.  Prints both processor
+times (user and system, of the compiler and every program it runs) and
 their ratio, the time of `yf90 -c` on a file with one empty subroutine, and
 the back end's start-up: tq32.exe alone on that file's streams."""
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -50,6 +52,15 @@ def timed(cmd, cwd):
     return time.perf_counter() - t0, r.returncode
 
 
+def cpu_timed(cmd, cwd):
+    """Processor time of cmd and all it runs (a loaded machine changes the
+    wall time far more)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    r = subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), r.returncode
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     yf90 = os.path.abspath(os.path.join(build, "yf90"))
@@ -67,13 +78,13 @@ def main():
             yt = gt = 0.0
             failed = False
             for name in names:
-                t, rc = timed([yf90, "-c", name], work)
+                t, rc = cpu_timed([yf90, "-c", name], work)
                 yt += t
                 failed |= rc != 0
                 if gfortran:
-                    t, _ = timed([gfortran, "-O0", "-c", name], work)
+                    t, _ = cpu_timed([gfortran, "-O0", "-c", name], work)
                     gt += t
-            line = "compile %-9s (%6d lines): yf90 -c %.3f s%s" % (
+            line = "compile %-9s (%6d lines): yf90 -c %.3f s processor%s" % (
                 label, total, yt, " (with errors)" if failed else "")
             if gfortran:
                 line += "; gfortran -O0 -c %.3f s; %.1f times gfortran's speed" % (gt, gt / yt if yt else 0)

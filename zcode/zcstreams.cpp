@@ -369,6 +369,10 @@ int zc_finish(int flags, const char* base, const char* object_name) {
     int level = zc_params.flags & 3;
     argv.insert(argv.end(), {"-I", level == 1 || level == 2 ? "3" : "0"});
     if (flags & ZC_FLAG_SHARED) argv.push_back("-m");
+    // The debug keyword "tqllvm" has the LLVM path translate at level 0
+    // too; under -v the back end says which path translates.
+    if (is_debug_keyword("tqllvm", cmd_options.fe_debug_list.value)) argv.push_back("-L");
+    if (cmd_options.verbose.value != 0) argv.push_back("-v");
     rc = run_backend(argv);
   }
   zc_close_channels((flags & ZC_FLAG_KEEP) ? 0 : 1);

@@ -1,15 +1,25 @@
 // tq32.exe: the back end that yf90 runs over the four Z-code streams of a
 // compilation.
-//   tq32.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool
+//   tq32.exe [-O object] [-A listing] [-I 3|0] [-m] [-L] [-v] header data code pool
+// At level 0 the streams are checked and translated here by the template
+// code generator (tqfast.h), a program without LLVM that starts at once.
+// The LLVM path is the program tq32llvm.exe beside this one, which it runs
+// in its own place (same arguments, no shell) for -I 3, for a listing
+// (-A), for -L (the LLVM path at level 0 too), for debugging tables, and
+// for a unit whose code the templates do not cover; -v says so on stderr.
 // Exit codes: 0 success; 2 malformed streams or command line, with one line
 // "tq32.exe: stream N offset K: what"; 20 when memory or the output fails.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
-#include "backend/tq32/tqcode.h"
+#include "backend/tq32/tqfast.h"
 #include "backend/tq32/tqread.h"
 #include "backend/tq32/tqstore.h"
 
@@ -17,14 +27,44 @@ namespace {
 
 int usage(const char* what) {
   fprintf(stderr, "tq32.exe: %s\n", what);
-  fprintf(stderr, "usage: tq32.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool\n");
+  fprintf(stderr, "usage: tq32.exe [-O object] [-A listing] [-I 3|0] [-m] [-L] [-v] header data code pool\n");
   return 2;
+}
+
+// Runs tq32llvm.exe, found beside this program, with the arguments given
+// less -L and -v; returns only when it cannot be run.
+int run_llvm(int argc, char** argv) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = "tq32llvm.exe";
+  if (n > 0) {
+    self[n] = '\0';
+    std::string dir(self);
+    auto slash = dir.rfind('/');
+    path = (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/tq32llvm.exe";
+  }
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(path.c_str()));
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-O") == 0 || strcmp(argv[i], "-A") == 0 || strcmp(argv[i], "-I") == 0) {
+      args.push_back(argv[i]);
+      args.push_back(argv[++i]);
+      continue;
+    }
+    if (strcmp(argv[i], "-L") == 0 || strcmp(argv[i], "-v") == 0) continue;
+    args.push_back(argv[i]);
+  }
+  args.push_back(nullptr);
+  fflush(stderr);
+  execv(path.c_str(), args.data());
+  fprintf(stderr, "tq32.exe: cannot run %s: %s\n", path.c_str(), strerror(errno));
+  return 20;
 }
 
 int run(int argc, char** argv) {
   const char* object = nullptr;
   const char* listing = nullptr;
-  bool shared = false, optimize = false;
+  bool shared = false, optimize = false, llvm = false, verbose = false;
   const char* names[4];
   int nnames = 0;
   for (int i = 1; i < argc; ++i) {
@@ -39,6 +79,10 @@ int run(int argc, char** argv) {
       else optimize = v[0] == '3';
     } else if (strcmp(a, "-m") == 0) {
       shared = true;
+    } else if (strcmp(a, "-L") == 0) {
+      llvm = true;
+    } else if (strcmp(a, "-v") == 0) {
+      verbose = true;
     } else if (a[0] == '-' && a[1] != '\0') {
       return usage((std::string("unknown option ") + a).c_str());
     } else if (nnames == 4) {
@@ -48,6 +92,8 @@ int run(int argc, char** argv) {
     }
   }
   if (nnames != 4) return usage("four stream names are needed");
+  if (llvm && verbose && !optimize) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (-L)\n");
+  if (optimize || listing || llvm) return run_llvm(argc, argv);
   // The pool first, then the header and data, then the code.
   static const int order[4] = {3, 0, 1, 2};
   std::string bytes[4];
@@ -69,23 +115,19 @@ int run(int argc, char** argv) {
     fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
     return 2;
   }
-  if (object || listing) {
-    TqOutput out;
-    out.object = object;
-    out.listing = listing;
-    out.optimize = optimize;
-    std::string why;
-    TqResult rc = tq_generate(unit, storage, out, &err, &why);
-    if (rc == TQ_BAD_STREAM) {
-      fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
-      return 2;
-    }
-    if (rc == TQ_NO_OUTPUT) {
+  if (!object) return 0;
+  std::string why;
+  switch (tq_fast_generate(unit, storage, object, &why)) {
+    case TQF_OK:
+      return 0;
+    case TQF_NO_OUTPUT:
       fprintf(stderr, "tq32.exe: %s\n", why.c_str());
       return 20;
-    }
+    case TQF_NOT_COVERED:
+      break;
   }
-  return 0;
+  if (verbose) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (level 0 does not cover %s)\n", why.c_str());
+  return run_llvm(argc, argv);
 }
 
 }  // namespace

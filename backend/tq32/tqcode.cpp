@@ -4,6 +4,7 @@
 // optimizer's mem2reg makes registers of them again), so every path into a
 // label must bring the same stack shape.
 #include "backend/tq32/tqcode.h"
+#include "backend/tq32/tqout.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +21,6 @@
 #include <cerrno>
 
 #include "llvm/ADT/Triple.h"
-#include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
@@ -287,9 +287,15 @@ class Gen {
   }
   // An integer or REAL literal that nothing can write is its value, not a
   // load from its constant: no memory operand and relocation at each use.
+  // The value is decoded from the literal's little-endian bytes.
   Value* literal_value(const TqLiteral& l, const Ty& t) {
-    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size)
-      if (Constant* c = llvm::ConstantFoldLoadFromConstPtr(glit_[l.id], lt(t), M.getDataLayout())) return c;
+    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size) {
+      uint64_t bits = 0;
+      for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
+      if (t.integer()) return llvm::ConstantInt::get(lt(t), bits);
+      if (t.size == 4) return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEsingle(), llvm::APInt(32, bits)));
+      return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEdouble(), llvm::APInt(64, bits)));
+    }
     return load(glit_[l.id], t);
   }
   Value* load(Value* p, const Ty& t) {
@@ -1871,103 +1877,6 @@ void Gen::run() {
   dib_ = nullptr;
 }
 
-// The file being written under its temporary name, for the handler that
-// removes it when a signal ends the back end meanwhile (the compiler ends
-// the back end that way when it is interrupted itself).
-char partial_name[4096];
-volatile sig_atomic_t partial_set = 0;
-const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
-
-void end_on_signal(int sig) {
-  if (partial_set) unlink(partial_name);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void watch_partial(const char* name) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = end_on_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
-    for (int s : kEndSignals) sigaction(s, &sa, nullptr);
-  }
-  snprintf(partial_name, sizeof partial_name, "%s", name);
-  partial_set = 1;
-}
-
-bool write_all(int fd, const llvm::SmallVectorImpl<char>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += (size_t)n;
-  }
-  return true;
-}
-
-// An output that is a device or a FIFO (-o /dev/null) is written in place:
-// renaming a file over it would replace the device itself.
-bool write_in_place(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
-  int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::string("cannot write ") + path + ": " + strerror(errno);
-    return false;
-  }
-  bool ok = write_all(fd, bytes);
-  if (!ok) *why = std::string("cannot write ") + path + ": " + strerror(errno);
-  if (close(fd) != 0 && ok) {
-    *why = std::string("cannot write ") + path + ": " + strerror(errno);
-    ok = false;
-  }
-  return ok;
-}
-
-bool write_atomically(const char* path, const llvm::SmallVectorImpl<char>& bytes, std::string* why) {
-  if (!output_replaceable(path)) return write_in_place(path, bytes, why);
-  std::string dir = ".";
-  if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
-  if (dir.empty()) dir = "/";
-  std::string tmpl = dir + "/.tq32-XXXXXX";
-  if (tmpl.size() >= sizeof partial_name) {
-    *why = std::string("cannot write ") + path + ": the name is too long";
-    return false;
-  }
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  // The signals are held until the handler knows the name.
-  sigset_t held, old;
-  sigemptyset(&held);
-  for (int s : kEndSignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &old);
-  int fd = mkstemp(name.data());
-  if (fd >= 0) watch_partial(name.data());
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (fd < 0) {
-    *why = std::string("cannot write ") + path + ": " + strerror(errno);
-    return false;
-  }
-  struct Unwatch {
-    ~Unwatch() { partial_set = 0; }
-  } unwatch;
-  if (!write_all(fd, bytes)) {
-    *why = std::string("cannot write ") + path + ": " + strerror(errno);
-    close(fd);
-    unlink(name.data());
-    return false;
-  }
-  if (fchmod(fd, 0644) != 0 || close(fd) != 0 || rename(name.data(), path) != 0) {
-    *why = std::string("cannot write ") + path + ": " + strerror(errno);
-    unlink(name.data());
-    return false;
-  }
-  return true;
-}
-
 // The code generator keeps a procedure's floating-point constants in a
 // pool that it searches from the start for every use, which makes a
 // procedure of many different constants quadratic.  Past a few dozen
@@ -2125,7 +2034,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pm.run(w == 0 && copy ? *copy : *mod);
   }
   for (int w = 0; w < 2; ++w)
-    if (wants[w].path && !write_atomically(wants[w].path, work->buf[w], why)) return TQ_NO_OUTPUT;
+    if (wants[w].path && !tq_write_output(wants[w].path, work->buf[w].data(), work->buf[w].size(), why)) return TQ_NO_OUTPUT;
   last = work.release();
   return TQ_OK;
 }

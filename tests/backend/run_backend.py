@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs one back-end case: cases/NAME.zc assembled into Z-code streams,
-compiled by tq32.exe at -I 0 and -I 3, linked with cases/NAME.c (and the
+compiled by tq32.exe at -I 0 (by its own code generator and, with -L, by
+the LLVM path) and at -I 3, linked with cases/NAME.c (and the
 C stubs of stubs.c) by `cc -m32` and run; stdout must equal cases/NAME.out
-at both levels.
+in each of the three.
 
 With --yf90, cases/NAME.f (where there is one) is compiled by the whole
 compiler instead and linked with the same driver; such a case is skipped
@@ -23,6 +24,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+
+RUNS = (("0", ["-I", "0"]), ("L", ["-I", "0", "-L"]), ("3", ["-I", "3"]))
 
 
 def main():
@@ -65,13 +69,17 @@ def main():
                 return 1
             return 0
         outs = []
-        for level in ("0", "3"):
-            obj = os.path.join(tmp, "%s-%s.o" % (name, level))
-            asm = os.path.join(tmp, "%s-%s.s" % (name, level))
-            p = subprocess.run([a.tq32, "-O", obj, "-A", asm, "-I", level] + streams,
-                               capture_output=True, text=True)
+        # Level 0 twice: the template code generator, and the LLVM path
+        # (-L); then -I 3.  The listing always comes from the LLVM path, in
+        # a run of its own.
+        for tag, opts in RUNS:
+            obj = os.path.join(tmp, "%s-%s.o" % (name, tag))
+            asm = os.path.join(tmp, "%s-%s.s" % (name, tag))
+            p = subprocess.run([a.tq32, "-O", obj] + opts + streams, capture_output=True, text=True)
+            if p.returncode == 0 and "asm" in want:
+                p = subprocess.run([a.tq32, "-A", asm] + opts + streams, capture_output=True, text=True)
             if p.returncode != 0:
-                print("tq32.exe -I %s: exit %d: %s" % (level, p.returncode, p.stderr))
+                print("tq32.exe %s: exit %d: %s" % (" ".join(opts), p.returncode, p.stderr))
                 return 1
             if "asm" in want:
                 text = open(asm).read()
@@ -81,7 +89,7 @@ def main():
                         return 1
             if cc is None:
                 return 77
-            exe = os.path.join(tmp, "%s-%s" % (name, level))
+            exe = os.path.join(tmp, "%s-%s" % (name, tag))
             srcs = [base + ".c", os.path.join(os.path.dirname(a.case), "..", "stubs.c"),
                     os.path.join(a.runtime, "ops", "qvfops.c")]
             p = subprocess.run([cc, "-m32", "-no-pie", "-msse2", "-mfpmath=sse", "-ffp-contract=off",
@@ -108,9 +116,9 @@ def main():
                 print("left behind:", left)
                 return 1
         expected = open(base + ".out").read()
-        for level, out in zip(("0", "3"), outs):
+        for (tag, opts), out in zip(RUNS, outs):
             if out != expected:
-                print("-I %s gives:\n%s\nexpected:\n%s" % (level, out, expected))
+                print("tq32.exe %s gives:\n%s\nexpected:\n%s" % (" ".join(opts), out, expected))
                 return 1
         return 0
     finally:

@@ -4,7 +4,10 @@
 // with labels, jumps, SWE ... ENDS, calls and conversions drawn from the
 // records the compiler writes.  Every run must end in code or in a named
 // stream error: never a fault, and never code that LLVM's verifier refuses
-// (that would be wrong code, reported as a failure here).
+// (that would be wrong code, reported as a failure here).  The level-0
+// code generator (tqfast.h) translates the same procedure into an object
+// written to /dev/null: it must end in code or in a unit it leaves to the
+// LLVM path, never in a fault.
 //
 //   backend_code_fuzz [--seconds S] [--seed N] [--iterations K]
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "backend/tq32/tqcode.h"
+#include "backend/tq32/tqfast.h"
 #include "backend/tq32/tqread.h"
 #include "backend/tq32/tqstore.h"
 #include "zcode/zcrec.h"
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--iterations")) iterations = strtoul(argv[i + 1], nullptr, 10);
   }
   time_t end = time(nullptr) + (time_t)seconds;
-  unsigned long n = 0, good = 0;
+  unsigned long n = 0, good = 0, fast = 0;
   for (; n < iterations && time(nullptr) < end; ++n) {
     std::mt19937 rng((unsigned)(seed + n));
     Streams z;
@@ -138,9 +142,17 @@ int main(int argc, char** argv) {
               e.offset, e.what.c_str());
       return 1;
     }
+    std::string why;
+    TqFastResult fr = tq_fast_generate(u, st, "/dev/null", &why);
+    if (fr == TQF_OK) {
+      ++fast;
+    } else if (fr != TQF_NOT_COVERED || why.empty()) {
+      fprintf(stderr, "seed %lu: level 0: result %d: %s\n", seed + n, (int)fr, why.c_str());
+      return 1;
+    }
+    why.clear();
     TqOutput out;
     out.optimize = rng() % 4 == 0;
-    std::string why;
     TqResult r = tq_generate(u, st, out, &e, &why);
     if (r == TQ_OK) {
       ++good;
@@ -151,6 +163,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  printf("backend_code_fuzz: %lu runs, %lu translated\n", n, good);
+  printf("backend_code_fuzz: %lu runs, %lu translated, %lu at level 0\n", n, good, fast);
   return 0;
 }

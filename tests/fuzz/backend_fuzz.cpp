@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "backend/tq32/tqfast.h"
 #include "backend/tq32/tqread.h"
 #include "backend/tq32/tqstore.h"
 #include "zcode/zcrec.h"
@@ -121,6 +122,14 @@ int main(int argc, char** argv) {
       ++good;
       for (uint32_t id = 1; id < st.symbols.size(); ++id)
         if (st.symbols[id].has_data) (void)tq_object_image(st, id);
+      // The level-0 code generator on what the reader lets through: code,
+      // or a unit left to the LLVM path, never a fault.
+      std::string why;
+      TqFastResult fr = tq_fast_generate(u, st, "/dev/null", &why);
+      if (fr != TQF_OK && (fr != TQF_NOT_COVERED || why.empty())) {
+        fprintf(stderr, "seed %lu: level 0: result %d: %s\n", seed + n, (int)fr, why.c_str());
+        return 1;
+      }
     } else if (e.stream < 0 || e.stream > 3 || e.what.empty()) {
       fprintf(stderr, "seed %lu: a refusal without its place\n", seed + n);
       return 1;

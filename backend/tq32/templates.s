@@ -1,0 +1,279 @@
+# The machine-code templates of the level-0 code generator (tqfast.cpp).
+# Each label T_name starts a template, which runs to the next label; the
+# undefined symbols are its holes: H1, H2, H3 take 32-bit values (an
+# immediate, a displacement or an address with its relocation), J1 a
+# 32-bit displacement from the end of the instruction (a jump or a call).
+# tools/tqtemplates.py turns the assembled file into the C++ table that
+# the generator uses, so no byte is written by hand.
+#
+# Registers: EAX holds the cached integer or address value of the Z-code
+# stack, XMM0 the cached REAL one, EDX and XMM2 one more of each; ECX and
+# XMM1 are scratch.  A memory operand comes in six forms, in this order:
+# an absolute address, and EBP, ESP, ECX, EAX, EDX plus a displacement
+# (the MEM macro).
+.intel_syntax noprefix
+.text
+
+.macro MEM name, pre, post
+T_\name\()_abs: \pre [H1] \post
+T_\name\()_ebp: \pre [ebp+H1] \post
+T_\name\()_esp: \pre [esp+H1] \post
+T_\name\()_ecx: \pre [ecx+H1] \post
+T_\name\()_eax: \pre [eax+H1] \post
+T_\name\()_edx: \pre [edx+H1] \post
+.endm
+
+# Loads and stores.
+MEM ld32, "mov eax, dword ptr", ""
+MEM ld32c, "mov ecx, dword ptr", ""
+MEM ld32d, "mov edx, dword ptr", ""
+MEM ld16s, "movsx eax, word ptr", ""
+MEM ld16z, "movzx eax, word ptr", ""
+MEM ld8s, "movsx eax, byte ptr", ""
+MEM ld8z, "movzx eax, byte ptr", ""
+MEM st32, "mov dword ptr", ", eax"
+MEM st32c, "mov dword ptr", ", ecx"
+MEM st32d, "mov dword ptr", ", edx"
+MEM st16c, "mov word ptr", ", cx"
+MEM st8c, "mov byte ptr", ", cl"
+MEM st16, "mov word ptr", ", ax"
+MEM st8, "mov byte ptr", ", al"
+MEM sti32, "mov dword ptr", ", offset H2"
+MEM lea, "lea eax,", ""
+MEM leac, "lea ecx,", ""
+MEM lead, "lea edx,", ""
+MEM ldss, "movss xmm0, dword ptr", ""
+MEM ldsd, "movsd xmm0, qword ptr", ""
+MEM ldss1, "movss xmm1, dword ptr", ""
+MEM ldsd1, "movsd xmm1, qword ptr", ""
+MEM stss, "movss dword ptr", ", xmm0"
+MEM stsd, "movsd qword ptr", ", xmm0"
+MEM stsd1, "movsd qword ptr", ", xmm1"
+MEM stss1, "movss dword ptr", ", xmm1"
+MEM stss2, "movss dword ptr", ", xmm2"
+MEM stsd2, "movsd qword ptr", ", xmm2"
+MEM addss, "addss xmm0, dword ptr", ""
+MEM subss, "subss xmm0, dword ptr", ""
+MEM mulss, "mulss xmm0, dword ptr", ""
+MEM divss, "divss xmm0, dword ptr", ""
+MEM addsd, "addsd xmm0, qword ptr", ""
+MEM subsd, "subsd xmm0, qword ptr", ""
+MEM mulsd, "mulsd xmm0, qword ptr", ""
+MEM divsd, "divsd xmm0, qword ptr", ""
+MEM xorps, "xorps xmm0, xmmword ptr", ""
+MEM andps, "andps xmm0, xmmword ptr", ""
+MEM flds, "fld dword ptr", ""
+MEM fldl, "fld qword ptr", ""
+MEM fstps, "fstp dword ptr", ""
+MEM fstpl, "fstp qword ptr", ""
+MEM cmpi, "cmp dword ptr", ", offset H2"
+MEM addm, "add eax, dword ptr", ""
+MEM subm, "sub eax, dword ptr", ""
+MEM imulm, "imul eax, dword ptr", ""
+MEM cmpm, "cmp eax, dword ptr", ""
+MEM andm, "and eax, dword ptr", ""
+MEM orm, "or eax, dword ptr", ""
+MEM xorm, "xor eax, dword ptr", ""
+MEM cmpmc, "cmp ecx, dword ptr", ""
+
+# Immediates and register moves.
+T_movi: mov eax, offset H1
+T_movi_ecx: mov ecx, offset H1
+T_mov_ecx_eax: mov ecx, eax
+T_mov_eax_ecx: mov eax, ecx
+T_mov_edx_eax: mov edx, eax
+T_mov_eax_edx: mov eax, edx
+T_mov_ecx_edx: mov ecx, edx
+T_xchg_eax_edx: xchg eax, edx
+# EDX holds a second integer value: EAX op EDX, and EDX - EAX.
+T_add_rd: add eax, edx
+T_imul_rd: imul eax, edx
+T_and_rd: and eax, edx
+T_or_rd: or eax, edx
+T_xor_rd: xor eax, edx
+T_sub_dr:
+  sub edx, eax
+  mov eax, edx
+T_mov_eax_esp: mov eax, esp
+T_add_eax_ebp: add eax, ebp
+T_lea_eebp: lea eax, [eax+ebp+H1]
+T_xor_eax: xor eax, eax
+T_movaps_10: movaps xmm1, xmm0
+T_movaps_01: movaps xmm0, xmm1
+T_xorps_11: xorps xmm1, xmm1
+# XMM2 holds a second REAL value.
+T_movaps_20: movaps xmm2, xmm0
+T_movaps_02: movaps xmm0, xmm2
+T_movaps_12: movaps xmm1, xmm2
+T_xchg_x02:
+  movaps xmm1, xmm0
+  movaps xmm0, xmm2
+  movaps xmm2, xmm1
+T_addss_r2: addss xmm0, xmm2
+T_mulss_r2: mulss xmm0, xmm2
+T_addsd_r2: addsd xmm0, xmm2
+T_mulsd_r2: mulsd xmm0, xmm2
+
+# Integer arithmetic: EAX op ECX, or EAX op an immediate.
+T_add_rr: add eax, ecx
+T_sub_rr: sub eax, ecx
+T_imul_rr: imul eax, ecx
+T_and_rr: and eax, ecx
+T_or_rr: or eax, ecx
+T_xor_rr: xor eax, ecx
+T_add_ri: add eax, offset H1
+T_sub_ri: sub eax, offset H1
+T_imul_ri: imul eax, eax, offset H1
+T_and_ri: and eax, offset H1
+T_or_ri: or eax, offset H1
+T_xor_ri: xor eax, offset H1
+T_neg: neg eax
+T_not: not eax
+T_abs:
+  mov edx, eax
+  sar edx, 31
+  xor eax, edx
+  sub eax, edx
+T_sx8: movsx eax, al
+T_sx16: movsx eax, ax
+T_zx8: movzx eax, al
+T_zx16: movzx eax, ax
+# Division by zero gives 0; the most negative value by -1 wraps.
+T_sdiv:
+  test ecx, ecx
+  jz 1f
+  cmp ecx, -1
+  je 2f
+  cdq
+  idiv ecx
+  jmp 3f
+2: neg eax
+  jmp 3f
+1: xor eax, eax
+3:
+T_srem:
+  test ecx, ecx
+  jz 1f
+  cmp ecx, -1
+  je 1f
+  cdq
+  idiv ecx
+  mov eax, edx
+  jmp 3f
+1: xor eax, eax
+3:
+# The same by a divisor known to be neither 0 nor -1.
+T_sdivk:
+  cdq
+  idiv ecx
+T_sremk:
+  cdq
+  idiv ecx
+  mov eax, edx
+T_udiv:
+  test ecx, ecx
+  jz 1f
+  xor edx, edx
+  div ecx
+  jmp 3f
+1: xor eax, eax
+3:
+T_urem:
+  test ecx, ecx
+  jz 1f
+  xor edx, edx
+  div ecx
+  mov eax, edx
+  jmp 3f
+1: xor eax, eax
+3:
+# Shifts of EAX by ECX; H1 is the width: a count of the width or more
+# (or a negative one) gives 0, or for SRA the sign in every bit (H2 is the
+# width less one).
+T_shl:
+  cmp ecx, offset H1
+  jae 1f
+  shl eax, cl
+  jmp 2f
+1: xor eax, eax
+2:
+T_shr:
+  cmp ecx, offset H1
+  jae 1f
+  shr eax, cl
+  jmp 2f
+1: xor eax, eax
+2:
+T_sar:
+  cmp ecx, offset H1
+  jb 1f
+  mov ecx, offset H2
+1: sar eax, cl
+
+# Comparisons and their results.
+T_cmp_rr: cmp eax, ecx
+T_cmp_ri: cmp eax, offset H1
+T_test: test eax, eax
+# In pairs of opposite conditions (the generator relies on it).
+.irp cc, e, ne, l, ge, le, g, b, ae, be, a
+T_set\cc:
+  set\cc al
+  movzx eax, al
+.endr
+.irp cc, e, ne, l, ge, le, g, b, ae, be, a
+T_j\cc: j\cc J1
+.endr
+T_jmp: jmp J1
+T_ucomiss: ucomiss xmm0, xmm1
+T_ucomiss_r: ucomiss xmm1, xmm0
+T_ucomisd: ucomisd xmm0, xmm1
+T_ucomisd_r: ucomisd xmm1, xmm0
+# Ordered equal, and unordered or not equal.
+T_set_oeq:
+  sete al
+  setnp cl
+  and al, cl
+  movzx eax, al
+T_set_une:
+  setne al
+  setp cl
+  or al, cl
+  movzx eax, al
+
+# REAL arithmetic: XMM0 op XMM1.
+T_addss_rr: addss xmm0, xmm1
+T_subss_rr: subss xmm0, xmm1
+T_mulss_rr: mulss xmm0, xmm1
+T_divss_rr: divss xmm0, xmm1
+T_addsd_rr: addsd xmm0, xmm1
+T_subsd_rr: subsd xmm0, xmm1
+T_mulsd_rr: mulsd xmm0, xmm1
+T_divsd_rr: divsd xmm0, xmm1
+T_cvtsi2ss: cvtsi2ss xmm0, eax
+T_cvtsi2sd: cvtsi2sd xmm0, eax
+T_cvttss2si: cvttss2si eax, xmm0
+T_cvttsd2si: cvttsd2si eax, xmm0
+T_cvtss2sd: cvtss2sd xmm0, xmm0
+T_cvtsd2ss: cvtsd2ss xmm0, xmm0
+
+# Calls, frames and the stack.
+T_call: call J1
+T_call_eax: call eax
+T_sub_esp: sub esp, offset H1
+T_add_esp: add esp, offset H1
+T_alloca:
+  add eax, 15
+  and eax, -16
+  sub esp, eax
+  mov eax, esp
+T_enter:
+  push ebp
+  mov ebp, esp
+  sub esp, offset H1
+T_leave: leave
+  ret
+# A procedure whose result is stored through a hidden first parameter
+# takes that parameter off the stack.
+T_leave_ret4: leave
+  ret 4
+T_end:

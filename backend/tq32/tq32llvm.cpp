@@ -1,0 +1,101 @@
+// tq32llvm.exe: the LLVM path of the back end, which tq32.exe runs for
+// -I 3, for listings and wherever its level-0 code generator does not
+// reach; the same command line as tq32.exe's (less -L and -v).
+//   tq32llvm.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool
+// Exit codes: 0 success; 2 malformed streams or command line, with one line
+// "tq32.exe: stream N offset K: what"; 20 when memory or the output fails.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "backend/tq32/tqcode.h"
+#include "backend/tq32/tqread.h"
+#include "backend/tq32/tqstore.h"
+
+namespace {
+
+int usage(const char* what) {
+  fprintf(stderr, "tq32.exe: %s\n", what);
+  fprintf(stderr, "usage: tq32.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool\n");
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  const char* object = nullptr;
+  const char* listing = nullptr;
+  bool shared = false, optimize = false;
+  const char* names[4];
+  int nnames = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (strcmp(a, "-O") == 0 || strcmp(a, "-A") == 0 || strcmp(a, "-I") == 0) {
+      if (i + 1 >= argc) return usage((std::string(a) + " without its value").c_str());
+      const char* v = argv[++i];
+      if (a[1] == 'O') object = v;
+      else if (a[1] == 'A') listing = v;
+      else if (strcmp(v, "3") != 0 && strcmp(v, "0") != 0)
+        return usage((std::string("-I ") + v + ": the level is 3 or 0").c_str());
+      else optimize = v[0] == '3';
+    } else if (strcmp(a, "-m") == 0) {
+      shared = true;
+    } else if (a[0] == '-' && a[1] != '\0') {
+      return usage((std::string("unknown option ") + a).c_str());
+    } else if (nnames == 4) {
+      return usage("more than four stream names");
+    } else {
+      names[nnames++] = a;
+    }
+  }
+  if (nnames != 4) return usage("four stream names are needed");
+  // The pool first, then the header and data, then the code.
+  static const int order[4] = {3, 0, 1, 2};
+  std::string bytes[4];
+  for (int s : order) {
+    std::string why;
+    if (!zc_read_channel(names[s], shared, &bytes[s], &why)) {
+      fprintf(stderr, "tq32.exe: stream %d offset 0: %s\n", s, why.c_str());
+      return 2;
+    }
+  }
+  TqUnit unit;
+  TqError err;
+  if (!zc_read_streams(bytes, &unit, &err)) {
+    fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
+    return 2;
+  }
+  TqStorage storage;
+  if (!tq_build_storage(unit, &storage, &err)) {
+    fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
+    return 2;
+  }
+  if (object || listing) {
+    TqOutput out;
+    out.object = object;
+    out.listing = listing;
+    out.optimize = optimize;
+    std::string why;
+    TqResult rc = tq_generate(unit, storage, out, &err, &why);
+    if (rc == TQ_BAD_STREAM) {
+      fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
+      return 2;
+    }
+    if (rc == TQ_NO_OUTPUT) {
+      fprintf(stderr, "tq32.exe: %s\n", why.c_str());
+      return 20;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "tq32.exe: out of memory\n");
+    return 20;
+  }
+}

@@ -1,0 +1,3104 @@
+// The level-0 code generator (see tqfast.h).  Each ENT ... END of stream 2
+// is one function, translated record by record.  A value of the Z-code
+// stack is either free (a constant, possibly an address with its
+// relocation, or a frame address), in a register of the cache (EAX for an
+// integer or address, EDX for the one before it; XMM0 and XMM2 the same for
+// REAL), in the flags (a comparison that the next jump tests), still in the
+// variable it was loaded from (until memory is written), or in its slot of
+// the frame (16 bytes per stack depth).  At labels and jumps every value is
+// in its slot, so that every path into a label brings the same stack.
+#include "backend/tq32/tqfast.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "backend/tq32/tqout.h"
+#include "zcode/zcrec.h"
+
+namespace {
+
+struct TqTemplate {
+  uint16_t at;
+  uint8_t len;
+  uint8_t hole[4];  // offsets of H1, H2, H3, J1 in the template; 255: none
+};
+#include "backend/tq32/tqtemplates.inc"
+
+// What the templates do not cover (or a stream the LLVM path must judge):
+// the unit goes to the LLVM path.
+struct NotCovered {
+  std::string why;
+};
+[[noreturn]] void not_covered(const TqRecord& r, const std::string& what) {
+  throw NotCovered{"stream " + std::to_string(r.stream) + " offset " + std::to_string(r.offset) + ": " + what};
+}
+[[noreturn]] void not_covered(const std::string& what) { throw NotCovered{what}; }
+
+// ---------------------------------------------------------------------------
+// The ELF relocatable object.
+
+enum { SEC_TEXT = 1, SEC_DATA = 2, SEC_BSS = 3, SEC_RODATA = 4 };  // handles of the section symbols
+constexpr int R_386_32 = 1, R_386_PC32 = 2;
+
+struct ElfSym {
+  std::string name;
+  bool global = true;
+  uint8_t type = 0;     // STT_NOTYPE 0, STT_OBJECT 1, STT_FUNC 2
+  uint16_t shndx = 0;   // 0 undefined, 0xfff2 common, else a section handle
+  uint32_t value = 0, size = 0;
+};
+
+struct Elf {
+  std::string text, data, rodata;
+  uint32_t bss = 0;
+  uint32_t align[5] = {1, 16, 1, 1, 1};
+  std::vector<ElfSym> syms;  // handles 5.. (index - 5)
+  struct Rel {
+    uint32_t off;
+    int sym;  // a handle
+    int type;
+  };
+  std::vector<Rel> rels;
+
+  int add(ElfSym s) {
+    syms.push_back(std::move(s));
+    return (int)syms.size() - 1 + 5;
+  }
+  static uint32_t place(uint32_t size, uint32_t a, uint32_t* at, uint32_t* section_align) {
+    if (a == 0) a = 1;
+    *at = (*at + a - 1) / a * a;
+    uint32_t off = *at;
+    *at += size;
+    if (a > *section_align) *section_align = a;
+    return off;
+  }
+  uint32_t put(std::string* sec, int h, const std::string& bytes, uint32_t a) {
+    uint32_t at = (uint32_t)sec->size();
+    uint32_t off = place((uint32_t)bytes.size(), a, &at, &align[h]);
+    sec->resize(off, '\0');
+    sec->append(bytes);
+    return off;
+  }
+  std::string write() const;
+};
+
+void put16(std::string& s, uint32_t v) {
+  s.push_back((char)v);
+  s.push_back((char)(v >> 8));
+}
+void put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back((char)(v >> (8 * i)));
+}
+
+std::string Elf::write() const {
+  // Symbols: the null one, the four section symbols, the local ones, then
+  // the global ones.
+  std::vector<int> final_index(syms.size() + 5);
+  for (int i = 0; i < 5; ++i) final_index[i] = i;
+  int next = 5;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < syms.size(); ++i)
+      if (syms[i].global == (pass == 1)) final_index[i + 5] = next++;
+  int first_global = 5;
+  for (const ElfSym& s : syms) first_global += !s.global;
+  // Section indexes: 1 .text 2 .rel.text 3 .data 4 .bss 5 .rodata
+  // 6 .note.GNU-stack 7 .symtab 8 .strtab 9 .shstrtab.
+  static const uint16_t shndx_of[5] = {0, 1, 3, 4, 5};
+  std::string strtab(1, '\0'), symtab(16, '\0');
+  std::vector<std::string> order(next);
+  std::vector<const ElfSym*> by_final(next, nullptr);
+  for (size_t i = 0; i < syms.size(); ++i) by_final[final_index[i + 5]] = &syms[i];
+  for (int k = 1; k < next; ++k) {
+    uint32_t name = 0, value = 0, size = 0;
+    uint8_t info;
+    uint16_t shndx;
+    if (k < 5) {
+      info = 3;  // STB_LOCAL, STT_SECTION
+      shndx = shndx_of[k];
+    } else {
+      const ElfSym& s = *by_final[k];
+      name = (uint32_t)strtab.size();
+      strtab += s.name;
+      strtab.push_back('\0');
+      value = s.value;
+      size = s.size;
+      info = (uint8_t)((s.global ? 1 : 0) << 4 | s.type);
+      shndx = s.shndx == 0 || s.shndx == 0xfff2 ? s.shndx : shndx_of[s.shndx];
+    }
+    put32(symtab, name);
+    put32(symtab, value);
+    put32(symtab, size);
+    symtab.push_back((char)info);
+    symtab.push_back('\0');
+    put16(symtab, shndx);
+  }
+  std::string rel;
+  for (const Rel& r : rels) {
+    put32(rel, r.off);
+    put32(rel, (uint32_t)final_index[r.sym] << 8 | (uint32_t)r.type);
+  }
+  const char* names[] = {"", ".text", ".rel.text", ".data", ".bss", ".rodata", ".note.GNU-stack",
+                         ".symtab", ".strtab", ".shstrtab"};
+  std::string shstr;
+  uint32_t name_at[10];
+  for (int i = 0; i < 10; ++i) {
+    name_at[i] = (uint32_t)shstr.size();
+    shstr += names[i];
+    shstr.push_back('\0');
+  }
+  std::string out(52, '\0');
+  struct Sh {
+    uint32_t type, flags, off, size, link, info, align, entsize;
+  } sh[10] = {};
+  auto body = [&](int i, const std::string& bytes, uint32_t a) {
+    while (out.size() % (a ? a : 1)) out.push_back('\0');
+    sh[i].off = (uint32_t)out.size();
+    sh[i].size = (uint32_t)bytes.size();
+    sh[i].align = a;
+    out += bytes;
+  };
+  sh[1] = {1, 6, 0, 0, 0, 0, 0, 0};
+  body(1, text, align[SEC_TEXT]);
+  sh[2] = {9, 0x40, 0, 0, 7, 1, 0, 8};
+  body(2, rel, 4);
+  sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
+  body(3, data, align[SEC_DATA]);
+  sh[4] = {8, 3, (uint32_t)out.size(), bss, 0, 0, align[SEC_BSS], 0};
+  sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
+  body(5, rodata, align[SEC_RODATA]);
+  sh[6] = {1, 0, (uint32_t)out.size(), 0, 0, 0, 1, 0};
+  sh[7] = {2, 0, 0, 0, 8, (uint32_t)first_global, 0, 16};
+  body(7, symtab, 4);
+  sh[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(8, strtab, 1);
+  sh[9] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(9, shstr, 1);
+  while (out.size() % 4) out.push_back('\0');
+  uint32_t shoff = (uint32_t)out.size();
+  for (int i = 0; i < 10; ++i) {
+    put32(out, i ? name_at[i] : 0);
+    put32(out, sh[i].type);
+    put32(out, sh[i].flags);
+    put32(out, 0);
+    put32(out, sh[i].off);
+    put32(out, sh[i].size);
+    put32(out, sh[i].link);
+    put32(out, sh[i].info);
+    put32(out, sh[i].align);
+    put32(out, sh[i].entsize);
+  }
+  std::string eh;
+  eh += "\x7f" "ELF";
+  eh += '\x01';  // 32-bit
+  eh += '\x01';  // little-endian
+  eh += '\x01';  // version
+  eh.append(9, '\0');
+  put16(eh, 1);  // ET_REL
+  put16(eh, 3);  // EM_386
+  put32(eh, 1);
+  put32(eh, 0);
+  put32(eh, 0);
+  put32(eh, shoff);
+  put32(eh, 0);
+  put16(eh, 52);
+  put16(eh, 0);
+  put16(eh, 0);
+  put16(eh, 40);
+  put16(eh, 10);
+  put16(eh, 9);
+  out.replace(0, 52, eh);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Types of stack values, as in the LLVM path.
+
+struct Ty {
+  enum K : uint8_t { VOID, INT, UINT, FLT, CPX, ADDR, AGGR } k = VOID;
+  uint32_t size = 0;
+  bool operator==(const Ty& o) const { return k == o.k && (k == ADDR || k == VOID || size == o.size); }
+  bool operator!=(const Ty& o) const { return !(*this == o); }
+  bool integer() const { return k == INT || k == UINT; }
+  bool addr() const { return k == ADDR || k == AGGR; }
+  // Held in EAX: integers of up to 4 bytes (extended to 32 bits by their
+  // signedness) and addresses.
+  bool gpr() const { return (integer() && size <= 4) || addr(); }
+  bool xmm() const { return k == FLT && (size == 4 || size == 8); }
+};
+
+bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
+  switch (dt) {
+    case ZC_DT_INTEGER: case ZC_DT_UNSIGNED:
+      if (size != 1 && size != 2 && size != 4 && size != 8) return false;
+      *t = {dt == ZC_DT_INTEGER ? Ty::INT : Ty::UINT, size};
+      return true;
+    case ZC_DT_FLOAT:
+      if (size != 4 && size != 8 && size != 16) return false;
+      *t = {Ty::FLT, size};
+      return true;
+    case ZC_DT_COMPLEX:
+      if (size != 8 && size != 16 && size != 32) return false;
+      *t = {Ty::CPX, size};
+      return true;
+    case 2: case 3: case ZC_DT_ADDRESS: case 17: case 18: case 19: case 35:
+      *t = {Ty::ADDR, 4};
+      return true;
+    case ZC_DT_AGGR:
+      *t = {Ty::AGGR, size};
+      return true;
+    case ZC_DT_VOID:
+      *t = {Ty::VOID, 0};
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
+
+// A memory operand: one of the six forms of the templates, a displacement
+// and, for an absolute one, the symbol it is relative to.
+enum Mode { M_ABS = 0, M_EBP, M_ESP, M_ECX, M_EAX, M_EDX };
+struct Mem {
+  int mode = M_EBP;
+  int32_t disp = 0;
+  int sym = -1;
+  Mem at(int32_t d) const { return {mode, (int32_t)((uint32_t)disp + (uint32_t)d), sym}; }
+};
+
+// A stack value.
+enum Loc : uint8_t { L_CONST, L_FADDR, L_REG, L_CC, L_SLOT, L_REG2 };
+struct E {
+  Ty t;
+  Loc k = L_SLOT;
+  uint64_t bits = 0;  // L_CONST: the value (an address: the offset); L_FADDR: the EBP displacement
+  int sym = -1;       // L_CONST: the symbol handle of an address constant
+  int cc = 0;         // L_CC: the template of the jump taken when true
+  bool lit = false, soft = false;
+  // L_SLOT: not in the slot of its depth but still in the variable it was
+  // loaded from (at `m`), until something writes memory.
+  bool var = false;
+  Mem m;
+  bool free() const { return k == L_CONST || k == L_FADDR; }
+  bool movable() const { return free() || (k == L_SLOT && var); }
+};
+
+
+// A hole's value: a number, or an offset from a symbol (a relocation).
+struct Hv {
+  int32_t v = 0;
+  int sym = -1;
+};
+
+struct ProcInfo {
+  Ty result;
+  uint32_t linkage = 0, internal = 1, nargs = 0;
+};
+
+struct Proc {
+  size_t first = 0, last = 0;
+  std::vector<uint32_t> ents;
+  std::vector<std::vector<uint32_t>> params;  // the PSTR symbols of each entry
+  std::vector<int> eps;                       // the entry points of each entry
+  bool internal = false, fmt_eval = false, is_main = false, local = false;
+  int host = -1;
+  bool frame_param = false, is_host = false;
+  std::map<uint32_t, uint32_t> frame_off;
+  uint32_t frame_size = 0;
+  uint32_t text_at = 0;
+  int sym = -1;
+};
+
+class Fast {
+ public:
+  Fast(const TqUnit& u, const TqStorage& st) : u_(u), st_(st) {}
+  void run();
+  Elf elf;
+
+ private:
+  const TqUnit& u_;
+  const TqStorage& st_;
+  std::vector<ProcInfo> pinfo_;
+  std::map<uint32_t, Ty> types_;
+  std::vector<Mem> gsym_;  // by symbol: its static address (mode M_ABS), or mode -1
+  std::vector<bool> has_gsym_;
+  std::vector<Mem> glit_;
+  std::vector<Proc> procs_;
+  std::map<uint32_t, int> proc_of_ent_;
+  std::map<uint32_t, std::set<uint32_t>> owned_;
+  std::map<std::string, int> gnames_;  // global symbol name -> handle
+  std::map<std::string, int> data_names_;
+  std::map<std::string, int> fn_by_name_;  // entry points of the unit by name: global first
+  // The entry points of the procedures: a procedure itself, or for one
+  // with ENTRY points the stub of each entry, which calls the procedure's
+  // master function with the entry's index.
+  struct EntryPt {
+    int proc, k;
+    uint32_t text_at = 0;
+    int sym = -1;
+  };
+  std::vector<EntryPt> eps_;
+  std::map<uint32_t, int> ep_of_ent_;
+  struct Fix {
+    uint32_t at;
+    int ep;  // an entry point, or -1 - p for the master function of procedure p
+    bool pc;
+  };
+  std::vector<Fix> fn_fix_;
+  std::map<std::string, uint32_t> consts_;  // rodata constants by their bytes
+
+  // Per procedure.
+  int cur_ = -1;
+  std::vector<E> stack_;
+  std::map<uint32_t, int32_t> local_;  // symbol -> EBP displacement (own storage)
+  std::map<uint32_t, std::pair<int32_t, uint32_t>> hosted_;  // symbol -> (displacement of the host frame pointer, offset)
+  std::map<size_t, int32_t> slots_;
+  uint32_t frame_k_ = 0;
+  int32_t frame_disp_ = 0;       // hosts: the frame block
+  int32_t host_frame_at_ = 0;    // internal procedures: EBP displacement of the host's frame pointer
+  bool has_host_frame_ = false;
+  int32_t result_disp_ = 0;
+  Ty result_ty_;
+  int32_t fp_tmp_ = 0;
+  bool fp_tmp_made_ = false;
+  std::vector<std::pair<uint32_t, Ty>> args_;  // EBP displacement and type of each parameter
+  size_t pstr_k_ = 0;
+  uint32_t enter_hole_ = 0;
+  struct Label {
+    int64_t pos = -1;
+    std::vector<uint32_t> fix;
+    bool shaped = false;
+    std::vector<Ty> shape;
+  };
+  std::map<int64_t, Label> labels_;
+  int64_t next_internal_ = -1;
+  std::set<uint32_t> stmt_labels_;
+  bool dead_ = false;
+  struct Case {
+    uint32_t kind, lo, hi;
+    int64_t label;
+  };
+  struct Switch {
+    int32_t sel;
+    int64_t test, end;
+    int64_t dflt = 0;
+    bool has_dflt = false;
+    std::vector<Case> cases;
+    std::vector<Ty> shape;
+  };
+  std::vector<Switch> switches_;
+
+  const TqSymbol& sym(const TqRecord& r, uint32_t id) {
+    if (id == 0 || id >= st_.symbols.size() || st_.symbols[id].id == 0) not_covered(r, "undefined symbol");
+    return st_.symbols[id];
+  }
+  Ty sym_ty(const TqRecord& r, uint32_t id) {
+    const TqSymbol& s = sym(r, id);
+    Ty t;
+    if (s.dt == ZC_DT_FUNC) return {Ty::ADDR, 4};
+    if (!ty_of(s.dt, s.size, &t) || t.k == Ty::VOID) not_covered(r, "a symbol without a value type");
+    return t;
+  }
+  static void need(const TqRecord& r, const Ty& t) {
+    if (!t.gpr() && !t.xmm()) {
+      static const char* names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
+      not_covered(r, std::string("values of type ") + names[t.k] + "*" + std::to_string(t.size));
+    }
+  }
+
+  // Emission.
+  uint32_t here() const { return (uint32_t)elf.text.size(); }
+  // Where the last template is an "add eax, imm" without relocation, its
+  // offset (so that the next constant joins it); else -1.
+  int64_t last_add_ = -1;
+  void emit(int t, Hv h1 = {}, Hv h2 = {}) {
+    const TqTemplate& tp = kTqTemplates[t];
+    uint32_t at = here();
+    last_add_ = t == TQT_add_ri && h1.sym < 0 ? (int64_t)at : -1;
+    elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
+    Hv hv[2] = {h1, h2};
+    for (int i = 0; i < 2; ++i) {
+      if (tp.hole[i] == 255) continue;
+      uint32_t o = at + tp.hole[i];
+      for (int b = 0; b < 4; ++b) elf.text[o + b] = (char)((uint32_t)hv[i].v >> (8 * b));
+      if (hv[i].sym >= 0) elf.rels.push_back({o, hv[i].sym, R_386_32});
+    }
+  }
+  uint32_t hole_at(int t, int i) const { return here() - kTqTemplates[t].len + kTqTemplates[t].hole[i]; }
+  void emit_mem(int base, const Mem& m, Hv h2 = {}) { emit(base + m.mode, {m.disp, m.sym}, h2); }
+  void patch32(uint32_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) elf.text[at + b] = (char)(v >> (8 * b));
+  }
+  void jump(int t, int64_t label) {
+    emit(t);
+    labels_[label].fix.push_back(hole_at(t, 3));
+  }
+  void call_sym(int h) {
+    emit(TQT_call);
+    elf.rels.push_back({hole_at(TQT_call, 3), h, R_386_PC32});
+  }
+  void call_proc(int ep) {
+    emit(TQT_call);
+    fn_fix_.push_back({hole_at(TQT_call, 3), ep, true});
+  }
+  int extern_sym(const std::string& name) {
+    auto it = gnames_.find(name);
+    if (it != gnames_.end()) return it->second;
+    ElfSym s;
+    s.name = name;
+    int h = elf.add(s);
+    gnames_[name] = h;
+    return h;
+  }
+  Mem rodata(const std::string& bytes, uint32_t align) {
+    auto it = consts_.find(bytes);
+    uint32_t off;
+    if (it != consts_.end()) off = it->second;
+    else consts_[bytes] = off = elf.put(&elf.rodata, SEC_RODATA, bytes, align);
+    return {M_ABS, (int32_t)off, SEC_RODATA};
+  }
+  Mem slot_mem(int32_t d) { return {M_EBP, d, -1}; }
+
+  // The frame: blocks below EBP - 8, which is 16-aligned.
+  int32_t frame_alloc(uint32_t size, uint32_t align) {
+    if (align < 1) align = 1;
+    frame_k_ += size ? size : 1;
+    frame_k_ = (frame_k_ + align - 1) / align * align;
+    if (frame_k_ > 0x10000000) not_covered("a frame over 256 MB");
+    return -8 - (int32_t)frame_k_;
+  }
+  int32_t slot(size_t depth) {
+    auto it = slots_.find(depth);
+    if (it != slots_.end()) return it->second;
+    return slots_[depth] = frame_alloc(16, 16);
+  }
+  int32_t fp_tmp() {
+    if (!fp_tmp_made_) {
+      fp_tmp_ = frame_alloc(8, 8);
+      fp_tmp_made_ = true;
+    }
+    return fp_tmp_;
+  }
+
+  // Values.  EAX holds at most one value (integer or address), EDX at most
+  // one more (L_REG2, the one that EAX held before), XMM0 at most one REAL.
+  int reg_holder(bool x) const {
+    for (size_t i = stack_.size(); i-- > 0;)
+      if ((stack_[i].k == L_REG || stack_[i].k == L_CC) && stack_[i].t.xmm() == x) return (int)i;
+    return -1;
+  }
+  void load_reg(const E& e, size_t depth);   // e into EAX or XMM0 (the register is free)
+  void store_slot(const E& e, size_t depth);  // e into its slot (EAX and XMM0 are kept, ECX and XMM1 are used)
+  Mem where(const E& e, size_t depth) { return e.var ? e.m : slot_mem(slot(depth)); }
+  int reg2_holder(bool x) const {
+    for (size_t i = stack_.size(); i-- > 0;)
+      if (stack_[i].k == L_REG2 && stack_[i].t.xmm() == x) return (int)i;
+    return -1;
+  }
+  void spill_reg2(bool x = false) {
+    int i = reg2_holder(x);
+    if (i < 0) return;
+    store_slot(stack_[i], i);
+    stack_[i].k = L_SLOT;
+    stack_[i].var = false;
+  }
+  // XMM0 becomes free: its value moves to XMM2 (XMM2's into its slot).
+  void free_xmm0() {
+    int h = reg_holder(true);
+    if (h < 0) return;
+    spill_reg2(true);
+    emit(TQT_movaps_20);
+    stack_[h].k = L_REG2;
+  }
+  // EAX becomes free: its value moves to EDX (EDX's into its slot).
+  void free_eax() {
+    int h = reg_holder(false);
+    if (h < 0) return;
+    if (stack_[h].k == L_CC) {
+      spill_cls(false);
+      return;
+    }
+    spill_reg2();
+    emit(TQT_mov_edx_eax);
+    stack_[h].k = L_REG2;
+  }
+  void free_reg(bool x) {
+    if (x) free_xmm0();
+    else free_eax();
+  }
+  void spill_cls(bool x) {
+    spill_reg2(x);
+    int i = reg_holder(x);
+    if (i < 0) return;
+    E& e = stack_[i];
+    if (e.k == L_CC) cc_to_reg(e);
+    store_slot(e, i);
+    e.k = L_SLOT;
+    e.var = false;
+  }
+  void spill_reg() {
+    spill_cls(false);
+    spill_cls(true);
+  }
+  // A value still in its variable goes into its slot, before memory is written.
+  void unvar(size_t i) {
+    E& e = stack_[i];
+    if (e.k != L_SLOT || !e.var) return;
+    Mem to = slot_mem(slot(i));
+    if (cpx(e.t)) {
+      copy_x1(to, e.m, e.t.size);
+    } else if (e.t.xmm()) {
+      emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
+      emit_mem(TQT_stsd1_abs, to);
+    } else {
+      emit_mem(TQT_ld32c_abs, e.m);
+      emit_mem(TQT_st32c_abs, to);
+    }
+    e.var = false;
+  }
+  void unvar_below(size_t n) {
+    for (size_t i = 0; i < n && i < stack_.size(); ++i) unvar(i);
+  }
+  void cc_to_reg(E& e) {
+    // The jump templates and the set templates come in the same order.
+    emit(TQT_sete + (e.cc - TQT_je));
+    e.k = L_REG;
+  }
+  void to_reg(size_t i) {
+    E& e = stack_[i];
+    if (cpx(e.t)) not_covered("a COMPLEX value in a register");
+    if (e.k == L_REG) return;
+    if (e.k == L_CC) {
+      cc_to_reg(e);
+      return;
+    }
+    if (e.k == L_REG2) {
+      bool x = e.t.xmm();
+      int h = reg_holder(x);
+      if (h >= 0 && stack_[h].k == L_CC) cc_to_reg(stack_[h]);
+      if (h >= 0) {
+        emit(x ? TQT_xchg_x02 : TQT_xchg_eax_edx);
+        stack_[h].k = L_REG2;
+      } else {
+        emit(x ? TQT_movaps_02 : TQT_mov_eax_edx);
+      }
+      e.k = L_REG;
+      return;
+    }
+    int h = reg_holder(e.t.xmm());
+    if (h >= 0 && (size_t)h != i) free_reg(e.t.xmm());
+    load_reg(e, i);
+    e.k = L_REG;
+    e.var = false;
+  }
+  void flush() {
+    spill_reg();
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      if (stack_[i].k == L_SLOT) {
+        unvar(i);
+        continue;
+      }
+      store_slot(stack_[i], i);
+      stack_[i].k = L_SLOT;
+    }
+  }
+  void reset_to(const std::vector<Ty>& shape) {
+    stack_.clear();
+    for (const Ty& t : shape) {
+      E e;
+      e.t = t;
+      e.k = L_SLOT;
+      stack_.push_back(e);
+    }
+  }
+  std::vector<Ty> shape() const {
+    std::vector<Ty> s;
+    for (const E& e : stack_) s.push_back(e.t);
+    return s;
+  }
+  E pop(const TqRecord& r) {
+    if (stack_.empty()) not_covered(r, "stack underflow");
+    E e = stack_.back();
+    stack_.pop_back();
+    return e;
+  }
+  void push_reg(const Ty& t) {
+    E e;
+    e.t = t;
+    e.k = L_REG;
+    stack_.push_back(e);
+  }
+  void push_const(const Ty& t, uint64_t bits, int s = -1, bool lit = false) {
+    E e;
+    e.t = t;
+    e.k = L_CONST;
+    e.bits = bits;
+    e.sym = s;
+    e.lit = lit;
+    stack_.push_back(e);
+  }
+  void push_faddr(int32_t d) {
+    E e;
+    e.t = {Ty::ADDR, 4};
+    e.k = L_FADDR;
+    e.bits = (uint64_t)(uint32_t)d;
+    stack_.push_back(e);
+  }
+  void drop_soft() {
+    while (!stack_.empty() && stack_.back().soft) stack_.pop_back();
+  }
+  // Re-extends EAX to its type after an operation that may carry out of it.
+  void extend(const Ty& t) {
+    if (!t.integer() || t.size >= 4) return;
+    if (t.size == 1) emit(t.k == Ty::INT ? TQT_sx8 : TQT_zx8);
+    else emit(t.k == Ty::INT ? TQT_sx16 : TQT_zx16);
+  }
+  static uint64_t extend_bits(const Ty& t, uint64_t v) {
+    if (t.size == 1) return t.k == Ty::INT ? (uint64_t)(int64_t)(int8_t)v : (uint8_t)v;
+    if (t.size == 2) return t.k == Ty::INT ? (uint64_t)(int64_t)(int16_t)v : (uint16_t)v;
+    if (t.size == 4) return t.k == Ty::INT ? (uint64_t)(int64_t)(int32_t)v : (uint32_t)v;
+    return v;
+  }
+  // The address of a value that is an address, as a memory operand with
+  // displacement `off`; loads ECX when the address is in a slot.
+  Mem addr_mem(const E& a, int32_t off, bool ecx_free);
+  void load_ecx(const E& e, size_t depth);
+  void load_x1(const E& e, size_t depth);
+  void load_from(const Mem& m, const Ty& t);
+  void store_to(const Mem& m, const Ty& t);
+  void copy_bytes(const Mem& dst, const Mem& src, uint32_t n);
+  void lea_eax(const Mem& m) {
+    if (m.mode == M_ABS) emit(TQT_movi, {m.disp, m.sym});
+    else emit_mem(TQT_lea_abs, m);
+  }
+
+  // COMPLEX*8 and COMPLEX*16: always in memory (a slot, or the variable
+  // or literal they come from), computed part by part through XMM0 and a
+  // scratch block of the frame.
+  static bool cpx(const Ty& t) { return t.k == Ty::CPX && (t.size == 8 || t.size == 16); }
+  int32_t cs_ = 0;
+  bool cs_made_ = false;
+  Mem csx(int k) {
+    if (!cs_made_) {
+      cs_ = frame_alloc(64, 16);
+      cs_made_ = true;
+    }
+    return slot_mem(cs_ + 8 * k);
+  }
+  void ldf(const Mem& m, bool f) { emit_mem(f ? TQT_ldss_abs : TQT_ldsd_abs, m); }
+  void stf(const Mem& m, bool f) { emit_mem(f ? TQT_stss_abs : TQT_stsd_abs, m); }
+  // d = x op y (0 +, 1 -, 2 *, 3 /) through XMM0.
+  void fop(const Mem& d, const Mem& x, int op, const Mem& y, bool f) {
+    static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
+    static const int sd[4] = {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs};
+    ldf(x, f);
+    emit_mem(f ? ss[op] : sd[op], y);
+    stf(d, f);
+  }
+  // n bytes (a multiple of 4) from s to d through XMM1.
+  void copy_x1(const Mem& d, const Mem& s, uint32_t n) {
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      emit_mem(TQT_ldsd1_abs, s.at(k));
+      emit_mem(TQT_stsd1_abs, d.at(k));
+    }
+    for (; k < n; k += 4) {
+      emit_mem(TQT_ldss1_abs, s.at(k));
+      emit_mem(TQT_stss1_abs, d.at(k));
+    }
+  }
+  // The entry at depth d becomes the COMPLEX of parts re and im.
+  void set_cpx(size_t d, const Ty& t, const Mem& re, const Mem& im) {
+    Mem to = slot_mem(slot(d));
+    copy_x1(to, re, t.size / 2);
+    copy_x1(to.at((int32_t)t.size / 2), im, t.size / 2);
+    E e;
+    e.t = t;
+    e.k = L_SLOT;
+    stack_[d] = e;
+  }
+  Mem cmem(size_t i) { return where(stack_[i], i); }
+  void cpx_binary(const TqRecord& r);
+  // The literal below the top takes the top's type `want` (the top first
+  // into its slot when it is in a register).
+  void conv_below(const TqRecord& r, const Ty& want) {
+    size_t d = stack_.size() - 1;
+    E& b = stack_.back();
+    if (b.k == L_CC) cc_to_reg(b);
+    if (b.k == L_REG || b.k == L_REG2) {
+      store_slot(b, d);
+      b.k = L_SLOT;
+      b.var = false;
+    }
+    E keep = stack_.back();
+    stack_.pop_back();
+    conv(r, want);
+    stack_.push_back(keep);
+  }
+  void cpx_compare(const TqRecord& r);
+  void cpx_conv(const TqRecord& r, const Ty& to);
+  // The memory of an address value (popped, at depth d) with offset o: the
+  // address into ECX from memory, or where it is.
+  Mem addr_at(const E& a, size_t d, int32_t o) {
+    switch (a.k) {
+      case L_CONST: case L_FADDR: return addr_mem(a, o, false);
+      case L_REG: return {M_EAX, o, -1};
+      case L_REG2: return {M_EDX, o, -1};
+      default:
+        emit_mem(TQT_ld32c_abs, where(a, d));
+        return {M_ECX, o, -1};
+    }
+  }
+
+  // Storage.
+  Mem addr_of(const TqRecord& r, uint32_t id);
+  bool is_func_addr(uint32_t id) const {
+    return id < st_.symbols.size() && st_.symbols[id].dt == ZC_DT_FUNC;
+  }
+
+  void read_tables();
+  void make_globals();
+  void scan_procs();
+  void declare_functions();
+  void translate(int p);
+  void entry_stubs(int p);
+  bool master_ = false;  // the procedure has ENTRY points: this is its master function
+  void record(const TqRecord& r);
+  void conv(const TqRecord& r, const Ty& to);
+  void binary(const TqRecord& r);
+  void compare(const TqRecord& r);
+  void unary(const TqRecord& r);
+  void call(const TqRecord& r, bool indirect);
+  void ixa(const TqRecord& r, uint32_t size, bool negate);
+  void jump_to(const TqRecord& r, uint32_t n, int cond_true);
+  void place(int64_t label) {
+    labels_[label].pos = here();
+    last_add_ = -1;
+  }
+  // Takes back a just emitted "add eax, imm": its immediate.
+  bool take_add(int32_t* k) {
+    if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
+    uint32_t o = (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].hole[0];
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= (uint32_t)(unsigned char)elf.text[o + b] << (8 * b);
+    elf.text.resize((size_t)last_add_);
+    last_add_ = -1;
+    *k = (int32_t)v;
+    return true;
+  }
+  void add_imm(int32_t k) {
+    int32_t prev;
+    if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
+    if (k) emit(TQT_add_ri, {k});
+  }
+  void ret();
+};
+
+// ---------------------------------------------------------------------------
+
+void Fast::load_from(const Mem& m, const Ty& t) {
+  if (t.xmm()) {
+    emit_mem(t.size == 4 ? TQT_ldss_abs : TQT_ldsd_abs, m);
+  } else if (t.integer() && t.size == 1) {
+    emit_mem(t.k == Ty::INT ? TQT_ld8s_abs : TQT_ld8z_abs, m);
+  } else if (t.integer() && t.size == 2) {
+    emit_mem(t.k == Ty::INT ? TQT_ld16s_abs : TQT_ld16z_abs, m);
+  } else {
+    emit_mem(TQT_ld32_abs, m);
+  }
+}
+
+void Fast::store_to(const Mem& m, const Ty& t) {
+  if (t.xmm()) emit_mem(t.size == 4 ? TQT_stss_abs : TQT_stsd_abs, m);
+  else if (t.integer() && t.size == 1) emit_mem(TQT_st8_abs, m);
+  else if (t.integer() && t.size == 2) emit_mem(TQT_st16_abs, m);
+  else emit_mem(TQT_st32_abs, m);
+}
+
+// Slots hold integers as 32 bits.
+void Fast::load_reg(const E& e, size_t depth) {
+  switch (e.k) {
+    case L_CONST:
+      if (e.t.xmm()) {
+        std::string b;
+        for (uint32_t i = 0; i < e.t.size; ++i) b.push_back((char)(e.bits >> (8 * i)));
+        load_from(rodata(b, e.t.size), e.t);
+      } else {
+        emit(TQT_movi, {(int32_t)(uint32_t)e.bits, e.sym});
+      }
+      return;
+    case L_FADDR:
+      emit(TQT_lea_ebp, {(int32_t)(uint32_t)e.bits});
+      return;
+    case L_SLOT:
+      if (e.t.xmm()) load_from(where(e, depth), e.t);
+      else emit_mem(TQT_ld32_abs, where(e, depth));
+      return;
+    case L_REG2:
+      emit(e.t.xmm() ? TQT_movaps_02 : TQT_mov_eax_edx);
+      return;
+    default:
+      return;
+  }
+}
+
+void Fast::store_slot(const E& e, size_t depth) {
+  Mem m = slot_mem(slot(depth));
+  switch (e.k) {
+    case L_CONST:
+      if (e.sym >= 0 || e.t.size <= 4) {
+        emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)e.bits, e.sym});
+      } else {
+        emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)e.bits});
+        emit_mem(TQT_sti32_abs, m.at(4), {(int32_t)(uint32_t)(e.bits >> 32)});
+      }
+      return;
+    case L_FADDR:
+      emit(TQT_leac_ebp, {(int32_t)(uint32_t)e.bits});
+      emit_mem(TQT_st32c_abs, m);
+      return;
+    case L_REG:
+      if (e.t.xmm()) store_to(m, e.t);
+      else emit_mem(TQT_st32_abs, m);
+      return;
+    case L_REG2:
+      if (e.t.xmm()) emit_mem(e.t.size == 4 ? TQT_stss2_abs : TQT_stsd2_abs, m);
+      else emit_mem(TQT_st32d_abs, m);
+      return;
+    default:
+      return;
+  }
+}
+
+void Fast::load_ecx(const E& e, size_t depth) {
+  switch (e.k) {
+    case L_CONST: emit(TQT_movi_ecx, {(int32_t)(uint32_t)e.bits, e.sym}); return;
+    case L_FADDR: emit(TQT_leac_ebp, {(int32_t)(uint32_t)e.bits}); return;
+    case L_SLOT: emit_mem(TQT_ld32c_abs, where(e, depth)); return;
+    case L_REG: emit(TQT_mov_ecx_eax); return;
+    case L_REG2: emit(TQT_mov_ecx_edx); return;
+    case L_CC: return;
+  }
+}
+
+void Fast::load_x1(const E& e, size_t depth) {
+  bool f = e.t.size == 4;
+  switch (e.k) {
+    case L_CONST: {
+      std::string b;
+      for (uint32_t i = 0; i < e.t.size; ++i) b.push_back((char)(e.bits >> (8 * i)));
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, rodata(b, e.t.size));
+      return;
+    }
+    case L_SLOT: emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, where(e, depth)); return;
+    case L_REG: emit(TQT_movaps_10); return;
+    case L_REG2: emit(TQT_movaps_12); return;
+    default: return;
+  }
+}
+
+Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
+  switch (a.k) {
+    case L_CONST: return {M_ABS, (int32_t)((uint32_t)a.bits + (uint32_t)off), a.sym};
+    case L_FADDR: return {M_EBP, (int32_t)((uint32_t)a.bits + (uint32_t)off), -1};
+    case L_REG: return {M_EAX, off, -1};
+    case L_REG2: return {M_EDX, off, -1};
+    default:
+      if (!ecx_free) not_covered("an address without a register");
+      emit(TQT_ld32c_ebp, {slot(stack_.size())});
+      return {M_ECX, off, -1};
+  }
+}
+
+// n bytes from src to dst through EAX (both operands must not be in EAX).
+void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
+  if (n > 64) {
+    // memcpy(dst, src, n), as the LLVM path's code does for long copies.
+    emit(TQT_sub_esp, {16});
+    Mem d = dst, s = src;
+    if (d.mode == M_ESP || s.mode == M_ESP) not_covered("a copy on the outgoing stack");
+    if (d.mode == M_ABS) emit(TQT_movi, {d.disp, d.sym});
+    else emit_mem(TQT_lea_abs, d);
+    emit(TQT_st32_esp, {0});
+    if (s.mode == M_ABS) emit(TQT_movi, {s.disp, s.sym});
+    else emit_mem(TQT_lea_abs, s);
+    emit(TQT_st32_esp, {4});
+    emit(TQT_sti32_esp, {8}, {(int32_t)n});
+    call_sym(extern_sym("memcpy"));
+    emit(TQT_add_esp, {16});
+    return;
+  }
+  uint32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    emit_mem(TQT_ld32_abs, src.at(k));
+    emit_mem(TQT_st32_abs, dst.at(k));
+  }
+  for (; k < n; ++k) {
+    emit_mem(TQT_ld8z_abs, src.at(k));
+    emit_mem(TQT_st8_abs, dst.at(k));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tables, storage and procedures, as the LLVM path finds them.
+
+void Fast::read_tables() {
+  pinfo_.assign(st_.symbols.size(), ProcInfo{});
+  for (const TqRecord& r : u_.records[0])
+    if (r.opcode == ZC_OP_SYMT) {
+      Ty t;
+      if (!ty_of(r.v[7], r.v[3], &t)) t = {Ty::AGGR, r.v[3]};
+      types_[r.v[0]] = t;
+    }
+  for (const TqRecord& r : u_.records[0]) {
+    if (r.opcode != ZC_OP_SYM || r.form != ZC_FORM_BUILDE) continue;
+    ProcInfo& p = pinfo_[r.v[0]];
+    p.linkage = r.v[3];
+    p.internal = r.v[4];
+    p.nargs = r.v[5];
+    if (r.v[1] != 0) {
+      auto it = types_.find(r.v[1]);
+      if (it == types_.end()) not_covered(r, "an undefined result type");
+      p.result = it->second;
+      if (p.result.k == Ty::AGGR) not_covered(r, "an aggregate result");
+    }
+  }
+}
+
+void Fast::make_globals() {
+  gsym_.assign(st_.symbols.size(), Mem{});
+  has_gsym_.assign(st_.symbols.size(), false);
+  glit_.assign(st_.literals.size(), Mem{});
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.dt == ZC_DT_FUNC) continue;
+    if (s.place != TQ_INTERNAL && s.place != TQ_DEFINED && s.place != TQ_COMMON && s.place != TQ_EXTERNAL)
+      continue;
+    uint32_t a = tq_alignment(s);
+    Mem m{M_ABS, 0, -1};
+    if (s.place == TQ_INTERNAL) {
+      std::string img = tq_object_image(st_, s.id);
+      if (img.find_first_not_of('\0') == std::string::npos) {
+        m.disp = (int32_t)Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
+        m.sym = SEC_BSS;
+      } else {
+        m.disp = (int32_t)elf.put(&elf.data, SEC_DATA, img, a);
+        m.sym = SEC_DATA;
+      }
+    } else {
+      if (gnames_.count(s.name)) not_covered("two global objects named " + s.name);
+      ElfSym e;
+      e.name = s.name;
+      e.type = s.place == TQ_EXTERNAL ? 0 : 1;
+      e.size = s.place == TQ_EXTERNAL ? 0 : s.size;
+      if (s.place == TQ_EXTERNAL) {
+        e.shndx = 0;
+      } else if (s.place == TQ_COMMON && !s.has_data) {
+        e.shndx = 0xfff2;
+        e.value = a;
+      } else {
+        std::string img = tq_object_image(st_, s.id);
+        if (img.find_first_not_of('\0') == std::string::npos) {
+          e.shndx = SEC_BSS;
+          e.value = Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
+        } else {
+          e.shndx = SEC_DATA;
+          e.value = elf.put(&elf.data, SEC_DATA, img, a);
+        }
+      }
+      m.sym = elf.add(e);
+      gnames_[s.name] = m.sym;
+      data_names_[s.name] = m.sym;
+    }
+    gsym_[s.id] = m;
+    has_gsym_[s.id] = true;
+  }
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.place != TQ_INSIDE || s.base == s.id || s.base >= has_gsym_.size() || !has_gsym_[s.base])
+      continue;
+    gsym_[s.id] = gsym_[s.base].at((int32_t)s.base_offset);
+    has_gsym_[s.id] = true;
+  }
+  for (const TqLiteral& l : st_.literals) {
+    if (l.id == 0) continue;
+    Ty t;
+    uint32_t a = ty_of(l.dt, l.length, &t) && t.k != Ty::AGGR && t.k != Ty::CPX ? l.length : 4;
+    if (t.k == Ty::CPX) a = l.length / 2;
+    a = a > 8 ? 8 : a ? a : 1;
+    if (a & (a - 1)) a = 1;
+    if (l.writable) glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.data, SEC_DATA, l.bytes, a), SEC_DATA};
+    else glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.rodata, SEC_RODATA, l.bytes, a), SEC_RODATA};
+  }
+}
+
+void Fast::scan_procs() {
+  const auto& rs = u_.records[2];
+  int open = -1;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode == ZC_OP_ENT) {
+      uint32_t id = r.v[0];
+      const TqSymbol& s = sym(r, id);
+      if (s.dt != ZC_DT_FUNC || proc_of_ent_.count(id)) not_covered(r, "a malformed ENT");
+      if (open < 0) {
+        procs_.push_back(Proc{});
+        open = (int)procs_.size() - 1;
+        Proc& p = procs_[open];
+        p.first = i;
+        p.internal = pinfo_[id].internal == 2;
+        p.fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
+        p.is_main = s.name == "main";
+      }
+      Proc& p = procs_[open];
+      p.ents.push_back(id);
+      p.params.emplace_back();
+      proc_of_ent_[id] = open;
+      for (size_t j = i + 1; j < rs.size(); ++j) {
+        int op = rs[j].opcode;
+        if (op == ZC_OP_PSTR) p.params.back().push_back(rs[j].v[0]);
+        else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
+                 op != ZC_OP_DEF)
+          break;
+      }
+    } else if (r.opcode == ZC_OP_END) {
+      if (open < 0 || r.v[0] != procs_[open].ents[0]) not_covered(r, "a malformed END");
+      procs_[open].last = i;
+      open = -1;
+    } else if (open < 0) {
+      switch (r.opcode) {
+        case ZC_OP_BGN: case ZC_OP_LOC: case ZC_OP_DEF: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB:
+        case ZC_OP_ENDP: case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM:
+        case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC: case ZC_OP_LEX: case ZC_OP_PALI:
+        case ZC_OP_RND:
+          break;
+        default:
+          not_covered(r, "code outside ENT ... END");
+      }
+    }
+  }
+  if (open >= 0) not_covered("a procedure without END");
+  int host = -1;
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    if (!procs_[p].internal) {
+      host = (int)p;
+      continue;
+    }
+    procs_[p].host = host;
+  }
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC) continue;
+    if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
+    auto it = proc_of_ent_.find(s.owner);
+    if (it != proc_of_ent_.end()) owned_[(uint32_t)it->second].insert(s.id);
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      const TqRecord& r = rs[i];
+      if (r.opcode == ZC_OP_CUP && r.v[0] < st_.symbols.size() && st_.symbols[r.v[0]].name == "__getstack")
+        pr.is_host = true;
+      if (!pr.internal || pr.host < 0 || r.form != ZC_FORM_BUDR0 || r.opcode == ZC_OP_LDC ||
+          r.opcode == ZC_OP_LCA || r.opcode == ZC_OP_ENT || r.opcode == ZC_OP_END)
+        continue;
+      uint32_t id = r.v[0];
+      if (id < st_.symbols.size() && owned_[(uint32_t)pr.host].count(id)) {
+        pr.frame_param = !pr.fmt_eval;
+        procs_[pr.host].is_host = true;
+      }
+    }
+    if (pr.fmt_eval && pr.host >= 0) procs_[pr.host].is_host = true;
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t p = 0; p < procs_.size(); ++p) {
+      Proc& pr = procs_[p];
+      if (!pr.internal || pr.host < 0 || pr.frame_param || pr.fmt_eval) continue;
+      for (size_t i = pr.first; i <= pr.last && !pr.frame_param; ++i) {
+        const TqRecord& r = rs[i];
+        if (r.opcode != ZC_OP_CUP) continue;
+        auto pe = proc_of_ent_.find(r.v[0]);
+        if (pe == proc_of_ent_.end() || pe->second == (int)p) continue;
+        const Proc& callee = procs_[pe->second];
+        if (callee.frame_param && callee.host == pr.host) {
+          pr.frame_param = true;
+          more = true;
+        }
+      }
+    }
+  }
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    if (!pr.is_host) continue;
+    uint32_t off = 0;
+    for (uint32_t id : owned_[(uint32_t)p]) {
+      const TqSymbol& s = st_.symbols[id];
+      uint32_t a = tq_alignment(s);
+      off = (off + a - 1) / a * a;
+      pr.frame_off[id] = off;
+      off += s.size ? s.size : 1;
+    }
+    pr.frame_size = off;
+  }
+}
+
+void Fast::declare_functions() {
+  for (size_t p = 0; p < procs_.size(); ++p) {
+    Proc& pr = procs_[p];
+    bool master = pr.ents.size() > 1;
+    if (master && pr.is_main) not_covered("a main program with ENTRY points");
+    for (size_t k = 0; k < pr.ents.size(); ++k) {
+      const TqSymbol& s = st_.symbols[pr.ents[k]];
+      bool local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
+      if (k == 0) pr.local = local;
+      const Ty& res = pinfo_[pr.ents[k]].result;
+      if (sret_type(res) && !cpx(res)) not_covered("a procedure of a REAL(16) result");
+      ElfSym e;
+      e.name = s.name;
+      e.global = !local;
+      e.type = 2;
+      e.shndx = SEC_TEXT;
+      if (!local) {
+        if (data_names_.count(s.name)) not_covered(s.name + " names a procedure and data");
+        if (gnames_.count(s.name)) not_covered("procedure " + s.name + " defined twice");
+      }
+      EntryPt ep{(int)p, (int)k};
+      ep.sym = elf.add(e);
+      eps_.push_back(ep);
+      int h = (int)eps_.size() - 1;
+      pr.eps.push_back(h);
+      ep_of_ent_[pr.ents[k]] = h;
+      if (!local) {
+        gnames_[s.name] = ep.sym;
+        fn_by_name_[s.name] = h;
+      }
+    }
+    if (master) {
+      ElfSym e;
+      e.name = st_.symbols[pr.ents[0]].name + ".master";
+      e.global = false;
+      e.type = 2;
+      e.shndx = SEC_TEXT;
+      pr.sym = elf.add(e);
+    } else {
+      pr.sym = eps_[pr.eps[0]].sym;
+    }
+  }
+  for (const EntryPt& ep : eps_) {
+    const std::string& n = st_.symbols[procs_[ep.proc].ents[ep.k]].name;
+    if (!fn_by_name_.count(n)) fn_by_name_[n] = (int)(&ep - &eps_[0]);
+  }
+}
+
+Mem Fast::addr_of(const TqRecord& r, uint32_t id) {
+  const TqSymbol& s = sym(r, id);
+  if (s.dt == ZC_DT_FUNC) not_covered(r, "the address of a procedure as storage");
+  if (has_gsym_[id]) return gsym_[id];
+  auto hf = hosted_.find(id);
+  if (hf != hosted_.end()) {
+    emit(TQT_ld32c_ebp, {hf->second.first});
+    return {M_ECX, (int32_t)hf->second.second, -1};
+  }
+  auto found = local_.find(id);
+  if (found != local_.end()) return {M_EBP, found->second, -1};
+  if (s.place == TQ_INSIDE && s.base != id) {
+    const TqSymbol& b = sym(r, s.base);
+    (void)b;
+    Mem m = addr_of(r, s.base);
+    if (m.mode == M_ECX) {
+      hosted_[id] = {hosted_[s.base].first, hosted_[s.base].second + s.base_offset};
+      return m.at((int32_t)s.base_offset);
+    }
+    local_[id] = (int32_t)((uint32_t)m.disp + s.base_offset);
+    return m.at((int32_t)s.base_offset);
+  }
+  auto po = proc_of_ent_.find(s.owner);
+  int owner = po == proc_of_ent_.end() ? -1 : po->second;
+  const Proc& pr = procs_[cur_];
+  if (owner >= 0 && owner != cur_ && owner == pr.host && procs_[owner].frame_off.count(id)) {
+    if (!has_host_frame_) not_covered(r, "a host symbol without its frame");
+    hosted_[id] = {host_frame_at_, procs_[owner].frame_off.at(id)};
+    emit(TQT_ld32c_ebp, {host_frame_at_});
+    return {M_ECX, (int32_t)procs_[owner].frame_off.at(id), -1};
+  }
+  int32_t d;
+  if (owner == cur_ && pr.is_host && pr.frame_off.count(id)) d = (int32_t)((uint32_t)frame_disp_ + pr.frame_off.at(id));
+  else d = frame_alloc(s.size, tq_alignment(s));
+  local_[id] = d;
+  return {M_EBP, d, -1};
+}
+
+// ---------------------------------------------------------------------------
+// Values.
+
+void Fast::conv(const TqRecord& r, const Ty& to) {
+  E& v = stack_.back();
+  const Ty from = v.t;
+  if (from == to) {
+    v.t = to;
+    v.lit = false;
+    return;
+  }
+  if (cpx(from) || cpx(to)) {
+    cpx_conv(r, to);
+    return;
+  }
+  need(r, from);
+  need(r, to);
+  if (from.k == Ty::UINT && from.size == 4 && to.k == Ty::FLT) not_covered(r, "UNSIGNED*4 to REAL");
+  if (v.k == L_CONST && v.sym < 0 && !from.addr() && !to.addr()) {
+    // A constant is converted here, as LLVM folds it.
+    uint64_t b = v.bits, out = 0;
+    if (from.integer() && to.integer()) {
+      out = extend_bits(to, extend_bits(from, b));
+    } else if (from.integer() && to.k == Ty::FLT) {
+      int64_t iv = (int64_t)extend_bits(from, b);
+      if (to.size == 4) {
+        float f = (float)iv;
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        out = u;
+      } else {
+        double d = (double)iv;
+        memcpy(&out, &d, 8);
+      }
+    } else if (from.k == Ty::FLT && to.integer()) {
+      double d;
+      if (from.size == 4) {
+        float f;
+        uint32_t u = (uint32_t)b;
+        memcpy(&f, &u, 4);
+        d = f;
+      } else {
+        memcpy(&d, &b, 8);
+      }
+      int32_t iv = d >= -2147483648.0 && d < 2147483648.0 ? (int32_t)d : INT32_MIN;
+      out = extend_bits(to, (uint64_t)(int64_t)iv);
+    } else {
+      if (from.size == 4) {
+        float f;
+        uint32_t u = (uint32_t)b;
+        memcpy(&f, &u, 4);
+        double d = f;
+        memcpy(&out, &d, 8);
+      } else {
+        double d;
+        memcpy(&d, &b, 8);
+        float f = (float)d;
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        out = u;
+      }
+    }
+    v.bits = out;
+    v.t = to;
+    v.lit = false;
+    return;
+  }
+  if (from.gpr() && to.gpr()) {
+    if (v.k == L_CONST || v.k == L_FADDR) {
+      if (to.integer() && to.size < 4) {
+        to_reg(stack_.size() - 1);
+        extend(to);
+      } else if (v.k == L_CONST && v.sym < 0) {
+        v.bits = extend_bits(to, v.bits);
+      }
+    } else {
+      to_reg(stack_.size() - 1);
+      if (to.integer() && to.size < 4) extend(to);
+    }
+    stack_.back().t = to;
+    stack_.back().lit = false;
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  if (from.gpr() && to.xmm()) {
+    if (!from.integer()) not_covered(r, "an address to REAL");
+    free_xmm0();
+    emit(to.size == 4 ? TQT_cvtsi2ss : TQT_cvtsi2sd);
+  } else if (from.xmm() && to.gpr()) {
+    if (!to.integer()) not_covered(r, "REAL to an address");
+    free_eax();
+    emit(from.size == 4 ? TQT_cvttss2si : TQT_cvttsd2si);
+    extend(to);
+  } else {
+    emit(from.size == 4 ? TQT_cvtss2sd : TQT_cvtsd2ss);
+  }
+  stack_.back().t = to;
+  stack_.back().lit = false;
+}
+
+bool addr_int(const Ty& a, const Ty& b) {
+  auto addr = [](const Ty& t) { return t.k == Ty::ADDR || t.k == Ty::AGGR; };
+  return (addr(a) && b.integer() && b.size == 4) || (a.integer() && a.size == 4 && b.k == Ty::ADDR) ||
+         (addr(a) && b.k == Ty::ADDR);
+}
+
+// a + b * size (or a - b): an address and an integer, the integer on top.
+void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
+  E& idx = stack_.back();
+  E& a = stack_[stack_.size() - 2];
+  if (idx.k == L_CONST && idx.sym < 0 && a.free()) {
+    // Wrapping, as the machine's addition does.
+    int32_t n = (int32_t)((uint32_t)idx.bits * size);
+    if (negate) n = (int32_t)(0u - (uint32_t)n);
+    E na = a;
+    na.bits = (uint64_t)(uint32_t)((uint32_t)a.bits + (uint32_t)n);
+    na.t = {Ty::ADDR, 4};
+    na.lit = false;
+    stack_.pop_back();
+    stack_.back() = na;
+    return;
+  }
+  if (idx.k == L_CONST && idx.sym < 0) {
+    int32_t n = (int32_t)((uint32_t)idx.bits * size);
+    if (negate) n = (int32_t)(0u - (uint32_t)n);
+    stack_.pop_back();
+    to_reg(stack_.size() - 1);
+    add_imm(n);
+    stack_.back().t = {Ty::ADDR, 4};
+    stack_.back().lit = false;
+    return;
+  }
+  if (a.k == L_REG || a.k == L_CC) {
+    // The address in EAX, the index free (a frame address as an index
+    // cannot be): the index into ECX.
+    E i = idx;
+    stack_.pop_back();
+    load_ecx(i, stack_.size());
+    if (size != 1) not_covered(r, "an index that is not an integer");
+    emit(negate ? TQT_sub_rr : TQT_add_rr);
+    stack_.back().t = {Ty::ADDR, 4};
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  if (size != 1) emit(TQT_imul_ri, {(int32_t)size});
+  if (negate) emit(TQT_neg);
+  E base = a;
+  size_t depth = stack_.size() - 2;
+  stack_.pop_back();
+  stack_.pop_back();
+  switch (base.k) {
+    case L_CONST: emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits, base.sym}); break;
+    case L_FADDR: {
+      int32_t k = (int32_t)(uint32_t)base.bits, prev;
+      if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
+      emit(TQT_lea_eebp, {k});
+      break;
+    }
+    case L_REG2: emit(TQT_add_rd); break;
+    default: emit_mem(TQT_addm_abs, where(base, depth)); break;
+  }
+  push_reg({Ty::ADDR, 4});
+}
+
+void Fast::binary(const TqRecord& r) {
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  int op = r.opcode;
+  E& a0 = stack_[stack_.size() - 2];
+  E& b0 = stack_.back();
+  if (op == ZC_OP_ADDA || op == ZC_OP_SUBA) {
+    if (!a0.t.addr()) {
+      if (op == ZC_OP_ADDA && b0.t.addr()) {
+        if (b0.k == L_SLOT || a0.k == L_SLOT) flush();
+        std::swap(stack_[stack_.size() - 2], stack_.back());
+        if (stack_.back().k == L_SLOT && stack_[stack_.size() - 2].k == L_SLOT) {
+          // Both in slots: swap the slots' contents.
+          not_covered(r, "ADDA of an integer and an address in slots");
+        }
+      } else if (a0.t.integer() && a0.t.size == 4) {
+        a0.t = {Ty::ADDR, 4};
+      } else {
+        not_covered(r, "ADDA of this type");
+      }
+    }
+    E& b = stack_.back();
+    if (!b.t.integer() || b.t.size > 4) not_covered(r, "ADDA of these bytes");
+    ixa(r, 1, op == ZC_OP_SUBA);
+    return;
+  }
+  bool aa = a0.t.addr(), ba = b0.t.addr();
+  if (aa || ba) {
+    if (op == ZC_OP_SUB && aa && ba) {
+      a0.t = {Ty::INT, 4};
+      b0.t = {Ty::INT, 4};
+    } else if ((op == ZC_OP_ADD || op == ZC_OP_SUB) && aa && b0.t.integer() && b0.t.size <= 4) {
+      ixa(r, 1, op == ZC_OP_SUB);
+      return;
+    } else if (op == ZC_OP_ADD && ba && a0.t.integer() && a0.t.size <= 4) {
+      if (a0.free() && b0.free()) {
+        std::swap(a0, b0);
+        ixa(r, 1, false);
+        return;
+      }
+      // integer + address: the same bits as address + integer.
+      a0.t = {Ty::INT, 4};
+      b0.t = {Ty::INT, 4};
+      binary(r);
+      stack_.back().t = {Ty::ADDR, 4};
+      return;
+    } else if (op == ZC_OP_ANDI || op == ZC_OP_ORI || op == ZC_OP_XORI) {
+      if (aa) a0.t = {Ty::INT, 4};
+      if (ba) b0.t = {Ty::INT, 4};
+    } else {
+      not_covered(r, "this operation on addresses");
+    }
+  }
+  bool shift = op == ZC_OP_SLA || op == ZC_OP_SRA || op == ZC_OP_SLL || op == ZC_OP_SRL;
+  if (!shift && a0.t != b0.t) {
+    E& a = stack_[stack_.size() - 2];
+    if (b0.lit && !a.lit) conv(r, a.t);
+    else if (a.lit && !b0.lit) conv_below(r, b0.t);
+    else if (a.lit && b0.lit) conv(r, a.t);
+    else not_covered(r, "a type mismatch");
+  }
+  if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t && !shift) {
+    cpx_binary(r);
+    return;
+  }
+  E a = stack_[stack_.size() - 2];
+  E b = stack_.back();
+  need(r, a.t);
+  need(r, b.t);
+  const Ty t = a.t;
+  size_t da = stack_.size() - 2;
+  if (shift) {
+    if (!a.t.integer() || !b.t.integer() || a.t.size > 4 || b.t.size > 4) not_covered(r, "this shift");
+  }
+  if (t.gpr()) {
+    bool s = t.k == Ty::INT;
+    bool bconst = b.k == L_CONST && b.sym < 0;
+    if (bconst && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY || op == ZC_OP_ANDI ||
+                   op == ZC_OP_ORI || op == ZC_OP_XORI)) {
+      stack_.pop_back();
+      to_reg(da);
+      int32_t k = (int32_t)(uint32_t)b.bits;
+      if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
+        add_imm(op == ZC_OP_ADD ? k : (int32_t)(0u - (uint32_t)k));
+      } else if (op != ZC_OP_MPY || k != 1) {
+        int tp = op == ZC_OP_MPY ? TQT_imul_ri : op == ZC_OP_ANDI ? TQT_and_ri : op == ZC_OP_ORI ? TQT_or_ri
+                 : TQT_xor_ri;
+        emit(tp, {k});
+      }
+    } else if (bconst && s && (op == ZC_OP_DIV || op == ZC_OP_MOD) && (int32_t)(uint32_t)b.bits != 0 &&
+               (int32_t)(uint32_t)b.bits != -1) {
+      // A divisor that is neither 0 nor -1 needs no test (a DO loop's step).
+      stack_.pop_back();
+      to_reg(da);
+      if ((int32_t)(uint32_t)b.bits == 1) {
+        if (op == ZC_OP_MOD) emit(TQT_xor_eax);
+      } else {
+        spill_reg2();
+        emit(TQT_movi_ecx, {(int32_t)(uint32_t)b.bits});
+        emit(op == ZC_OP_DIV ? TQT_sdivk : TQT_sremk);
+      }
+    } else if (b.k == L_REG && a.k == L_REG2 &&
+               (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY || op == ZC_OP_ANDI || op == ZC_OP_ORI ||
+                op == ZC_OP_XORI)) {
+      stack_.pop_back();
+      stack_.back().k = L_REG;
+      int tp = op == ZC_OP_ADD ? TQT_add_rd : op == ZC_OP_SUB ? TQT_sub_dr : op == ZC_OP_MPY ? TQT_imul_rd
+               : op == ZC_OP_ANDI ? TQT_and_rd : op == ZC_OP_ORI ? TQT_or_rd : TQT_xor_rd;
+      emit(tp);
+    } else if (b.k == L_REG && a.k == L_SLOT &&
+               (op == ZC_OP_ADD || op == ZC_OP_MPY || op == ZC_OP_ANDI || op == ZC_OP_ORI || op == ZC_OP_XORI)) {
+      // b in EAX, a in memory: the operation takes a from there.
+      Mem m = where(a, da);
+      stack_.pop_back();
+      stack_.back().k = L_REG;
+      stack_.back().var = false;
+      int tp = op == ZC_OP_ADD ? TQT_addm_abs : op == ZC_OP_MPY ? TQT_imulm_abs : op == ZC_OP_ANDI ? TQT_andm_abs
+               : op == ZC_OP_ORI ? TQT_orm_abs : TQT_xorm_abs;
+      emit_mem(tp, m);
+    } else {
+      if (b.k == L_REG || b.k == L_CC) {
+        if (b.k == L_CC) cc_to_reg(stack_.back());
+        emit(TQT_mov_ecx_eax);
+        stack_.pop_back();
+        load_reg(stack_.back(), da);
+        stack_.back().k = L_REG;
+      } else {
+        stack_.pop_back();
+        load_ecx(b, da + 1);
+        to_reg(da);
+      }
+      switch (op) {
+        case ZC_OP_ADD: emit(TQT_add_rr); break;
+        case ZC_OP_SUB: emit(TQT_sub_rr); break;
+        case ZC_OP_MPY: emit(TQT_imul_rr); break;
+        case ZC_OP_DIV: spill_reg2(); emit(s ? TQT_sdiv : TQT_udiv); break;
+        case ZC_OP_MOD: spill_reg2(); emit(s ? TQT_srem : TQT_urem); break;
+        case ZC_OP_ANDI: emit(TQT_and_rr); break;
+        case ZC_OP_ORI: emit(TQT_or_rr); break;
+        case ZC_OP_XORI: emit(TQT_xor_rr); break;
+        case ZC_OP_SLA: case ZC_OP_SLL: case ZC_OP_SRL: case ZC_OP_SRA: {
+          uint32_t w = t.size * 8;
+          if (op == ZC_OP_SRL && t.size < 4) {
+            if (t.size == 1) emit(TQT_zx8);
+            else emit(TQT_zx16);
+          }
+          if (op == ZC_OP_SRA) emit(TQT_sar, {(int32_t)w}, {(int32_t)w - 1});
+          else emit(op == ZC_OP_SRL ? TQT_shr : TQT_shl, {(int32_t)w});
+          break;
+        }
+        default: not_covered(r, "this integer operation");
+      }
+    }
+    extend(t);
+    stack_.back().t = t;
+    stack_.back().lit = false;
+    stack_.back().soft = false;
+    return;
+  }
+  // REAL*4 and REAL*8.
+  if (op == ZC_OP_MOD) not_covered(r, "MOD of REAL");
+  bool f = t.size == 4;
+  if (b.k == L_REG2) {
+    to_reg(da + 1);
+    a = stack_[da];
+    b = stack_.back();
+  }
+  if (b.k == L_REG && a.k == L_REG2 && (op == ZC_OP_ADD || op == ZC_OP_MPY)) {
+    stack_.pop_back();
+    stack_.back().k = L_REG;
+    emit(op == ZC_OP_ADD ? (f ? TQT_addss_r2 : TQT_addsd_r2) : (f ? TQT_mulss_r2 : TQT_mulsd_r2));
+    stack_.back().t = t;
+    stack_.back().lit = false;
+    stack_.back().soft = false;
+    return;
+  }
+  if (b.k == L_REG && (op == ZC_OP_ADD || op == ZC_OP_MPY) && a.k != L_REG) {
+    // b in XMM0 and a in memory or a constant: b op a, the same value.
+    Mem m;
+    if (a.k == L_CONST) {
+      std::string bytes;
+      for (uint32_t i = 0; i < t.size; ++i) bytes.push_back((char)(a.bits >> (8 * i)));
+      m = rodata(bytes, t.size);
+    } else {
+      m = where(a, da);
+    }
+    stack_.pop_back();
+    stack_.back().k = L_REG;
+    stack_.back().var = false;
+    int k = op == ZC_OP_ADD ? 0 : 2;
+    static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
+    static const int sd[4] = {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs};
+    emit_mem(f ? ss[k] : sd[k], m);
+  } else if (b.k == L_REG) {
+    emit(TQT_movaps_10);
+    stack_.pop_back();
+    load_reg(stack_.back(), da);
+    stack_.back().k = L_REG;
+    int base = f ? TQT_addss_rr : TQT_addsd_rr;
+    int k = op == ZC_OP_ADD ? 0 : op == ZC_OP_SUB ? 1 : op == ZC_OP_MPY ? 2 : 3;
+    emit(base + k);
+  } else {
+    stack_.pop_back();
+    to_reg(da);
+    Mem m;
+    if (b.k == L_CONST) {
+      std::string bytes;
+      for (uint32_t i = 0; i < t.size; ++i) bytes.push_back((char)(b.bits >> (8 * i)));
+      m = rodata(bytes, t.size);
+    } else {
+      m = where(b, da + 1);
+    }
+    int k = op == ZC_OP_ADD ? 0 : op == ZC_OP_SUB ? 1 : op == ZC_OP_MPY ? 2 : 3;
+    static const int ss[4] = {TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs};
+    static const int sd[4] = {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs};
+    emit_mem(f ? ss[k] : sd[k], m);
+  }
+  stack_.back().t = t;
+  stack_.back().lit = false;
+  stack_.back().soft = false;
+}
+
+void Fast::cpx_binary(const TqRecord& r) {
+  int op = r.opcode;
+  size_t db = stack_.size() - 1, da = db - 1;
+  const Ty t = stack_[da].t;
+  bool f = t.size == 8;
+  int32_t h = (int32_t)t.size / 2;
+  if (op != ZC_OP_ADD && op != ZC_OP_SUB && op != ZC_OP_MPY && op != ZC_OP_DIV)
+    not_covered(r, "this COMPLEX operation");
+  spill_cls(true);
+  Mem a = cmem(da), b = cmem(db);
+  Mem ar = a, ai = a.at(h), br = b, bi = b.at(h);
+  if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
+    int k = op == ZC_OP_ADD ? 0 : 1;
+    fop(csx(0), ar, k, br, f);
+    fop(csx(1), ai, k, bi, f);
+  } else if (op == ZC_OP_MPY) {
+    fop(csx(2), ar, 2, br, f);
+    fop(csx(3), ai, 2, bi, f);
+    fop(csx(0), csx(2), 1, csx(3), f);
+    fop(csx(2), ar, 2, bi, f);
+    fop(csx(3), ai, 2, br, f);
+    fop(csx(1), csx(2), 0, csx(3), f);
+  } else {
+    // Smith's method: the larger part of the divisor scales the other.
+    std::string mask;
+    for (int i = 0; i < (f ? 4 : 2); ++i) {
+      std::string m(h, '\xff');
+      m[h - 1] = '\x7f';
+      mask += m;
+    }
+    Mem mk = rodata(mask, 16);
+    ldf(br, f);
+    emit_mem(TQT_andps_abs, mk);
+    emit(TQT_movaps_10);
+    ldf(bi, f);
+    emit_mem(TQT_andps_abs, mk);
+    // |br| >= |bi| (false when unordered): XMM1 against XMM0.
+    emit(f ? TQT_ucomiss_r : TQT_ucomisd_r);
+    int64_t other = next_internal_--, done = next_internal_--;
+    jump(TQT_jb, other);
+    fop(csx(4), bi, 3, br, f);
+    fop(csx(5), bi, 2, csx(4), f);
+    fop(csx(6), br, 0, csx(5), f);
+    fop(csx(5), ai, 2, csx(4), f);
+    fop(csx(5), ar, 0, csx(5), f);
+    fop(csx(0), csx(5), 3, csx(6), f);
+    fop(csx(5), ar, 2, csx(4), f);
+    fop(csx(5), ai, 1, csx(5), f);
+    fop(csx(1), csx(5), 3, csx(6), f);
+    jump(TQT_jmp, done);
+    place(other);
+    fop(csx(4), br, 3, bi, f);
+    fop(csx(5), br, 2, csx(4), f);
+    fop(csx(6), bi, 0, csx(5), f);
+    fop(csx(5), ar, 2, csx(4), f);
+    fop(csx(5), csx(5), 0, ai, f);
+    fop(csx(0), csx(5), 3, csx(6), f);
+    fop(csx(5), ai, 2, csx(4), f);
+    fop(csx(5), csx(5), 1, ar, f);
+    fop(csx(1), csx(5), 3, csx(6), f);
+    place(done);
+  }
+  stack_.pop_back();
+  set_cpx(da, t, csx(0), csx(1));
+}
+
+void Fast::cpx_compare(const TqRecord& r) {
+  size_t db = stack_.size() - 1, da = db - 1;
+  const Ty t = stack_[da].t;
+  bool f = t.size == 8;
+  int32_t h = (int32_t)t.size / 2;
+  spill_reg();
+  Mem a = cmem(da), b = cmem(db);
+  for (int p = 0; p < 2; ++p) {
+    ldf(a.at(p * h), f);
+    emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, b.at(p * h));
+    emit(f ? TQT_ucomiss : TQT_ucomisd);
+    emit(TQT_set_oeq);
+    if (p == 0) emit(TQT_mov_edx_eax);
+  }
+  emit(TQT_and_rd);
+  if (r.opcode == ZC_OP_NEQ) emit(TQT_xor_ri, {1});
+  stack_.pop_back();
+  stack_.pop_back();
+  push_reg({Ty::INT, 4});
+}
+
+void Fast::cpx_conv(const TqRecord& r, const Ty& to) {
+  size_t d = stack_.size() - 1;
+  E& v = stack_.back();
+  const Ty from = v.t;
+  if (cpx(from) && cpx(to)) {
+    spill_cls(true);
+    bool ff = from.size == 8, tf = to.size == 8;
+    Mem m = cmem(d);
+    for (int p = 0; p < 2; ++p) {
+      ldf(m.at(p * (int32_t)from.size / 2), ff);
+      emit(ff ? TQT_cvtss2sd : TQT_cvtsd2ss);
+      stf(csx(p), tf);
+    }
+    set_cpx(d, to, csx(0), csx(1));
+    return;
+  }
+  if (cpx(from)) {
+    // The real part, read where the value is.
+    if (!(to.integer() || to.k == Ty::FLT)) not_covered(r, "COMPLEX to this type");
+    E e;
+    e.t = {Ty::FLT, from.size / 2};
+    e.k = L_SLOT;
+    e.var = true;
+    e.m = cmem(d);
+    stack_.back() = e;
+    conv(r, to);
+    return;
+  }
+  if (!cpx(to) || !(from.integer() || from.k == Ty::FLT)) not_covered(r, "this conversion to COMPLEX");
+  Ty pt{Ty::FLT, to.size / 2};
+  conv(r, pt);
+  to_reg(d);
+  stf(csx(0), pt.size == 4);
+  emit_mem(TQT_sti32_abs, csx(1), {0});
+  if (pt.size == 8) emit_mem(TQT_sti32_abs, csx(1).at(4), {0});
+  set_cpx(d, to, csx(0), csx(1));
+}
+
+void Fast::compare(const TqRecord& r) {
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  int op = r.opcode;
+  {
+    E& a = stack_[stack_.size() - 2];
+    E& b = stack_.back();
+    if (a.t != b.t) {
+      if (b.lit && !a.lit) conv(r, a.t);
+      else if (a.lit) {
+        conv_below(r, b.t);
+      } else if (a.t.addr() && b.t.addr()) {
+      } else if (addr_int(b.t, a.t) && a.t.integer()) {
+        b.t = a.t;
+      } else if (addr_int(a.t, b.t) && b.t.integer()) {
+        a.t = b.t;
+      } else {
+        not_covered(r, "a type mismatch");
+      }
+    }
+  }
+  if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t) {
+    if (op != ZC_OP_EQU && op != ZC_OP_NEQ) not_covered(r, "an order of COMPLEX values");
+    cpx_compare(r);
+    return;
+  }
+  E a = stack_[stack_.size() - 2];
+  E b = stack_.back();
+  need(r, a.t);
+  need(r, b.t);
+  size_t da = stack_.size() - 2;
+  const Ty t = a.t;
+  if (t.gpr()) {
+    bool s = t.k == Ty::INT;
+    if (b.k == L_CONST && b.sym < 0) {
+      stack_.pop_back();
+      to_reg(da);
+      emit(TQT_cmp_ri, {(int32_t)(uint32_t)b.bits});
+    } else if (b.k == L_REG || b.k == L_CC) {
+      if (b.k == L_CC) cc_to_reg(stack_.back());
+      emit(TQT_mov_ecx_eax);
+      stack_.pop_back();
+      load_reg(stack_.back(), da);
+      emit(TQT_cmp_rr);
+    } else {
+      stack_.pop_back();
+      load_ecx(b, da + 1);
+      to_reg(da);
+      emit(TQT_cmp_rr);
+    }
+    int cc = 0;
+    switch (op) {
+      case ZC_OP_EQU: cc = TQT_je; break;
+      case ZC_OP_NEQ: cc = TQT_jne; break;
+      case ZC_OP_LES: cc = s ? TQT_jl : TQT_jb; break;
+      case ZC_OP_LEQ: cc = s ? TQT_jle : TQT_jbe; break;
+      case ZC_OP_GRT: cc = s ? TQT_jg : TQT_ja; break;
+      case ZC_OP_GEQ: cc = s ? TQT_jge : TQT_jae; break;
+    }
+    E& e = stack_.back();
+    e.t = {Ty::INT, 4};
+    e.k = L_CC;
+    e.cc = cc;
+    e.lit = e.soft = false;
+    return;
+  }
+  bool f = t.size == 4;
+  if (b.k == L_REG2) {
+    to_reg(da + 1);
+    b = stack_.back();
+  }
+  if (b.k == L_REG) {
+    emit(TQT_movaps_10);
+    stack_.pop_back();
+    load_reg(stack_.back(), da);
+  } else {
+    stack_.pop_back();
+    to_reg(da);
+    load_x1(b, da + 1);
+  }
+  // XMM0 holds a, XMM1 b; the result goes into EAX.
+  stack_.back().t = {Ty::INT, 4};
+  stack_.back().k = L_SLOT;
+  free_eax();
+  switch (op) {
+    case ZC_OP_EQU: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_oeq); break;
+    case ZC_OP_NEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_une); break;
+    case ZC_OP_GRT: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_seta); break;
+    case ZC_OP_GEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_setae); break;
+    case ZC_OP_LES: emit(f ? TQT_ucomiss_r : TQT_ucomisd_r); emit(TQT_seta); break;
+    case ZC_OP_LEQ: emit(f ? TQT_ucomiss_r : TQT_ucomisd_r); emit(TQT_setae); break;
+  }
+  E& e = stack_.back();
+  e.t = {Ty::INT, 4};
+  e.k = L_REG;
+  e.lit = e.soft = false;
+}
+
+void Fast::unary(const TqRecord& r) {
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  int op = r.opcode;
+  E& a = stack_.back();
+  Ty t = a.t;
+  if (cpx(t)) {
+    size_t d = stack_.size() - 1;
+    bool f = t.size == 8;
+    int32_t h = (int32_t)t.size / 2;
+    if (op == ZC_OP_NEG) {
+      spill_cls(true);
+      std::string mask;
+      for (int i = 0; i < (f ? 4 : 2); ++i) {
+        std::string m(h, '\0');
+        m[h - 1] = '\x80';
+        mask += m;
+      }
+      Mem mk = rodata(mask, 16);
+      Mem m = cmem(d);
+      for (int p = 0; p < 2; ++p) {
+        ldf(m.at(p * h), f);
+        emit_mem(TQT_xorps_abs, mk);
+        stf(csx(p), f);
+      }
+      set_cpx(d, t, csx(0), csx(1));
+      return;
+    }
+    if (op == ZC_OP_ABS) {
+      // The magnitude without overflow in the squares: hypotf or hypot.
+      flush();
+      Mem m = slot_mem(slot(d));
+      emit(TQT_sub_esp, {16});
+      copy_x1({M_ESP, 0, -1}, m, (uint32_t)h);
+      copy_x1({M_ESP, h, -1}, m.at(h), (uint32_t)h);
+      call_sym(extern_sym(f ? "hypotf" : "hypot"));
+      emit(TQT_add_esp, {16});
+      emit(f ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+      stack_.pop_back();
+      Ty rt{Ty::FLT, (uint32_t)h};
+      load_from(slot_mem(fp_tmp()), rt);
+      push_reg(rt);
+      return;
+    }
+    not_covered(r, "this COMPLEX operation");
+  }
+  need(r, t);
+  if (t.addr()) {
+    if (op != ZC_OP_INC && op != ZC_OP_DEC) not_covered(r, "this operation on an address");
+    push_const({Ty::INT, 4}, r.v[0]);
+    ixa(r, 1, op == ZC_OP_DEC);
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  if (t.integer()) {
+    switch (op) {
+      case ZC_OP_NEG: emit(TQT_neg); break;
+      case ZC_OP_ABS:
+        if (t.k == Ty::INT) {
+          spill_reg2();
+          emit(TQT_abs);
+        }
+        break;
+      case ZC_OP_NOT: emit(TQT_xor_ri, {1}); break;
+      case ZC_OP_COM: emit(TQT_not); break;
+      case ZC_OP_RND: break;
+      case ZC_OP_INC: emit(TQT_add_ri, {(int32_t)r.v[0]}); break;
+      case ZC_OP_DEC: emit(TQT_sub_ri, {(int32_t)r.v[0]}); break;
+      default: not_covered(r, "this integer operation");
+    }
+    extend(t);
+  } else {
+    bool f = t.size == 4;
+    switch (op) {
+      case ZC_OP_NEG: case ZC_OP_ABS: {
+        std::string mask;
+        for (int i = 0; i < 16 / (int)t.size; ++i) {
+          std::string m(t.size, op == ZC_OP_NEG ? '\0' : '\xff');
+          m[t.size - 1] = op == ZC_OP_NEG ? '\x80' : '\x7f';
+          mask += m;
+        }
+        emit_mem(op == ZC_OP_NEG ? TQT_xorps_abs : TQT_andps_abs, rodata(mask, 16));
+        break;
+      }
+      case ZC_OP_INC: case ZC_OP_DEC: {
+        std::string b;
+        if (f) {
+          float x = (float)r.v[0];
+          b.assign(reinterpret_cast<const char*>(&x), 4);
+        } else {
+          double x = (double)r.v[0];
+          b.assign(reinterpret_cast<const char*>(&x), 8);
+        }
+        Mem m = rodata(b, t.size);
+        if (op == ZC_OP_INC) emit_mem(f ? TQT_addss_abs : TQT_addsd_abs, m);
+        else emit_mem(f ? TQT_subss_abs : TQT_subsd_abs, m);
+        break;
+      }
+      default: not_covered(r, "this REAL operation");
+    }
+  }
+  stack_.back().t = t;
+  stack_.back().lit = false;
+  stack_.back().soft = false;
+}
+
+void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
+  Label& l = labels_[n];
+  if (!stmt_labels_.count(n)) {
+    std::vector<Ty> sh = shape();
+    if (!l.shaped) {
+      l.shaped = true;
+      l.shape = sh;
+    } else if (l.shape != sh) {
+      not_covered(r, "a stack shape mismatch at a label");
+    }
+    flush();
+  }
+  (void)r;
+  jump(cond ? cond : TQT_jmp, n);
+}
+
+void Fast::call(const TqRecord& r, bool indirect) {
+  uint32_t id = r.v[0], n = r.v[1];
+  const TqSymbol& s = sym(r, id);
+  if (!indirect && s.dt != ZC_DT_FUNC) not_covered(r, "CUP of data");
+  E target;
+  size_t target_depth = 0;
+  if (indirect) {
+    target = pop(r);
+    target_depth = stack_.size();
+    if (target.t.k != Ty::ADDR && !target.t.integer()) not_covered(r, "CFP of a value that is not an address");
+    if (target.k == L_CC) not_covered(r, "CFP of a comparison");
+  }
+  if (!indirect && s.name == "__getstack") {
+    if (n > 1) not_covered(r, "__getstack with parameters");
+    if (n == 1) pop(r);
+    Ty rt = pinfo_[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : pinfo_[id].result;
+    need(r, rt);
+    const Proc& pr = procs_[cur_];
+    if (pr.is_host) {
+      push_faddr(frame_disp_);
+    } else if (has_host_frame_) {
+      free_eax();
+      emit(TQT_ld32_ebp, {host_frame_at_});
+      push_reg({Ty::ADDR, 4});
+    } else {
+      push_const({Ty::ADDR, 4}, 0);
+    }
+    conv(r, rt);
+    return;
+  }
+  if (!indirect && (s.flags1 & ZC_F1_IS_BIF)) {
+    if (s.name == "_alloca") {
+      if (n != 1) not_covered(r, "_alloca");
+      if (!stack_.back().t.integer() || stack_.back().t.size > 4) not_covered(r, "_alloca of this size");
+      to_reg(stack_.size() - 1);
+      emit(TQT_alloca);
+      stack_.back().t = {Ty::ADDR, 4};
+      stack_.back().lit = false;
+      return;
+    }
+    if (s.name == "__memcpy") {
+      if (n != 3 || stack_.size() < 3) not_covered(r, "__memcpy");
+      // memcpy(dst, src, len) of the run-time C library, as LLVM calls it;
+      // the destination is the value.
+      for (size_t i = stack_.size() - 3; i < stack_.size(); ++i) {
+        need(r, stack_[i].t);
+        if (!stack_[i].t.gpr()) not_covered(r, "__memcpy of these operands");
+      }
+      flush();
+      size_t d0 = stack_.size() - 3;
+      emit(TQT_sub_esp, {16});
+      for (int k = 0; k < 3; ++k) {
+        emit(TQT_ld32_ebp, {slot(d0 + k)});
+        emit(TQT_st32_esp, {4 * k});
+      }
+      call_sym(extern_sym("memcpy"));
+      emit(TQT_add_esp, {16});
+      stack_.resize(d0 + 1);
+      stack_.back().t = {Ty::ADDR, 4};
+      stack_.back().lit = stack_.back().soft = false;
+      return;
+    }
+    if (s.name != "_clc" && s.name != "_dconcat") not_covered(r, "built-in " + s.name);
+  }
+  if (stack_.size() < n) not_covered(r, "stack underflow at a call");
+  ProcInfo info = pinfo_[id];
+  Ty res = info.result;
+  bool soft = false;
+  auto pe = proc_of_ent_.find(id);
+  bool defined = pe != proc_of_ent_.end();
+  if (res.k == Ty::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
+    res = {Ty::INT, 4};
+    soft = true;
+  }
+  if (s.name == "_clc") res = {Ty::INT, 4};
+  bool sret = cpx(res);
+  if (res.k != Ty::VOID && !sret) need(r, res);
+  size_t first = stack_.size() - n;
+  uint32_t bytes = sret ? 4 : 0;
+  for (size_t i = first; i < stack_.size(); ++i) {
+    const Ty& t = stack_[i].t;
+    if (t.k == Ty::VOID) not_covered(r, "a void argument");
+    if (cpx(t)) {
+      bytes += t.size;
+      continue;
+    }
+    need(r, t);
+    bytes += t.size == 8 ? 8 : 4;
+  }
+  bool frame = defined && procs_[pe->second].frame_param;
+  if (frame) bytes += 4;
+  // Everything into slots (the values below stay there after the call).
+  if (indirect) {
+    stack_.push_back(target);
+    flush();
+    target = stack_.back();
+    stack_.pop_back();
+  } else {
+    flush();
+  }
+  uint32_t area = (bytes + 15) / 16 * 16;
+  if (area) emit(TQT_sub_esp, {(int32_t)area});
+  uint32_t off = 0;
+  int32_t place = 0;
+  if (sret) {
+    // The result's place, a hidden first parameter that the callee takes
+    // off the stack.
+    place = frame_alloc(res.size, 8);
+    emit(TQT_lea_ebp, {place});
+    emit(TQT_st32_esp, {0});
+    off = 4;
+  }
+  if (frame) {
+    const Proc& callee = procs_[pe->second];
+    if (callee.host == cur_ && procs_[cur_].is_host) {
+      emit(TQT_lea_ebp, {frame_disp_});
+    } else if (has_host_frame_) {
+      emit(TQT_ld32_ebp, {host_frame_at_});
+    } else {
+      emit(TQT_xor_eax);
+    }
+    emit(TQT_st32_esp, {(int32_t)off});
+    off += 4;
+  }
+  for (size_t i = first; i < stack_.size(); ++i) {
+    const E& a = stack_[i];
+    if (cpx(a.t)) {
+      copy_x1({M_ESP, (int32_t)off, -1}, slot_mem(slot(i)), a.t.size);
+      off += a.t.size;
+    } else if (a.t.size == 8) {
+      emit(TQT_ldsd1_ebp, {slot(i)});
+      emit(TQT_stsd1_esp, {(int32_t)off});
+      off += 8;
+    } else {
+      emit(TQT_ld32_ebp, {slot(i)});
+      emit(TQT_st32_esp, {(int32_t)off});
+      off += 4;
+    }
+  }
+  stack_.resize(first);
+  if (indirect) {
+    emit(TQT_ld32_ebp, {slot(target_depth)});
+    emit(TQT_call_eax);
+  } else if (defined) {
+    call_proc(ep_of_ent_.at(id));
+  } else {
+    auto fn = fn_by_name_.find(s.name);
+    if (fn != fn_by_name_.end()) {
+      if (procs_[eps_[fn->second].proc].frame_param) not_covered(r, "a call by name that needs a host's frame");
+      call_proc(fn->second);
+    } else {
+      if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
+      call_sym(extern_sym(s.name));
+    }
+  }
+  if (area) emit(TQT_add_esp, {(int32_t)(sret ? area - 4 : area)});
+  if (res.k == Ty::VOID) return;
+  if (sret) {
+    E e;
+    e.t = res;
+    e.k = L_SLOT;
+    e.var = true;
+    e.m = slot_mem(place);
+    stack_.push_back(e);
+    stack_.back().soft = soft;
+    return;
+  }
+  if (res.xmm()) {
+    emit(res.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+    load_from(slot_mem(fp_tmp()), res);
+  } else {
+    extend(res);
+  }
+  push_reg(res);
+  stack_.back().soft = soft;
+}
+
+void Fast::ret() {
+  const Proc& pr = procs_[cur_];
+  if (cpx(result_ty_)) {
+    emit(TQT_leave_ret4);
+    return;
+  }
+  if (pr.is_main) {
+    emit(TQT_xor_eax);
+  } else if (result_ty_.k != Ty::VOID) {
+    Mem m = slot_mem(result_disp_);
+    if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
+    else load_from(m, result_ty_);
+  }
+  emit(TQT_leave);
+}
+
+// ---------------------------------------------------------------------------
+
+void Fast::translate(int p) {
+  Proc& pr = procs_[p];
+  cur_ = p;
+  stack_.clear();
+  local_.clear();
+  hosted_.clear();
+  slots_.clear();
+  labels_.clear();
+  switches_.clear();
+  frame_k_ = 0;
+  fp_tmp_made_ = false;
+  has_host_frame_ = false;
+  dead_ = false;
+  args_.clear();
+  pstr_k_ = 0;
+  next_internal_ = -1;
+  // The functions start 16-aligned.
+  while (elf.text.size() % 16) elf.text.push_back('\x90');
+  pr.text_at = here();
+  elf.syms[pr.sym - 5].value = pr.text_at;
+  emit(TQT_enter, {0});
+  enter_hole_ = hole_at(TQT_enter, 0);
+  master_ = pr.ents.size() > 1;
+  result_ty_ = master_ ? Ty{} : pinfo_[pr.ents[0]].result;
+  if (pr.is_main) result_ty_ = {Ty::INT, 4};
+  uint32_t at = 8;
+  if (master_) {
+    // A master function: the entry's index, its result's place, the
+    // host's frame, then as many addresses as the longest entry takes.
+    at = 16;
+  } else if (cpx(result_ty_)) {
+    at += 4;  // the result's place
+  } else if (result_ty_.k != Ty::VOID) {
+    need(u_.records[2][pr.first], result_ty_);
+    result_disp_ = frame_alloc(result_ty_.size, 8);
+  }
+  if (pr.frame_param) {
+    host_frame_at_ = (int32_t)at;
+    has_host_frame_ = true;
+    at += 4;
+  }
+  if (pr.is_main) {
+    emit(TQT_sub_esp, {16});
+    emit(TQT_ld32_ebp, {8});
+    emit(TQT_st32_esp, {0});
+    emit(TQT_ld32_ebp, {12});
+    emit(TQT_st32_esp, {4});
+    call_sym(extern_sym("_qvfStart"));
+    emit(TQT_add_esp, {16});
+  } else if (master_) {
+    size_t n = 0;
+    for (auto& ps : pr.params) n = std::max(n, ps.size());
+    for (size_t k = 0; k < n; ++k, at += 4) args_.push_back({at, Ty{Ty::ADDR, 4}});
+  } else {
+    for (uint32_t s : pr.params[0]) {
+      Ty t = sym_ty(u_.records[2][pr.first], s);
+      if (t.k == Ty::AGGR) t = {Ty::ADDR, 4};
+      if (!cpx(t)) need(u_.records[2][pr.first], t);
+      args_.push_back({at, t});
+      at += t.size >= 8 ? t.size : 4;
+    }
+  }
+  if (master_) {
+    // The hidden length of a CHARACTER result that only some entries
+    // receive, read by the code: at the other entries it is not set, and
+    // what the code then reads depends on the frame's earlier contents.
+    // The LLVM path translates such a procedure, so that its programs do
+    // what they did before.
+    // What each entry stores before its first statement: its parameters
+    // and the copies of them.
+    std::map<uint32_t, size_t> seen;
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      if (u_.records[2][i].opcode != ZC_OP_ENT) continue;
+      std::set<uint32_t> mine;
+      for (size_t j = i + 1; j < pr.last && u_.records[2][j].opcode != ZC_OP_LOC; ++j) {
+        const TqRecord& q = u_.records[2][j];
+        if (q.opcode == ZC_OP_PSTR || q.opcode == ZC_OP_STR) mine.insert(q.v[0]);
+      }
+      for (uint32_t s : mine) ++seen[s];
+    }
+    for (size_t i = pr.first; i <= pr.last; ++i) {
+      const TqRecord& r = u_.records[2][i];
+      if (r.opcode != ZC_OP_LOD) continue;
+      auto it = seen.find(r.v[0]);
+      if (it != seen.end() && it->second < pr.params.size() &&
+          st_.symbols[r.v[0]].name.rfind("Length_", 0) == 0)
+        not_covered(r, "a CHARACTER result length that not every ENTRY sets");
+    }
+  }
+  // Entry k of a master function starts after its ENT record.
+  std::vector<int64_t> entry_label(pr.ents.size(), 0);
+  for (size_t k = 1; k < pr.ents.size(); ++k) {
+    entry_label[k] = next_internal_--;
+    emit(TQT_cmpi_ebp, {8}, {(int32_t)k});
+    jump(TQT_je, entry_label[k]);
+  }
+  size_t entry_k = 0;
+  if (pr.fmt_eval && !args_.empty()) {
+    host_frame_at_ = (int32_t)args_[0].first;
+    has_host_frame_ = true;
+  }
+  if (pr.is_host) frame_disp_ = frame_alloc(pr.frame_size ? pr.frame_size : 1, 16);
+  const auto& rs = u_.records[2];
+  stmt_labels_.clear();
+  for (size_t i = pr.first; i + 1 < pr.last; ++i)
+    if (rs[i].opcode == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+  for (size_t i = pr.first + 1; i < pr.last; ++i) {
+    const TqRecord& r = rs[i];
+    if (!stack_.empty() && stack_.back().k == L_CC && r.opcode != ZC_OP_FJP && r.opcode != ZC_OP_TJP &&
+        r.opcode != ZC_OP_LOC)
+      cc_to_reg(stack_.back());
+    if (r.opcode == ZC_OP_ENT) {
+      drop_soft();
+      if (!stack_.empty()) not_covered(r, "ENT with values on the stack");
+      if (!dead_) not_covered(r, "code that runs into an ENT");
+      if (++entry_k >= pr.ents.size()) not_covered(r, "a malformed ENT");
+      place(entry_label[entry_k]);
+      dead_ = false;
+      pstr_k_ = 0;
+      continue;
+    }
+    if (r.opcode == ZC_OP_DUP && i + 1 < pr.last && rs[i + 1].opcode == ZC_OP_STR && !stack_.empty() &&
+        stack_.back().k == L_REG) {
+      // DUP, STR: the value is stored and stays in its register.
+      const TqRecord& s = rs[i + 1];
+      const TqSymbol& sy = sym(s, s.v[0]);
+      Ty t;
+      if (sy.dt != ZC_DT_FUNC && ty_of(sy.dt, sy.size, &t) && t == stack_.back().t && (t.gpr() || t.xmm()) &&
+          t.k != Ty::AGGR) {
+        unvar_below(stack_.size());
+        store_to(addr_of(s, s.v[0]), t);
+        stack_.back().lit = stack_.back().soft = false;
+        ++i;
+        continue;
+      }
+    }
+    record(r);
+  }
+  drop_soft();
+  if (!stack_.empty()) not_covered(rs[pr.last], "END with values on the stack");
+  if (!switches_.empty()) not_covered(rs[pr.last], "SWE without ENDS");
+  if (!dead_) ret();
+  for (auto& [n, l] : labels_) {
+    if (l.pos < 0) not_covered("a label used but not placed");
+    for (uint32_t f : l.fix) patch32(f, (uint32_t)(l.pos - (int64_t)(f + 4)));
+  }
+  uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
+  patch32(enter_hole_, frame);
+  elf.syms[pr.sym - 5].size = here() - pr.text_at;
+  if (master_) entry_stubs(p);
+  else eps_[pr.eps[0]].text_at = pr.text_at;
+}
+
+// Each entry of a master function: passes its index, its result's place
+// (its own hidden parameter, or 32 bytes of its frame) and its parameters
+// as addresses, and returns its own result from that place.
+void Fast::entry_stubs(int p) {
+  Proc& pr = procs_[p];
+  size_t n = 0;
+  for (auto& ps : pr.params) n = std::max(n, ps.size());
+  uint32_t nargs = 2 + (pr.frame_param ? 1 : 0) + (uint32_t)n;
+  int32_t area = (int32_t)((nargs * 4 + 15) / 16 * 16);
+  const TqRecord& at_ent = u_.records[2][pr.first];
+  for (size_t k = 0; k < pr.ents.size(); ++k) {
+    EntryPt& ep = eps_[pr.eps[k]];
+    while (elf.text.size() % 16) elf.text.push_back('\x90');
+    ep.text_at = here();
+    elf.syms[ep.sym - 5].value = ep.text_at;
+    Ty res = pinfo_[pr.ents[k]].result;
+    bool sret = cpx(res);
+    if (res.k != Ty::VOID && !sret) need(at_ent, res);
+    emit(TQT_enter, {40});
+    emit(TQT_sub_esp, {area});
+    emit(TQT_sti32_esp, {0}, {(int32_t)k});
+    uint32_t in = 8;
+    if (sret) {
+      emit(TQT_ld32_ebp, {8});
+      in += 4;
+    } else {
+      emit(TQT_lea_ebp, {-40});
+    }
+    emit(TQT_st32_esp, {4});
+    int32_t out = 8;
+    if (pr.frame_param) {
+      emit(TQT_ld32_ebp, {(int32_t)in});
+      emit(TQT_st32_esp, {out});
+      in += 4;
+      out += 4;
+    }
+    for (uint32_t s : pr.params[k]) {
+      Ty t = sym_ty(at_ent, s);
+      if (t.k == Ty::AGGR) t = {Ty::ADDR, 4};
+      if (!t.gpr()) not_covered(at_ent, "an entry that takes a value that is not an integer or address");
+      // An integer goes as an address: zero-extended.
+      if (t.integer() && t.size == 1) emit(TQT_ld8z_ebp, {(int32_t)in});
+      else if (t.integer() && t.size == 2) emit(TQT_ld16z_ebp, {(int32_t)in});
+      else emit(TQT_ld32_ebp, {(int32_t)in});
+      emit(TQT_st32_esp, {out});
+      in += 4;
+      out += 4;
+    }
+    for (; out < (int32_t)(nargs * 4); out += 4) emit(TQT_sti32_esp, {out}, {0});
+    emit(TQT_call);
+    fn_fix_.push_back({hole_at(TQT_call, 3), -1 - p, true});
+    emit(TQT_add_esp, {area});
+    if (sret) {
+      emit(TQT_leave_ret4);
+    } else {
+      if (res.xmm()) emit(res.size == 4 ? TQT_flds_ebp : TQT_fldl_ebp, {-40});
+      else if (res.k != Ty::VOID) load_from(slot_mem(-40), res);
+      emit(TQT_leave);
+    }
+    elf.syms[ep.sym - 5].size = here() - ep.text_at;
+  }
+}
+
+void Fast::record(const TqRecord& r) {
+  switch (r.opcode) {
+    case ZC_OP_PALI: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_ENDP: case ZC_OP_PRIM:
+    case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM: case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC:
+    case ZC_OP_LEX: case ZC_OP_DEF: case ZC_OP_BGN:
+      return;
+    case ZC_OP_ENT:
+      not_covered(r, "ENTRY");
+    case ZC_OP_RND:
+      if (r.form == ZC_FORM_BUT) return;
+      if (!stack_.empty() && stack_.back().t.integer()) {
+        stack_.back().lit = false;
+        return;
+      }
+      not_covered(r, "RND of REAL");
+    case ZC_OP_LOC:
+      stack_.clear();
+      return;
+    case ZC_OP_LDC: {
+      if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
+        not_covered(r, "an undefined literal");
+      const TqLiteral& l = st_.literals[r.v[0]];
+      Ty t;
+      if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) not_covered(r, "a literal without a value type");
+      const Mem& m = glit_[l.id];
+      if (t.k == Ty::AGGR) {
+        push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
+        return;
+      }
+      if (cpx(t)) {
+        E e;
+        e.t = t;
+        e.k = L_SLOT;
+        e.var = true;
+        e.m = m;
+        e.lit = true;
+        stack_.push_back(e);
+        return;
+      }
+      need(r, t);
+      if (!l.writable && l.bytes.size() >= t.size) {
+        uint64_t bits = 0;
+        for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
+        if (t.integer()) bits = extend_bits(t, bits);
+        push_const(t, bits, -1, true);
+        return;
+      }
+      free_reg(t.xmm());
+      load_from(m, t);
+      push_reg(t);
+      stack_.back().lit = true;
+      return;
+    }
+    case ZC_OP_LCA: {
+      if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
+        not_covered(r, "an undefined literal");
+      const Mem& m = glit_[r.v[0]];
+      push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)m.disp, m.sym);
+      return;
+    }
+    case ZC_OP_LDA: {
+      uint32_t id = r.v[0];
+      const TqSymbol& s = sym(r, id);
+      if (s.dt == ZC_DT_FUNC) {
+        auto pe = ep_of_ent_.find(id);
+        int ep = pe != ep_of_ent_.end() ? pe->second : -1;
+        if (ep < 0) {
+          auto fn = fn_by_name_.find(s.name);
+          if (fn != fn_by_name_.end()) ep = fn->second;
+        }
+        if (ep >= 0) {
+          if (procs_[eps_[ep].proc].frame_param)
+            not_covered(r, "the address of a procedure that needs its host's frame");
+          free_eax();
+          emit(TQT_movi, {0, SEC_TEXT});
+          fn_fix_.push_back({hole_at(TQT_movi, 0), ep, false});
+          push_reg({Ty::ADDR, 4});
+        } else {
+          if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
+          push_const({Ty::ADDR, 4}, 0, extern_sym(s.name));
+        }
+        return;
+      }
+      if (has_gsym_[id]) {
+        push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)gsym_[id].disp, gsym_[id].sym);
+        return;
+      }
+      // Spilling the register keeps ECX, where a host's frame comes.
+      Mem m = addr_of(r, id);
+      if (m.mode == M_EBP) {
+        push_faddr(m.disp);
+      } else {
+        free_eax();
+        emit_mem(TQT_lea_abs, m);
+        push_reg({Ty::ADDR, 4});
+      }
+      return;
+    }
+    case ZC_OP_LOD: {
+      Ty t = sym_ty(r, r.v[0]);
+      if (t.k == Ty::AGGR) {
+        spill_reg();
+        Mem src = addr_of(r, r.v[0]);
+        if (src.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
+        int32_t tmp = frame_alloc(t.size, 8);
+        copy_bytes(slot_mem(tmp), src, t.size);
+        push_faddr(tmp);
+        stack_.back().t = t;
+        return;
+      }
+      if (cpx(t)) {
+        Mem m = addr_of(r, r.v[0]);
+        E e;
+        e.t = t;
+        e.k = L_SLOT;
+        if (m.mode == M_EBP || m.mode == M_ABS) {
+          e.var = true;
+          e.m = m;
+        } else {
+          copy_x1(slot_mem(slot(stack_.size())), m, t.size);
+        }
+        stack_.push_back(e);
+        return;
+      }
+      need(r, t);
+      Mem m = addr_of(r, r.v[0]);
+      if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
+        // Loaded where it is used, unless memory is written first.
+        E e;
+        e.t = t;
+        e.k = L_SLOT;
+        e.var = true;
+        e.m = m;
+        stack_.push_back(e);
+        return;
+      }
+      free_reg(t.xmm());
+      load_from(m, t);
+      push_reg(t);
+      return;
+    }
+    case ZC_OP_STR: case ZC_OP_PSTR: {
+      Ty t = sym_ty(r, r.v[0]);
+      if (r.opcode == ZC_OP_PSTR) {
+        if (pstr_k_ >= args_.size()) not_covered(r, "PSTR without its parameter");
+        auto [disp, pt] = args_[pstr_k_++];
+        if (master_ && (t.xmm() || cpx(t))) not_covered(r, "PSTR of a REAL or COMPLEX entry parameter");
+        unvar_below(stack_.size());
+        spill_reg();
+        if (t.k == Ty::AGGR) {
+          emit(TQT_ld32d_ebp, {(int32_t)disp});
+          Mem dst = addr_of(r, r.v[0]);
+          if (dst.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
+          copy_bytes(dst, {M_EDX, 0, -1}, t.size);
+          return;
+        }
+        if (cpx(t)) {
+          Mem dst = addr_of(r, r.v[0]);
+          copy_x1(dst, slot_mem((int32_t)disp), t.size);
+          return;
+        }
+        need(r, t);
+        load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
+        if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
+        store_to(addr_of(r, r.v[0]), t);
+        return;
+      }
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      unvar_below(stack_.size() - 1);
+      E& v = stack_.back();
+      if (v.t != t) {
+        if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
+          if (t.k != Ty::AGGR) conv(r, t);
+        } else {
+          not_covered(r, "a type mismatch at STR");
+        }
+      }
+      E val = stack_.back();
+      if (t.k == Ty::AGGR) {
+        if (!val.t.addr()) not_covered(r, "a scalar stored into an aggregate");
+        uint32_t nb = val.t.k == Ty::AGGR && val.t.size < t.size ? val.t.size : t.size;
+        // The source address into EDX, then the copy through EAX.
+        flush();
+        stack_.pop_back();
+        emit(TQT_ld32d_ebp, {slot(stack_.size())});
+        Mem dst = addr_of(r, r.v[0]);
+        if (dst.mode == M_ECX && nb > 64) not_covered(r, "a long aggregate of the host");
+        copy_bytes(dst, {M_EDX, 0, -1}, nb);
+        return;
+      }
+      if (cpx(t)) {
+        if (!cpx(val.t)) not_covered(r, "a type mismatch at STR");
+        Mem src = cmem(stack_.size() - 1);
+        Mem dst = addr_of(r, r.v[0]);
+        stack_.pop_back();
+        copy_x1(dst, src, t.size);
+        return;
+      }
+      need(r, t);
+      if (val.k == L_CONST && !t.xmm()) {
+        stack_.pop_back();
+        Mem m = addr_of(r, r.v[0]);
+        if (t.size == 4) {
+          emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)val.bits, val.sym});
+          return;
+        }
+        if (m.mode == M_ECX) {
+          // ECX holds the host frame: the value through EAX.
+          free_eax();
+          emit(TQT_movi, {(int32_t)(uint32_t)val.bits});
+          store_to(m, t);
+        } else {
+          emit(TQT_movi_ecx, {(int32_t)(uint32_t)val.bits});
+          emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
+        }
+        return;
+      }
+      to_reg(stack_.size() - 1);
+      stack_.pop_back();
+      store_to(addr_of(r, r.v[0]), t);
+      return;
+    }
+    case ZC_OP_IND: case ZC_OP_STO: {
+      Ty t;
+      if (r.form == ZC_FORM_BUDR) {
+        auto it = types_.find(r.v[1]);
+        if (it == types_.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
+          not_covered(r, "STO of a type without a value type");
+        t = it->second;
+      } else {
+        t = sym_ty(r, r.v[0]);
+      }
+      int64_t off = 0;
+      const TqSymbol& me = sym(r, r.v[0]);
+      if (r.form == ZC_FORM_BUDR1) {
+        off += (int32_t)r.v[1];
+        uint32_t at = r.v[0];
+        for (size_t steps = 0; at && steps < st_.symbols.size(); ++steps) {
+          const TqSymbol& s = st_.symbols[at];
+          if (s.place != TQ_INSIDE) break;
+          off += s.offset;
+          at = s.owner;
+        }
+      } else if (me.place == TQ_INSIDE && me.base < st_.symbols.size() && st_.symbols[me.base].owner == 0 &&
+                 st_.symbols[me.base].place == TQ_INSIDE) {
+        uint32_t at = r.v[0];
+        for (size_t steps = 0; at && steps <= st_.symbols.size(); ++steps) {
+          const TqSymbol& s = st_.symbols[at];
+          off += s.offset;
+          if (at == me.base) break;
+          at = s.owner;
+        }
+      }
+      int32_t o = (int32_t)off;
+      if (r.opcode == ZC_OP_IND) {
+        if (stack_.empty()) not_covered(r, "stack underflow");
+        E& a = stack_.back();
+        if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "IND through this type");
+        if (t.k == Ty::AGGR) {
+          // A copy of the aggregate, whose address is the value (a long
+          // one through memcpy, which keeps no register).
+          flush();
+          emit(TQT_ld32d_ebp, {slot(stack_.size() - 1)});
+          stack_.pop_back();
+          int32_t tmp = frame_alloc(t.size, 8);
+          copy_bytes(slot_mem(tmp), {M_EDX, o, -1}, t.size);
+          push_faddr(tmp);
+          stack_.back().t = t;
+          return;
+        }
+        if (cpx(t)) {
+          E av = a;
+          size_t da = stack_.size() - 1;
+          stack_.pop_back();
+          Mem m = addr_at(av, da, o);
+          copy_x1(slot_mem(slot(da)), m, t.size);
+          E e;
+          e.t = t;
+          e.k = L_SLOT;
+          stack_.push_back(e);
+          return;
+        }
+        need(r, t);
+        if (a.free() || a.k == L_SLOT) {
+          E av = a;
+          size_t da = stack_.size() - 1;
+          stack_.pop_back();
+          Mem m;
+          if (av.k == L_SLOT) {
+            emit_mem(TQT_ld32c_abs, where(av, da));
+            m = {M_ECX, o, -1};
+          } else {
+            m = addr_mem(av, o, true);
+          }
+          free_reg(t.xmm());
+          load_from(m, t);
+        } else {
+          to_reg(stack_.size() - 1);
+          stack_.pop_back();
+          if (t.xmm()) free_xmm0();
+          load_from({M_EAX, o, -1}, t);
+        }
+        push_reg(t);
+        return;
+      }
+      if (stack_.size() < 2) not_covered(r, "stack underflow");
+      {
+        E& v = stack_.back();
+        if (v.t != t) {
+          if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
+          } else if (v.lit || addr_int(v.t, t)) {
+            conv(r, t);
+          } else {
+            not_covered(r, "a type mismatch at STO");
+          }
+        }
+      }
+      E& a = stack_[stack_.size() - 2];
+      if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "STO through this type");
+      if (t.k == Ty::AGGR) {
+        E& v = stack_.back();
+        if (!v.t.addr()) not_covered(r, "a scalar stored into an aggregate");
+        uint32_t nb = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
+        flush();
+        size_t d = stack_.size() - 2;
+        emit(TQT_ld32d_ebp, {slot(d + 1)});
+        emit(TQT_ld32c_ebp, {slot(d)});
+        stack_.resize(d);
+        copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
+        return;
+      }
+      if (cpx(t)) {
+        unvar_below(stack_.size() - 2);
+        if (!cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
+        size_t d = stack_.size() - 2;
+        Mem src = cmem(d + 1);
+        E av = stack_[d];
+        Mem dst = addr_at(av, d, o);
+        stack_.resize(d);
+        copy_x1(dst, src, t.size);
+        return;
+      }
+      need(r, t);
+      unvar_below(stack_.size() - 2);
+      E v = stack_.back();
+      size_t d = stack_.size() - 2;
+      if (v.k == L_CONST && !t.xmm()) {
+        // The address in EAX (or free), the constant through ECX.
+        stack_.pop_back();
+        Mem m;
+        if (stack_.back().free()) {
+          m = addr_mem(stack_.back(), o, false);
+        } else {
+          to_reg(d);
+          m = {M_EAX, o, -1};
+        }
+        stack_.pop_back();
+        if (t.size == 4) {
+          emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)v.bits, v.sym});
+        } else {
+          emit(TQT_movi_ecx, {(int32_t)(uint32_t)v.bits});
+          emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
+        }
+        return;
+      }
+      to_reg(d + 1);
+      E av = stack_[d];
+      stack_.resize(d);
+      Mem m;
+      switch (av.k) {
+        case L_CONST: case L_FADDR: m = addr_mem(av, o, false); break;
+        case L_REG: m = {M_EAX, o, -1}; break;
+        case L_REG2: m = {M_EDX, o, -1}; break;
+        default:
+          emit_mem(TQT_ld32c_abs, where(av, d));
+          m = {M_ECX, o, -1};
+      }
+      store_to(m, t);
+      return;
+    }
+    case ZC_OP_ADD: case ZC_OP_SUB: case ZC_OP_MPY: case ZC_OP_DIV: case ZC_OP_MOD: case ZC_OP_ANDI:
+    case ZC_OP_ORI: case ZC_OP_XORI: case ZC_OP_SLA: case ZC_OP_SRA: case ZC_OP_SLL: case ZC_OP_SRL:
+    case ZC_OP_ADDA: case ZC_OP_SUBA:
+      binary(r);
+      return;
+    case ZC_OP_EQU: case ZC_OP_NEQ: case ZC_OP_LES: case ZC_OP_LEQ: case ZC_OP_GRT: case ZC_OP_GEQ:
+      compare(r);
+      return;
+    case ZC_OP_ABS: case ZC_OP_NEG: case ZC_OP_NOT: case ZC_OP_COM: case ZC_OP_INC: case ZC_OP_DEC:
+      unary(r);
+      return;
+    case ZC_OP_IXA: {
+      if (stack_.size() < 2) not_covered(r, "stack underflow");
+      E& idx = stack_.back();
+      E& a = stack_[stack_.size() - 2];
+      if (!idx.t.integer() || idx.t.size > 4) not_covered(r, "IXA of this index");
+      if (!a.t.addr()) not_covered(r, "IXA of a value that is not an address");
+      if ((a.k == L_REG || a.k == L_CC) && !(idx.k == L_CONST && idx.sym < 0)) {
+        if (r.v[0] != 1) {
+          flush();
+        }
+      }
+      ixa(r, r.v[0], false);
+      return;
+    }
+    case ZC_OP_DUP: {
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      E& e = stack_.back();
+      if (e.k == L_CC) cc_to_reg(e);
+      if (e.movable()) {
+        E c = e;
+        stack_.push_back(c);
+        return;
+      }
+      size_t d = stack_.size() - 1;
+      if (cpx(e.t)) {
+        copy_x1(slot_mem(slot(d + 1)), slot_mem(slot(d)), e.t.size);
+        E c = e;
+        stack_.push_back(c);
+        return;
+      }
+      if (e.k == L_REG) {
+        store_slot(e, d);
+        e.k = L_SLOT;
+      } else {
+        free_reg(e.t.xmm());
+        load_reg(e, d);
+      }
+      E c = stack_.back();
+      c.k = L_REG;
+      stack_.push_back(c);
+      return;
+    }
+    case ZC_OP_SWP: {
+      if (stack_.size() < 2) not_covered(r, "stack underflow");
+      size_t d = stack_.size() - 2;
+      E& a = stack_[d];
+      E& b = stack_[d + 1];
+      if (b.k == L_CC) cc_to_reg(b);
+      bool ma = a.movable() || a.k == L_REG || a.k == L_REG2, mb = b.movable() || b.k == L_REG || b.k == L_REG2;
+      if (ma && mb) {
+        // Values without a slot of their own change places as they are.
+        std::swap(a, b);
+        return;
+      }
+      if ((!ma && !mb) || cpx(a.t) || cpx(b.t)) {
+        // Both into their slots, whose contents are exchanged.
+        flush();
+        for (int32_t k = 0; k < 16; k += 8) {
+          emit(TQT_ldsd_ebp, {slot(d) + k});
+          emit(TQT_ldsd1_ebp, {slot(d + 1) + k});
+          emit(TQT_stsd_ebp, {slot(d + 1) + k});
+          emit(TQT_stsd1_ebp, {slot(d) + k});
+        }
+        std::swap(stack_[d], stack_[d + 1]);
+        return;
+      }
+      // One in its slot (s), the other (o) free or in a register: o takes
+      // the slot when it is in a register; s goes into its register.
+      size_t sd = ma ? d + 1 : d, od = ma ? d : d + 1;
+      E& sv = stack_[sd];
+      E& ov = stack_[od];
+      bool x = sv.t.xmm();
+      if (x) emit(sv.t.size == 4 ? TQT_ldss1_ebp : TQT_ldsd1_ebp, {slot(sd)});
+      else emit(TQT_ld32c_ebp, {slot(sd)});
+      if (ov.k == L_REG || ov.k == L_REG2) {
+        store_slot(ov, sd);
+        ov.k = L_SLOT;
+        ov.var = false;
+      }
+      free_reg(x);
+      emit(x ? TQT_movaps_01 : TQT_mov_eax_ecx);
+      sv.k = L_REG;
+      std::swap(a, b);
+      return;
+    }
+    case ZC_OP_POP:
+      pop(r);
+      return;
+    case ZC_OP_OVER: {
+      if (r.v[0] != 1 || r.v[1] != 1 || stack_.size() < 2) not_covered(r, "this OVER");
+      size_t d = stack_.size() - 2;
+      E c = stack_[d];
+      if (c.movable()) {
+        stack_.push_back(c);
+        return;
+      }
+      if (cpx(c.t)) {
+        copy_x1(slot_mem(slot(d + 2)), slot_mem(slot(d)), c.t.size);
+        stack_.push_back(c);
+        return;
+      }
+      free_reg(c.t.xmm());
+      load_reg(stack_[d], d);
+      c.k = L_REG;
+      stack_.push_back(c);
+      return;
+    }
+    case ZC_OP_CONV: {
+      Ty t;
+      if (!ty_of(r.v[1], r.v[0], &t) || t.k == Ty::VOID || t.k == Ty::AGGR) not_covered(r, "this CONV");
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+      conv(r, t);
+      stack_.back().soft = false;
+      return;
+    }
+    case ZC_OP_LAB: {
+      uint32_t n = r.v[0];
+      Label& l = labels_[n];
+      if (l.pos >= 0) not_covered(r, "a label placed twice");
+      if (!dead_) {
+        drop_soft();
+        if (!stmt_labels_.count(n)) {
+          std::vector<Ty> sh = shape();
+          if (!l.shaped) {
+            l.shaped = true;
+            l.shape = sh;
+          } else if (l.shape != sh) {
+            not_covered(r, "a stack shape mismatch at a label");
+          }
+          flush();
+        }
+      } else if (!l.shaped) {
+        l.shaped = true;
+        l.shape = shape();
+      }
+      place(n);
+      dead_ = false;
+      if (stmt_labels_.count(n)) stack_.clear();
+      else reset_to(l.shape);
+      return;
+    }
+    case ZC_OP_UJP:
+      drop_soft();
+      jump_to(r, r.v[0], 0);
+      dead_ = true;
+      return;
+    case ZC_OP_FJP: case ZC_OP_TJP: {
+      bool on_true = r.opcode == ZC_OP_TJP;
+      E c = pop(r);
+      int cc;
+      // The values below go into their slots first (moves, which keep the
+      // flags), so that the test is the last thing before the jump.
+      if (!stmt_labels_.count(r.v[0])) flush();
+      if (c.k == L_CC) {
+        cc = c.cc;
+      } else {
+        stack_.push_back(c);
+        need(r, c.t);
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        if (c.t.xmm()) {
+          emit(TQT_xorps_11);
+          emit(c.t.size == 4 ? TQT_ucomiss : TQT_ucomisd);
+          emit(TQT_set_une);
+        }
+        emit(TQT_test);
+        cc = TQT_jne;
+      }
+      // The jump templates come in pairs of opposite conditions.
+      if (!on_true) cc = TQT_je + ((cc - TQT_je) ^ 1);
+      jump_to(r, r.v[0], cc);
+      return;
+    }
+    case ZC_OP_SWE: {
+      E v = pop(r);
+      if (!v.t.integer() || v.t.size > 4) not_covered(r, "SWE of this type");
+      stack_.push_back(v);
+      conv(r, {Ty::INT, 4});
+      to_reg(stack_.size() - 1);
+      stack_.pop_back();
+      drop_soft();
+      Switch s;
+      s.sel = frame_alloc(4, 4);
+      emit(TQT_st32_ebp, {s.sel});
+      s.shape = shape();
+      flush();
+      s.test = next_internal_--;
+      s.end = next_internal_--;
+      jump(TQT_jmp, s.test);
+      switches_.push_back(s);
+      dead_ = true;
+      return;
+    }
+    case ZC_OP_CASE: {
+      if (switches_.empty()) not_covered(r, "CASE outside SWE ... ENDS");
+      Switch& s = switches_.back();
+      if (!dead_) {
+        drop_soft();
+        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at CASE");
+        flush();
+      }
+      int64_t bb = next_internal_--;
+      place(bb);
+      uint32_t kind = r.v[2];
+      if (kind == 1) {
+        if (s.has_dflt) not_covered(r, "two default cases");
+        s.has_dflt = true;
+        s.dflt = bb;
+      } else if (kind == 2 || kind == 3) {
+        s.cases.push_back({kind, r.v[0], r.v[1], bb});
+      } else {
+        not_covered(r, "this CASE");
+      }
+      dead_ = false;
+      reset_to(s.shape);
+      return;
+    }
+    case ZC_OP_BRK: {
+      if (switches_.empty()) not_covered(r, "BRK outside SWE ... ENDS");
+      drop_soft();
+      if (shape() != switches_.back().shape) not_covered(r, "a stack shape mismatch at BRK");
+      flush();
+      jump(TQT_jmp, switches_.back().end);
+      dead_ = true;
+      return;
+    }
+    case ZC_OP_ENDS: {
+      if (switches_.empty()) not_covered(r, "ENDS without SWE");
+      Switch s = switches_.back();
+      switches_.pop_back();
+      if (!dead_) {
+        drop_soft();
+        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at ENDS");
+        flush();
+        jump(TQT_jmp, s.end);
+      }
+      // The tests, in the order of the cases.
+      place(s.test);
+      for (const Case& c : s.cases) {
+        if (c.kind == 2) {
+          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+          jump(TQT_je, c.label);
+        } else {
+          int64_t next = next_internal_--;
+          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+          jump(TQT_jl, next);
+          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.hi});
+          jump(TQT_jle, c.label);
+          place(next);
+        }
+      }
+      jump(TQT_jmp, s.has_dflt ? s.dflt : s.end);
+      place(s.end);
+      dead_ = false;
+      reset_to(s.shape);
+      return;
+    }
+    case ZC_OP_CUP: case ZC_OP_CFP:
+      call(r, r.opcode == ZC_OP_CFP);
+      return;
+    case ZC_OP_RSTR: {
+      if (master_) {
+        // The result in the place the entry gave, as the value's own type.
+        if (stack_.empty()) not_covered(r, "stack underflow");
+        if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+        Ty t = stack_.back().t;
+        if (t.k == Ty::AGGR) not_covered(r, "RSTR of an aggregate");
+        if (cpx(t)) {
+          Mem src = cmem(stack_.size() - 1);
+          emit(TQT_ld32c_ebp, {12});
+          stack_.pop_back();
+          copy_x1({M_ECX, 0, -1}, src, t.size);
+          return;
+        }
+        need(r, t);
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        emit(TQT_ld32c_ebp, {12});
+        store_to({M_ECX, 0, -1}, t);
+        return;
+      }
+      if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
+      if (stack_.empty()) not_covered(r, "stack underflow");
+      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+      if (stack_.back().t != result_ty_) conv(r, result_ty_);
+      if (cpx(result_ty_)) {
+        // Through the place the caller gave.
+        Mem src = cmem(stack_.size() - 1);
+        emit(TQT_ld32c_ebp, {8});
+        stack_.pop_back();
+        copy_x1({M_ECX, 0, -1}, src, result_ty_.size);
+        return;
+      }
+      to_reg(stack_.size() - 1);
+      stack_.pop_back();
+      store_to(slot_mem(result_disp_), result_ty_);
+      return;
+    }
+    case ZC_OP_RET:
+      drop_soft();
+      if (!stack_.empty()) not_covered(r, "RET with values on the stack");
+      ret();
+      dead_ = true;
+      return;
+    default:
+      not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
+  }
+}
+
+void Fast::run() {
+  read_tables();
+  make_globals();
+  scan_procs();
+  declare_functions();
+  for (size_t p = 0; p < procs_.size(); ++p) translate((int)p);
+  for (const Fix& f : fn_fix_) {
+    uint32_t target = f.ep >= 0 ? eps_[f.ep].text_at : procs_[-1 - f.ep].text_at;
+    if (f.pc) patch32(f.at, target - (f.at + 4));
+    else patch32(f.at, target);
+  }
+}
+
+}  // namespace
+
+TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const char* object, std::string* why) {
+  if (unit.header.dbg_blocks > 0 || unit.header.dbg_symbols > 0) {
+    *why = "debugging tables";
+    return TQF_NOT_COVERED;
+  }
+  Fast f(unit, st);
+  try {
+    f.run();
+  } catch (const NotCovered& n) {
+    *why = n.why;
+    return TQF_NOT_COVERED;
+  }
+  if (!object) return TQF_OK;
+  std::string bytes = f.elf.write();
+  if (!tq_write_output(object, bytes.data(), bytes.size(), why)) return TQF_NO_OUTPUT;
+  return TQF_OK;
+}

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Run time of the level-0 code: five kernels (a matrix multiply loop,
+daxpy, a stencil, recursion, strings) compiled by yf90 at the default level
+through tq32.exe's own code generator and through the LLVM path (the debug
+keyword tqllvm), each run five times; prints the best processor time of
+each and their ratio, and checks that both print the same."""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+KERNELS = {
+    "matmul": """\
+program k_matmul
+  implicit none
+  integer, parameter :: n = 200
+  real(8) :: a(n, n), b(n, n), c(n, n), s
+  integer :: i, j, k, rep
+  do j = 1, n
+    do i = 1, n
+      a(i, j) = dble(i + j) / n
+      b(i, j) = dble(i - j) / n
+    end do
+  end do
+  do rep = 1, 10
+    c = 0.0d0
+    do j = 1, n
+      do k = 1, n
+        do i = 1, n
+          c(i, j) = c(i, j) + a(i, k) * b(k, j)
+        end do
+      end do
+    end do
+  end do
+  s = 0.0d0
+  do j = 1, n
+    do i = 1, n
+      s = s + c(i, j)
+    end do
+  end do
+  print '(f20.6)', s
+end program k_matmul
+""",
+    "daxpy": """\
+program k_daxpy
+  implicit none
+  integer, parameter :: n = 100000
+  real(8) :: x(n), y(n), a
+  integer :: i, rep
+  do i = 1, n
+    x(i) = dble(i) * 0.5d0
+    y(i) = 1.0d0
+  end do
+  a = 1.0d-6
+  do rep = 1, 2000
+    call daxpy(n, a, x, y)
+  end do
+  print '(f20.6)', y(n) + y(1)
+contains
+  subroutine daxpy(m, alpha, u, v)
+    integer, intent(in) :: m
+    real(8), intent(in) :: alpha, u(m)
+    real(8), intent(inout) :: v(m)
+    integer :: k
+    do k = 1, m
+      v(k) = v(k) + alpha * u(k)
+    end do
+  end subroutine daxpy
+end program k_daxpy
+""",
+    "stencil": """\
+program k_stencil
+  implicit none
+  integer, parameter :: n = 300
+  real :: u(n, n), w(n, n)
+  integer :: i, j, it
+  u = 0.0
+  u(1, :) = 1.0
+  w = u
+  do it = 1, 400
+    do j = 2, n - 1
+      do i = 2, n - 1
+        w(i, j) = 0.25 * (u(i - 1, j) + u(i + 1, j) + u(i, j - 1) + u(i, j + 1))
+      end do
+    end do
+    do j = 2, n - 1
+      do i = 2, n - 1
+        u(i, j) = w(i, j)
+      end do
+    end do
+  end do
+  print '(f16.6)', sum(u)
+end program k_stencil
+""",
+    "recursion": """\
+program k_recursion
+  implicit none
+  print *, fib(32)
+contains
+  recursive integer function fib(n) result(r)
+    integer, intent(in) :: n
+    if (n < 2) then
+      r = n
+    else
+      r = fib(n - 1) + fib(n - 2)
+    end if
+  end function fib
+end program k_recursion
+""",
+    "strings": """\
+program k_strings
+  implicit none
+  character(len=64) :: s, t
+  integer :: i, k, count
+  count = 0
+  do i = 1, 200000
+    write (s, '(a,i8)') 'item', i
+    t = trim(s) // '-x'
+    do k = 1, len_trim(t)
+      if (t(k:k) == '1') count = count + 1
+    end do
+    if (t(1:4) == 'item') count = count + 1
+  end do
+  print *, count
+end program k_strings
+""",
+}
+
+
+def cpu_of(cmd, cwd):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    r = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return t, r.stdout, r.returncode
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    yf90 = os.path.abspath(os.path.join(build, "yf90"))
+    work = tempfile.mkdtemp(prefix="yf90-kbench-")
+    try:
+        worst = 0.0
+        for name, src in KERNELS.items():
+            open(os.path.join(work, name + ".f90"), "w").write(src)
+            times, outs = [], []
+            for tag, flags in (("t", []), ("l", ["-qfedebug=tqllvm"])):
+                exe = name + "_" + tag
+                c = subprocess.run([yf90] + flags + [name + ".f90", "-o", exe], cwd=work,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if c.returncode != 0:
+                    print("kernel %s: yf90 %s fails" % (name, " ".join(flags)))
+                    return 1
+                runs = [cpu_of(["./" + exe], work) for _ in range(5)]
+                times.append(min(t for t, _, _ in runs))
+                outs.append(runs[0][1])
+            ratio = times[0] / times[1] if times[1] > 0 else 0.0
+            worst = max(worst, ratio)
+            print("kernel %-9s: level 0 %.3f s, LLVM level 0 %.3f s: %.2f times%s" % (
+                name, times[0], times[1], ratio, "" if outs[0] == outs[1] else " (outputs differ)"))
+        print("kernels: the level-0 code takes at most %.2f times the LLVM level-0 code's time" % worst)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
