@@ -3,6 +3,7 @@
 #include "opt/analyze/anaset.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
@@ -16,7 +17,10 @@ int AliasIpaRefComplete = 0;
 
 namespace {
 
+// The unit that had an alias-analysis error, and its name: a later unit
+// that the allocator happens to place at the same address is another one.
 const HILCOM* g_failed_unit = nullptr;
+char g_failed_name[sizeof(HILCOM::ProgramUnitName)];
 
 struct MallocListEntry {
   int32_t proc;
@@ -168,6 +172,9 @@ int add_side(AliasSet* set, const AliasID* self, const AliasID* other, int32_t v
              RefNode** made) {
   *made = nullptr;
   ProcHeaderNode* h = get_proc_header(set, self->dict_id, self->proc_id, REF_ALIAS);
+  // A header's type is fixed when it is made: deref facts of this id
+  // leave no room for reference facts in the same set.
+  if (h->alias_type != REF_ALIAS) return 0;
   RangeNode* range = get_range(set, h, self->offset, self->extent);
   if (lookup_in_range(range, self, other, kind)) return 0;
   int32_t count = kind == NO_DEREF_ALIAS ? range->count3 : range->count;
@@ -208,9 +215,15 @@ void alias_analysis_error(const char* routine, const char* text) {
   printf("\n\n*** Alias Analysis Error ***** %s():\n %s \n\n\n", routine, text);
   fflush(stdout);
   g_failed_unit = hilComP;
+  if (hilComP) memcpy(g_failed_name, hilComP->ProgramUnitName, sizeof g_failed_name);
 }
 
-bool AliasUnitFailed() { return g_failed_unit && g_failed_unit == hilComP; }
+bool AliasUnitFailed() {
+  return g_failed_unit && g_failed_unit == hilComP &&
+         memcmp(g_failed_name, hilComP->ProgramUnitName, sizeof g_failed_name) == 0;
+}
+
+void AliasUnitReset() { g_failed_unit = nullptr; }
 
 AliasID* make_plain_alias_id(int32_t proc, int32_t dict) {
   auto* id = static_cast<AliasID*>(QRL_CALLOC(sizeof(AliasID), LT_ASTI_I, "AliasID"));

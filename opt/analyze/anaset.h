@@ -113,6 +113,8 @@ extern int AliasIpaRefComplete;
 void alias_analysis_error(const char* routine, const char* text);
 // Whether the current unit had an alias-analysis error.
 bool AliasUnitFailed();
+// Forgets the mark (a new unit).
+void AliasUnitReset();
 
 // ---------------------------------------------------------------------------
 // Identifiers.
