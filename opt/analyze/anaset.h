@@ -189,3 +189,13 @@ void print_ref_alias(RefNode* node, int32_t proc);
 void print_deref_alias(const AliasID* source, DerefNode* node, int32_t proc);
 void print_alias_id(const AliasID* id);
 void dump_alias_set(AliasSet* set, int32_t proc);
+// The reference aliases of every procedure of a call graph, in node-list
+// order; a node whose flag byte has any of its three low bits set has no
+// procedure of its own and is passed over.  The caller loads and releases
+// the procedures' HIL.
+struct AliasDumpProc {
+  int32_t proc_id;
+  uint8_t flags;
+  HILCOM* unit;
+};
+void dump_alias_sets_by_proc(AliasSet* set, const std::vector<AliasDumpProc>& procs);

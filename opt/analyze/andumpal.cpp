@@ -60,11 +60,11 @@ void print_alias_id(const AliasID* id) {
   listing_printf("(%d.%d, %u, %u)", id->proc_id, id->dict_id, id->offset, id->extent);
 }
 
-void print_ref_alias(RefNode* node, int32_t proc) {
-  if (!node) {
-    listing_printf("Ref alias is NULL\n");
-    return;
-  }
+namespace {
+
+// The lines of a node; with `only` above 0 just those with a side of
+// that dictionary index.
+void ref_alias_lines(RefNode* node, int32_t proc, int32_t only) {
   if (node->ref1->proc_id && node->ref2->proc_id && node->ref1->proc_id != node->ref2->proc_id) return;
   constexpr int kMax = 256;
   Side first[kMax], second[kMax];
@@ -72,6 +72,7 @@ void print_ref_alias(RefNode* node, int32_t proc) {
   const char* kind = node->kind == MAY_ALIAS ? " May>\n" : node->kind == MUST_ALIAS ? " Must>\n" : node->kind == NO_DEREF_ALIAS ? " No_Deref>\n" : ">\n";
   for (int i = 0; i < n1; ++i)
     for (int j = 0; j < n2; ++j) {
+      if (only > 0 && first[i].dict != only && second[j].dict != only) continue;
       listing_printf("<(%d.%s(%d),%u,%u), (%d.%s(%d),%u,%u) ", first[i].proc, id_name(first[i].proc, first[i].dict, proc),
                      first[i].dict, node->ref1->offset, node->ref1->extent, second[j].proc,
                      id_name(second[j].proc, second[j].dict, proc), second[j].dict, node->ref2->offset,
@@ -80,6 +81,53 @@ void print_ref_alias(RefNode* node, int32_t proc) {
       else listing_printf("cs#%d, ", node->value);
       listing_printf("%s", kind);
     }
+}
+
+}  // namespace
+
+void print_ref_alias(RefNode* node, int32_t proc) {
+  if (!node) {
+    listing_printf("Ref alias is NULL\n");
+    return;
+  }
+  ref_alias_lines(node, proc, 0);
+}
+
+void dump_alias_sets_by_proc(AliasSet* set, const std::vector<AliasDumpProc>& procs) {
+  HILCOM* saved = hilComP;
+  for (const AliasDumpProc& p : procs) {
+    if ((p.flags & 0x7) || !p.unit) continue;
+    hilComP = p.unit;
+    listing_printf("\nDumping AliasSet for Proc #%d \n", p.proc_id);
+    for (int32_t i = 1; i < hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
+      AliasID* local = make_dict_alias_id(p.proc_id, i);
+      AliasID* global = copy_alias_id(local);
+      bool has_global = to_global_alias_id(global) == 1;
+      for (AliasID* x : {local, has_global ? global : nullptr}) {
+        if (!x) continue;
+        DictHeaderNode* d = find_dict_header_node(set, x->dict_id);
+        ProcHeaderNode* h = d ? d->list : nullptr;
+        while (h && h->proc_id != x->proc_id) h = h->next;
+        if (!h || h->alias_type != REF_ALIAS) continue;
+        bool headed = false;
+        for (RangeNode* r = h->ranges; r; r = r->next) {
+          AliasID piece{x->dict_id, x->proc_id, r->offset, r->extent};
+          for (RefNode* n = r->list; n; n = find_next_ref_alias(n, &piece)) {
+            AliasID* partner = ref_alias_partner(n, &piece);
+            if (partner->proc_id != p.proc_id && partner->proc_id != 0) continue;
+            if (!headed) {
+              listing_printf("reference aliases (including NO_DEREF) for %d.%s(%d), %u, %u:\n", p.proc_id,
+                             dict_name(i), i, local->offset, local->extent);
+              headed = true;
+            }
+            ref_alias_lines(n, p.proc_id, i);
+          }
+        }
+      }
+    }
+  }
+  hilComP = saved;
+  listing_printf("\n\n");
 }
 
 void print_deref_alias(const AliasID* s, DerefNode* node, int32_t proc) {

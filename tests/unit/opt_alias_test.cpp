@@ -337,6 +337,41 @@ TEST_F(AliasQuery, FullAliasInfoListsTheMembersOfEachSet) {
   EXPECT_EQ(out.find("Item: l "), std::string::npos);
 }
 
+TEST_F(AliasQuery, AfterTheInterproceduralAnalysisTheGlobalSetAnswers) {
+  AliasSet* set = new_alias_set(LT_ASTI_I);
+  AliasID ax = id(5, (int32_t)l.raw(), 0, 4), aw = id(5, (int32_t)w.raw(), 16, 4), elsewhere = id(6, 40, 0, 4);
+  ASSERT_EQ(add_ref_alias(set, &ax, &aw, 3, NO_DEREF_ALIAS), 1);
+  ASSERT_EQ(add_ref_alias(set, &ax, &elsewhere, 3, MAY_ALIAS), 1);
+  AnState.CurAliasSet = set;
+  AliasIpaRefComplete = 1;
+  AliasID r{(int32_t)l.raw(), 5, 0, 0};
+  int n = init_alias_info(1, &r, 0);
+  int must = 1, value = 0;
+  AliasID* a = n == 1 ? next_alias(&must, &value) : nullptr;
+  AliasIpaRefComplete = 0;
+  AnState.CurAliasSet = nullptr;
+  ASSERT_EQ(n, 1);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->dict_id, (int32_t)w.raw());
+  EXPECT_EQ(a->proc_id, 5);
+  EXPECT_EQ(must, 0);
+  EXPECT_EQ(value, 3);
+}
+
+TEST_F(AliasQuery, ReferenceAliasesByProcedure) {
+  AliasSet* set = new_alias_set(LT_ASTI_I);
+  AliasID ax = id(1, (int32_t)x.raw(), 0, 4), ay = id(1, (int32_t)y.raw(), 0, 4), other = id(2, 50, 0, 4);
+  ASSERT_EQ(add_ref_alias(set, &ax, &ay, -1, MUST_ALIAS), 1);
+  ASSERT_EQ(add_ref_alias(set, &ax, &other, 6, MAY_ALIAS), 1);
+  // The second node has no procedure of its own.
+  std::string out = listing([&] { dump_alias_sets_by_proc(set, {{1, 0, unit_}, {3, 1, unit_}}); });
+  std::string xs = std::to_string(x.raw()), ys = std::to_string(y.raw());
+  std::string line = "<(1.x(" + xs + "),0,4), (1.y(" + ys + "),0,4) ----,  Must>\n";
+  EXPECT_EQ(out, "\nDumping AliasSet for Proc #1 \n"
+                 "reference aliases (including NO_DEREF) for 1.x(" + xs + "), 0, 4:\n" + line +
+                 "reference aliases (including NO_DEREF) for 1.y(" + ys + "), 0, 4:\n" + line + "\n\n");
+}
+
 // ---------------------------------------------------------------------------
 // Segment graphs.
 
