@@ -572,4 +572,39 @@ TEST_F(PointerTargets, WithinTheLimitTheSameChainIsExact) {
   EXPECT_EQ(targets(use, p), std::vector<int32_t>{(int32_t)a.raw()});
 }
 
+TEST_F(PointerTargets, ALoopJoinsTheTargetsOfBothPaths) {
+  // p => a; do: p => b; end do; x = *p: either target may reach the use.
+  HilDictId p = var("p", DT_POINTER), a = var("a"), b = var("b"), x = var("x"), i = var("i", DT_LONG_INTEGER);
+  shadow = var("<p*>");
+  HilStmtId l = at(hilCreateLoopStmt(SRC_KIND_F_DO), 3);
+  reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()))->BodyStmts =
+      chain({eval(ptr_assign(p, OP_L_VAL, b)), hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, l)}).raw();
+  auto* ls = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+  ls->IndexVar = i.raw();
+  ls->InitialVal = ref(OP_R_VAL, int_literal(1)).raw();
+  ls->FinalVal = ref(OP_R_VAL, int_literal(3)).raw();
+  ls->StepVal = ref(OP_R_VAL, int_literal(1)).raw();
+  HilTextId use = deref(p);
+  analyse({eval(ptr_assign(p, OP_L_VAL, a)), l, eval(assign(x, use))});
+  ASSERT_NE(palias_segment_graph(), nullptr);
+  EXPECT_GE(palias_segment_graph()->numMerge, 1);
+  EXPECT_EQ(targets(use, p), (std::vector<int32_t>{(int32_t)a.raw(), (int32_t)b.raw()}));
+}
+
+TEST_F(PointerTargets, EachAllocatedPointerGetsItsOwnSite) {
+  HilDictId p = var("p", DT_POINTER), q = var("q", DT_POINTER), x = var("x");
+  shadow = var("<p*>");
+  HilTextId list = hilCreateTextV(OP_COMMA, DT_SHORT_FLOAT, deref(p).raw(), deref(q).raw());
+  HilTextId alloc = hilCreateText(0, OP_ALLOCATE);
+  hilTxOpnds(hilText(alloc.raw()))[0] = list.raw();
+  HilTextId use_p = deref(p), use_q = deref(q);
+  analyse({eval(alloc), eval(assign(x, use_p)), eval(assign(x, use_q))});
+  std::vector<int32_t> tp = targets(use_p, p), tq = targets(use_q, q);
+  ASSERT_EQ(tp.size(), 1u);
+  ASSERT_EQ(tq.size(), 1u);
+  EXPECT_LT(tp[0], 0);
+  EXPECT_LT(tq[0], 0);
+  EXPECT_NE(tp[0], tq[0]);
+}
+
 }  // namespace
