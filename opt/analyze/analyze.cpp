@@ -8,6 +8,7 @@
 
 #include "hil/hilopts.h"
 #include "hil/hilrec.h"
+#include "opt/analyze/analias.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
@@ -155,6 +156,7 @@ void BuildControlStructures(uint32_t first, uint32_t last) {
     if (changed) run_dominators();
   }
   AnSegList = AuxSegList(CurCfg);
+  palias_build();
 }
 
 int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
@@ -213,6 +215,3 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
   return 0;
 }
-
-// The alias dump prints nothing until the alias sets are built.
-void dump_full_alias_info() {}
