@@ -494,7 +494,9 @@ uint32_t BuildDefTxt(uint32_t r, uint32_t item, uint32_t text, uint32_t flags, i
       break;
     case OP_L_INDIRECT:
       BuildVarRef(text, opnd(item, 1), r, def_pres);
-      if (uint32_t p = opnd(item, 2)) BuildUseTxt(p, 0, op_of(p), 0, flags, copy);
+      // A store through a pointer may define what the pointer reaches:
+      // the pointer is read and its targets get may-definitions.
+      if (opnd(item, 2)) DerefRefs(opnd(item, 2), flags, copy, 1, 0);
       break;
     case OP_R_INDIRECT:
       if (opnd(item, 2)) {
