@@ -199,6 +199,7 @@ void astifree() {
   if (AnState.TextTable2) hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable2);
   AnState.StmtTable = AnState.TextTable = AnState.TextTable2 = nullptr;
   free_analysis_graphs();
+  SsaRelease();
   for (int32_t* lt : {&AnState.CfgLifetime, &AnState.SsaLifetime, &AnState.SsaRecLifetime}) {
     if (*lt) qrlfreeLifetime(*lt, 0, __FILE__, __LINE__);
     *lt = 0;

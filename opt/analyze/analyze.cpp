@@ -70,6 +70,7 @@ void profile_step() {
 void build_forward_ssa() {
   Timer t("Analyzer.DFlistBuild");
   DFlistBuild(CurCfg, AnState.DomTree, 1);
+  AnBuildSsa();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
+#include "opt/analyze/ssa.h"
 
 struct DIRECTED_GRAPH;
 struct TREE;
@@ -19,7 +20,7 @@ struct AN_STATE {
   TREE* IntervalTree;  // the same tree as LoopTree
   TREE* FirstDomTree;  // the tree handed to the loop analysis
   int32_t SsaIdCount;
-  uint32_t Ssa[12];
+  SsaContext Ssa;  // the forward form's context
   void* CurAliasSet;
   // The call-graph node while the interprocedural step analyses the unit;
   // null otherwise (the optimizer driver's runs).
