@@ -9,6 +9,7 @@
 #include "hil/hilrec.h"
 #include "hil/hilsvc.h"
 #include "opt/analyze/analyze.h"
+#include "opt/analyze/anaset.h"
 #include "opt/augment/augment.h"
 #include "opt/dd/dd.h"
 #include "opt/ipacoll.h"
@@ -200,6 +201,8 @@ void astifree() {
   AnState.StmtTable = AnState.TextTable = AnState.TextTable2 = nullptr;
   free_analysis_graphs();
   SsaRelease();
+  // An alias fault speaks of this unit only.
+  AliasUnitReset();
   for (int32_t* lt : {&AnState.CfgLifetime, &AnState.SsaLifetime, &AnState.SsaRecLifetime}) {
     if (*lt) qrlfreeLifetime(*lt, 0, __FILE__, __LINE__);
     *lt = 0;
@@ -221,6 +224,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
     BuildFirstLast();
     MsgInit();
     OptionsUpdate(1, 1);
+    AliasUnitReset();
     DDEquivInit();
     init_machine_info();
     int32_t n = FirstLast->count;

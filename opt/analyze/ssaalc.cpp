@@ -231,15 +231,15 @@ uint32_t AliasRefs(uint32_t t, uint32_t v, uint32_t r, uint32_t f, int level) {
     g_last_must = must;
     // An answer for the current procedure names its own dictionary; any
     // other procedure's variable is an invisible variable.
-    if (p->ProcId != 0 && p->ProcId != SsaProcId1) {
-      uint32_t d = SsaInvisibleVarId(p->ProcId, (uint32_t)p->DictId);
-      if (!d) d = NewInvisibleVar(p->ProcId, (uint32_t)p->DictId);
-      uint32_t range = SsaNewRange(p->Offset, p->Offset + p->Extent - 1, nullptr, 0);
+    if (p->proc_id != 0 && p->proc_id != SsaProcId1) {
+      uint32_t d = SsaInvisibleVarId(p->proc_id, (uint32_t)p->dict_id);
+      if (!d) d = NewInvisibleVar(p->proc_id, (uint32_t)p->dict_id);
+      uint32_t range = SsaNewRange(p->offset, p->offset + p->extent - 1, nullptr, 0);
       one_alias_ref(d, t, r, f, range);
       continue;
     }
-    if (p->DictId <= 0) continue;
-    uint32_t x = (uint32_t)p->DictId;
+    if (p->dict_id <= 0) continue;
+    uint32_t x = (uint32_t)p->dict_id;
     if (x <= 17) {
       uint32_t s = regular(x, t, f | SSA_SMUSH_ALIAS);
       SsaRec(s)[ssaw::LHS] = r;
@@ -258,7 +258,7 @@ uint32_t AliasRefs(uint32_t t, uint32_t v, uint32_t r, uint32_t f, int level) {
       fprintf(stderr, " Serious bug in IPA/SSA interface. \n");
       continue;
     }
-    member_refs({{p->Offset, p->Offset + p->Extent - 1}}, first_child(xv), r, t, f, one_alias_maker);
+    member_refs({{p->offset, p->offset + p->extent - 1}}, first_child(xv), r, t, f, one_alias_maker);
   }
   return SsaRec(r)[ssaw::ARITY];
 }
