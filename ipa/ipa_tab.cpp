@@ -395,6 +395,8 @@ IPA_FILE_ANCHOR* load(const uint8_t* b, size_t size, const char* path, int32_t l
   if (tab < IPA_HEADER_SIZE || tab + IPA_TABLE_HEADER_SIZE > size) return nullptr;
   const uint8_t* th = b + tab;
   uint64_t avail = size - tab;  // bytes from the table header on
+  if (ipa_get32(th, hdr::MAGIC1) != IPA_MAGIC || ipa_get32(th, hdr::MAGIC2) != IPA_MAGIC || ipa_get32(th, hdr::ZERO) != 0)
+    return nullptr;
   int32_t saved = ipa_lifetime;
   ipa_lifetime = lifetime;
   IPA_FILE_ANCHOR* a = NewIpaFileAnchor();
@@ -447,7 +449,8 @@ IPA_FILE_ANCHOR* load(const uint8_t* b, size_t size, const char* path, int32_t l
     }
     if (ok) tab_a->free_bytes = (int32_t)(IPA_CHUNK_SIZE - IpaChunk(tab_a, c)->used);
   }
-  if (ok && position != ipa_get32(th, hdr::TOTAL) + uint64_t(IPA_TABLE_HEADER_SIZE)) ok = false;
+  // The sections add up to the total, and the file ends with them.
+  if (ok && (position != ipa_get32(th, hdr::TOTAL) + uint64_t(IPA_TABLE_HEADER_SIZE) || position != avail)) ok = false;
   if (ok) {
     const int kinds[] = {CG_NODE_TABLE, PROC_ENTRY_TABLE, CG_EDGE_TABLE, ARG_TABLE, ESD_TABLE};
     int32_t* want[] = {&a->cg_node_cnt, &a->proc_entry_cnt, &a->cg_edge_cnt, &a->arg_cnt, &a->esd_cnt};

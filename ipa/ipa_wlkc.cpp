@@ -873,9 +873,11 @@ void data_stmt(HilDataStmt* d) {
             (t >= DT_BYTE_LOGICAL && t <= DT_LONG_LOGICAL) || t == DT_SHORT_FLOAT || t == DT_LONG_FLOAT;
   if (!ok || !cur_owner()) return;
   add_to(W.imod, v);
+  // v's ESD first: it makes the block's ESD and its members', which the
+  // search then finds.
+  IpaRef er = GetEsd(v, 1);
   IpaRef block = NewEsd(x->Owner, 1, nullptr);
   ipa_or32(rec(ESD_TABLE, block), esd::FLAGS, ESD_COMMON_NAME);
-  IpaRef er = GetEsd(v, 1);
   uint8_t* e = rec(ESD_TABLE, er);
   ipa_putref(e, esd::BASE, block);
   ipa_put32(e, esd::OFFSET, x->Offset);
