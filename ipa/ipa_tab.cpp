@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "hil/hilfile.h"
+#include "opt/ipacoll.h"
 #include "ipa/ipatab.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"
 #include "support/shelf.h"
+#include "support/tempfiles.h"
 #include "support/trace.h"
 
 IPA_FILE_ANCHOR* ipa_cur_anchor = nullptr;
@@ -273,6 +278,43 @@ int IpaWriteTables(FILE* f, const char*, IPA_FILE_ANCHOR* a) {
     }
   }
   return fflush(f) == 0 ? 0 : 1;
+}
+
+FILE* IpaOpenOutput(const char* name, std::string* tmp) {
+  struct stat st;
+  if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a FIFO is written in place.
+    tmp->clear();
+    return fopen(name, "wb+");
+  }
+  *tmp = std::string(name) + ".XXXXXX";
+  int fd = mkstemp(tmp->data());
+  if (fd >= 0) {
+    // The file gets the mode a plain creation would give it.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  FILE* f = fd < 0 ? nullptr : fdopen(fd, "w+b");
+  if (!f) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(tmp->c_str());
+    }
+    tmp->clear();
+    return nullptr;
+  }
+  add_temp_file(tmp->c_str());
+  return f;
+}
+
+int IpaCloseOutput(FILE* f, const char* name, const std::string& tmp, int ok) {
+  if (fclose(f) != 0) ok = 0;
+  if (tmp.empty()) return ok ? 0 : 1;
+  if (ok && rename(tmp.c_str(), name) != 0) ok = 0;
+  if (!ok) unlink(tmp.c_str());
+  remove_temp_file(tmp.c_str());
+  return ok ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- reader
