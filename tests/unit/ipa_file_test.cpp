@@ -250,3 +250,38 @@ TEST_F(IpaFile, DumpOfEmptyTablesHasHeadingsOnly) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(IpaFile, DumpOfEsdSizesAndValues) {
+  IpaRef node = AddNamedProcRecord("sub");
+  struct Row {
+    uint8_t type;
+    uint32_t size;
+    uint32_t flags;
+    uint32_t value;
+    const char* shows;
+  } rows[] = {
+      {3, 4000000, 0, 0, " t.3   s.#HUGE# .(....,....)"},
+      {3, 999999, 0, 0, " t.3   s.999999 .(....,....)"},
+      {3, 4, ESD_SCALAR_INIT, (uint32_t)-7, " t.3   s.4      -7           .(....,....) ......"},
+      {17, 4, ESD_SCALAR_INIT, 1, " t.17  s.4                 1 .(....,....) ......"},
+  };
+  for (const Row& r : rows) {
+    uint8_t* e;
+    IpaRef er = IpaNewSized(ESD_TABLE, ESD_SIZE, &e);
+    ipa_putref(e, esd::PROC, node);
+    e[esd::TYPE] = r.type;
+    ipa_put32(e, esd::BYTES, r.size);
+    ipa_put32(e, esd::FLAGS, r.flags);
+    ipa_put32(e, esd::VALUE, r.value);
+    IpaRef name = IpaNewName("v");
+    ipa_putref(IpaRecord(IpaTable(ipa_cur_anchor, ESD_TABLE), er), esd::NAME, name);
+  }
+  FILE* f = tmpfile();
+  ipa_dump_to(f, ipa_cur_anchor, "t");
+  std::vector<uint8_t> b = contents(f);
+  fclose(f);
+  std::string s(b.begin(), b.end());
+  for (const Row& r : rows) EXPECT_NE(s.find(std::string("           sub.v   D.0   ") + r.shows), std::string::npos) << r.shows;
+}
+}  // namespace
