@@ -98,6 +98,7 @@ void free_analysis_graphs() {
 }
 
 int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
+  ipa_unit_hook(0, 0, 0, count);
   ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
   ipa_cur_anchor = NewIpaFileAnchor();
   std::string tmp;
@@ -121,7 +122,7 @@ int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
   qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
   ipa_cur_anchor = nullptr;
   ipa_lifetime = 0;
-  return result;
+  return ipa_unit_hook(result, 1, 0, count);
 }
 
 }  // namespace

@@ -26,3 +26,5 @@ int IpaCloseOutput(FILE* file, const char* name, const std::string& tmp, int ok)
 // Writes the unit's interprocedural information into `file`; 0 on success.
 int ipa_walk_unit(HILCOM* unit, ASTI_PARAMS* params, int position, int count, FILE* file);
 int up_map_uses(int result);
+// The collection's two fixed hook points: nothing, the first argument.
+int ipa_unit_hook(int first, int second, int third, int fourth);

@@ -1,6 +1,8 @@
 // IPA files: the allocator's chunks, the layout of the table part, the HIL
-// offsets of the units, read-then-rewrite, and damaged files refused.
+// offsets of the units, read-then-rewrite, damaged files refused, the dump,
+// and a procedure's HIL read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "hil/hilfile.h"
 #include "hil/hilrec.h"
 #include "ipa/ipatab.h"
+#include "ipa/ipawalk.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
@@ -283,5 +286,46 @@ TEST_F(IpaFile, DumpOfEsdSizesAndValues) {
   fclose(f);
   std::string s(b.begin(), b.end());
   for (const Row& r : rows) EXPECT_NE(s.find(std::string("           sub.v   D.0   ") + r.shows), std::string::npos) << r.shows;
+}
+}  // namespace
+
+
+namespace {
+// A procedure's HIL unit is read back from its node's offset; mode 2 reuses
+// the unit read for a host for the host's internal procedures.
+TEST_F(IpaFile, ReadProcHilFromTheNodesOffset) {
+  hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "first", 0);
+  HILCOM* second = hilInit(0, 0);
+  hilCreateVarNamed(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "second", 0);
+  char path[] = "/tmp/ipa_read_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  FILE* f = fdopen(fd, "w+b");
+  ASSERT_EQ(IpaWriteFirstHil(unit_, f, path), 0);
+  ASSERT_EQ(IpaAppendHil(second, f, path), 0);
+  uint32_t off2 = ipa_hil_off;
+  ASSERT_EQ(IpaWriteTables(f, path, ipa_cur_anchor), 0);
+  fclose(f);
+  hilRelease(second);
+  uint8_t host[CG_NODE_SIZE] = {}, inner[CG_NODE_SIZE] = {};
+  ipa_put32(host, cgn::FLAGS, CONTAINS_EMBEDDED);
+  ipa_put32(host, cgn::HIL_OFF, off2);
+  ipa_put32(inner, cgn::FLAGS, IS_EMBEDDED_ROUTINE);
+  ipa_put32(inner, cgn::HIL_OFF, off2);
+  ipa_read_cache_clear();
+  HILCOM* a = nullptr;
+  HILCOM* b = nullptr;
+  HILCOM* c = nullptr;
+  ASSERT_EQ(ReadProcHil(host, 7, 7, path, 2, &a), 0);
+  EXPECT_TRUE(hilFindVar("second"));
+  ASSERT_EQ(ReadProcHil(inner, 8, 7, path, 2, &b), 0);
+  EXPECT_EQ(b, a);
+  ASSERT_EQ(ReadProcHil(inner, 8, 7, path, 0, &c), 0);
+  EXPECT_NE(c, a);
+  ipa_read_cache_clear();
+  unlink(path);
+  hilRelease(a);
+  hilRelease(c);
+  hilComP = unit_;
 }
 }  // namespace
