@@ -228,6 +228,20 @@ void interprocedural_step(int* highest) {
   if (last > *highest) *highest = last;
   free_argv(names);
   free_ipa_link_opts(&params);
+  // The step makes the archive in place of the reserved empty file.  When
+  // it made none (the call graph was not complete, or the link-time step
+  // is not there) the link goes on with the objects compiled without it,
+  // and the empty file, ours, goes.
+  struct stat st;
+  if (!show_only && (stat(new_object, &st) != 0 || st.st_size == 0)) {
+    if (cmd_options.verbose.value != 0) {
+      fflush(stdout);
+      fprintf(stderr, "IPA made no archive; linking '%s'\n", link_list ? link_list : "");
+    }
+    unlink(new_object);
+    detach_listing();
+    return;
+  }
   empty_list(&link_list);
   append_name_list(&link_list, new_object);
   append_name_list(&generated_objects, new_object);

@@ -99,9 +99,11 @@ void free_analysis_graphs() {
 }
 
 int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
+  ipa_unit_hook(0, 0, 0, count);
   ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
   ipa_cur_anchor = NewIpaFileAnchor();
-  FILE* f = params->ipa_file_name ? fopen(params->ipa_file_name, "wb+") : nullptr;
+  std::string tmp;
+  FILE* f = params->ipa_file_name ? IpaOpenOutput(params->ipa_file_name, &tmp) : nullptr;
   int result = 0;
   if (!f) {
     // Without a file there is nothing the walk could write into: the
@@ -111,15 +113,17 @@ int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
   } else {
     for (int32_t i = 0; i < count; ++i) {
       hilComP = units[i];
-      result = ipa_walk_unit(units[i], params, i, count, f);
-      if (result) internal("Non-zero return code from ipa_collection \n");
+      int rc = ipa_walk_unit(units[i], params, i, count, f);
+      if (rc) internal("Non-zero return code from ipa_collection \n");
+      if (rc) result = rc;
     }
-    fclose(f);
+    // A file that could not be written whole does not replace the old one.
+    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) result = 1;
   }
   qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
   ipa_cur_anchor = nullptr;
   ipa_lifetime = 0;
-  return result;
+  return ipa_unit_hook(result, 1, 0, count);
 }
 
 }  // namespace
