@@ -122,6 +122,7 @@ void SemDrvAnalyzeUnit() {
   create_intrinsic_type_entities();
   reset_module_table();
   SemMsgResetUnit();
+  stmt_reset_unit();
   if (is_unit_node(root)) {
     int kind = ast_cell(static_cast<uint32_t>(root));
     note_unit_name(root, kind);
