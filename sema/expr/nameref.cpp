@@ -125,6 +125,10 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
     diag_at(4038, node);
   }
   if (result) return reference_result(v, f, node);
+  // A variable of a module (negative: its record lives in the module's
+  // segment) stays the variable: making it an intrinsic here would rewrite
+  // the module's record in place.
+  if (v.v < 0) return v;
   if (int32_t id = intrinsic_of(name, node, false);
       id && intrinsic_specific_of_entity(id, node, v) != 0 && !is_declared_object(v)) {
     EntityId reuse = entity_level(v) == current_level() ? v : NO_ENTITY;
@@ -132,7 +136,6 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
     if (EntityId r = intrinsic_result_variable(e)) clear_sym_bits(r, var_f::variable_attrs, IMPLICIT_OBJECT);
     return e;
   }
-  if (v.v < 0) return v;
   EntityId fn = create_function_entity(0, v);
   if (!fn) return v;
   sym_word(fn, proc_f::procedure_attrs) = static_cast<int32_t>(EXTERNAL_PROCEDURE);
