@@ -671,9 +671,20 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       if (dim && !known) return HilTextId();
       int32_t rank = whole_ref(a) && ScArrayDesc(HilDictId(ScO(a)[0])) ? ScArrayDesc(HilDictId(ScO(a)[0]))->Rank
                                                                           : ScRank(a);
+      // A whole assumed-shape actual has its extents only in its
+      // descriptor at run time: SIZE of it along the dimension, which
+      // Code Augmentation reads from there.
+      HilDictId av = whole_ref(a) ? HilDictId(ScO(a)[0]) : HilDictId();
+      HilArrayDesc* aad = av ? ScArrayDesc(av) : nullptr;
+      bool runtime = aad && (aad->Flags & HD_IS_ASSUMED_SHAPE);
       HilTextId r{};
       for (int32_t i = dim ? dv : 1; i <= (dim ? dv : rank); ++i) {
         HilTextId e = dim_extent(a, i);
+        if (!e && runtime) {
+          HilTextId args[2] = {ScCopy(a), hilCreateIntImm(i)};
+          to_rhs(args[0]);
+          e = ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, args, 2);
+        }
         if (!e) return HilTextId();
         r = r ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, r, e) : e;
       }
