@@ -39,11 +39,15 @@ end module shapes
 program fuzz_valid
   use zero_data
   use shapes
-  integer :: k(4) = (/ 1, 2, 3, 4 /)
+  integer :: k(4) = (/ 1, 2, 3, 4 /), bad = 0
   real :: r(2,3)
   z = 7
   write (*, '(a,2i3)') 'zero', size(z), size(e%a)
+  if (size(z) /= 0 .or. size(e%a) /= 0) bad = bad + 1
   call turn(k, 3)
+  if (any(swap(k) /= (/ 4, 3, 2, 1 /))) bad = bad + 1
   r = reshape((/ 1., 2., 3., 4., 5., 6. /), (/ 2, 3 /))
   call show(r)
+  if (sum(twice(r)) /= 42.0) bad = bad + 1
+  if (bad == 0) print '(a)', 'OK'
 end program fuzz_valid
