@@ -193,7 +193,10 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
-    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent) {
+    // A scalar result (TRANSFER to a scalar MOLD) assigned to an array
+    // goes into a scalar temporary below, which the loop then spreads.
+    bool spread = ScRank(t) == 0 && ScOp(P) == OP_ASSIGN && ScRank(HilTextId(ScO(P)[0])) > 0;
+    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent && !spread) {
       // The routine writes its result while it still reads its arguments:
       // an argument that may share storage with the left side is read
       // from a copy made before the statement.
@@ -883,7 +886,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       bool top = !P || ScOp(P) == OP_COMMA || ScOp(P) == OP_CALL;
       if (top && array_assignment(t)) {
         HilTextId R(ScO(t)[1]);
-        if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall) return t;
+        if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall && ScRank(R) > 0) return t;
         if (ScT(t)->TxResultType == DT_DERIVED_TYPE && ScOp(R) == OP_COMMA) {
           ScNotHandled("a derived-type value sequence");
           ScAbandon();

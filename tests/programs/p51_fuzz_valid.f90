@@ -2,7 +2,8 @@
 ! all of zero size (a zero-size array, a variable of a type whose only
 ! component has no elements), and array-valued functions whose result
 ! extents are SIZE of an assumed-shape dummy, called with a whole
-! assumed-shape array (also from a recursive procedure).
+! assumed-shape array (also from a recursive procedure); a scalar TRANSFER
+! result assigned to a whole array.
 module zero_data
   type empty
     integer :: a(0)
@@ -39,7 +40,7 @@ end module shapes
 program fuzz_valid
   use zero_data
   use shapes
-  integer :: k(4) = (/ 1, 2, 3, 4 /), bad = 0
+  integer :: k(4) = (/ 1, 2, 3, 4 /), bad = 0, bits(3)
   real :: r(2,3)
   z = 7
   write (*, '(a,2i3)') 'zero', size(z), size(e%a)
@@ -49,5 +50,9 @@ program fuzz_valid
   r = reshape((/ 1., 2., 3., 4., 5., 6. /), (/ 2, 3 /))
   call show(r)
   if (sum(twice(r)) /= 42.0) bad = bad + 1
+  bits = transfer((/ 1.0, 2.0 /), 865)
+  if (any(bits /= transfer(1.0, 1))) bad = bad + 1
+  bits = transfer(-2, 1)
+  write (*, '(a,3i3)') 'transfer', bits
   if (bad == 0) print '(a)', 'OK'
 end program fuzz_valid
