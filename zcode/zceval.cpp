@@ -237,6 +237,21 @@ void op_call(uint32_t t) {
   } else {
     zc_emit_call(sym(fn), n);
   }
+  // A function defined in the file with one numeric type and referenced
+  // elsewhere in it with another (COMPLEX FUNCTION F, and F implicitly
+  // REAL in a later unit): the value is converted to the type the
+  // reference expects, so that what follows gets the type it was built
+  // for.
+  if (rt != DT_NULL && rt < ZC_HIL_TYPE_COUNT && ps && ps <= zc_symbol_count) {
+    ZC_SYMBOL* s = zc_symbols[ps];
+    const ZC_TYPE* have = s->dt == ZC_DT_FUNC && s->type ? zc_types[s->type] : nullptr;
+    const ZcHilType& want = kZcHilTypes[rt];
+    auto numeric = [](uint32_t dt) {
+      return dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED || dt == ZC_DT_FLOAT || dt == ZC_DT_COMPLEX;
+    };
+    if (have && numeric(have->dt) && numeric(want.dt) && (have->dt != want.dt || have->size != want.size))
+      emit_conv(rt);
+  }
   // A call used as a subroutine of a procedure whose symbol returns a
   // value (another call gave it its type: "free" called for its result's
   // address and as a statement): the value the call leaves is dropped.
