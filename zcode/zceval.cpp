@@ -272,22 +272,32 @@ void widen(uint32_t dt) {
   }
 }
 
+// An operand's value.  LOC(X) is the reference to X typed INTEGER, which
+// leaves X's address: as an operand of arithmetic, a comparison or a
+// conversion it becomes that INTEGER first (Q = LOC(C) + 1, Q REAL).
+void eval_value(uint32_t a) {
+  hw_eval(HilTextId(a));
+  uint32_t op = op_of(a);
+  bool address = op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING || op == OP_L_INDIRECT;
+  if (address && type_of_text(a) == DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+}
+
 void op_unary(uint32_t t) {
-  hw_eval(HilTextId(opnd(t, 0)));
+  eval_value(opnd(t, 0));
   zc_emit_BU0(mapped(t));
 }
 void op_dyadic(uint32_t t) {
   check_same_types(t);
-  hw_eval(HilTextId(opnd(t, 0)));
-  hw_eval(HilTextId(opnd(t, 1)));
+  eval_value(opnd(t, 0));
+  eval_value(opnd(t, 1));
   zc_emit_BU0(mapped(t));
 }
 void add_sub(uint32_t t, bool add) {
   uint32_t a = opnd(t, 0), b = opnd(t, 1);
   uint32_t ta = type_of_text(a), tb = type_of_text(b);
   if (arithmetic(type_of_text(t)) && ta == tb) {
-    hw_eval(HilTextId(a));
-    hw_eval(HilTextId(b));
+    eval_value(a);
+    eval_value(b);
     zc_emit_BU0(add ? ZC_OP_ADD : ZC_OP_SUB);
   } else if (ta == DT_POINTER && tb == DT_POINTER) {
     if (!add) {
@@ -384,8 +394,8 @@ void op_compare(uint32_t t) {
     }
     zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
   } else {
-    hw_eval(HilTextId(opnd(t, 0)));
-    hw_eval(HilTextId(opnd(t, 1)));
+    eval_value(opnd(t, 0));
+    eval_value(opnd(t, 1));
   }
   zc_emit_BUCOND(mapped(t));
 }
@@ -439,7 +449,7 @@ void op_conv(uint32_t t) {
     zc_emit_id(ZC_OP_LOD, tmp.id);
     return;
   }
-  hw_eval(HilTextId(a));
+  eval_value(a);
   if (!(to == DT_FORTRAN_CHARACTER && from == DT_FORTRAN_BYTE)) emit_conv(to);
 }
 void op_comma(uint32_t t) {
