@@ -3,7 +3,8 @@
 ! component has no elements), and array-valued functions whose result
 ! extents are SIZE of an assumed-shape dummy, called with a whole
 ! assumed-shape array (also from a recursive procedure); a scalar TRANSFER
-! result assigned to a whole array.
+! result assigned to a whole array; a dummy passed on as an actual
+! argument before a later reference makes it a dummy function.
 module zero_data
   type empty
     integer :: a(0)
@@ -41,6 +42,8 @@ program fuzz_valid
   use zero_data
   use shapes
   integer :: k(4) = (/ 1, 2, 3, 4 /), bad = 0, bits(3)
+  real :: x
+  real, external :: sq
   real :: r(2,3)
   z = 7
   write (*, '(a,2i3)') 'zero', size(z), size(e%a)
@@ -54,5 +57,25 @@ program fuzz_valid
   if (any(bits /= transfer(1.0, 1))) bad = bad + 1
   bits = transfer(-2, 1)
   write (*, '(a,3i3)') 'transfer', bits
+  call pass_on(sq, x)
+  write (*, '(a,f6.1)') 'pass_on', x
+  if (x /= 13.0) bad = bad + 1
   if (bad == 0) print '(a)', 'OK'
 end program fuzz_valid
+
+real function sq(y)
+  real :: y
+  sq = y * y
+end function sq
+
+subroutine pass_on(v, x)
+  real :: x
+  call take(v, x)
+  x = x + v(2.0)
+end subroutine pass_on
+
+subroutine take(w, x)
+  real, external :: w
+  real :: x
+  x = w(3.0)
+end subroutine take
