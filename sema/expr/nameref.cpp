@@ -280,7 +280,11 @@ EntityId reference_function(int32_t n, NodeId node) {
     }
     case DUMMY_VARIABLE_KIND: {
       EntityId d = sym_ent(e, dummy_f::dummy_arg);
-      if (!d || entity_kind(d) != VARIABLE_KIND || sym_half(d, var_f::rank) != 0 || is_known_variable(d)) return d;
+      // A dummy whose value was used already (R = 2.0 * V) stays a
+      // variable: V(I) is then a subscripted scalar, not a call of V.
+      if (!d || entity_kind(d) != VARIABLE_KIND || sym_half(d, var_f::rank) != 0 || is_known_variable(d) ||
+          (entity_attrs(d) & MUST_BE_VARIABLE))
+        return d;
       EntityId f = create_function_entity(0, d);
       if (!f) return d;
       set_entity_kind(e, DUMMY_FUNCTION_KIND);
