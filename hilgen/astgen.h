@@ -17,7 +17,10 @@ void gen_scope_dict(EntityId scope);
 // The procedure entries and ENTER statements of the program units.
 void gen_main_program(EntityId program);
 void gen_block_data(EntityId block_data);
-void gen_module_dict(EntityId module);
+// The module's unit entry and the entry of its data; a module whose data
+// is all of zero size has that entry only when empty_too (a variable of
+// zero size is placed in it, so that it has an owner like the others).
+void gen_module_dict(EntityId module, bool empty_too = false);
 // Resets the statement translation's per-unit counter.
 void reset_gen_stmt_counter();
 // Translates one unit's statements; returns its ENTER statement.

@@ -11,6 +11,7 @@
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/entity.h"
+#include "sema/stmt/stmt.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
 #include "support/interr.h"
@@ -516,6 +517,13 @@ StmtList CallToHil(int32_t node) {
   EntityId p = ast_symref(name);
   int32_t args = ast_f(node, AF_call_stmt_ast_actual_arg_spec_list);
   int32_t span = ast_f(node, AF_call_stmt_ast_span);
+  // A reference that semantics refused with its message (an actual that
+  // matches no dummy, say) names no procedure: the label only.
+  if (!p && stmt_failed(node)) {
+    HilStmtId s = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+    SetStmtLocSpan(s, span);
+    return StmtListAppend(l, s);
+  }
   uint32_t nd = p ? static_cast<uint32_t>(sym_half(p, proc_f::num_args)) : 0;
   uint32_t n = nd ? nd : static_cast<uint32_t>(ast_list_count(args));
   std::vector<int32_t> labels;

@@ -193,6 +193,16 @@ HilTextId ActualArgToHil(int32_t node) {
   if (ast_kind(node) == AST_VAL_ARG) return ExprAstToHilValue(ast_f(node, AF_qualified_arg_spec_ast_expr));
   if (ast_kind(node) == AST_REF_ARG) return ActualArgToHil(ast_f(node, AF_qualified_arg_spec_ast_expr));
   if (ast_kind(node) == AST_KEYWORD) return ActualArgToHil(ast_f(node, AF_keyword_arg_spec_ast_actual_arg));
+  // A dummy passed on before a later reference made it a dummy function
+  // (CALL G(V) then V(X)): the actual is the procedure, not the variable
+  // that became its result.
+  if (ast_kind(node) == AST_NAME) {
+    EntityId v = ast_symref(node);
+    EntityId f = v && entity_kind(v) == VARIABLE_KIND ? sym_ent(v, var_f::function) : NO_ENTITY;
+    if (f && entity_kind(f) == FUNCTION_KIND && (sym_bits(f, proc_f::procedure_attrs) & IS_DUMMY_PROCEDURE) &&
+        (sym_bits(v, var_f::variable_attrs) & IS_DUMMY))
+      ast_cell(static_cast<uint32_t>(node + 2)) = f.v;
+  }
   HilTextId t = ExprAstToHil(node, 1, 0, 0);
   NoteDefinedVars(t);
   if (tx_opcode(t) == OP_L_SUBSCRIPT && tx_type(t) == DT_POINTER) {

@@ -200,11 +200,11 @@ void gen_main_program(EntityId e) { unit_entry(e, "main", HP_IS_MAIN | HP_IS_NOT
 
 void gen_block_data(EntityId e) { unit_entry(e, entity_name_text(e), HP_IS_BLOCK_DATA, SRC_KIND_F_BLOCK_DATA); }
 
-void gen_module_dict(EntityId m) {
+void gen_module_dict(EntityId m, bool empty_too) {
   EntityId data = EntityId(sym_word(m, unit_f::mod_common));
   if (data && sym_word(data, common_f::hil_dict)) return;
   if (m.v >= 0 && !sym_word(m, unit_f::hil_dict)) unit_entry(m, entity_name_text(m), HP_IS_MODULE, SRC_KIND_F_MODULE);
-  if (!data || sym_word(data, common_f::size) == 0) return;
+  if (!data || (sym_word(data, common_f::size) == 0 && !empty_too)) return;
   HilDictId d = hilCreateVariable(hilCreateName(entity_name_text(m)));
   HilVariable* v = hil_var(d);
   v->CLASS = CLASS_EXT_MDEF;

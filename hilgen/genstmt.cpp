@@ -9,6 +9,7 @@
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/entity.h"
+#include "sema/stmt/stmt.h"
 #include "sema/symtab.h"
 #include "support/interr.h"
 
@@ -206,6 +207,75 @@ StmtList StmtListAstToHil(int32_t list) {
   return out;
 }
 
+namespace {
+// True when an operand of the statement (its own, not those of the
+// statements a construct holds) was left without a value: an expression
+// of the error type, or an operation or reference that semantics refused
+// and so left untyped.
+bool untyped_operand_in(int32_t node, int depth) {
+  if (node <= 0 || depth > 200) return false;
+  int32_t kind = ast_kind(node);
+  if (!ast_kind_assigned(kind)) return false;
+  int klass = ast_kind_class(kind);
+  if (klass == AC_STMT && depth > 0) return false;
+  if (klass == AC_EXPR) {
+    int32_t tk = ast_type_kind(node);
+    if (tk == ERROR_TYPE_CODE) return true;
+    switch (kind) {
+      case AST_BINARY_OP: case AST_UNARY_OP: case AST_PARENTHESIZED_EXPR: case AST_FUNCTION_REF:
+      case AST_BAD_EXPRESSION:
+        if ((tk >> 8) == 0) return true;
+        break;
+      default: break;
+    }
+  }
+  const AstRecordInfo& rec = ast_kind_record(kind);
+  for (int i = 0; i < rec.field_count; ++i) {
+    const AstFieldInfo& f = ast_record_field(rec, i);
+    if (f.cell == rec.span_cell) continue;
+    int32_t v = ast_f(node, f.cell);
+    if (v <= 0) continue;
+    if (f.type == FT_NODE) {
+      if (untyped_operand_in(v, depth + 1)) return true;
+    } else if (f.type == FT_LIST) {
+      bool found = false;
+      ast_list_walk(v, [&](int32_t e) { found = found || untyped_operand_in(e, depth + 1); });
+      if (found) return true;
+    }
+  }
+  return false;
+}
+
+// The statements translated as a whole from their operands (a construct
+// holds statements of its own, which are looked at one by one).
+bool simple_statement(int32_t kind) {
+  switch (kind) {
+    case AST_ALLOCATE_STMT: case AST_DEALLOCATE_STMT: case AST_NULLIFY_STMT:
+    case AST_ASSIGNMENT_STMT: case AST_POINTER_ASSIGNMENT_STMT: case AST_CALL_STMT:
+    case AST_RETURN_STMT: case AST_STOP_STMT: case AST_PAUSE_STMT:
+    case AST_COMPUTED_GOTO_STMT: case AST_ASSIGNED_GOTO_STMT: case AST_ARITHMETIC_IF_STMT:
+    case AST_READ_STMT: case AST_WRITE_STMT: case AST_OPEN_STMT: case AST_CLOSE_STMT:
+    case AST_BACKSPACE_STMT: case AST_ENDFILE_STMT: case AST_REWIND_STMT:
+    case AST_INQUIRE_FILE_STMT: case AST_INQUIRE_IO_STMT:
+      return true;
+    default: return false;
+  }
+}
+
+// A statement whose expressions semantics refused (a message of the
+// expression checks of severity E or worse), or whose message of severity
+// E left an operand without a value: its label only, so that branches to
+// it still land.  Another message whose fallback gives the operand a type
+// (a kind that defaults) leaves the statement whole.
+StmtList ErrorStmtToHil(int32_t node) {
+  StmtList l = LabelStmtList(ast_f(node, 1));
+  HilStmtId s = hilCreateNullStmt(SRC_KIND_F_CONTINUE);
+  int span = ast_kind_record(ast_kind(node)).span_cell;
+  if (span) SetStmtLocSpan(s, ast_f(node, span));
+  return StmtListAppend(l, s);
+}
+}  // namespace
+
 StmtList StmtAstToHil(int32_t node) {
   int32_t kind = ast_kind(node);
   StmtList prefix;
@@ -217,7 +287,12 @@ StmtList StmtAstToHil(int32_t node) {
   StmtList outer = TakePendingStmts();
   ++statement_depth;
   StmtList l;
+  if (simple_statement(kind)) {
+    int failed = stmt_failed(node);
+    if (failed == 2 || (failed == 1 && untyped_operand_in(node, 0))) kind = 0;
+  }
   switch (kind) {
+    case 0: l = ErrorStmtToHil(node); break;
     case AST_ALLOCATE_STMT: l = AllocateToHil(node); break;
     case AST_DEALLOCATE_STMT: l = DeallocateToHil(node, false); break;
     case AST_NULLIFY_STMT: l = DeallocateToHil(node, true); break;

@@ -287,6 +287,10 @@ HilDictId gen_variable(EntityId e, uint8_t c) {
   } else {
     hil_var(v)->h.DictType = FeTypeToHilType(tk);
   }
+  if (is_module_data(j) && !sym_word(j, common_f::hil_dict)) {
+    EntityId m = entity_owner(e);
+    if (m && entity_kind(m) == MODULE_KIND) gen_module_dict(m, true);
+  }
   hil_var(v)->Owner = scope_owner_entry(j).raw();
   if (j && entity_kind(j) == DERIVED_TYPE_KIND) hil_var(v)->Offset = static_cast<uint32_t>(sym_word(e, var_f::offset));
   if (from_module(e) || sym_word(e, var_f::related_common)) gen_unit.global_var_count++;

@@ -99,6 +99,17 @@ void check_untyped_dummies(int32_t unit) {
     case AST_FUNCTION_UNIT: list = stmt ? cell(stmt, AF_function_stmt_ast_dummy_arg_list) : 0; break;
     default: return;
   }
+  // The result of a function, likewise: never given a value, it was never
+  // reported, and it has no type to return.
+  if (ast_cell(static_cast<uint32_t>(unit)) == AST_FUNCTION_UNIT && stmt) {
+    EntityId f(cell(unit, AF_unit_ast_symref));
+    EntityId r = f && entity_kind(f) == FUNCTION_KIND ? sym_ent(f, proc_f::result) : NO_ENTITY;
+    int32_t at = cell(stmt, AF_function_stmt_ast_result_name);
+    if (!at) at = cell(stmt, AF_function_stmt_ast_name);
+    if (r && at && entity_kind(r) == VARIABLE_KIND && sym_word(r, var_f::type_kind) == ERROR_TYPE_CODE &&
+        spc_ast::node_kind(at) == AST_NAME)
+      spc_report(5082, at, spc_ast::name_node_text(at));
+  }
   for_each_element_word(list, [](int32_t element) {
     int k = spc_ast::node_kind(element);
     if (k == AST_VAL_ARG || k == AST_REF_ARG) element = cell(element, AF_qualified_arg_spec_ast_expr);
@@ -156,6 +167,7 @@ void SemDrvAnalyzeUnit() {
   create_intrinsic_type_entities();
   reset_module_table();
   SemMsgResetUnit();
+  stmt_reset_unit();
   if (is_unit_node(root)) {
     int kind = ast_cell(static_cast<uint32_t>(root));
     note_unit_name(root, kind);

@@ -48,13 +48,28 @@ EntityId create_default_implicit_map() {
 
 namespace {
 int letter_of(const char* text) { return text ? symtab.letter_index[static_cast<unsigned char>(text[0])] : 0; }
-EntityId current_map() { return sym_ent(symtab.current_scope, scope_f::implicit_maps); }
+// A derived-type definition and a statement function have no map of their
+// own (their word 6 is the parent scope): names typed implicitly inside
+// them take the map of the scope around them.
+EntityId current_map() {
+  EntityId s = symtab.current_scope;
+  for (int depth = 0; s && depth < 64; ++depth) {
+    int k = entity_kind(s);
+    if (k != DERIVED_TYPE_KIND && k != STMT_FUNCTION_KIND) break;
+    s = sym_ent(s, dtype_f::parent_scope);
+  }
+  return s ? sym_ent(s, scope_f::implicit_maps) : NO_ENTITY;
+}
 }  // namespace
 
-EntityId implicit_type_of(const char* text) { return impl_type(current_map(), letter_of(text)); }
+EntityId implicit_type_of(const char* text) {
+  EntityId map = current_map();
+  return map ? impl_type(map, letter_of(text)) : NO_ENTITY;
+}
 
 uint32_t implicit_class_of(const char* text) {
-  return (impl_class(current_map(), letter_of(text)) & 1) ? AUTOMATIC_CLASS : STATIC_CLASS;
+  EntityId map = current_map();
+  return (!map || (impl_class(map, letter_of(text)) & 1)) ? AUTOMATIC_CLASS : STATIC_CLASS;
 }
 
 void apply_implicit_type(EntityId v) {

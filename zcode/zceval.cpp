@@ -238,6 +238,21 @@ void op_call(uint32_t t) {
   } else {
     zc_emit_call(sym(fn), n);
   }
+  // A function defined in the file with one numeric type and referenced
+  // elsewhere in it with another (COMPLEX FUNCTION F, and F implicitly
+  // REAL in a later unit): the value is converted to the type the
+  // reference expects, so that what follows gets the type it was built
+  // for.
+  if (rt != DT_NULL && rt < ZC_HIL_TYPE_COUNT && ps && ps <= zc_symbol_count) {
+    ZC_SYMBOL* s = zc_symbols[ps];
+    const ZC_TYPE* have = s->dt == ZC_DT_FUNC && s->type ? zc_types[s->type] : nullptr;
+    const ZcHilType& want = kZcHilTypes[rt];
+    auto numeric = [](uint32_t dt) {
+      return dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED || dt == ZC_DT_FLOAT || dt == ZC_DT_COMPLEX;
+    };
+    if (have && numeric(have->dt) && numeric(want.dt) && (have->dt != want.dt || have->size != want.size))
+      emit_conv(rt);
+  }
   // A call used as a subroutine of a procedure whose symbol returns a
   // value (another call gave it its type: "free" called for its result's
   // address and as a statement): the value the call leaves is dropped.
@@ -258,22 +273,32 @@ void widen(uint32_t dt) {
   }
 }
 
+// An operand's value.  LOC(X) is the reference to X typed INTEGER, which
+// leaves X's address: as an operand of arithmetic, a comparison or a
+// conversion it becomes that INTEGER first (Q = LOC(C) + 1, Q REAL).
+void eval_value(uint32_t a) {
+  hw_eval(HilTextId(a));
+  uint32_t op = op_of(a);
+  bool address = op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING || op == OP_L_INDIRECT;
+  if (address && type_of_text(a) == DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+}
+
 void op_unary(uint32_t t) {
-  hw_eval(HilTextId(opnd(t, 0)));
+  eval_value(opnd(t, 0));
   zc_emit_BU0(mapped(t));
 }
 void op_dyadic(uint32_t t) {
   check_same_types(t);
-  hw_eval(HilTextId(opnd(t, 0)));
-  hw_eval(HilTextId(opnd(t, 1)));
+  eval_value(opnd(t, 0));
+  eval_value(opnd(t, 1));
   zc_emit_BU0(mapped(t));
 }
 void add_sub(uint32_t t, bool add) {
   uint32_t a = opnd(t, 0), b = opnd(t, 1);
   uint32_t ta = type_of_text(a), tb = type_of_text(b);
   if (arithmetic(type_of_text(t)) && ta == tb) {
-    hw_eval(HilTextId(a));
-    hw_eval(HilTextId(b));
+    eval_value(a);
+    eval_value(b);
     zc_emit_BU0(add ? ZC_OP_ADD : ZC_OP_SUB);
   } else if (ta == DT_POINTER && tb == DT_POINTER) {
     if (!add) {
@@ -370,8 +395,8 @@ void op_compare(uint32_t t) {
     }
     zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
   } else {
-    hw_eval(HilTextId(opnd(t, 0)));
-    hw_eval(HilTextId(opnd(t, 1)));
+    eval_value(opnd(t, 0));
+    eval_value(opnd(t, 1));
   }
   zc_emit_BUCOND(mapped(t));
 }
@@ -425,7 +450,7 @@ void op_conv(uint32_t t) {
     zc_emit_id(ZC_OP_LOD, tmp.id);
     return;
   }
-  hw_eval(HilTextId(a));
+  eval_value(a);
   if (!(to == DT_FORTRAN_CHARACTER && from == DT_FORTRAN_BYTE)) emit_conv(to);
 }
 void op_comma(uint32_t t) {

@@ -30,6 +30,16 @@ void ldc_desc_value(uint32_t text) {
 
 bool has_slot(uint32_t v) { return map_of(v).arg_no && !is_value_arg(v); }
 
+// The value of an integer pointer variable: the symbol of an HV_IsAddress
+// variable that is not itself a pointee is an INTEGER (see the symbol
+// table's data types).
+bool integer_pointer(uint32_t ptr) {
+  uint32_t op = op_of(ptr);
+  if (op != OP_R_VAL && op != OP_L_VAL) return false;
+  HilVariable* v = hilVar(opnd(ptr, 0));
+  return v && (v->Flags & HV_IsAddress) && v->CLASS != CLASS_SHADOW;
+}
+
 // The address an element is found from.  A structure reached through a
 // pointer (the R_INDIRECT of PS in PS%Q(I)) is its own storage, not a
 // copy of its value, so that a store into the element reaches it.
@@ -44,6 +54,10 @@ void base_address(uint32_t ptr) {
     return;
   }
   hw_eval(HilTextId(ptr));
+  // An integer pointer (POINTER (P, A)) holds the address as an INTEGER
+  // (its symbol is one): the element's address is indexed from it as an
+  // address.
+  if (integer_pointer(ptr)) zc_emit_BUT1(ZC_OP_CONV, 4, ZC_DT_ADDRESS);
 }
 
 }  // namespace

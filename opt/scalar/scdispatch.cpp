@@ -257,7 +257,10 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
     // assignment the call stays for the later lowering.
-    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent &&
+    // A scalar result (TRANSFER to a scalar MOLD) assigned to an array
+    // goes into a scalar temporary below, which the loop then spreads.
+    bool spread = ScRank(t) == 0 && ScOp(P) == OP_ASSIGN && ScRank(HilTextId(ScO(P)[0])) > 0;
+    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent && !spread &&
         !transfer_result_needs_temp(t, HilTextId(ScO(P)[0]))) {
       // The routine writes its result while it still reads its arguments:
       // an argument that may share storage with the left side is read
@@ -1023,7 +1026,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       bool top = !P || ScOp(P) == OP_COMMA || ScOp(P) == OP_CALL;
       if (top && array_assignment(t)) {
         HilTextId R(ScO(t)[1]);
-        if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall) return t;
+        if (ScOp(R) == OP_INTRINSIC && ScTextSide(R) && ScTextSide(R)->LibCall && ScRank(R) > 0) return t;
         if (ScT(t)->TxResultType == DT_DERIVED_TYPE && ScOp(R) == OP_COMMA) {
           // A structure constructor assigned to every element: its value
           // sequence (the stores of the components into its temporary,

@@ -235,6 +235,12 @@ int32_t SemExpName(NodeId node, int32_t context) {
   EntityId e = symref(node);
   if (!e) e = context >= 44 && context <= 46 ? reference_or_predict_name(node) : reference_name(node);
   if (!e) return 0;
+  // A dummy whose value is used is a variable: a later V(I) cannot make
+  // it a dummy function (an actual argument V, context 9, decides
+  // nothing).
+  if (context != 9 && entity_kind(e) == VARIABLE_KIND && (sym_bits(e, var_f::variable_attrs) & IS_DUMMY) &&
+      !sym_ent(e, var_f::function))
+    add_entity_attrs(e, MUST_BE_VARIABLE);
   if (reported_untyped_or_ambiguous(node, e)) {
     set_field(node, 2, e.v);
     return 0;

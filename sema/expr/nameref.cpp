@@ -125,6 +125,10 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
     diag_at(4038, node);
   }
   if (result) return reference_result(v, f, node);
+  // A variable of a module (negative: its record lives in the module's
+  // segment) stays the variable: making it an intrinsic here would rewrite
+  // the module's record in place.
+  if (v.v < 0) return v;
   if (int32_t id = intrinsic_of(name, node, false);
       id && intrinsic_specific_of_entity(id, node, v) != 0 && !is_declared_object(v)) {
     EntityId reuse = entity_level(v) == current_level() ? v : NO_ENTITY;
@@ -132,7 +136,6 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
     if (EntityId r = intrinsic_result_variable(e)) clear_sym_bits(r, var_f::variable_attrs, IMPLICIT_OBJECT);
     return e;
   }
-  if (v.v < 0) return v;
   EntityId fn = create_function_entity(0, v);
   if (!fn) return v;
   sym_word(fn, proc_f::procedure_attrs) = static_cast<int32_t>(EXTERNAL_PROCEDURE);
@@ -277,7 +280,11 @@ EntityId reference_function(int32_t n, NodeId node) {
     }
     case DUMMY_VARIABLE_KIND: {
       EntityId d = sym_ent(e, dummy_f::dummy_arg);
-      if (!d || entity_kind(d) != VARIABLE_KIND || sym_half(d, var_f::rank) != 0 || is_known_variable(d)) return d;
+      // A dummy whose value was used already (R = 2.0 * V) stays a
+      // variable: V(I) is then a subscripted scalar, not a call of V.
+      if (!d || entity_kind(d) != VARIABLE_KIND || sym_half(d, var_f::rank) != 0 || is_known_variable(d) ||
+          (entity_attrs(d) & MUST_BE_VARIABLE))
+        return d;
       EntityId f = create_function_entity(0, d);
       if (!f) return d;
       set_entity_kind(e, DUMMY_FUNCTION_KIND);

@@ -54,6 +54,15 @@ void check_dim(Checks& c, int32_t dim) {
   c.require(!variable_has(dim, IS_OPTIONAL_ARG), 5524, dim);
 }
 
+// A constant DIM of LBOUND, UBOUND or SIZE names one of ARRAY's
+// dimensions (5534): 1 to its rank.
+void check_dim_in_rank(Checks& c, const int32_t* map) {
+  if (!c.ok || !map[0] || !map[1]) return;
+  int32_t status = 0;
+  int32_t d = SemExpGetIntValue(node_of(map[1]), &status, 0);
+  if (status != 0) c.require(d >= 1 && d <= node_rank(map[0]), 5534, map[1]);
+}
+
 // ALL, ANY, COUNT, LBOUND.
 int32_t check_mask_dim(const int32_t* map) {
   Checks c;
@@ -97,7 +106,12 @@ void check_shift(Checks& c, const int32_t* map) {
 int32_t check_args_all(NodeId, const int32_t* map) { return check_mask_dim(map); }
 int32_t check_args_any(NodeId, const int32_t* map) { return check_mask_dim(map); }
 int32_t check_args_count(NodeId, const int32_t* map) { return check_mask_dim(map); }
-int32_t check_args_lbound(NodeId, const int32_t* map) { return check_mask_dim(map); }
+int32_t check_args_lbound(NodeId, const int32_t* map) {
+  Checks c;
+  c.ok = check_mask_dim(map);
+  check_dim_in_rank(c, map);
+  return c.ok;
+}
 
 int32_t check_args_allocated(NodeId, const int32_t* map) {
   Checks c;
@@ -402,6 +416,7 @@ int32_t check_args_size(NodeId, const int32_t* map) {
     c.require(!variable_has(map[0], ASSUMED_SIZE_ARRAY), 5530, map[0]);
   else
     c.require(scalar(map[1]), 5521, map[1]);
+  check_dim_in_rank(c, map);
   return c.ok;
 }
 
@@ -448,6 +463,7 @@ int32_t check_args_ubound(NodeId, const int32_t* map) {
     c.require(!variable_has(map[0], ASSUMED_SIZE_ARRAY), 5530, map[0]);
   else
     check_dim(c, map[1]);
+  check_dim_in_rank(c, map);
   return c.ok;
 }
 

@@ -2,7 +2,9 @@
 // SHAPE, SIZE and UBOUND: whether their first argument may stand in a
 // constant or specification expression.  A variable whose bounds or length
 // are not fixed by its declaration must pass the expression semantics' own
-// test; anything else is accepted.  They log nothing.
+// test; anything else is accepted.  They log nothing.  A deferred shape
+// (A(:) without a dummy) is not fixed either: a local one is refused by
+// that test (6531), as no entry could read its bounds.
 #include "sema/entity.h"
 #include "sema/expr/restrict.h"
 #include "sema/intrin/handlers.h"
@@ -18,7 +20,7 @@ int32_t restricted_first(const int32_t* map, int32_t mode, uint32_t attributes) 
 }  // namespace
 
 int32_t restricted_lbound(const int32_t* map, int32_t mode) {
-  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY);
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | DEFERRED_SHAPE_ARRAY);
 }
 int32_t restricted_len(const int32_t* map, int32_t mode) {
   // The function's own assumed-length result has its length from the
@@ -27,11 +29,11 @@ int32_t restricted_len(const int32_t* map, int32_t mode) {
   return restricted_first(map, mode, ASSUMED_SIZE_STRING);
 }
 int32_t restricted_shape(const int32_t* map, int32_t mode) {
-  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY | DEFERRED_SHAPE_ARRAY);
 }
 int32_t restricted_size(const int32_t* map, int32_t mode) {
-  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY | DEFERRED_SHAPE_ARRAY);
 }
 int32_t restricted_ubound(const int32_t* map, int32_t mode) {
-  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY);
+  return restricted_first(map, mode, ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY | DEFERRED_SHAPE_ARRAY);
 }

@@ -120,17 +120,25 @@ void common_stmt_pass2(int32_t stmt) {
         apply_implicit_type(e);
         clear_entity_attrs(e, NOT_DEFINED_YET);
       }
-      if (check_common_object(e, b, object_name)) return;
+      // A member refused here stays out of the block: pass 1's mark of
+      // the block goes, so that the object keeps storage of its own.
+      auto refuse = [&]() {
+        if (entity_kind(e) == VARIABLE_KIND && sym_ent(e, var_f::related_common) == b) {
+          set_sym_ent(e, var_f::related_common, NO_ENTITY);
+          clear_sym_bits(e, var_f::variable_attrs, IN_COMMON);
+        }
+      };
+      if (check_common_object(e, b, object_name)) return refuse();
       int32_t token = name_token(object_name);
       if (is_pointee(e)) {
         SRC_POS p = lex_tokens[token].pos;
         log_message(4449, p, p, name_node_text(object_name));
-        return;
+        return refuse();
       }
       int32_t spec = cell(object, AF_common_block_object_ast_explicit_shape_spec);
       if (spec && (sym_bits(e, var_f::variable_attrs) & POINTER_OBJECT)) {
         spc_report(4098, object_name);
-        return;
+        return refuse();
       }
       if (xref_on()) xref_reference(object_name, 3, e.v);
       EntityId c = insert_entity(0, LIST_KIND, LIST_CELL_BYTES);

@@ -395,6 +395,13 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
       }
     }
   }
+  // A typeless value (Hollerith, a hexadecimal constant) padded to such a
+  // length is refused before its image is built.
+  if (typeless && type_of(target) == TYPE_CHARACTER && length > kMaxDataValueLength) {
+    spc_report(4012, node);
+    spc_report(5339, node);
+    return 1;
+  }
   if (typeless) {
     value = convert_typeless(node, target, length, v);
     if (value == 1) return 1;

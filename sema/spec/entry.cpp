@@ -143,7 +143,8 @@ void P1_process_entry(int32_t entry) {
   add_sym_bits(e, proc_f::procedure_attrs, (scope_attrs & MODULE_PROCEDURE) ? MODULE_PROCEDURE : EXTERNAL_PROCEDURE);
   set_sym_half(e, proc_f::num_args, 0);
   int32_t count = 0;
-  EntityId list = build_dummy_arg_list(cell(entry, AF_entry_stmt_ast_dummy_arg_list), &count);
+  EntityId list = build_dummy_arg_list(cell(entry, AF_entry_stmt_ast_dummy_arg_list), &count,
+                                       function ? "ENTRY" : nullptr);
   set_sym_ent(e, proc_f::arg_list, list);
   set_sym_half(e, proc_f::num_args, count);
   if (function) associate_entry_result(e);

@@ -223,7 +223,7 @@ void process_implicit_part(int32_t list) {
   }
 }
 
-EntityId build_dummy_arg_list(int32_t list, int32_t* count_out) {
+EntityId build_dummy_arg_list(int32_t list, int32_t* count_out, const char* no_star) {
   *count_out = 0;
   EntityId first, last;
   EntityId scope = current_scope();
@@ -233,6 +233,12 @@ EntityId build_dummy_arg_list(int32_t list, int32_t* count_out) {
       int k = node_kind(element);
       int32_t dummy_node = (k == AST_VAL_ARG || k == AST_REF_ARG) ? cell(element, AF_qualified_arg_spec_ast_expr) : element;
       EntityId d;
+      if (node_kind(dummy_node) == AST_STAR && no_star) {
+        // An alternate return belongs to a subroutine only: a function
+        // (or an entry of one) has no result to return its index in.
+        spc_report(5288, dummy_node, no_star);
+        continue;
+      }
       if (node_kind(dummy_node) == AST_STAR) {
         d = insert_entity(0, DUMMY_VARIABLE_KIND, bytes_of(DUMMY_VARIABLE_KIND));
         add_sym_bits(d, dummy_f::dummy_arg_attrs, ALT_RETURN);
@@ -322,7 +328,7 @@ void setup_function_result(int32_t stmt, EntityId f) {
     add_sym_bits(result, var_f::variable_attrs, IMPLICIT_OBJECT);
   set_sym_ent(f, proc_f::result, result);
   int32_t count = 0;
-  EntityId list = build_dummy_arg_list(stmt_dummy_list(stmt), &count);
+  EntityId list = build_dummy_arg_list(stmt_dummy_list(stmt), &count, "FUNCTION");
   set_sym_ent(f, proc_f::arg_list, list);
   set_sym_half(f, proc_f::num_args, count);
   set_sym_ent(inner, proc_f::arg_list, list);

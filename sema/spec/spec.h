@@ -83,7 +83,9 @@ EntityId declare_interface_subroutine(int32_t stmt);
 EntityId declare_interface_function(int32_t stmt);
 void setup_subroutine_dummies(int32_t stmt, EntityId subroutine);
 void setup_function_result(int32_t stmt, EntityId function);
-EntityId build_dummy_arg_list(int32_t list, int32_t* count_out);
+// no_star: the statement name of 5288 for an asterisk (a function's
+// list), or nullptr where alternate returns are allowed.
+EntityId build_dummy_arg_list(int32_t list, int32_t* count_out, const char* no_star = nullptr);
 void inherit_implicit_map(EntityId scope);
 void process_implicit_part(int32_t list);
 EntityId setup_main_program(int32_t stmt);

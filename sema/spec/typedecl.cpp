@@ -380,7 +380,10 @@ void spc_attr_specs_pass2(int32_t ed, int32_t list) {
       default: break;
     }
   });
-  if (parameter && is_variable(v)) {
+  // A PARAMETER that pass 1 refused (4510, 4513, 4514: a dummy, a result,
+  // an object in common) makes no named constant: the object keeps its
+  // own kind and takes no value.
+  if (parameter && is_variable(v) && (vattrs(v) & IS_CONSTANT)) {
     int32_t expr = cell(ed, AF_entity_decl_ast_expr);
     set_parameter_value(v, expr, token);
     if (expr) xref(name_node, 4, v);

@@ -72,6 +72,13 @@ void check_fmt_spec(const Transfer& t, ListId list, LinkId link) {
     empty_items(t, spec);
     return;
   }
+  // A format that is neither CHARACTER nor a label is an array holding
+  // the format's text: an array variable, never an expression (427 ** K).
+  if (!is_label(value) && !is_star(value) && type_code(value) != TYPE_CHARACTER && rank_of(value) > 0 &&
+      !SemExpIsVariableRef(value)) {
+    SemExpCheckVariable(value);
+    return;
+  }
   if (is_label(value)) {
     EntityId label(get_field(value, FLD_label_ast_symref));
     if (!label)

@@ -24,7 +24,15 @@ inline SEMANTIC_POSITION& current_stmt_pos = semantic_position;
 // File: the result of the conditional-compilation pre-pass once a CCF STOP
 // has been executed in it (the lexer's ccf_stop_flag, "ccf_stopped").
 extern int32_t ccf_rc;
-// Unit: do_construct_depth and crc (the array is freed).
+// Unit: the statements whose checks gave a message of severity E or
+// worse: 2 when one of them is a message of the expression checks (6000 to
+// 6999: an operator or reference refused), 1 for another, 0 for none.  The
+// translation gives a statement of 2, or of 1 with an operand left without
+// a type, its label only, since nothing after semantics accepts it.
+void note_failed_stmt(NodeId stmt, bool expression_message);
+int stmt_failed(int32_t stmt);
+// Unit: do_construct_depth, crc (the array is freed) and the failed
+// statements.
 void stmt_reset_unit();
 // File: ccf_rc.
 void stmt_reset_file();

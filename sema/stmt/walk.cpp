@@ -2,7 +2,9 @@
 // FORMAT statements first, then every statement in source order through the
 // dispatch by statement kind; constructs walk their blocks through the same
 // walker.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "diag/msglog.h"
 #include "lexer/lexer.h"
@@ -74,17 +76,44 @@ void executable_stmts(int32_t program_part) {
   if (do_construct_depth != 0) fatal_error("executable_statements: do construct stack is corrupt\n");
 }
 
+namespace {
+// The number of messages logged so far, file by file.
+void message_marks(std::vector<int32_t>& marks) {
+  marks.assign(static_cast<size_t>(msg_files_count), 0);
+  for (int32_t i = 0; i < msg_files_count; ++i) marks[static_cast<size_t>(i)] = msg_files[i].count;
+}
+
+// Looks at the messages logged since the marks: -1 none of severity E or
+// worse, 1 such messages, 2 one of them a message of the expression checks.
+int errors_since(const std::vector<int32_t>& marks) {
+  int found = -1;
+  for (int32_t i = 0; i < msg_files_count; ++i) {
+    int32_t from = static_cast<size_t>(i) < marks.size() ? marks[static_cast<size_t>(i)] : 0;
+    for (int32_t j = from; j < msg_files[i].count; ++j) {
+      const LOGGED_MSG& m = msg_files[i].msgs[j];
+      if (m.number >= CTL_FIRST || m.severity < SEV_E || m.severity == SEV_L) continue;
+      found = std::max(found, m.number >= 6000 && m.number <= 6999 ? 2 : 1);
+    }
+  }
+  return found;
+}
+}  // namespace
+
 void stmt_dispatch(NodeId stmt) {
   record_position(stmt);
+  std::vector<int32_t> marks;
+  message_marks(marks);
   switch (kind_of(stmt)) {
 #define STMT_CHECK(kind, routine) \
   case AST_##kind:                \
     routine(stmt);                \
-    return;
+    break;
 #include "sema/stmt/dispatch.def"
 #undef STMT_CHECK
-    default: log_about(5198, stmt); return;
+    default: log_about(5198, stmt); break;
   }
+  int errors = errors_since(marks);
+  if (errors > 0) note_failed_stmt(stmt, errors == 2);
 }
 
 void walk_stmt_list(ListId list) {
