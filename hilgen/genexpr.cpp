@@ -138,7 +138,7 @@ HilTextId OperationToHil(int32_t node, int want_ref, int32_t type_kind) {
     tx_set(t, OPX_FIRST, a);
     if (binary) tx_set(t, OPX_FIRST + 1, b);
     uint32_t result = hil_var(d)->ShadowVar;
-    tx_set_type(t, result ? hilDict(result)->DictType : DT_NULL, rank);
+    tx_set_type(t, result ? (uint32_t)hilDict(result)->DictType : (uint32_t)DT_NULL, rank);
   } else {
     int32_t kind = ast_kind(op);
     uint32_t opcode = (kind >= 0 && kind < 28) ? tables.ops[kind] : 0;
@@ -397,7 +397,7 @@ HilTextId val_of(uint32_t opcode, HilDictId d) {
   HilTextId t = hilCreateText(0, opcode);
   tx_set(t, OPX_VAR, d);
   HilDict* e = hilDict(d.raw());
-  tx_set_type(t, e ? e->DictType : DT_NULL, e ? e->DictRank : 0);
+  tx_set_type(t, e ? (uint32_t)e->DictType : (uint32_t)DT_NULL, e ? e->DictRank : 0);
   return t;
 }
 }  // namespace
@@ -434,7 +434,7 @@ HilTextId NewIntrinsicCall(uint32_t if_code, uint32_t n, const HilTextId* operan
   tx_set(t, OPX_VAR, fn);
   for (uint32_t i = 0; i < n; ++i) tx_set(t, OPX_FIRST + static_cast<int>(i), operands[i]);
   HilDict* e = hilDict(fn.raw());
-  tx_set_type(t, e ? e->DictType : DT_NULL, 0);
+  tx_set_type(t, e ? (uint32_t)e->DictType : (uint32_t)DT_NULL, 0);
   return t;
 }
 

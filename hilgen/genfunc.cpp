@@ -219,7 +219,7 @@ HilTextId ActualArgToHil(int32_t node) {
     tx_set(w, OPX_PTR, t);
     tx_set(w, OPX_VAR, d);
     uint32_t s = hilVar(d)->ShadowVar;
-    tx_set_type(w, s ? hilDict(s)->DictType : DT_NULL, member ? hilDict(owner)->DictRank : hilDict(d)->DictRank);
+    tx_set_type(w, s ? (uint32_t)hilDict(s)->DictType : (uint32_t)DT_NULL, member ? hilDict(owner)->DictRank : hilDict(d)->DictRank);
     CopyTextLoc(w, t);
     return w;
   }

@@ -36,6 +36,10 @@ std::unordered_map<const void*, uint32_t>& stable_ids() {
   static std::unordered_map<const void*, uint32_t> ids;
   return ids;
 }
+// The last stable number given: numbers count over the whole run, while
+// the addresses they stand for are forgotten when their storage goes (a
+// later object at a reused address is another object).
+uint32_t g_last_stable_id = 0;
 
 // The CFG's entry and exit, as the dominator step copies them.
 int32_t g_entry, g_exit;
@@ -84,7 +88,7 @@ uint32_t AnStableId(const void* p) {
   auto& ids = stable_ids();
   auto it = ids.find(p);
   if (it != ids.end()) return it->second;
-  uint32_t n = (uint32_t)ids.size() + 1;
+  uint32_t n = ++g_last_stable_id;
   ids.emplace(p, n);
   return n;
 }
@@ -118,6 +122,9 @@ void AnalyzerSetup() {
 }
 
 void BuildControlStructures(uint32_t first, uint32_t last) {
+  // Blocks, nodes and trees are made afresh, some at addresses that the
+  // earlier ones had: those addresses are forgotten.
+  stable_ids().clear();
   bool trace = AnTraceA();
   if (trace) listing_printf(" < %s > Call AnStBlk with FirstStmtI %d and LastStmtI %d \n", kUnit, (int)first, (int)last);
   LINKED_LIST* blocks;

@@ -59,8 +59,12 @@ int32_t rpo(DIRECTED_GRAPH* g, int32_t n) { return CfgNode(g, n)->rpoNumber; }
 // The in-edges of the header whose source lies outside the body.
 std::vector<int32_t> entry_edges(Run& r, const Loop& l) {
   std::vector<int32_t> out;
-  for (int32_t e = r.g->nodes[l.header].first_in; e; e = r.g->edges[e].next_in)
-    if (!l.body[(size_t)r.g->edges[e].source]) out.push_back(e);
+  for (int32_t e = r.g->nodes[l.header].first_in; e; e = r.g->edges[e].next_in) {
+    // A node made after the bodies were found (another loop's new
+    // pre-header) lies outside this body.
+    size_t s = (size_t)r.g->edges[e].source;
+    if (s >= l.body.size() || !l.body[s]) out.push_back(e);
+  }
   return out;
 }
 

@@ -72,7 +72,7 @@ void push_flags(HilTextId c, HilTextId P) {
   if (ScIsSubscript(P) && ScRank(c) > 0) e->Flags |= SCF_VECSUB;
 }
 
-HilTextId replace(HilTextId t, HilTextId P, uint32_t slot, HilTextId nw) {
+HilTextId replace(HilTextId, HilTextId P, uint32_t slot, HilTextId nw) {
   if (P) {
     ScO(P)[slot] = nw.raw();
     ScSetParent(nw, P, slot);
