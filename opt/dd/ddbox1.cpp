@@ -147,12 +147,16 @@ void fail() { C->Fail = true; }
 // Problem set-up
 
 // v, c*v or v*c: the coefficient and the variable's dictionary index.
+// (The text builder writes (-1)*v as -v.)
 bool SymbolicTermOf(uint32_t text, int64_t* c, uint32_t* key) {
   *c = 1;
   HilText* x = hilText(text);
   if (!x) return false;
   uint32_t rest = text;
-  if (x->OpCode == OP_MUL) {
+  if (x->OpCode == OP_NEG) {
+    *c = -1;
+    rest = hilTxOpnds(x)[0];
+  } else if (x->OpCode == OP_MUL) {
     uint32_t a = hilTxOpnds(x)[0], b = hilTxOpnds(x)[1];
     int known = 0;
     int32_t v = GetIntVal(HilTextId(a), &known);

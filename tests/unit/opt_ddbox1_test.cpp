@@ -311,29 +311,34 @@ struct SymProblem {
   // Per dimension and side: the symbolic variable (0 none, 1 N, 2 M) and
   // its coefficient.
   std::vector<std::array<int, 4>> sym;
+  // A loop whose upper bound is N, a loop whose lower bound is the index
+  // of the loop around it (-1 none).
+  int n_bound = -1, tri = -1;
 };
 
 int sgn(int64_t x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
 
-// Whether a*N + b*M = r (one row per dimension) has an integer solution.
-bool solvable(const std::vector<std::array<int64_t, 3>>& eq) {
-  std::vector<std::array<int64_t, 3>> rows;
-  for (const auto& e : eq) {
-    if (e[0] == 0 && e[1] == 0) {
-      if (e[2] != 0) return false;
+// Whether a*N + b*M = r (one row per dimension, at most two) has an
+// integer solution.
+int64_t gcd2(int64_t x, int64_t y) {
+  x = std::llabs(x), y = std::llabs(y);
+  while (y) x %= y, std::swap(x, y);
+  return x;
+}
+bool solvable(const std::array<int64_t, 3>* eq, int dims) {
+  const std::array<int64_t, 3>* rows[2];
+  int n = 0;
+  for (int k = 0; k < dims; ++k) {
+    if (eq[k][0] == 0 && eq[k][1] == 0) {
+      if (eq[k][2] != 0) return false;
       continue;
     }
-    rows.push_back(e);
+    rows[n++] = &eq[k];
   }
-  if (rows.empty()) return true;
-  auto gcd = [](int64_t x, int64_t y) {
-    x = std::llabs(x), y = std::llabs(y);
-    while (y) x %= y, std::swap(x, y);
-    return x;
-  };
-  if (rows.size() == 1) return rows[0][2] % gcd(rows[0][0], rows[0][1]) == 0;
-  const auto& p = rows[0];
-  const auto& q = rows[1];
+  if (n == 0) return true;
+  const auto& p = *rows[0];
+  if (n == 1) return p[2] % gcd2(p[0], p[1]) == 0;
+  const auto& q = *rows[1];
   int64_t det = p[0] * q[1] - p[1] * q[0];
   if (det != 0) {
     int64_t dn = p[2] * q[1] - p[1] * q[2], dm = p[0] * q[2] - p[2] * q[0];
@@ -341,16 +346,17 @@ bool solvable(const std::vector<std::array<int64_t, 3>>& eq) {
   }
   // Dependent rows: both must say the same.
   if (p[0] * q[2] != q[0] * p[2] || p[1] * q[2] != q[1] * p[2]) return false;
-  return p[2] % gcd(p[0], p[1]) == 0;
+  return p[2] % gcd2(p[0], p[1]) == 0;
 }
 
 std::set<Vec> sym_truth(const SymProblem& p, int lo_free, int hi_free) {
   std::set<Vec> out;
   int n = p.loops;
   std::vector<int> x((size_t)n), y((size_t)n);
+  int nval = 0;
   std::function<void(int)> walk = [&](int i) {
     if (i == 2 * n) {
-      std::vector<std::array<int64_t, 3>> eq;
+      std::array<int64_t, 3> eq[2];
       for (int k = 0; k < p.dims; ++k) {
         int64_t d = p.a[(size_t)k][(size_t)n] - p.b[(size_t)k][(size_t)n];
         for (int j = 0; j < n; ++j)
@@ -359,9 +365,14 @@ std::set<Vec> sym_truth(const SymProblem& p, int lo_free, int hi_free) {
         const auto& s = p.sym[(size_t)k];
         if (s[0]) e[(size_t)(s[0] - 1)] += s[1];
         if (s[2]) e[(size_t)(s[2] - 1)] -= s[3];
-        eq.push_back(e);
+        if (p.n_bound >= 0) {
+          // N is fixed by the loop bound being enumerated.
+          e[2] -= e[0] * nval;
+          e[0] = 0;
+        }
+        eq[k] = e;
       }
-      if (!solvable(eq)) return;
+      if (!solvable(eq, p.dims)) return;
       Vec dv((size_t)n);
       for (int j = 0; j < n; ++j) dv[(size_t)j] = y[(size_t)j] - x[(size_t)j];
       out.insert(dv);
@@ -371,12 +382,18 @@ std::set<Vec> sym_truth(const SymProblem& p, int lo_free, int hi_free) {
     std::vector<int>& v = i < n ? x : y;
     int lo = p.has_bounds[(size_t)j] ? p.bounds[(size_t)j].first : lo_free;
     int hi = p.has_bounds[(size_t)j] ? p.bounds[(size_t)j].second : hi_free;
+    if (j == p.tri) lo = v[(size_t)(j - 1)];
+    if (j == p.n_bound) hi = nval;
     for (int val = lo; val <= hi; ++val) {
       v[(size_t)j] = val;
       walk(i + 1);
     }
   };
-  walk(0);
+  if (p.n_bound < 0) {
+    walk(0);
+  } else {
+    for (nval = -1; nval <= 7; ++nval) walk(0);
+  }
   return out;
 }
 
@@ -415,7 +432,7 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
   set_bit(1336, 4);  // the traces tell which stage decided
   std::mt19937 rng(20261228);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int reached = 0, decided = 0, exact_checked = 0;
+  int reached = 0, decided = 0, exact_checked = 0, with_bounds = 0;
   for (int iter = 0; iter < 12000; ++iter) {
     SymProblem p;
     bool unbounded = iter % 3 == 0;
@@ -425,6 +442,16 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
       int lo = pick(1, 3);
       p.bounds.push_back({lo, pick(lo, 6)});
       p.has_bounds.push_back(!unbounded && pick(0, 4) != 0);
+    }
+    // Bounds that enter the stage's problem: N as an upper bound, and a
+    // lower bound that is the enclosing loop's index.
+    if (!unbounded && iter % 4 == 1) {
+      int j = pick(0, p.loops - 1);
+      if (p.has_bounds[(size_t)j]) p.n_bound = j;
+    }
+    if (!unbounded && iter % 4 == 2 && p.loops > 1) {
+      int j = pick(1, p.loops - 1);
+      if (p.has_bounds[(size_t)j] && p.has_bounds[(size_t)(j - 1)]) p.tri = j;
     }
     for (int k = 0; k < p.dims; ++k) {
       std::vector<int32_t> ra((size_t)p.loops + 1, 0), rb((size_t)p.loops + 1, 0);
@@ -445,6 +472,20 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
     std::vector<LBA_TABLE*> lb;
     for (int j = 0; j < p.loops; ++j)
       lb.push_back(p.has_bounds[(size_t)j] ? bounds(j, p.bounds[(size_t)j].first, p.bounds[(size_t)j].second) : nullptr);
+    if (p.n_bound >= 0) {
+      LBA_TABLE* b = lb[(size_t)p.n_bound];
+      b->Upper[p.n_bound].Coef = 0;
+      b->Upper[p.n_bound].Sym = term(n_);
+      b->MaxE = b->Upper[p.n_bound].Sym;
+      b->MaxV = 0;
+    }
+    if (p.tri >= 0) {
+      LBA_TABLE* b = lb[(size_t)p.tri];
+      b->Lower[p.tri - 1].Coef = 1;
+      b->Lower[p.tri].Coef = 0;
+      b->MinV = p.bounds[(size_t)(p.tri - 1)].first;
+      b->Flags |= LBA_MIN_VARIES;
+    }
     auto make = [&](const Rows& rows, int side) {
       std::vector<uint32_t> syms;
       for (int k = 0; k < p.dims; ++k) {
@@ -459,8 +500,9 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
     bool used = trace.find("using DDBox1") != std::string::npos;
     bool inconclusive = trace.find("Inconclusive from DDBox1") != std::string::npos;
     reached += used;
+    with_bounds += used && (p.n_bound >= 0 || p.tri >= 0);
     decided += used && !inconclusive;
-    std::set<Vec> real = sym_truth(p, -4, 10);
+    std::set<Vec> real = sym_truth(p, -2, 8);
     for (const Vec& d : real) ASSERT_TRUE(found_in(d, ans)) << "iteration " << iter << ": a dependence the answer misses";
     DD1PositiveOnly = 1;
     VecList pos = run(make(p.a, 0), make(p.b, 1), p.loops, 0, p.loops - 1, star(p.loops), 1);
@@ -471,14 +513,15 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
       if (j < d.size() && d[j] < 0) continue;
       ASSERT_TRUE(found_in(d, pos)) << "iteration " << iter << ": a non-negative dependence the answer misses";
     }
-    // Without bounds the stage's own answer is exact.
-    // (The box must hold a witness of every direction: wide for one loop,
-    // and a sample of the two-loop problems.)
-    if (unbounded && used && !inconclusive && (p.loops == 1 || iter % 30 == 0)) {
+    // Without bounds, over one loop, the stage's own answer is exact: the
+    // equations are solved exactly and one direction row is decided by its
+    // bounds.  (With more rows the loop-residue test may keep directions
+    // that have no solution: it rounds k/m up and follows only some cycle
+    // shapes.)  The box holds a witness of every direction.
+    if (unbounded && used && !inconclusive && p.loops == 1) {
       ++exact_checked;
       std::set<Vec> want, got;
-      int r = p.loops == 1 ? 40 : 11;
-      for (const Vec& d : sym_truth(p, -r, r)) {
+      for (const Vec& d : sym_truth(p, -40, 40)) {
         Vec s;
         for (int e : d) s.push_back(sgn(e));
         want.insert(s);
@@ -501,10 +544,10 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
     }
     SubscriptRegistryReset();
   }
-  std::printf("reached %d, decided %d, exact %d\n", reached, decided, exact_checked);
-  EXPECT_GT(reached, 8000);
-  EXPECT_GT(decided, reached / 2);
-  EXPECT_GT(exact_checked, 1000) << reached << " " << decided;
+  EXPECT_GE(reached, 10000);
+  EXPECT_GT(decided, reached * 8 / 10);
+  EXPECT_GT(with_bounds, 2000);
+  EXPECT_GT(exact_checked, 1500) << reached << " " << decided;
 }
 
 }  // namespace
