@@ -128,7 +128,7 @@ int SolveOneEquation(const int64_t* c, int64_t k, int32_t n, DD1Mat* map) {
   }
   ReduceColumn(&W, n, width, n, 0);
   if (W[(size_t)n] < 0)
-    for (int32_t j = 0; j < width; ++j) W[(size_t)j] = -W[(size_t)j];
+    for (int32_t j = 0; j < width; ++j) W[(size_t)j] = DD1Sub(0, W[(size_t)j]);
   if (W[(size_t)n] == 0) return DD1Overflow = 1, 1;
   int64_t kk = k / W[(size_t)n];
   for (int32_t j = 0; j < n; ++j) {
@@ -154,7 +154,7 @@ int SolveEquationSystem(const DD1Mat& eq, int32_t m, int32_t n, DD1Mat* map, int
     if (at(r, j) != 0) ++r;
   }
   if (n > 0 && m > 0 && at(0, n) < 0)
-    for (int32_t j = 0; j < width; ++j) at(0, j) = -at(0, j);
+    for (int32_t j = 0; j < width; ++j) at(0, j) = DD1Sub(0, at(0, j));
   std::vector<int64_t> t;
   int32_t d = 0;
   for (int32_t i = 0; i < m; ++i) {

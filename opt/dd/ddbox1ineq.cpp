@@ -185,8 +185,9 @@ int residue(Work& w) {
       int32_t nz[3], k = 0;
       for (int32_t j = 0; j < P && k < 3; ++j)
         if (w.at(i, j) != 0) nz[k++] = j;
-      if (k == 2 && w.at(i, nz[0]) == -w.at(i, nz[1])) {
+      if (k == 2 && w.at(i, nz[0]) == DD1Sub(0, w.at(i, nz[1]))) {
         int64_t m = iabs(w.at(i, nz[0]));
+        if (m == 0) return 2;
         int32_t x = w.at(i, nz[0]) < 0 ? nz[0] : nz[1];
         int32_t y = x == nz[0] ? nz[1] : nz[0];
         int64_t wt = ceil_div(w.at(i, P), m);
@@ -266,9 +267,10 @@ int residue(Work& w) {
 }  // namespace
 
 bool TightenBound(int64_t a, int64_t b, ParamBound* bound) {
-  if (a == 0) return b >= 0;
-  int64_t q = iabs(b) / iabs(a);
-  int64_t r = iabs(b) % iabs(a) != 0 ? 1 : 0;
+  int64_t aa = iabs(a), bb = iabs(b);
+  if (aa == 0) return a == 0 ? b >= 0 : true;  // (an overflow is already flagged)
+  int64_t q = bb / aa;
+  int64_t r = bb % aa != 0 ? 1 : 0;
   if (a > 0) {
     int64_t L = b > 0 ? -q : q + r;
     if (!bound->HasLower || L > bound->Lower) bound->Lower = L;

@@ -63,7 +63,7 @@ int DDBoxMemoLookup(const DD1MemoKey& k, int32_t* slot, int32_t* fill) {
   for (int32_t l = 0; l < P; ++l) {
     const ParamBound& b = (*k.Bounds)[(size_t)l];
     if (b.HasUpper) sum += (uint32_t)(uint64_t)b.Upper;
-    if (b.HasLower) sum += (uint32_t)(uint64_t)((int64_t)(l + 1) * 10 * b.Lower);
+    if (b.HasLower) sum += (uint32_t)((uint64_t)(l + 1) * 10u * (uint64_t)b.Lower);
   }
   for (int32_t b = 0; b < k.CodeCount; ++b) sum += (uint32_t)((int32_t)k.Codes[b] * (b + 1));
   sum += (uint32_t)(k.PositiveOnly * 50);

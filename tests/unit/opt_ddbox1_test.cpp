@@ -203,6 +203,11 @@ TEST(DD1Ineq, BoundsAcyclicAndResidueTests) {
     five.insert(five.end(), r.begin(), r.end());
   }
   EXPECT_EQ(IneqTest(five, std::vector<ParamBound>(5), 5, 5), 1);
+  // A value past 64 bits makes the test inconclusive.
+  DD1Overflow = 0;
+  EXPECT_EQ(IneqTest({-INT64_MAX, 1, 0}, {ParamBound{1, 0, 2, 0}, none}, 1, 2), 2);
+  EXPECT_TRUE(DD1Overflow);
+  DD1Overflow = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -297,6 +302,44 @@ TEST_F(DD1Stage, AnUnfinishedMemoEntryIsAMiss) {
   EXPECT_EQ(DDBoxMemoLookup(key, &again, &fill), 1);
   EXPECT_EQ(fill, 1);
   EXPECT_EQ(DDBoxResultList[0], DV_LT);
+}
+
+TEST_F(DD1Stage, MemoLimits) {
+  auto lb = box({{1, 10}});
+  DDBox(table({{1, 0}}, lb), table({{1, 0}}, lb), 1, 0, 0, list_of(star(1), 1).data(), 0, 0);
+  std::vector<DepVectorElem> codes{DV_STAR};
+  std::vector<ParamBound> bounds(2);
+  std::vector<int64_t> shape;
+  int32_t fill = 0;
+  // 511 non-zero entries are never kept.
+  DD1Mat big(511 * 3, 0);
+  for (int i = 0; i < 511; ++i) big[(size_t)i * 3] = 1;
+  int32_t slot = -1;
+  DD1MemoKey k{&big, 511, 2, &bounds, codes.data(), 1, 0, 0, 0, &shape, 0, false};
+  EXPECT_EQ(DDBoxMemoLookup(k, &slot, &fill), 0);
+  EXPECT_EQ(slot, -1);
+  // The 401st insertion starts the memo afresh.
+  std::string l = listing_of([&] {
+    for (int i = 0; i < 401; ++i) {
+      DD1Mat row{1, -1, i};
+      DD1MemoKey key{&row, 1, 2, &bounds, codes.data(), 1, 0, 0, 0, &shape, 0, true};
+      int32_t s = -1;
+      DDBoxMemoLookup(key, &s, &fill);
+      DDBoxMemoStore(s, 0, nullptr);
+    }
+  });
+  EXPECT_NE(l.find("      ReInitializing dep memos\n"), std::string::npos);
+  // Two problems that differ only in the positive-only flag never share
+  // an answer.
+  DD1Mat row{1, -1, 0};
+  DepVectorElem lt[] = {DV_LT};
+  DD1MemoKey a{&row, 1, 2, &bounds, codes.data(), 1, 0, 0, 0, &shape, 0, false};
+  DD1MemoKey b{&row, 1, 2, &bounds, codes.data(), 1, 0, 0, 1, &shape, 0, false};
+  int32_t sa = -1, sb = -1;
+  ASSERT_EQ(DDBoxMemoLookup(a, &sa, &fill), 0);
+  DDBoxMemoStore(sa, 1, lt);
+  EXPECT_EQ(DDBoxMemoLookup(b, &sb, &fill), 0);
+  EXPECT_NE(sa, sb);
 }
 
 // ---------------------------------------------------------------------------
