@@ -357,6 +357,10 @@ struct SymProblem {
   // A loop whose upper bound is N, a loop whose lower bound is the index
   // of the loop around it (-1 none).
   int n_bound = -1, tri = -1;
+  // Loops of one reference only (0 or 1 each) after the common ones, and
+  // their bounds.
+  int own1 = 0, own2 = 0;
+  std::pair<int, int> own_bounds[2];
 };
 
 int sgn(int64_t x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
@@ -394,16 +398,16 @@ bool solvable(const std::array<int64_t, 3>* eq, int dims) {
 
 std::set<Vec> sym_truth(const SymProblem& p, int lo_free, int hi_free) {
   std::set<Vec> out;
-  int n = p.loops;
-  std::vector<int> x((size_t)n), y((size_t)n);
+  int n = p.loops, n1 = n + p.own1, n2 = n + p.own2;
+  std::vector<int> x((size_t)n1), y((size_t)n2);
   int nval = 0;
   std::function<void(int)> walk = [&](int i) {
-    if (i == 2 * n) {
+    if (i == n1 + n2) {
       std::array<int64_t, 3> eq[2];
       for (int k = 0; k < p.dims; ++k) {
-        int64_t d = p.a[(size_t)k][(size_t)n] - p.b[(size_t)k][(size_t)n];
-        for (int j = 0; j < n; ++j)
-          d += (int64_t)p.a[(size_t)k][(size_t)j] * x[(size_t)j] - (int64_t)p.b[(size_t)k][(size_t)j] * y[(size_t)j];
+        int64_t d = p.a[(size_t)k][(size_t)n1] - p.b[(size_t)k][(size_t)n2];
+        for (int j = 0; j < n1; ++j) d += (int64_t)p.a[(size_t)k][(size_t)j] * x[(size_t)j];
+        for (int j = 0; j < n2; ++j) d -= (int64_t)p.b[(size_t)k][(size_t)j] * y[(size_t)j];
         std::array<int64_t, 3> e{0, 0, -d};
         const auto& s = p.sym[(size_t)k];
         if (s[0]) e[(size_t)(s[0] - 1)] += s[1];
@@ -421,10 +425,16 @@ std::set<Vec> sym_truth(const SymProblem& p, int lo_free, int hi_free) {
       out.insert(dv);
       return;
     }
-    int j = i % n;
-    std::vector<int>& v = i < n ? x : y;
-    int lo = p.has_bounds[(size_t)j] ? p.bounds[(size_t)j].first : lo_free;
-    int hi = p.has_bounds[(size_t)j] ? p.bounds[(size_t)j].second : hi_free;
+    int j = i < n1 ? i : i - n1;
+    std::vector<int>& v = i < n1 ? x : y;
+    int lo = lo_free, hi = hi_free;
+    if (j >= n) {
+      lo = p.own_bounds[i < n1 ? 0 : 1].first;
+      hi = p.own_bounds[i < n1 ? 0 : 1].second;
+    } else if (p.has_bounds[(size_t)j]) {
+      lo = p.bounds[(size_t)j].first;
+      hi = p.bounds[(size_t)j].second;
+    }
     if (j == p.tri) lo = v[(size_t)(j - 1)];
     if (j == p.n_bound) hi = nval;
     for (int val = lo; val <= hi; ++val) {
@@ -475,7 +485,7 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
   set_bit(1336, 4);  // the traces tell which stage decided
   std::mt19937 rng(20261228);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int reached = 0, decided = 0, exact_checked = 0, with_bounds = 0;
+  int reached = 0, decided = 0, exact_checked = 0, with_bounds = 0, own_loops = 0;
   for (int iter = 0; iter < 12000; ++iter) {
     SymProblem p;
     bool unbounded = iter % 3 == 0;
@@ -496,14 +506,21 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
       int j = pick(1, p.loops - 1);
       if (p.has_bounds[(size_t)j] && p.has_bounds[(size_t)(j - 1)]) p.tri = j;
     }
-    for (int k = 0; k < p.dims; ++k) {
-      std::vector<int32_t> ra((size_t)p.loops + 1, 0), rb((size_t)p.loops + 1, 0);
-      for (int j = 0; j < p.loops; ++j) {
-        ra[(size_t)j] = pick(0, 2) ? pick(-3, 3) : 0;
-        rb[(size_t)j] = pick(0, 2) ? pick(-3, 3) : 0;
+    if (!unbounded && iter % 5 == 3 && p.loops < 3) {
+      p.own1 = pick(0, 1);
+      p.own2 = p.loops + p.own1 < 3 ? pick(1 - p.own1, 1) : 0;
+      for (auto& b : p.own_bounds) {
+        int lo = pick(1, 3);
+        b = {lo, pick(lo, 5)};
       }
-      ra[(size_t)p.loops] = pick(-3, 3);
-      rb[(size_t)p.loops] = pick(-3, 3);
+    }
+    int n1 = p.loops + p.own1, n2 = p.loops + p.own2;
+    for (int k = 0; k < p.dims; ++k) {
+      std::vector<int32_t> ra((size_t)n1 + 1, 0), rb((size_t)n2 + 1, 0);
+      for (int j = 0; j < n1; ++j) ra[(size_t)j] = pick(0, 2) ? pick(-3, 3) : 0;
+      for (int j = 0; j < n2; ++j) rb[(size_t)j] = pick(0, 2) ? pick(-3, 3) : 0;
+      ra[(size_t)n1] = pick(-3, 3);
+      rb[(size_t)n2] = pick(-3, 3);
       p.a.push_back(ra);
       p.b.push_back(rb);
       static const int coefs[] = {1, 2, 3, -1, -2};
@@ -536,7 +553,10 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
         int v = side == 0 ? s[0] : s[2], c = side == 0 ? s[1] : s[3];
         syms.push_back(v ? term(v == 1 ? n_ : m_, c) : 0);
       }
-      return table(rows, lb, syms);
+      std::vector<LBA_TABLE*> loops = lb;
+      if (side == 0 ? p.own1 : p.own2)
+        loops.push_back(bounds(p.loops, p.own_bounds[side].first, p.own_bounds[side].second));
+      return table(rows, loops, syms);
     };
     VecList ans;
     std::string trace = listing_of([&] { ans = run(make(p.a, 0), make(p.b, 1), p.loops, 0, p.loops - 1, star(p.loops)); });
@@ -544,6 +564,7 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
     bool inconclusive = trace.find("Inconclusive from DDBox1") != std::string::npos;
     reached += used;
     with_bounds += used && (p.n_bound >= 0 || p.tri >= 0);
+    own_loops += used && (p.own1 || p.own2);
     decided += used && !inconclusive;
     std::set<Vec> real = sym_truth(p, -2, 8);
     for (const Vec& d : real) ASSERT_TRUE(found_in(d, ans)) << "iteration " << iter << ": a dependence the answer misses";
@@ -590,6 +611,7 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
   EXPECT_GE(reached, 10000);
   EXPECT_GT(decided, reached * 8 / 10);
   EXPECT_GT(with_bounds, 2000);
+  EXPECT_GT(own_loops, 800);
   EXPECT_GT(exact_checked, 1500) << reached << " " << decided;
 }
 
