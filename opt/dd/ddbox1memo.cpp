@@ -33,6 +33,8 @@ void* memo_alloc(size_t n, const char* type) {
   return QRL_CALLOC((uint32_t)(n ? n : 1), DDMemoLifetime(), type);
 }
 
+bool same(const void* a, const void* b, size_t n) { return n == 0 || memcmp(a, b, n) == 0; }
+
 void fresh_memo() {
   memset(g_cells, 0, sizeof g_cells);
   g_insertions = 0;
@@ -79,7 +81,7 @@ int DDBoxMemoLookup(const DD1MemoKey& k, int32_t* slot, int32_t* fill) {
   if (e && e->Stored) {
     bool c0 = e->Sum == s, c1 = e->NEntries == n_entries, c2 = e->NCodes == k.CodeCount, c2a = e->P == P,
          c2b = e->PositiveOnly == k.PositiveOnly;
-    bool c3 = c1 && memcmp(e->Entries, entries.data(), entries.size() * sizeof(int64_t)) == 0;
+    bool c3 = c1 && same(e->Entries, entries.data(), entries.size() * sizeof(int64_t));
     bool c4 = c2a;
     for (int32_t l = 0; c4 && l < P; ++l) {
       const ParamBound& a = e->Bounds[l];
@@ -87,9 +89,9 @@ int DDBoxMemoLookup(const DD1MemoKey& k, int32_t* slot, int32_t* fill) {
       c4 = a.HasLower == b.HasLower && a.HasUpper == b.HasUpper && (!a.HasLower || a.Lower == b.Lower) &&
            (!a.HasUpper || a.Upper == b.Upper);
     }
-    bool c5 = c2 && memcmp(e->Codes, k.Codes, (size_t)k.CodeCount) == 0;
+    bool c5 = c2 && same(e->Codes, k.Codes, (size_t)k.CodeCount);
     bool c6 = e->BeginLoop == k.BeginLoop, c7 = e->EndLoop == k.EndLoop;
-    bool c8 = e->NShape == n_shape && memcmp(e->Shape, k.Shape->data(), (size_t)n_shape * sizeof(int64_t)) == 0;
+    bool c8 = e->NShape == n_shape && same(e->Shape, k.Shape->data(), (size_t)n_shape * sizeof(int64_t));
     if (c0 && c1 && c2 && c2a && c2b && c3 && c4 && c5 && c6 && c7 && c8) {
       if (k.Trace) listing_printf(" ......compares equal\n");
       int32_t need = *fill + 2 * k.CodeCount + e->ResultLen;
