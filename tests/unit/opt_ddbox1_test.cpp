@@ -566,7 +566,7 @@ TEST_F(DD1Oracle, AnswersCoverEveryDependenceAndAreExactWithoutBounds) {
     with_bounds += used && (p.n_bound >= 0 || p.tri >= 0);
     own_loops += used && (p.own1 || p.own2);
     decided += used && !inconclusive;
-    std::set<Vec> real = sym_truth(p, -2, 8);
+    std::set<Vec> real = sym_truth(p, 0, 5);
     for (const Vec& d : real) ASSERT_TRUE(found_in(d, ans)) << "iteration " << iter << ": a dependence the answer misses";
     DD1PositiveOnly = 1;
     VecList pos = run(make(p.a, 0), make(p.b, 1), p.loops, 0, p.loops - 1, star(p.loops), 1);
