@@ -1115,6 +1115,16 @@ int EqProc2(int32_t* memo_slot, bool trace) {
   return ineq(s);
 }
 
+// The caller's positive-only flag: the test record's own field where it
+// has one, else the flag the caller set.
+template <class T>
+int positive_only_of(const T* t) {
+  if constexpr (requires { t->PositiveOnly; })
+    return t->PositiveOnly || DD1PositiveOnly;
+  else
+    return DD1PositiveOnly;
+}
+
 }  // namespace
 
 int DD1PositiveOnly = 0;
@@ -1139,7 +1149,7 @@ int DDBox1(DDTest* t, uint8_t* masks, DepVectorElem* vector, int32_t* memo_slot,
   ctx.Vector = vector;
   ctx.Fill = fill;
   if (t->NVars > kMaxVar || t->CommonNesting > 5) return 2;
-  ctx.Pos = DD1PositiveOnly;
+  ctx.Pos = positive_only_of(t);
   for (int32_t j = 0; j < t->NVars; ++j) {
     Var v;
     const DDBoxVars& d = t->Vars[j];
