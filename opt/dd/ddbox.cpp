@@ -9,6 +9,7 @@
 #include "hil/hilcom.h"
 #include "hil/hilopts.h"
 #include "hil/hilrec.h"
+#include "opt/dd/ddbox1.h"
 #include "opt/optcore.h"
 #include "support/phasetimer.h"
 #include "support/qrlstor.h"
@@ -351,6 +352,9 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
       DepVectorElem* r2 = DDBox2(w1, w2, cn, bl, el, in.data(), positive_only);
       int32_t cnt = DepVectorListLength(r2, n);
       if (cnt > 0) append(t, r2, cnt * n, n);
+      // The exact stage could not decide: the memo keeps the general
+      // stage's answer for the same problem.
+      if (memo >= 0) DDBoxMemoStore(memo, cnt * n, r2);
     }
   }
   if (t->Overflow) {
