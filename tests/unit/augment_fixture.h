@@ -202,7 +202,7 @@ class AugUnit : public ::testing::Test {
   }
   uint32_t ref(uint32_t v, uint32_t op = OP_R_VAL) {
     HilDict* d = hilDict(v);
-    return MkRef(op, v, d ? d->DictType : DT_LONG_INTEGER);
+    return MkRef(op, v, d ? (uint32_t)d->DictType : (uint32_t)DT_LONG_INTEGER);
   }
   std::string name(uint32_t v) {
     HilVariable* x = AVar(v);
