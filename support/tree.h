@@ -3,7 +3,9 @@
 // own (newest first) so that it can free them all.  A tree may hold several
 // roots at once.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 struct TREE_NODE {
   TREE_NODE* parent;        // NULL for a root
@@ -65,3 +67,28 @@ void TreeSwapNodes(TREE* tree, TREE_NODE* a, TREE_NODE* b);
 void TreeSortChildNodes(TREE* tree, TREE_NODE* parent,
                         int (*compare)(const TREE_NODE*, const TREE_NODE*));
 TREE_NODE* TreeTraverseNodesBreadthFirst(TREE* tree, TREE_NODE* start, TreeCallback callback);
+
+// Visits the subtree of root depth first without recursion (trees of
+// deep nests would exhaust the stack): pre(node) before the node's
+// children, which are visited in their order, and post(node) after them.
+template <class Pre, class Post>
+void TreeWalkPrePost(TREE_NODE* root, Pre pre, Post post) {
+  struct Item {
+    TREE_NODE* node;
+    bool expanded;
+  };
+  std::vector<Item> stack{{root, false}};
+  while (!stack.empty()) {
+    TREE_NODE* n = stack.back().node;
+    if (!stack.back().expanded) {
+      stack.back().expanded = true;
+      pre(n);
+      size_t at = stack.size();
+      for (TREE_NODE* c = n->first_child; c; c = c->next_sibling) stack.push_back({c, false});
+      std::reverse(stack.begin() + (std::ptrdiff_t)at, stack.end());
+      continue;
+    }
+    stack.pop_back();
+    post(n);
+  }
+}

@@ -206,22 +206,8 @@ void DFlistBuild(DIRECTED_GRAPH* g, TREE* tree, int direction) {
   // empty one.
   for (int32_t k = 1; k <= g->max_nodes; ++k)
     if (CfgNodeInUse(g, k)) shelf_of(k) = nullptr;
-  struct Item {
-    TREE_NODE* node;
-    bool expanded;
-  };
-  std::vector<Item> stack{{root, false}};
-  while (!stack.empty()) {
-    Item& top = stack.back();
-    if (!top.expanded) {
-      top.expanded = true;
-      std::vector<TREE_NODE*> kids;
-      for (TREE_NODE* c = top.node->first_child; c; c = c->next_sibling) kids.push_back(c);
-      for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], false});
-      continue;
-    }
-    TREE_NODE* tn = top.node;
-    stack.pop_back();
+  // A node's frontier is made after its children's (post-order).
+  TreeWalkPrePost(root, [](TREE_NODE*) {}, [&](TREE_NODE* tn) {
     int32_t x = reinterpret_cast<DOM_TREE_NODE*>(tn)->Node;
     SHELF* s = ShelfCreate(5, 4, LT_ASTI);
     shelf_of(x) = s;
@@ -244,7 +230,7 @@ void DFlistBuild(DIRECTED_GRAPH* g, TREE* tree, int direction) {
         if (dom_of(y) != x) add_unique(s, y);
       }
     }
-  }
+  });
   if (AnTraceA()) DumpFrontiers(g, direction);
 }
 

@@ -493,36 +493,27 @@ void map_chains(DIRECTED_GRAPH* g, TREE_NODE* root, const int32_t* p) {
   S.cfg_texts.assign(max, {});
   if (!root) return;
   std::vector<int32_t> ends{1};
-  struct Item {
-    TREE_NODE* node;
-    bool expanded;
-  };
-  std::vector<Item> stack{{root, false}};
-  while (!stack.empty()) {
-    Item& top = stack.back();
-    int32_t n = reinterpret_cast<DOM_TREE_NODE*>(top.node)->Node;
-    bool has = merge[(size_t)n] || p[n + 1] > p[n];
-    if (!top.expanded) {
-      top.expanded = true;
-      int32_t end = merge[(size_t)n] ? merge[(size_t)n] : ends.back();
-      S.chain_in[(size_t)n] = end;
-      for (int32_t k = p[n]; k < p[n + 1]; ++k) {
-        uint32_t t = (uint32_t)p[k];
-        int32_t node = t < S.text_node.size() ? S.text_node[t] : 0;
-        if (node) {
-          S.cfg_texts[(size_t)n].push_back(node);
-          end = node;
+  auto node_of = [](TREE_NODE* t) { return reinterpret_cast<DOM_TREE_NODE*>(t)->Node; };
+  auto has = [&](int32_t n) { return merge[(size_t)n] || p[n + 1] > p[n]; };
+  TreeWalkPrePost(
+      root,
+      [&](TREE_NODE* t) {
+        int32_t n = node_of(t);
+        int32_t end = merge[(size_t)n] ? merge[(size_t)n] : ends.back();
+        S.chain_in[(size_t)n] = end;
+        for (int32_t k = p[n]; k < p[n + 1]; ++k) {
+          uint32_t x = (uint32_t)p[k];
+          int32_t node = x < S.text_node.size() ? S.text_node[x] : 0;
+          if (node) {
+            S.cfg_texts[(size_t)n].push_back(node);
+            end = node;
+          }
         }
-      }
-      if (has) ends.push_back(end);
-      std::vector<TREE_NODE*> kids;
-      for (TREE_NODE* c = top.node->first_child; c; c = c->next_sibling) kids.push_back(c);
-      for (size_t k = kids.size(); k-- > 0;) stack.push_back({kids[k], false});
-      continue;
-    }
-    stack.pop_back();
-    if (has && ends.size() > 1) ends.pop_back();
-  }
+        if (has(n)) ends.push_back(end);
+      },
+      [&](TREE_NODE* t) {
+        if (has(node_of(t)) && ends.size() > 1) ends.pop_back();
+      });
 }
 
 // The segment node whose facts hold at a text; 0 when the text is not

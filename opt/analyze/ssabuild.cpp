@@ -433,27 +433,15 @@ void rename(TREE_NODE* root) {
   s.top_def.assign(SsaVarCount + 1, 1);
   s.next_all.assign(SsaIdCount + 1, 0);
   s.next_def.assign(SsaIdCount + 1, 0);
-  struct Item {
-    TREE_NODE* node;
-    bool expanded;
-  };
-  std::vector<Item> stack{{root, false}};
-  while (!stack.empty()) {
-    Item& top = stack.back();
-    uint32_t n = (uint32_t)reinterpret_cast<DOM_TREE_NODE*>(top.node)->Node;
-    bool ok = n < g_node_rps.size();
-    if (!top.expanded) {
-      top.expanded = true;
-      TREE_NODE* tn = top.node;
-      if (ok) pre_visit(s, n);
-      std::vector<TREE_NODE*> kids;
-      for (TREE_NODE* c = tn->first_child; c; c = c->next_sibling) kids.push_back(c);
-      for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], false});
-      continue;
-    }
-    stack.pop_back();
-    if (ok) post_visit(s, n);
-  }
+  auto node_of = [](TREE_NODE* t) { return (uint32_t)reinterpret_cast<DOM_TREE_NODE*>(t)->Node; };
+  TreeWalkPrePost(
+      root,
+      [&](TREE_NODE* t) {
+        if (node_of(t) < g_node_rps.size()) pre_visit(s, node_of(t));
+      },
+      [&](TREE_NODE* t) {
+        if (node_of(t) < g_node_rps.size()) post_visit(s, node_of(t));
+      });
 }
 
 void free_form() {
