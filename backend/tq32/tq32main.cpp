@@ -94,27 +94,9 @@ int run(int argc, char** argv) {
   if (nnames != 4) return usage("four stream names are needed");
   if (llvm && verbose && !optimize) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (-L)\n");
   if (optimize || listing || llvm) return run_llvm(argc, argv);
-  // The pool first, then the header and data, then the code.
-  static const int order[4] = {3, 0, 1, 2};
-  std::string bytes[4];
-  for (int s : order) {
-    std::string why;
-    if (!zc_read_channel(names[s], shared, &bytes[s], &why)) {
-      fprintf(stderr, "tq32.exe: stream %d offset 0: %s\n", s, why.c_str());
-      return 2;
-    }
-  }
   TqUnit unit;
-  TqError err;
-  if (!zc_read_streams(bytes, &unit, &err)) {
-    fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
-    return 2;
-  }
   TqStorage storage;
-  if (!tq_build_storage(unit, &storage, &err)) {
-    fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
-    return 2;
-  }
+  if (int rc = tq_load_streams(names, shared, &unit, &storage)) return rc;
   if (!object) return 0;
   std::string why;
   switch (tq_fast_generate(unit, storage, object, &why)) {

@@ -175,3 +175,21 @@ std::string tq_object_image(const TqStorage& st, uint32_t object) {
   }
   return img;
 }
+
+int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqStorage* storage) {
+  static const int order[4] = {3, 0, 1, 2};
+  std::string bytes[4];
+  for (int s : order) {
+    std::string why;
+    if (!zc_read_channel(names[s], shared, &bytes[s], &why)) {
+      fprintf(stderr, "tq32.exe: stream %d offset 0: %s\n", s, why.c_str());
+      return 2;
+    }
+  }
+  TqError err;
+  if (!zc_read_streams(bytes, unit, &err) || !tq_build_storage(*unit, storage, &err)) {
+    fprintf(stderr, "tq32.exe: stream %d offset %u: %s\n", err.stream, err.offset, err.what.c_str());
+    return 2;
+  }
+  return 0;
+}

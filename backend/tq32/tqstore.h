@@ -54,6 +54,12 @@ struct TqStorage {
 // record outside its object, a value over 16 bytes given inline).
 bool tq_build_storage(const TqUnit& unit, TqStorage* st, TqError* err);
 
+// Reads the four streams named (the pool first, then the header and
+// data, then the code), validates them and lays out their storage.  A
+// fault is printed as "tq32.exe: stream N offset K: what" and gives the
+// exit code 2; 0 is success.
+int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqStorage* storage);
+
 // The alignment used for a symbol: its own, or for 0 the natural one of its
 // size (the largest power of two dividing it, at most 8).
 uint32_t tq_alignment(const TqSymbol& s);
