@@ -130,8 +130,13 @@ int LCFGBuild(TREE* lst, LstNode* L) {
         INODE* c = ti;
         while (c && iparent(c) != I) c = iparent(c);
         auto it = c ? CurLst.ByInode.find(c) : CurLst.ByInode.end();
-        if (!c || !(c->Flags & INODE_LOOP) || c->Hdr != tb || it == CurLst.ByInode.end()) {
+        if (!c || !(c->Flags & INODE_LOOP) || c->Hdr != tb) {
           TrNumberedError("trcfg", 1);
+          continue;
+        }
+        if (it == CurLst.ByInode.end()) {
+          // A loop of a later run, entered from a block beside this run.
+          LcfgAddEdge(g, i, LCFG_STOP_NODE, BR_PSEUDO, s);
           continue;
         }
         LstNode* nx = LstNext(s);
