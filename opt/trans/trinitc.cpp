@@ -7,6 +7,7 @@
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "hil/hiltext.h"
 #include "opt/analyze/analyze.h"
 #include "opt/optcore.h"
 #include "opt/trans/trlst.h"
@@ -260,8 +261,37 @@ void postorder(LstNode* n, F f) {
   f(n);
 }
 
+// The variable that an assignment's left side names.
+uint32_t assigned_var(uint32_t t) {
+  for (int guard = 0; t && guard < 16; ++guard) {
+    HilText* x = hilText(t);
+    if (!x) return 0;
+    if (x->OpCode == OP_L_VAL) return hilTxOpnds(x)[0];
+    if (x->OpCode != OP_L_SUBSCRIPT && x->OpCode != OP_L_SUBSTRING && x->OpCode != OP_R_VAL) return 0;
+    t = hilTxOpnds(x)[0];
+  }
+  return 0;
+}
+
+// Without the SSA services the loop's own assignments tell: a variable
+// with an alias set defined by one of them.
+bool alias_def_by_stmts(LstNode* n) {
+  for (LstNode* c = LstFirst(n); c; c = LstNext(c)) {
+    if (IsINode(c) || (c->b.SFlags & LST_IS_NOT_LAST)) continue;
+    HilStmt* s = st(c->b.Stmt);
+    if (!s || s->STMT_KIND != STMT_KIND_EVAL) continue;
+    uint32_t e = reinterpret_cast<HilEvalStmt*>(s)->EvalExpr;
+    HilText* x = e ? hilText(e) : nullptr;
+    if (!x || x->OpCode != OP_ASSIGN) continue;
+    uint32_t v = assigned_var(hilTxOpnds(x)[0]);
+    HilDict* d = v ? hilDict(v) : nullptr;
+    if (d && d->DictKind == DICT_KIND_VARIABLE && hilVar(v)->AliasSet) return true;
+  }
+  return false;
+}
+
 bool alias_def(LstNode* n) {
-  if (!DDSsa.RefKind) return false;
+  if (!DDSsa.RefKind) return alias_def_by_stmts(n);
   for (int k : {IO_ARRAY_DEFS, IO_SCALAR_DEFS}) {
     LINKED_LIST* l = n->b.Own[k];
     if (!l) continue;
@@ -272,6 +302,61 @@ bool alias_def(LstNode* n) {
     }
   }
   return false;
+}
+
+// The extent of each subscript of an array with constant bounds (-1 when
+// unknown), in subscript order; the descriptor lists the last subscript
+// first.
+std::vector<int64_t> extents_of(uint32_t var) {
+  std::vector<int64_t> e;
+  HilDict* de = hilDict(var);
+  if (!de || de->DictKind != DICT_KIND_VARIABLE) return e;
+  HilVariable* v = hilVar(var);
+  HilDesc* ds = v && v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
+  if (!ds || ds->DESC_KIND != DESC_KIND_ARRAY) return e;
+  auto* d = reinterpret_cast<HilArrayDesc*>(ds);
+  int32_t r = d->Rank;
+  if (r < 1 || r > 18) return e;
+  HilBoundItem* b = hilBoundItems(d);
+  QRL_ALLOC(2u * (uint32_t)(r + 1) * sizeof(int32_t), LT_ASTI_T, "ArrayCoeffType");
+  for (int32_t k = 0; k < r; ++k) {
+    HilBoundItem& bi = b[r - 1 - k];
+    int kl = 0, ku = 0;
+    int32_t lo = bi.LowerBound ? GetIntVal(HilTextId(bi.LowerBound), &kl) : 0;
+    int32_t hi = bi.UpperBound ? GetIntVal(HilTextId(bi.UpperBound), &ku) : 0;
+    e.push_back(kl && ku && hi >= lo ? (int64_t)hi - lo + 1 : -1);
+  }
+  return e;
+}
+
+// Lowers the counts of the loops around n that index a dimension of known
+// extent E with coefficient c to E / |c|.
+void refine_counts(LstNode* n, LINKED_LIST* list) {
+  if (!list) return;
+  bool tr = TrTraceOn();
+  for (LINKED_LIST_NODE* h = LnkListFirst(list); h; h = LnkListNext(list, h)) {
+    auto* hd = reinterpret_cast<IOHeader*>(h);
+    std::vector<int64_t> ext = extents_of(hd->Var);
+    for (LINKED_LIST_NODE* r = hd->Refs ? LnkListFirst(hd->Refs) : nullptr; r; r = LnkListNext(hd->Refs, r)) {
+      uint32_t root = (uint32_t)reinterpret_cast<IOListRef*>(r)->Root;
+      SA_TABLE* t = GetArrayCoeffs(root);
+      if (!t || !ArrayCoeffsAreKnown(t)) continue;
+      for (int32_t k = 0; k < t->Dims && k < (int32_t)ext.size(); ++k) {
+        if (ext[(size_t)k] < 0) continue;
+        for (LstNode* a = n; a && a != CurLst.Root; a = LstParent(a)) {
+          int32_t lv = a->b.Lvl;
+          if (lv < 0 || lv >= t->Loops) continue;
+          int32_t c = t->Rows[k][lv].Coef;
+          if (!c) continue;
+          double bound = (double)ext[(size_t)k] / (double)(c < 0 ? -(int64_t)c : c);
+          if (bound < a->IterationCount) {
+            a->IterationCount = bound;
+            if (tr) listing_printf(TRT_(UpdateCount), bound, (unsigned)a->Id);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -300,8 +385,11 @@ TREE* trinit(INODE* first, int32_t count) {
     }
     if (alias_def(n)) n->Flags |= LF_ALIAS_DEF;
   });
-  // Array extents refine the counts once the memory cost model gives the
-  // dimension information; until then the counts above stand.
+  preorder(root, [&](LstNode* n) {
+    if (n == root) return;
+    refine_counts(n, n->b.Own[IO_ARRAY_DEFS]);
+    refine_counts(n, n->b.Own[IO_ARRAY_USES]);
+  });
   postorder(root, [&](LstNode* n) {
     MarkEligible(n);
     if (!(n->Flags & LF_CARRIED_CD)) {
