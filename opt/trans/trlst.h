@@ -127,3 +127,6 @@ void LCFGPrint(DIRECTED_GRAPH* g);
 void PrintLDG(DIRECTED_GRAPH* g);
 void PrintSCC(LINKED_LIST* comps);
 const char* LcfgKindName(int32_t kind);
+void UpdateLCFG(TREE* lst, LstNode* node);
+void UpdateParentLCFG(TREE* lst, LstNode* node);
+bool CDReaches(int32_t target, int32_t start, DIRECTED_GRAPH* ldg);

@@ -104,6 +104,12 @@ TEST(TrText, EveryDocumentedTextIsInTheTable) {
       " NodeId PiGraphNode(SCComponent) : Successors \n",
       " %04d   %08X   ( %08X  ) : ",
       " %04d ",
+      " < %s > UpdateLCFG entered.\n",
+      "\n>>> LOOP CONTROL FLOW GRAPH of I.%05X after updating\n",
+      " < %s > UpdateLCFG exit.\n",
+      " < %s > UpdateParentLCFG entered.\n",
+      "\n>>> LOOP CONTROL FLOW GRAPH of I.%05X (parent) after updating\n",
+      " < %s > UpdateParentLCFG exit.\n",
   };
   std::set<std::string> table(trtext::Text, trtext::Text + trtext::Count);
   for (const char* t : documented) EXPECT_TRUE(table.count(t)) << "missing: " << t;
