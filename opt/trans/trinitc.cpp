@@ -433,7 +433,13 @@ namespace {
 
 bool is_int_type(uint32_t t) {
   HilText* x = t ? hilText(t) : nullptr;
-  return !x || (x->TxResultType >= DT_BYTE_INTEGER && x->TxResultType <= DT_UNSIGNED_EXTENDED_INTEGER);
+  if (!x) return true;
+  uint32_t ty = x->TxResultType;
+  if (x->OpCode == OP_R_VAL || x->OpCode == OP_IMMEDIATE) {
+    HilDict* d = hilDict(hilTxOpnds(x)[0]);
+    if (x->OpCode == OP_R_VAL && d) ty = d->DictType;
+  }
+  return ty >= DT_BYTE_INTEGER && ty <= DT_UNSIGNED_EXTENDED_INTEGER;
 }
 
 HilProcDesc* callee(uint32_t call) {
