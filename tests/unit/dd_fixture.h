@@ -32,6 +32,10 @@ class DDUnit : public OptUnit {
     OptUnit::SetUp();
     SubscriptRegistryReset();
     DDEquivInit();
+    // The result buffer lives in the compilation's storage, which each
+    // test's unit gives back: a pointer left from an earlier test is stale.
+    DDBoxResultList = nullptr;
+    DDBoxResultCapacity = 0;
     proc_ = procedure("Q", 1u << 21);
     set_unit(proc(proc_, 1, {stmt(2)}, 3));
   }

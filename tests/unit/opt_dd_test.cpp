@@ -35,6 +35,10 @@ class DDTestBase : public OptUnit {
     OptUnit::SetUp();
     SubscriptRegistryReset();
     DDEquivInit();
+    // The result buffer lives in the compilation's storage, which each
+    // test's unit gives back: a pointer left from an earlier test is stale.
+    DDBoxResultList = nullptr;
+    DDBoxResultCapacity = 0;
   }
   // A unit of one procedure, for the option queries.
   void plain_unit() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hil/hilopts.h"
+#include "opt/analyze/anaset.h"
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/ssa.h"
@@ -37,6 +38,11 @@ TEST(SsaTextRules, OpcodesMapToTheirRows) {
 
 class SsaForm : public OptUnit {
  protected:
+  void SetUp() override {
+    OptUnit::SetUp();
+    // A unit's alias fault from an earlier test is not this unit's.
+    AliasUnitReset();
+  }
   void TearDown() override {
     astifree();
     OptUnit::TearDown();
