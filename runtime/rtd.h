@@ -69,6 +69,15 @@ void* allocate3_(rtd* d, const int32_t* size);
  * file and line on standard error and ends the program with status 2. */
 void _allocateerror(const char* file, const int32_t* line, const int32_t* code, const int32_t* length);
 
+/* The storage of a large temporary of the compiled code, which the back
+ * end takes from the heap instead of the machine stack: SIZE bytes (at
+ * least one), aligned as malloc aligns.  When the memory cannot be had,
+ * the program ends with a message on standard error and status 2 (never a
+ * null address that the code would write through).  _qvfTempFree gives a
+ * block back (a null address is passed over). */
+void* _qvfTempGet(uint32_t size);
+void _qvfTempFree(void* block);
+
 /* 1 when A and B describe arrays of the same rank whose extents and
  * multipliers agree and no extent is 0, else 0. */
 int32_t rtdcompare_(const rtd* a, const rtd* b);

@@ -141,6 +141,8 @@ class Gen {
   BasicBlock* alloca_bb_ = nullptr;
   std::vector<Val> stack_;
   std::map<uint32_t, Value*> local_;   // symbol -> address in this function
+  std::vector<Value*> heap_blocks_;    // the heap temporaries' blocks, in the order taken
+  bool moved_ = false;                 // the record's aggregate is stored by the next ones (see load)
   std::map<std::pair<Value*, llvm::Type*>, std::pair<BasicBlock*, Value*>> typed_;  // see typed()
   Value* frame_ = nullptr;       // this procedure's frame block (hosts)
   Value* host_frame_ = nullptr;  // the host's frame (internal procedures)
@@ -300,6 +302,9 @@ class Gen {
   }
   Value* load(Value* p, const Ty& t) {
     if (t.k == Ty::AGGR) {
+      // A large aggregate that the next records store is moved from place
+      // to place (tq_aggregate_stored_next), never copied onto the stack.
+      if (moved_ && t.size > kTqHeapTempBytes) return p;
       // An aggregate value is a copy whose address is carried.
       Value* tmp = alloca_bytes(t.size, 8);
       B.CreateMemCpy(tmp, llvm::MaybeAlign(1), p, llvm::MaybeAlign(1), t.size);
@@ -329,7 +334,8 @@ class Gen {
       }
       // Never more than the value holds (a shorter literal).
       uint32_t n = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
-      B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
+      if (n > kTqHeapTempBytes) B.CreateMemMove(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);  // moved_
+      else B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
       return;
     }
     B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
@@ -602,8 +608,10 @@ void Gen::scan_procs() {
     procs_[p].host = host;
   }
   // Frame symbols: automatic data and address slots of each procedure.
+  // A heap temporary is not in the frame (its block's address is made on
+  // entry).
   for (const TqSymbol& s : st_.symbols) {
-    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC) continue;
+    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC || s.heap) continue;
     if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
     auto it = proc_of_ent_.find(s.owner);
     if (it != proc_of_ent_.end()) owned_[(uint32_t)it->second].insert(s.id);
@@ -784,6 +792,12 @@ Value* Gen::addr_of(const TqRecord& r, uint32_t id) {
       a = A.CreateGEP(i8(), host_frame_, B.getInt32(procs_[owner].frame_off.at(id)));
     } else if (owner == cur_ && frame_ && pr.frame_off.count(id)) {
       a = A.CreateGEP(i8(), frame_, B.getInt32(pr.frame_off.at(id)));
+    } else if (s.heap && owner == cur_) {
+      // A large temporary: a block of the heap for this activation, given
+      // back at every return (at the end of translate).
+      llvm::FunctionCallee get = M.getOrInsertFunction("_qvfTempGet", ptr(), i32());
+      a = A.CreateCall(get, {B.getInt32(s.size)});
+      heap_blocks_.push_back(a);
     } else {
       a = alloca_bytes(s.size, tq_alignment(s));
     }
@@ -1389,6 +1403,7 @@ void Gen::translate(int p) {
   F = pr.body;
   stack_.clear();
   local_.clear();
+  heap_blocks_.clear();
   typed_.clear();
   labels_.clear();
   slots_.clear();
@@ -1475,7 +1490,9 @@ void Gen::translate(int p) {
       continue;
     }
     cut_long_block(r);
+    moved_ = tq_aggregate_stored_next(st_, rs, i, pr.last);
     record(r);
+    moved_ = false;
   }
   const TqRecord& end = rs[pr.last];
   drop_soft();
@@ -1491,6 +1508,18 @@ void Gen::translate(int p) {
   }
   for (BasicBlock& bb : *F)
     if (&bb != alloca_bb_ && !bb.getTerminator()) llvm::IRBuilder<>(&bb).CreateUnreachable();
+  // The heap temporaries' blocks go back before each return, the latest
+  // first (the result is loaded by then).
+  if (!heap_blocks_.empty()) {
+    llvm::FunctionCallee give = M.getOrInsertFunction("_qvfTempFree", B.getVoidTy(), ptr());
+    for (BasicBlock& bb : *F) {
+      auto* ret = llvm::dyn_cast_or_null<llvm::ReturnInst>(bb.getTerminator());
+      if (!ret) continue;
+      llvm::IRBuilder<> R(ret);
+      R.SetCurrentDebugLocation(ret->getDebugLoc());
+      for (auto it = heap_blocks_.rbegin(); it != heap_blocks_.rend(); ++it) R.CreateCall(give, {*it});
+    }
+  }
   llvm::IRBuilder<>(alloca_bb_).CreateBr(body);
   // Blocks nobody reaches.
   for (auto it = F->begin(); it != F->end();) {

@@ -330,6 +330,7 @@ class Fast {
   std::vector<Proc> procs_;
   std::map<uint32_t, int> proc_of_ent_;
   std::map<uint32_t, std::set<uint32_t>> owned_;
+  std::map<uint32_t, std::vector<uint32_t>> heap_of_;  // procedure -> its heap temporaries
   std::map<std::string, int> gnames_;  // global symbol name -> handle
   std::map<std::string, int> data_names_;
   std::map<std::string, int> fn_by_name_;  // entry points of the unit by name: global first
@@ -355,7 +356,10 @@ class Fast {
   int cur_ = -1;
   std::vector<E> stack_;
   std::map<uint32_t, int32_t> local_;  // symbol -> EBP displacement (own storage)
-  std::map<uint32_t, std::pair<int32_t, uint32_t>> hosted_;  // symbol -> (displacement of the host frame pointer, offset)
+  // symbol -> (displacement of the host frame pointer, offset); also the
+  // heap temporaries, with the displacement of the slot of their block.
+  std::map<uint32_t, std::pair<int32_t, uint32_t>> hosted_;
+  std::vector<int32_t> heap_slots_;  // the slots of the heap temporaries' blocks, in the order taken
   std::map<size_t, int32_t> slots_;
   uint32_t frame_k_ = 0;
   int32_t frame_disp_ = 0;       // hosts: the frame block
@@ -756,6 +760,9 @@ class Fast {
 
   // Storage.
   Mem addr_of(const TqRecord& r, uint32_t id);
+  void take_heap_blocks(int p);
+  bool moved_ = false;  // the record's aggregate is stored by the next ones (tq_aggregate_stored_next)
+  void give_heap_blocks();
   bool is_func_addr(uint32_t id) const {
     return id < st_.symbols.size() && st_.symbols[id].dt == ZC_DT_FUNC;
   }
@@ -928,7 +935,9 @@ void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
     else emit_mem(TQT_lea_abs, s);
     emit(TQT_st32_esp, {4});
     emit(TQT_sti32_esp, {8}, {(int32_t)n});
-    call_sym(extern_sym("memcpy"));
+    // A large aggregate may be moved within its own storage
+    // (tq_aggregate_stored_next), as the LLVM path's code does.
+    call_sym(extern_sym(n > kTqHeapTempBytes ? "memmove" : "memcpy"));
     emit(TQT_add_esp, {16});
     return;
   }
@@ -1088,11 +1097,15 @@ void Fast::scan_procs() {
     }
     procs_[p].host = host;
   }
+  // A heap temporary is not in the frame: the frame holds its block's
+  // address.
   for (const TqSymbol& s : st_.symbols) {
     if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC) continue;
     if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
     auto it = proc_of_ent_.find(s.owner);
-    if (it != proc_of_ent_.end()) owned_[(uint32_t)it->second].insert(s.id);
+    if (it == proc_of_ent_.end()) continue;
+    if (s.heap) heap_of_[(uint32_t)it->second].push_back(s.id);
+    else owned_[(uint32_t)it->second].insert(s.id);
   }
   for (size_t p = 0; p < procs_.size(); ++p) {
     Proc& pr = procs_[p];
@@ -2135,8 +2148,37 @@ void Fast::call(const TqRecord& r, bool indirect) {
   stack_.back().soft = soft;
 }
 
+// The heap temporaries' blocks: each taken from _qvfTempGet on entry (before
+// a master function's dispatch, so for every entry), its address in a frame
+// slot through which the code reaches it (as a host's frame is reached).
+void Fast::take_heap_blocks(int p) {
+  for (uint32_t id : heap_of_[(uint32_t)p]) {
+    int32_t d = frame_alloc(4, 4);
+    emit(TQT_sub_esp, {16});
+    emit(TQT_sti32_esp, {0}, {(int32_t)st_.symbols[id].size});
+    call_sym(extern_sym("_qvfTempGet"));
+    emit(TQT_add_esp, {16});
+    emit_mem(TQT_st32_abs, slot_mem(d));
+    hosted_[id] = {d, 0};
+    heap_slots_.push_back(d);
+  }
+}
+
+// At a return: the blocks go back, the latest first, before the result is
+// loaded.
+void Fast::give_heap_blocks() {
+  for (auto it = heap_slots_.rbegin(); it != heap_slots_.rend(); ++it) {
+    emit(TQT_sub_esp, {16});
+    emit(TQT_ld32_ebp, {*it});
+    emit(TQT_st32_esp, {0});
+    call_sym(extern_sym("_qvfTempFree"));
+    emit(TQT_add_esp, {16});
+  }
+}
+
 void Fast::ret() {
   const Proc& pr = procs_[cur_];
+  give_heap_blocks();
   if (cpx(result_ty_)) {
     emit(TQT_leave_ret4);
     return;
@@ -2159,6 +2201,7 @@ void Fast::translate(int p) {
   stack_.clear();
   local_.clear();
   hosted_.clear();
+  heap_slots_.clear();
   slots_.clear();
   labels_.clear();
   switches_.clear();
@@ -2242,6 +2285,7 @@ void Fast::translate(int p) {
         not_covered(r, "a CHARACTER result length that not every ENTRY sets");
     }
   }
+  take_heap_blocks(p);
   // Entry k of a master function starts after its ENT record.
   std::vector<int64_t> entry_label(pr.ents.size(), 0);
   for (size_t k = 1; k < pr.ents.size(); ++k) {
@@ -2289,7 +2333,9 @@ void Fast::translate(int p) {
         continue;
       }
     }
+    moved_ = tq_aggregate_stored_next(st_, rs, i, pr.last);
     record(r);
+    moved_ = false;
   }
   drop_soft();
   if (!stack_.empty()) not_covered(rs[pr.last], "END with values on the stack");
@@ -2469,6 +2515,19 @@ void Fast::record(const TqRecord& r) {
     }
     case ZC_OP_LOD: {
       Ty t = sym_ty(r, r.v[0]);
+      if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
+        // Its address is the value (tq_aggregate_stored_next).
+        Mem src = addr_of(r, r.v[0]);
+        if (src.mode == M_EBP) {
+          push_faddr(src.disp);
+        } else {
+          free_eax();
+          emit_mem(TQT_lea_abs, src);
+          push_reg({Ty::ADDR, 4});
+        }
+        stack_.back().t = t;
+        return;
+      }
       if (t.k == Ty::AGGR) {
         spill_reg();
         Mem src = addr_of(r, r.v[0]);
@@ -2627,6 +2686,13 @@ void Fast::record(const TqRecord& r) {
         if (stack_.empty()) not_covered(r, "stack underflow");
         E& a = stack_.back();
         if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "IND through this type");
+        if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
+          // The address is the value (tq_aggregate_stored_next).
+          to_reg(stack_.size() - 1);
+          if (o) emit(TQT_add_ri, {o});
+          stack_.back().t = t;
+          return;
+        }
         if (t.k == Ty::AGGR) {
           // A copy of the aggregate, whose address is the value (a long
           // one through memcpy, which keeps no register).

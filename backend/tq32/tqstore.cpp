@@ -1,7 +1,9 @@
 #include "backend/tq32/tqstore.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "zcode/zcrec.h"
 
@@ -43,7 +45,75 @@ bool pooled(uint8_t dt, uint32_t len) {
          ((dt == ZC_DT_INTEGER || dt == ZC_DT_UNSIGNED) && len > 8);
 }
 
+bool temp_name(const std::string& n) {
+  for (const char* base : {"T_", "misc_"}) {
+    size_t k = strlen(base);
+    if (n.size() > k && n.compare(0, k, base) == 0 &&
+        n.find_first_not_of("0123456789", k) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// The heap temporaries of the unit: the candidates whose every reference
+// (a BUDR0 record naming them or a place inside them) lies in a procedure
+// of which their owner is an entry.
+void mark_heap_temps(const TqUnit& u, TqStorage* st) {
+  std::vector<TqSymbol>& syms = st->symbols;
+  std::vector<uint8_t> cand(syms.size(), 0);  // 1: a candidate, 2: its owner is an entry
+  std::vector<uint32_t> ids;
+  for (const TqSymbol& s : syms)
+    if (s.id && tq_heap_temporary(s)) cand[s.id] = 1, ids.push_back(s.id);
+  if (ids.empty()) return;
+  const std::vector<TqRecord>& rs = u.records[2];
+  std::vector<uint32_t> ents;
+  size_t first = 0;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode == ZC_OP_ENT && ents.empty()) first = i;
+    if (r.opcode == ZC_OP_ENT) ents.push_back(r.v[0]);
+    if (r.opcode != ZC_OP_END || ents.empty()) continue;
+    // One procedure, records first..i: its entries are known now.
+    for (uint32_t id : ids)
+      if (cand[id] == 1 && std::find(ents.begin(), ents.end(), syms[id].owner) != ents.end()) cand[id] = 2;
+    for (size_t j = first; j <= i; ++j) {
+      const TqRecord& q = rs[j];
+      if (q.form != ZC_FORM_BUDR0 || q.opcode == ZC_OP_LDC || q.opcode == ZC_OP_LCA || q.opcode == ZC_OP_ENT ||
+          q.opcode == ZC_OP_END || q.v[0] >= syms.size())
+        continue;
+      const TqSymbol& s = syms[q.v[0]];
+      uint32_t id = s.place == TQ_INSIDE ? s.base : s.id;
+      if (id && id < syms.size() && cand[id] &&
+          std::find(ents.begin(), ents.end(), syms[id].owner) == ents.end())
+        cand[id] = 3;  // reached from another procedure
+    }
+    ents.clear();
+  }
+  for (uint32_t id : ids) syms[id].heap = cand[id] == 2;
+}
+
 }  // namespace
+
+bool tq_heap_temporary(const TqSymbol& s) {
+  return s.storage_class == ZC_MT_AUTO && s.place == TQ_NONE && s.dt != ZC_DT_FUNC && s.size > kTqHeapTempBytes &&
+         temp_name(s.name);
+}
+
+bool tq_aggregate_stored_next(const TqStorage& st, const std::vector<TqRecord>& rs, size_t i, size_t end) {
+  auto symbol_is = [&](const TqRecord& r, bool aggregate) {
+    if (r.form != ZC_FORM_BUDR0 && r.form != ZC_FORM_BUDR1) return false;
+    if (r.v[0] == 0 || r.v[0] >= st.symbols.size()) return false;
+    const TqSymbol& s = st.symbols[r.v[0]];
+    return s.id != 0 && s.dt != ZC_DT_FUNC && (s.dt == ZC_DT_AGGR) == aggregate;
+  };
+  auto stores = [&](size_t k) {
+    return k < end && (rs[k].opcode == ZC_OP_STR || rs[k].opcode == ZC_OP_STO) && symbol_is(rs[k], true);
+  };
+  if (i >= end || (rs[i].opcode != ZC_OP_LOD && rs[i].opcode != ZC_OP_IND)) return false;
+  if (stores(i + 1)) return true;
+  return i + 3 < end && rs[i + 1].opcode == ZC_OP_LOD && symbol_is(rs[i + 1], false) &&
+         rs[i + 2].opcode == ZC_OP_SWP && rs[i + 3].opcode == ZC_OP_STO && stores(i + 3);
+}
 
 uint32_t tq_alignment(const TqSymbol& s) {
   if (s.align) return s.align;
@@ -162,6 +232,7 @@ bool tq_build_storage(const TqUnit& u, TqStorage* st, TqError* err) {
     o.has_data = true;
     st->inits.push_back({object, (uint32_t)off, count, value});
   }
+  mark_heap_temps(u, st);
   return true;
 }
 

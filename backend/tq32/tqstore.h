@@ -27,6 +27,9 @@ struct TqSymbol {
   std::string name;
   // For TQ_INSIDE: the outermost owner and the offset in it.
   uint32_t base = 0, base_offset = 0;
+  // A large temporary of the compiler that lives on the heap instead of its
+  // procedure's frame (see tq_heap_temporary).
+  bool heap = false;
 };
 
 struct TqLiteral {
@@ -59,6 +62,34 @@ bool tq_build_storage(const TqUnit& unit, TqStorage* st, TqError* err);
 // fault is printed as "tq32.exe: stream N offset K: what" and gives the
 // exit code 2; 0 is success.
 int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqStorage* storage);
+
+// Temporaries of the compiler above this many bytes get their storage from
+// the heap: the stack of a program (8 MB by default on Linux) would not hold
+// many of them, and they are as large as the arrays of the expression.
+constexpr uint32_t kTqHeapTempBytes = 64 * 1024;
+
+// Whether the automatic symbol S is one of the compiler's array temporaries
+// (the expression temporaries of the Scalarizer and of Code Augmentation)
+// of more than kTqHeapTempBytes.  The Z-code marks no temporary of the HIL
+// as such, so they are known by the names the HIL gives them: a base, "_"
+// and the HIL's unique number ("T_12", "misc_7"), which no variable of the
+// program has (the front end keeps every Fortran name in lower case).
+// Such a symbol that code outside its own procedure reaches (an internal
+// procedure, through its host's frame) stays in the frame; tq_build_storage
+// sets TqSymbol::heap on the others.  The code generators take the block
+// from _qvfTempGet on entry to the procedure and give it to _qvfTempFree at
+// every return, so that each activation (recursion, a call in a loop) has
+// its own and none outlives it.
+bool tq_heap_temporary(const TqSymbol& s);
+
+// Whether the aggregate that record I of RS loads (LOD, IND) is stored
+// before any other record could change memory: STR or STO of an aggregate
+// comes next, or after the address it is stored through (LOD of a scalar,
+// SWP).  Then the code generators carry its address as the value when it is
+// above kTqHeapTempBytes (a temporary into its array), so that it is moved
+// from place to place (memmove) and never copied onto the stack.  END is
+// the index of the procedure's END record.
+bool tq_aggregate_stored_next(const TqStorage& st, const std::vector<TqRecord>& rs, size_t i, size_t end);
 
 // The alignment used for a symbol: its own, or for 0 the natural one of its
 // size (the largest power of two dividing it, at most 8).

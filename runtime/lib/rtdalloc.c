@@ -41,6 +41,18 @@ void _allocateerror(const char* file, const int32_t* line, const int32_t* code, 
   exit(2);
 }
 
+void* _qvfTempGet(uint32_t size) {
+  void* p = malloc(size ? (size_t)size : 1);
+  if (!p) {
+    fflush(stdout);
+    fprintf(stderr, "not enough memory for a temporary of %lu bytes\n", (unsigned long)size);
+    exit(2);
+  }
+  return p;
+}
+
+void _qvfTempFree(void* block) { free(block); }
+
 static int same_shape(const rtd* a, const rtd* b) {
   if (a->rank != b->rank) return 0;
   for (int32_t k = 0; k < a->rank; k++) {

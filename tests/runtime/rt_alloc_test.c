@@ -27,6 +27,8 @@ static void alloc_error(void) {
   _allocateerror("a.f90", &line, &code, &len);
 }
 
+static void temp_too_big(void) { _qvfTempGet(0xFFFFFFF0u); }
+
 static void dump(void) {
   rtd2 a = desc(8, 0, 3, -5, 2);
   dumprtd_(&a.h);
@@ -85,6 +87,16 @@ int main(void) {
   ChildResult r = run_child(alloc_error);
   CHECK(r.code == 2);
   CHECK(strstr(r.err, "a.f90") != 0 && strstr(r.err, "line 12") != 0);
+  /* A temporary's block: usable, given back; one the memory cannot hold
+   * ends the program with status 2 and a message, never a null address. */
+  char* t = _qvfTempGet(1 << 20);
+  CHECK(t != 0);
+  if (t) memset(t, 7, 1 << 20);
+  _qvfTempFree(t);
+  _qvfTempFree(0);
+  r = run_child(temp_too_big);
+  CHECK(r.code == 2);
+  CHECK(strstr(r.err, "not enough memory for a temporary of 4294967280 bytes") != 0);
   r = run_child(dump);
   CHECK_STR(r.err,
             "RTD DescType=3 DataType=14 Flags=0x00 Reserved=1 Length=8 Rank=2 RVO=120\n"
