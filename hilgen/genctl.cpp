@@ -12,6 +12,7 @@
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/entity.h"
+#include "sema/expr/query.h"
 #include "sema/stmt/stmt.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
@@ -330,13 +331,15 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
   HilTextId v = ExprAstToHilValue(ast_f(node, AF_case_construct_ast_expr));
   uint32_t type = tx_type(v);
   HilTextId size_text(0);
-  int32_t size = type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
-  bool constant = type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0;
+  // A selector of run-time length that no procedure call takes part in
+  // (a CHARACTER(*) dummy, a substring or TRIM of one) is compared where
+  // it lies: nothing runs between the comparisons that could change it,
+  // and an intrinsic function gives the same value each time.
+  bool in_place = type == DT_FORTRAN_CHARACTER && SemExpGetLen(NodeId::from_word(ast_f(node, AF_case_construct_ast_expr))) < 0 &&
+                  !HasProcedureCall(v);
+  int32_t size = in_place ? 0 : type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
+  bool constant = !in_place && (type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0);
   HilDictId t;
-  // A selector of run-time length that no call takes part in (a
-  // CHARACTER(*) dummy, a substring of one) is compared where it lies:
-  // nothing runs between the comparisons that could change it.
-  bool in_place = !constant && !HasCall(v);
   if (constant) {
     t = hilCreateTemp(type, 0, static_cast<uint32_t>(size), CLASS_STATIC, "#select");
     HilTextId len = NewIntImmediate(size);

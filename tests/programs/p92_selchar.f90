@@ -1,4 +1,4 @@
-! SELECT CASE on a CHARACTER(*) dummy and on a substring of one: values,
+! SELECT CASE on a CHARACTER(*) dummy, a substring and TRIM of one: values,
 ! ranges and lists compared with every character of the selector.
 program p92_selchar
   character(len=7) :: w
@@ -8,6 +8,7 @@ program p92_selchar
   call s('m')
   w = 'abcdefg'
   call s(w(1:3))
+  call s('abc  ')
   print '(a)', 'OK'
 contains
   subroutine s(c)
@@ -29,6 +30,12 @@ contains
       print *, 'S', n
     case default
       print *, 'SD', n
+    end select
+    select case (trim(c))
+    case ('abc')
+      print *, 'T', n
+    case default
+      print *, 'TD', n
     end select
   end subroutine
 end program
