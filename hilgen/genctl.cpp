@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hilgen/astgen.h"
+#include "hilgen/genio.h"
 #include "hilgen/genpriv.h"
 #include "hilgen/genunit.h"
 #include "hil/scsize.h"
@@ -11,6 +12,7 @@
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/entity.h"
+#include "sema/expr/query.h"
 #include "sema/stmt/stmt.h"
 #include "sema/symtab.h"
 #include "sema/values.h"
@@ -329,16 +331,23 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
   HilTextId v = ExprAstToHilValue(ast_f(node, AF_case_construct_ast_expr));
   uint32_t type = tx_type(v);
   HilTextId size_text(0);
-  int32_t size = type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
-  bool constant = type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0;
+  // A selector of run-time length that no procedure call takes part in
+  // (a CHARACTER(*) dummy, a substring or TRIM of one) is compared where
+  // it lies: nothing runs between the comparisons that could change it,
+  // and an intrinsic function gives the same value each time.
+  bool in_place = type == DT_FORTRAN_CHARACTER && SemExpGetLen(NodeId::from_word(ast_f(node, AF_case_construct_ast_expr))) < 0 &&
+                  !HasProcedureCall(v);
+  int32_t size = in_place ? 0 : type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
+  bool constant = !in_place && (type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0);
   HilDictId t;
   if (constant) {
     t = hilCreateTemp(type, 0, static_cast<uint32_t>(size), CLASS_STATIC, "#select");
     HilTextId len = NewIntImmediate(size);
     hil_var(t)->CharLength = len.raw();
-  } else {
-    // A selector of run-time length gets a temporary of that length, so
-    // that every character of it takes part in the comparisons.
+  } else if (!in_place) {
+    // Any other selector of run-time length gets a temporary of that
+    // length, so that every character of it takes part in the
+    // comparisons.
     if (!size_text.raw()) {
       HilTextId arg = hilCopyTextTree(v);
       size_text = NewIntrinsicCall(IF_F_LEN, 1, &arg);
@@ -349,12 +358,15 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
     t = hilCreateTemp(type, 0, 0, CLASS_AUTO, "#select");
     hil_var(t)->CharLength = size_text.raw();
   }
-  HilTextId lv = NewLVal(t);
-  HilTextId a = NewAssign(lv, v);
-  tx_set_type(a, tx_type(lv), std::max(tx_rank(lv), tx_rank(v)));
-  HilStmtId ev = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
-  SetStmtLocSpan(ev, span);
-  l = StmtListAppend(l, ev);
+  auto selector = [&] { return in_place ? hilCopyTextTree(v) : NewRVal(t); };
+  if (!in_place) {
+    HilTextId lv = NewLVal(t);
+    HilTextId a = NewAssign(lv, v);
+    tx_set_type(a, tx_type(lv), std::max(tx_rank(lv), tx_rank(v)));
+    HilStmtId ev = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
+    SetStmtLocSpan(ev, span);
+    l = StmtListAppend(l, ev);
+  }
   int32_t name = ast_f(node, AF_case_construct_ast_name);
   if (name) l = StmtListAppend(l, construct_label(name));
   int32_t deflt = 0, ncases = 0;
@@ -367,7 +379,7 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
     ++ncases;
     HilTextId cond(0);
     ast_list_walk(ast_f(c, AF_case_stmt_ast_case_value_range_list), [&](int32_t val) {
-      HilTextId r = NewRVal(t);
+      HilTextId r = selector();
       EntityId lo = EntityId(ast_f(val, AF_case_value_range_ast_start_symref));
       EntityId hi = EntityId(ast_f(val, AF_case_value_range_ast_end_symref));
       bool has_lo = ast_f(val, AF_case_value_range_ast_start_case_value_expr) != 0;
@@ -376,7 +388,7 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
       if (ast_kind(val) == AST_CASE_VALUE) x = compare(OP_EQ, r, case_value_text(lo));
       else if (has_lo && has_hi) {
         HilTextId g = compare(OP_GE, r, case_value_text(lo));
-        HilTextId le = compare(OP_LE, NewRVal(t), case_value_text(hi));
+        HilTextId le = compare(OP_LE, selector(), case_value_text(hi));
         x = compare(OP_AND, g, le);
       } else if (has_lo) x = compare(OP_GE, r, case_value_text(lo));
       else x = compare(OP_LE, r, case_value_text(hi));

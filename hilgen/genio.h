@@ -48,6 +48,8 @@ HilTextId NewSizeCall(HilTextId item);
 HilTextId NewMul(HilTextId a, HilTextId b);
 HilTextId NewAdd(HilTextId a, HilTextId b);
 bool HasCall(HilTextId item);
+// Whether a procedure other than an intrinsic function is called in item.
+bool HasProcedureCall(HilTextId item);
 bool HasSection(HilTextId item);
 HilTextId NamelistTable(HilDictId group);
 StmtList IolengthToHil(int32_t list, HilTextId* length);

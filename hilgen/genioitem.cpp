@@ -415,6 +415,9 @@ bool walk_has(HilTextId t, bool (*test)(uint32_t op)) {
 bool HasCall(HilTextId item) {
   return walk_has(item, [](uint32_t op) { return op == OP_CALL || op == OP_INTRINSIC; });
 }
+bool HasProcedureCall(HilTextId item) {
+  return walk_has(item, [](uint32_t op) { return op == OP_CALL; });
+}
 bool HasSection(HilTextId item) {
   return walk_has(item, [](uint32_t op) { return op == OP_SECTION; });
 }

@@ -470,10 +470,11 @@ HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref) {
       tx_set(P, OPX_VAR, g);
       tx_set_type(P, gtype, tx_rank(P));
       R = Q;
-    } else if (p_base && tx_rank(P) == 0 && hilDict(g)->DictRank == static_cast<int32_t>(tx_op(Q, OPX_COUNT))) {
+    } else if (tx_rank(P) == 0 && hilDict(g)->DictRank == static_cast<int32_t>(tx_op(Q, OPX_COUNT))) {
       // An array component of an element of an array that a pointer
-      // holds (PA(I)%V(J)): the member has the component's own shape, so
-      // it is subscripted from the element's address, PA(I).
+      // holds (PA(I)%V(J)) or of an assumed-shape dummy (P(I)%V(J)): the
+      // member has the component's own shape, so it is subscripted from
+      // the element's address, PA(I) or P(I).
       hilChangeTxOpCode(P, OP_L_SUBSCRIPT);
       tx_set(Q, OPX_VAR, g);
       tx_set(Q, OPX_PTR, P);

@@ -80,8 +80,13 @@ void subscript_addr(uint32_t t) {
   // no element of it is ever reached, so its base address stands for any.
   if (!all_multipliers && var->h.DictSize != 0)
     internal_error("all multipliers not available for subscript", (int)t);
+  // The array component of an element of an array of structures (P(I)%V(J)
+  // with P a dummy too) is found from that element's address, not from
+  // the address the dummy is passed at.
+  uint32_t at = opnd(t, 1);
+  bool from_element = at && (op_of(at) == OP_L_SUBSCRIPT || op_of(at) == OP_R_SUBSCRIPT);
   auto base = [&] {
-    if (has_slot(v)) {
+    if (has_slot(v) && !from_element) {
       dummy_arg_addr(v);
     } else if (opnd(t, 1)) {
       base_address(opnd(t, 1));

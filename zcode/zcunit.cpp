@@ -1509,15 +1509,34 @@ uint32_t result_arg_slot(uint32_t proc) {
   return zc_dict_map[r].arg_no;
 }
 
+// The slot of the length a CHARACTER result is passed with (its
+// CharLength reads that dummy), or 0.
+uint32_t result_length_slot(uint32_t proc) {
+  HilVariable* v = hilVar(proc);
+  uint32_t r = v ? v->ShadowVar : 0;
+  if (!r || r == proc || r >= zc_dict_map_count) return 0;
+  HilVariable* rv = hilVar(r);
+  if (!rv || rv->CLASS != CLASS_DUMMY_ARG || rv->h.DictType != DT_FORTRAN_CHARACTER || !rv->CharLength) return 0;
+  HilText* t = hilText(rv->CharLength);
+  if (!t || t->OpCode != OP_R_VAL) return 0;
+  uint32_t l = hilTxOpnds(t)[0];
+  if (!l || l >= zc_dict_map_count) return 0;
+  HilVariable* lv = hilVar(l);
+  if (!lv || lv->h.DictKind != DICT_KIND_VARIABLE || lv->CLASS != CLASS_DUMMY_ARG) return 0;
+  return zc_dict_map[l].arg_no;
+}
+
 // The result variables of a function's entry points are one variable: the
 // address that the entry point just entered receives is put into the
-// argument slots of the other entries' result variables too, so that the
-// body's stores into any of them reach the caller's result.
+// argument slots of the other entries' result variables too, and so is
+// the length of a CHARACTER result, so that the body's stores into any of
+// them reach the caller's result with its length.
 void share_result_address(uint32_t proc) {
   uint32_t own = result_arg_slot(proc);
   if (!own || !proc_first_stmt) return;
   HilStmt* h = hilStmt(proc_first_stmt);
   if (!h || h->STMT_KIND != STMT_KIND_ENTER) return;
+  uint32_t own_len = result_length_slot(proc);
   std::vector<uint32_t> done{own};
   for (uint32_t s = proc_first_stmt; s;) {
     auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
@@ -1526,6 +1545,11 @@ void share_result_address(uint32_t proc) {
       zc_emit_id(ZC_OP_LOD, own);
       zc_emit_id(ZC_OP_STR, other);
       done.push_back(other);
+      uint32_t other_len = result_length_slot(e->Name);
+      if (own_len && other_len && other_len != own_len) {
+        zc_emit_id(ZC_OP_LOD, own_len);
+        zc_emit_id(ZC_OP_STR, other_len);
+      }
     }
     s = e->NextEntry;
     if (s && (!hilStmt(s) || hilStmt(s)->STMT_KIND != STMT_KIND_ENTER)) break;

@@ -197,13 +197,21 @@ bool transfer_result_needs_temp(HilTextId t, HilTextId L) {
 // Whether the elements of the stored array a lie next to each other: a
 // whole array or a section of stride 1 of a rank-1 array, of a variable
 // (a temporary of the Scalarizer among them) that is neither
-// assumed-shape nor reached through a pointer.
+// assumed-shape, reached through a pointer nor a component of an array of
+// structures.
 bool adjacent_elements(HilTextId a) {
   uint32_t op = ScOp(a);
   HilVariable* v = hilVar(ScO(a)[0]);
   if (!v || v->h.DictType == DT_POINTER) return false;
   HilArrayDesc* ad = ScArrayDesc(HilDictId(ScO(a)[0]));
   if (!ad || (ad->Flags & HD_IS_ASSUMED_SHAPE)) return false;
+  // A component of the elements of an array of structures (Q%A, Q(:)%A):
+  // its elements lie a structure apart.
+  if (v->Flags & HV_IsComponent) {
+    HilVariable* o = v->Owner ? hilVar(v->Owner) : nullptr;
+    if (o && o->h.DictKind == DICT_KIND_VARIABLE && o->h.DictType == DT_DERIVED_TYPE && o->h.DictRank > 0)
+      return false;
+  }
   if ((ScIsSubscript(a) || op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScO(a)[1]) return false;
   if (op == OP_L_VAL || op == OP_R_VAL || ScIsWholeArrayRef(a)) return true;
   if (!ScIsSubscript(a) || ScNumSubs(a) != 1) return false;

@@ -443,6 +443,18 @@ bool ScInquiry(HilTextId call, uint32_t id) {
       sections = sections && ScOp(ScSub(x, p)) == OP_SECTION && ScO(ScSub(x, p))[0];
     if (sections) return expr_inquiry(call, id, x, dim);
   }
+  // A section of a pointer's target (Q(2:), PS%P(:, J)): like any section,
+  // its bounds are 1 and its extents, which its triplets give (an omitted
+  // bound is the target's, read from the descriptor).  A vector subscript
+  // stays refused.
+  if (through_ptr && !fixed_through_ptr && ScIsSubscript(x) && ScRank(x) > 0) {
+    bool known = true;
+    for (uint32_t p = 0; p < ScNumSubs(x); ++p) {
+      HilTextId sub = ScSub(x, p);
+      known = known && (ScOp(sub) == OP_SECTION || ScRank(sub) == 0);
+    }
+    if (known) return expr_inquiry(call, id, x, dim);
+  }
   if (!x || !ad || (through_ptr && !fixed_through_ptr)) {
     ScNotHandled("an array inquiry of this argument");
     return false;

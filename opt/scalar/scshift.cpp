@@ -204,7 +204,9 @@ int shape(HilTextId call) {
   bool expr = a && !whole && ScRank(a) > 0 && (!ad || !ScIsSubscript(a));
   if (a && ScRank(a) == 0 && (!vd || vd->DictRank == 0)) return shape_of_expr(call, a, 0);
   if (expr) return shape_of_expr(call, a, ScRank(a));
-  if (!ad || (!whole && !ScIsSubscript(a)) || (ad->Flags & HD_IS_ASSUMED_SIZE)) {
+  // A section of an assumed-size array has all its extents; the whole
+  // array lacks the last.
+  if (!ad || (!whole && !ScIsSubscript(a)) || ((ad->Flags & HD_IS_ASSUMED_SIZE) && whole)) {
     ScNotHandled("SHAPE of this argument");
     return 1;
   }

@@ -403,9 +403,15 @@ int32_t check_args_selected_real_kind(NodeId node, const int32_t* map) {
   return c.ok;
 }
 
+// A whole assumed-size array has no last upper bound; a section of it
+// (B(2:3), B(1:N)) has an extent in every dimension.
+static bool whole_assumed_size(int32_t node) {
+  return variable_has(node, ASSUMED_SIZE_ARRAY) && kind_of(node_of(node)) == AST_NAME;
+}
+
 int32_t check_args_shape(NodeId, const int32_t* map) {
   Checks c;
-  c.require(!variable_has(map[0], ASSUMED_SIZE_ARRAY), 5523, map[0]);
+  c.require(!whole_assumed_size(map[0]), 5523, map[0]);
   return c.ok;
 }
 
@@ -413,7 +419,7 @@ int32_t check_args_size(NodeId, const int32_t* map) {
   Checks c;
   c.require(!scalar(map[0]), 5525, map[0]);
   if (!map[1])
-    c.require(!variable_has(map[0], ASSUMED_SIZE_ARRAY), 5530, map[0]);
+    c.require(!whole_assumed_size(map[0]), 5530, map[0]);
   else
     c.require(scalar(map[1]), 5521, map[1]);
   check_dim_in_rank(c, map);
@@ -460,7 +466,7 @@ int32_t check_args_ubound(NodeId, const int32_t* map) {
   Checks c;
   c.require(!scalar(map[0]), 5525, map[0]);
   if (!map[1])
-    c.require(!variable_has(map[0], ASSUMED_SIZE_ARRAY), 5530, map[0]);
+    c.require(!whole_assumed_size(map[0]), 5530, map[0]);
   else
     check_dim(c, map[1]);
   check_dim_in_rank(c, map);
