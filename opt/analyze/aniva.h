@@ -1,0 +1,51 @@
+// The induction-variable analysis: loop counters and bounds, the linear
+// forms of scalar definitions over the counters of the enclosing loops,
+// and the memoised SSA helpers that find the definition behind a use.
+#pragma once
+#include <cstdint>
+
+#include "opt/analyze/ivatab.h"
+
+struct TREE;
+struct TREE_NODE;
+
+// One entry per SSA id.
+struct IVA_SSA_TABLE_ENTRY {
+  IVA_FORM* Form;
+  uint32_t ReachingValue;
+  uint32_t CanonicalDef;
+  uint8_t State;  // IVAS_ bits
+  uint8_t IvaMark;
+};
+constexpr uint8_t IVAS_FORM = 0x01, IVAS_RV_BUSY = 0x02, IVAS_RV_DONE = 0x04, IVAS_CD_DONE = 0x08;
+
+struct IVA_STATE {
+  IVA_SSA_TABLE_ENTRY* Table;
+  uint32_t LastDict;
+  uint32_t LastText;
+  uint32_t LastSsa;
+  uint32_t Spare;
+};
+extern IVA_STATE IvaState;
+
+// The analysis over the loop tree from `start` (the root).
+void AnIVA(TREE* tree, TREE_NODE* start);
+// The depth of a loop-tree node (0 for the root).
+int32_t IVALoopDepth(TREE_NODE* node);
+// The form of an integer expression over n loops (list: the loops,
+// outermost first) into out's n + 1 terms.
+void IVALinearForm(uint32_t text, int32_t n, LINKED_LIST* list, SA_TABLE_ENTRY* out);
+// 0 invariant in the loop, 1 linear, 2 not analysable.
+int ComputeLoopBehaviorForText(uint32_t text, TREE_NODE* loop);
+// Gives forms to the linear scalar assignments of a text tree in a loop.
+void IVAScanText(uint32_t text, TREE_NODE* loop);
+IVA_FORM* IVAFormOfDef(uint32_t def);
+uint32_t IVAReachingValue(uint32_t ref);
+uint32_t IVACanonicalDef(uint32_t def);
+// The value number of a reference's canonical definition (0 for none).
+uint32_t IVAValueNumber(uint32_t ref, uint32_t* def);
+// 1 when the expression is invariant in the loop (none: free of the
+// operators that are never invariant).
+int IVAIsInvariant(uint32_t text, TREE_NODE* loop);
+// The loop (a loop-tree node, the root outside every loop) of a CFG node.
+TREE_NODE* IVALoopOfNode(int32_t cfg_node);
