@@ -92,7 +92,7 @@ uint32_t new_counter() {
   return hilCreateTextV(OP_L_VAL, DT_LONG_INTEGER, v.raw()).raw();
 }
 
-uint32_t right_copy(uint32_t lval) { return hilChangeTxSide(hilCopyTextTree(HilTextId(lval)), 1).raw(); }
+uint32_t right_copy(uint32_t lval) { return hilChangeTxSide(hilCopyTextTree(HilTextId(lval)), 2).raw(); }
 
 uint32_t counter_var(INODE* n) { return n->CounterRef ? opnd(n->CounterRef, 0) : 0; }
 
@@ -837,9 +837,291 @@ uint32_t IVAValueNumber(uint32_t r, uint32_t* def) {
   return 0;
 }
 
-// Phi definitions: no form until the recognition of induction variables
-// at phis is there.
-IVA_FORM* IVAFormOfPhi(uint32_t) { return nullptr; }
+namespace {
+
+INODE* loop_inode(TREE_NODE* t) { return t ? inode(t) : nullptr; }
+
+TREE_NODE* loop_of_ref(uint32_t id) { return IVALoopOfNode((int32_t)SsaGetBlock(id)); }
+
+int32_t depth_of_ref(uint32_t id) {
+  if (id == 0) return -1;
+  if (id == 1 || !g_tree) return 0;
+  TREE_NODE* l = loop_of_ref(id);
+  if (!l || l == TreeGetRoot(g_tree)) return 0;
+  return IVALoopDepth(l);
+}
+
+HilLoopStmt* do_stmt_of(INODE* L) {
+  if (!L || !CurCfg || !CfgNodeInUse(CurCfg, L->PreHdr)) return nullptr;
+  CFG_NODE* c = CfgNode(CurCfg, L->PreHdr);
+  if (c->nstmts <= 0) return nullptr;
+  HilStmt* st = hilStmt(c->stmts[c->nstmts - 1]);
+  if (!st || st->STMT_KIND != STMT_KIND_LOOP) return nullptr;
+  return reinterpret_cast<HilLoopStmt*>(st);
+}
+
+HilTextId cp(uint32_t t) { return t ? hilCopyTextTree(HilTextId(t)) : HilTextId(); }
+HilTextId bin(uint32_t op, HilTextId a, HilTextId b) { return hilCreateBinary(op, DT_LONG_INTEGER, a, b); }
+HilTextId term_text(const SA_TABLE_ENTRY& e) { return bin(OP_ADD, cp(e.Sym), hilCreateIntImmOrNull(e.Coef)); }
+
+bool zero_coefs(const SA_TABLE_ENTRY* f, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (f[i].Coef || f[i].Sym || (f[i].Flags & SAE_UNKNOWN)) return false;
+  return true;
+}
+
+// The trip count of a loop and whether it may be used.
+HilTextId trip_count(INODE* L, bool* usable) {
+  *usable = false;
+  if (!L || !(L->Flags & INODE_LOOP)) return HilTextId();
+  if (LBA_TABLE* B = L->LoopBoundsOf) {
+    int32_t n = B->Loops;
+    HilTextId D = SimplifyExpr(bin(OP_SUB, cp(B->Upper[n].Sym), cp(B->Lower[n].Sym)));
+    if (D && (B->Upper[n].Level != 0 || B->Lower[n].Level != 0)) return HilTextId();
+    HilTextId r = bin(OP_ADD, D, hilCreateIntImmOrNull(B->Upper[n].Coef - B->Lower[n].Coef + 1));
+    for (int32_t i = n - 1; i >= 0; --i) {
+      HilTextId x = SimplifyExpr(bin(OP_ADD, bin(OP_SUB, cp(B->Upper[i].Sym), cp(B->Lower[i].Sym)),
+                                     hilCreateIntImmOrNull(B->Upper[i].Coef - B->Lower[i].Coef)));
+      if (x) return HilTextId();
+    }
+    *usable = true;
+    return r;
+  }
+  HilLoopStmt* lp = do_stmt_of(L);
+  if (!lp || !lp->IndexVar) return HilTextId();
+  HilTextId step = lp->StepVal ? cp(lp->StepVal) : hilCreateIntImm(1);
+  HilTextId r = SimplifyExpr(bin(OP_DIV, bin(OP_ADD, bin(OP_SUB, cp(lp->FinalVal), cp(lp->InitialVal)), step),
+                                 lp->StepVal ? cp(lp->StepVal) : hilCreateIntImm(1)));
+  TREE_NODE* outer = &L->Links;
+  for (TREE_NODE* p = TreeGetParent(g_tree, outer); p && p != TreeGetRoot(g_tree); p = TreeGetParent(g_tree, p))
+    outer = p;
+  *usable = IVAIsInvariant(r.raw(), outer) != 0;
+  return r;
+}
+
+// A trip count that scales a step must be known not to be negative: a
+// loop that runs no trip adds nothing, not a negative multiple.
+bool provably_not_negative(HilTextId t) {
+  if (!t) return true;
+  int known = 0;
+  int32_t v = GetIntVal(t, &known);
+  if (known) return v >= 0;
+  int32_t b = 0;
+  return hilExprLowerBound(t, nullptr, &b) && b >= 0;
+}
+
+bool text_uses_var(uint32_t v, uint32_t t) {
+  std::vector<uint32_t> work{t}, kids;
+  while (!work.empty()) {
+    uint32_t x = work.back();
+    work.pop_back();
+    if (is_val(op_of(x)) && opnd(x, 0) == v) return true;
+    children(x, kids);
+    for (uint32_t k : kids) work.push_back(k);
+  }
+  return false;
+}
+
+bool match_increment(uint32_t v, uint32_t t, TREE_NODE* L, uint32_t* x, HilTextId* inc) {
+  uint32_t op = op_of(t);
+  if (op == OP_ADD) {
+    uint32_t a = opnd(t, 0), b = opnd(t, 1);
+    if (op_of(a) == OP_R_VAL && opnd(a, 0) == v && IVAIsInvariant(b, L)) {
+      *x = a;
+      *inc = HilTextId(b);
+      return true;
+    }
+    if (op_of(b) == OP_R_VAL && opnd(b, 0) == v && IVAIsInvariant(a, L)) {
+      *x = b;
+      *inc = HilTextId(a);
+      return true;
+    }
+  } else if (op == OP_SUB) {
+    uint32_t a = opnd(t, 0), b = opnd(t, 1);
+    if (op_of(a) == OP_R_VAL && opnd(a, 0) == v && IVAIsInvariant(b, L)) {
+      *x = a;
+      *inc = hilCreateUnary(OP_NEG, DT_LONG_INTEGER, cp(b));
+      return true;
+    }
+  }
+  return false;
+}
+
+HilTextId form_to_text(const IVA_FORM* F, TREE_NODE* loop) {
+  HilTextId r = term_text(F->Terms[F->Loops]);
+  TREE_NODE* q = loop;
+  for (int32_t i = F->Loops - 1; i >= 0 && q; --i, q = TreeGetParent(g_tree, q)) {
+    const SA_TABLE_ENTRY& e = F->Terms[i];
+    if (!e.Coef && !e.Sym) continue;
+    r = bin(OP_ADD, r, bin(OP_MUL, term_text(e), cp(inode(q)->CounterValue)));
+  }
+  return r;
+}
+
+// The trip count of loop G for the trip number (as for the loop itself).
+HilTextId own_trip(INODE* G, bool* usable) {
+  *usable = false;
+  HilLoopStmt* lp = do_stmt_of(G);
+  LBA_TABLE* B = G->LoopBoundsOf;
+  if (!B) return HilTextId();
+  int32_t n = B->Loops;
+  if (G->Flags & 0x10) {
+    if (!lp || !zero_coefs(B->Lower, n) || !zero_coefs(B->Upper, n) || B->Lower[n].Level || B->Upper[n].Level)
+      return HilTextId();
+    *usable = true;
+    return bin(OP_ADD, bin(OP_SUB, cp(lp->FinalVal), cp(lp->InitialVal)), hilCreateIntImm(1));
+  }
+  if (!zero_coefs(B->Upper, n) || B->Upper[n].Level) return HilTextId();
+  *usable = true;
+  return term_text(B->Upper[n]);
+}
+
+HilTextId trip_number_term(INODE* G) {
+  HilLoopStmt* lp = do_stmt_of(G);
+  if ((G->Flags & 0x10) && lp) return bin(OP_SUB, cp(G->CounterValue), cp(lp->InitialVal));
+  return bin(OP_SUB, cp(G->CounterValue), hilCreateIntImm(1));
+}
+
+IVA_FORM* loop_entry(uint32_t h, int32_t dP, uint32_t P) {
+  IVA_SSA_TABLE_ENTRY* eh = entry(h);
+  if (SsaGetArity(h) != 2) return nullptr;
+  uint32_t p0 = param(h, 0), p1 = param(h, 1);
+  uint32_t w = IVAReachingValue(p1);
+  if (w == 0 || w == 1) return nullptr;
+  TREE_NODE* Lt = loop_of_ref(h);
+  INODE* L = loop_inode(Lt);
+  if (!L || !(L->Flags & INODE_LOOP)) return nullptr;
+  int32_t d = IVALoopDepth(Lt);
+  uint32_t init = SsaGetText(w);
+  HilLoopStmt* lp = do_stmt_of(L);
+  if (lp && lp->IndexVar && init == lp->IndexVar) {
+    IVA_FORM* fw = IVAFormOfDef(w);
+    eh->Form = fw;
+    eh->State |= IVAS_FORM;
+    return IVAWidenForm(fw, dP);
+  }
+  HilTextId init_t = HilTextId();
+  if (!init) {
+    IVA_FORM* fw = IVAFormOfDef(w);
+    if (!fw) return nullptr;
+    init_t = form_to_text(fw, loop_of_ref(w));
+  } else {
+    init_t = HilTextId(op_of(init) == OP_ASSIGN ? opnd(init, 1) : init);
+  }
+  if (!IVAIsInvariant(init_t.raw(), Lt)) return nullptr;
+  HilTextId step = HilTextId();
+  uint32_t R = IVAReachingValue(p0);
+  if (R == 0) return nullptr;
+  for (int guard = 0; R != h; ++guard) {
+    if (guard > 10000 || R == 1) return nullptr;
+    uint32_t a = 0;
+    uint32_t t = SsaGetText(R);
+    uint32_t f = SsaFlags(R);
+    if (!is_phi(R) && t) {
+      if (op_of(t) != OP_ASSIGN || op_of(opnd(t, 0)) != OP_L_VAL) return nullptr;
+      uint32_t v = opnd(opnd(t, 0), 0), r = opnd(t, 1);
+      uint32_t x = 0;
+      HilTextId inc = HilTextId();
+      if (!text_uses_var(v, r) || !match_increment(v, r, Lt, &x, &inc)) return nullptr;
+      TREE_NODE* q = loop_of_ref(R);
+      int32_t k = IVALoopDepth(q) - d;
+      inc = cp(inc.raw());
+      for (int32_t i = 0; i < k && q; ++i, q = TreeGetParent(g_tree, q)) {
+        bool usable = false;
+        HilTextId T = trip_count(inode(q), &usable);
+        if (!usable || !provably_not_negative(T)) return nullptr;
+        inc = bin(OP_MUL, inc, T);
+      }
+      step = bin(OP_ADD, step, inc);
+      a = SsaFirstUseOfText(x);
+    } else if (is_phi(R) && (f & SSA_LOOP_EXIT)) {
+      if (SsaGetArity(R) != 2) return nullptr;
+      bool usable = false;
+      trip_count(loop_inode(loop_of_ref(SsaGetReachingDef(param(R, 0)))), &usable);
+      if (!usable) return nullptr;
+      a = param(R, 0);
+    } else if (is_phi(R) && (f & SSA_LOOP_ENTRY) && SsaGetArity(R) == 2) {
+      a = param(R, 1);
+    } else {
+      return nullptr;
+    }
+    R = IVAReachingValue(a);
+    if (R == 0) return nullptr;
+  }
+  if (!step) return nullptr;
+  // The trip number k (1 on the first trip) and the value at the header.
+  HilTextId kk = HilTextId(), T = HilTextId();
+  bool tu = false;
+  LBA_TABLE* B = L->LoopBoundsOf;
+  if ((L->Flags & 0x10) && lp) {
+    kk = bin(OP_ADD, bin(OP_SUB, cp(L->CounterValue), cp(lp->InitialVal)), hilCreateIntImm(1));
+  } else {
+    kk = cp(L->CounterValue);
+  }
+  if (B) T = own_trip(L, &tu);
+  TREE_NODE* U = loop_of_ref(w);
+  for (TREE_NODE* g = TreeGetParent(g_tree, Lt); g && g != U; g = TreeGetParent(g_tree, g)) {
+    if (g == TreeGetRoot(g_tree)) return nullptr;
+    if (!tu) return nullptr;
+    INODE* G = inode(g);
+    kk = bin(OP_ADD, kk, bin(OP_MUL, trip_number_term(G), cp(T.raw())));
+    bool gu = false;
+    HilTextId GT = own_trip(G, &gu);
+    if (!gu) tu = false;
+    else T = bin(OP_MUL, T, GT);
+  }
+  HilTextId value = bin(OP_ADD, bin(OP_MUL, bin(OP_SUB, kk, hilCreateIntImm(1)), step), cp(init_t.raw()));
+  IVA_FORM* F = IVANewForm(d);
+  IVALinearForm(value.raw(), d, L->LoopList, F->Terms);
+  eh->Form = F;
+  eh->State |= IVAS_FORM;
+  (void)P;
+  return IVAWidenForm(F, dP);
+}
+
+IVA_FORM* merge_phi(uint32_t P) {
+  uint32_t ar = SsaGetArity(P);
+  if (ar == 0) return nullptr;
+  for (uint32_t k = 0; k < ar; ++k)
+    if (SsaGetReachingDef(param(P, k)) == P) return nullptr;
+  uint32_t r0 = IVAReachingValue(param(P, 0));
+  if (r0 == 0 || r0 == 1) return nullptr;
+  IVA_FORM* f0 = IVAFormOfDef(r0);
+  if (!f0) return nullptr;
+  for (uint32_t k = 1; k < ar; ++k) {
+    uint32_t rk = SsaGetReachingDef(param(P, k));
+    bool seen = false;
+    for (uint32_t j = 0; j < k; ++j)
+      if (SsaGetReachingDef(param(P, j)) == rk) seen = true;
+    if (seen) continue;
+    uint32_t vk = IVAReachingValue(param(P, k));
+    IVA_FORM* fk = (vk == 0 || vk == 1) ? nullptr : IVAFormOfDef(vk);
+    if (!fk || !IVAFormsEqual(fk, f0)) return nullptr;
+  }
+  return IVAWidenForm(f0, depth_of_ref(P));
+}
+
+}  // namespace
+
+// The forms of phi definitions: a loop-entry phi of a variable stepped by
+// an invariant amount on each trip, and a merge of equal forms.  Loop-exit
+// phis get no form.
+IVA_FORM* IVAFormOfPhi(uint32_t P) {
+  uint32_t f = SsaFlags(P);
+  if (!(f & (SSA_LOOP_ENTRY | SSA_LOOP_EXIT))) return merge_phi(P);
+  if (f & SSA_LOOP_EXIT) return nullptr;
+  int32_t dP = depth_of_ref(P);
+  uint32_t h = IVACanonicalDef(P);
+  if (h == 0 || h == 1) return nullptr;
+  if (h != P) {
+    IVA_SSA_TABLE_ENTRY* eh = entry(h);
+    if (!eh) return nullptr;
+    if (eh->State & IVAS_FORM) return IVAWidenForm(eh->Form, dP);
+    eh->State |= IVAS_FORM;
+    if (!is_phi(h) || !(SsaFlags(h) & SSA_LOOP_ENTRY)) return IVAWidenForm(eh->Form, dP);
+  }
+  return loop_entry(h, dP, P);
+}
 
 void AnIVA(TREE* tree, TREE_NODE* start) {
   g_tree = tree;

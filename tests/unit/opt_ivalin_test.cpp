@@ -5,6 +5,11 @@
 #include "opt_fixture.h"
 #include "opt/analyze/ivatab.h"
 #include "opt/optint.h"
+#include "opt/analyze/analyze.h"
+#include "opt/analyze/ancfg.h"
+#include "opt/analyze/ssa.h"
+#include "opt/astidrvr.h"
+#include "hil/hilopts.h"
 
 namespace {
 
@@ -96,6 +101,108 @@ TEST_F(IvaLinear, DivisionIsExactOrSymbolic) {
   auto c = form(node(OP_DIV, k(7), k(2)));
   EXPECT_EQ(c[2].Coef, 3);
   EXPECT_EQ(c[2].Sym, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit through the Analyzer: k = 5; do i = 1, <hi>; [do j = 1, <inner>;]
+// k = k + <inc>; ...; the form at the header of the outer loop is read
+// from the use of k in the increment.
+class IvaPhi : public OptUnit {
+ protected:
+  void TearDown() override {
+    astifree();
+    OptUnit::TearDown();
+  }
+  HilStmtId eval(HilTextId t, uint32_t line) { return at(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, t), line); }
+  HilTextId lit(int32_t c) { return ref(OP_R_VAL, int_literal(c)); }
+  HilStmtId do_loop(HilDictId v, HilTextId lo, HilTextId hi, int32_t step, std::vector<HilStmtId> body, uint32_t line) {
+    HilStmtId l = at(hilCreateLoopStmt(SRC_KIND_F_DO), line);
+    body.push_back(hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, l));
+    auto* ls = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+    ls->BodyStmts = chain(body).raw();
+    ls->IndexVar = ref(OP_L_VAL, v).raw();
+    ls->InitialVal = lo.raw();
+    ls->FinalVal = hi.raw();
+    ls->StepVal = lit(step).raw();
+    return l;
+  }
+  void run(std::vector<HilStmtId> body) {
+    HilStmtId e = proc(p_, 1, body, 90, SRC_KIND_F_SUBROUTINE);
+    set_unit(e);
+    set_word(hilopt::asti_opt.offset, 3);
+    uint32_t last = (uint32_t)hilComP->Tables[HIL_TABLE_ST].NextIndex - 1;
+    Analyzer(e.raw(), last, nullptr, AN_FROM_ASTI);
+  }
+  IVA_FORM* form_at_header(HilTextId kuse) {
+    uint32_t u = SsaFirstUseOfText(kuse.raw());
+    uint32_t d = IVAReachingValue(u);
+    // Inside an inner loop the use is reached by the inner header's phi:
+    // its entering value comes from the outer header.
+    if (d > 1 && (SsaFlags(d) & SSA_LOOP_ENTRY) && loops_ == 2) d = IVAReachingValue(SsaGetRhs(d) + 1);
+    return d > 1 ? IVAFormOfDef(d) : nullptr;
+  }
+  void SetUp() override {
+    OptUnit::SetUp();
+    p_ = procedure("s");
+    k_ = variable("k", p_);
+    i_ = variable("i", p_);
+    j_ = variable("j", p_);
+    n_ = variable("n", p_);
+  }
+  HilDictId p_, k_, i_, j_, n_;
+  int loops_ = 1;
+};
+
+TEST_F(IvaPhi, AVariableSteppedOnEveryTripHasAFormAtTheHeader) {
+  HilTextId kuse = ref(OP_R_VAL, k_);
+  run({eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), lit(5)), 2),
+       do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1, {eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, kuse, lit(2))), 4)}, 3)});
+  IVA_FORM* f = form_at_header(kuse);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Loops, 1);
+  EXPECT_EQ(f->Terms[0].Coef, 2);
+  EXPECT_EQ(f->Terms[1].Coef, 3);
+  EXPECT_EQ(f->Terms[1].Sym, 0u);
+}
+
+TEST_F(IvaPhi, AnIncrementThatDependsOnTheLoopHasNoForm) {
+  HilTextId kuse = ref(OP_R_VAL, k_);
+  run({eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), lit(5)), 2),
+       do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1,
+               {eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, kuse, ref(OP_R_VAL, i_))), 4)}, 3)});
+  EXPECT_EQ(form_at_header(kuse), nullptr);
+}
+
+TEST_F(IvaPhi, AnInnerStepIsScaledOnlyByATripCountKnownNotNegative) {
+  // do i = 1, n; do j = 1, 10: k = k + 2 — the outer step is 2 * 10.
+  HilTextId kuse = ref(OP_R_VAL, k_);
+  loops_ = 2;
+  run({eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), lit(5)), 2),
+       do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1,
+               {do_loop(j_, lit(1), lit(10), 1,
+                        {eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, kuse, lit(2))), 5)}, 4)},
+               3)});
+  IVA_FORM* f = form_at_header(kuse);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Terms[0].Coef, 20);
+  EXPECT_EQ(f->Terms[f->Loops].Coef, -15);
+}
+
+TEST_F(IvaPhi, AnInnerTripCountThatMayBeNegativeGivesNoForm) {
+  // do j = 1, 10 - i: the inner count depends on i (not usable); do j = 1,
+  // m - 20 with m unknown may be negative: no form either way.
+  HilDictId m = variable("m", p_);
+  HilTextId kuse = ref(OP_R_VAL, k_);
+  loops_ = 2;
+  run({eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), lit(5)), 2),
+       do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1,
+               {do_loop(j_, lit(1), node(OP_SUB, ref(OP_R_VAL, m), lit(20)), 1,
+                        {eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, kuse, lit(2))), 5)}, 4)},
+               3)});
+  EXPECT_EQ(form_at_header(kuse), nullptr);
 }
 
 }  // namespace
