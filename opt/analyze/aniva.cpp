@@ -26,8 +26,6 @@
 
 IVA_STATE IvaState;
 
-void AnSA(TREE* tree, TREE_NODE* start);
-
 namespace {
 
 void numbered_error(const char* what) {
@@ -1140,6 +1138,3 @@ void AnIVA(TREE* tree, TREE_NODE* start) {
   if (AnTraceA()) listing_flush();
   AnSA(tree, start);
 }
-
-// Subscript tables come with the subscript analysis.
-__attribute__((weak)) void AnSA(TREE*, TREE_NODE*) {}

@@ -49,3 +49,18 @@ uint32_t IVAValueNumber(uint32_t ref, uint32_t* def);
 int IVAIsInvariant(uint32_t text, TREE_NODE* loop);
 // The loop (a loop-tree node, the root outside every loop) of a CFG node.
 TREE_NODE* IVALoopOfNode(int32_t cfg_node);
+
+// The Analyzer's word of a text item: the statement that holds it and
+// whether it is passed to a procedure or an intrinsic.
+struct AN_TEXT_INFO {
+  uint32_t TextStmt;
+  uint8_t Flags;  // ANT_ bits
+  uint8_t unused[3];
+};
+constexpr uint8_t ANT_CALL_ARG = 0x01, ANT_INTRINSIC_ARG = 0x02;
+AN_TEXT_INFO* AnTextInfo(uint32_t text);
+// The subscript tables of the unit's subscripted references, the text
+// items' statements and argument marks, and the arrays that must keep
+// their layout.
+void AnSA(TREE* tree, TREE_NODE* start);
+void AnSAText(uint32_t text, uint32_t stmt, int32_t n, LINKED_LIST* loops);

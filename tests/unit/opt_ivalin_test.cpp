@@ -206,3 +206,70 @@ TEST_F(IvaPhi, AnInnerTripCountThatMayBeNegativeGivesNoForm) {
 }
 
 }  // namespace
+
+namespace {
+
+class IvaSa : public IvaPhi {
+ protected:
+  HilDictId array2(const char* name) {
+    HilDictId v = hilCreateVarNamed(DT_SHORT_FLOAT, 2, 400, CLASS_AUTO, name, 0);
+    hilVar(v.raw())->Flags &= ~HV_IsCompilerTemp;
+    hilSetOwner(v, p_, HilDictId());
+    return v;
+  }
+  HilTextId sub2(uint32_t op, HilDictId v, HilTextId s0, HilTextId s1) {
+    HilTextId t = hilCreateText(2, op);
+    hilTxOpnds(hilText(t.raw()))[0] = v.raw();
+    hilTxOpnds(hilText(t.raw()))[4] = s0.raw();
+    hilTxOpnds(hilText(t.raw()))[5] = s1.raw();
+    hilText(t.raw())->TxResultType = DT_SHORT_FLOAT;
+    return t;
+  }
+};
+
+TEST_F(IvaSa, EachSubscriptedReferenceGetsARowPerSubscript) {
+  // do i = 1, n; do j = 1, n: a(i, j) = b(j, i) + 1; and c(3, n) outside.
+  HilDictId a = array2("a"), b = array2("b"), c = array2("c");
+  HilTextId la = sub2(OP_L_SUBSCRIPT, a, ref(OP_R_VAL, i_), ref(OP_R_VAL, j_));
+  HilTextId rb = sub2(OP_R_SUBSCRIPT, b, ref(OP_R_VAL, j_), ref(OP_R_VAL, i_));
+  HilTextId rhs = node(OP_ADD, rb, ref(OP_R_VAL, int_literal(1, DT_SHORT_FLOAT)));
+  hilText(rhs.raw())->TxResultType = DT_SHORT_FLOAT;
+  HilTextId lc = sub2(OP_L_SUBSCRIPT, c, lit(3), ref(OP_R_VAL, n_));
+  HilTextId asg = node(OP_ASSIGN, la, rhs);
+  run({do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1, {do_loop(j_, lit(1), ref(OP_R_VAL, n_), 1, {eval(asg, 5)}, 4)}, 3),
+       eval(node(OP_ASSIGN, lc, ref(OP_R_VAL, int_literal(0, DT_SHORT_FLOAT))), 8)});
+  SA_TABLE* ta = SubscriptTableAt((int32_t)hilTxOpnds(hilText(la.raw()))[2]);
+  SA_TABLE* tb = SubscriptTableAt((int32_t)hilTxOpnds(hilText(rb.raw()))[2]);
+  SA_TABLE* tc = SubscriptTableAt((int32_t)hilTxOpnds(hilText(lc.raw()))[2]);
+  ASSERT_NE(ta, nullptr);
+  ASSERT_NE(tb, nullptr);
+  ASSERT_NE(tc, nullptr);
+  EXPECT_EQ(ta->RefText, la.raw());
+  EXPECT_EQ(tb->RefText, rb.raw());
+  EXPECT_EQ(ta->Dims, 2);
+  EXPECT_EQ(ta->Loops, 2);
+  const int32_t want_a[2][3] = {{1, 0, 0}, {0, 1, 0}};
+  for (int k = 0; k < 2; ++k)
+    for (int g = 0; g < 3; ++g) {
+      EXPECT_EQ(ta->Rows[k][g].Coef, want_a[k][g]) << k << "," << g;
+      EXPECT_EQ(tb->Rows[k][g].Coef, want_a[1 - k][g]) << k << "," << g;
+      EXPECT_EQ(ta->Rows[k][g].Sym | tb->Rows[k][g].Sym, 0u);
+    }
+  EXPECT_EQ(ta->RefStmt, tb->RefStmt);
+  ASSERT_NE(ta->LoopBounds[0], nullptr);
+  ASSERT_NE(ta->LoopBounds[1], nullptr);
+  // Both loops run from the constant 1.
+  EXPECT_EQ(static_cast<LBA_TABLE*>(ta->LoopBounds[0])->Loops, 0);
+  EXPECT_EQ(static_cast<LBA_TABLE*>(ta->LoopBounds[0])->Lower[0].Coef, 1);
+  EXPECT_EQ(static_cast<LBA_TABLE*>(ta->LoopBounds[1])->Loops, 1);
+  EXPECT_EQ(static_cast<LBA_TABLE*>(ta->LoopBounds[1])->Lower[1].Coef, 1);
+  EXPECT_EQ(ta->LoopBounds[0], tb->LoopBounds[0]);
+  // Outside every loop: rows of the constant term only.
+  EXPECT_EQ(tc->Loops, 0);
+  EXPECT_EQ(tc->Rows[0][0].Coef, 3);
+  EXPECT_NE(tc->Rows[1][0].Sym, 0u);
+  ASSERT_NE(AnTextInfo(rb.raw()), nullptr);
+  EXPECT_EQ(AnTextInfo(rb.raw())->TextStmt, ta->RefStmt);
+}
+
+}  // namespace
