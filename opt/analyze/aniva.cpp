@@ -1133,6 +1133,7 @@ void AnIVA(TREE* tree, TREE_NODE* start) {
   IvaState.LastText = (uint32_t)hilComP->Tables[HIL_TABLE_TX].MaxIndex;
   IvaState.LastSsa = ids - 1;
   IvaState.Spare = 0;
+  IVARegisterDDServices();
   if (!tree || !start) return;
   an_lba(tree, start);
   if (AnTraceA()) listing_flush();

@@ -64,3 +64,18 @@ AN_TEXT_INFO* AnTextInfo(uint32_t text);
 // their layout.
 void AnSA(TREE* tree, TREE_NODE* start);
 void AnSAText(uint32_t text, uint32_t stmt, int32_t n, LINKED_LIST* loops);
+
+// Queries over the results of the last analysis.
+TREE_NODE* IVALoopOfRef(uint32_t id);
+int IVAIsInductionAssign(uint32_t id);
+// The form as an expression of the DO index variables (flags: one word
+// per level, nonzero to use the loop's counter itself); none when a
+// level's loop is not a DO loop.
+uint32_t IVALinearText(const IVA_FORM* form, TREE_NODE* node, const int32_t* flags);
+// The header phi of a variable in a loop, 0 for none.
+uint32_t FindHeaderDefOfVar(TREE_NODE* loop, uint32_t var);
+// 1 when the definition's value is read in a later trip of the loop other
+// than by induction-variable updates (which are marked instead).
+int ScalarCarriesFlow(uint32_t def, TREE_NODE* loop);
+// Fills the dependence analysis's table of SSA services.
+void IVARegisterDDServices();

@@ -9,6 +9,7 @@
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/ssa.h"
 #include "opt/astidrvr.h"
+#include "opt/dd/ddio.h"
 #include "hil/hilopts.h"
 
 namespace {
@@ -270,6 +271,39 @@ TEST_F(IvaSa, EachSubscriptedReferenceGetsARowPerSubscript) {
   EXPECT_NE(tc->Rows[1][0].Sym, 0u);
   ASSERT_NE(AnTextInfo(rb.raw()), nullptr);
   EXPECT_EQ(AnTextInfo(rb.raw())->TextStmt, ta->RefStmt);
+}
+
+}  // namespace
+
+namespace {
+
+using IvaFlow = IvaPhi;
+
+TEST_F(IvaFlow, AnAccumulatorCarriesItsValueAnInductionUpdateDoesNot) {
+  // do i = 1, n: k = k + i (read next trip); t = 5; x = t (not carried);
+  // j = j + 2 (an induction update: not carried, its use marked).
+  HilDictId t = variable("t", p_), x = variable("x", p_);
+  HilTextId acc = node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, ref(OP_R_VAL, k_), ref(OP_R_VAL, i_)));
+  HilTextId tdef = node(OP_ASSIGN, ref(OP_L_VAL, t), lit(5));
+  HilTextId juse = ref(OP_R_VAL, j_);
+  HilTextId step = node(OP_ASSIGN, ref(OP_L_VAL, j_), node(OP_ADD, juse, lit(2)));
+  run({eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), lit(0)), 2), eval(node(OP_ASSIGN, ref(OP_L_VAL, j_), lit(1)), 3),
+       do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1,
+               {eval(acc, 5), eval(tdef, 6), eval(node(OP_ASSIGN, ref(OP_L_VAL, x), ref(OP_R_VAL, t)), 7),
+                eval(step, 8)},
+               4)});
+  uint32_t dacc = SsaFirstDefOfText(acc.raw()), dt = SsaFirstDefOfText(tdef.raw());
+  uint32_t dj = SsaFirstDefOfText(step.raw());
+  ASSERT_GT(dacc, 1u);
+  TREE_NODE* loop = IVALoopOfRef(dacc);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(ScalarCarriesFlow(dacc, loop), 1);
+  EXPECT_EQ(ScalarCarriesFlow(dt, loop), 0);
+  EXPECT_EQ(ScalarCarriesFlow(dj, loop), 0);
+  uint32_t u = SsaFirstUseOfText(juse.raw());
+  ASSERT_GT(u, 1u);
+  EXPECT_EQ(IvaState.Table[u].IvaMark & 1, 1);
+  EXPECT_NE(DDSsa.ScalarCarriesFlow, nullptr);
 }
 
 }  // namespace
