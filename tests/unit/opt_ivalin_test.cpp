@@ -307,3 +307,54 @@ TEST_F(IvaFlow, AnAccumulatorCarriesItsValueAnInductionUpdateDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+using IvaLoops = IvaPhi;
+
+TEST_F(IvaLoops, AStepTwoLoopCountsWithANewCounterAndItsIndexIsLinearInIt) {
+  HilDictId a = variable("a", p_);
+  HilTextId iuse = ref(OP_R_VAL, i_);
+  HilStmtId l = do_loop(i_, lit(1), ref(OP_R_VAL, n_), 2, {eval(node(OP_ASSIGN, ref(OP_L_VAL, a), iuse), 4)}, 3);
+  run({l});
+  auto* ls = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+  uint32_t d = SsaFirstDefOfText(ls->IndexVar);
+  ASSERT_GT(d, 1u);
+  IVA_FORM* f = IvaState.Table[d].Form;
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Loops, 1);
+  EXPECT_EQ(f->Terms[0].Coef, 2);
+  EXPECT_EQ(f->Terms[1].Coef, -1);
+  EXPECT_EQ(f->Terms[1].Sym, 0u);
+  auto* loop = reinterpret_cast<INODE*>(IVALoopOfRef(SsaFirstUseOfText(iuse.raw())));
+  ASSERT_NE(loop, nullptr);
+  EXPECT_FALSE(loop->Flags & 0x10);
+  ASSERT_NE(loop->CounterRef, 0u);
+  EXPECT_NE(hilTxOpnds(hilText(loop->CounterRef))[0], i_.raw());
+  EXPECT_EQ(hilText(loop->CounterValue)->OpCode, OP_R_VAL);
+  ASSERT_NE(loop->LoopBoundsOf, nullptr);
+  EXPECT_EQ(loop->LoopBoundsOf->Lower[0].Coef, 1);  // over no enclosing loops
+  EXPECT_EQ(loop->LoopBoundsOf->MinV, 1);
+  EXPECT_EQ(LnkListCount(loop->LoopList), 1u);
+}
+
+TEST_F(IvaLoops, AUnitStepLoopCountsWithItsIndex) {
+  HilDictId a = variable("a", p_);
+  HilTextId iuse = ref(OP_R_VAL, i_);
+  HilStmtId l = do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1, {eval(node(OP_ASSIGN, ref(OP_L_VAL, a), iuse), 4)}, 3);
+  run({l});
+  auto* ls = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+  uint32_t d = SsaFirstDefOfText(ls->IndexVar);
+  ASSERT_GT(d, 1u);
+  IVA_FORM* f = IvaState.Table[d].Form;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Terms[0].Coef, 1);
+  EXPECT_EQ(f->Terms[1].Coef, 0);
+  auto* loop = reinterpret_cast<INODE*>(IVALoopOfRef(SsaFirstUseOfText(iuse.raw())));
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->Flags & 0x10);
+  EXPECT_EQ(loop->CounterRef, ls->IndexVar);
+  EXPECT_EQ(loop->LoopBoundsOf->Upper[0].Sym != 0, true);
+}
+
+}  // namespace
