@@ -5,6 +5,8 @@
 program p131_ivaloops
   implicit none
   integer :: a(40), b(6, 6), c(6, 6), i, j, k, n, m, s
+  logical :: ok
+  ok = .true.
   a = 0
   n = 19
   do i = 1, n, 2
@@ -17,6 +19,7 @@ program p131_ivaloops
     a(i) = k
   end do
   print '(6i4)', a(1:6), k
+  ok = ok .and. k == 17 .and. a(3) == 11
   k = 0
   m = -3
   do i = 1, 4
@@ -26,6 +29,7 @@ program p131_ivaloops
     a(i) = k
   end do
   print '(5i4)', a(1:4), k
+  ok = ok .and. k == 0 .and. all(a(1:4) == 0)
   k = 1
   do i = 1, 3
     do j = 1, 4
@@ -34,6 +38,7 @@ program p131_ivaloops
     a(i) = k
   end do
   print '(4i4)', a(1:3), k
+  ok = ok .and. k == 37 .and. a(2) == 25
   do i = 1, 6
     do j = 1, 6
       b(i, j) = 10 * i + j
@@ -45,6 +50,7 @@ program p131_ivaloops
     end do
   end do
   print '(6i4)', c
+  ok = ok .and. c(2, 5) == 53
   s = 0
   do i = 1, 6
     do j = i, 6
@@ -52,6 +58,7 @@ program p131_ivaloops
     end do
   end do
   print *, s
+  ok = ok .and. s == 651
   i = 1
   s = 0
   do while (i <= n)
@@ -59,8 +66,15 @@ program p131_ivaloops
     i = i + 3
   end do
   print *, s, i
+  ok = ok .and. s == 70 .and. i == 22
   do i = 10, 1, -3
     a(i) = -i
   end do
   print '(10i4)', a(1:10)
+  ok = ok .and. a(10) == -10 .and. a(1) == -1
+  if (ok) then
+    print '(a)', 'OK'
+  else
+    print '(a)', 'FAIL'
+  end if
 end program

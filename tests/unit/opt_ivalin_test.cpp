@@ -358,3 +358,33 @@ TEST_F(IvaLoops, AUnitStepLoopCountsWithItsIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+using IvaText = IvaPhi;
+
+TEST_F(IvaText, AFormOverACountedLoopIsRebuiltFromTheDoIndex) {
+  // do i = 3, n, 2 (counter c = (i - 3 + 2) / 2): {2 at level 0; 1} is i.
+  HilDictId a = variable("a", p_);
+  HilTextId iuse = ref(OP_R_VAL, i_);
+  HilStmtId l = do_loop(i_, lit(3), ref(OP_R_VAL, n_), 2, {eval(node(OP_ASSIGN, ref(OP_L_VAL, a), iuse), 4)}, 3);
+  hilStmt(l.raw())->SRC_KIND = SRC_KIND_F_DO;
+  run({l});
+  TREE_NODE* loop = IVALoopOfRef(SsaFirstUseOfText(iuse.raw()));
+  ASSERT_NE(loop, nullptr);
+  IVA_FORM* f = IVANewForm(1);
+  f->Terms[0].Coef = 2;
+  f->Terms[1].Coef = 1;
+  int32_t flags[1] = {0};
+  uint32_t t = IVALinearText(f, loop, flags);
+  ASSERT_NE(t, 0u);
+  EXPECT_EQ(hilText(t)->OpCode, OP_R_VAL);
+  EXPECT_EQ(hilTxOpnds(hilText(t))[0], i_.raw());
+  // With the counter itself: 2 * c + 1.
+  flags[0] = 1;
+  uint32_t u = IVALinearText(f, loop, flags);
+  ASSERT_NE(u, 0u);
+  EXPECT_EQ(hilText(u)->OpCode, OP_ADD);
+}
+
+}  // namespace
