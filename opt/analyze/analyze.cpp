@@ -10,7 +10,6 @@
 #include "hil/hilrec.h"
 #include "opt/analyze/analias.h"
 #include "opt/analyze/ancfg.h"
-#include "opt/analyze/aniva.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
 #include "opt/optcore.h"
@@ -220,10 +219,6 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
       }
       build_forward_ssa();
     }
-  }
-  if (kind == AN_FROM_ASTI || kind == AN_FROM_SCALARIZER) {
-    Timer t("Analyzer.AnIVA");
-    AnIVA(AnState.IntervalTree, AnState.IntervalTree ? TreeGetRoot(AnState.IntervalTree) : nullptr);
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
   return 0;
