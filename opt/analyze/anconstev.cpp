@@ -49,10 +49,20 @@ LATTICE_CELL conv(uint32_t t, const LATTICE_CELL& a) {
   if (tc != CC_REAL) {
     if (sc != CC_REAL) return ConstMakeInt(t, a.i);
     double x = std::trunc(a.d);
-    // Out of the 64-bit range the run time's result is not defined: leave
-    // the conversion to the program.
-    if (!(x > -9.2e18 && x < 9.2e18)) return bottom(t);
-    return ConstMakeInt(t, (int64_t)(uint32_t)(uint64_t)(int64_t)x);
+    // A value outside the target's range converts at run time to what the
+    // machine gives (not its low bits): leave that conversion to the
+    // program.
+    double lo, hi;
+    switch (t) {
+      case DT_BYTE_INTEGER: lo = -128, hi = 127; break;
+      case DT_SHORT_INTEGER: lo = -32768, hi = 32767; break;
+      case DT_UNSIGNED_BYTE_INTEGER: case DT_BYTE_LOGICAL: lo = 0, hi = 255; break;
+      case DT_UNSIGNED_SHORT_INTEGER: case DT_SHORT_LOGICAL: lo = 0, hi = 65535; break;
+      case DT_UNSIGNED_LONG_INTEGER: lo = 0, hi = 4294967295.0; break;
+      default: lo = -2147483648.0, hi = 2147483647.0; break;
+    }
+    if (!(x >= lo && x <= hi)) return bottom(t);
+    return ConstMakeInt(t, (int64_t)x);
   }
   if (sc == CC_REAL) return ConstMakeReal(t, a.d);
   // Integer to real converts as the program does at run time: to the
