@@ -217,6 +217,24 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
       }
       build_forward_ssa();
     }
+    if (AnConstChanged && !hil_opt_bit(hilComP, hilopt::asti_nodeadst)) {
+      {
+        Timer t("Analyzer.AnDeadSt");
+        DeadNodeSkipping = 1;
+        AnDeadSt(CurCfg, first);
+        DeadNodeSkipping = 0;
+      }
+      int32_t n;
+      {
+        Timer t("Analyzer.AnRmDead");
+        n = AnRmDead(first, last);
+      }
+      if (n) {
+        AnCallerKind = AN_REBUILD;
+        BuildControlStructures(first, last);
+        build_forward_ssa();
+      }
+    }
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
   return 0;

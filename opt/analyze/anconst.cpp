@@ -749,6 +749,20 @@ void dump_tables(const char* head) {
 
 }  // namespace
 
+void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped) {
+  State local;
+  State* saved = S;
+  S = &local;
+  local.g = g;
+  local.escaped.assign((size_t)hilComP->Tables[HIL_TABLE_DI].NextIndex + 1, 0);
+  for (int32_t n = 1; n <= g->max_nodes; ++n) {
+    if (!CfgNodeInUse(g, n)) continue;
+    for (int32_t i = 0; i < CfgNode(g, n)->nstmts; ++i) escape_stmt(CfgNode(g, n)->stmts[i]);
+  }
+  escaped.swap(local.escaped);
+  S = saved;
+}
+
 int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
   if (!g || !hilComP) return 0;
   bool dump = AnDumpA();
@@ -764,11 +778,7 @@ int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
     if (!CfgNodeInUse(g, n)) continue;
     for (int32_t i = 0; i < node(n)->nstmts; ++i) init_stmt(node(n)->stmts[i]);
   }
-  st.escaped.assign((size_t)hilComP->Tables[HIL_TABLE_DI].NextIndex + 1, 0);
-  for (int32_t n = 1; n <= g->max_nodes; ++n) {
-    if (!CfgNodeInUse(g, n)) continue;
-    for (int32_t i = 0; i < node(n)->nstmts; ++i) escape_stmt(node(n)->stmts[i]);
-  }
+  AnEscapedVars(g, st.escaped);
   st.ssa.assign(SsaIdCount ? SsaIdCount : 1, LATTICE_CELL{});
   for (uint32_t id = 1; id < SsaIdCount; ++id)
     if (SsaKindOf(SsaFlags(id)) == SSA_PHIREF) st.ssa[id].lcVal = lcTOP;

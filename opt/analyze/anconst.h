@@ -4,6 +4,7 @@
 // back into the HIL.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct DIRECTED_GRAPH;
 
@@ -51,3 +52,12 @@ LATTICE_CELL ConstFoldMul(uint32_t t, const LATTICE_CELL& a, const LATTICE_CELL&
 
 // The pass: returns the number of text items replaced by literals.
 int32_t AnConst(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last);
+
+// The variables (by dictionary index) whose address is taken in the
+// statements of the graph: an L-value other than an assignment's target
+// or a call's argument.
+void AnEscapedVars(DIRECTED_GRAPH* cfg, std::vector<uint8_t>& escaped);
+
+// Dead-store elimination: marks the assignments whose value is never
+// used for removal.
+void AnDeadSt(DIRECTED_GRAPH* cfg, uint32_t first);
