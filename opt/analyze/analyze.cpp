@@ -10,6 +10,7 @@
 #include "hil/hilrec.h"
 #include "opt/analyze/analias.h"
 #include "opt/analyze/anconst.h"
+#include "opt/analyze/anvalnum.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
@@ -234,6 +235,10 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
         BuildControlStructures(first, last);
         build_forward_ssa();
       }
+    }
+    if (AnOptLevel() >= 2) {
+      Timer t("Analyzer.AnValNum");
+      AnValNum(CurCfg);
     }
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
