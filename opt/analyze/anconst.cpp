@@ -54,6 +54,7 @@ struct State {
   bool self = false;
   bool report = false;
   std::vector<uint8_t> escaped;  // per dictionary entry: its address is taken
+  bool need_refs = false;
 };
 State* S = nullptr;
 
@@ -206,7 +207,7 @@ void init_tree(uint32_t root, uint32_t s) {
 // an assignment or an argument of a call, for instance stored for a later
 // I/O call to write through) may change where the SSA form sees no definition: it is never
 // constant in this unit.
-void escape_scan(uint32_t t, bool target) {
+void escape_scan(uint32_t t, bool target, bool assign_target = false) {
   HilText* x = tx(t);
   if (!x || x->OpCode >= OP_LAST) return;
   if (x->OpCode == OP_L_VAL && !target) {
@@ -214,12 +215,23 @@ void escape_scan(uint32_t t, bool target) {
     if (v < S->escaped.size()) S->escaped[v] = 1;
     return;
   }
+  // With need_refs, a read that the SSA form does not hold (a bound of an
+  // ALLOCATE, for instance) also counts: its variable's uses are not all
+  // known.
+  if (S->need_refs && !assign_target && (x->OpCode == OP_R_VAL || x->OpCode == OP_L_VAL) &&
+      !(SsaTextRefs && SsaTextRefs[t])) {
+    uint32_t v = opnd(t, 1);
+    if (v < S->escaped.size()) S->escaped[v] = 1;
+  }
   std::vector<uint32_t> kids;
   children(t, kids);
   // The target of an assignment and a direct argument of a call (which
   // the SSA form counts as defined by the call) are not escapes.
   bool call = x->OpCode == OP_CALL || x->OpCode == OP_INTRINSIC;
-  for (size_t i = 0; i < kids.size(); ++i) escape_scan(kids[i], call || (x->OpCode == OP_ASSIGN && i == 0));
+  for (size_t i = 0; i < kids.size(); ++i) {
+    bool lhs = x->OpCode == OP_ASSIGN && i == 0;
+    escape_scan(kids[i], call || lhs, lhs);
+  }
 }
 
 void escape_stmt(uint32_t s) {
@@ -239,7 +251,7 @@ void escape_stmt(uint32_t s) {
     }
     case STMT_KIND_LOOP: {
       HilLoopStmt l = *AnSt<HilLoopStmt>(s);
-      escape_scan(l.IndexVar, true);
+      escape_scan(l.IndexVar, true, true);
       for (uint32_t t : {l.InitialVal, l.FinalVal, l.StepVal, l.InitialExpr, l.WhileExpr, l.IncrExpr, l.UntilExpr})
         escape_scan(t, false);
       break;
@@ -496,8 +508,12 @@ bool branch(uint32_t s, int32_t n) {
     return false;
   }
   int32_t x = v.i;
+  // A logical IF comes from the Scalarizer and the lowering passes, which
+  // may define its operands where the SSA form does not look: it is left
+  // to the program.
+  if (src == SRC_KIND_F_IF_LOGICAL) return false;
   const bool structured = f->Flags & HF_IS_STRUCTURED;
-  if (structured || src == SRC_KIND_F_IF_LOGICAL || (src == SRC_KIND_F_IF_BLOCK && f->NbrOfCases == 1)) {
+  if (structured || (src == SRC_KIND_F_IF_BLOCK && f->NbrOfCases == 1)) {
     if (f->NbrOfCases < 1) return false;
     HilCase c0 = hilFlowCases(f)[0];
     // The IF's case holds when the condition is true (an EQ case without
@@ -517,32 +533,18 @@ bool branch(uint32_t s, int32_t n) {
     }
     uint32_t target = take ? c0.TargetStmt : (f->DefaultStmt ? f->DefaultStmt : f->h.StNext);
     if (!target || !append_to(n, target)) return false;
-    // The removal resolves a structured IF block into the part taken and
-    // drops a logical IF that is never taken.  A logical IF that is taken
-    // keeps its statement (the removal would drop the part it guards), and
-    // so does an IF block that is not structured: it keeps its constant
-    // condition and loses the part not taken as unreachable code.
-    bool logical = src == SRC_KIND_F_IF_LOGICAL;
-    set_removed(s, logical ? !take : structured);
+    // The removal resolves a structured IF block into the part taken; an
+    // IF block that is not structured keeps its constant condition and
+    // loses the part not taken as unreachable code.
+    set_removed(s, structured);
     return true;
   }
-  if (src == SRC_KIND_F_SELECT || src == SRC_KIND_F_ARITH_IF || src == SRC_KIND_F_ASSIGNED_GOTO) return false;
-  if (src != SRC_KIND_F_COMPUTED_GOTO) return false;
-  // A computed GOTO: the first case whose label value matches, else the
-  // next statement.
-  int k = 0;
-  uint32_t target = 0;
-  for (uint32_t c = 0; c < f->NbrOfCases && !target; ++c) {
-    HilCase kc = hilFlowCases(f)[c];
-    if (kc.CHOICE_KIND != CHOICE_KIND_EQ) return false;
-    LATTICE_CELL lo = cell_of(kc.LowValue);
-    if (lo.lcVal != lcCONST) return false;
-    if (lo.i == x) target = kc.TargetStmt, ++k;
-  }
-  if (!target) target = f->h.StNext;
-  if (!target || !append_to(n, target)) return false;
-  set_removed(s, true);
-  return true;
+  // Every other multiway branch (SELECT, arithmetic IF, assigned and
+  // computed GOTO) is left to the program: all its out-edges stay
+  // executable.  A computed GOTO decided inside a construct would lose its
+  // fall-through when the removal resolves it.
+  (void)x;
+  return false;
 }
 
 // Evaluates a statement; true when it decided the node's out-edges.
@@ -749,10 +751,11 @@ void dump_tables(const char* head) {
 
 }  // namespace
 
-void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped) {
+void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped, bool need_refs) {
   State local;
   State* saved = S;
   S = &local;
+  local.need_refs = need_refs;
   local.g = g;
   local.escaped.assign((size_t)hilComP->Tables[HIL_TABLE_DI].NextIndex + 1, 0);
   for (int32_t n = 1; n <= g->max_nodes; ++n) {
@@ -778,7 +781,7 @@ int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
     if (!CfgNodeInUse(g, n)) continue;
     for (int32_t i = 0; i < node(n)->nstmts; ++i) init_stmt(node(n)->stmts[i]);
   }
-  AnEscapedVars(g, st.escaped);
+  AnEscapedVars(g, st.escaped, false);
   st.ssa.assign(SsaIdCount ? SsaIdCount : 1, LATTICE_CELL{});
   for (uint32_t id = 1; id < SsaIdCount; ++id)
     if (SsaKindOf(SsaFlags(id)) == SSA_PHIREF) st.ssa[id].lcVal = lcTOP;

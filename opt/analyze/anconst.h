@@ -55,8 +55,9 @@ int32_t AnConst(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last);
 
 // The variables (by dictionary index) whose address is taken in the
 // statements of the graph: an L-value other than an assignment's target
-// or a call's argument.
-void AnEscapedVars(DIRECTED_GRAPH* cfg, std::vector<uint8_t>& escaped);
+// or a call's argument; with need_refs also those with a read that has no
+// SSA reference.
+void AnEscapedVars(DIRECTED_GRAPH* cfg, std::vector<uint8_t>& escaped, bool need_refs);
 
 // Dead-store elimination: marks the assignments whose value is never
 // used for removal.

@@ -162,7 +162,7 @@ void AnDeadSt(DIRECTED_GRAPH* g, uint32_t first) {
   st.cand.assign((size_t)hilComP->Tables[HIL_TABLE_ST].NextIndex + 1, 0);
   st.holder.assign((size_t)hilComP->Tables[HIL_TABLE_TX].NextIndex + 1, 0);
   st.visited.assign((size_t)g->max_nodes + 1, 0);
-  AnEscapedVars(g, st.escaped);
+  AnEscapedVars(g, st.escaped, true);
   HilStmt* h = hilStmt(first);
   if (h && h->STMT_KIND == STMT_KIND_ENTER) {
     if (h->SRC_KIND == SRC_KIND_F_FUNCTION) {

@@ -55,4 +55,5 @@ program p100_constprop
   case default
     print *, 'default'
   end select
+  print '(a)', 'OK'
 end program
