@@ -9,6 +9,8 @@
 #include "hil/hilopts.h"
 #include "hil/hilrec.h"
 #include "opt/analyze/analias.h"
+#include "opt/analyze/anconst.h"
+#include "opt/analyze/anvalnum.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
@@ -190,8 +192,12 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
   }
   build_forward_ssa();
   if (kind == AN_FROM_ASTI || kind == AN_FROM_IPA || kind == AN_FROM_SCALARIZER) {
-    // Constant propagation is not part of this build: it changes nothing.
-    AnConstChanged = 0;
+    {
+      Timer t("Analyzer.AnConst");
+      DeadNodeSkipping = 1;
+      AnConstChanged = AnConst(CurCfg, first, last);
+      DeadNodeSkipping = 0;
+    }
     if (kind == AN_FROM_IPA) {
       qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
       return 0;
@@ -218,6 +224,28 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
         BuildControlStructures(first, last);
       }
       build_forward_ssa();
+    }
+    if (AnConstChanged && !hil_opt_bit(hilComP, hilopt::asti_nodeadst)) {
+      {
+        Timer t("Analyzer.AnDeadSt");
+        DeadNodeSkipping = 1;
+        AnDeadSt(CurCfg, first);
+        DeadNodeSkipping = 0;
+      }
+      int32_t n;
+      {
+        Timer t("Analyzer.AnRmDead");
+        n = AnRmDead(first, last);
+      }
+      if (n) {
+        AnCallerKind = AN_REBUILD;
+        BuildControlStructures(first, last);
+        build_forward_ssa();
+      }
+    }
+    if (AnOptLevel() >= 2) {
+      Timer t("Analyzer.AnValNum");
+      AnValNum(CurCfg);
     }
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);

@@ -62,7 +62,11 @@ class SsaForm : public OptUnit {
     set_unit(e);
     set_word(hilopt::asti_opt.offset, 3);
     uint32_t last = (uint32_t)hilComP->Tables[HIL_TABLE_ST].NextIndex - 1;
-    Analyzer(e.raw(), last, nullptr, AN_FROM_ASTI);
+    // The control structures, then the forward form of the unit as
+    // written (the full Analyzer run would propagate its constants).
+    Analyzer(e.raw(), last, nullptr, AN_CONTROL_ONLY);
+    DFlistBuild(CurCfg, AnState.DomTree, 1);
+    AnBuildSsa();
   }
   std::vector<uint32_t> refs_of(HilDictId v, bool def) {
     std::vector<uint32_t> out;

@@ -1,0 +1,837 @@
+// Sparse conditional constant propagation over the CFG and the SSA form:
+// a three-level lattice per SSA id and per text item, a queue of CFG
+// edges and a queue of SSA uses; only edges that control can take become
+// executable.  Afterwards constant reads and foldable operations become
+// literals, the statements of nodes no executable edge reaches are marked
+// for removal, and so are branches whose outcome is decided.
+//
+// Soundness comes before the amount folded: an operator this pass does
+// not evaluate is not constant, a branch it cannot decide makes every
+// out-edge executable, and any node whose branch is not decided by a
+// constant passes control along all its out-edges, so reachable code is
+// never marked.
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "hil/hildict.h"
+#include "hil/hilenums.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hiltrace.h"
+#include "hil/hilutil.h"
+#include "opt/analyze/anconst.h"
+#include "opt/analyze/ancfg.h"
+#include "opt/analyze/ssa.h"
+#include "opt/analyze/stmtinfo.h"
+#include "opt/msg.h"
+#include "opt/optcore.h"
+#include "support/interr.h"
+#include "support/trace.h"
+
+namespace {
+
+constexpr uint8_t F_UNDER_CALL = 1, F_UNDER_INTRINSIC = 2, F_IS_LITERAL = 4;
+
+struct TextEntry {
+  LATTICE_CELL cell;
+  uint32_t stmt = 0;
+  uint8_t flags = 0;
+  uint32_t fold_op = 0;  // the folding code of an intrinsic (CONST_IABS ...), else 0
+};
+
+struct State {
+  DIRECTED_GRAPH* g = nullptr;
+  int32_t entry = 0;
+  std::vector<TextEntry> text;
+  std::vector<LATTICE_CELL> ssa;
+  std::deque<int32_t> edges;
+  std::deque<uint32_t> uses;
+  std::vector<uint8_t> visited;  // a node's statements evaluated once
+  int32_t replaced = 0;
+  uint32_t root = 0;  // the root of the tree being evaluated
+  bool self = false;
+  bool report = false;
+  std::vector<uint8_t> escaped;  // per dictionary entry: its address is taken
+  bool need_refs = false;
+};
+State* S = nullptr;
+
+void report(int line, const char* fmt, uint32_t v = 0) { internal_check_report("anconst", line, fmt, (int)v); }
+
+HilText* tx(uint32_t t) { return t ? hilText(t) : nullptr; }
+uint32_t op_of(uint32_t t) { return tx(t) ? (uint32_t)tx(t)->OpCode : (uint32_t)OP_LAST; }
+uint32_t opnd(uint32_t t, int k) { return hilTxOpnds(tx(t))[k - 1]; }
+
+TextEntry* entry(uint32_t t) { return t && t < S->text.size() ? &S->text[t] : nullptr; }
+LATTICE_CELL cell_of(uint32_t t) {
+  TextEntry* e = entry(t);
+  return e ? e->cell : LATTICE_CELL{};
+}
+LATTICE_CELL& ssa_val(uint32_t id) {
+  static LATTICE_CELL none;
+  if (id >= S->ssa.size()) {
+    none = LATTICE_CELL{};
+    return none;
+  }
+  return S->ssa[id];
+}
+bool same(const LATTICE_CELL& a, const LATTICE_CELL& b) {
+  return a.lcVal == b.lcVal && a.type == b.type && (a.lcVal != lcCONST || a.raw == b.raw);
+}
+
+// The text operands of an item.
+void children(uint32_t t, std::vector<uint32_t>& out) {
+  out.clear();
+  HilText* x = tx(t);
+  if (!x || x->OpCode >= OP_LAST) return;
+  uint32_t n = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i])
+      out.push_back(hilTxOpnds(x)[i]);
+}
+void postorder(uint32_t root, std::vector<uint32_t>& out) {
+  if (!root || !tx(root)) return;
+  std::vector<uint32_t> kids;
+  children(root, kids);
+  for (uint32_t k : kids) postorder(k, out);
+  out.push_back(root);
+}
+
+// Opcodes whose value this pass computes; every other scalar item is not
+// constant from the start.
+bool evaluated(uint32_t op) {
+  switch (op) {
+    case OP_IMMEDIATE: case OP_R_VAL: case OP_L_VAL: case OP_ASSIGN: case OP_PAREN: case OP_ABS:
+    case OP_NEG: case OP_INV: case OP_NOT: case OP_CONV: case OP_ADD: case OP_SUB: case OP_DIV:
+    case OP_EXP: case OP_MAX: case OP_MIN: case OP_AND: case OP_OR: case OP_XOR: case OP_EQ:
+    case OP_NE: case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_MUL:
+      return true;
+    default: return false;
+  }
+}
+
+LATTICE_CELL literal_value(uint32_t lit) {
+  HilLiteral* l = static_cast<HilLiteral*>(static_cast<void*>(hilDict(lit)));
+  const uint8_t* b = hilLitValue(l);
+  uint32_t dt = l->h.DictType;
+  LATTICE_CELL c;
+  c.type = (uint8_t)dt;
+  switch (dt) {
+    case DT_BYTE_INTEGER: case DT_UNSIGNED_BYTE_INTEGER: case DT_BYTE_LOGICAL: return ConstMakeInt(dt, b[0]);
+    case DT_SHORT_INTEGER: case DT_UNSIGNED_SHORT_INTEGER: case DT_SHORT_LOGICAL: {
+      uint16_t v;
+      std::memcpy(&v, b, 2);
+      return ConstMakeInt(dt, v);
+    }
+    case DT_LONG_INTEGER: case DT_UNSIGNED_LONG_INTEGER: case DT_LONG_LOGICAL: {
+      uint32_t v;
+      std::memcpy(&v, b, 4);
+      return ConstMakeInt(dt, v);
+    }
+    case DT_SHORT_FLOAT: {
+      float f;
+      std::memcpy(&f, b, 4);
+      return ConstMakeReal(dt, f);
+    }
+    case DT_LONG_FLOAT: {
+      double d;
+      std::memcpy(&d, b, 8);
+      return ConstMakeReal(dt, d);
+    }
+    default: return c;
+  }
+}
+
+void init_tree(uint32_t root, uint32_t s) {
+  std::vector<uint32_t> order;
+  postorder(root, order);
+  for (uint32_t t : order) {
+    TextEntry* e = entry(t);
+    if (!e) continue;
+    HilText* x = tx(t);
+    e->stmt = s;
+    e->cell = LATTICE_CELL{};
+    e->cell.type = x->TxResultType;
+    e->cell.lcVal = x->TxResultRank == 0 ? lcTOP : lcBOTTOM;
+    uint32_t op = x->OpCode;
+    if (!evaluated(op) && op != OP_INTRINSIC && op != OP_CALL) e->cell.lcVal = lcBOTTOM;
+    switch (op) {
+      case OP_IMMEDIATE:
+        e->cell = ConstMakeInt(x->TxResultType, (int32_t)opnd(t, 1));
+        if (!ConstFoldable(x->TxResultType) || ConstClassOf(x->TxResultType) == CC_REAL) e->cell.lcVal = lcBOTTOM;
+        e->flags |= F_IS_LITERAL;
+        break;
+      case OP_R_VAL:
+      case OP_L_VAL: {
+        uint32_t v = opnd(t, 1);
+        HilDict* d = v ? hilDict(v) : nullptr;
+        if (!d) {
+          e->cell.lcVal = lcBOTTOM;
+        } else if (d->DictKind == DICT_KIND_LITERAL) {
+          e->flags |= F_IS_LITERAL;
+          if (op == OP_R_VAL) e->cell = literal_value(v);
+          else e->cell.lcVal = lcBOTTOM;
+        } else if (d->DictKind != DICT_KIND_VARIABLE || (hilVar(v)->Flags & HV_IsVolatile)) {
+          e->cell.lcVal = lcBOTTOM;
+        }
+        break;
+      }
+      case OP_CALL: {
+        std::vector<uint32_t> sub;
+        postorder(t, sub);
+        for (uint32_t k : sub)
+          if (k != t)
+            if (TextEntry* c = entry(k)) c->flags |= F_UNDER_CALL;
+        e->cell.lcVal = lcBOTTOM;
+        break;
+      }
+      case OP_INTRINSIC: {
+        // Intrinsics are calls as far as constants go: their arguments
+        // may be read through their address.
+        std::vector<uint32_t> sub;
+        postorder(t, sub);
+        for (uint32_t k : sub)
+          if (TextEntry* c = entry(k)) c->flags |= F_UNDER_INTRINSIC;
+        e->flags &= (uint8_t)~F_UNDER_INTRINSIC;
+        e->cell.lcVal = lcBOTTOM;
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+// A variable whose address is taken (an L-value other than the target of
+// an assignment or an argument of a call, for instance stored for a later
+// I/O call to write through) may change where the SSA form sees no definition: it is never
+// constant in this unit.
+void escape_scan(uint32_t t, bool target, bool assign_target = false) {
+  HilText* x = tx(t);
+  if (!x || x->OpCode >= OP_LAST) return;
+  if (x->OpCode == OP_L_VAL && !target) {
+    uint32_t v = opnd(t, 1);
+    if (v < S->escaped.size()) S->escaped[v] = 1;
+    return;
+  }
+  // With need_refs, a read that the SSA form does not hold (a bound of an
+  // ALLOCATE, for instance) also counts: its variable's uses are not all
+  // known.
+  if (S->need_refs && !assign_target && (x->OpCode == OP_R_VAL || x->OpCode == OP_L_VAL) &&
+      !(SsaTextRefs && SsaTextRefs[t])) {
+    uint32_t v = opnd(t, 1);
+    if (v < S->escaped.size()) S->escaped[v] = 1;
+  }
+  std::vector<uint32_t> kids;
+  children(t, kids);
+  // The target of an assignment and a direct argument of a call (which
+  // the SSA form counts as defined by the call) are not escapes.
+  bool call = x->OpCode == OP_CALL || x->OpCode == OP_INTRINSIC;
+  for (size_t i = 0; i < kids.size(); ++i) {
+    bool lhs = x->OpCode == OP_ASSIGN && i == 0;
+    escape_scan(kids[i], call || lhs, lhs);
+  }
+}
+
+void escape_stmt(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  if (!h) return;
+  switch (h->STMT_KIND) {
+    case STMT_KIND_EVAL: escape_scan(AnSt<HilEvalStmt>(s)->EvalExpr, false); break;
+    case STMT_KIND_EXIT: escape_scan(AnSt<HilExitStmt>(s)->EndExpr, false); break;
+    case STMT_KIND_FLOW: {
+      escape_scan(AnSt<HilFlowStmt>(s)->FlowExpr, false);
+      for (uint32_t c = 0; c < AnSt<HilFlowStmt>(s)->NbrOfCases; ++c) {
+        HilCase k = hilFlowCases(AnSt<HilFlowStmt>(s))[c];
+        escape_scan(k.LowValue, false);
+        escape_scan(k.HighValue, false);
+      }
+      break;
+    }
+    case STMT_KIND_LOOP: {
+      HilLoopStmt l = *AnSt<HilLoopStmt>(s);
+      escape_scan(l.IndexVar, true, true);
+      for (uint32_t t : {l.InitialVal, l.FinalVal, l.StepVal, l.InitialExpr, l.WhileExpr, l.IncrExpr, l.UntilExpr})
+        escape_scan(t, false);
+      break;
+    }
+    default: break;
+  }
+}
+
+void init_stmt(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  if (!h) return;
+  switch (h->STMT_KIND) {
+    case STMT_KIND_EVAL: init_tree(AnSt<HilEvalStmt>(s)->EvalExpr, s); break;
+    case STMT_KIND_EXIT: {
+      auto* x = AnSt<HilExitStmt>(s);
+      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+        init_tree(x->EndExpr, s);
+      break;
+    }
+    case STMT_KIND_FLOW: {
+      auto* f = AnSt<HilFlowStmt>(s);
+      init_tree(f->FlowExpr, s);
+      for (uint32_t c = 0; c < AnSt<HilFlowStmt>(s)->NbrOfCases; ++c) {
+        HilCase k = hilFlowCases(AnSt<HilFlowStmt>(s))[c];
+        init_tree(k.LowValue, s);
+        init_tree(k.HighValue, s);
+      }
+      break;
+    }
+    case STMT_KIND_LOOP: {
+      HilLoopStmt l = *AnSt<HilLoopStmt>(s);
+      for (uint32_t t : {l.IndexVar, l.InitialVal, l.FinalVal, l.StepVal, l.InitialExpr, l.WhileExpr, l.IncrExpr,
+                         l.UntilExpr})
+        init_tree(t, s);
+      break;
+    }
+    default: break;
+  }
+}
+
+// Queues the uses a changed definition reaches, through chains of uses.
+void push_uses(uint32_t id) {
+  std::vector<uint32_t> stack;
+  for (uint32_t r = id; r; r = SsaNextSib(r)) stack.push_back(r);
+  std::vector<uint8_t> seen;
+  size_t guard = 0;
+  while (!stack.empty() && ++guard < 10000000) {
+    uint32_t r = stack.back();
+    stack.pop_back();
+    if (r >= seen.size()) seen.resize(r + 1 + r / 2, 0);
+    if (seen[r]) continue;
+    seen[r] = 1;
+    if (SsaFlags(r) & SSA_DEF) continue;
+    S->uses.push_back(r);
+    for (uint32_t q = SsaFirstReached(r); q; q = SsaNextSib(q)) stack.push_back(q);
+  }
+}
+
+int self_visit(uint32_t id) {
+  if (SsaGetText(id) == S->root) {
+    S->self = true;
+    return 1;
+  }
+  return 0;
+}
+
+void eval_tree(uint32_t root);
+
+void eval_val(uint32_t t, TextEntry* e) {
+  S->self = false;
+  uint8_t c = e->cell.lcVal;
+  bool any = false;
+  LATTICE_CELL acc;
+  acc.lcVal = lcTOP;
+  acc.type = e->cell.type;
+  for (uint32_t r = SsaTextRefs ? SsaTextRefs[t] : 0; r; r = SsaNextRefOfText(r)) {
+    uint32_t f = SsaFlags(r);
+    if (f & (SSA_DEF | SSA_CONSTANT)) continue;
+    any = true;
+    uint32_t d = SsaGetReachingDef(r);
+    LATTICE_CELL& dv = ssa_val(d);
+    if (d > 1 && dv.lcVal != lcBOTTOM) {
+      if (SsaKindOf(SsaFlags(d)) == SSA_PHIREF) SsaWalkReachingDefs(d, self_visit, SsaDefaultPrune, 0);
+      if (S->self) {
+        dv = LATTICE_CELL{};
+        dv.type = e->cell.type;
+        push_uses(SsaFirstReached(d));
+      }
+    }
+    ssa_val(r) = dv;
+    acc = ConstMeet(acc, d > 1 ? dv : LATTICE_CELL{});
+  }
+  // An item without references (no SSA form for it) is not constant.
+  if (!any) acc = LATTICE_CELL{};
+  uint32_t v = opnd(t, 1);
+  if (v < S->escaped.size() && S->escaped[v]) acc = LATTICE_CELL{};
+  if (acc.lcVal == lcCONST && acc.type != e->cell.type) acc.lcVal = lcBOTTOM;
+  if (acc.lcVal == lcCONST) acc.type = e->cell.type;
+  if (acc.lcVal < c || (acc.lcVal == lcCONST && c == lcCONST)) {
+    if (op_of(t) == OP_L_VAL) return;  // a target keeps its level
+    acc.type = e->cell.type;
+    e->cell = acc;
+  }
+}
+
+void eval_tree(uint32_t root) {
+  std::vector<uint32_t> order;
+  postorder(root, order);
+  uint32_t saved_root = S->root;
+  S->root = root;
+  for (uint32_t t : order) {
+    TextEntry* e = entry(t);
+    if (!e) continue;
+    HilText* x = tx(t);
+    if (!ConstFoldable(x->TxResultType) || x->TxResultRank != 0) {
+      e->cell.lcVal = lcBOTTOM;
+      continue;
+    }
+    if (e->cell.lcVal == lcBOTTOM) continue;
+    uint32_t op = x->OpCode;
+    LATTICE_CELL a, b;
+    uint32_t o1 = 0, o2 = 0;
+    switch (op) {
+      case OP_R_VAL:
+        if (e->flags & F_IS_LITERAL) continue;
+        eval_val(t, e);
+        continue;
+      case OP_L_VAL: continue;
+      case OP_IMMEDIATE: continue;
+      case OP_ASSIGN: {
+        o1 = opnd(t, 1);
+        o2 = opnd(t, 2);
+        LATTICE_CELL tgt = cell_of(o1);
+        LATTICE_CELL old = e->cell;
+        if (tgt.lcVal == lcBOTTOM || op_of(o1) != OP_L_VAL) {
+          e->cell = LATTICE_CELL{};
+          e->cell.type = x->TxResultType;
+        } else {
+          LATTICE_CELL v = cell_of(o2);
+          if (v.lcVal == lcCONST && ConstClassOf(v.type) != ConstClassOf(x->TxResultType)) v.lcVal = lcBOTTOM;
+          v.type = x->TxResultType;
+          e->cell = v;
+        }
+        if (!same(old, e->cell) || e->cell.lcVal == lcBOTTOM) {
+          uint32_t d = SsaFirstDefOfText(t);
+          if (d && !same(ssa_val(d), e->cell)) {
+            ssa_val(d) = e->cell;
+            push_uses(SsaFirstReached(d));
+          }
+        }
+        continue;
+      }
+      case OP_MUL: {
+        o1 = opnd(t, 1);
+        o2 = opnd(t, 2);
+        e->cell = ConstFoldMul(x->TxResultType, cell_of(o1), cell_of(o2));
+        continue;
+      }
+      case OP_PAREN: case OP_ABS: case OP_NEG: case OP_INV: case OP_NOT: case OP_CONV: {
+        o1 = opnd(t, 1);
+        a = cell_of(o1);
+        if (a.lcVal == lcCONST) {
+          bool dz = false;
+          e->cell = ConstFold(op, x->TxResultType, a, b, &dz);
+        } else {
+          e->cell.lcVal = a.lcVal;
+        }
+        continue;
+      }
+      case OP_ADD: case OP_SUB: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_AND: case OP_OR:
+      case OP_XOR: case OP_EQ: case OP_NE: case OP_LT: case OP_GT: case OP_LE: case OP_GE: {
+        o1 = opnd(t, 1);
+        o2 = opnd(t, 2);
+        a = cell_of(o1);
+        b = cell_of(o2);
+        uint8_t lv = ConstCombine(a.lcVal, b.lcVal);
+        if (lv != lcCONST) {
+          e->cell.lcVal = lv;
+          continue;
+        }
+        // Operands of different classes are left to the program.
+        if (op != OP_EXP && ConstClassOf(a.type) != ConstClassOf(b.type)) {
+          e->cell.lcVal = lcBOTTOM;
+          continue;
+        }
+        bool dz = false;
+        LATTICE_CELL r = ConstFold(op, x->TxResultType, a, b, &dz);
+        if (dz) {
+          uint32_t line = 0;
+          if (TextLoc* tl = hilTextLocs()) line = tl[t].From.Line;
+          listing_printf("\n**** Warning:  possible divide-by-zero at line %i\n", (int)line);
+        }
+        e->cell = r;
+        continue;
+      }
+      default:
+        e->cell.lcVal = lcBOTTOM;
+        continue;
+    }
+  }
+  S->root = saved_root;
+}
+
+CFG_NODE* node(int32_t n) { return CfgNode(S->g, n); }
+void append(int32_t e) { S->edges.push_back(e); }
+void append_all(int32_t n) {
+  for (int32_t e = S->g->nodes[n].first_out; e; e = S->g->edges[e].next_out) append(e);
+}
+// Appends the out-edges of n (or, for a node with one virtual out-edge,
+// of its destination) that lead to statement target; false when none.
+bool append_to(int32_t n, uint32_t target) {
+  bool found = false;
+  for (int32_t e = S->g->nodes[n].first_out; e; e = S->g->edges[e].next_out)
+    if (CfgEdge(S->g, e)->targetStmt == target) {
+      append(e);
+      found = true;
+    }
+  if (!found && S->g->nodes[n].out_degree == 1) {
+    int32_t e = S->g->nodes[n].first_out;
+    int32_t m = S->g->edges[e].dest;
+    for (int32_t f = S->g->nodes[m].first_out; f; f = S->g->edges[f].next_out)
+      if (CfgEdge(S->g, f)->targetStmt == target) {
+        if (!found) append(e);
+        append(f);
+        found = true;
+      }
+  }
+  return found;
+}
+
+void set_removed(uint32_t s, bool on) {
+  if (StmtInfo* i = AnStmtInfo(HilStmtId(s))) {
+    if (on) i->Flags |= SI_TO_BE_REMOVED;
+    else i->Flags &= (uint16_t)~SI_TO_BE_REMOVED;
+  }
+}
+
+// The branch rule of a FLOW statement; returns true when it decided the
+// edges (false: the caller makes every out-edge executable).
+bool branch(uint32_t s, int32_t n) {
+  auto* f = AnSt<HilFlowStmt>(s);
+  uint16_t src = f->h.SRC_KIND;
+  for (uint32_t c = 0; c < f->NbrOfCases; ++c) {
+    HilCase k = hilFlowCases(AnSt<HilFlowStmt>(s))[c];
+    if (k.LowValue) eval_tree(k.LowValue);
+    if (k.HighValue) eval_tree(k.HighValue);
+  }
+  f = AnSt<HilFlowStmt>(s);
+  if (f->FlowExpr) eval_tree(f->FlowExpr);
+  f = AnSt<HilFlowStmt>(s);
+  LATTICE_CELL v = cell_of(f->FlowExpr);
+  if (!f->FlowExpr || v.lcVal != lcCONST || ConstClassOf(v.type) == CC_REAL) {
+    set_removed(s, false);
+    return false;
+  }
+  int32_t x = v.i;
+  // A logical IF comes from the Scalarizer and the lowering passes, which
+  // may define its operands where the SSA form does not look: it is left
+  // to the program.
+  if (src == SRC_KIND_F_IF_LOGICAL) return false;
+  const bool structured = f->Flags & HF_IS_STRUCTURED;
+  if (structured || (src == SRC_KIND_F_IF_BLOCK && f->NbrOfCases == 1)) {
+    if (f->NbrOfCases < 1) return false;
+    HilCase c0 = hilFlowCases(f)[0];
+    // The IF's case holds when the condition is true (an EQ case without
+    // a bound) or equals its bound; a case of another form is left to
+    // the program.
+    bool take;
+    if (c0.CHOICE_KIND == CHOICE_KIND_NZ) {
+      take = x != 0;
+    } else if (c0.CHOICE_KIND == CHOICE_KIND_EQ && !c0.LowValue && !c0.HighValue) {
+      take = (x & 1) != 0;
+    } else if (c0.CHOICE_KIND == CHOICE_KIND_EQ && c0.LowValue && !c0.HighValue) {
+      LATTICE_CELL lo = cell_of(c0.LowValue);
+      if (lo.lcVal != lcCONST) return false;
+      take = (x & 1) == (lo.i & 1);
+    } else {
+      return false;
+    }
+    uint32_t target = take ? c0.TargetStmt : (f->DefaultStmt ? f->DefaultStmt : f->h.StNext);
+    if (!target || !append_to(n, target)) return false;
+    // The removal resolves a structured IF block into the part taken; an
+    // IF block that is not structured keeps its constant condition and
+    // loses the part not taken as unreachable code.
+    set_removed(s, structured);
+    return true;
+  }
+  // Every other multiway branch (SELECT, arithmetic IF, assigned and
+  // computed GOTO) is left to the program: all its out-edges stay
+  // executable.  A computed GOTO decided inside a construct would lose its
+  // fall-through when the removal resolves it.
+  (void)x;
+  return false;
+}
+
+// Evaluates a statement; true when it decided the node's out-edges.
+bool visit_stmt(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  StmtInfo* si = AnStmtInfo(HilStmtId(s));
+  int32_t n = si ? (int32_t)si->CfgNode : 0;
+  switch (h->STMT_KIND) {
+    case STMT_KIND_EVAL: eval_tree(AnSt<HilEvalStmt>(s)->EvalExpr); return false;
+    case STMT_KIND_EXIT: {
+      auto* x = AnSt<HilExitStmt>(s);
+      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+        eval_tree(x->EndExpr);
+      return false;
+    }
+    case STMT_KIND_FLOW:
+      if (h->SRC_KIND == SRC_KIND_F_GOTO) return false;
+      if (!n || !CfgNodeInUse(S->g, n)) return false;
+      return branch(s, n);
+    case STMT_KIND_LOOP: {
+      HilLoopStmt l = *AnSt<HilLoopStmt>(s);
+      for (uint32_t t : {l.IndexVar, l.InitialVal, l.FinalVal, l.StepVal})
+        if (t) eval_tree(t);
+      return false;
+    }
+    default: return false;
+  }
+}
+
+// Evaluates the statements of a node; the out-edges follow the last
+// statement's decision, or all of them.
+void visit_stmts(int32_t n) {
+  CFG_NODE* c = node(n);
+  bool decided = false;
+  for (int32_t i = 0; i < c->nstmts; ++i) {
+    decided = visit_stmt(node(n)->stmts[i]);
+    c = node(n);
+  }
+  if (!decided) append_all(n);
+}
+
+int32_t exec_in(int32_t n) {
+  int32_t k = 0;
+  for (int32_t e = S->g->nodes[n].first_in; e; e = S->g->edges[e].next_in)
+    if (CfgEdge(S->g, e)->flags & CFGE_EXECUTABLE) ++k;
+  return k;
+}
+
+bool eval_phi(uint32_t p) {
+  LATTICE_CELL& pv = ssa_val(p);
+  if (pv.lcVal == lcBOTTOM) return false;
+  LATTICE_CELL nv;
+  nv.lcVal = lcTOP;
+  nv.type = pv.type;
+  uint32_t rhs = SsaGetRhs(p), arity = SsaGetArity(p);
+  for (uint32_t q = rhs; q < rhs + arity; ++q) {
+    uint32_t d = SsaGetReachingDef(q);
+    if (d == p) continue;
+    int32_t e = (int32_t)SsaPhiParamEdge(q);
+    bool exec = e > 0 && e <= S->g->max_edges && (CfgEdge(S->g, e)->flags & CFGE_EXECUTABLE);
+    if (!exec) continue;
+    nv = ConstMeet(nv, d > 1 ? ssa_val(d) : LATTICE_CELL{});
+    if (nv.lcVal == lcBOTTOM) break;
+  }
+  if (nv.lcVal < pv.lcVal) {
+    pv = nv;
+    return true;
+  }
+  return false;
+}
+
+void visit_node(int32_t n) {
+  CFG_NODE* c = node(n);
+  if (c->flags & CFG_START) {
+    append_all(n);
+    return;
+  }
+  if ((uint32_t)n < SsaNodeCount && SsaBlockHeads)
+    for (uint32_t p = SsaBlockHeads[n]; p; p = SsaRec(p)[ssaw::BLOCKNEXT])
+      if (SsaKindOf(SsaFlags(p)) == SSA_PHIREF && eval_phi(p)) push_uses(SsaFirstReached(p));
+  if (!S->visited[n]) {
+    S->visited[n] = 1;
+    visit_stmts(n);
+  }
+}
+
+void visit_ssa_id(uint32_t id) {
+  SsaKind k = SsaKindOf(SsaFlags(id));
+  if (k == SSA_PHIREF) {
+    report(__LINE__, "ssaId %i is a phi-def", id);
+    return;
+  }
+  if (k == SSA_PHIPARAM) {
+    uint32_t p = SsaGetLhs(id);
+    if (eval_phi(p)) push_uses(SsaFirstReached(p));
+    return;
+  }
+  int32_t n = (int32_t)SsaGetBlock(id);
+  uint32_t t = SsaGetText(id);
+  TextEntry* e = entry(t);
+  if (!e || !e->stmt || n <= 0 || n > S->g->max_nodes || !S->visited[n]) return;
+  // The node's statements were evaluated on its first visit; a later
+  // change re-evaluates the statement that holds the use.
+  uint32_t s = e->stmt;
+  if (hilStmt(s)->STMT_KIND == STMT_KIND_FLOW) {
+    // A branch evaluated again may take further edges.
+    if (!visit_stmt(s)) append_all(n);
+  } else {
+    visit_stmt(s);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Write-back.
+
+void replace_by_literal(uint32_t t) {
+  TextEntry* e = entry(t);
+  HilText* x = tx(t);
+  uint32_t dt = x->TxResultType;
+  ConstClass cc = ConstClassOf(dt);
+  if (cc == CC_REAL && e->cell.d != 0.0) return;
+  if (cc == CC_REAL && std::signbit(e->cell.d)) return;  // -0.0 stays computed
+  if (hilChangeTxOpCode(HilTextId(t), OP_R_VAL) != HilTextId(t)) {
+    report(__LINE__, "hilChangeTxOpCode() failed.");
+    return;
+  }
+  uint8_t bytes[8] = {0};
+  uint32_t size = hilTypeSize[dt];
+  if (cc != CC_REAL) {
+    uint32_t v = (uint32_t)e->cell.i;
+    std::memcpy(bytes, &v, size < 4 ? size : 4);
+  }
+  HilDictId lit = hilFindOrCreateLiteral(dt, size, HilNameId(), bytes);
+  hilTxOpnds(tx(t))[0] = lit.raw();
+  e->flags |= F_IS_LITERAL;
+  ++S->replaced;
+}
+
+void rewrite_tree(uint32_t root) {
+  std::vector<uint32_t> order;
+  postorder(root, order);
+  for (uint32_t t : order) {
+    TextEntry* e = entry(t);
+    if (!e || e->cell.lcVal != lcCONST) continue;
+    HilText* x = tx(t);
+    if (!ConstFoldable(x->TxResultType) || x->TxResultRank != 0) continue;
+    uint32_t op = x->OpCode;
+    switch (op) {
+      case OP_R_VAL:
+        // An argument of a procedure or of an intrinsic is left as it is:
+        // the callee may take it by address, and an intrinsic's lowering
+        // may depend on its form.
+        if (e->flags & (F_UNDER_CALL | F_UNDER_INTRINSIC | F_IS_LITERAL)) continue;
+        replace_by_literal(t);
+        if (S->report && (e->flags & F_IS_LITERAL)) MsgIssueVal(22, HilStmtId(e->stmt), 0, 0);
+        continue;
+      case OP_ABS: case OP_ADD: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_MUL: case OP_NEG:
+      case OP_SUB: case OP_AND: case OP_XOR: case OP_INV: case OP_OR: case OP_EQ: case OP_NE: case OP_LT:
+      case OP_GT: case OP_LE: case OP_GE: case OP_NOT: case OP_CONV: case OP_PAREN:
+        // An operation passed to a procedure stays: its temporary is the
+        // argument the callee sees.
+        if (e->flags & (F_UNDER_CALL | F_UNDER_INTRINSIC)) continue;
+        replace_by_literal(t);
+        continue;
+      default: continue;
+    }
+  }
+}
+
+void rewrite_stmt(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  switch (h->STMT_KIND) {
+    case STMT_KIND_EVAL: rewrite_tree(AnSt<HilEvalStmt>(s)->EvalExpr); break;
+    case STMT_KIND_FLOW: {
+      rewrite_tree(AnSt<HilFlowStmt>(s)->FlowExpr);
+      for (uint32_t c = 0; c < AnSt<HilFlowStmt>(s)->NbrOfCases; ++c) {
+        HilCase k = hilFlowCases(AnSt<HilFlowStmt>(s))[c];
+        rewrite_tree(k.LowValue);
+        rewrite_tree(k.HighValue);
+      }
+      break;
+    }
+    case STMT_KIND_LOOP: {
+      HilLoopStmt l = *AnSt<HilLoopStmt>(s);
+      for (uint32_t t : {l.InitialVal, l.FinalVal, l.StepVal}) rewrite_tree(t);
+      break;
+    }
+    case STMT_KIND_EXIT: {
+      auto* x = AnSt<HilExitStmt>(s);
+      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+        rewrite_tree(x->EndExpr);
+      break;
+    }
+    default: break;
+  }
+}
+
+void dump_tables(const char* head) {
+  listing_printf("%s", head);
+  PrtDictTable();
+  PrtTextTable();
+  PrtStmtTable();
+}
+
+}  // namespace
+
+void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped, bool need_refs) {
+  State local;
+  State* saved = S;
+  S = &local;
+  local.need_refs = need_refs;
+  local.g = g;
+  local.escaped.assign((size_t)hilComP->Tables[HIL_TABLE_DI].NextIndex + 1, 0);
+  for (int32_t n = 1; n <= g->max_nodes; ++n) {
+    if (!CfgNodeInUse(g, n)) continue;
+    for (int32_t i = 0; i < CfgNode(g, n)->nstmts; ++i) escape_stmt(CfgNode(g, n)->stmts[i]);
+  }
+  escaped.swap(local.escaped);
+  S = saved;
+}
+
+int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
+  if (!g || !hilComP) return 0;
+  bool dump = AnDumpA();
+  if (dump) dump_tables("\nHIL dump before AnConst starts......\n\n");
+  State st;
+  S = &st;
+  st.g = g;
+  st.entry = CfgEntry(g);
+  st.text.assign((size_t)hilComP->Tables[HIL_TABLE_TX].NextIndex + 1, TextEntry{});
+  st.visited.assign((size_t)g->max_nodes + 1, 0);
+  st.report = OptionBoolAnywhere(OPTKW_rpt_inlist) || OptionBoolAnywhere(OPTKW_rpt_subject);
+  for (int32_t n = 1; n <= g->max_nodes; ++n) {
+    if (!CfgNodeInUse(g, n)) continue;
+    for (int32_t i = 0; i < node(n)->nstmts; ++i) init_stmt(node(n)->stmts[i]);
+  }
+  AnEscapedVars(g, st.escaped, false);
+  st.ssa.assign(SsaIdCount ? SsaIdCount : 1, LATTICE_CELL{});
+  for (uint32_t id = 1; id < SsaIdCount; ++id)
+    if (SsaKindOf(SsaFlags(id)) == SSA_PHIREF) st.ssa[id].lcVal = lcTOP;
+  for (int32_t e = 1; e <= g->max_edges; ++e)
+    if (!g->edges[e].free) CfgEdge(g, e)->flags &= ~CFGE_EXECUTABLE;
+
+  if (CfgNodeInUse(g, st.entry)) visit_node(st.entry);
+  size_t guard = 0;
+  while ((!st.edges.empty() || !st.uses.empty()) && ++guard < 50000000) {
+    if (!st.edges.empty()) {
+      int32_t e = st.edges.front();
+      st.edges.pop_front();
+      CFG_EDGE* p = CfgEdge(g, e);
+      if (!(p->flags & CFGE_EXECUTABLE)) {
+        p->flags |= CFGE_EXECUTABLE;
+        visit_node(g->edges[e].dest);
+      }
+    }
+    if (!st.uses.empty()) {
+      uint32_t id = st.uses.front();
+      st.uses.pop_front();
+      visit_ssa_id(id);
+    }
+  }
+
+  // Liveness, then the write-back of the live nodes.
+  for (int32_t n = 1; n <= g->max_nodes; ++n) {
+    if (!CfgNodeInUse(g, n) || n == st.entry) continue;
+    if (exec_in(n)) node(n)->flags |= CFG_LIVE;
+    else node(n)->flags &= (uint8_t)~CFG_LIVE;
+  }
+  for (int32_t n = 1; n <= g->max_nodes; ++n) {
+    if (!CfgNodeInUse(g, n)) continue;
+    bool live = n == st.entry || (node(n)->flags & CFG_LIVE);
+    for (int32_t i = 0; i < node(n)->nstmts; ++i) {
+      uint32_t s = node(n)->stmts[i];
+      if (live) rewrite_stmt(s);
+      else MarkStmtToBeRemoved(s);
+    }
+  }
+  if (dump) {
+    listing_printf("\nStmtId  ToBeRemoved flag\n");
+    int32_t max = hilComP->Tables[HIL_TABLE_ST].NextIndex;
+    for (int32_t s = 1; s < max; ++s) {
+      StmtInfo* i = AnStmtInfo(HilStmtId((uint32_t)s));
+      listing_printf("%6i  %7i\n", s, i ? (i->Flags & SI_TO_BE_REMOVED) : 0);
+    }
+    dump_tables("\nHIL dump after AnConst update......\n\n");
+  }
+  int32_t n = st.replaced;
+  S = nullptr;
+  return n;
+}

@@ -1,0 +1,14 @@
+// Value numbers of the text items of the current unit.
+#pragma once
+#include <cstdint>
+
+struct DIRECTED_GRAPH;
+
+// Numbers every scalar expression item of the graph's statements over the
+// current SSA form; the table lives until the next call or AnValNumFree.
+void AnValNum(DIRECTED_GRAPH* cfg);
+void AnValNumFree();
+// An item's number: 0 not numbered, 1 never equal to another, else 2 up.
+uint32_t AnValueNumber(uint32_t text);
+// The number of an SSA reference's text item.
+uint32_t SsaValueNumber(uint32_t id);
