@@ -2,20 +2,41 @@
 // files of the objects read, the safety list added and the call graph
 // built, checked, ordered and dumped.
 //
-// The per-procedure back end is not part of this step yet: it makes no
-// archive, so the driver links the objects compiled without it, which is
-// correct for every program.  A call graph that is not complete (a
-// missing procedure, no main program) is reported and leaves the same
-// link to the system linker, which reports what is undefined.
+// Then every procedure is compiled again, callees before callers, each
+// into an object of its own; the objects of one IPA file are joined into
+// one relocatable object ("ld -r") and all of them go into the archive
+// ("ar"); the final link takes the relocatable objects in the places of
+// their inputs, so that BLOCK DATA units are kept.  A call graph that is
+// not complete (a missing procedure, no main program), or a failure of a
+// procedure's back end or of ld or ar, leaves the link to the objects
+// compiled without IPA; the system linker reports what is undefined.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
+#include "ipa/ipawalk.h"
 #include "support/qrlstor.h"
+#include "support/spawn.h"
+#include "support/tempfiles.h"
 #include "support/trace.h"
+
+IpaUnitBackend ipa_unit_backend_fn = nullptr;
+
+namespace {
+// The step's own lifetime: the optimizer's per-unit run frees its fixed
+// lifetimes (the interprocedural one with them), and the tables read
+// here must outlive every procedure compiled.
+int32_t ipa_step_lifetime = 0;
+}  // namespace
+std::vector<std::string> ipa_final_link;
+std::vector<std::string> ipa_made_files;
 
 namespace {
 struct SplitPath {
@@ -76,6 +97,121 @@ std::vector<Candidate> ipa_classify_inputs(char** inputs, int count) {
   return out;
 }
 
+// Files made by the step; on failure all of them go.
+std::vector<std::string> made;
+
+void forget_made() {
+  for (const std::string& f : made) {
+    remove_temp_file(f.c_str());
+    unlink(f.c_str());
+  }
+  made.clear();
+}
+
+std::string temp_name(const char* suffix) {
+  char buf[4096];
+  make_temp_name(buf, sizeof buf, suffix, true);
+  made.push_back(buf);
+  add_temp_file(buf);
+  return buf;
+}
+
+bool run(const std::vector<std::string>& argv) {
+  int status = spawn_wait(argv);
+  if (status != 0) {
+    std::string text;
+    for (const std::string& w : argv) text += (text.empty() ? "" : " ") + w;
+    printf("IPA: command failed (%d): %s\n", status, text.c_str());
+    listing_printf("IPA: command failed (%d): %s\n", status, text.c_str());
+  }
+  return status == 0;
+}
+
+// The back end of one procedure whose record is in anchor a: its unit
+// read from the IPA file, optimized and compiled into an object of its own.
+bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
+  HILCOM* unit = nullptr;
+  if (ReadProcHil(record, 0, 0, a->filename, 0, &unit) != 0 || !unit) {
+    printf("IPA: cannot read the HIL of %s from %s\n", IpaPrimaryName(a, record).c_str(), a->filename);
+    return false;
+  }
+  if (node) node->hil_unit = unit;
+  ipa.current = node;
+  hilComP = unit;
+  std::string name = temp_name(".obj");
+  int rc = ipa_unit_backend_fn(name.c_str(), unit);
+  hilRelease(unit);
+  hilComP = nullptr;
+  if (node) node->hil_unit = nullptr;
+  ipa.current = nullptr;
+  if (rc != 0) {
+    printf("IPA: the back end failed for %s\n", IpaPrimaryName(a, record).c_str());
+    return false;
+  }
+  a->objects[a->external_proc_cnt++] = strdup(name.c_str());
+  return true;
+}
+
+bool is_safety(const uint8_t* r) {
+  return ipa_get32(r, cgn::FLAGS) & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE);
+}
+
+// Every procedure of the IPA files, the call graph's in its backward
+// order (callees first) and then those it does not reach (they keep
+// their code: a caller outside the Fortran program may call them).
+bool ipa_backward_walk(int32_t n) {
+  std::vector<const uint8_t*> done;
+  for (CG_NODE_INFO* node = ipa.cg.last; node; node = node->prev) {
+    if (is_safety(node->record) || (node->flags & IS_EMBEDDED_ROUTINE)) continue;
+    if (!IPAInvokeKelpa(node->anchor, node->record, node)) return false;
+    done.push_back(node->record);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
+    if (!a) continue;
+    bool ok = true;
+    IpaForRecords(a, CG_NODE_TABLE, [&](IpaRef, uint8_t* r) {
+      if (!ok || (ipa_get32(r, cgn::FLAGS) & IS_EMBEDDED_ROUTINE) || is_safety(r)) return;
+      if (std::find(done.begin(), done.end(), r) != done.end()) return;
+      ok = IPAInvokeKelpa(a, r, nullptr);
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The relocatable objects in the places of their inputs, the archive.
+bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int count, const char* archive) {
+  std::vector<std::string> link;
+  size_t next = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!inputs[i]) continue;
+    IPA_FILE_ANCHOR* a = nullptr;
+    if (next < files.size() && files[next].input == inputs[i]) a = ipa.anchors[next++];
+    if (!a) {
+      link.push_back(inputs[i]);
+      continue;
+    }
+    if (a->external_proc_cnt == 0) continue;  // nothing in it
+    SplitPath s = ipa_split_path(a->filename);
+    std::string rel = temp_name("") + s.base;
+    std::string rel_o = rel + ".o";
+    made.push_back(rel_o);
+    add_temp_file(rel_o.c_str());
+    std::vector<std::string> argv = {"ld", "-m", "elf_i386", "-r", "-o", rel_o};
+    for (int32_t k = 0; k < a->external_proc_cnt; ++k) argv.push_back(a->objects[k]);
+    if (!run(argv)) return false;
+    link.push_back(rel_o);
+  }
+  std::vector<std::string> ar = {"ar", "rc", archive};
+  for (const std::string& l : link)
+    if (l.size() > 2 && l.compare(l.size() - 2, 2, ".a") != 0) ar.push_back(l);
+  unlink(archive);  // the driver's reserved empty name: ar makes it anew
+  if (!run(ar)) return false;
+  ipa_final_link = link;
+  return true;
+}
+
 void end_step() {
   CallGraphFree();
   ipa.anchors.clear();
@@ -86,11 +222,15 @@ void end_step() {
     ipa.report = nullptr;
   }
   ipa_cur_anchor = nullptr;
-  qrlfreeLifetime(LT_ASTI_I, 0, __FILE__, __LINE__);
+  qrlfreeLifetime(ipa_step_lifetime, 0, __FILE__, __LINE__);
 }
 }  // namespace
 
-int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_dir, const char*) {
+int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_dir, const char* archive) {
+  ipa_final_link.clear();
+  ipa_made_files.clear();
+  made.clear();
+  ipa_step_lifetime = qrlCreateLifetime(4096, __FILE__, __LINE__);
   ipa.link_parms = params;
   ipa.options = params;
   if (params->ipa == 0) params->ipa_level = 0;
@@ -100,17 +240,20 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   ipa.file_cnt = n;
   ipa.anchors.assign((size_t)n + 2, nullptr);
   ipa_dump_ipaio = params->astidump_ipaio;
-  ipa_lifetime = LT_ASTI_I;
+  ipa_lifetime = ipa_step_lifetime;
   for (int32_t i = 0; i < n; ++i) {
     if (!ipa_file_conforms(files[(size_t)i].ipa_name, ipa_dir)) continue;
     std::string path = std::string(ipa_dir) + files[(size_t)i].ipa_name;
-    IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), LT_ASTI_I);
+    IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), ipa_step_lifetime);
     if (!a) continue;  // damaged: reported by the reader, the object is linked as it is
     a->external_proc_cnt = 0;
+    a->objects = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(a->cg_node_cnt + 1), ipa_step_lifetime, "char *"));
+    a->object_capacity = a->cg_node_cnt;
+    snprintf(a->filename, sizeof a->filename, "%s", path.c_str());
     ipa.anchors[(size_t)i] = a;
     // The Fortran source kept beside an IPA file is the user's: it stays.
   }
-  ipa.anchors[(size_t)n] = ProcessSafetyList(params, LT_ASTI_I);
+  ipa.anchors[(size_t)n] = ProcessSafetyList(params, ipa_step_lifetime);
   int complete = CallGraphCollect();
   if (complete <= 0) {
     printf("\nCallgraph is not complete\n");
@@ -120,6 +263,29 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   }
   CallGraphBuild(1);
   if (params->astidump_ipaanal == 1) CallGraphDump("ipa.anal");
+  if (ipa_unit_backend_fn) {
+    bool ok = ipa_backward_walk(n) && ipa_rebuild_objects(files, inputs, count, archive);
+    // The procedures' objects are in the relocatable objects now.
+    for (int32_t i = 0; i < n; ++i) {
+      IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
+      for (int32_t k = 0; a && a->objects && k < a->external_proc_cnt; ++k) {
+        remove_temp_file(a->objects[k]);
+        unlink(a->objects[k]);
+        made.erase(std::remove(made.begin(), made.end(), std::string(a->objects[k])), made.end());
+        free(a->objects[k]);
+      }
+    }
+    if (!ok) {
+      printf("IPA: linking the objects compiled without IPA\n");
+      ipa_final_link.clear();
+      forget_made();
+      truncate(archive, 0);
+    } else {
+      for (const std::string& f : made) remove_temp_file(f.c_str());
+      ipa_made_files = made;
+      made.clear();
+    }
+  }
   end_step();
   return 0;
 }
