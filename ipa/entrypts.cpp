@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,15 +157,20 @@ bool is_safety(const uint8_t* r) {
   return ipa_get32(r, cgn::FLAGS) & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE);
 }
 
-// Every procedure of the IPA files, the call graph's in its backward
-// order (callees first) and then those it does not reach (they keep
-// their code: a caller outside the Fortran program may call them).
+// Every unit of the IPA files once: the call graph's procedures in its
+// backward order (callees first), then those it does not reach (they
+// keep their code: a caller outside the Fortran program may call them).
+// Procedures that share a unit (a module's procedures, a host's internal
+// ones) are compiled with it, once.
 bool ipa_backward_walk(int32_t n) {
-  std::vector<const uint8_t*> done;
+  std::set<std::pair<IPA_FILE_ANCHOR*, uint32_t>> done;
+  auto first_time = [&](IPA_FILE_ANCHOR* a, const uint8_t* r) {
+    return done.insert({a, ipa_get32(r, cgn::HIL_OFF)}).second;
+  };
   for (CG_NODE_INFO* node = ipa.cg.last; node; node = node->prev) {
     if (is_safety(node->record) || (node->flags & IS_EMBEDDED_ROUTINE)) continue;
+    if (!first_time(node->anchor, node->record)) continue;
     if (!IPAInvokeKelpa(node->anchor, node->record, node)) return false;
-    done.push_back(node->record);
   }
   for (int32_t i = 0; i < n; ++i) {
     IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
@@ -172,7 +178,7 @@ bool ipa_backward_walk(int32_t n) {
     bool ok = true;
     IpaForRecords(a, CG_NODE_TABLE, [&](IpaRef, uint8_t* r) {
       if (!ok || (ipa_get32(r, cgn::FLAGS) & IS_EMBEDDED_ROUTINE) || is_safety(r)) return;
-      if (std::find(done.begin(), done.end(), r) != done.end()) return;
+      if (!first_time(a, r)) return;
       ok = IPAInvokeKelpa(a, r, nullptr);
     });
     if (!ok) return false;
@@ -192,7 +198,10 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
       link.push_back(inputs[i]);
       continue;
     }
-    if (a->external_proc_cnt == 0) continue;  // nothing in it
+    if (a->external_proc_cnt == 0) {  // no unit of its own: the object as it was
+      link.push_back(inputs[i]);
+      continue;
+    }
     SplitPath s = ipa_split_path(a->filename);
     std::string rel = temp_name("") + s.base;
     std::string rel_o = rel + ".o";
@@ -223,6 +232,8 @@ void end_step() {
   }
   ipa_cur_anchor = nullptr;
   qrlfreeLifetime(ipa_step_lifetime, 0, __FILE__, __LINE__);
+  ipa_step_lifetime = 0;
+  ipa_lifetime = 0;
 }
 }  // namespace
 
