@@ -5,15 +5,19 @@
 #include "support/trace.h"
 
 namespace {
-[[noreturn]] void assertion(const char* text) {
-  fprintf(stderr, "ipa: internal check failed: %s\n", text);
-  fflush(nullptr);
-  _Exit(1);
+// A broken check of the tables is reported and the lookup answers "none",
+// which the callers treat as an unknown symbol: the compiler goes on.
+void assertion(const char* text) {
+  printf("ipa error: internal check failed: %s\n", text);
+  IpaError(text);
 }
 }  // namespace
 
 int32_t DiTransLookup(const std::vector<std::pair<int32_t, int32_t>>* table, int32_t index, int direction) {
-  if (!table) assertion("DiTrans != NULL");
+  if (!table) {
+    assertion("DiTrans != NULL");
+    return 0;
+  }
   for (const auto& [callee, caller] : *table) {
     if (direction == 1 && caller == index) return callee;
     if (direction != 1 && callee == index) return caller;
@@ -33,7 +37,10 @@ int32_t DictToEsdIndex(CG_NODE_INFO* n, int32_t d) {
     for (int32_t e : n->out) {
       CG_EDGE_INFO& ed = g.edges[(size_t)e];
       if (!(ed.flags & MUST_BE_INLINED)) continue;
-      if (!ed.DiTransTable) assertion("edge->DiTransTable != NULL");
+      if (!ed.DiTransTable) {
+        assertion("edge->DiTransTable != NULL");
+        continue;
+      }
       int32_t c = DiTransLookup(ed.DiTransTable, d, 1);
       if (c != 0) return DictToEsdIndex(&g.nodes[(size_t)ed.dest], c);
     }

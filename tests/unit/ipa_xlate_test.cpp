@@ -101,3 +101,17 @@ TEST(IpaXlate, CheckInlineArgs) {
 }
 
 }  // namespace
+
+namespace {
+// An inlined edge without its translation table is reported, not fatal.
+TEST(IpaXlate, MissingTableIsNoAnswer) {
+  three_levels();
+  CallGraph& g = ipa.cg;
+  delete g.edges[1].DiTransTable;
+  g.edges[1].DiTransTable = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DictToEsdIndex(&g.nodes[1], 10), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("edge->DiTransTable != NULL"), std::string::npos);
+  CallGraphFree();
+}
+}  // namespace
