@@ -25,6 +25,7 @@
 #include "driver/usage.h"
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
+#include "opt/astidrvr.h"
 #include "lexer/lexer.h"
 #include "sema/xrefattr.h"
 #include "hil/scutil.h"
@@ -198,8 +199,16 @@ void handle_input(const std::string& word, int* highest) {
   detach_listing();
 }
 
+// One procedure's unit at link time: the optimizer, then the back end.
+int ipa_compile_unit(const char* output, HILCOM* unit) {
+  HILCOM* units[1] = {unit};
+  if (astidrvr(0, nullptr, units, 1, 1) != 0) return 1;
+  return ipa_unit_backend(output, unit);
+}
+
 // The link-time interprocedural step over the objects of the link list.
 void interprocedural_step(int* highest) {
+  ipa_unit_backend_fn = ipa_compile_unit;
   snprintf(listing_name, sizeof listing_name, "%s", "ipa.lst");
   IPA_LINK_PARAMS params;
   set_ipa_link_opts(&params, &cmd_options);
@@ -232,6 +241,19 @@ void interprocedural_step(int* highest) {
   // it made none (the call graph was not complete, or the link-time step
   // is not there) the link goes on with the objects compiled without it,
   // and the empty file, ours, goes.
+  if (!show_only && !ipa_final_link.empty()) {
+    // The relocatable objects in the places of their inputs, the libraries
+    // and the objects without IPA files as they were.
+    empty_list(&link_list);
+    for (const std::string& name : ipa_final_link) append_name_list(&link_list, name.c_str());
+    // The step's files go after the link whatever its result.
+    for (const std::string& name : ipa_made_files) append_name_list(&temp_objects, name.c_str());
+    append_name_list(&temp_objects, new_object);
+    ipa_final_link.clear();
+    ipa_made_files.clear();
+    detach_listing();
+    return;
+  }
   struct stat st;
   if (!show_only && (stat(new_object, &st) != 0 || st.st_size == 0)) {
     if (cmd_options.verbose.value != 0) {

@@ -34,5 +34,21 @@ struct IPA_LINK_PARAMS {
 // after the prefix `ipa_dir`, empty or ending in "/"), runs the
 // interprocedural analyses, the inliner and the cloner, and compiles the
 // whole program into the object `new_object`.  0 on success.
+// What the link step needs of the driver: the optimizer and the back end
+// of one HIL unit, writing the object `output`; 0 on success.  The step
+// makes no objects while it is not set.
+struct HILCOM;
+using IpaUnitBackend = int (*)(const char* output, HILCOM* unit);
+extern IpaUnitBackend ipa_unit_backend_fn;
+// After a step that made its objects: the inputs of the final link, in
+// the order of the inputs (each IPA file's relocatable object in the
+// place of its object; libraries and objects without an IPA file as they
+// were), and the files the step made that the driver removes after the
+// link.  Both are empty when the link goes on with the ordinary objects.
+#include <string>
+#include <vector>
+extern std::vector<std::string> ipa_final_link;
+extern std::vector<std::string> ipa_made_files;
+
 int astiipa(char** objects, int count, IPA_LINK_PARAMS* params, const char* ipa_dir,
             const char* new_object);

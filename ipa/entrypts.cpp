@@ -1,0 +1,302 @@
+// The link-time interprocedural step: the inputs are classified, the IPA
+// files of the objects read, the safety list added and the call graph
+// built, checked, ordered and dumped.
+//
+// Then every procedure is compiled again, callees before callers, each
+// into an object of its own; the objects of one IPA file are joined into
+// one relocatable object ("ld -r") and all of them go into the archive
+// ("ar"); the final link takes the relocatable objects in the places of
+// their inputs, so that BLOCK DATA units are kept.  A call graph that is
+// not complete (a missing procedure, no main program), or a failure of a
+// procedure's back end or of ld or ar, leaves the link to the objects
+// compiled without IPA; the system linker reports what is undefined.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ipa/astiipa.h"
+#include "ipa/callgr.h"
+#include "ipa/ipawalk.h"
+#include "support/qrlstor.h"
+#include "support/spawn.h"
+#include "support/tempfiles.h"
+#include "support/trace.h"
+
+IpaUnitBackend ipa_unit_backend_fn = nullptr;
+
+namespace {
+// The step's own lifetime: the optimizer's per-unit run frees its fixed
+// lifetimes (the interprocedural one with them), and the tables read
+// here must outlive every procedure compiled.
+int32_t ipa_step_lifetime = 0;
+}  // namespace
+std::vector<std::string> ipa_final_link;
+std::vector<std::string> ipa_made_files;
+
+namespace {
+struct SplitPath {
+  std::string dir, base, ext;
+};
+
+SplitPath ipa_split_path(const std::string& name) {
+  SplitPath s;
+  size_t slash = name.rfind('/');
+  std::string rest = name;
+  if (slash != std::string::npos) {
+    s.dir = name.substr(0, slash + 1);
+    rest = name.substr(slash + 1);
+  }
+  size_t dot = rest.rfind('.');
+  if (dot != std::string::npos) {
+    s.base = rest.substr(0, dot);
+    s.ext = rest.substr(dot + 1);
+  } else {
+    s.base = rest;
+  }
+  return s;
+}
+
+// 1 when prefix+name exists and begins with the IPA header text.
+int ipa_file_conforms(const std::string& name, const char* prefix) {
+  std::string path = std::string(prefix) + name;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  char header[IPA_HEADER_SIZE] = {};
+  size_t got = fread(header, 1, sizeof header, f);
+  fclose(f);
+  header[sizeof header - 1] = 0;
+  if (got == sizeof header && strcmp(header, IPA_HEADER_TEXT) == 0) return 1;
+  printf("Non conforming IPA file %s\n", path.c_str());
+  listing_printf("Non conforming IPA file %s\n", path.c_str());
+  return 0;
+}
+
+struct Candidate {
+  std::string ipa_name;  // the IPA file's name, without a directory
+  std::string input;     // the object it was made for
+};
+
+std::vector<Candidate> ipa_classify_inputs(char** inputs, int count) {
+  std::vector<Candidate> out;
+  for (int i = 0; i < count; ++i) {
+    if (!inputs[i]) continue;
+    SplitPath s = ipa_split_path(inputs[i]);
+    if (s.ext == "a") continue;  // a library keeps its place in the link
+    if (s.ext == "o" || s.ext == "obj") {
+      out.push_back({s.base + ".ipa", inputs[i]});
+      continue;
+    }
+    printf("unrecognized file %s by IPA\n", inputs[i]);
+    listing_printf("unrecognized file %s by IPA\n", inputs[i]);
+  }
+  return out;
+}
+
+// Files made by the step; on failure all of them go.
+std::vector<std::string> made;
+
+void forget_made() {
+  for (const std::string& f : made) {
+    remove_temp_file(f.c_str());
+    unlink(f.c_str());
+  }
+  made.clear();
+}
+
+std::string temp_name(const char* suffix) {
+  char buf[4096];
+  make_temp_name(buf, sizeof buf, suffix, true);
+  made.push_back(buf);
+  add_temp_file(buf);
+  return buf;
+}
+
+bool run(const std::vector<std::string>& argv) {
+  int status = spawn_wait(argv);
+  if (status != 0) {
+    std::string text;
+    for (const std::string& w : argv) text += (text.empty() ? "" : " ") + w;
+    printf("IPA: command failed (%d): %s\n", status, text.c_str());
+    listing_printf("IPA: command failed (%d): %s\n", status, text.c_str());
+  }
+  return status == 0;
+}
+
+// The back end of one procedure whose record is in anchor a: its unit
+// read from the IPA file, optimized and compiled into an object of its own.
+bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
+  HILCOM* unit = nullptr;
+  if (ReadProcHil(record, 0, 0, a->filename, 0, &unit) != 0 || !unit) {
+    printf("IPA: cannot read the HIL of %s from %s\n", IpaPrimaryName(a, record).c_str(), a->filename);
+    return false;
+  }
+  if (node) node->hil_unit = unit;
+  ipa.current = node;
+  hilComP = unit;
+  std::string name = temp_name(".obj");
+  int rc = ipa_unit_backend_fn(name.c_str(), unit);
+  hilRelease(unit);
+  hilComP = nullptr;
+  if (node) node->hil_unit = nullptr;
+  ipa.current = nullptr;
+  if (rc != 0) {
+    printf("IPA: the back end failed for %s\n", IpaPrimaryName(a, record).c_str());
+    return false;
+  }
+  a->objects[a->external_proc_cnt++] = strdup(name.c_str());
+  return true;
+}
+
+bool is_safety(const uint8_t* r) {
+  return ipa_get32(r, cgn::FLAGS) & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE);
+}
+
+// Every unit of the IPA files once: the call graph's procedures in its
+// backward order (callees first), then those it does not reach (they
+// keep their code: a caller outside the Fortran program may call them).
+// Procedures that share a unit (a module's procedures, a host's internal
+// ones) are compiled with it, once.
+bool ipa_backward_walk(int32_t n) {
+  std::set<std::pair<IPA_FILE_ANCHOR*, uint32_t>> done;
+  auto first_time = [&](IPA_FILE_ANCHOR* a, const uint8_t* r) {
+    return done.insert({a, ipa_get32(r, cgn::HIL_OFF)}).second;
+  };
+  for (CG_NODE_INFO* node = ipa.cg.last; node; node = node->prev) {
+    if (is_safety(node->record) || (node->flags & IS_EMBEDDED_ROUTINE)) continue;
+    if (!first_time(node->anchor, node->record)) continue;
+    if (!IPAInvokeKelpa(node->anchor, node->record, node)) return false;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
+    if (!a) continue;
+    bool ok = true;
+    IpaForRecords(a, CG_NODE_TABLE, [&](IpaRef, uint8_t* r) {
+      if (!ok || (ipa_get32(r, cgn::FLAGS) & IS_EMBEDDED_ROUTINE) || is_safety(r)) return;
+      if (!first_time(a, r)) return;
+      ok = IPAInvokeKelpa(a, r, nullptr);
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The relocatable objects in the places of their inputs, the archive.
+bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int count, const char* archive) {
+  std::vector<std::string> link;
+  size_t next = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!inputs[i]) continue;
+    IPA_FILE_ANCHOR* a = nullptr;
+    if (next < files.size() && files[next].input == inputs[i]) a = ipa.anchors[next++];
+    if (!a) {
+      link.push_back(inputs[i]);
+      continue;
+    }
+    if (a->external_proc_cnt == 0) {  // no unit of its own: the object as it was
+      link.push_back(inputs[i]);
+      continue;
+    }
+    SplitPath s = ipa_split_path(a->filename);
+    std::string rel = temp_name("") + s.base;
+    std::string rel_o = rel + ".o";
+    made.push_back(rel_o);
+    add_temp_file(rel_o.c_str());
+    std::vector<std::string> argv = {"ld", "-m", "elf_i386", "-r", "-o", rel_o};
+    for (int32_t k = 0; k < a->external_proc_cnt; ++k) argv.push_back(a->objects[k]);
+    if (!run(argv)) return false;
+    link.push_back(rel_o);
+  }
+  std::vector<std::string> ar = {"ar", "rc", archive};
+  for (const std::string& l : link)
+    if (l.size() > 2 && l.compare(l.size() - 2, 2, ".a") != 0) ar.push_back(l);
+  unlink(archive);  // the driver's reserved empty name: ar makes it anew
+  if (!run(ar)) return false;
+  ipa_final_link = link;
+  return true;
+}
+
+void end_step() {
+  CallGraphFree();
+  ipa.anchors.clear();
+  ipa.file_cnt = 0;
+  ipa.current = nullptr;
+  if (ipa.report) {
+    fclose(ipa.report);
+    ipa.report = nullptr;
+  }
+  ipa_cur_anchor = nullptr;
+  qrlfreeLifetime(ipa_step_lifetime, 0, __FILE__, __LINE__);
+  ipa_step_lifetime = 0;
+  ipa_lifetime = 0;
+}
+}  // namespace
+
+int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_dir, const char* archive) {
+  ipa_final_link.clear();
+  ipa_made_files.clear();
+  made.clear();
+  ipa_step_lifetime = qrlCreateLifetime(4096, __FILE__, __LINE__);
+  ipa.link_parms = params;
+  ipa.options = params;
+  if (params->ipa == 0) params->ipa_level = 0;
+  ipa.report = fopen("ipa.report", "w");
+  std::vector<Candidate> files = ipa_classify_inputs(inputs, count);
+  int32_t n = (int32_t)files.size();
+  ipa.file_cnt = n;
+  ipa.anchors.assign((size_t)n + 2, nullptr);
+  ipa_dump_ipaio = params->astidump_ipaio;
+  ipa_lifetime = ipa_step_lifetime;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!ipa_file_conforms(files[(size_t)i].ipa_name, ipa_dir)) continue;
+    std::string path = std::string(ipa_dir) + files[(size_t)i].ipa_name;
+    IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), ipa_step_lifetime);
+    if (!a) continue;  // damaged: reported by the reader, the object is linked as it is
+    a->external_proc_cnt = 0;
+    a->objects = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(a->cg_node_cnt + 1), ipa_step_lifetime, "char *"));
+    a->object_capacity = a->cg_node_cnt;
+    snprintf(a->filename, sizeof a->filename, "%s", path.c_str());
+    ipa.anchors[(size_t)i] = a;
+    // The Fortran source kept beside an IPA file is the user's: it stays.
+  }
+  ipa.anchors[(size_t)n] = ProcessSafetyList(params, ipa_step_lifetime);
+  int complete = CallGraphCollect();
+  if (complete <= 0) {
+    printf("\nCallgraph is not complete\n");
+    listing_printf("\nCallgraph is not complete\n");
+    end_step();
+    return 0;
+  }
+  CallGraphBuild(1);
+  if (params->astidump_ipaanal == 1) CallGraphDump("ipa.anal");
+  if (ipa_unit_backend_fn) {
+    bool ok = ipa_backward_walk(n) && ipa_rebuild_objects(files, inputs, count, archive);
+    // The procedures' objects are in the relocatable objects now.
+    for (int32_t i = 0; i < n; ++i) {
+      IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
+      for (int32_t k = 0; a && a->objects && k < a->external_proc_cnt; ++k) {
+        remove_temp_file(a->objects[k]);
+        unlink(a->objects[k]);
+        made.erase(std::remove(made.begin(), made.end(), std::string(a->objects[k])), made.end());
+        free(a->objects[k]);
+      }
+    }
+    if (!ok) {
+      printf("IPA: linking the objects compiled without IPA\n");
+      ipa_final_link.clear();
+      forget_made();
+      truncate(archive, 0);
+    } else {
+      for (const std::string& f : made) remove_temp_file(f.c_str());
+      ipa_made_files = made;
+      made.clear();
+    }
+  }
+  end_step();
+  return 0;
+}
