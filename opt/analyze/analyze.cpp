@@ -95,6 +95,8 @@ uint32_t AnStableId(const void* p) {
   return n;
 }
 
+void AnForgetStableIds() { stable_ids().clear(); }
+
 uint32_t AnLoopBodyLast(uint32_t loop) {
   auto* l = AnSt<HilLoopStmt>(loop);
   if (!l || l->h.STMT_KIND != STMT_KIND_LOOP) return 0;
@@ -126,7 +128,7 @@ void AnalyzerSetup() {
 void BuildControlStructures(uint32_t first, uint32_t last) {
   // Blocks, nodes and trees are made afresh, some at addresses that the
   // earlier ones had: those addresses are forgotten.
-  stable_ids().clear();
+  AnForgetStableIds();
   bool trace = AnTraceA();
   if (trace) listing_printf(" < %s > Call AnStBlk with FirstStmtI %d and LastStmtI %d \n", kUnit, (int)first, (int)last);
   LINKED_LIST* blocks;

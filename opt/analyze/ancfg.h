@@ -181,6 +181,10 @@ bool AnDumpA();
 // The number that stands for a record's address in traces: given in
 // order of first print within the run.
 uint32_t AnStableId(const void* p);
+// Forgets the addresses numbered so far (their storage is going), while
+// the numbers go on counting: a later object at a reused address gets a
+// number of its own.
+void AnForgetStableIds();
 // Optimization level of the unit.
 int32_t AnOptLevel();
 

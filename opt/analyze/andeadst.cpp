@@ -87,7 +87,7 @@ void scan_stmt(uint32_t s) {
         else if (op == OP_L_SUBSTRING || op == OP_R_SUBSTRING) last = t, t = opnd(t, 1);
         else break;
       }
-      uint32_t op = tx(t) ? tx(t)->OpCode : OP_LAST;
+      uint32_t op = tx(t) ? (uint32_t)tx(t)->OpCode : (uint32_t)OP_LAST;
       if (op == OP_L_VAL || op == OP_R_VAL || op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT || op == OP_L_TEMP ||
           op == OP_R_TEMP) {
         uint32_t v = (op == OP_L_TEMP || op == OP_R_TEMP) ? 0 : opnd(t, 1);

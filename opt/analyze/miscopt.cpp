@@ -53,7 +53,7 @@ void NormalizeFlowCondition(uint32_t stmt) {
   // (a < b) true: only comparisons of other types are rewritten.
   for (int i = 0; i < 2; ++i) {
     HilText* x = hilText(opnd(k, i));
-    uint32_t t = x ? x->TxResultType : DT_NULL;
+    uint32_t t = x ? (uint32_t)x->TxResultType : (uint32_t)DT_NULL;
     if (t == DT_SHORT_FLOAT || t == DT_LONG_FLOAT || t == DT_EXTENDED_FLOAT || t == DT_SHORT_COMPLEX ||
         t == DT_LONG_COMPLEX || t == DT_EXTENDED_COMPLEX)
       return;

@@ -27,9 +27,6 @@ void pseudo_pair(DIRECTED_GRAPH* d, int32_t p, int32_t q, int32_t kind) {
   add_ldg_edge(d, p, q, LE_PSEUDO, kind);
   add_ldg_edge(d, q, p, LE_PSEUDO, 0);
 }
-LdgNode* ldg_node(DIRECTED_GRAPH* d, int32_t n) {
-  return reinterpret_cast<LdgNode*>(d->node_payloads + (int64_t)n * d->user_node_size);
-}
 void mark_inner(LstNode* n, LstNode* child) {
   for (LstNode* c = LstFirst(n); c; c = LstNext(c)) {
     if (IsINode(c)) mark_inner(c, child);

@@ -151,6 +151,7 @@ int Transformer() {
         count = 0;
         CurLst = LstState{};
         qrlfreeLifetime(LT_ASTI_T, 0, __FILE__, __LINE__);
+        AnForgetStableIds();
       }
       n = n->next_sibling;
     }
@@ -159,6 +160,7 @@ int Transformer() {
       run_passes(first, count);
       CurLst = LstState{};
       qrlfreeLifetime(LT_ASTI_T, 0, __FILE__, __LINE__);
+      AnForgetStableIds();
     }
   }
   if (tr) listing_printf(TRT_(Exit), "trmain");

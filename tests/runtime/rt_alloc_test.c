@@ -2,6 +2,12 @@
 #include "rtcheck.h"
 #include "runtime/rtd.h"
 
+/* Under the address sanitizer a request that the memory cannot hold must
+ * come back as a null address, as it does from the C library, so that the
+ * test sees the run-time routine's own answer to it. */
+const char* __asan_default_options(void);
+const char* __asan_default_options(void) { return "allocator_may_return_null=1"; }
+
 typedef struct {
   rtd h;
   rtd_dim d[2];
