@@ -68,7 +68,7 @@ bool is_program_unit(HilVariable* v) {
 }
 
 // Members of v's front-end alias set that share v's storage.  Members at
-// the same offset answer as the Part's storage associations do; members
+// the same offset are aliases as their storage association makes them; members
 // whose bytes overlap v's at another offset (a scalar EQUIVALENCEd into
 // the middle of an array, substrings) are may aliases too.
 bool count_fe_alias_set(uint32_t v, uint32_t set, int depth) {
