@@ -21,6 +21,7 @@
 #include "sema/expr/semmsg.h"
 #include "sema/fold/optype.h"
 #include "sema/spec/data.h"
+#include "sema/spec/decl.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
@@ -35,10 +36,6 @@ const DataConstraintRow data_constraint_table[DATA_CONSTRAINT_COUNT] = {
 };
 
 namespace {
-// The longest CHARACTER value that a DATA statement may give an object: its
-// image is built whole at compile time, in the value table and then in the
-// object file.
-constexpr int32_t kMaxDataValueLength = 1 << 28;
 
 using spc_ast::cell;
 using spc_ast::node_kind;
@@ -397,7 +394,7 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
   }
   // A typeless value (Hollerith, a hexadecimal constant) padded to such a
   // length is refused before its image is built.
-  if (typeless && type_of(target) == TYPE_CHARACTER && length > kMaxDataValueLength) {
+  if (typeless && type_of(target) == TYPE_CHARACTER && length > kMaxCompileTimeCharLength) {
     spc_report(4012, node);
     spc_report(5339, node);
     return 1;
@@ -433,7 +430,7 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
     // take (the whole image must sit in the value table and the object
     // file): the length exceeds the limit, and the compilation cannot go
     // on without the memory for it.
-    if (type_of(target) == TYPE_CHARACTER && length > kMaxDataValueLength) {
+    if (type_of(target) == TYPE_CHARACTER && length > kMaxCompileTimeCharLength) {
       spc_report(4012, node);
       spc_report(5339, node);
       return 1;

@@ -139,6 +139,10 @@ int implicit_letter_of(const char* text);
 
 void check_initialization(EntityId v, int32_t expr, TokenId token);
 int set_parameter_value(EntityId v, int32_t expr, TokenId token);
+// The longest CHARACTER value that a DATA statement or a named constant
+// may give an object: its image is built whole at compile time, in the
+// value table and then in the object file.
+constexpr int32_t kMaxCompileTimeCharLength = 1 << 28;
 EntityId eval_initializer(EntityId v, int32_t expr, TokenId token);
 void spc_parameter_stmt_pass2(int32_t stmt);
 void entity_decl_data_stmt(int32_t entity_decl);

@@ -28,7 +28,8 @@ bool takes_length_from_value(EntityId v) {
 void store_value(EntityId v, EntityId literal) {
   if (!literal) {
     int32_t size = sym_word(v, var_f::size);
-    if (size < 0) size = 0;
+    // No value of a size past the limit is built (its message is given).
+    if (size < 0 || size > kMaxCompileTimeCharLength) size = 0;
     ValueId at = get_value_table_space(size);
     literal = create_literal(0, sym_word(v, var_f::type_kind), at, size);
     set_sym_ent(v, var_f::constant_value, literal);
@@ -85,12 +86,20 @@ int set_parameter_value(EntityId v, int32_t expr, TokenId token) {
   return 1;
 }
 
-EntityId eval_initializer(EntityId v, int32_t expr, TokenId) {
+EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
   NodeId e = NodeId::from_word(expr);
   int32_t tk = sym_word(v, var_f::type_kind);
   if (!SemExpCheckContext(e, 4, tk)) return NO_ENTITY;
   bool assumed = takes_length_from_value(v);
   int32_t length = assumed ? -1 : sym_word(v, var_f::constant_length);
+  // A value padded to a length that no compile-time value can take: the
+  // length exceeds the limit, and the compilation cannot go on without the
+  // memory for it.
+  if (is_character(tk) && length > kMaxCompileTimeCharLength) {
+    report_at_name(4012, token);
+    report_at_name(5339, token);
+    return NO_ENTITY;
+  }
   if (!SemExpCheckValueForEntity(e, v, length, 4)) return NO_ENTITY;
   int32_t third = assumed ? -1 : is_character(tk) ? sym_word(v, var_f::constant_length) : tk == make_type_kind(TYPE_BYTE, 1) ? 1 : 0;
   EntityId l = SemExpGetLiteral(e, tk, third);
