@@ -26,7 +26,9 @@ using VecList = std::vector<Vec>;
 // constant term.
 using Rows = std::vector<std::vector<int32_t>>;
 
-class DDUnit : public OptUnit {
+// The dependence test's state around each test, the tables and the
+// result list; a test makes its unit when it needs one (plain_unit).
+class DDBase : public OptUnit {
  protected:
   void SetUp() override {
     OptUnit::SetUp();
@@ -36,6 +38,9 @@ class DDUnit : public OptUnit {
     // test's unit gives back: a pointer left from an earlier test is stale.
     DDBoxResultList = nullptr;
     DDBoxResultCapacity = 0;
+  }
+  // A unit of one procedure, for the option queries.
+  void plain_unit() {
     proc_ = procedure("Q", 1u << 21);
     set_unit(proc(proc_, 1, {stmt(2)}, 3));
   }
@@ -110,6 +115,15 @@ class DDUnit : public OptUnit {
     return s;
   }
   HilDictId proc_;
+};
+
+// With a unit of one procedure from the start.
+class DDUnit : public DDBase {
+ protected:
+  void SetUp() override {
+    DDBase::SetUp();
+    plain_unit();
+  }
 };
 
 }  // namespace ddfix

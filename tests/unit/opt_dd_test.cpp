@@ -17,81 +17,17 @@
 #include "opt/dd/dd.h"
 #include "opt/dd/ddbox.h"
 #include "opt/msgint.h"
+#include "dd_fixture.h"
 #include "opt_fixture.h"
 #include "support/trace.h"
 
 namespace {
 
-using Vec = std::vector<int>;
-using VecList = std::vector<Vec>;
+using ddfix::Rows;
+using ddfix::Vec;
+using ddfix::VecList;
 
-// One reference: per dimension the coefficients of the loops, then the
-// constant term.
-using Rows = std::vector<std::vector<int32_t>>;
-
-class DDTestBase : public OptUnit {
- protected:
-  void SetUp() override {
-    OptUnit::SetUp();
-    SubscriptRegistryReset();
-    DDEquivInit();
-    // The result buffer lives in the compilation's storage, which each
-    // test's unit gives back: a pointer left from an earlier test is stale.
-    DDBoxResultList = nullptr;
-    DDBoxResultCapacity = 0;
-  }
-  // A unit of one procedure, for the option queries.
-  void plain_unit() {
-    HilDictId p = procedure("Q", 1u << 21);
-    set_unit(proc(p, 1, {stmt(2)}, 3));
-  }
-  void TearDown() override {
-    DDEquivFree();
-    SubscriptRegistryRelease();
-    OptUnit::TearDown();
-  }
-  // A bounds record of loop `level` running lo .. hi.
-  LBA_TABLE* bounds(int32_t level, int32_t lo, int32_t hi) {
-    LBA_TABLE* b = IVANewBounds(level);
-    b->Lower[level].Coef = lo;
-    b->Upper[level].Coef = hi;
-    b->MinV = lo;
-    b->MaxV = hi;
-    return b;
-  }
-  SA_TABLE* table(const Rows& rows, const std::vector<LBA_TABLE*>& loops) {
-    int32_t n = (int32_t)loops.size();
-    SA_TABLE* t = NewSubscriptTable((int32_t)rows.size(), n);
-    for (size_t k = 0; k < rows.size(); ++k)
-      for (int32_t g = 0; g <= n; ++g) t->Rows[k][g].Coef = rows[k][(size_t)g];
-    for (int32_t i = 0; i < n; ++i) t->LoopBounds[i] = loops[(size_t)i];
-    return t;
-  }
-  std::vector<LBA_TABLE*> box(const std::vector<std::pair<int, int>>& b) {
-    std::vector<LBA_TABLE*> out;
-    for (size_t i = 0; i < b.size(); ++i) out.push_back(bounds((int32_t)i, b[i].first, b[i].second));
-    return out;
-  }
-  static std::vector<DepVectorElem> list_of(const VecList& vs, int n) {
-    std::vector<DepVectorElem> out;
-    for (const Vec& v : vs)
-      for (int e : v) out.push_back((DepVectorElem)e);
-    for (int i = 0; i < n; ++i) out.push_back(DV_END);
-    return out;
-  }
-  static VecList read_list(const DepVectorElem* l, int n) {
-    VecList out;
-    for (const DepVectorElem* v = l; v[0] != DV_END; v += n) out.emplace_back(v, v + n);
-    return out;
-  }
-  VecList run(SA_TABLE* a, SA_TABLE* b, int cn, int bl, int el, const VecList& in, int pos = 0) {
-    int n = el - bl + 1;
-    std::vector<DepVectorElem> input = list_of(in, n);
-    DDBox(a, b, cn, bl, el, input.data(), pos, 0);
-    return read_list(DDBoxResultList, n);
-  }
-  VecList star(int n) { return {Vec((size_t)n, DV_STAR)}; }
-};
+class DDTestBase : public ddfix::DDBase {};
 
 constexpr int LT = DV_LT, LE = DV_LE, NE = DV_NE, ST = DV_STAR, GE = DV_GE, GT = DV_GT;
 
@@ -157,21 +93,6 @@ TEST_F(DDVectors, Normalisation) {
     NormalizeDepVector((int32_t)v.size(), v.data());
     EXPECT_EQ(Vec(v.begin(), v.end()), c.out);
   }
-}
-
-std::string listing_of(const std::function<void()>& f) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* mem = open_memstream(&buf, &len);
-  FILE* old = listing_stream();
-  listing_set_stream(mem);
-  f();
-  fflush(mem);
-  listing_set_stream(old);
-  fclose(mem);
-  std::string s(buf, len);
-  free(buf);
-  return s;
 }
 
 TEST_F(DDVectors, PrintAndReadBack) {
@@ -528,8 +449,11 @@ TEST_F(DDAssume, MessagesNameBothReferencesOrNone) {
   for (auto& g : got) rows.push_back(g.first);
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<int>{16, 19, 39}));
-  for (auto& g : got)
-    if (g.first == 16) EXPECT_EQ(g.second, "NoDeps option limited dep: x at 4 & x at 6.");
+  for (auto& g : got) {
+    if (g.first == 16) {
+      EXPECT_EQ(g.second, "NoDeps option limited dep: x at 4 & x at 6.");
+    }
+  }
 }
 
 TEST_F(DDStorage, ATwoDimensionalMemberIsLinearisedWithItsComputedMultiplier) {
