@@ -62,36 +62,13 @@ int run_llvm(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  const char* object = nullptr;
-  const char* listing = nullptr;
-  bool shared = false, optimize = false, llvm = false, verbose = false;
-  const char* names[4];
-  int nnames = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (strcmp(a, "-O") == 0 || strcmp(a, "-A") == 0 || strcmp(a, "-I") == 0) {
-      if (i + 1 >= argc) return usage((std::string(a) + " without its value").c_str());
-      const char* v = argv[++i];
-      if (a[1] == 'O') object = v;
-      else if (a[1] == 'A') listing = v;
-      else if (strcmp(v, "3") != 0 && strcmp(v, "0") != 0)
-        return usage((std::string("-I ") + v + ": the level is 3 or 0").c_str());
-      else optimize = v[0] == '3';
-    } else if (strcmp(a, "-m") == 0) {
-      shared = true;
-    } else if (strcmp(a, "-L") == 0) {
-      llvm = true;
-    } else if (strcmp(a, "-v") == 0) {
-      verbose = true;
-    } else if (a[0] == '-' && a[1] != '\0') {
-      return usage((std::string("unknown option ") + a).c_str());
-    } else if (nnames == 4) {
-      return usage("more than four stream names");
-    } else {
-      names[nnames++] = a;
-    }
-  }
-  if (nnames != 4) return usage("four stream names are needed");
+  TqArgs args;
+  std::string bad;
+  if (!tq_parse_args(argc, argv, true, &args, &bad)) return usage(bad.c_str());
+  const char* object = args.object;
+  const char* listing = args.listing;
+  const char* const* names = args.names;
+  bool shared = args.shared, optimize = args.optimize, llvm = args.llvm, verbose = args.verbose;
   if (llvm && verbose && !optimize) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (-L)\n");
   if (optimize || listing || llvm) return run_llvm(argc, argv);
   TqUnit unit;

@@ -264,3 +264,33 @@ int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqSto
   }
   return 0;
 }
+
+bool tq_parse_args(int argc, char** argv, bool routing, TqArgs* args, std::string* why) {
+  int nnames = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (strcmp(a, "-O") == 0 || strcmp(a, "-A") == 0 || strcmp(a, "-I") == 0) {
+      if (i + 1 >= argc) return *why = std::string(a) + " without its value", false;
+      const char* v = argv[++i];
+      if (a[1] == 'O') args->object = v;
+      else if (a[1] == 'A') args->listing = v;
+      else if (strcmp(v, "3") != 0 && strcmp(v, "0") != 0)
+        return *why = std::string("-I ") + v + ": the level is 3 or 0", false;
+      else args->optimize = v[0] == '3';
+    } else if (strcmp(a, "-m") == 0) {
+      args->shared = true;
+    } else if (routing && strcmp(a, "-L") == 0) {
+      args->llvm = true;
+    } else if (routing && strcmp(a, "-v") == 0) {
+      args->verbose = true;
+    } else if (a[0] == '-' && a[1] != '\0') {
+      return *why = std::string("unknown option ") + a, false;
+    } else if (nnames == 4) {
+      return *why = "more than four stream names", false;
+    } else {
+      args->names[nnames++] = a;
+    }
+  }
+  if (nnames != 4) return *why = "four stream names are needed", false;
+  return true;
+}

@@ -63,6 +63,18 @@ bool tq_build_storage(const TqUnit& unit, TqStorage* st, TqError* err);
 // exit code 2; 0 is success.
 int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqStorage* storage);
 
+// The back end's command line: [-O object] [-A listing] [-I 3|0] [-m]
+// and the four stream names; with `routing` also -L (the LLVM path) and
+// -v (say which path translates), which only tq32.exe takes.
+struct TqArgs {
+  const char* object = nullptr;
+  const char* listing = nullptr;
+  bool shared = false, optimize = false, llvm = false, verbose = false;
+  const char* names[4] = {};
+};
+// False, with what is wrong in *why, for a command line it cannot take.
+bool tq_parse_args(int argc, char** argv, bool routing, TqArgs* args, std::string* why);
+
 // Temporaries of the compiler above this many bytes get their storage from
 // the heap: the stack of a program (8 MB by default on Linux) would not hold
 // many of them, and they are as large as the arrays of the expression.

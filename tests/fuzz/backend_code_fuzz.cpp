@@ -105,8 +105,8 @@ void program(std::mt19937& rng, Streams& z) {
         z.rec(2, ZC_OP_CONV, ZC_FORM_BUT1, {size, dt});
         break;
       }
-      case 13: z.rec(2, ZC_OP_CASE, ZC_FORM_BUT2, {rng() % 3, rng() % 5, 1 + rng() % 3}); break;
-      case 14: z.rec(2, ZC_OP_CUP, ZC_FORM_BUCUPD, {nd + 2, rng() % 3, 0}); break;
+      case 13: z.rec(2, ZC_OP_CASE, ZC_FORM_BUT2, {(uint32_t)(rng() % 3), (uint32_t)(rng() % 5), (uint32_t)(1 + rng() % 3)}); break;
+      case 14: z.rec(2, ZC_OP_CUP, ZC_FORM_BUCUPD, {nd + 2, (uint32_t)(rng() % 3), 0}); break;
       default:
         if (rng() % 2) z.rec(2, ZC_OP_IXA, ZC_FORM_BU1, {4});
         else z.rec(2, ZC_OP_LOC, ZC_FORM_BU5, {1, 1, 0, 1, 5});
