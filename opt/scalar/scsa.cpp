@@ -19,20 +19,120 @@ namespace {
 // analysis is inside a TRANSPOSE argument.
 std::vector<int32_t> shape_stack;
 
+// A default-integer scalar expression as an integer part plus a sum of
+// symbolic terms c * x: the integer constants of its sums, differences,
+// negations and products by a constant fold into the integer part, the
+// terms of one scalar variable combine into one, and every other operand
+// (a call, an element, a quotient, another kind) is a term of its own that
+// never combines.  So a start such as 2*N+2 is 2 and the term 2*N, which
+// the dependence test reads as a multiple of one variable, and an extent
+// such as (2*N+11)-(2*N+2)+1 is the constant 10.
+struct LinearSplit {
+  struct Term {
+    HilTextId Leaf;
+    uint32_t Var;  // the variable of a plain reference, 0 for any other term
+    int64_t Coef;
+  };
+  int64_t Const = 0;
+  std::vector<Term> Terms;
+  bool Overflow = false;
+
+  static bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+  int64_t mul(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_mul_overflow(a, b, &r) || !fits(r)) Overflow = true;
+    return r;
+  }
+  int64_t add(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r) || !fits(r)) Overflow = true;
+    return r;
+  }
+
+  static uint32_t var_of(HilTextId x) {
+    if (ScOp(x) != OP_R_VAL) return 0;
+    HilDict* d = hilDict(ScO(x)[0]);
+    return d && d->DictKind == DICT_KIND_VARIABLE && d->DictType == DT_LONG_INTEGER ? ScO(x)[0] : 0;
+  }
+
+  void leaf(HilTextId x, int64_t m) {
+    uint32_t v = var_of(x);
+    if (v)
+      for (Term& t : Terms)
+        if (t.Var == v) {
+          t.Coef = add(t.Coef, m);
+          return;
+        }
+    Terms.push_back({x, v, m});
+  }
+
+  // Adds m times x.
+  void walk(HilTextId x, int64_t m) {
+    if (Overflow || !x) return;
+    int k = 0;
+    int32_t c = ScConst(x, &k);
+    if (k) {
+      Const = add(Const, mul(m, c));
+      return;
+    }
+    if (ScRank(x) != 0 || ScT(x)->TxResultType != DT_LONG_INTEGER) return leaf(x, m);
+    uint32_t* o = ScO(x);
+    switch (ScOp(x)) {
+      case OP_ADD:
+        walk(HilTextId(o[0]), m);
+        return walk(HilTextId(o[1]), m);
+      case OP_SUB:
+        walk(HilTextId(o[0]), m);
+        return walk(HilTextId(o[1]), mul(m, -1));
+      case OP_NEG: return walk(HilTextId(o[0]), mul(m, -1));
+      case OP_PAREN: return walk(HilTextId(o[0]), m);
+      case OP_MUL: {
+        int ka = 0, kb = 0;
+        int32_t a = ScConst(HilTextId(o[0]), &ka);
+        int32_t b = ka ? 0 : ScConst(HilTextId(o[1]), &kb);
+        if (ka && a != 0) return walk(HilTextId(o[1]), mul(m, a));
+        if (kb && b != 0) return walk(HilTextId(o[0]), mul(m, b));
+        return leaf(x, m);
+      }
+      default: return leaf(x, m);
+    }
+  }
+
+  // The symbolic part as a text: the terms in order, each x, -x or c * x.
+  HilTextId sym() const {
+    HilTextId s{};
+    for (const Term& t : Terms) {
+      if (t.Coef == 0) continue;
+      HilTextId x = ScCopy(t.Leaf);
+      if (t.Coef == -1 && !s) x = hilCreateUnary(OP_NEG, DT_LONG_INTEGER, x);
+      else if (t.Coef != 1 && t.Coef != -1) x = ScBin(OP_MUL, hilCreateIntImm((int32_t)t.Coef), x);
+      s = !s ? x : ScBin(t.Coef == -1 ? OP_SUB : OP_ADD, s, x);
+    }
+    return s;
+  }
+};
+
 void set_entry(SA_TABLE_ENTRY& e, HilTextId value) {
   int k = 0;
   int32_t v = ScConst(value, &k);
   e.Level = 0;
-  if (!value) {
-    e.Coef = 0;
-    e.Sym = 0;
-  } else if (k) {
+  e.Coef = 0;
+  e.Sym = 0;
+  if (!value) return;
+  if (k) {
     e.Coef = v;
-    e.Sym = 0;
-  } else {
-    e.Coef = 0;
-    e.Sym = value.raw();
+    return;
   }
+  LinearSplit ls;
+  ls.walk(value, 1);
+  if (ls.Overflow) {
+    e.Sym = value.raw();
+    return;
+  }
+  e.Coef = (int32_t)ls.Const;
+  // An expression that is one term of its own stays the text it was.
+  bool whole = ls.Const == 0 && ls.Terms.size() == 1 && ls.Terms[0].Coef == 1 && ls.Terms[0].Leaf == value;
+  e.Sym = whole ? value.raw() : ls.sym().raw();
 }
 
 // The bounds record of a section's loop over its c enclosing columns:
@@ -41,14 +141,12 @@ LBA_TABLE* section_bounds(int32_t c, HilTextId extent) {
   LBA_TABLE* b = IVANewBounds(c);
   b->Lower[c].Coef = 1;
   b->MinV = 1;
-  int k = 0;
-  int32_t v = ScConst(extent, &k);
-  if (k) {
-    b->Upper[c].Coef = v;
-    b->MaxV = v;
-  } else {
-    b->Upper[c].Sym = extent.raw();
-    b->MaxE = extent.raw();
+  // The extent split as the subscripts are: an integer part, and a
+  // symbolic part when it has one.
+  set_entry(b->Upper[c], extent);
+  b->MaxV = b->Upper[c].Coef;
+  if (b->Upper[c].Sym) {
+    b->MaxE = b->Upper[c].Sym;
     b->Flags |= LBA_MAX_VARIES;
   }
   return b;

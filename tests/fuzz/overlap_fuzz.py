@@ -4,7 +4,8 @@
 Each seed makes one program of array assignments whose two sides are
 sections of one array (strided, reversed, crossing dimensions, through
 TRANSPOSE, under WHERE, with single elements of the array read on the
-right side) and prints the array after each.  The program is built by
+right side, bounds in terms of a subroutine's arguments) and prints the
+array after each.  The program is built by
 yf90 at the default level and at -O, and its output must be what
 Fortran's semantics give, which the script computes itself (another
 compiler's build is no oracle here: some of these forms trip its own
@@ -51,6 +52,7 @@ def program(seed):
     give it, computed here: every right side is evaluated whole before any
     element of the left side is stored."""
     r = random.Random(seed)
+    nval, mval = r.randint(1, 6), r.randint(1, 6)
     out = ["program t", "  integer :: a(20), b(8,8), i, k", "  logical :: m(8,8)"]
     want = []
     for _ in range(6):
@@ -121,8 +123,42 @@ def program(seed):
                         b[(i, j)] = val[ii][jj]
         out.append("  print '(8i4)', b")
         want.append(fmt([b[(i, j)] for j in range(1, 9) for i in range(1, 9)], 4, 8))
+    out.append("  call s(%d, %d)" % (nval, mval))
     out.append("end program")
+    out.extend(symbolic(r, nval, mval, want))
     return "\n".join(out) + "\n", "".join(want)
+
+
+def symbolic(r, nval, mval, want):
+    """A subroutine of assignments whose section bounds are c*N+k and c*M+k
+    with N and M its arguments: the dependence test sees symbolic terms
+    (its exact stage for the pairs that name two variables)."""
+    val = {"n": nval, "m": mval}
+    out = ["subroutine s(n, m)", "  integer :: n, m, a(40), i"]
+
+    def bound(v, c, x):
+        k = x - c * val[v]
+        term = v if c == 1 else "-%s" % v if c == -1 else "%d*%s" % (c, v)
+        return "%s%+d" % (term, k) if k else term
+
+    def section(cnt):
+        lo, hi, st = rng(r, 40, cnt)
+        v, c = r.choice("nm"), r.choice([1, 1, 2, 2, -1, 3])
+        return "%s:%s:%d" % (bound(v, c, lo), bound(v, c, hi), st), (lo, hi, st)
+
+    for _ in range(8):
+        a = [0] + [i * i for i in range(1, 41)]
+        out.append("  a = (/ (i*i, i=1,40) /)")
+        cnt = r.randint(1, 8)
+        (lt, ls), (rt, rs) = section(cnt), section(cnt)
+        vals = [a[i] + 1 for i in idx(rs)]
+        for i, v in zip(idx(ls), vals):
+            a[i] = v
+        out.append("  a(%s) = a(%s) + 1" % (lt, rt))
+        out.append("  print '(20i5)', a")
+        want.append(fmt(a[1:], 5, 20))
+    out.append("end subroutine")
+    return out
 
 
 def run(cmd, cwd):
