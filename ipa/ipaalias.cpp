@@ -6,8 +6,9 @@
 #include "support/trace.h"
 
 void insens() {
+  // What the step printed so far goes out before its traces (changing
+  // the buffering of a stream already written is not allowed).
   fflush(stdout);
-  setvbuf(stdout, nullptr, _IONBF, 0);
   IPA_LINK_PARAMS* o = ipa.options;
   listing_printf("\n\nENTERED insens\n");
   listing_printf("  Ipa Invoked: %d, Ipa level: %d\n", o ? o->ipa : 0, o ? o->ipa_level : 0);

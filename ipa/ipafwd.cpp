@@ -81,8 +81,9 @@ int32_t IpaEdgeFormal(const CG_EDGE_INFO& e, int32_t i) {
 }
 
 void IpaForwardPhase() {
+  // What the step printed so far goes out before its traces (changing
+  // the buffering of a stream already written is not allowed).
   fflush(stdout);
-  setvbuf(stdout, nullptr, _IONBF, 0);
   if (ipa.options && ipa.options->ipa_level > 0) ipa_forward_walk();
 }
 
