@@ -17,6 +17,8 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "ipa/ipasum.h"
+#include "ipa/ipawalk.h"
+#include "opt/astidrvr.h"
 #include "support/interr.h"
 #include "support/trace.h"
 
@@ -276,6 +278,141 @@ void filter_block_data() {
   listing_printf(" and %d constants for %d nodes\n", (int)kept.size(), (int)g.nodes.size() - 1);
 }
 
+// The procedure the flow-sensitive pass visits.
+CG_NODE_INFO* cons_current = nullptr;
+
+void add_cons_hook(uint32_t call, uint32_t, uint32_t dict, const LATTICE_CELL& v) {
+  CallGraph& g = ipa.cg;
+  CG_NODE_INFO* n = cons_current;
+  if (!n) return;
+  int32_t esd = DictToEsdIndex(n, (int32_t)dict);
+  if (esd <= 0) {
+    listing_printf("ERROR: add_cons NULL e index: %d node: %d dict_id: %d\n", esd, n->node, (int)dict);
+    return;
+  }
+  if ((size_t)esd >= g.esds.size()) {
+    listing_printf("ERROR: add_cons ee NULL  dictid : %d  node : %d\n", (int)dict, n->node);
+    return;
+  }
+  int32_t e = FindCallEdgeOfText(n, call);
+  if (e) {
+    CG_EDGE_INFO& ed = g.edges[(size_t)e];
+    for (int32_t i = 0; i < ed.arg_cnt; ++i) {
+      CG_ARG& a = g.args[(size_t)(ed.first_arg + i)];
+      if (a.arg_esd != esd || (a.flags & IS_CONST)) continue;
+      a.flags |= IS_CONST;
+      ipa_or32(a.record, arg::FLAGS, IS_CONST);
+      a.record[arg::TYPE] = v.type;
+      if (class_of(v.type) == K_REAL)
+        ipa_putdouble(a.record, arg::RVALUE, v.d);
+      else if (class_of(v.type) != K_NONE)
+        ipa_put32(a.record, arg::CONST, (uint32_t)v.i);
+      listing_printf("add_cons constant esd: %d name: %s\n", esd, g.esds[(size_t)esd].name.c_str());
+      return;
+    }
+  }
+  listing_printf("ERROR find_arg  no match, text_idx=%d, ESD Index =%d\n", (int)call, esd);
+  listing_printf("  calling_node =%d\n", n->node);
+  if (e) listing_printf("  called_node =%d, CG edge index=%d\n", g.edges[(size_t)e].dest, e);
+}
+
+void add_global_cons_hook(uint32_t dict, int32_t lower, int32_t upper, const LATTICE_CELL& v, uint32_t,
+                          uint32_t call) {
+  CallGraph& g = ipa.cg;
+  CG_NODE_INFO* n = cons_current;
+  if (!n) return;
+  int32_t esd = DictToEsdIndex(n, (int32_t)dict);
+  if (esd <= 0) {
+    listing_printf("ERROR: add_global_cons can't find dict in ESD dict_id: %d, node: %d \n", (int)dict, n->node);
+    return;
+  }
+  if (g.esds[(size_t)esd].global == 0) return;  // not a global of the graph
+  int32_t e = FindCallEdgeOfText(n, call);
+  if (!e) return;
+  CG_EDGE_INFO& ed = g.edges[(size_t)e];
+  if (g.nodes[(size_t)ed.dest].flags & IS_RECURSIVE_NODE) {
+    ipa_cons.g_cons[(size_t)e].clear();
+    listing_printf("setting g_cons list for edge %d to NULL due to back edge at called node\n", e);
+    return;
+  }
+  GlobalConsNode x;
+  x.var_name = g.esds[(size_t)esd].global;
+  x.lower = lower;
+  x.upper = upper;
+  x.type = v.type;
+  x.value = v;
+  if (insert_global(ipa_cons.g_cons[(size_t)e], x)) {
+    ipa_cons.globals_call_sites += 1;
+    ipa_cons.globals_immediate += 1;
+  }
+}
+
+AnConstIpaHooks cons_hooks{add_cons_hook, add_global_cons_hook, 1};
+
+void flow_sensitive_pass() {
+  CallGraph& g = ipa.cg;
+  IpaConsState& C = ipa_cons;
+  find_global_cons();
+  C.g_cons.assign(g.edges.size(), {});
+  // The formals some call does not pass have no value.
+  std::vector<uint8_t> unpassed(C.fp_con.size(), 0);
+  for (size_t e = 1; e < g.edges.size(); ++e) {
+    const CG_EDGE_INFO& x = g.edges[e];
+    if (skip_edge(x) || !x.entry) continue;
+    const PROC_ENTRY& pe_ = g.entries[(size_t)x.entry];
+    for (size_t p = (size_t)x.arg_cnt; p < pe_.formals.size(); ++p) {
+      int32_t f = IpaFormalNumber(pe_.formals[p]);
+      if (f >= 0) unpassed[(size_t)f] = 1;
+    }
+  }
+  int saved_mode = ipa_sum.summary_mode;
+  AnConstIpaHooks* saved_hooks = AnConstIpa;
+  AnConstIpa = &cons_hooks;
+  for (CG_NODE_INFO* n = g.first; n; n = n->next) {
+    if (n->flags & (IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE)) continue;
+    for (int32_t k = 0; k < n->parm_cnt; ++k) {
+      int32_t cell = n->fp_ix + k;
+      LATTICE_CELL& c = C.fp_con[(size_t)cell];
+      if (c.lcVal != lcTOP) INTERNAL_CHECK_REPORT("fp_con[fp_num].lcVal == lcTOP");
+      if (unpassed[(size_t)cell]) c.lcVal = lcBOTTOM;
+      int32_t f = n->parm_esds[(size_t)k];
+      for (int32_t a = f > 0 ? g.esds[(size_t)f].arg_list : 0, guard = 0; a && c.lcVal != lcBOTTOM && guard < 1000000;
+           a = g.args[(size_t)a].parm_chain, ++guard) {
+        const CG_ARG& x = g.args[(size_t)a];
+        if (!(x.flags & IS_CONST)) {
+          c.lcVal = lcBOTTOM;
+          break;
+        }
+        meet(cell, actual_value(x));
+      }
+      if (c.lcVal == lcTOP) c.lcVal = lcBOTTOM;
+    }
+    HILCOM* unit = nullptr;
+    if (ReadProcHil(n->record, 0, 0, n->anchor->filename, 0, &unit) != 0 || !unit) continue;
+    HILCOM* saved = hilComP;
+    hilComP = unit;
+    cons_current = n;
+    ipa.current = n;
+    ipa_sum.summary_mode = 2;
+    ipa_unit_nodes.clear();
+    for (size_t i = 1; i < g.nodes.size(); ++i) {
+      const CG_NODE_INFO& o = g.nodes[i];
+      if (o.anchor == n->anchor && o.record && ipa_get32(o.record, cgn::HIL_OFF) == ipa_get32(n->record, cgn::HIL_OFF) &&
+          !(o.flags & (IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE)))
+        ipa_unit_nodes.push_back(o.node);
+    }
+    PropConstant(n);
+    astidrvr_ipa_analyze(unit, n->entry_stmt, ipa_get32(n->record, cgn::LAST_ST));
+    hilRelease(unit);
+    hilComP = saved;
+    cons_current = nullptr;
+    ipa.current = nullptr;
+    ipa_unit_nodes.clear();
+  }
+  ipa_sum.summary_mode = saved_mode;
+  AnConstIpa = saved_hooks;
+}
+
 void print_statistics() {
   IpaConsState& C = ipa_cons;
   bool middle = C.flow_sensitive && C.cg_has_cycles;
@@ -331,9 +468,7 @@ void ipa_cons_prop() {
   queue.clear();
   if (!ipa.options || ipa.options->ipa_level == 0) return;
   C.running = 1;
-  // The flow-sensitive pass (level 3) is not in this step: every level
-  // propagates flow-insensitively.
-  C.flow_sensitive = 0;
+  C.flow_sensitive = ipa.options->ipa_level == 3;
   listing_printf(C.flow_sensitive ? " Performing a Flow-Sensitive Analysis\n" : " Performing a Flow-Insensitive Analysis\n");
   C.cg_has_cycles = g.has_recursion;
   listing_printf(" cg_has_cycles = %d\n\n", C.cg_has_cycles);
@@ -349,10 +484,23 @@ void ipa_cons_prop() {
         c.type = e > 0 ? g.esds[(size_t)e].record[esd::TYPE] : 0;
       }
     take_stage(0);
-    flow_insensitive();
+    if (C.cg_has_cycles || !C.flow_sensitive) flow_insensitive();
   }
-  find_global_cons();
-  filter_block_data();
+  if (C.flow_sensitive) {
+    if (g.formal_cnt > 0) {
+      if (C.cg_has_cycles) store_constant_formals();
+      take_stage(1);
+      for (LATTICE_CELL& c : C.fp_con) c.lcVal = lcTOP;
+    }
+    flow_sensitive_pass();
+    if (g.formal_cnt > 0) {
+      take_stage(2);
+      if (C.cg_has_cycles) flow_insensitive();
+    }
+  } else {
+    find_global_cons();
+    filter_block_data();
+  }
   store_constant_formals();
   take_stage(3);
   print_statistics();
@@ -446,6 +594,23 @@ const char* dict_name(uint32_t d) {
   return n ? n : "";
 }
 
+// A constant global the procedure neither holds nor modifies is constant
+// at its calls of the procedures that reference it.
+void PassGlobalToCallees(const GlobalConsNode& x, CG_NODE_INFO* n) {
+  CallGraph& g = ipa.cg;
+  for (int32_t ei : n->out) {
+    CG_EDGE_INFO& e = g.edges[(size_t)ei];
+    if (skip_edge(e)) continue;
+    if (g.nodes[(size_t)e.dest].flags & IS_RECURSIVE_NODE) {
+      ipa_cons.g_cons[(size_t)ei].clear();
+      continue;
+    }
+    if (covered(ipa_sum.gref[(size_t)e.dest], x.var_name, x.lower, x.upper) &&
+        !ipa_sum.gref[(size_t)e.dest].all && insert_global(ipa_cons.g_cons[(size_t)ei], x))
+      ipa_cons.globals_call_sites += 1;
+  }
+}
+
 bool PropConstantGlobals(const GlobalConsNode& g, CG_NODE_INFO* n) {
   int32_t block = EsdToDictIndex(n, g.var_name);
   HilVariable* b = block > 0 ? hilVar((uint32_t)block) : nullptr;
@@ -488,9 +653,40 @@ void PropConstant(CG_NODE_INFO* n) {
   for (int32_t k = 0; k < n->entry_cnt; ++k)
     sub.entries.push_back(ipa_get32(g.entries[(size_t)(n->first_entry + k)].record, pe::STMT));
   bool any = false;
-  // Globals (the flow-insensitive run's BLOCK DATA constants).
-  if (!ipa_cons.flow_sensitive || (n->flags & IS_MAIN_PROCEDURE))
+  if (!ipa_cons.flow_sensitive) {
+    // Flow-insensitive: the BLOCK DATA constants no procedure modifies.
     for (const GlobalConsNode& x : ipa_cons.block_data) any |= PropConstantGlobals(x, n);
+  } else if (!(n->flags & IS_RECURSIVE_NODE)) {
+    // Flow-sensitive: on entry to the main program the BLOCK DATA values;
+    // elsewhere the globals that every call of the procedure gives the
+    // same constant.
+    std::vector<GlobalConsNode> entry;
+    if (n->flags & IS_MAIN_PROCEDURE) {
+      entry = ipa_cons.block_data;
+    } else if (!n->in.empty() && !ipa_cons.g_cons.empty()) {
+      for (const GlobalConsNode& x : ipa_cons.g_cons[(size_t)n->in.front()]) {
+        bool all = true;
+        for (int32_t e : n->in) {
+          bool found = false;
+          for (const GlobalConsNode& y : ipa_cons.g_cons[(size_t)e])
+            if (y.var_name == x.var_name && y.lower == x.lower && y.upper == x.upper) {
+              if (y.type != x.type) INTERNAL_CHECK_REPORT("data type of a global must stay the same in a program");
+              found = y.type == x.type && same_value(x.value, y.value);
+            }
+          all &= found;
+        }
+        if (all) entry.push_back(x);
+      }
+    }
+    for (const GlobalConsNode& x : entry) {
+      if (PropConstantGlobals(x, n)) {
+        any = true;
+        continue;
+      }
+      if (ipa_cons.running && !ipa_sum.opaque[(size_t)n->node] && !covered(ipa_sum.gmod[(size_t)n->node], x.var_name, x.lower, x.upper))
+        PassGlobalToCallees(x, n);
+    }
+  }
   bool integer = false;
   for (int32_t k = 0; k < n->parm_cnt; ++k) {
     int32_t e = n->parm_esds[(size_t)k];
@@ -574,6 +770,9 @@ void ConstLoopBounds(CG_NODE_INFO* n) {
     // storage from them, and a constant-size array is given storage of
     // another kind.
     if (v->CLASS != CLASS_DUMMY_ARG) continue;
+    // A CHARACTER array's layout needs its element length, which an
+    // assumed or run-time length does not give.
+    if (dd->DictType == DT_FORTRAN_CHARACTER) continue;
     HilDesc* d = hilDesc(v->Descriptor);
     if (!d || d->DESC_KIND != DESC_KIND_ARRAY) continue;
     auto* ad = reinterpret_cast<HilArrayDesc*>(d);
