@@ -373,6 +373,7 @@ void flow_sensitive_pass() {
     for (int32_t k = 0; k < n->parm_cnt; ++k) {
       int32_t cell = n->fp_ix + k;
       LATTICE_CELL& c = C.fp_con[(size_t)cell];
+      if (c.lcVal == lcBOTTOM) continue;  // no value of its kind
       if (c.lcVal != lcTOP) INTERNAL_CHECK_REPORT("fp_con[fp_num].lcVal == lcTOP");
       if (unpassed[(size_t)cell]) c.lcVal = lcBOTTOM;
       int32_t f = n->parm_esds[(size_t)k];
@@ -482,7 +483,11 @@ void ipa_cons_prop() {
         c.lcVal = lcTOP;
         int32_t e = n->parm_esds[(size_t)k];
         c.type = e > 0 ? g.esds[(size_t)e].record[esd::TYPE] : 0;
+        // Only a scalar of a type with values can be constant (an array
+        // dummy that a scalar is passed to by sequence association is not).
+        if (e <= 0 || (g.esds[(size_t)e].flags & ESD_ARRAY) || class_of(c.type) == K_NONE) C.no_value.push_back(n->fp_ix + k);
       }
+    for (int32_t f : C.no_value) C.fp_con[(size_t)f].lcVal = lcBOTTOM;
     take_stage(0);
     if (C.cg_has_cycles || !C.flow_sensitive) flow_insensitive();
   }
@@ -491,6 +496,7 @@ void ipa_cons_prop() {
       if (C.cg_has_cycles) store_constant_formals();
       take_stage(1);
       for (LATTICE_CELL& c : C.fp_con) c.lcVal = lcTOP;
+      for (int32_t f : C.no_value) C.fp_con[(size_t)f].lcVal = lcBOTTOM;
     }
     flow_sensitive_pass();
     if (g.formal_cnt > 0) {

@@ -101,6 +101,7 @@ struct GlobalConsNode {
 struct IpaConsState {
   std::vector<LATTICE_CELL> fp_con;
   std::vector<std::vector<int32_t>> fp_bind;
+  std::vector<int32_t> no_value;  // formals that never hold a constant
   std::vector<std::vector<GlobalConsNode>> g_cons;  // by edge
   std::vector<GlobalConsNode> block_data;
   int running = 0;
