@@ -125,6 +125,25 @@ std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node,
   return out;
 }
 
+std::vector<const uint8_t*> IpaNodeCallRecords(const CG_NODE_INFO& n) {
+  if (!n.anchor || !n.record) return {};
+  return call_chain(n.anchor, n.record);
+}
+
+std::vector<std::pair<uint32_t, int32_t>> IpaCallRecordActuals(IPA_FILE_ANCHOR* a, const uint8_t* edge) {
+  std::vector<std::pair<uint32_t, int32_t>> out;
+  for (const uint8_t* p : call_args(a, edge)) {
+    uint32_t f = ipa_get32(p, arg::FLAGS);
+    int32_t e = 0;
+    if (f & HAS_ESD) {
+      auto it = esd_of_record.find(rec(a, ESD_TABLE, ipa_getref(p, arg::ESD), ESD_SIZE));
+      e = it == esd_of_record.end() ? 0 : it->second;
+    }
+    out.push_back({f, e});
+  }
+  return out;
+}
+
 void IpaError(const char* text) { listing_printf("ipa error: %s\n", text); }
 void IpaWarning(const char* message, const char* text) { listing_printf("ipa warning: %s -- %s\n", message, text); }
 

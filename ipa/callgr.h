@@ -171,6 +171,10 @@ void IpaForRecords(IPA_FILE_ANCHOR* a, int type, F f) {
 // The names a procedure record's calls reach (callees, procedures passed
 // as actual arguments), in call-chain order.
 std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node, int32_t* proc_parm_calls);
+// The call records of a node's procedure (in chain order) and the flags
+// and CG_ESD indexes (0 for none) of a call record's actual arguments.
+std::vector<const uint8_t*> IpaNodeCallRecords(const CG_NODE_INFO& n);
+std::vector<std::pair<uint32_t, int32_t>> IpaCallRecordActuals(IPA_FILE_ANCHOR* a, const uint8_t* edge);
 // The procedure-name list of the safety list (slot file_cnt of the anchors).
 IPA_FILE_ANCHOR* ProcessSafetyList(IPA_LINK_PARAMS* parms, int32_t lifetime);
 

@@ -22,6 +22,7 @@
 
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
+#include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "support/qrlstor.h"
 #include "support/spawn.h"
@@ -128,6 +129,8 @@ bool run(const std::vector<std::string>& argv) {
   return status == 0;
 }
 
+bool is_safety_flags(uint32_t f) { return f & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE); }
+
 // The back end of one procedure whose record is in anchor a: its unit
 // read from the IPA file, optimized and compiled into an object of its own.
 bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
@@ -139,9 +142,21 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
   if (node) node->hil_unit = unit;
   ipa.current = node;
   hilComP = unit;
+  // The procedures of the unit: their constants go in before the
+  // optimizer runs, and their calls find their summaries.
+  ipa_unit_nodes.clear();
+  for (size_t i = 1; node && i < ipa.cg.nodes.size(); ++i) {
+    CG_NODE_INFO& n = ipa.cg.nodes[i];
+    if (n.anchor != a || !n.record || ipa_get32(n.record, cgn::HIL_OFF) != ipa_get32(record, cgn::HIL_OFF)) continue;
+    if (is_safety_flags(n.flags) || (n.flags & IS_BLOCK_DATA)) continue;
+    ipa_unit_nodes.push_back(n.node);
+  }
+  if (ipa.options && ipa.options->ipa_level > 0)
+    for (int32_t k : ipa_unit_nodes) PropConstant(&ipa.cg.nodes[(size_t)k]);
   std::string name = temp_name(".obj");
   int rc = ipa_unit_backend_fn(name.c_str(), unit);
   hilRelease(unit);
+  ipa_unit_nodes.clear();
   hilComP = nullptr;
   if (node) node->hil_unit = nullptr;
   ipa.current = nullptr;
@@ -222,6 +237,10 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 }
 
 void end_step() {
+  if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
+  IpaInstallCallSiteHook(false);
+  IpaSummariesFree();
+  ipa_cons = IpaConsState{};
   CallGraphFree();
   ipa.anchors.clear();
   ipa.file_cnt = 0;
@@ -274,6 +293,17 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   }
   CallGraphBuild(1);
   if (params->astidump_ipaanal == 1) CallGraphDump("ipa.anal");
+  // The whole-program analyses, then the back end: the summaries and the
+  // constants, then each procedure compiled again.
+  insens();
+  IpaForwardPhase();
+  if (params->ipa_level > 0) {
+    ipa_sum.summary_mode = 1;
+    GlobalModUseWalk();
+    IpaInstallCallSiteHook(true);
+  }
+  ipa_cons_prop();
+  ipa_read_cache_clear();
   if (ipa_unit_backend_fn) {
     bool ok = ipa_backward_walk(n) && ipa_rebuild_objects(files, inputs, count, archive);
     // The procedures' objects are in the relocatable objects now.

@@ -406,8 +406,14 @@ IpaRef AddCGEdgeIO(uint32_t caller, uint32_t callee, uint32_t t, uint32_t s) {
       int32_t c = value ? GetIntVal(HilTextId(value), &known) : 0;
       a = rec(ARG_TABLE, ar);
       HilText* xt = hilText(x);
+      HilDict* lit = opcode(value) == OP_R_VAL ? hilDict(opnd(value, 0)) : nullptr;
+      bool real_literal = lit && lit->DictKind == DICT_KIND_LITERAL && (lit->DictType == DT_SHORT_FLOAT || lit->DictType == DT_LONG_FLOAT) &&
+                          lit->DictType == atx->TxResultType;
       if (known) {
         ipa_put32(a, arg::CONST, (uint32_t)c);
+        aflags |= IS_CONST;
+      } else if (real_literal) {
+        // A real literal is a constant actual too; its value is in its slot.
         aflags |= IS_CONST;
       } else {
         ipa_put32(a, arg::CONST, (uint32_t)(int32_t)(xt ? xt->TxResultRank : 0));
@@ -688,6 +694,18 @@ void walk_call(uint32_t t, uint32_t s, uint32_t flags) {
       o->calls += 1;
   }
   uint32_t n = opnd(t, 3);
+  if (!io && (opcode(t) == OP_INTRINSIC || builtin)) {
+    // An intrinsic reads its arguments, and an intrinsic subroutine may
+    // define them: no edge passes them on, so the lists hold them here.
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t a = opnd(t, 4 + (int)i);
+      uint32_t op = opcode(a);
+      if (opcode(t) == OP_CALL && (op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING || op == OP_L_INDIRECT))
+        BuildDefsFromLHS(a, t, s, 0);
+      TextTraverse(a, s, 0);
+    }
+    return;
+  }
   if (!io) {
     for (uint32_t i = 0; i < n; ++i) TextTraverse(opnd(t, 4 + (int)i), s, 0x4);
     return;

@@ -9,6 +9,7 @@
 #include "hil/hilrec.h"
 #include "hil/hilsvc.h"
 #include "opt/analyze/analyze.h"
+#include "opt/analyze/ancfg.h"
 #include "opt/analyze/anaset.h"
 #include "opt/augment/augment.h"
 #include "opt/dd/dd.h"
@@ -304,6 +305,24 @@ int astidrvr_ipa(uint32_t first, uint32_t last, int mode) {
   DDEquivFree();
   if (opt_level() >= 2 && result == 0) astifree();
   if (mode == 0) release_scalarizer_tables();
+  return result;
+}
+
+int astidrvr_ipa_analyze(HILCOM* unit, uint32_t first, uint32_t last) {
+  hilComP = unit;
+  if (!unit || unit->FirstStmt == 0 || opt_level() < 2) return 0;
+  BuildFirstLast();
+  MsgInit();
+  OptionsUpdate(1, 1);
+  AliasUnitReset();
+  DDEquivInit();
+  init_machine_info();
+  int result = Analyzer(first, last, 0, AN_FROM_IPA);
+  MsgDeactivate();
+  DDEquivFree();
+  astifree();
+  qrlfreeLifetime(3, 0, __FILE__, __LINE__);
+  FirstLast = nullptr;
   return result;
 }
 

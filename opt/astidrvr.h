@@ -54,6 +54,10 @@ void BuildFirstLast();
 // interprocedural path; mode 0 closes the procedure's optimization, 1 says
 // more procedures of the same sequence follow.
 int astidrvr_ipa(uint32_t first, uint32_t last, int mode);
+// The Analyzer alone over one procedure range of `unit` for the link
+// step's constant propagation (caller kind AN_FROM_IPA); its changes to
+// the unit are the caller's to drop.  Nothing below level 2.
+int astidrvr_ipa_analyze(HILCOM* unit, uint32_t first, uint32_t last);
 // Releases the Analyzer's working structures of the current unit.
 void astifree();
 

@@ -749,7 +749,97 @@ void dump_tables(const char* head) {
   PrtStmtTable();
 }
 
+// ---------------------------------------------------------------------------
+// What a run for the interprocedural constant propagation reports: the
+// constant variables passed to user procedures, and the COMMON members
+// constant at their calls.
+
+bool user_call(uint32_t t) {
+  if (op_of(t) != OP_CALL) return false;
+  HilVariable* v = hilDict(opnd(t, 1)) && hilDict(opnd(t, 1))->DictKind == DICT_KIND_VARIABLE ? hilVar(opnd(t, 1)) : nullptr;
+  HilDesc* d = v && v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
+  if (!d || d->DESC_KIND != DESC_KIND_PROCEDURE) return false;
+  uint32_t f = reinterpret_cast<HilProcDesc*>(d)->Flags;
+  return !(f & (HP_IS_IO_ROUTINE | HP_IS_BUILTIN));
+}
+
+// The value a variable's references at text t see (all of them, aliases
+// included; none, or one not constant, is not constant).
+LATTICE_CELL value_at(uint32_t t) {
+  LATTICE_CELL acc;
+  acc.lcVal = lcTOP;
+  acc.type = tx(t)->TxResultType;
+  bool any = false;
+  for (uint32_t r = SsaTextRefs ? SsaTextRefs[t] : 0; r; r = SsaNextRefOfText(r)) {
+    if (SsaFlags(r) & (SSA_DEF | SSA_CONSTANT)) continue;
+    any = true;
+    uint32_t d = SsaGetReachingDef(r);
+    acc = ConstMeet(acc, d > 1 ? ssa_val(d) : LATTICE_CELL{});
+  }
+  uint32_t v = opnd(t, 1);
+  if (!any || acc.lcVal != lcCONST || (v < S->escaped.size() && S->escaped[v]) || acc.type != tx(t)->TxResultType)
+    return LATTICE_CELL{};
+  return acc;
+}
+
+void ipa_report_tree(uint32_t root) {
+  std::vector<uint32_t> order;
+  postorder(root, order);
+  for (uint32_t c : order) {
+    if (!user_call(c)) continue;
+    HilText* x = tx(c);
+    int pos = hilOpTable[x->OpCode].CountOpndPos;
+    uint32_t n = pos ? hilTxOpnds(x)[pos - 1] : 0;
+    uint32_t fixed = hilOpTable[x->OpCode].NumFixedOpnds;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t a = hilTxOpnds(x)[fixed + i];
+      if (op_of(a) != OP_L_VAL || tx(a)->TxResultRank != 0 || !ConstFoldable(tx(a)->TxResultType)) continue;
+      HilDict* d = hilDict(opnd(a, 1));
+      if (!d || d->DictKind != DICT_KIND_VARIABLE || (hilVar(opnd(a, 1))->Flags & HV_IsVolatile)) continue;
+      LATTICE_CELL v = value_at(a);
+      if (v.lcVal == lcCONST && AnConstIpa->add_cons) AnConstIpa->add_cons(c, a, opnd(a, 1), v);
+    }
+    if (!AnConstIpa->flow_sensitive || !AnConstIpa->add_global_cons) continue;
+    for (uint32_t r = SsaTextRefs ? SsaTextRefs[c] : 0; r; r = SsaNextRefOfText(r)) {
+      uint32_t f = SsaFlags(r);
+      if ((f & SSA_DEF) || !(f & SSA_IPA) || (f & (SSA_COMMON_BLOCK | SSA_SMUSH_ALIAS | SSA_SMUSH_IPA))) continue;
+      uint32_t var = SsaRec(r)[ssaw::VAR];
+      HilDict* vd = var ? hilDict(var) : nullptr;
+      if (!vd || vd->DictKind != DICT_KIND_VARIABLE || vd->DictRank != 0) continue;
+      uint32_t d = SsaGetReachingDef(r);
+      if (d <= 1 || ssa_val(d).lcVal != lcCONST || ssa_val(d).type != vd->DictType) continue;
+      if (var < S->escaped.size() && S->escaped[var]) continue;
+      HilVariable* hv = hilVar(var);
+      int32_t lower = (int32_t)hv->Offset, upper = (int32_t)(hv->Offset + vd->DictSize - 1);
+      uint32_t callee = opnd(c, 1);
+      HilVariable* cv = hilVar(callee);
+      const char* vn = hilName(hv->Name);
+      const char* cn = cv ? hilName(cv->Name) : nullptr;
+      listing_printf("Global Constant: %s(%d),", vn ? vn : "", (int)var);
+      listing_printf("   lower:%d, upper:%d, called sub: %s (%d)\n", lower, upper, cn ? cn : "", (int)callee);
+      AnConstIpa->add_global_cons(var, lower, upper, ssa_val(d), callee, c);
+    }
+  }
+}
+
+void ipa_report_stmt(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  switch (h->STMT_KIND) {
+    case STMT_KIND_EVAL: ipa_report_tree(AnSt<HilEvalStmt>(s)->EvalExpr); break;
+    case STMT_KIND_FLOW: ipa_report_tree(AnSt<HilFlowStmt>(s)->FlowExpr); break;
+    case STMT_KIND_EXIT: {
+      auto* x = AnSt<HilExitStmt>(s);
+      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+        ipa_report_tree(x->EndExpr);
+      break;
+    }
+    default: break;
+  }
+}
+
 }  // namespace
+
+AnConstIpaHooks* AnConstIpa = nullptr;
 
 void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped, bool need_refs) {
   State local;
@@ -813,6 +903,13 @@ int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
     if (exec_in(n)) node(n)->flags |= CFG_LIVE;
     else node(n)->flags &= (uint8_t)~CFG_LIVE;
   }
+  // A run for the interprocedural propagation reports what holds at the
+  // calls of the live nodes before the write-back changes them.
+  if (AnCallerKind == AN_FROM_IPA && AnConstIpa)
+    for (int32_t n = 1; n <= g->max_nodes; ++n) {
+      if (!CfgNodeInUse(g, n) || !(n == st.entry || (node(n)->flags & CFG_LIVE))) continue;
+      for (int32_t i = 0; i < node(n)->nstmts; ++i) ipa_report_stmt(node(n)->stmts[i]);
+    }
   for (int32_t n = 1; n <= g->max_nodes; ++n) {
     if (!CfgNodeInUse(g, n)) continue;
     bool live = n == st.entry || (node(n)->flags & CFG_LIVE);

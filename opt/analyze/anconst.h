@@ -50,6 +50,19 @@ LATTICE_CELL ConstFold(uint32_t op, uint32_t t, const LATTICE_CELL& a, const LAT
 // The product rule from the operands' levels (a zero operand decides).
 LATTICE_CELL ConstFoldMul(uint32_t t, const LATTICE_CELL& a, const LATTICE_CELL& b);
 
+// What the interprocedural constant propagation asks of a run for it
+// (caller kind AN_FROM_IPA); null without one.  add_cons: the variable
+// `dict` passed as argument text `arg` of the user call `call` holds
+// `value` there.  add_global_cons: the COMMON member `dict` (bytes lower
+// to upper of its block) holds `value` at the call `call` of `callee`.
+struct AnConstIpaHooks {
+  void (*add_cons)(uint32_t call, uint32_t arg, uint32_t dict, const LATTICE_CELL& value);
+  void (*add_global_cons)(uint32_t dict, int32_t lower, int32_t upper, const LATTICE_CELL& value, uint32_t callee,
+                          uint32_t call);
+  int flow_sensitive;
+};
+extern AnConstIpaHooks* AnConstIpa;
+
 // The pass: returns the number of text items replaced by literals.
 int32_t AnConst(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last);
 

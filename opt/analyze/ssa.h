@@ -247,7 +247,11 @@ struct SsaCallSiteInfo {
 };
 extern SsaModUseEntry* const kSsaAllVars;
 extern SsaCallSiteInfo SsaCallSite;
+// Loads the summary of a call of a user procedure: the defaults ("all
+// variables"), then what the interprocedural step's hook gives, when one
+// is installed (the link step's summaries).
 void SetCallSiteIpaInfo(uint32_t call);
+extern void (*SsaCallSiteHook)(uint32_t call);
 
 // ---------------------------------------------------------------------------
 // References of statements and text items.

@@ -401,7 +401,11 @@ void BuildHostRefs(uint32_t t) {
   }
 }
 
-void SetCallSiteIpaInfo(uint32_t) {
-  // Without interprocedural information the summary stays as it is: no
-  // flag tables, every variable used and modified.
+void (*SsaCallSiteHook)(uint32_t call) = nullptr;
+
+void SetCallSiteIpaInfo(uint32_t t) {
+  // Without interprocedural information: no flag tables, every variable
+  // used and modified.
+  SsaCallSite = SsaCallSiteInfo{nullptr, nullptr, kSsaAllVars, kSsaAllVars};
+  if (SsaCallSiteHook) SsaCallSiteHook(t);
 }
