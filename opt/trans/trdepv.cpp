@@ -1,0 +1,233 @@
+// The dependence vectors of a perfect nest for the transformation passes.
+// With the SSA form's dependence services registered the nest's vectors
+// come from the reference lists; without them a small test reads the HIL
+// of the nest's innermost body: every statement must be an assignment,
+// scalars may not be defined, and each pair of references to one array is
+// compared dimension by dimension on affine subscripts.
+#include "opt/trans/trdepv.h"
+
+#include <cstring>
+#include <vector>
+
+#include "hil/hilcom.h"
+#include "hil/hilenums.h"
+#include "hil/hilrec.h"
+#include "hil/hiltext.h"
+#include "opt/dd/ddio.h"
+#include "opt/trans/trexpr.h"
+#include "support/qrlstor.h"
+#include "support/trace.h"
+
+namespace {
+
+std::vector<DepVectorElem> g_col;
+int32_t g_n = 0;
+
+void collect(int32_t n, const DepVectorElem* v) {
+  bool all_eq = true;
+  for (int32_t i = 0; i < n; ++i)
+    if (v[i] != DV_EQ) all_eq = false;
+  if (all_eq) return;
+  for (size_t p = 0; p + (size_t)n <= g_col.size(); p += (size_t)n)
+    if (memcmp(g_col.data() + p, v, (size_t)n) == 0) return;
+  g_col.insert(g_col.end(), v, v + n);
+}
+
+void every_direction() {
+  DepVectorElem v[DV_MAX_LEN];
+  memset(v, DV_STAR, (size_t)g_n);
+  ExpandDepVector(g_n, v, 2, collect);
+}
+
+struct Ref {
+  uint32_t text;
+  uint32_t var;
+  bool def;
+};
+
+bool is_int_type(uint32_t t) {
+  return t == DT_LONG_INTEGER || t == DT_SHORT_INTEGER || t == DT_BYTE_INTEGER;
+}
+
+// Collects the array references of an expression; false for a reference
+// the test cannot read (a call, a pointer, an indirect or a scalar index
+// of the nest on the left).
+bool refs_of(uint32_t t, std::vector<Ref>& out, bool lhs) {
+  HilText* x = hilText(t);
+  if (!x) return true;
+  switch (x->OpCode) {
+    case OP_IMMEDIATE: return true;
+    case OP_L_VAL:
+    case OP_R_VAL: {
+      HilDict* d = hilDict(hilTxOpnds(x)[0]);
+      if (!d) return false;
+      if (d->DictKind == DICT_KIND_LITERAL) return true;
+      if (lhs || x->OpCode == OP_L_VAL) return false;  // a scalar defined in the nest
+      auto* v = reinterpret_cast<HilVariable*>(d);
+      if (d->DictKind != DICT_KIND_VARIABLE || (v->Flags & HV_IsVolatile)) return false;
+      return true;
+    }
+    case OP_L_SUBSCRIPT:
+    case OP_R_SUBSCRIPT: {
+      uint32_t* o = hilTxOpnds(x);
+      HilDict* d = hilDict(o[0]);
+      if (!d || d->DictKind != DICT_KIND_VARIABLE || o[1]) return false;
+      auto* v = reinterpret_cast<HilVariable*>(d);
+      if (v->Flags & (HV_IsVolatile | HV_IsTarget)) return false;
+      out.push_back(Ref{t, o[0], x->OpCode == OP_L_SUBSCRIPT});
+      for (uint32_t i = 0; i < o[3]; ++i)
+        if (!refs_of(o[4 + i], out, false)) return false;
+      return true;
+    }
+    case OP_CALL:
+    case OP_L_INDIRECT:
+    case OP_R_INDIRECT:
+    case OP_L_SUBSTRING:
+    case OP_R_SUBSTRING:
+    case OP_L_TEMP:
+    case OP_R_TEMP: return false;
+    case OP_INTRINSIC: {
+      uint32_t* o = hilTxOpnds(x);
+      for (uint32_t i = 0; i < o[3]; ++i)
+        if (!refs_of(o[4 + i], out, false)) return false;
+      return true;
+    }
+    default: break;
+  }
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+    if (!refs_of(hilTxOpnds(x)[i], out, false)) return false;
+  }
+  return true;
+}
+
+bool aliased(uint32_t var) {
+  auto* v = hilVar(var);
+  return v->AliasSet != 0 || (v->Flags & HV_IsTarget);
+}
+
+// The vector of a pair of references to one array: a distance where one
+// dimension fixes it, '*' elsewhere; false when the pair never meets.
+bool pair_vector(const Ref& a, const Ref& b, const uint32_t* idx, DepVectorElem* v) {
+  int64_t dist[DV_MAX_LEN];
+  bool known[DV_MAX_LEN] = {};
+  uint32_t* oa = hilTxOpnds(hilText(a.text));
+  uint32_t* ob = hilTxOpnds(hilText(b.text));
+  if (a.var == b.var && oa[3] == ob[3]) {
+    for (uint32_t d = 0; d < oa[3]; ++d) {
+      TrLinear la, lb;
+      if (!TrLinearForm(oa[4 + d], g_n, idx, &la) || !TrLinearForm(ob[4 + d], g_n, idx, &lb)) continue;
+      if (!TrSameSymbolic(la, lb)) continue;
+      bool same = true;
+      int nz = 0, k = -1;
+      for (int32_t i = 0; i < g_n; ++i) {
+        if (la.Coef[i] != lb.Coef[i]) same = false;
+        if (la.Coef[i]) {
+          ++nz;
+          k = i;
+        }
+      }
+      if (!same) continue;
+      int64_t diff = la.Const - lb.Const;  // coef * (i_b - i_a) = diff
+      if (nz == 0) {
+        if (diff != 0) return false;
+        continue;
+      }
+      if (nz > 1) continue;
+      int64_t c = la.Coef[k];
+      if (diff % c != 0) return false;
+      int64_t dk = diff / c;
+      if (known[k] && dist[k] != dk) return false;
+      known[k] = true;
+      dist[k] = dk;
+    }
+  }
+  for (int32_t i = 0; i < g_n; ++i) {
+    if (!known[i]) v[i] = DV_STAR;
+    else if (dist[i] > DV_MAX_DIST) v[i] = DV_LT;
+    else if (dist[i] < -DV_MAX_DIST) v[i] = DV_GT;
+    else v[i] = (DepVectorElem)dist[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n) {
+  g_col.clear();
+  g_n = n;
+  uint32_t idx[DV_MAX_LEN] = {};
+  LstNode* in = outer;
+  bool ok = n > 0 && n <= DV_MAX_LEN;
+  for (int32_t k = 0; ok && k < n; ++k) {
+    auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(in->b.LoopStmt));
+    if (!l || l->h.STMT_KIND != STMT_KIND_LOOP || !l->IndexVar) {
+      ok = false;
+      break;
+    }
+    idx[k] = hilTxOpnds(hilText(l->IndexVar))[0];
+    if (k + 1 < n) {
+      LstNode* c = nullptr;
+      for (LstNode* x = LstFirst(in); x; x = LstNext(x))
+        if (IsINode(x)) {
+          c = x;
+          break;
+        }
+      if (!c) ok = false;
+      in = c;
+    }
+  }
+  std::vector<Ref> refs;
+  if (ok) {
+    auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(in->b.LoopStmt));
+    for (uint32_t s = l->BodyStmts; s && ok; s = hilStmt(s)->StNext) {
+      HilStmt* h = hilStmt(s);
+      if (h->STMT_KIND == STMT_KIND_EXIT) {
+        auto* e = reinterpret_cast<HilExitStmt*>(h);
+        ok = e->EXIT_KIND == EXIT_KIND_NEXT_ITER && e->StartStmt == in->b.LoopStmt && !h->StNext;
+        continue;
+      }
+      if (h->STMT_KIND == STMT_KIND_NULL) continue;
+      if (h->STMT_KIND != STMT_KIND_EVAL) {
+        ok = false;
+        break;
+      }
+      HilText* x = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
+      if (!x || x->OpCode != OP_ASSIGN) {
+        ok = false;
+        break;
+      }
+      uint32_t* o = hilTxOpnds(x);
+      HilText* lhs = hilText(o[0]);
+      if (!lhs || lhs->OpCode != OP_L_SUBSCRIPT) {
+        ok = false;
+        break;
+      }
+      ok = refs_of(o[0], refs, true) && refs_of(o[1], refs, false);
+    }
+  }
+  if (!ok) {
+    if (n > 0 && n <= DV_MAX_LEN) every_direction();
+  } else {
+    for (size_t i = 0; i < refs.size(); ++i)
+      for (size_t j = i; j < refs.size(); ++j) {
+        const Ref &a = refs[i], &b = refs[j];
+        if (!a.def && !b.def) continue;
+        if (a.var != b.var && !aliased(a.var) && !aliased(b.var)) continue;
+        DepVectorElem v[DV_MAX_LEN];
+        if (!pair_vector(a, b, idx, v)) continue;
+        ExpandDepVector(n, v, 2, collect);
+      }
+  }
+  int32_t m = n > 0 ? n : 1;
+  auto* out = static_cast<DepVectorElem*>(QRL_ALLOC((uint32_t)(g_col.size() + (size_t)m), LT_ASTI_T, "DepVectorElem"));
+  if (!g_col.empty()) memcpy(out, g_col.data(), g_col.size());
+  memset(out + g_col.size(), DV_END, (size_t)m);
+  return out;
+}
+
+DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n) {
+  if (DDSsa.GetText && DDSsa.RefKind) return ComputeNestDepVectors(lst, n, &outer->b);
+  return TrNestDepVectorsFromHil(outer, n);
+}

@@ -1,0 +1,19 @@
+// The dependence vectors of a perfect loop nest as the transformation
+// passes ask for them: one entry, so that the source of the vectors can be
+// changed in one place.
+#pragma once
+#include <cstdint>
+
+#include "opt/dd/ddvec.h"
+#include "opt/trans/trlst.h"
+
+// The list (lifetime "asti_t", ended by a vector of DV_END bytes) of the
+// loop-carried dependence vectors of the n-loop perfect nest whose
+// outermost loop is `outer`, each lexicographically positive.  The answer
+// errs towards dependence: a reference the test cannot read gives every
+// direction.
+DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n);
+
+// The same test over the HIL of the nest alone (used when the dependence
+// services of the SSA form are not registered).
+DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n);
