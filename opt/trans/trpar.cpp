@@ -272,7 +272,7 @@ int32_t ParallelizeBand(int skew, int32_t procs) {
   return j;
 }
 
-void ParallelNode(TREE* tree, LstNode* node, double& x);
+void ParallelNode(TREE* tree, LstNode* node, double x);
 
 }  // namespace
 
@@ -296,6 +296,8 @@ const TrPermTable& TrPermutations() {
         for (int a = i + 1, b = q - 1; a < b; ++a, --b) std::swap(p[(size_t)a], p[(size_t)b]);
       }
     }
+    // One spare entry closes the table at 720.
+    t.Entries.push_back(0);
     return t;
   }();
   return table;
@@ -346,7 +348,7 @@ int32_t FindParallelLoops(int32_t n, int32_t locality_nest_size, const DepVector
 
 namespace {
 
-void ParallelNode(TREE* tree, LstNode* node, double& x) {
+void ParallelNode(TREE* tree, LstNode* node, double x) {
   if (IsINode(node) && node->b.Lvl >= 0 && node->NstSz >= 1 && node->Nstndx == node->NstSz - 1) {
     LstNode* o = node;
     while (o->Nstndx > 0) o = LstParent(o);

@@ -586,10 +586,8 @@ int32_t ComputeNewDepVector(int32_t n, const DepVectorElem* v, const Transformat
   return len;
 }
 
-namespace {
-
 // The vectors of one blocking step applied to v, appended to out.
-void block_vector(int32_t n, const DepVectorElem* v, const Transformation* t, std::vector<DepVectorElem>& out) {
+void BlockDepVector(int32_t n, const DepVectorElem* v, const Transformation* t, std::vector<DepVectorElem>& out) {
   int32_t f = t->Data[0], l = t->Data[1], b = l - f + 1, N = n + b;
   std::vector<int32_t> varied;
   for (int32_t i = f; i <= l; ++i)
@@ -616,6 +614,8 @@ void block_vector(int32_t n, const DepVectorElem* v, const Transformation* t, st
     out.insert(out.end(), w.begin(), w.end());
   }
 }
+
+namespace {
 
 bool has_fuzzy(const std::vector<DepVectorElem>& l) {
   for (DepVectorElem e : l)
@@ -648,7 +648,7 @@ DepVectorElem* ComputeNewDepVectorList(int32_t n, const DepVectorElem* list, con
     if (s->Tag < 0 || s->Tag > TR_COALESCE) TR_INTERNAL("Bad value of TransformationTag ???");
     for (size_t p = 0; p + (size_t)len <= cur.size(); p += (size_t)len) {
       if (s->Tag == TR_BLOCKING) {
-        block_vector(len, cur.data() + p, s, next);
+        BlockDepVector(len, cur.data() + p, s, next);
       } else {
         DepVectorElem w[DV_MAX_LEN * 2];
         int32_t m = map_vector_step(len, cur.data() + p, s, w);

@@ -4,6 +4,7 @@
 // step; the search for legal moves of a loop outwards.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "opt/dd/ddvec.h"
 
@@ -88,6 +89,10 @@ bool IsIdentityMatrix(int32_t n, const int32_t* m);
 void CopyMatrix(int32_t n, const int32_t* m, int32_t* d);
 DepVectorElem ApplyUnimodularRowTransformation(int32_t n, const DepVectorElem* v, const int32_t* row);
 void ApplyUnimodularMatrixToDepVector(int32_t n, const DepVectorElem* v, const int32_t* m, DepVectorElem* out);
+
+// The vectors of one blocking step applied to the n-element vector v,
+// appended to out (before any expansion of their fuzzy elements).
+void BlockDepVector(int32_t n, const DepVectorElem* v, const Transformation* t, std::vector<DepVectorElem>& out);
 
 // The class of an element for coalescing, and the combining table.
 int CoalesceClass(DepVectorElem e);
