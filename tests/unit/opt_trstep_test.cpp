@@ -452,6 +452,10 @@ TEST_F(TrTable, BoundsOfEveryStepMatchTheSourceNest) {
        true},
       {"skew", {{1, 0, 0, 5, 0, 0, 1}, {1, 0, 0, 7, 0, 0, 1}}, [&](int n) { return NewSkewTransformation(n, 1, 0, 1); },
        true},
+      // I + J <= 10 bounds only the outermost new loop: a constraint
+      // whose one coefficient is new loop 0.
+      {"skew of an anti-diagonal nest", {{1, 0, 0, 5, 0, 0, 1}, {1, 0, 0, 10, -1, 0, 1}},
+       [&](int n) { return NewSkewTransformation(n, 0, 1, 1); }, true},
       {"skew by 2", {{1, 0, 0, 5, 0, 0, 1}, {1, 0, 0, 4, 0, 0, 1}},
        [&](int n) { return NewSkewTransformation(n, 1, 0, 2); }, true},
       {"wavefront then interchange", {{1, 0, 0, 4, 0, 0, 1}, {1, 0, 0, 6, 0, 0, 1}},
