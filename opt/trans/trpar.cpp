@@ -353,6 +353,12 @@ void ParallelNode(TREE* tree, LstNode* node, double x) {
     LstNode* o = node;
     while (o->Nstndx > 0) o = LstParent(o);
     if (x > 100.0 || (o->Shape & SH_H)) return;
+    // A loop barred from transformation (I/O, calls, a loop that is no DO
+    // loop, control that is not integer, ...) keeps its nest as it is, and
+    // so does a nest where the option is off at its outermost loop.
+    for (LstNode* y = node; y; y = y == o ? nullptr : LstParent(y))
+      if (y->Flags) return;
+    if (!OptionBool(51, HilStmtId(o->b.LoopStmt))) return;
     TrNestInfo& info = TrNest(o);
     if (!info.HaveDepVectors) {
       info.DepVectors = TrNestDepVectors(tree, o, node->NstSz);
@@ -446,7 +452,7 @@ void CoalescePass(TREE*, TREE_NODE* root) {
     stack.pop_back();
     if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0) {
       TrNestInfo* info = TrNestIfAny(n);
-      if (info && info->CurTransform) CoalesceSequence(&info->CurTransform);
+      if (info && info->CurTransform && OptionBool(29, HilStmtId(n->b.LoopStmt))) CoalesceSequence(&info->CurTransform);
     }
     std::vector<LstNode*> kids;
     for (LstNode* c = LstFirst(n); c; c = LstNext(c)) kids.push_back(c);

@@ -165,6 +165,10 @@ void TranscribeNest(LstNode* R) {
     if (l->InitialExpr || l->WhileExpr || l->IncrExpr || l->UntilExpr || l->BeforeStmts || l->AfterStmts ||
         l->Flags || !l->IndexVar || !l->InitialVal || !l->FinalVal)
       return;
+    // The new bounds and recovered indexes are default integers: so must
+    // the old indexes, bounds and steps be.
+    for (uint32_t t : {l->IndexVar, l->InitialVal, l->FinalVal, l->StepVal})
+      if (t && (hilText(t)->TxResultType != DT_LONG_INTEGER || hilText(t)->TxResultRank != 0)) return;
     if (k + 1 < m) {
       if (l->BodyStmts != L[(size_t)k + 1]) return;
       uint32_t e = hilStmt(L[(size_t)k + 1])->StNext;
