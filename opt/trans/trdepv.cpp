@@ -45,10 +45,6 @@ struct Ref {
   bool def;
 };
 
-bool is_int_type(uint32_t t) {
-  return t == DT_LONG_INTEGER || t == DT_SHORT_INTEGER || t == DT_BYTE_INTEGER;
-}
-
 // Collects the array references of an expression; false for a reference
 // the test cannot read (a call, a pointer, an indirect or a scalar index
 // of the nest on the left).
@@ -188,7 +184,7 @@ DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n) {
         ok = e->EXIT_KIND == EXIT_KIND_NEXT_ITER && e->StartStmt == in->b.LoopStmt && !h->StNext;
         continue;
       }
-      if (h->STMT_KIND == STMT_KIND_NULL) continue;
+      if (h->STMT_KIND == STMT_KIND_NULL || h->STMT_KIND == STMT_KIND_LABEL) continue;
       if (h->STMT_KIND != STMT_KIND_EVAL) {
         ok = false;
         break;

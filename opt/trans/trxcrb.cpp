@@ -139,14 +139,29 @@ void exit_values(const std::vector<OldLoop>& old, Chain& out) {
   skeleton(old, 0, out);
 }
 
-void TranscribeNest(LstNode* R) {
+// What the check of a nest found, for its rewriting.
+struct Plan {
+  LstNode* R = nullptr;
+  std::vector<uint32_t> L, E;      // old loops and their ENDDO exits
+  std::vector<uint32_t> extra;     // labels and CONTINUEs between the old exits
+  uint32_t body_first = 0, body_last = 0;
+  std::vector<OldLoop> old;
+  transcriptionTable_* xt = nullptr;
+};
+std::vector<Plan> g_plans;
+
+// Checks a nest and builds its transcription table; false leaves the nest
+// as it is (its sequence is dropped, so the report does not claim it).
+bool PlanNest(LstNode* R, Plan& P) {
   int32_t m = R->NstSz;
   TrNestInfo& info = TrNest(R);
-  if (m <= 0 || m > TR_MAX_NEST || !info.CurTransform) return;
-  std::vector<uint32_t> L, E;
+  if (m <= 0 || m > TR_MAX_NEST || !info.CurTransform) return false;
+  P.R = R;
+  std::vector<uint32_t>& L = P.L;
+  std::vector<uint32_t>& E = P.E;
   LstNode* x = R;
   for (int32_t k = 0; k < m; ++k) {
-    if (!x || !IsINode(x)) return;
+    if (!x || !IsINode(x)) return false;
     L.push_back(x->b.LoopStmt);
     LstNode* next = nullptr;
     for (LstNode* c = LstFirst(x); c; c = LstNext(c))
@@ -160,19 +175,23 @@ void TranscribeNest(LstNode* R) {
   // inner loop between them, and an innermost body of assignments.
   for (int32_t k = 0; k < m; ++k) {
     HilStmt* h = hilStmt(L[(size_t)k]);
-    if (!h || h->STMT_KIND != STMT_KIND_LOOP) return;
+    if (!h || h->STMT_KIND != STMT_KIND_LOOP) return false;
     HilLoopStmt* l = loop(L[(size_t)k]);
     if (l->InitialExpr || l->WhileExpr || l->IncrExpr || l->UntilExpr || l->BeforeStmts || l->AfterStmts ||
         l->Flags || !l->IndexVar || !l->InitialVal || !l->FinalVal)
-      return;
+      return false;
     // The new bounds and recovered indexes are default integers: so must
     // the old indexes, bounds and steps be.
     for (uint32_t t : {l->IndexVar, l->InitialVal, l->FinalVal, l->StepVal})
-      if (t && (hilText(t)->TxResultType != DT_LONG_INTEGER || hilText(t)->TxResultRank != 0)) return;
+      if (t && (hilText(t)->TxResultType != DT_LONG_INTEGER || hilText(t)->TxResultRank != 0)) return false;
     if (k + 1 < m) {
-      if (l->BodyStmts != L[(size_t)k + 1]) return;
+      if (l->BodyStmts != L[(size_t)k + 1]) return false;
       uint32_t e = hilStmt(L[(size_t)k + 1])->StNext;
-      if (!is_enddo_of(e, L[(size_t)k])) return;
+      while (e && (hilStmt(e)->STMT_KIND == STMT_KIND_LABEL || hilStmt(e)->STMT_KIND == STMT_KIND_NULL)) {
+        P.extra.push_back(e);
+        e = hilStmt(e)->StNext;
+      }
+      if (!is_enddo_of(e, L[(size_t)k])) return false;
       E.push_back(e);
     }
   }
@@ -182,15 +201,15 @@ void TranscribeNest(LstNode* R) {
   for (uint32_t s = body_first; s; s = hilStmt(s)->StNext) {
     HilStmt* h = hilStmt(s);
     if (!h->StNext) {
-      if (!is_enddo_of(s, L.back())) return;
+      if (!is_enddo_of(s, L.back())) return false;
       last_exit = s;
       break;
     }
     body_last = s;
     if (h->STMT_KIND == STMT_KIND_NULL || h->STMT_KIND == STMT_KIND_LABEL) continue;
-    if (h->STMT_KIND != STMT_KIND_EVAL) return;
+    if (h->STMT_KIND != STMT_KIND_EVAL) return false;
     HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
-    if (!a || a->OpCode != OP_ASSIGN) return;
+    if (!a || a->OpCode != OP_ASSIGN) return false;
     HilText* lhs = hilText(hilTxOpnds(a)[0]);
     if (lhs && lhs->OpCode == OP_L_VAL) {
       // A scalar that the nest defines may not be an index or a part of a
@@ -200,27 +219,41 @@ void TranscribeNest(LstNode* R) {
         HilLoopStmt* l = loop(s2);
         if (hilTxOpnds(hilText(l->IndexVar))[0] == v || mentions_var(l->InitialVal, v) ||
             mentions_var(l->FinalVal, v) || mentions_var(l->StepVal, v))
-          return;
+          return false;
       }
     }
   }
-  if (!last_exit) return;
+  if (!last_exit) return false;
   E.push_back(last_exit);
   if (body_first == last_exit) body_first = 0;
 
-  std::vector<OldLoop> old;
+  std::vector<OldLoop>& old = P.old;
   for (uint32_t s : L) {
     HilLoopStmt* l = loop(s);
     uint32_t idx = hilChangeTxSide(HilTextId(cp(l->IndexVar)), 2).raw();
     old.push_back(OldLoop{idx, cp(l->InitialVal), cp(l->FinalVal), cp(l->StepVal), s, hilStmt(s)->SRC_KIND});
   }
   InternalTransTable_* table = init_InternalTransTable(m, L.data());
-  if (!table) return;
+  if (!table) return false;
   InternalTransTable_* t2 = ApplyTransformationSequence(info.CurTransform, 1, table);
-  if (!t2) return;
+  if (!t2) return false;
   transcriptionTable_* xt = build_transcriptionTable(t2);
-  if (!xt || xt->init[0]) return;
+  if (!xt || xt->init[0]) return false;
   info.Xscript = xt;
+  P.xt = xt;
+  P.body_first = body_first;
+  P.body_last = body_last;
+  return true;
+}
+
+void ApplyPlan(Plan& P) {
+  LstNode* R = P.R;
+  std::vector<uint32_t>& L = P.L;
+  std::vector<uint32_t>& E = P.E;
+  transcriptionTable_* xt = P.xt;
+  int32_t m = (int32_t)L.size();
+  uint32_t body_first = P.body_first, body_last = P.body_last;
+  std::vector<OldLoop>& old = P.old;
   int32_t n = xt->newNumLoops;
   bool par = OptionBoolAnywhere(KW_PARALLEL);
   // The statements of the new loops: the old ones first, new ones beyond.
@@ -262,6 +295,7 @@ void TranscribeNest(LstNode* R) {
     hilStmt(body_first)->StPrev = inner.last;
     inner.last = body_last;
   }
+  for (uint32_t x : P.extra) inner.add(x);
   inner.add(NE[(size_t)n - 1]);
   exit_of(NE[(size_t)n - 1])->StartStmt = NL[(size_t)n - 1];
   loop(NL[(size_t)n - 1])->BodyStmts = inner.first;
@@ -287,7 +321,9 @@ void TranscribeNest(LstNode* R) {
 
 void walk(LstNode* n) {
   if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0 && TrNestIfAny(n) && TrNest(n).CurTransform) {
-    TranscribeNest(n);
+    Plan P;
+    if (PlanNest(n, P)) g_plans.push_back(std::move(P));
+    else TrNest(n).CurTransform = nullptr;
     return;
   }
   for (LstNode* c = LstFirst(n); c; c = LstNext(c))
@@ -298,8 +334,11 @@ void walk(LstNode* n) {
 
 void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
   auto* root = reinterpret_cast<LstNode*>(rootp);
-  if (OptionBoolAnywhere(KW_INLIST) || OptionBoolAnywhere(KW_SUBJECT)) ReportLoops(tree, root, 0);
+  g_plans.clear();
   walk(root);
+  if (OptionBoolAnywhere(KW_INLIST) || OptionBoolAnywhere(KW_SUBJECT)) ReportLoops(tree, root, 0);
+  for (Plan& p : g_plans) ApplyPlan(p);
+  g_plans.clear();
   if (hilComP && hil_opt_bit(hilComP, hilopt::astidump_t)) {
     listing_printf("\n\n>>> HIL DUMP AFTER CODE TRANSCRIPTION\n");
     PrtStmtList(0, hilComP->FirstStmt, 0);
