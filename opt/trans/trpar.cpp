@@ -61,9 +61,14 @@ bool LoopIsParallelAfter(int32_t k, const Transformation* s) {
     DepVectorElem w[DV_MAX_LEN];
     ComputeNewDepVector(n, v, s, 0, w);
     if (w[k] == 0) continue;
+    // Only an element that is surely positive carries the dependence
+    // before k: '<=', '<>' and '*' may also be '=' or negative, and then
+    // loop k would carry it.
     bool carried_before = false;
-    for (int32_t p = 0; p < k; ++p)
-      if (w[p] > 0 || w[p] == DV_STAR) carried_before = true;
+    for (int32_t p = 0; p < k && !carried_before; ++p) {
+      if ((w[p] > 0 && w[p] <= DV_MAX_DIST) || w[p] == DV_LT) carried_before = true;
+      else if (w[p] != 0) break;
+    }
     if (!carried_before) return false;
   }
   return true;
