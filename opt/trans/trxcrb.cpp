@@ -277,6 +277,53 @@ void ApplyPlan(Plan& P) {
     l->NbrOfLocalVars = 0;
   }
   uint32_t after = hilStmt(L[0])->StNext;
+  // A parallel loop records its private variables: the old indexes that
+  // the body recovers and the indexes of the loops inside it.  It gets a
+  // LOOP statement with room for them; an old outermost statement that a
+  // parallel loop replaces stays in its place as a CONTINUE, so every
+  // reference to it from outside the nest still holds.
+  uint32_t first_stmt = L[0];
+  for (int32_t k = 0; k < n; ++k) {
+    if (!(loop(NL[(size_t)k])->Flags & HL_IS_PARALLEL)) continue;
+    std::vector<uint32_t> locals;
+    auto add_local = [&](uint32_t ref) {
+      uint32_t v = hilTxOpnds(hilText(ref))[0];
+      if (v == hilTxOpnds(hilText(xt->NEWINDEX[k]))[0]) return;
+      for (uint32_t x : locals)
+        if (x == v) return;
+      locals.push_back(v);
+    };
+    for (assignStats_* a = xt->init[n]; a; a = a->next)
+      add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
+    for (int32_t q = k + 1; q < n; ++q) add_local(xt->NEWINDEX[q]);
+    uint32_t room = 50 + (uint32_t)n;
+    if (room < locals.size()) room = (uint32_t)locals.size();
+    uint32_t old_stmt = NL[(size_t)k];
+    uint32_t p = hilCreateLoopStmtVars(hilStmt(old_stmt)->SRC_KIND, room).raw();
+    copy_loc(p, old_stmt);
+    HilLoopStmt* ol = loop(old_stmt);
+    HilLoopStmt* pl = loop(p);
+    pl->IndexVar = ol->IndexVar;
+    pl->InitialVal = ol->InitialVal;
+    pl->FinalVal = ol->FinalVal;
+    pl->StepVal = ol->StepVal;
+    pl->Flags = ol->Flags;
+    pl->NbrOfLocalVars = (uint16_t)locals.size();
+    for (size_t i = 0; i < locals.size(); ++i) hilTail(pl)[i] = locals[i];
+    if (TrTraceOn()) listing_printf("allocate storage size %d for locals in doStmt=%d\n", (int)room, (int)p);
+    NL[(size_t)k] = p;
+    if (old_stmt == L[0]) {
+      HilStmt* h = hilStmt(old_stmt);
+      h->STMT_KIND = STMT_KIND_NULL;
+      h->SRC_KIND = SRC_KIND_F_CONTINUE;
+      h->Flags = 0;
+      first_stmt = p;
+    }
+  }
+  if (first_stmt != L[0]) {
+    hilStmt(L[0])->StNext = first_stmt;
+    hilStmt(first_stmt)->StPrev = L[0];
+  }
   for (int32_t k = 0; k + 1 < n; ++k) {
     Chain c;
     c.add(NL[(size_t)k + 1]);
@@ -303,9 +350,9 @@ void ApplyPlan(Plan& P) {
   // The old indexes' exit values, after the outermost loop.
   Chain tail;
   exit_values(old, tail);
-  HilStmt* head = hilStmt(L[0]);
+  HilStmt* head = hilStmt(first_stmt);
   head->StNext = tail.first;
-  hilStmt(tail.first)->StPrev = L[0];
+  hilStmt(tail.first)->StPrev = first_stmt;
   hilStmt(tail.last)->StNext = after;
   if (after) hilStmt(after)->StPrev = tail.last;
   for (LstNode* y = R; y; y = y->Leftmost) {

@@ -80,7 +80,8 @@ def scalarized(args, gfortran, work):
     with open(f77) as f:
         lines = [l for l in f.read().splitlines() if not l.startswith("@process")]
     if args.transformed:
-        lines = [re.sub(r"^(\t *)parallel do ", r"\1do ", l) for l in lines]
+        lines = [re.sub(r"^(\t *)parallel do ", r"\1do ", l) for l in lines
+                 if not re.match(r"^\t *local ", l)]
         return compare(gfortran, work, "\n".join(lines) + "\n", ["-fdollar-ok"])
     return compare(gfortran, work, "\n".join(lines) + "\n")
 
