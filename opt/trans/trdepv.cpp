@@ -22,6 +22,8 @@ namespace {
 
 std::vector<DepVectorElem> g_col;
 int32_t g_n = 0;
+// The constant step of each loop of the nest (0: not a constant).
+int64_t g_step[DV_MAX_LEN];
 
 void collect(int32_t n, const DepVectorElem* v) {
   bool all_eq = true;
@@ -133,7 +135,12 @@ bool pair_vector(const Ref& a, const Ref& b, const uint32_t* idx, DepVectorElem*
       if (nz > 1) continue;
       int64_t c = la.Coef[k];
       if (diff % c != 0) return false;
-      int64_t dk = diff / c;
+      int64_t dk = diff / c;  // in values of the index
+      // In trips of the loop: a difference that is no multiple of the step
+      // never meets; an unknown step leaves the distance unknown.
+      if (!g_step[k]) continue;
+      if (dk % g_step[k] != 0) return false;
+      dk /= g_step[k];
       if (known[k] && dist[k] != dk) return false;
       known[k] = true;
       dist[k] = dk;
@@ -163,6 +170,8 @@ DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n) {
       break;
     }
     idx[k] = hilTxOpnds(hilText(l->IndexVar))[0];
+    int32_t st = 1;
+    g_step[k] = (!l->StepVal || GetConstValue(l->StepVal, &st)) ? st : 0;
     if (k + 1 < n) {
       LstNode* c = nullptr;
       for (LstNode* x = LstFirst(in); x; x = LstNext(x))
