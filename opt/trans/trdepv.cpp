@@ -53,6 +53,7 @@ struct Ref {
 bool refs_of(uint32_t t, std::vector<Ref>& out, bool lhs) {
   HilText* x = hilText(t);
   if (!x) return true;
+  if (x->TxResultRank != 0) return false;  // an array value
   switch (x->OpCode) {
     case OP_IMMEDIATE: return true;
     case OP_L_VAL:
@@ -62,7 +63,8 @@ bool refs_of(uint32_t t, std::vector<Ref>& out, bool lhs) {
       if (d->DictKind == DICT_KIND_LITERAL) return true;
       if (lhs || x->OpCode == OP_L_VAL) return false;  // a scalar defined in the nest
       auto* v = reinterpret_cast<HilVariable*>(d);
-      if (d->DictKind != DICT_KIND_VARIABLE || (v->Flags & HV_IsVolatile)) return false;
+      // A whole array read, or a volatile variable, is not followed.
+      if (d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0 || (v->Flags & HV_IsVolatile)) return false;
       return true;
     }
     case OP_L_SUBSCRIPT:
@@ -90,7 +92,13 @@ bool refs_of(uint32_t t, std::vector<Ref>& out, bool lhs) {
         if (!refs_of(o[4 + i], out, false)) return false;
       return true;
     }
-    default: break;
+    // Operations on values; any other item (a section, a constructor, a
+    // comma expression, ...) is not followed.
+    case OP_ABS: case OP_ADD: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_MOD: case OP_MUL:
+    case OP_NEG: case OP_REM: case OP_ROUND: case OP_SUB: case OP_ASL: case OP_ASR: case OP_LSL: case OP_LSR:
+    case OP_AND: case OP_XOR: case OP_INV: case OP_OR: case OP_EQ: case OP_NE: case OP_LT: case OP_GT:
+    case OP_LE: case OP_GE: case OP_NOT: case OP_CAND: case OP_COR: case OP_CONV: case OP_PAREN: break;
+    default: return false;
   }
   uint32_t k = hilTxNumOpnds(HilTextId(t));
   for (uint32_t i = 0; i < k; ++i) {
