@@ -1,6 +1,7 @@
 // New bounds, steps, index variables and index recovery of the internal
 // table after a unimodular, blocking or coalescing step.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "hil/hilenums.h"
@@ -209,7 +210,7 @@ void semi_normalize_InternalTransTable(InternalTransTable_* t) {
                                                              CopyElem(s), OP_SUB),
                                            OP_MUL);
           add_term(row[0], with_term(part, e->term, e->divisor));
-          if (sv) e->value = e->value * sv;
+          if (sv) e->value = (int32_t)(uint32_t)((int64_t)e->value * sv);
         }
       }
     t->NEWINDEX[i] = nv;
@@ -464,7 +465,8 @@ uint32_t cp(uint32_t t) { return hilCopyTextTree(HilTextId(t)).raw(); }
 uint32_t trip_product(const std::vector<CoalesceLoopInfo>& info, int32_t x, int32_t e, int32_t s) {
   int64_t b = 1;
   for (int32_t a = x; a <= e; ++a)
-    if (info[(size_t)(a - s)].trip_known) b *= info[(size_t)(a - s)].trip;
+    if (info[(size_t)(a - s)].trip_known && b <= INT32_MAX) b *= info[(size_t)(a - s)].trip;
+  if (b > INT32_MAX) b = INT32_MAX;
   uint32_t p;
   if (b == 1) {
     const CoalesceLoopInfo& c = info[(size_t)(x - s)];
@@ -548,6 +550,8 @@ InternalTransTable_* CoalesceRange(int32_t s, int32_t e, InternalTransTable_* t)
   for (auto& c : info) {
     if (!c.trip_known) all_known = false;
     else prod *= c.trip;
+    // A coalesced trip count beyond a default integer is not made.
+    if (prod > INT32_MAX) return nullptr;
   }
   uint32_t ub = all_known ? ImmExpr((int32_t)prod) : trip_product(info, s, e, s);
   r->NEWINDEX[s] = tt;

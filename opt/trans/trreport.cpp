@@ -52,7 +52,7 @@ void ReportNestSteps(LstNode* outer, int32_t a) {
     x = x->Leftmost;
   }
   std::vector<uint32_t> sets;
-  for (size_t k = 0; k < g_loop_stmts.size(); ++k) sets.push_back(1u << k);
+  for (size_t k = 0; k < g_loop_stmts.size(); ++k) sets.push_back(k < 32 ? 1u << k : 0u);
   for (Transformation* t = info ? info->CurTransform : nullptr; t; t = t->Next) {
     int32_t n = (int32_t)sets.size();
     switch (t->Tag) {

@@ -592,6 +592,15 @@ void BlockDepVector(int32_t n, const DepVectorElem* v, const Transformation* t, 
   std::vector<int32_t> varied;
   for (int32_t i = f; i <= l; ++i)
     if (v[i] != DV_EQ && v[i] != DV_STAR) varied.push_back(i);
+  // Too many blocked distances for one vector per combination: one
+  // vector with every direction in the blocked loops stands for them.
+  if (varied.size() > 16) {
+    std::vector<DepVectorElem> w((size_t)N, DV_STAR);
+    for (int32_t i = 0; i < f; ++i) w[(size_t)i] = v[i];
+    for (int32_t i = l + 1; i < n; ++i) w[(size_t)(i + b)] = v[i];
+    out.insert(out.end(), w.begin(), w.end());
+    return;
+  }
   uint32_t combos = 1u << varied.size();
   for (uint32_t c = 0; c < combos; ++c) {
     std::vector<DepVectorElem> w((size_t)N, DV_EQ);
@@ -676,6 +685,11 @@ bool DepVectorsStayLegal(int32_t n, const DepVectorElem* list, const Transformat
   return true;
 }
 
+namespace {
+// Bit k of a loop set; loops from 32 on have none.
+uint32_t bit(int32_t k) { return k >= 0 && k < 32 ? 1u << k : 0u; }
+}  // namespace
+
 uint32_t ComputeNewloopSet(int32_t n, uint32_t set, const Transformation* t, int follow) {
   for (; t; t = follow ? t->Next : nullptr) {
     if (n != t->OldNumLoops) TR_INTERNAL("ComputeNewloopSet: n=%d and T->OldNumLoops=%d ???", n, t->OldNumLoops);
@@ -685,19 +699,19 @@ uint32_t ComputeNewloopSet(int32_t n, uint32_t set, const Transformation* t, int
       case TR_PARALLEL: r = set; break;
       case TR_REVERSE_PERMUTE:
         for (int32_t i = 0; i < n && i < 16; ++i)
-          if (set & (1u << i)) r |= 1u << t->PermutationMap[i];
+          if (set & bit(i)) r |= bit(t->PermutationMap[i]);
         break;
       case TR_UNIMODULAR:
         for (int32_t k = 0; k < n && k < 16; ++k)
-          if (set & (1u << k))
+          if (set & bit(k))
             for (int32_t j = 0; j < n; ++j)
-              if (t->InvMatrix[k * n + j]) r |= 1u << j;
+              if (t->InvMatrix[k * n + j]) r |= bit(j);
         break;
       case TR_BLOCKING: {
         int32_t f = t->Data[0], l = t->Data[1], b = l - f + 1;
-        r = set & ((1u << (l + 1)) - 1);
+        r = l + 1 >= 32 ? set : set & (bit(l + 1) - 1);
         for (int32_t j = f; j < n; ++j)
-          if (set & (1u << j)) r |= 1u << (j + b);
+          if (set & bit(j)) r |= bit(j + b);
         break;
       }
       case TR_COALESCE: {
@@ -705,16 +719,16 @@ uint32_t ComputeNewloopSet(int32_t n, uint32_t set, const Transformation* t, int
         for (int32_t c = 0; c < t->NumCoalesceNests; ++c) {
           int32_t f = t->Data[2 * c], l = t->Data[2 * c + 1];
           for (; k < f; ++k)
-            if (set & (1u << k)) r |= 1u << (k - shift);
+            if (set & bit(k)) r |= bit(k - shift);
           bool all = true;
           for (int32_t j = f; j <= l; ++j)
-            if (!(set & (1u << j))) all = false;
-          if (all) r |= 1u << (f - shift);
+            if (!(set & bit(j))) all = false;
+          if (all) r |= bit(f - shift);
           shift += l - f;
           k = l + 1;
         }
         for (; k < n; ++k)
-          if (set & (1u << k)) r |= 1u << (k - shift);
+          if (set & bit(k)) r |= bit(k - shift);
         if (n - shift != t->NewNumLoops)
           TR_INTERNAL("n-TotalShift=%d and T->NewNumLoops=%d are not the same ???", n - shift, t->NewNumLoops);
         break;
