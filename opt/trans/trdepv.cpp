@@ -244,3 +244,67 @@ DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n) {
   if (DDSsa.GetText && DDSsa.RefKind) return ComputeNestDepVectors(lst, n, &outer->b);
   return TrNestDepVectorsFromHil(outer, n);
 }
+
+namespace {
+
+void defined_vars(LstNode* n, std::vector<uint32_t>& out) {
+  for (LstNode* c = LstFirst(n); c; c = LstNext(c)) {
+    if (IsINode(c)) {
+      HilStmt* h = hilStmt(c->b.LoopStmt);
+      if (h && h->STMT_KIND == STMT_KIND_LOOP && reinterpret_cast<HilLoopStmt*>(h)->IndexVar)
+        out.push_back(hilTxOpnds(hilText(reinterpret_cast<HilLoopStmt*>(h)->IndexVar))[0]);
+      defined_vars(c, out);
+      continue;
+    }
+    HilStmt* h = hilStmt(c->b.Stmt);
+    if (!h || h->STMT_KIND != STMT_KIND_EVAL) continue;
+    HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
+    if (!a || a->OpCode != OP_ASSIGN) continue;
+    HilText* l = hilText(hilTxOpnds(a)[0]);
+    if (l && l->OpCode == OP_L_VAL) out.push_back(hilTxOpnds(l)[0]);
+  }
+}
+
+bool invariant_bound(uint32_t t, const std::vector<uint32_t>& defs, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 64 || x->TxResultRank != 0) return false;
+  int32_t v = 0;
+  if (GetConstValue(t, &v)) return true;
+  switch (x->OpCode) {
+    case OP_R_VAL: {
+      uint32_t d = hilTxOpnds(x)[0];
+      HilDict* e = hilDict(d);
+      if (!e || e->DictRank != 0) return false;
+      if (e->DictKind == DICT_KIND_LITERAL) return true;
+      if (e->DictKind != DICT_KIND_VARIABLE || (reinterpret_cast<HilVariable*>(e)->Flags & HV_IsVolatile)) return false;
+      for (uint32_t w : defs)
+        if (w == d) return false;
+      return true;
+    }
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_NEG: case OP_CONV: case OP_MOD: case OP_MAX:
+    case OP_MIN: case OP_PAREN: case OP_ABS: break;
+    default: return false;
+  }
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i)
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && !invariant_bound(hilTxOpnds(x)[i], defs, depth + 1))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool TrInnerBoundsInvariant(LstNode* outer, LstNode* inner) {
+  HilStmt* h = hilStmt(inner->b.LoopStmt);
+  if (!h || h->STMT_KIND != STMT_KIND_LOOP) return false;
+  auto* l = reinterpret_cast<HilLoopStmt*>(h);
+  int32_t st = 0;
+  if (!l->InitialVal || !l->FinalVal || (l->StepVal && !GetConstValue(l->StepVal, &st))) return false;
+  std::vector<uint32_t> defs;
+  defined_vars(outer, defs);
+  for (uint32_t t : {l->InitialVal, l->FinalVal}) {
+    HilText* x = hilText(t);
+    if (!x || x->TxResultType != DT_LONG_INTEGER || !invariant_bound(t, defs)) return false;
+  }
+  return true;
+}

@@ -17,3 +17,10 @@ DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n);
 // The same test over the HIL of the nest alone (used when the dependence
 // services of the SSA form are not registered).
 DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n);
+
+// Whether the bounds of `inner`, a loop directly inside `outer`, stay the
+// same for every trip of `outer` but through the DO indexes: integer
+// expressions of scalars that nothing in `outer` defines, and of DO
+// indexes; the step must be a constant.  (What the Analyzer's loop-bounds
+// record tells when it is there.)
+bool TrInnerBoundsInvariant(LstNode* outer, LstNode* inner);
