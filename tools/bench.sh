@@ -167,3 +167,7 @@ python3 "$(dirname "$0")/arraybench/arraybench.py" "$BUILD"
 # shifts, SPREAD, PACK, ...) and unformatted WRITE and READ of 10^7 REAL(8)
 # in compiled programs, beside gfortran -O2 (tools/tifbench).
 sh "$(dirname "$0")/tifbench/tifbench.sh" "$BUILD"
+# Loop nests that the Transformer's parallel and coalescing passes change,
+# at -O with the passes off and on, beside gfortran -O2
+# (tools/transbench.py).
+python3 "$(dirname "$0")/transbench.py" "$BUILD"

@@ -10,6 +10,7 @@
 #include "hil/hiltext.h"
 #include "opt/analyze/analyze.h"
 #include "opt/optcore.h"
+#include "opt/trans/trdepv.h"
 #include "opt/trans/trlst.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -611,8 +612,9 @@ bool EndOfPerfectNest(LstNode* node, int32_t depth) {
   LBA_TABLE* bd = only->Inode ? only->Inode->LoopBoundsOf : nullptr;
   if (!bd || !bd->Lower || !bd->Upper) {
     // Without the Analyzer's bounds record the inner loop joins the nest
-    // only when its DO bounds and step are constants.
-    if (!bounds_constant(only->b.LoopStmt)) return true;
+    // when its DO step is a constant and its bounds change only with the
+    // DO indexes.
+    if (!bounds_constant(only->b.LoopStmt) && !TrInnerBoundsInvariant(node, only)) return true;
   } else {
     if (!bounds_in_range(bd, only->b.Lvl, depth)) return true;
   }

@@ -12,6 +12,9 @@
 #include "opt/optcore.h"
 #include "opt/trans/trans.h"
 #include "opt/trans/trlst.h"
+#include "opt/trans/trnest.h"
+#include "opt/trans/trpar.h"
+#include "opt/trans/trxcrb.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
 #include "support/qrlstor.h"
@@ -67,12 +70,9 @@ void trdist(TREE*, TREE_NODE*) {}
 void trreduction(TREE*, TREE_NODE*) {}
 void trlocality(TREE*, TREE_NODE*) {}
 void trscalarrep(TREE*, TREE_NODE*) {}
-void ParallelPass(TREE*, TREE_NODE*) {}
-void CoalescePass(TREE*, TREE_NODE*) {}
 void trfuse(TREE*, TREE_NODE*) {}
 void trunroll(TREE*, TREE_NODE*) {}
 void trscalrep2(TREE*, TREE_NODE*) {}
-void trxTranscribe(TREE*, TREE_NODE*) {}
 
 struct Pass {
   const char* timer;
@@ -150,6 +150,7 @@ int Transformer() {
         first = nullptr;
         count = 0;
         CurLst = LstState{};
+        TrNestReset();
         qrlfreeLifetime(LT_ASTI_T, 0, __FILE__, __LINE__);
         AnForgetStableIds();
       }
@@ -159,6 +160,7 @@ int Transformer() {
       // A run that reaches the last child through loop-statement blocks.
       run_passes(first, count);
       CurLst = LstState{};
+      TrNestReset();
       qrlfreeLifetime(LT_ASTI_T, 0, __FILE__, __LINE__);
       AnForgetStableIds();
     }

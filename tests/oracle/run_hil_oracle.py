@@ -15,6 +15,7 @@ Without gfortran the test is skipped (exit code 77).
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +33,7 @@ def main():
     ap.add_argument("--yf90", required=True)
     ap.add_argument("--hiltool", required=True)
     ap.add_argument("--scalarized", action="store_true")
+    ap.add_argument("--transformed", action="store_true")
     ap.add_argument("source")
     args = ap.parse_args()
     args.yf90 = os.path.abspath(args.yf90)
@@ -68,7 +70,8 @@ def main():
 
 
 def scalarized(args, gfortran, work):
-    r = run([args.yf90, "-c", "-quit=asti", "-qasti=f77stdio", "t.f90"], work)
+    flags = ["-O", "-qasti=par:coalesce"] if args.transformed else []
+    r = run([args.yf90, "-c"] + flags + ["-quit=asti", "-qasti=f77stdio", "t.f90"], work)
     f77 = os.path.join(work, "t.f77")
     if r.returncode != 0 or not os.path.exists(f77):
         print(r.stdout + r.stderr)
@@ -76,16 +79,21 @@ def scalarized(args, gfortran, work):
         return 1
     with open(f77) as f:
         lines = [l for l in f.read().splitlines() if not l.startswith("@process")]
+    if args.transformed:
+        lines = [re.sub(r"^(\t *)parallel do ", r"\1do ", l) for l in lines
+                 if not re.match(r"^\t *local ", l)]
+        return compare(gfortran, work, "\n".join(lines) + "\n", ["-fdollar-ok"])
     return compare(gfortran, work, "\n".join(lines) + "\n")
 
 
-def compare(gfortran, work, printed):
+def compare(gfortran, work, printed, back_flags=()):
     """gfortran builds of the program and of the printed units print the same."""
     with open(os.path.join(work, "back.f"), "w") as f:
         f.write(printed)
     outputs = []
     for name, source in (("orig", "t.f90"), ("back", "back.f")):
-        c = run([gfortran, "-w", "-o", name, source], work)
+        extra = list(back_flags) if name == "back" else []
+        c = run([gfortran, "-w"] + extra + ["-o", name, source], work)
         if c.returncode != 0:
             print(printed)
             print(c.stdout + c.stderr)

@@ -1,0 +1,27 @@
+// What the Transformer's passes keep per loop of the current run beside the
+// loop structure tree: the nest's transformation sequence and dependence
+// vectors, its locality nest size and its tables for transcription.
+#pragma once
+#include <cstdint>
+
+#include "opt/dd/ddvec.h"
+#include "opt/trans/trlst.h"
+
+struct Transformation;
+struct InternalTransTable_;
+struct transcriptionTable_;
+
+struct TrNestInfo {
+  Transformation* CurTransform = nullptr;
+  DepVectorElem* DepVectors = nullptr;  // the nest's list, kept by the parallel pass
+  bool HaveDepVectors = false;
+  int32_t LocalityNestSize = 0;
+  InternalTransTable_* InternalTable = nullptr;
+  transcriptionTable_* Xscript = nullptr;
+  int32_t ReportNo = 0;  // the loop's number in the report
+};
+
+// The record of a loop (made on first use); all of them go with the run.
+TrNestInfo& TrNest(LstNode* n);
+TrNestInfo* TrNestIfAny(LstNode* n);
+void TrNestReset();

@@ -1,0 +1,9 @@
+// The transformation report of a run of the Transformer.
+#pragma once
+#include <cstdint>
+
+#include "opt/trans/trlst.h"
+
+void ReportLoops(TREE* lst, LstNode* root, int32_t parent);
+void ReportLoop(LstNode* node, int32_t parent);
+void ReportNestSteps(LstNode* outer, int32_t first);

@@ -1,0 +1,394 @@
+// Code transcription of transformed nests: the nest's transformation
+// sequence is applied to its internal table, and the transcription table
+// becomes the new LOOP statements of the nest in HIL, with the statements
+// that recover the old indexes at the head of the innermost body and the
+// DO-exit values of the old indexes after the nest.
+//
+// The nest is rewritten in place: the outermost LOOP statement and the
+// ENDDO exits of the old loops are kept as the statements of the new
+// loops, so every reference from outside the nest (the statement before
+// it, a branch target, an enclosing loop's body) stays valid; the old
+// innermost body moves as one chain.
+#include <vector>
+
+#include "hil/hilcom.h"
+#include "hil/hilenums.h"
+#include "hil/hilopts.h"
+#include "hil/hilrec.h"
+#include "hil/hilstmt.h"
+#include "hil/hiltext.h"
+#include "hil/hiltrace.h"
+#include "hil/hilutil.h"
+#include "opt/optcore.h"
+#include "opt/trans/trlst.h"
+#include "opt/trans/trnest.h"
+#include "opt/trans/trreport.h"
+#include "opt/trans/trtab.h"
+#include "opt/trans/trxcrb.h"
+#include "support/trace.h"
+
+namespace {
+
+enum { KW_INLIST = 15, KW_SUBJECT = 17, KW_PARALLEL = 51 };
+
+HilLoopStmt* loop(uint32_t s) { return reinterpret_cast<HilLoopStmt*>(hilStmt(s)); }
+HilExitStmt* exit_of(uint32_t s) { return reinterpret_cast<HilExitStmt*>(hilStmt(s)); }
+uint32_t cp(uint32_t t) { return t ? hilCopyTextTree(HilTextId(t)).raw() : 0; }
+
+bool is_enddo_of(uint32_t s, uint32_t l) {
+  HilStmt* h = hilStmt(s);
+  if (!h || h->STMT_KIND != STMT_KIND_EXIT) return false;
+  HilExitStmt* e = exit_of(s);
+  return e->EXIT_KIND == EXIT_KIND_NEXT_ITER && e->StartStmt == l && !h->StNext;
+}
+
+bool mentions_var(uint32_t t, uint32_t var, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return false;
+  if ((x->OpCode == OP_R_VAL || x->OpCode == OP_L_VAL) && hilTxOpnds(x)[0] == var) return true;
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i)
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && mentions_var(hilTxOpnds(x)[i], var, depth + 1))
+      return true;
+  return false;
+}
+
+void copy_loc(uint32_t to, uint32_t from) { hilStmtLocs()[to] = hilStmtLocs()[from]; }
+
+uint32_t assign(uint32_t lhs, uint32_t rhs, uint32_t loc) {
+  HilTextId a = hilCreateTextV(OP_ASSIGN, DT_LONG_INTEGER, hilChangeTxSide(HilTextId(cp(lhs)), 1).raw(), rhs);
+  hilText(a.raw())->TxResultRank = 0;
+  uint32_t s = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a).raw();
+  copy_loc(s, loc);
+  return s;
+}
+
+struct Chain {
+  uint32_t first = 0, last = 0;
+  void add(uint32_t s) {
+    HilStmt* h = hilStmt(s);
+    h->StPrev = last;
+    h->StNext = 0;
+    if (last) hilStmt(last)->StNext = s;
+    else first = s;
+    last = s;
+  }
+};
+
+// The statements that leave the old indexes with the values the old nest
+// leaves them: the old loop controls with the innermost loop reduced to
+// the assignment of its exit value.
+struct OldLoop {
+  uint32_t index, lo, hi, step, loc, src;
+};
+
+uint32_t exit_value(const OldLoop& o) {
+  uint32_t trip = hilTripCount(HilTextId(cp(o.lo)), HilTextId(cp(o.hi)), HilTextId(cp(o.step))).raw();
+  int32_t v = 0;
+  if (!GetConstValue(trip, &v)) {
+    uint32_t args[2] = {trip, ImmExpr(0)};
+    trip = GenIntrinsicCall("MAX", 2, args);
+  } else if (v < 0) {
+    trip = ImmExpr(0);
+  }
+  return AddExprs(hilConvertTo(HilTextId(cp(o.lo)), DT_LONG_INTEGER).raw(),
+                  MulExprs(trip, hilConvertTo(HilTextId(cp(o.step ? o.step : ImmExpr(1))), DT_LONG_INTEGER).raw()));
+}
+
+bool all_constant(const std::vector<OldLoop>& old, int32_t* trips) {
+  for (size_t k = 0; k < old.size(); ++k) {
+    int32_t lo = 0, hi = 0, st = 1;
+    if (!GetConstValue(old[k].lo, &lo) || !GetConstValue(old[k].hi, &hi) ||
+        (old[k].step && !GetConstValue(old[k].step, &st)) || st == 0)
+      return false;
+    int64_t t = ((int64_t)hi - lo + st) / st;
+    if (t <= 0) return false;
+    trips[k] = (int32_t)t;
+  }
+  return true;
+}
+
+void skeleton(const std::vector<OldLoop>& old, size_t k, Chain& out) {
+  const OldLoop& o = old[k];
+  if (k + 1 == old.size()) {
+    out.add(assign(o.index, exit_value(o), o.loc));
+    return;
+  }
+  uint32_t l = hilCreateLoopStmt(o.src).raw();
+  copy_loc(l, o.loc);
+  HilLoopStmt* ls = loop(l);
+  ls->IndexVar = hilChangeTxSide(HilTextId(cp(o.index)), 1).raw();
+  ls->InitialVal = cp(o.lo);
+  ls->FinalVal = cp(o.hi);
+  ls->StepVal = cp(o.step);
+  Chain body;
+  skeleton(old, k + 1, body);
+  uint32_t e = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, HilStmtId(l)).raw();
+  copy_loc(e, o.loc);
+  body.add(e);
+  loop(l)->BodyStmts = body.first;
+  out.add(l);
+}
+
+void exit_values(const std::vector<OldLoop>& old, Chain& out) {
+  int32_t trips[TR_MAX_NEST];
+  if (all_constant(old, trips)) {
+    for (const OldLoop& o : old) out.add(assign(o.index, exit_value(o), o.loc));
+    return;
+  }
+  skeleton(old, 0, out);
+}
+
+// What the check of a nest found, for its rewriting.
+struct Plan {
+  LstNode* R = nullptr;
+  std::vector<uint32_t> L, E;      // old loops and their ENDDO exits
+  std::vector<uint32_t> extra;     // labels and CONTINUEs between the old exits
+  uint32_t body_first = 0, body_last = 0;
+  std::vector<OldLoop> old;
+  transcriptionTable_* xt = nullptr;
+};
+std::vector<Plan> g_plans;
+
+// Checks a nest and builds its transcription table; false leaves the nest
+// as it is (its sequence is dropped, so the report does not claim it).
+bool PlanNest(LstNode* R, Plan& P) {
+  int32_t m = R->NstSz;
+  TrNestInfo& info = TrNest(R);
+  if (m <= 0 || m > TR_MAX_NEST || !info.CurTransform) return false;
+  P.R = R;
+  std::vector<uint32_t>& L = P.L;
+  std::vector<uint32_t>& E = P.E;
+  LstNode* x = R;
+  for (int32_t k = 0; k < m; ++k) {
+    if (!x || !IsINode(x)) return false;
+    L.push_back(x->b.LoopStmt);
+    LstNode* next = nullptr;
+    for (LstNode* c = LstFirst(x); c; c = LstNext(c))
+      if (IsINode(c)) {
+        next = c;
+        break;
+      }
+    x = next;
+  }
+  // The shape the rewriting keeps exact: DO loops with nothing but the
+  // inner loop between them, and an innermost body of assignments.
+  for (int32_t k = 0; k < m; ++k) {
+    HilStmt* h = hilStmt(L[(size_t)k]);
+    if (!h || h->STMT_KIND != STMT_KIND_LOOP) return false;
+    HilLoopStmt* l = loop(L[(size_t)k]);
+    if (l->InitialExpr || l->WhileExpr || l->IncrExpr || l->UntilExpr || l->BeforeStmts || l->AfterStmts ||
+        l->Flags || !l->IndexVar || !l->InitialVal || !l->FinalVal)
+      return false;
+    // The new bounds and recovered indexes are default integers: so must
+    // the old indexes, bounds and steps be.
+    for (uint32_t t : {l->IndexVar, l->InitialVal, l->FinalVal, l->StepVal})
+      if (t && (hilText(t)->TxResultType != DT_LONG_INTEGER || hilText(t)->TxResultRank != 0)) return false;
+    if (k + 1 < m) {
+      if (l->BodyStmts != L[(size_t)k + 1]) return false;
+      uint32_t e = hilStmt(L[(size_t)k + 1])->StNext;
+      while (e && (hilStmt(e)->STMT_KIND == STMT_KIND_LABEL || hilStmt(e)->STMT_KIND == STMT_KIND_NULL)) {
+        P.extra.push_back(e);
+        e = hilStmt(e)->StNext;
+      }
+      if (!is_enddo_of(e, L[(size_t)k])) return false;
+      E.push_back(e);
+    }
+  }
+  uint32_t body_first = loop(L.back())->BodyStmts, body_last = 0, last_exit = 0;
+  std::vector<uint32_t> vars;
+  for (uint32_t s : L) vars.push_back(hilTxOpnds(hilText(loop(s)->IndexVar))[0]);
+  for (uint32_t s = body_first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    if (!h->StNext) {
+      if (!is_enddo_of(s, L.back())) return false;
+      last_exit = s;
+      break;
+    }
+    body_last = s;
+    if (h->STMT_KIND == STMT_KIND_NULL || h->STMT_KIND == STMT_KIND_LABEL) continue;
+    if (h->STMT_KIND != STMT_KIND_EVAL) return false;
+    HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
+    if (!a || a->OpCode != OP_ASSIGN) return false;
+    HilText* lhs = hilText(hilTxOpnds(a)[0]);
+    if (lhs && lhs->OpCode == OP_L_VAL) {
+      // A scalar that the nest defines may not be an index or a part of a
+      // bound or step.
+      uint32_t v = hilTxOpnds(lhs)[0];
+      for (uint32_t s2 : L) {
+        HilLoopStmt* l = loop(s2);
+        if (hilTxOpnds(hilText(l->IndexVar))[0] == v || mentions_var(l->InitialVal, v) ||
+            mentions_var(l->FinalVal, v) || mentions_var(l->StepVal, v))
+          return false;
+      }
+    }
+  }
+  if (!last_exit) return false;
+  E.push_back(last_exit);
+  if (body_first == last_exit) body_first = 0;
+
+  std::vector<OldLoop>& old = P.old;
+  for (uint32_t s : L) {
+    HilLoopStmt* l = loop(s);
+    uint32_t idx = hilChangeTxSide(HilTextId(cp(l->IndexVar)), 2).raw();
+    old.push_back(OldLoop{idx, cp(l->InitialVal), cp(l->FinalVal), cp(l->StepVal), s, hilStmt(s)->SRC_KIND});
+  }
+  InternalTransTable_* table = init_InternalTransTable(m, L.data());
+  if (!table) return false;
+  InternalTransTable_* t2 = ApplyTransformationSequence(info.CurTransform, 1, table);
+  if (!t2) return false;
+  transcriptionTable_* xt = build_transcriptionTable(t2);
+  if (!xt || xt->init[0]) return false;
+  info.Xscript = xt;
+  P.xt = xt;
+  P.body_first = body_first;
+  P.body_last = body_last;
+  return true;
+}
+
+void ApplyPlan(Plan& P) {
+  LstNode* R = P.R;
+  std::vector<uint32_t>& L = P.L;
+  std::vector<uint32_t>& E = P.E;
+  transcriptionTable_* xt = P.xt;
+  int32_t m = (int32_t)L.size();
+  uint32_t body_first = P.body_first, body_last = P.body_last;
+  std::vector<OldLoop>& old = P.old;
+  int32_t n = xt->newNumLoops;
+  bool par = OptionBoolAnywhere(KW_PARALLEL);
+  // The statements of the new loops: the old ones first, new ones beyond.
+  std::vector<uint32_t> NL((size_t)n), NE((size_t)n);
+  for (int32_t k = 0; k < n; ++k) {
+    if (k < m) {
+      NL[(size_t)k] = L[(size_t)k];
+      NE[(size_t)k] = E[(size_t)k];
+    } else {
+      NL[(size_t)k] = hilCreateLoopStmt(hilStmt(L.back())->SRC_KIND).raw();
+      copy_loc(NL[(size_t)k], L.back());
+      NE[(size_t)k] = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, HilStmtId(NL[(size_t)k])).raw();
+      copy_loc(NE[(size_t)k], E.back());
+    }
+    HilLoopStmt* l = loop(NL[(size_t)k]);
+    l->IndexVar = xt->NEWINDEX[k];
+    l->InitialVal = xt->low[k];
+    l->FinalVal = xt->high[k];
+    l->StepVal = xt->step[k];
+    l->Flags = (par && xt->parallel[k]) ? HL_IS_PARALLEL : 0;
+    l->NbrOfLocalVars = 0;
+  }
+  uint32_t after = hilStmt(L[0])->StNext;
+  // A parallel loop records its private variables: the old indexes that
+  // the body recovers and the indexes of the loops inside it.  It gets a
+  // LOOP statement with room for them; an old outermost statement that a
+  // parallel loop replaces stays in its place as a CONTINUE, so every
+  // reference to it from outside the nest still holds.
+  uint32_t first_stmt = L[0];
+  for (int32_t k = 0; k < n; ++k) {
+    if (!(loop(NL[(size_t)k])->Flags & HL_IS_PARALLEL)) continue;
+    std::vector<uint32_t> locals;
+    auto add_local = [&](uint32_t ref) {
+      uint32_t v = hilTxOpnds(hilText(ref))[0];
+      if (v == hilTxOpnds(hilText(xt->NEWINDEX[k]))[0]) return;
+      for (uint32_t x : locals)
+        if (x == v) return;
+      locals.push_back(v);
+    };
+    for (assignStats_* a = xt->init[n]; a; a = a->next)
+      add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
+    for (int32_t q = k + 1; q < n; ++q) add_local(xt->NEWINDEX[q]);
+    uint32_t room = 50 + (uint32_t)n;
+    if (room < locals.size()) room = (uint32_t)locals.size();
+    uint32_t old_stmt = NL[(size_t)k];
+    uint32_t p = hilCreateLoopStmtVars(hilStmt(old_stmt)->SRC_KIND, room).raw();
+    copy_loc(p, old_stmt);
+    HilLoopStmt* ol = loop(old_stmt);
+    HilLoopStmt* pl = loop(p);
+    pl->IndexVar = ol->IndexVar;
+    pl->InitialVal = ol->InitialVal;
+    pl->FinalVal = ol->FinalVal;
+    pl->StepVal = ol->StepVal;
+    pl->Flags = ol->Flags;
+    pl->NbrOfLocalVars = (uint16_t)locals.size();
+    for (size_t i = 0; i < locals.size(); ++i) hilTail(pl)[i] = locals[i];
+    if (TrTraceOn()) listing_printf("allocate storage size %d for locals in doStmt=%d\n", (int)room, (int)p);
+    NL[(size_t)k] = p;
+    if (old_stmt == L[0]) {
+      HilStmt* h = hilStmt(old_stmt);
+      h->STMT_KIND = STMT_KIND_NULL;
+      h->SRC_KIND = SRC_KIND_F_CONTINUE;
+      h->Flags = 0;
+      first_stmt = p;
+    }
+  }
+  if (first_stmt != L[0]) {
+    hilStmt(L[0])->StNext = first_stmt;
+    hilStmt(first_stmt)->StPrev = L[0];
+  }
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    Chain c;
+    c.add(NL[(size_t)k + 1]);
+    c.add(NE[(size_t)k]);
+    loop(NL[(size_t)k])->BodyStmts = c.first;
+    exit_of(NE[(size_t)k])->StartStmt = NL[(size_t)k];
+  }
+  Chain inner;
+  for (assignStats_* a = xt->init[n]; a; a = a->next) {
+    copy_loc(a->stmt, body_first ? body_first : L.back());
+    inner.add(a->stmt);
+  }
+  if (body_first) {
+    if (inner.last) hilStmt(inner.last)->StNext = body_first;
+    else inner.first = body_first;
+    hilStmt(body_first)->StPrev = inner.last;
+    inner.last = body_last;
+  }
+  for (uint32_t x : P.extra) inner.add(x);
+  inner.add(NE[(size_t)n - 1]);
+  exit_of(NE[(size_t)n - 1])->StartStmt = NL[(size_t)n - 1];
+  loop(NL[(size_t)n - 1])->BodyStmts = inner.first;
+  hilStmt(inner.first)->StPrev = 0;
+  // The old indexes' exit values, after the outermost loop.
+  Chain tail;
+  exit_values(old, tail);
+  HilStmt* head = hilStmt(first_stmt);
+  head->StNext = tail.first;
+  hilStmt(tail.first)->StPrev = first_stmt;
+  hilStmt(tail.last)->StNext = after;
+  if (after) hilStmt(after)->StPrev = tail.last;
+  for (LstNode* y = R; y; y = y->Leftmost) {
+    y->Shape |= SH_TRANSCRIBE;
+    if (y->Nstndx + 1 >= y->NstSz) break;
+  }
+  if (TrTraceOn())
+    for (int32_t k = 0; k < n; ++k) {
+      listing_printf("\n Statement generated by GenLoopStmt:\n");
+      PrtStmtEntry(NL[(size_t)k], 3);
+    }
+}
+
+void walk(LstNode* n) {
+  if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0 && TrNestIfAny(n) && TrNest(n).CurTransform) {
+    Plan P;
+    if (PlanNest(n, P)) g_plans.push_back(std::move(P));
+    else TrNest(n).CurTransform = nullptr;
+    return;
+  }
+  for (LstNode* c = LstFirst(n); c; c = LstNext(c))
+    if (IsINode(c)) walk(c);
+}
+
+}  // namespace
+
+void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
+  auto* root = reinterpret_cast<LstNode*>(rootp);
+  g_plans.clear();
+  walk(root);
+  if (OptionBoolAnywhere(KW_INLIST) || OptionBoolAnywhere(KW_SUBJECT)) ReportLoops(tree, root, 0);
+  for (Plan& p : g_plans) ApplyPlan(p);
+  g_plans.clear();
+  if (hilComP && hil_opt_bit(hilComP, hilopt::astidump_t)) {
+    listing_printf("\n\n>>> HIL DUMP AFTER CODE TRANSCRIPTION\n");
+    PrtStmtList(0, hilComP->FirstStmt, 0);
+    listing_flush();
+  }
+}
