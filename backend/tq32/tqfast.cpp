@@ -9,6 +9,8 @@
 // in its slot, so that every path into a label brings the same stack.
 #include "backend/tq32/tqfast.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "backend/tq32/tqdwarf.h"
 #include "backend/tq32/tqout.h"
 #include "zcode/zcrec.h"
 
@@ -63,6 +66,7 @@ struct Elf {
     int type;
   };
   std::vector<Rel> rels;
+  std::vector<TqDbgSection> debug;  // under -g: the debugging tables (tqdwarf.h)
 
   int add(ElfSym s) {
     syms.push_back(std::move(s));
@@ -95,30 +99,32 @@ void put32(std::string& s, uint32_t v) {
 }
 
 std::string Elf::write() const {
-  // Symbols: the null one, the four section symbols, the local ones, then
-  // the global ones.
+  // Symbols: the null one, the four section symbols, one for each section
+  // of the debugging tables, the local ones, then the global ones.
+  const int nd = (int)debug.size();
   std::vector<int> final_index(syms.size() + 5);
   for (int i = 0; i < 5; ++i) final_index[i] = i;
-  int next = 5;
+  int next = 5 + nd;
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < syms.size(); ++i)
       if (syms[i].global == (pass == 1)) final_index[i + 5] = next++;
-  int first_global = 5;
+  int first_global = 5 + nd;
   for (const ElfSym& s : syms) first_global += !s.global;
   // Section indexes: 1 .text 2 .rel.text 3 .data 4 .bss 5 .rodata
-  // 6 .note.GNU-stack 7 .symtab 8 .strtab 9 .shstrtab.
+  // 6 .note.GNU-stack, each debugging section and its relocations, then
+  // .symtab, .strtab and .shstrtab.
+  const int symtab_ix = 7 + 2 * nd, nsec = symtab_ix + 3;
   static const uint16_t shndx_of[5] = {0, 1, 3, 4, 5};
   std::string strtab(1, '\0'), symtab(16, '\0');
-  std::vector<std::string> order(next);
   std::vector<const ElfSym*> by_final(next, nullptr);
   for (size_t i = 0; i < syms.size(); ++i) by_final[final_index[i + 5]] = &syms[i];
   for (int k = 1; k < next; ++k) {
     uint32_t name = 0, value = 0, size = 0;
     uint8_t info;
     uint16_t shndx;
-    if (k < 5) {
+    if (k < 5 + nd) {
       info = 3;  // STB_LOCAL, STT_SECTION
-      shndx = shndx_of[k];
+      shndx = k < 5 ? shndx_of[k] : (uint16_t)(7 + 2 * (k - 5));
     } else {
       const ElfSym& s = *by_final[k];
       name = (uint32_t)strtab.size();
@@ -141,11 +147,15 @@ std::string Elf::write() const {
     put32(rel, r.off);
     put32(rel, (uint32_t)final_index[r.sym] << 8 | (uint32_t)r.type);
   }
-  const char* names[] = {"", ".text", ".rel.text", ".data", ".bss", ".rodata", ".note.GNU-stack",
-                         ".symtab", ".strtab", ".shstrtab"};
+  std::vector<std::string> names = {"", ".text", ".rel.text", ".data", ".bss", ".rodata", ".note.GNU-stack"};
+  for (const TqDbgSection& d : debug) {
+    names.push_back(d.name);
+    names.push_back(std::string(".rel") + d.name);
+  }
+  for (const char* n : {".symtab", ".strtab", ".shstrtab"}) names.push_back(n);
   std::string shstr;
-  uint32_t name_at[10];
-  for (int i = 0; i < 10; ++i) {
+  std::vector<uint32_t> name_at(nsec);
+  for (int i = 0; i < nsec; ++i) {
     name_at[i] = (uint32_t)shstr.size();
     shstr += names[i];
     shstr.push_back('\0');
@@ -153,7 +163,8 @@ std::string Elf::write() const {
   std::string out(52, '\0');
   struct Sh {
     uint32_t type, flags, off, size, link, info, align, entsize;
-  } sh[10] = {};
+  };
+  std::vector<Sh> sh(nsec, Sh{});
   auto body = [&](int i, const std::string& bytes, uint32_t a) {
     while (out.size() % (a ? a : 1)) out.push_back('\0');
     sh[i].off = (uint32_t)out.size();
@@ -163,7 +174,7 @@ std::string Elf::write() const {
   };
   sh[1] = {1, 6, 0, 0, 0, 0, 0, 0};
   body(1, text, align[SEC_TEXT]);
-  sh[2] = {9, 0x40, 0, 0, 7, 1, 0, 8};
+  sh[2] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, 1, 0, 8};
   body(2, rel, 4);
   sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
   body(3, data, align[SEC_DATA]);
@@ -171,15 +182,29 @@ std::string Elf::write() const {
   sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
   body(5, rodata, align[SEC_RODATA]);
   sh[6] = {1, 0, (uint32_t)out.size(), 0, 0, 0, 1, 0};
-  sh[7] = {2, 0, 0, 0, 8, (uint32_t)first_global, 0, 16};
-  body(7, symtab, 4);
-  sh[8] = {3, 0, 0, 0, 0, 0, 0, 0};
-  body(8, strtab, 1);
-  sh[9] = {3, 0, 0, 0, 0, 0, 0, 0};
-  body(9, shstr, 1);
+  for (int d = 0; d < nd; ++d) {
+    // A relocation of a debugging section is against the symbol of its
+    // target section (.text, or another debugging section).
+    int ix = 7 + 2 * d;
+    sh[ix] = {1, 0, 0, 0, 0, 0, 0, 0};
+    body(ix, debug[d].bytes, 1);
+    std::string drel;
+    for (const TqDbgSection::Rel& r : debug[d].rels) {
+      put32(drel, r.at);
+      put32(drel, (uint32_t)(r.target < 0 ? 1 : 5 + r.target) << 8 | (uint32_t)R_386_32);
+    }
+    sh[ix + 1] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, (uint32_t)ix, 0, 8};
+    body(ix + 1, drel, 4);
+  }
+  sh[symtab_ix] = {2, 0, 0, 0, (uint32_t)symtab_ix + 1, (uint32_t)first_global, 0, 16};
+  body(symtab_ix, symtab, 4);
+  sh[symtab_ix + 1] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(symtab_ix + 1, strtab, 1);
+  sh[symtab_ix + 2] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(symtab_ix + 2, shstr, 1);
   while (out.size() % 4) out.push_back('\0');
   uint32_t shoff = (uint32_t)out.size();
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < nsec; ++i) {
     put32(out, i ? name_at[i] : 0);
     put32(out, sh[i].type);
     put32(out, sh[i].flags);
@@ -208,8 +233,8 @@ std::string Elf::write() const {
   put16(eh, 0);
   put16(eh, 0);
   put16(eh, 40);
-  put16(eh, 10);
-  put16(eh, 9);
+  put16(eh, (uint32_t)nsec);
+  put16(eh, (uint32_t)symtab_ix + 2);
   out.replace(0, 52, eh);
   return out;
 }
@@ -803,6 +828,40 @@ class Fast {
     if (k) emit(TQT_add_ri, {k});
   }
   void ret();
+  void debug_tables();
+  // Under -g: the rows of the line table and the functions of .text.
+  bool debug_ = false;
+  bool first_stmt_ = false;  // no statement of this procedure has begun yet
+  TqDbgUnit dbg_;
+  void dbg_line(uint32_t line, bool start) {
+    auto& rows = dbg_.rows;
+    if (!start && !rows.empty() && rows.back().line == line) return;
+    TqDbgRow r{here(), line, !start && first_stmt_};
+    if (!start) first_stmt_ = false;
+    // A statement without code of its own (CONTINUE, a GO TO the next
+    // statement) keeps its row, of no length, so that a breakpoint on its
+    // line stops where the next one begins.
+    if (!rows.empty() && rows.back().addr == r.addr && rows.back().line == 0) rows.back() = r;
+    else rows.push_back(r);
+  }
+  void dbg_function(int sym, const std::string& name, uint32_t lo, bool subprogram) {
+    if (!debug_) return;
+    TqDbgFunction f;
+    f.name = name;
+    f.linkage = elf.syms[sym - 5].name;
+    f.lo = lo;
+    f.hi = here();
+    f.subprogram = subprogram;
+    f.returns = std::move(returns_);
+    returns_.clear();
+    dbg_.fns.push_back(std::move(f));
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> returns_;  // of the function being made
+  void leave(int t) {
+    uint32_t at = here();
+    emit(t);
+    returns_.push_back({at, here()});
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -2180,7 +2239,7 @@ void Fast::ret() {
   const Proc& pr = procs_[cur_];
   give_heap_blocks();
   if (cpx(result_ty_)) {
-    emit(TQT_leave_ret4);
+    leave(TQT_leave_ret4);
     return;
   }
   if (pr.is_main) {
@@ -2190,7 +2249,7 @@ void Fast::ret() {
     if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
     else load_from(m, result_ty_);
   }
-  emit(TQT_leave);
+  leave(TQT_leave);
 }
 
 // ---------------------------------------------------------------------------
@@ -2216,6 +2275,11 @@ void Fast::translate(int p) {
   while (elf.text.size() % 16) elf.text.push_back('\x90');
   pr.text_at = here();
   elf.syms[pr.sym - 5].value = pr.text_at;
+  returns_.clear();
+  if (debug_) {
+    dbg_line(0, true);
+    first_stmt_ = true;
+  }
   emit(TQT_enter, {0});
   enter_hole_ = hole_at(TQT_enter, 0);
   master_ = pr.ents.size() > 1;
@@ -2348,6 +2412,7 @@ void Fast::translate(int p) {
   uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
   patch32(enter_hole_, frame);
   elf.syms[pr.sym - 5].size = here() - pr.text_at;
+  dbg_function(pr.sym, st_.symbols[pr.ents[0]].name, pr.text_at, true);
   if (master_) entry_stubs(p);
   else eps_[pr.eps[0]].text_at = pr.text_at;
 }
@@ -2367,6 +2432,7 @@ void Fast::entry_stubs(int p) {
     while (elf.text.size() % 16) elf.text.push_back('\x90');
     ep.text_at = here();
     elf.syms[ep.sym - 5].value = ep.text_at;
+    if (debug_) dbg_line(0, true);
     Ty res = pinfo_[pr.ents[k]].result;
     bool sret = cpx(res);
     if (res.k != Ty::VOID && !sret) need(at_ent, res);
@@ -2405,13 +2471,14 @@ void Fast::entry_stubs(int p) {
     fn_fix_.push_back({hole_at(TQT_call, 3), -1 - p, true});
     emit(TQT_add_esp, {area});
     if (sret) {
-      emit(TQT_leave_ret4);
+      leave(TQT_leave_ret4);
     } else {
       if (res.xmm()) emit(res.size == 4 ? TQT_flds_ebp : TQT_fldl_ebp, {-40});
       else if (res.k != Ty::VOID) load_from(slot_mem(-40), res);
-      emit(TQT_leave);
+      leave(TQT_leave);
     }
     elf.syms[ep.sym - 5].size = here() - ep.text_at;
+    dbg_function(ep.sym, "", ep.text_at, false);
   }
 }
 
@@ -2432,6 +2499,7 @@ void Fast::record(const TqRecord& r) {
       not_covered(r, "RND of REAL");
     case ZC_OP_LOC:
       stack_.clear();
+      if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
       return;
     case ZC_OP_LDC: {
       if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
@@ -3137,6 +3205,7 @@ void Fast::record(const TqRecord& r) {
 }
 
 void Fast::run() {
+  debug_ = u_.header.dbg_blocks > 0 || u_.header.dbg_symbols > 0;
   read_tables();
   make_globals();
   scan_procs();
@@ -3147,15 +3216,52 @@ void Fast::run() {
     if (f.pc) patch32(f.at, target - (f.at + 4));
     else patch32(f.at, target);
   }
+  if (debug_) debug_tables();
+}
+
+// The source file as the compile unit names it: its last component, in
+// the directory before it or else in the directory of the compilation.
+void Fast::debug_tables() {
+  std::string file = "source";
+  for (const TqRecord& r : u_.records[0])
+    if (r.opcode == ZC_OP_SRC) {
+      file = u_.pool.substr(r.v[2], r.v[1]);
+      break;
+    }
+  char cwd[4096];
+  dbg_.dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  dbg_.file = file;
+  if (auto slash = file.rfind('/'); slash != std::string::npos) {
+    dbg_.dir = file.substr(0, slash);
+    dbg_.file = file.substr(slash + 1);
+  }
+  dbg_.text_size = here();
+  elf.debug = tq_debug_sections(dbg_);
+  // The static variables of the unit get local symbols of their own names
+  // (made unique by ".1", ".2" ... after the first), so that a debugger
+  // finds them by name.
+  std::set<std::string> taken;
+  for (const ElfSym& e : elf.syms) taken.insert(e.name);
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.dt == ZC_DT_FUNC || s.place != TQ_INTERNAL || !has_gsym_[s.id] || s.name.empty()) continue;
+    const Mem& m = gsym_[s.id];
+    if (m.sym != SEC_BSS && m.sym != SEC_DATA) continue;
+    std::string name = s.name;
+    for (int k = 1; !taken.insert(name).second; ++k) name = s.name + "." + std::to_string(k);
+    ElfSym e;
+    e.name = name;
+    e.global = false;
+    e.type = 1;
+    e.shndx = (uint16_t)m.sym;
+    e.value = (uint32_t)m.disp;
+    e.size = s.size;
+    elf.add(e);
+  }
 }
 
 }  // namespace
 
 TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const char* object, std::string* why) {
-  if (unit.header.dbg_blocks > 0 || unit.header.dbg_symbols > 0) {
-    *why = "debugging tables";
-    return TQF_NOT_COVERED;
-  }
   Fast f(unit, st);
   try {
     f.run();

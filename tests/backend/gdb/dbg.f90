@@ -1,0 +1,19 @@
+program dbg
+  implicit none
+  integer :: n
+  real :: x
+  real :: a(4)
+  integer :: i
+  n = 5
+  x = 1.5
+  do i = 1, 4
+    a(i) = i * x
+  end do
+  call twice(n)
+  print *, n, a(2)
+end program
+
+subroutine twice(m)
+  integer :: m
+  m = m * 2
+end subroutine
