@@ -700,6 +700,21 @@ class Fast {
   void load_from(const Mem& m, const Ty& t);
   void store_to(const Mem& m, const Ty& t);
   void copy_bytes(const Mem& dst, const Mem& src, uint32_t n);
+  // A function of the C library on the top N values of the stack, REAL of
+  // type T (fmodf, round ...: as the LLVM path calls them); the result
+  // comes from the x87 stack into XMM0.
+  void libm_call(const char* name, size_t n, Ty t) {
+    flush();
+    size_t d0 = stack_.size() - n;
+    emit(TQT_sub_esp, {16});
+    for (size_t k = 0; k < n; ++k) copy_x1({M_ESP, (int32_t)(k * t.size), -1}, slot_mem(slot(d0 + k)), t.size);
+    call_sym(extern_sym(name));
+    emit(TQT_add_esp, {16});
+    emit(t.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+    stack_.resize(d0);
+    load_from(slot_mem(fp_tmp()), t);
+    push_reg(t);
+  }
   void lea_eax(const Mem& m) {
     if (m.mode == M_ABS) emit(TQT_movi, {m.disp, m.sym});
     else emit_mem(TQT_lea_abs, m);
@@ -1319,7 +1334,23 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
   }
   need(r, from);
   need(r, to);
-  if (from.k == Ty::UINT && from.size == 4 && to.k == Ty::FLT) not_covered(r, "UNSIGNED*4 to REAL");
+  if (from.k == Ty::UINT && from.size == 4 && to.k == Ty::FLT && v.k != L_CONST) {
+    // Zero-extended to 64 bits, which the x87 unit converts exactly; then
+    // rounded once to the REAL.
+    to_reg(stack_.size() - 1);
+    int32_t tmp = fp_tmp();
+    emit(TQT_st32_ebp, {tmp});
+    emit(TQT_sti32_ebp, {tmp + 4}, {0});
+    emit(TQT_fildq_ebp, {tmp});
+    emit(to.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {tmp});
+    stack_.back().k = L_SLOT;
+    free_xmm0();
+    load_from(slot_mem(tmp), to);
+    stack_.back().k = L_REG;
+    stack_.back().t = to;
+    stack_.back().lit = false;
+    return;
+  }
   if (v.k == L_CONST && v.sym < 0 && !from.addr() && !to.addr()) {
     // A constant is converted here, as LLVM folds it.
     uint64_t b = v.bits, out = 0;
@@ -1625,7 +1656,10 @@ void Fast::binary(const TqRecord& r) {
     return;
   }
   // REAL*4 and REAL*8.
-  if (op == ZC_OP_MOD) not_covered(r, "MOD of REAL");
+  if (op == ZC_OP_MOD) {
+    libm_call(t.size == 4 ? "fmodf" : "fmod", 2, t);
+    return;
+  }
   bool f = t.size == 4;
   if (b.k == L_REG2) {
     to_reg(da + 1);
@@ -2496,7 +2530,10 @@ void Fast::record(const TqRecord& r) {
         stack_.back().lit = false;
         return;
       }
-      not_covered(r, "RND of REAL");
+      if (stack_.empty() || !stack_.back().t.xmm()) not_covered(r, "RND of this value");
+      // To the nearest whole number, halves away from zero.
+      libm_call(stack_.back().t.size == 4 ? "roundf" : "round", 1, stack_.back().t);
+      return;
     case ZC_OP_LOC:
       stack_.clear();
       if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
