@@ -125,6 +125,11 @@ T_xor_rr: xor eax, ecx
 T_add_ri: add eax, offset H1
 T_sub_ri: sub eax, offset H1
 T_imul_ri: imul eax, eax, offset H1
+# EAX times 2, 4, 8 and 16 (an index scaled by its element's size).
+T_scale2: add eax, eax
+T_scale4: shl eax, 2
+T_scale8: shl eax, 3
+T_scale16: shl eax, 4
 T_and_ri: and eax, offset H1
 T_or_ri: or eax, offset H1
 T_xor_ri: xor eax, offset H1

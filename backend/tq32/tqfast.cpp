@@ -837,6 +837,18 @@ class Fast {
     *k = (int32_t)v;
     return true;
   }
+  // EAX times k: a shift for 2, 4, 8 and 16 (the low 32 bits are those of
+  // the product).
+  void mul_imm(int32_t k) {
+    switch (k) {
+      case 1: return;
+      case 2: emit(TQT_scale2); return;
+      case 4: emit(TQT_scale4); return;
+      case 8: emit(TQT_scale8); return;
+      case 16: emit(TQT_scale16); return;
+      default: emit(TQT_imul_ri, {k});
+    }
+  }
   void add_imm(int32_t k) {
     int32_t prev;
     if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
@@ -1477,14 +1489,20 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
     return;
   }
   to_reg(stack_.size() - 1);
-  if (size != 1) emit(TQT_imul_ri, {(int32_t)size});
+  mul_imm((int32_t)size);
   if (negate) emit(TQT_neg);
   E base = a;
   size_t depth = stack_.size() - 2;
   stack_.pop_back();
   stack_.pop_back();
   switch (base.k) {
-    case L_CONST: emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits, base.sym}); break;
+    case L_CONST: {
+      // An offset added just before joins the address's own.
+      int32_t k = (int32_t)(uint32_t)base.bits, prev;
+      if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
+      emit(TQT_add_ri, {k, base.sym});
+      break;
+    }
     case L_FADDR: {
       int32_t k = (int32_t)(uint32_t)base.bits, prev;
       if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
@@ -1580,7 +1598,9 @@ void Fast::binary(const TqRecord& r) {
       int32_t k = (int32_t)(uint32_t)b.bits;
       if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
         add_imm(op == ZC_OP_ADD ? k : (int32_t)(0u - (uint32_t)k));
-      } else if (op != ZC_OP_MPY || k != 1) {
+      } else if (op == ZC_OP_MPY) {
+        mul_imm(k);
+      } else {
         int tp = op == ZC_OP_MPY ? TQT_imul_ri : op == ZC_OP_ANDI ? TQT_and_ri : op == ZC_OP_ORI ? TQT_or_ri
                  : TQT_xor_ri;
         emit(tp, {k});
