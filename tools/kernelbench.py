@@ -3,7 +3,7 @@
 daxpy, a stencil, recursion, strings) compiled by yf90 at the default level
 through tq32.exe's own code generator and through the LLVM path (the debug
 keyword tqllvm).  The two programs of a kernel run in turn, in pairs
-(nine by default; the second argument says how many), and the figure is
+(15 by default; the second argument says how many), and the figure is
 the median over the pairs of the ratio of their processor times, beside
 the median time of each: on a loaded machine a pair sees about the same
 load, and the median drops the pairs that a burst of load hit.  Checks
@@ -145,10 +145,16 @@ def cpu_of(cmd, cwd):
     return ru.ru_utime + ru.ru_stime, out, p.returncode
 
 
-def median(xs):
+def quantile(xs, q):
     xs = sorted(xs)
-    n = len(xs)
-    return xs[n // 2] if n % 2 else (xs[n // 2 - 1] + xs[n // 2]) / 2
+    at = q * (len(xs) - 1)
+    lo = int(at)
+    hi = min(lo + 1, len(xs) - 1)
+    return xs[lo] + (xs[hi] - xs[lo]) * (at - lo)
+
+
+def median(xs):
+    return quantile(xs, 0.5)
 
 
 TARGET = 1.5
@@ -156,7 +162,7 @@ TARGET = 1.5
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+    pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     yf90 = os.path.abspath(os.path.join(build, "yf90"))
     work = tempfile.mkdtemp(prefix="yf90-kbench-")
     try:
@@ -195,8 +201,9 @@ def main():
             best = min(times[0]) / min(times[1]) if min(times[1]) > 0 else 0.0
             worst = max(worst, ratio)
             print("kernel %-9s: level 0 %.3f s, LLVM level 0 %.3f s (medians of %d): %.2f times "
-                  "(pairs %.2f .. %.2f; best runs %.2f)%s" % (
-                      name, median(times[0]), median(times[1]), pairs, ratio, min(ratios), max(ratios), best,
+                  "(half of the pairs %.2f .. %.2f; best runs %.2f)%s" % (
+                      name, median(times[0]), median(times[1]), pairs, ratio, quantile(ratios, 0.25),
+                      quantile(ratios, 0.75), best,
                       "" if outs[0] == outs[1] else " (outputs differ)"))
         print("kernels: the level-0 code takes at most %.2f times the LLVM level-0 code's time (target %.1f: %s)" % (
             worst, TARGET, "met" if worst <= TARGET else "NOT met"))
