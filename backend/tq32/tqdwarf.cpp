@@ -207,7 +207,8 @@ void frame(Out o, const TqDbgUnit& u) {
   }
 }
 
-// The line program: one sequence over .text.
+// The line program: a sequence over the procedures' code, ended where an
+// ENTRY's stub begins and begun again after it.
 void lines(Out o, const TqDbgUnit& u) {
   constexpr int kLineBase = -5, kLineRange = 14, kOpcodeBase = 13;
   o.u32(0);
@@ -228,13 +229,34 @@ void lines(Out o, const TqDbgUnit& u) {
   o.uleb(0);
   o.u8(0);
   o.patch_length(header_at);
-  o.u8(0);  // DW_LNE_set_address
-  o.uleb(5);
-  o.u8(2);
-  o.ref(0, S_TEXT);
+  // Each sequence starts at the address of its first row.
+  bool open = false;
   uint32_t addr = 0;
   int64_t line = 1;
+  auto end_sequence = [&](uint32_t at) {
+    if (at > addr) {
+      o.u8(2);  // DW_LNS_advance_pc
+      o.uleb(at - addr);
+    }
+    o.u8(0);  // DW_LNE_end_sequence
+    o.uleb(1);
+    o.u8(1);
+    open = false;
+  };
   for (const TqDbgRow& r : u.rows) {
+    if (r.end) {
+      if (open) end_sequence(r.addr);
+      continue;
+    }
+    if (!open) {
+      o.u8(0);  // DW_LNE_set_address
+      o.uleb(5);
+      o.u8(2);
+      o.ref(r.addr, S_TEXT);
+      addr = r.addr;
+      line = 1;
+      open = true;
+    }
     if (r.prologue_end) o.u8(10);  // DW_LNS_set_prologue_end
     int64_t dl = (int64_t)r.line - line;
     uint32_t da = r.addr - addr;
@@ -255,13 +277,7 @@ void lines(Out o, const TqDbgUnit& u) {
     addr = r.addr;
     line = r.line;
   }
-  if (u.text_size > addr) {
-    o.u8(2);
-    o.uleb(u.text_size - addr);
-  }
-  o.u8(0);  // DW_LNE_end_sequence
-  o.uleb(1);
-  o.u8(1);
+  if (open) end_sequence(u.text_size);
   o.patch_length(0);
 }
 

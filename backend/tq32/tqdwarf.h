@@ -25,6 +25,9 @@ struct TqDbgFunction {
 struct TqDbgRow {
   uint32_t addr = 0, line = 0;
   bool prologue_end = false;  // the first statement of a procedure
+  // The code from `addr` on has no line at all (an ENTRY's stub) until the
+  // next row: the line table's sequence ends here.
+  bool end = false;
 };
 
 struct TqDbgUnit {

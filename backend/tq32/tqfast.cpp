@@ -2486,7 +2486,7 @@ void Fast::entry_stubs(int p) {
     while (elf.text.size() % 16) elf.text.push_back('\x90');
     ep.text_at = here();
     elf.syms[ep.sym - 5].value = ep.text_at;
-    if (debug_) dbg_line(0, true);
+    if (debug_) dbg_.rows.push_back({here(), 0, false, true});
     Ty res = pinfo_[pr.ents[k]].result;
     bool sret = cpx(res);
     if (res.k != Ty::VOID && !sret) need(at_ent, res);

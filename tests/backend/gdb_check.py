@@ -2,8 +2,9 @@
 """A debugger session over a program compiled with -g at level 0, through
 tq32.exe's own code generator and through the LLVM path (the debug keyword
 tqllvm): gdb runs the commands of NAME.gdb over NAME.f90, and what it shows
-(breakpoints by line and by procedure, a backtrace, static variables and an
-array element read through their symbols, the program's own output) must
+(breakpoints by line, backtraces through a procedure's ENTRY stubs,
+static variables and an array element read through their symbols, the
+program's own output) must
 be NAME.expected for both, with addresses and process numbers masked.
 
   gdb_check.py --yf90 PATH [--gdb PATH] NAME.f90

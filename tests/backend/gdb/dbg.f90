@@ -10,10 +10,14 @@ program dbg
     a(i) = i * x
   end do
   call twice(n)
+  call thrice(n)
   print *, n, a(2)
 end program
 
 subroutine twice(m)
   integer :: m
   m = m * 2
+  return
+entry thrice(m)
+  m = m * 3
 end subroutine

@@ -1,5 +1,6 @@
 break dbg.f90:12
-break twice
+break dbg.f90:19
+break dbg.f90:22
 run
 print (integer)n
 print (real)x
@@ -7,6 +8,8 @@ print *((real*)&a + 1)
 print (integer)i
 continue
 bt
-up
+up 2
 print (integer)n
+continue
+bt
 continue
