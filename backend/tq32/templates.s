@@ -65,6 +65,10 @@ MEM andps, "andps xmm0, xmmword ptr", ""
 MEM flds, "fld dword ptr", ""
 MEM fldl, "fld qword ptr", ""
 MEM fildq, "fild qword ptr", ""
+MEM fistpq, "fistp qword ptr", ""
+MEM fnstcw, "fnstcw word ptr", ""
+MEM fldcw, "fldcw word ptr", ""
+MEM sbbmc, "sbb ecx, dword ptr", ""
 MEM fstps, "fstp dword ptr", ""
 MEM fstpl, "fstp qword ptr", ""
 MEM cmpi, "cmp dword ptr", ", offset H2"
@@ -99,6 +103,7 @@ T_mov_eax_esp: mov eax, esp
 T_add_eax_ebp: add eax, ebp
 T_lea_eebp: lea eax, [eax+ebp+H1]
 T_xor_eax: xor eax, eax
+T_cdq: cdq
 T_movaps_10: movaps xmm1, xmm0
 T_movaps_01: movaps xmm0, xmm1
 T_xorps_11: xorps xmm1, xmm1

@@ -578,7 +578,7 @@ class Fast {
     E& e = stack_[i];
     if (e.k != L_SLOT || !e.var) return;
     Mem to = slot_mem(slot(i));
-    if (cpx(e.t)) {
+    if (inmem(e.t)) {
       copy_x1(to, e.m, e.t.size);
     } else if (e.t.xmm()) {
       emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
@@ -600,6 +600,7 @@ class Fast {
   void to_reg(size_t i) {
     E& e = stack_[i];
     if (cpx(e.t)) not_covered("a COMPLEX value in a register");
+    if (int8(e.t)) not_covered("an INTEGER*8 value in a register");
     if (e.k == L_REG) return;
     if (e.k == L_CC) {
       cc_to_reg(e);
@@ -724,6 +725,15 @@ class Fast {
   // or literal they come from), computed part by part through XMM0 and a
   // scratch block of the frame.
   static bool cpx(const Ty& t) { return t.k == Ty::CPX && (t.size == 8 || t.size == 16); }
+  // INTEGER*8 (and UNSIGNED*8): in memory too (a slot, its variable or its
+  // literal), loaded, stored, converted and compared; other operations on
+  // it go to the LLVM path.
+  static bool int8(const Ty& t) { return t.integer() && t.size == 8; }
+  static bool inmem(const Ty& t) { return cpx(t) || int8(t); }
+  void int8_conv(const TqRecord& r, const Ty& to);
+  void int8_compare(const TqRecord& r);
+  int32_t cw_ = 0;
+  bool cw_made_ = false;
   int32_t cs_ = 0;
   bool cs_made_ = false;
   Mem csx(int k) {
@@ -1340,6 +1350,10 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
     v.lit = false;
     return;
   }
+  if (int8(from) || int8(to)) {
+    int8_conv(r, to);
+    return;
+  }
   if (cpx(from) || cpx(to)) {
     cpx_conv(r, to);
     return;
@@ -1443,6 +1457,122 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
   }
   stack_.back().t = to;
   stack_.back().lit = false;
+}
+
+// Conversions to and from INTEGER*8, as the LLVM path makes them: an
+// integer is extended by its signedness, a REAL truncated toward zero by
+// the x87 unit (which gives the most negative value for what is out of
+// range or NaN), an INTEGER*8 to REAL rounded once from its exact value,
+// to a shorter integer its low bytes.
+void Fast::int8_conv(const TqRecord& r, const Ty& to) {
+  size_t d = stack_.size() - 1;
+  E& v = stack_.back();
+  const Ty from = v.t;
+  if (int8(from) && int8(to)) {
+    v.t = to;
+    v.lit = false;
+    return;
+  }
+  if (int8(to)) {
+    Mem dst = slot_mem(slot(d));
+    if (from.gpr() && from.integer()) {
+      to_reg(d);
+      emit_mem(TQT_st32_abs, dst);
+      if (from.k == Ty::INT) {
+        spill_reg2();
+        emit(TQT_cdq);
+        emit_mem(TQT_st32d_abs, dst.at(4));
+      } else {
+        emit_mem(TQT_sti32_abs, dst.at(4), {0});
+      }
+    } else if (from.xmm()) {
+      Mem src;
+      if (v.k == L_SLOT) {
+        src = where(v, d);
+      } else if (v.k == L_CONST) {
+        std::string bytes;
+        for (uint32_t i = 0; i < from.size; ++i) bytes.push_back((char)(v.bits >> (8 * i)));
+        src = rodata(bytes, from.size);
+      } else {
+        to_reg(d);
+        src = slot_mem(fp_tmp());
+        store_to(src, from);
+      }
+      emit_mem(from.size == 4 ? TQT_flds_abs : TQT_fldl_abs, src);
+      if (!cw_made_) {
+        cw_ = frame_alloc(4, 4);
+        cw_made_ = true;
+      }
+      // The control word with rounding toward zero, for the one store.
+      free_eax();
+      emit(TQT_fnstcw_ebp, {cw_});
+      emit(TQT_ld16z_ebp, {cw_});
+      emit(TQT_or_ri, {0xc00});
+      emit(TQT_st16_ebp, {cw_ + 2});
+      emit(TQT_fldcw_ebp, {cw_ + 2});
+      emit_mem(TQT_fistpq_abs, dst);
+      emit(TQT_fldcw_ebp, {cw_});
+    } else {
+      not_covered(r, "this conversion to INTEGER*8");
+    }
+    E e;
+    e.t = to;
+    e.k = L_SLOT;
+    stack_[d] = e;
+    return;
+  }
+  // From INTEGER*8.
+  Mem src = cmem(d);
+  if (to.gpr() && to.integer()) {
+    free_eax();
+    emit_mem(TQT_ld32_abs, src);
+    stack_[d].k = L_REG;
+    stack_[d].var = false;
+    stack_[d].t = to;
+    stack_[d].lit = false;
+    extend(to);
+    return;
+  }
+  if (to.xmm() && from.k == Ty::INT) {
+    emit_mem(TQT_fildq_abs, src);
+    emit(to.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+    stack_[d].k = L_SLOT;
+    stack_[d].var = false;
+    free_xmm0();
+    load_from(slot_mem(fp_tmp()), to);
+    stack_[d].k = L_REG;
+    stack_[d].t = to;
+    stack_[d].lit = false;
+    return;
+  }
+  not_covered(r, "this conversion from INTEGER*8");
+}
+
+// a - b of two INTEGER*8 values, in memory, through EAX (low words) and
+// ECX (high words with the borrow): equal when both are zero; the order
+// from the flags of the high subtraction.  > and <= subtract the other way.
+void Fast::int8_compare(const TqRecord& r) {
+  int op = r.opcode;
+  size_t da = stack_.size() - 2;
+  bool s = stack_.back().t.k == Ty::INT;
+  bool swap = op == ZC_OP_GRT || op == ZC_OP_LEQ;
+  spill_reg();
+  Mem a = cmem(swap ? da + 1 : da), b = cmem(swap ? da : da + 1);
+  emit_mem(TQT_ld32_abs, a);
+  emit_mem(TQT_ld32c_abs, a.at(4));
+  emit_mem(TQT_subm_abs, b);
+  emit_mem(TQT_sbbmc_abs, b.at(4));
+  int set;
+  switch (op) {
+    case ZC_OP_EQU: emit(TQT_or_rr); set = TQT_sete; break;
+    case ZC_OP_NEQ: emit(TQT_or_rr); set = TQT_setne; break;
+    case ZC_OP_LES: case ZC_OP_GRT: set = s ? TQT_setl : TQT_setb; break;
+    case ZC_OP_GEQ: case ZC_OP_LEQ: set = s ? TQT_setge : TQT_setae; break;
+    default: not_covered(r, "this comparison of INTEGER*8");
+  }
+  emit(set);
+  stack_.resize(da);
+  push_reg({Ty::INT, 4});
 }
 
 bool addr_int(const Ty& a, const Ty& b) {
@@ -1886,6 +2016,10 @@ void Fast::compare(const TqRecord& r) {
       }
     }
   }
+  if (int8(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t) {
+    int8_compare(r);
+    return;
+  }
   if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t) {
     if (op != ZC_OP_EQU && op != ZC_OP_NEQ) not_covered(r, "an order of COMPLEX values");
     cpx_compare(r);
@@ -2320,6 +2454,7 @@ void Fast::translate(int p) {
   switches_.clear();
   frame_k_ = 0;
   fp_tmp_made_ = false;
+  cw_made_ = false;
   has_host_frame_ = false;
   dead_ = false;
   args_.clear();
@@ -2569,7 +2704,7 @@ void Fast::record(const TqRecord& r) {
         push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
         return;
       }
-      if (cpx(t)) {
+      if (inmem(t)) {
         E e;
         e.t = t;
         e.k = L_SLOT;
@@ -2663,7 +2798,7 @@ void Fast::record(const TqRecord& r) {
         stack_.back().t = t;
         return;
       }
-      if (cpx(t)) {
+      if (inmem(t)) {
         Mem m = addr_of(r, r.v[0]);
         E e;
         e.t = t;
@@ -2743,8 +2878,12 @@ void Fast::record(const TqRecord& r) {
         copy_bytes(dst, {M_EDX, 0, -1}, nb);
         return;
       }
-      if (cpx(t)) {
-        if (!cpx(val.t)) not_covered(r, "a type mismatch at STR");
+      if (int8(t) && val.t != t) {
+        if (!val.lit && !int8(val.t)) not_covered(r, "a type mismatch at STR");
+        conv(r, t);
+      }
+      if (inmem(t)) {
+        if (!inmem(stack_.back().t)) not_covered(r, "a type mismatch at STR");
         Mem src = cmem(stack_.size() - 1);
         Mem dst = addr_of(r, r.v[0]);
         stack_.pop_back();
@@ -2830,7 +2969,7 @@ void Fast::record(const TqRecord& r) {
           stack_.back().t = t;
           return;
         }
-        if (cpx(t)) {
+        if (inmem(t)) {
           E av = a;
           size_t da = stack_.size() - 1;
           stack_.pop_back();
@@ -2891,9 +3030,9 @@ void Fast::record(const TqRecord& r) {
         copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
         return;
       }
-      if (cpx(t)) {
+      if (inmem(t)) {
         unvar_below(stack_.size() - 2);
-        if (!cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
+        if (!inmem(stack_.back().t) || cpx(t) != cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
         size_t d = stack_.size() - 2;
         Mem src = cmem(d + 1);
         E av = stack_[d];
