@@ -69,6 +69,11 @@ MEM fistpq, "fistp qword ptr", ""
 MEM fnstcw, "fnstcw word ptr", ""
 MEM fldcw, "fldcw word ptr", ""
 MEM sbbmc, "sbb ecx, dword ptr", ""
+MEM adcmc, "adc ecx, dword ptr", ""
+MEM andmc, "and ecx, dword ptr", ""
+MEM ormc, "or ecx, dword ptr", ""
+MEM xormc, "xor ecx, dword ptr", ""
+MEM mulm, "mul dword ptr", ""
 MEM fstps, "fstp dword ptr", ""
 MEM fstpl, "fstp qword ptr", ""
 MEM cmpi, "cmp dword ptr", ", offset H2"
@@ -104,6 +109,12 @@ T_add_eax_ebp: add eax, ebp
 T_lea_eebp: lea eax, [eax+ebp+H1]
 T_xor_eax: xor eax, eax
 T_cdq: cdq
+# The high words of INTEGER*8 operations, in ECX (and EDX).
+T_add_ce: add ecx, eax
+T_add_dc: add edx, ecx
+T_adc_c0: adc ecx, 0
+T_neg_c: neg ecx
+T_not_c: not ecx
 T_movaps_10: movaps xmm1, xmm0
 T_movaps_01: movaps xmm0, xmm1
 T_xorps_11: xorps xmm1, xmm1

@@ -732,6 +732,7 @@ class Fast {
   static bool inmem(const Ty& t) { return cpx(t) || int8(t); }
   void int8_conv(const TqRecord& r, const Ty& to);
   void int8_compare(const TqRecord& r);
+  void int8_arith(const TqRecord& r);
   int32_t cw_ = 0;
   bool cw_made_ = false;
   int32_t cs_ = 0;
@@ -1548,6 +1549,52 @@ void Fast::int8_conv(const TqRecord& r, const Ty& to) {
   not_covered(r, "this conversion from INTEGER*8");
 }
 
+// +, -, *, IAND, IOR, IEOR of two INTEGER*8 values and - and NOT of one,
+// from memory into the slot of the result: the low words through EAX, the
+// high words (with the carry) through ECX; a product is the full product
+// of the low words (MUL, into EDX:EAX) plus the two cross products in the
+// high word.  Division and the rest go to the LLVM path.
+void Fast::int8_arith(const TqRecord& r) {
+  int op = r.opcode;
+  bool one = op == ZC_OP_NEG || op == ZC_OP_COM;
+  size_t da = stack_.size() - (one ? 1 : 2);
+  Ty t = stack_[da].t;
+  spill_reg();
+  Mem a = cmem(da), b = one ? a : cmem(da + 1), d = slot_mem(slot(da));
+  if (op == ZC_OP_MPY) {
+    emit_mem(TQT_ld32_abs, a.at(4));
+    emit_mem(TQT_imulm_abs, b);
+    emit(TQT_mov_ecx_eax);
+    emit_mem(TQT_ld32_abs, a);
+    emit_mem(TQT_imulm_abs, b.at(4));
+    emit(TQT_add_ce);
+    emit_mem(TQT_ld32_abs, a);
+    emit_mem(TQT_mulm_abs, b);
+    emit(TQT_add_dc);
+    emit(TQT_mov_ecx_edx);
+  } else {
+    emit_mem(TQT_ld32_abs, a);
+    emit_mem(TQT_ld32c_abs, a.at(4));
+    switch (op) {
+      case ZC_OP_ADD: emit_mem(TQT_addm_abs, b); emit_mem(TQT_adcmc_abs, b.at(4)); break;
+      case ZC_OP_SUB: emit_mem(TQT_subm_abs, b); emit_mem(TQT_sbbmc_abs, b.at(4)); break;
+      case ZC_OP_ANDI: emit_mem(TQT_andm_abs, b); emit_mem(TQT_andmc_abs, b.at(4)); break;
+      case ZC_OP_ORI: emit_mem(TQT_orm_abs, b); emit_mem(TQT_ormc_abs, b.at(4)); break;
+      case ZC_OP_XORI: emit_mem(TQT_xorm_abs, b); emit_mem(TQT_xormc_abs, b.at(4)); break;
+      case ZC_OP_NEG: emit(TQT_neg); emit(TQT_adc_c0); emit(TQT_neg_c); break;
+      case ZC_OP_COM: emit(TQT_not); emit(TQT_not_c); break;
+      default: not_covered(r, "this operation on INTEGER*8");
+    }
+  }
+  emit_mem(TQT_st32_abs, d);
+  emit_mem(TQT_st32c_abs, d.at(4));
+  stack_.resize(da);
+  E e;
+  e.t = t;
+  e.k = L_SLOT;
+  stack_.push_back(e);
+}
+
 // a - b of two INTEGER*8 values, in memory, through EAX (low words) and
 // ECX (high words with the borrow): equal when both are zero; the order
 // from the flags of the high subtraction.  > and <= subtract the other way.
@@ -1707,6 +1754,10 @@ void Fast::binary(const TqRecord& r) {
   }
   if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t && !shift) {
     cpx_binary(r);
+    return;
+  }
+  if (int8(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t && !shift) {
+    int8_arith(r);
     return;
   }
   E a = stack_[stack_.size() - 2];
@@ -2141,6 +2192,10 @@ void Fast::unary(const TqRecord& r) {
       return;
     }
     not_covered(r, "this COMPLEX operation");
+  }
+  if (int8(t)) {
+    int8_arith(r);
+    return;
   }
   need(r, t);
   if (t.addr()) {

@@ -9,6 +9,8 @@ void f_keep(i8*, i8*);
 int f_islit(i8*);
 int f_equ(i8*, i8*), f_neq(i8*, i8*), f_les(i8*, i8*), f_leq(i8*, i8*), f_grt(i8*, i8*), f_geq(i8*, i8*);
 int f_equu(u8*, u8*), f_nequ(u8*, u8*), f_lesu(u8*, u8*), f_lequ(u8*, u8*), f_grtu(u8*, u8*), f_gequ(u8*, u8*);
+void f_add(i8*, i8*, i8*), f_sub(i8*, i8*, i8*), f_mpy(i8*, i8*, i8*), f_andi(i8*, i8*, i8*),
+    f_ori(i8*, i8*, i8*), f_xori(i8*, i8*, i8*), f_neg(i8*, i8*), f_com(i8*, i8*), f_mix(i8*, i8*);
 int main(void) {
   i8 o;
   int a[] = {0, -1, 2147483647, -2147483647 - 1};
@@ -33,6 +35,22 @@ int main(void) {
     u8* ua = (u8*)a; u8* ub = (u8*)b;
     printf("%d%d%d%d%d%d %d%d%d%d%d%d\n", f_equ(a, b), f_neq(a, b), f_les(a, b), f_leq(a, b), f_grt(a, b), f_geq(a, b),
            f_equu(ua, ub), f_nequ(ua, ub), f_lesu(ua, ub), f_lequ(ua, ub), f_grtu(ua, ub), f_gequ(ua, ub));
+  }
+  i8 w[][2] = {{1, 2}, {4294967295LL, 1}, {-4294967296LL, 4294967295LL}, {0x0123456789abcdefLL, -77},
+               {-9223372036854775807LL - 1, -1}, {123456789012LL, 98765}};
+  for (int i = 0; i < 6; ++i) {
+    i8 r[8];
+    f_add(&w[i][0], &w[i][1], &r[0]);
+    f_sub(&w[i][0], &w[i][1], &r[1]);
+    f_mpy(&w[i][0], &w[i][1], &r[2]);
+    f_andi(&w[i][0], &w[i][1], &r[3]);
+    f_ori(&w[i][0], &w[i][1], &r[4]);
+    f_xori(&w[i][0], &w[i][1], &r[5]);
+    f_neg(&w[i][0], &r[6]);
+    f_com(&w[i][0], &r[7]);
+    for (int k = 0; k < 8; ++k) printf("%lld ", r[k]);
+    f_mix(&w[i][0], &o);
+    printf("| %lld\n", o);
   }
   return 0;
 }
