@@ -1549,11 +1549,11 @@ void Fast::int8_conv(const TqRecord& r, const Ty& to) {
   not_covered(r, "this conversion from INTEGER*8");
 }
 
-// +, -, *, IAND, IOR, IEOR of two INTEGER*8 values and - and NOT of one,
+// +, -, *, /, MOD, IAND, IOR, IEOR of two INTEGER*8 values and - and NOT of one,
 // from memory into the slot of the result: the low words through EAX, the
 // high words (with the carry) through ECX; a product is the full product
 // of the low words (MUL, into EDX:EAX) plus the two cross products in the
-// high word.  Division and the rest go to the LLVM path.
+// high word; a quotient or remainder comes from the C compiler's run time.
 void Fast::int8_arith(const TqRecord& r) {
   int op = r.opcode;
   bool one = op == ZC_OP_NEG || op == ZC_OP_COM;
@@ -1561,7 +1561,52 @@ void Fast::int8_arith(const TqRecord& r) {
   Ty t = stack_[da].t;
   spill_reg();
   Mem a = cmem(da), b = one ? a : cmem(da + 1), d = slot_mem(slot(da));
-  if (op == ZC_OP_MPY) {
+  auto store0 = [&] {
+    emit_mem(TQT_sti32_abs, d, {0});
+    emit_mem(TQT_sti32_abs, d.at(4), {0});
+  };
+  if (op == ZC_OP_DIV || op == ZC_OP_MOD) {
+    // As the LLVM path divides: by 0 the result is 0; a signed division by
+    // -1 negates (wrapping) and its remainder is 0; else the division
+    // routine of the C compiler's run time.
+    bool sg = t.k == Ty::INT, rem = op == ZC_OP_MOD;
+    int64_t zero = next_internal_--, end = next_internal_--;
+    emit_mem(TQT_ld32_abs, b);
+    emit_mem(TQT_ld32c_abs, b.at(4));
+    emit(TQT_or_rr);
+    jump(TQT_je, zero);
+    if (sg) {
+      int64_t divide = next_internal_--;
+      emit_mem(TQT_ld32_abs, b);
+      emit_mem(TQT_andm_abs, b.at(4));
+      emit(TQT_cmp_ri, {-1});
+      jump(TQT_jne, divide);
+      if (rem) {
+        store0();
+      } else {
+        emit_mem(TQT_ld32_abs, a);
+        emit_mem(TQT_ld32c_abs, a.at(4));
+        emit(TQT_neg);
+        emit(TQT_adc_c0);
+        emit(TQT_neg_c);
+        emit_mem(TQT_st32_abs, d);
+        emit_mem(TQT_st32c_abs, d.at(4));
+      }
+      jump(TQT_jmp, end);
+      place(divide);
+    }
+    emit(TQT_sub_esp, {16});
+    copy_x1({M_ESP, 0, -1}, a, 8);
+    copy_x1({M_ESP, 8, -1}, b, 8);
+    call_sym(extern_sym(sg ? (rem ? "__moddi3" : "__divdi3") : (rem ? "__umoddi3" : "__udivdi3")));
+    emit(TQT_add_esp, {16});
+    emit_mem(TQT_st32_abs, d);
+    emit_mem(TQT_st32d_abs, d.at(4));
+    jump(TQT_jmp, end);
+    place(zero);
+    store0();
+    place(end);
+  } else if (op == ZC_OP_MPY) {
     emit_mem(TQT_ld32_abs, a.at(4));
     emit_mem(TQT_imulm_abs, b);
     emit(TQT_mov_ecx_eax);
@@ -1586,8 +1631,10 @@ void Fast::int8_arith(const TqRecord& r) {
       default: not_covered(r, "this operation on INTEGER*8");
     }
   }
-  emit_mem(TQT_st32_abs, d);
-  emit_mem(TQT_st32c_abs, d.at(4));
+  if (op != ZC_OP_DIV && op != ZC_OP_MOD) {
+    emit_mem(TQT_st32_abs, d);
+    emit_mem(TQT_st32c_abs, d.at(4));
+  }
   stack_.resize(da);
   E e;
   e.t = t;

@@ -11,6 +11,7 @@ int f_equ(i8*, i8*), f_neq(i8*, i8*), f_les(i8*, i8*), f_leq(i8*, i8*), f_grt(i8
 int f_equu(u8*, u8*), f_nequ(u8*, u8*), f_lesu(u8*, u8*), f_lequ(u8*, u8*), f_grtu(u8*, u8*), f_gequ(u8*, u8*);
 void f_add(i8*, i8*, i8*), f_sub(i8*, i8*, i8*), f_mpy(i8*, i8*, i8*), f_andi(i8*, i8*, i8*),
     f_ori(i8*, i8*, i8*), f_xori(i8*, i8*, i8*), f_neg(i8*, i8*), f_com(i8*, i8*), f_mix(i8*, i8*);
+void f_div(i8*, i8*, i8*), f_mod(i8*, i8*, i8*), f_divu(u8*, u8*, u8*), f_modu(u8*, u8*, u8*);
 int main(void) {
   i8 o;
   int a[] = {0, -1, 2147483647, -2147483647 - 1};
@@ -51,6 +52,17 @@ int main(void) {
     for (int k = 0; k < 8; ++k) printf("%lld ", r[k]);
     f_mix(&w[i][0], &o);
     printf("| %lld\n", o);
+  }
+  i8 v[][2] = {{7, 2}, {-7, 2}, {7, -2}, {5, 0}, {-9223372036854775807LL - 1, -1}, {0x0123456789abcdefLL, 1000000007LL},
+               {-1, 4294967296LL}};
+  for (int i = 0; i < 7; ++i) {
+    i8 q, m;
+    u8 uq, um;
+    f_div(&v[i][0], &v[i][1], &q);
+    f_mod(&v[i][0], &v[i][1], &m);
+    f_divu((u8*)&v[i][0], (u8*)&v[i][1], &uq);
+    f_modu((u8*)&v[i][0], (u8*)&v[i][1], &um);
+    printf("%lld %lld %llu %llu\n", q, m, uq, um);
   }
   return 0;
 }
