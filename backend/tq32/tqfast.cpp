@@ -3216,7 +3216,7 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       size_t d = stack_.size() - 1;
-      if (cpx(e.t)) {
+      if (inmem(e.t)) {
         copy_x1(slot_mem(slot(d + 1)), slot_mem(slot(d)), e.t.size);
         E c = e;
         stack_.push_back(c);
@@ -3246,7 +3246,7 @@ void Fast::record(const TqRecord& r) {
         std::swap(a, b);
         return;
       }
-      if ((!ma && !mb) || cpx(a.t) || cpx(b.t)) {
+      if ((!ma && !mb) || inmem(a.t) || inmem(b.t)) {
         // Both into their slots, whose contents are exchanged.
         flush();
         for (int32_t k = 0; k < 16; k += 8) {
@@ -3288,7 +3288,7 @@ void Fast::record(const TqRecord& r) {
         stack_.push_back(c);
         return;
       }
-      if (cpx(c.t)) {
+      if (inmem(c.t)) {
         copy_x1(slot_mem(slot(d + 2)), slot_mem(slot(d)), c.t.size);
         stack_.push_back(c);
         return;

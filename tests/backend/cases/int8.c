@@ -12,6 +12,7 @@ int f_equu(u8*, u8*), f_nequ(u8*, u8*), f_lesu(u8*, u8*), f_lequ(u8*, u8*), f_gr
 void f_add(i8*, i8*, i8*), f_sub(i8*, i8*, i8*), f_mpy(i8*, i8*, i8*), f_andi(i8*, i8*, i8*),
     f_ori(i8*, i8*, i8*), f_xori(i8*, i8*, i8*), f_neg(i8*, i8*), f_com(i8*, i8*), f_mix(i8*, i8*);
 void f_div(i8*, i8*, i8*), f_mod(i8*, i8*, i8*), f_divu(u8*, u8*, u8*), f_modu(u8*, u8*, u8*);
+void f_sq(i8*, i8*), f_rsub(i8*, i8*, i8*);
 int main(void) {
   i8 o;
   int a[] = {0, -1, 2147483647, -2147483647 - 1};
@@ -63,6 +64,13 @@ int main(void) {
     f_divu((u8*)&v[i][0], (u8*)&v[i][1], &uq);
     f_modu((u8*)&v[i][0], (u8*)&v[i][1], &um);
     printf("%lld %lld %llu %llu\n", q, m, uq, um);
+  }
+  i8 z[] = {3, -4294967296LL, 3037000499LL};
+  for (int i = 0; i < 3; ++i) {
+    i8 sq, rs;
+    f_sq(&z[i], &sq);
+    f_rsub(&z[i], &z[(i + 1) % 3], &rs);
+    printf("%lld %lld\n", sq, rs);
   }
   return 0;
 }
