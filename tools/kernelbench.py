@@ -2,8 +2,14 @@
 """Run time of the level-0 code: five kernels (a matrix multiply loop,
 daxpy, a stencil, recursion, strings) compiled by yf90 at the default level
 through tq32.exe's own code generator and through the LLVM path (the debug
-keyword tqllvm), each run five times; prints the best processor time of
-each and their ratio, and checks that both print the same."""
+keyword tqllvm).  The two programs of a kernel run in turn, in pairs
+(15 by default; the second argument says how many), and the figure is
+the median over the pairs of the ratio of their processor times, beside
+the median time of each: on a loaded machine a pair sees about the same
+load, and the median drops the pairs that a burst of load hit.  Checks
+that both print the same, and says whether the target (1.5 times) is met.
+
+  kernelbench.py [BUILD [PAIRS]]"""
 import os
 import resource
 import shutil
@@ -130,22 +136,40 @@ end program k_strings
 
 
 def cpu_of(cmd, cwd):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    r = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    t = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return t, r.stdout, r.returncode
+    """Runs cmd; its own processor time (user and system) and output."""
+    p = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out = p.stdout.read()
+    p.stdout.close()
+    _, status, ru = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    return ru.ru_utime + ru.ru_stime, out, p.returncode
+
+
+def quantile(xs, q):
+    xs = sorted(xs)
+    at = q * (len(xs) - 1)
+    lo = int(at)
+    hi = min(lo + 1, len(xs) - 1)
+    return xs[lo] + (xs[hi] - xs[lo]) * (at - lo)
+
+
+def median(xs):
+    return quantile(xs, 0.5)
+
+
+TARGET = 1.5
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     yf90 = os.path.abspath(os.path.join(build, "yf90"))
     work = tempfile.mkdtemp(prefix="yf90-kbench-")
     try:
         worst = 0.0
         for name, src in KERNELS.items():
             open(os.path.join(work, name + ".f90"), "w").write(src)
-            times, outs = [], []
+            exes = []
             for tag, flags in (("t", []), ("l", ["-qfedebug=tqllvm"])):
                 exe = name + "_" + tag
                 c = subprocess.run([yf90] + flags + [name + ".f90", "-o", exe], cwd=work,
@@ -153,14 +177,36 @@ def main():
                 if c.returncode != 0:
                     print("kernel %s: yf90 %s fails" % (name, " ".join(flags)))
                     return 1
-                runs = [cpu_of(["./" + exe], work) for _ in range(5)]
-                times.append(min(t for t, _, _ in runs))
-                outs.append(runs[0][1])
-            ratio = times[0] / times[1] if times[1] > 0 else 0.0
+                exes.append("./" + exe)
+            # The two programs run in turn, pair after pair, so that a load
+            # that comes and goes weighs on both alike; each pair gives one
+            # ratio, and the median of the ratios is the figure (with the
+            # median processor time of each beside it).
+            cpu_of([exes[1]], work)  # warms the caches and the page cache
+            times = ([], [])
+            ratios = []
+            outs = [None, None]
+            for k in range(pairs):
+                order = (0, 1) if k % 2 == 0 else (1, 0)
+                pair = [0.0, 0.0]
+                for w in order:
+                    t, out, _ = cpu_of([exes[w]], work)
+                    pair[w] = t
+                    times[w].append(t)
+                    if outs[w] is None:
+                        outs[w] = out
+                if pair[1] > 0:
+                    ratios.append(pair[0] / pair[1])
+            ratio = median(ratios) if ratios else 0.0
+            best = min(times[0]) / min(times[1]) if min(times[1]) > 0 else 0.0
             worst = max(worst, ratio)
-            print("kernel %-9s: level 0 %.3f s, LLVM level 0 %.3f s: %.2f times%s" % (
-                name, times[0], times[1], ratio, "" if outs[0] == outs[1] else " (outputs differ)"))
-        print("kernels: the level-0 code takes at most %.2f times the LLVM level-0 code's time" % worst)
+            print("kernel %-9s: level 0 %.3f s, LLVM level 0 %.3f s (medians of %d): %.2f times "
+                  "(half of the pairs %.2f .. %.2f; best runs %.2f)%s" % (
+                      name, median(times[0]), median(times[1]), pairs, ratio, quantile(ratios, 0.25),
+                      quantile(ratios, 0.75), best,
+                      "" if outs[0] == outs[1] else " (outputs differ)"))
+        print("kernels: the level-0 code takes at most %.2f times the LLVM level-0 code's time (target %.1f: %s)" % (
+            worst, TARGET, "met" if worst <= TARGET else "NOT met"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

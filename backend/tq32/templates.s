@@ -64,6 +64,16 @@ MEM xorps, "xorps xmm0, xmmword ptr", ""
 MEM andps, "andps xmm0, xmmword ptr", ""
 MEM flds, "fld dword ptr", ""
 MEM fldl, "fld qword ptr", ""
+MEM fildq, "fild qword ptr", ""
+MEM fistpq, "fistp qword ptr", ""
+MEM fnstcw, "fnstcw word ptr", ""
+MEM fldcw, "fldcw word ptr", ""
+MEM sbbmc, "sbb ecx, dword ptr", ""
+MEM adcmc, "adc ecx, dword ptr", ""
+MEM andmc, "and ecx, dword ptr", ""
+MEM ormc, "or ecx, dword ptr", ""
+MEM xormc, "xor ecx, dword ptr", ""
+MEM mulm, "mul dword ptr", ""
 MEM fstps, "fstp dword ptr", ""
 MEM fstpl, "fstp qword ptr", ""
 MEM cmpi, "cmp dword ptr", ", offset H2"
@@ -98,6 +108,13 @@ T_mov_eax_esp: mov eax, esp
 T_add_eax_ebp: add eax, ebp
 T_lea_eebp: lea eax, [eax+ebp+H1]
 T_xor_eax: xor eax, eax
+T_cdq: cdq
+# The high words of INTEGER*8 operations, in ECX (and EDX).
+T_add_ce: add ecx, eax
+T_add_dc: add edx, ecx
+T_adc_c0: adc ecx, 0
+T_neg_c: neg ecx
+T_not_c: not ecx
 T_movaps_10: movaps xmm1, xmm0
 T_movaps_01: movaps xmm0, xmm1
 T_xorps_11: xorps xmm1, xmm1
@@ -124,6 +141,11 @@ T_xor_rr: xor eax, ecx
 T_add_ri: add eax, offset H1
 T_sub_ri: sub eax, offset H1
 T_imul_ri: imul eax, eax, offset H1
+# EAX times 2, 4, 8 and 16 (an index scaled by its element's size).
+T_scale2: add eax, eax
+T_scale4: shl eax, 2
+T_scale8: shl eax, 3
+T_scale16: shl eax, 4
 T_and_ri: and eax, offset H1
 T_or_ri: or eax, offset H1
 T_xor_ri: xor eax, offset H1

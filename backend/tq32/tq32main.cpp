@@ -5,8 +5,9 @@
 // code generator (tqfast.h), a program without LLVM that starts at once.
 // The LLVM path is the program tq32llvm.exe beside this one, which it runs
 // in its own place (same arguments, no shell) for -I 3, for a listing
-// (-A), for -L (the LLVM path at level 0 too), for debugging tables, and
-// for a unit whose code the templates do not cover; -v says so on stderr.
+// (-A), for -L (the LLVM path at level 0 too) and for a unit whose code
+// the templates do not cover; -v says so on stderr.  Under -g both paths
+// write the debugging tables (tqdwarf.h).
 // Exit codes: 0 success; 2 malformed streams or command line, with one line
 // "tq32.exe: stream N offset K: what"; 20 when memory or the output fails.
 #include <unistd.h>

@@ -9,6 +9,8 @@
 // in its slot, so that every path into a label brings the same stack.
 #include "backend/tq32/tqfast.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "backend/tq32/tqdwarf.h"
 #include "backend/tq32/tqout.h"
 #include "zcode/zcrec.h"
 
@@ -63,6 +66,7 @@ struct Elf {
     int type;
   };
   std::vector<Rel> rels;
+  std::vector<TqDbgSection> debug;  // under -g: the debugging tables (tqdwarf.h)
 
   int add(ElfSym s) {
     syms.push_back(std::move(s));
@@ -95,30 +99,32 @@ void put32(std::string& s, uint32_t v) {
 }
 
 std::string Elf::write() const {
-  // Symbols: the null one, the four section symbols, the local ones, then
-  // the global ones.
+  // Symbols: the null one, the four section symbols, one for each section
+  // of the debugging tables, the local ones, then the global ones.
+  const int nd = (int)debug.size();
   std::vector<int> final_index(syms.size() + 5);
   for (int i = 0; i < 5; ++i) final_index[i] = i;
-  int next = 5;
+  int next = 5 + nd;
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < syms.size(); ++i)
       if (syms[i].global == (pass == 1)) final_index[i + 5] = next++;
-  int first_global = 5;
+  int first_global = 5 + nd;
   for (const ElfSym& s : syms) first_global += !s.global;
   // Section indexes: 1 .text 2 .rel.text 3 .data 4 .bss 5 .rodata
-  // 6 .note.GNU-stack 7 .symtab 8 .strtab 9 .shstrtab.
+  // 6 .note.GNU-stack, each debugging section and its relocations, then
+  // .symtab, .strtab and .shstrtab.
+  const int symtab_ix = 7 + 2 * nd, nsec = symtab_ix + 3;
   static const uint16_t shndx_of[5] = {0, 1, 3, 4, 5};
   std::string strtab(1, '\0'), symtab(16, '\0');
-  std::vector<std::string> order(next);
   std::vector<const ElfSym*> by_final(next, nullptr);
   for (size_t i = 0; i < syms.size(); ++i) by_final[final_index[i + 5]] = &syms[i];
   for (int k = 1; k < next; ++k) {
     uint32_t name = 0, value = 0, size = 0;
     uint8_t info;
     uint16_t shndx;
-    if (k < 5) {
+    if (k < 5 + nd) {
       info = 3;  // STB_LOCAL, STT_SECTION
-      shndx = shndx_of[k];
+      shndx = k < 5 ? shndx_of[k] : (uint16_t)(7 + 2 * (k - 5));
     } else {
       const ElfSym& s = *by_final[k];
       name = (uint32_t)strtab.size();
@@ -141,11 +147,15 @@ std::string Elf::write() const {
     put32(rel, r.off);
     put32(rel, (uint32_t)final_index[r.sym] << 8 | (uint32_t)r.type);
   }
-  const char* names[] = {"", ".text", ".rel.text", ".data", ".bss", ".rodata", ".note.GNU-stack",
-                         ".symtab", ".strtab", ".shstrtab"};
+  std::vector<std::string> names = {"", ".text", ".rel.text", ".data", ".bss", ".rodata", ".note.GNU-stack"};
+  for (const TqDbgSection& d : debug) {
+    names.push_back(d.name);
+    names.push_back(std::string(".rel") + d.name);
+  }
+  for (const char* n : {".symtab", ".strtab", ".shstrtab"}) names.push_back(n);
   std::string shstr;
-  uint32_t name_at[10];
-  for (int i = 0; i < 10; ++i) {
+  std::vector<uint32_t> name_at(nsec);
+  for (int i = 0; i < nsec; ++i) {
     name_at[i] = (uint32_t)shstr.size();
     shstr += names[i];
     shstr.push_back('\0');
@@ -153,7 +163,8 @@ std::string Elf::write() const {
   std::string out(52, '\0');
   struct Sh {
     uint32_t type, flags, off, size, link, info, align, entsize;
-  } sh[10] = {};
+  };
+  std::vector<Sh> sh(nsec, Sh{});
   auto body = [&](int i, const std::string& bytes, uint32_t a) {
     while (out.size() % (a ? a : 1)) out.push_back('\0');
     sh[i].off = (uint32_t)out.size();
@@ -163,7 +174,7 @@ std::string Elf::write() const {
   };
   sh[1] = {1, 6, 0, 0, 0, 0, 0, 0};
   body(1, text, align[SEC_TEXT]);
-  sh[2] = {9, 0x40, 0, 0, 7, 1, 0, 8};
+  sh[2] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, 1, 0, 8};
   body(2, rel, 4);
   sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
   body(3, data, align[SEC_DATA]);
@@ -171,15 +182,29 @@ std::string Elf::write() const {
   sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
   body(5, rodata, align[SEC_RODATA]);
   sh[6] = {1, 0, (uint32_t)out.size(), 0, 0, 0, 1, 0};
-  sh[7] = {2, 0, 0, 0, 8, (uint32_t)first_global, 0, 16};
-  body(7, symtab, 4);
-  sh[8] = {3, 0, 0, 0, 0, 0, 0, 0};
-  body(8, strtab, 1);
-  sh[9] = {3, 0, 0, 0, 0, 0, 0, 0};
-  body(9, shstr, 1);
+  for (int d = 0; d < nd; ++d) {
+    // A relocation of a debugging section is against the symbol of its
+    // target section (.text, or another debugging section).
+    int ix = 7 + 2 * d;
+    sh[ix] = {1, 0, 0, 0, 0, 0, 0, 0};
+    body(ix, debug[d].bytes, 1);
+    std::string drel;
+    for (const TqDbgSection::Rel& r : debug[d].rels) {
+      put32(drel, r.at);
+      put32(drel, (uint32_t)(r.target < 0 ? 1 : 5 + r.target) << 8 | (uint32_t)R_386_32);
+    }
+    sh[ix + 1] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, (uint32_t)ix, 0, 8};
+    body(ix + 1, drel, 4);
+  }
+  sh[symtab_ix] = {2, 0, 0, 0, (uint32_t)symtab_ix + 1, (uint32_t)first_global, 0, 16};
+  body(symtab_ix, symtab, 4);
+  sh[symtab_ix + 1] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(symtab_ix + 1, strtab, 1);
+  sh[symtab_ix + 2] = {3, 0, 0, 0, 0, 0, 0, 0};
+  body(symtab_ix + 2, shstr, 1);
   while (out.size() % 4) out.push_back('\0');
   uint32_t shoff = (uint32_t)out.size();
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < nsec; ++i) {
     put32(out, i ? name_at[i] : 0);
     put32(out, sh[i].type);
     put32(out, sh[i].flags);
@@ -208,8 +233,8 @@ std::string Elf::write() const {
   put16(eh, 0);
   put16(eh, 0);
   put16(eh, 40);
-  put16(eh, 10);
-  put16(eh, 9);
+  put16(eh, (uint32_t)nsec);
+  put16(eh, (uint32_t)symtab_ix + 2);
   out.replace(0, 52, eh);
   return out;
 }
@@ -553,7 +578,7 @@ class Fast {
     E& e = stack_[i];
     if (e.k != L_SLOT || !e.var) return;
     Mem to = slot_mem(slot(i));
-    if (cpx(e.t)) {
+    if (inmem(e.t)) {
       copy_x1(to, e.m, e.t.size);
     } else if (e.t.xmm()) {
       emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
@@ -575,6 +600,7 @@ class Fast {
   void to_reg(size_t i) {
     E& e = stack_[i];
     if (cpx(e.t)) not_covered("a COMPLEX value in a register");
+    if (int8(e.t)) not_covered("an INTEGER*8 value in a register");
     if (e.k == L_REG) return;
     if (e.k == L_CC) {
       cc_to_reg(e);
@@ -675,6 +701,21 @@ class Fast {
   void load_from(const Mem& m, const Ty& t);
   void store_to(const Mem& m, const Ty& t);
   void copy_bytes(const Mem& dst, const Mem& src, uint32_t n);
+  // A function of the C library on the top N values of the stack, REAL of
+  // type T (fmodf, round ...: as the LLVM path calls them); the result
+  // comes from the x87 stack into XMM0.
+  void libm_call(const char* name, size_t n, Ty t) {
+    flush();
+    size_t d0 = stack_.size() - n;
+    emit(TQT_sub_esp, {16});
+    for (size_t k = 0; k < n; ++k) copy_x1({M_ESP, (int32_t)(k * t.size), -1}, slot_mem(slot(d0 + k)), t.size);
+    call_sym(extern_sym(name));
+    emit(TQT_add_esp, {16});
+    emit(t.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+    stack_.resize(d0);
+    load_from(slot_mem(fp_tmp()), t);
+    push_reg(t);
+  }
   void lea_eax(const Mem& m) {
     if (m.mode == M_ABS) emit(TQT_movi, {m.disp, m.sym});
     else emit_mem(TQT_lea_abs, m);
@@ -684,6 +725,16 @@ class Fast {
   // or literal they come from), computed part by part through XMM0 and a
   // scratch block of the frame.
   static bool cpx(const Ty& t) { return t.k == Ty::CPX && (t.size == 8 || t.size == 16); }
+  // INTEGER*8 (and UNSIGNED*8): in memory too (a slot, its variable or its
+  // literal), loaded, stored, converted and compared; other operations on
+  // it go to the LLVM path.
+  static bool int8(const Ty& t) { return t.integer() && t.size == 8; }
+  static bool inmem(const Ty& t) { return cpx(t) || int8(t); }
+  void int8_conv(const TqRecord& r, const Ty& to);
+  void int8_compare(const TqRecord& r);
+  void int8_arith(const TqRecord& r);
+  int32_t cw_ = 0;
+  bool cw_made_ = false;
   int32_t cs_ = 0;
   bool cs_made_ = false;
   Mem csx(int k) {
@@ -797,12 +848,58 @@ class Fast {
     *k = (int32_t)v;
     return true;
   }
+  // EAX times k: a shift for 2, 4, 8 and 16 (the low 32 bits are those of
+  // the product).
+  void mul_imm(int32_t k) {
+    switch (k) {
+      case 1: return;
+      case 2: emit(TQT_scale2); return;
+      case 4: emit(TQT_scale4); return;
+      case 8: emit(TQT_scale8); return;
+      case 16: emit(TQT_scale16); return;
+      default: emit(TQT_imul_ri, {k});
+    }
+  }
   void add_imm(int32_t k) {
     int32_t prev;
     if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
     if (k) emit(TQT_add_ri, {k});
   }
   void ret();
+  void debug_tables();
+  // Under -g: the rows of the line table and the functions of .text.
+  bool debug_ = false;
+  bool first_stmt_ = false;  // no statement of this procedure has begun yet
+  TqDbgUnit dbg_;
+  void dbg_line(uint32_t line, bool start) {
+    auto& rows = dbg_.rows;
+    if (!start && !rows.empty() && rows.back().line == line) return;
+    TqDbgRow r{here(), line, !start && first_stmt_};
+    if (!start) first_stmt_ = false;
+    // A statement without code of its own (CONTINUE, a GO TO the next
+    // statement) keeps its row, of no length, so that a breakpoint on its
+    // line stops where the next one begins.
+    if (!rows.empty() && rows.back().addr == r.addr && rows.back().line == 0) rows.back() = r;
+    else rows.push_back(r);
+  }
+  void dbg_function(int sym, const std::string& name, uint32_t lo, bool subprogram) {
+    if (!debug_) return;
+    TqDbgFunction f;
+    f.name = name;
+    f.linkage = elf.syms[sym - 5].name;
+    f.lo = lo;
+    f.hi = here();
+    f.subprogram = subprogram;
+    f.returns = std::move(returns_);
+    returns_.clear();
+    dbg_.fns.push_back(std::move(f));
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> returns_;  // of the function being made
+  void leave(int t) {
+    uint32_t at = here();
+    emit(t);
+    returns_.push_back({at, here()});
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -1254,13 +1351,33 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
     v.lit = false;
     return;
   }
+  if (int8(from) || int8(to)) {
+    int8_conv(r, to);
+    return;
+  }
   if (cpx(from) || cpx(to)) {
     cpx_conv(r, to);
     return;
   }
   need(r, from);
   need(r, to);
-  if (from.k == Ty::UINT && from.size == 4 && to.k == Ty::FLT) not_covered(r, "UNSIGNED*4 to REAL");
+  if (from.k == Ty::UINT && from.size == 4 && to.k == Ty::FLT && v.k != L_CONST) {
+    // Zero-extended to 64 bits, which the x87 unit converts exactly; then
+    // rounded once to the REAL.
+    to_reg(stack_.size() - 1);
+    int32_t tmp = fp_tmp();
+    emit(TQT_st32_ebp, {tmp});
+    emit(TQT_sti32_ebp, {tmp + 4}, {0});
+    emit(TQT_fildq_ebp, {tmp});
+    emit(to.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {tmp});
+    stack_.back().k = L_SLOT;
+    free_xmm0();
+    load_from(slot_mem(tmp), to);
+    stack_.back().k = L_REG;
+    stack_.back().t = to;
+    stack_.back().lit = false;
+    return;
+  }
   if (v.k == L_CONST && v.sym < 0 && !from.addr() && !to.addr()) {
     // A constant is converted here, as LLVM folds it.
     uint64_t b = v.bits, out = 0;
@@ -1343,6 +1460,215 @@ void Fast::conv(const TqRecord& r, const Ty& to) {
   stack_.back().lit = false;
 }
 
+// Conversions to and from INTEGER*8, as the LLVM path makes them: an
+// integer is extended by its signedness, a REAL truncated toward zero by
+// the x87 unit (which gives the most negative value for what is out of
+// range or NaN), an INTEGER*8 to REAL rounded once from its exact value,
+// to a shorter integer its low bytes.
+void Fast::int8_conv(const TqRecord& r, const Ty& to) {
+  size_t d = stack_.size() - 1;
+  E& v = stack_.back();
+  const Ty from = v.t;
+  if (int8(from) && int8(to)) {
+    v.t = to;
+    v.lit = false;
+    return;
+  }
+  if (int8(to)) {
+    Mem dst = slot_mem(slot(d));
+    if (from.gpr() && from.integer()) {
+      to_reg(d);
+      emit_mem(TQT_st32_abs, dst);
+      if (from.k == Ty::INT) {
+        spill_reg2();
+        emit(TQT_cdq);
+        emit_mem(TQT_st32d_abs, dst.at(4));
+      } else {
+        emit_mem(TQT_sti32_abs, dst.at(4), {0});
+      }
+    } else if (from.xmm()) {
+      Mem src;
+      if (v.k == L_SLOT) {
+        src = where(v, d);
+      } else if (v.k == L_CONST) {
+        std::string bytes;
+        for (uint32_t i = 0; i < from.size; ++i) bytes.push_back((char)(v.bits >> (8 * i)));
+        src = rodata(bytes, from.size);
+      } else {
+        to_reg(d);
+        src = slot_mem(fp_tmp());
+        store_to(src, from);
+      }
+      emit_mem(from.size == 4 ? TQT_flds_abs : TQT_fldl_abs, src);
+      if (!cw_made_) {
+        cw_ = frame_alloc(4, 4);
+        cw_made_ = true;
+      }
+      // The control word with rounding toward zero, for the one store.
+      free_eax();
+      emit(TQT_fnstcw_ebp, {cw_});
+      emit(TQT_ld16z_ebp, {cw_});
+      emit(TQT_or_ri, {0xc00});
+      emit(TQT_st16_ebp, {cw_ + 2});
+      emit(TQT_fldcw_ebp, {cw_ + 2});
+      emit_mem(TQT_fistpq_abs, dst);
+      emit(TQT_fldcw_ebp, {cw_});
+    } else {
+      not_covered(r, "this conversion to INTEGER*8");
+    }
+    E e;
+    e.t = to;
+    e.k = L_SLOT;
+    stack_[d] = e;
+    return;
+  }
+  // From INTEGER*8.
+  Mem src = cmem(d);
+  if (to.gpr() && to.integer()) {
+    free_eax();
+    emit_mem(TQT_ld32_abs, src);
+    stack_[d].k = L_REG;
+    stack_[d].var = false;
+    stack_[d].t = to;
+    stack_[d].lit = false;
+    extend(to);
+    return;
+  }
+  if (to.xmm() && from.k == Ty::INT) {
+    emit_mem(TQT_fildq_abs, src);
+    emit(to.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+    stack_[d].k = L_SLOT;
+    stack_[d].var = false;
+    free_xmm0();
+    load_from(slot_mem(fp_tmp()), to);
+    stack_[d].k = L_REG;
+    stack_[d].t = to;
+    stack_[d].lit = false;
+    return;
+  }
+  not_covered(r, "this conversion from INTEGER*8");
+}
+
+// +, -, *, /, MOD, IAND, IOR, IEOR of two INTEGER*8 values and - and NOT of one,
+// from memory into the slot of the result: the low words through EAX, the
+// high words (with the carry) through ECX; a product is the full product
+// of the low words (MUL, into EDX:EAX) plus the two cross products in the
+// high word; a quotient or remainder comes from the C compiler's run time.
+void Fast::int8_arith(const TqRecord& r) {
+  int op = r.opcode;
+  bool one = op == ZC_OP_NEG || op == ZC_OP_COM;
+  size_t da = stack_.size() - (one ? 1 : 2);
+  Ty t = stack_[da].t;
+  spill_reg();
+  Mem a = cmem(da), b = one ? a : cmem(da + 1), d = slot_mem(slot(da));
+  auto store0 = [&] {
+    emit_mem(TQT_sti32_abs, d, {0});
+    emit_mem(TQT_sti32_abs, d.at(4), {0});
+  };
+  if (op == ZC_OP_DIV || op == ZC_OP_MOD) {
+    // As the LLVM path divides: by 0 the result is 0; a signed division by
+    // -1 negates (wrapping) and its remainder is 0; else the division
+    // routine of the C compiler's run time.
+    bool sg = t.k == Ty::INT, rem = op == ZC_OP_MOD;
+    int64_t zero = next_internal_--, end = next_internal_--;
+    emit_mem(TQT_ld32_abs, b);
+    emit_mem(TQT_ld32c_abs, b.at(4));
+    emit(TQT_or_rr);
+    jump(TQT_je, zero);
+    if (sg) {
+      int64_t divide = next_internal_--;
+      emit_mem(TQT_ld32_abs, b);
+      emit_mem(TQT_andm_abs, b.at(4));
+      emit(TQT_cmp_ri, {-1});
+      jump(TQT_jne, divide);
+      if (rem) {
+        store0();
+      } else {
+        emit_mem(TQT_ld32_abs, a);
+        emit_mem(TQT_ld32c_abs, a.at(4));
+        emit(TQT_neg);
+        emit(TQT_adc_c0);
+        emit(TQT_neg_c);
+        emit_mem(TQT_st32_abs, d);
+        emit_mem(TQT_st32c_abs, d.at(4));
+      }
+      jump(TQT_jmp, end);
+      place(divide);
+    }
+    emit(TQT_sub_esp, {16});
+    copy_x1({M_ESP, 0, -1}, a, 8);
+    copy_x1({M_ESP, 8, -1}, b, 8);
+    call_sym(extern_sym(sg ? (rem ? "__moddi3" : "__divdi3") : (rem ? "__umoddi3" : "__udivdi3")));
+    emit(TQT_add_esp, {16});
+    emit_mem(TQT_st32_abs, d);
+    emit_mem(TQT_st32d_abs, d.at(4));
+    jump(TQT_jmp, end);
+    place(zero);
+    store0();
+    place(end);
+  } else if (op == ZC_OP_MPY) {
+    emit_mem(TQT_ld32_abs, a.at(4));
+    emit_mem(TQT_imulm_abs, b);
+    emit(TQT_mov_ecx_eax);
+    emit_mem(TQT_ld32_abs, a);
+    emit_mem(TQT_imulm_abs, b.at(4));
+    emit(TQT_add_ce);
+    emit_mem(TQT_ld32_abs, a);
+    emit_mem(TQT_mulm_abs, b);
+    emit(TQT_add_dc);
+    emit(TQT_mov_ecx_edx);
+  } else {
+    emit_mem(TQT_ld32_abs, a);
+    emit_mem(TQT_ld32c_abs, a.at(4));
+    switch (op) {
+      case ZC_OP_ADD: emit_mem(TQT_addm_abs, b); emit_mem(TQT_adcmc_abs, b.at(4)); break;
+      case ZC_OP_SUB: emit_mem(TQT_subm_abs, b); emit_mem(TQT_sbbmc_abs, b.at(4)); break;
+      case ZC_OP_ANDI: emit_mem(TQT_andm_abs, b); emit_mem(TQT_andmc_abs, b.at(4)); break;
+      case ZC_OP_ORI: emit_mem(TQT_orm_abs, b); emit_mem(TQT_ormc_abs, b.at(4)); break;
+      case ZC_OP_XORI: emit_mem(TQT_xorm_abs, b); emit_mem(TQT_xormc_abs, b.at(4)); break;
+      case ZC_OP_NEG: emit(TQT_neg); emit(TQT_adc_c0); emit(TQT_neg_c); break;
+      case ZC_OP_COM: emit(TQT_not); emit(TQT_not_c); break;
+      default: not_covered(r, "this operation on INTEGER*8");
+    }
+  }
+  if (op != ZC_OP_DIV && op != ZC_OP_MOD) {
+    emit_mem(TQT_st32_abs, d);
+    emit_mem(TQT_st32c_abs, d.at(4));
+  }
+  stack_.resize(da);
+  E e;
+  e.t = t;
+  e.k = L_SLOT;
+  stack_.push_back(e);
+}
+
+// a - b of two INTEGER*8 values, in memory, through EAX (low words) and
+// ECX (high words with the borrow): equal when both are zero; the order
+// from the flags of the high subtraction.  > and <= subtract the other way.
+void Fast::int8_compare(const TqRecord& r) {
+  int op = r.opcode;
+  size_t da = stack_.size() - 2;
+  bool s = stack_.back().t.k == Ty::INT;
+  bool swap = op == ZC_OP_GRT || op == ZC_OP_LEQ;
+  spill_reg();
+  Mem a = cmem(swap ? da + 1 : da), b = cmem(swap ? da : da + 1);
+  emit_mem(TQT_ld32_abs, a);
+  emit_mem(TQT_ld32c_abs, a.at(4));
+  emit_mem(TQT_subm_abs, b);
+  emit_mem(TQT_sbbmc_abs, b.at(4));
+  int set;
+  switch (op) {
+    case ZC_OP_EQU: emit(TQT_or_rr); set = TQT_sete; break;
+    case ZC_OP_NEQ: emit(TQT_or_rr); set = TQT_setne; break;
+    case ZC_OP_LES: case ZC_OP_GRT: set = s ? TQT_setl : TQT_setb; break;
+    case ZC_OP_GEQ: case ZC_OP_LEQ: set = s ? TQT_setge : TQT_setae; break;
+    default: not_covered(r, "this comparison of INTEGER*8");
+  }
+  emit(set);
+  stack_.resize(da);
+  push_reg({Ty::INT, 4});
+}
+
 bool addr_int(const Ty& a, const Ty& b) {
   auto addr = [](const Ty& t) { return t.k == Ty::ADDR || t.k == Ty::AGGR; };
   return (addr(a) && b.integer() && b.size == 4) || (a.integer() && a.size == 4 && b.k == Ty::ADDR) ||
@@ -1387,14 +1713,20 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
     return;
   }
   to_reg(stack_.size() - 1);
-  if (size != 1) emit(TQT_imul_ri, {(int32_t)size});
+  mul_imm((int32_t)size);
   if (negate) emit(TQT_neg);
   E base = a;
   size_t depth = stack_.size() - 2;
   stack_.pop_back();
   stack_.pop_back();
   switch (base.k) {
-    case L_CONST: emit(TQT_add_ri, {(int32_t)(uint32_t)base.bits, base.sym}); break;
+    case L_CONST: {
+      // An offset added just before joins the address's own.
+      int32_t k = (int32_t)(uint32_t)base.bits, prev;
+      if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
+      emit(TQT_add_ri, {k, base.sym});
+      break;
+    }
     case L_FADDR: {
       int32_t k = (int32_t)(uint32_t)base.bits, prev;
       if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
@@ -1471,6 +1803,10 @@ void Fast::binary(const TqRecord& r) {
     cpx_binary(r);
     return;
   }
+  if (int8(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t && !shift) {
+    int8_arith(r);
+    return;
+  }
   E a = stack_[stack_.size() - 2];
   E b = stack_.back();
   need(r, a.t);
@@ -1490,7 +1826,9 @@ void Fast::binary(const TqRecord& r) {
       int32_t k = (int32_t)(uint32_t)b.bits;
       if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
         add_imm(op == ZC_OP_ADD ? k : (int32_t)(0u - (uint32_t)k));
-      } else if (op != ZC_OP_MPY || k != 1) {
+      } else if (op == ZC_OP_MPY) {
+        mul_imm(k);
+      } else {
         int tp = op == ZC_OP_MPY ? TQT_imul_ri : op == ZC_OP_ANDI ? TQT_and_ri : op == ZC_OP_ORI ? TQT_or_ri
                  : TQT_xor_ri;
         emit(tp, {k});
@@ -1566,7 +1904,10 @@ void Fast::binary(const TqRecord& r) {
     return;
   }
   // REAL*4 and REAL*8.
-  if (op == ZC_OP_MOD) not_covered(r, "MOD of REAL");
+  if (op == ZC_OP_MOD) {
+    libm_call(t.size == 4 ? "fmodf" : "fmod", 2, t);
+    return;
+  }
   bool f = t.size == 4;
   if (b.k == L_REG2) {
     to_reg(da + 1);
@@ -1773,6 +2114,10 @@ void Fast::compare(const TqRecord& r) {
       }
     }
   }
+  if (int8(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t) {
+    int8_compare(r);
+    return;
+  }
   if (cpx(stack_.back().t) && stack_.back().t == stack_[stack_.size() - 2].t) {
     if (op != ZC_OP_EQU && op != ZC_OP_NEQ) not_covered(r, "an order of COMPLEX values");
     cpx_compare(r);
@@ -1894,6 +2239,10 @@ void Fast::unary(const TqRecord& r) {
       return;
     }
     not_covered(r, "this COMPLEX operation");
+  }
+  if (int8(t)) {
+    int8_arith(r);
+    return;
   }
   need(r, t);
   if (t.addr()) {
@@ -2180,7 +2529,7 @@ void Fast::ret() {
   const Proc& pr = procs_[cur_];
   give_heap_blocks();
   if (cpx(result_ty_)) {
-    emit(TQT_leave_ret4);
+    leave(TQT_leave_ret4);
     return;
   }
   if (pr.is_main) {
@@ -2190,7 +2539,7 @@ void Fast::ret() {
     if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
     else load_from(m, result_ty_);
   }
-  emit(TQT_leave);
+  leave(TQT_leave);
 }
 
 // ---------------------------------------------------------------------------
@@ -2207,6 +2556,7 @@ void Fast::translate(int p) {
   switches_.clear();
   frame_k_ = 0;
   fp_tmp_made_ = false;
+  cw_made_ = false;
   has_host_frame_ = false;
   dead_ = false;
   args_.clear();
@@ -2216,6 +2566,11 @@ void Fast::translate(int p) {
   while (elf.text.size() % 16) elf.text.push_back('\x90');
   pr.text_at = here();
   elf.syms[pr.sym - 5].value = pr.text_at;
+  returns_.clear();
+  if (debug_) {
+    dbg_line(0, true);
+    first_stmt_ = true;
+  }
   emit(TQT_enter, {0});
   enter_hole_ = hole_at(TQT_enter, 0);
   master_ = pr.ents.size() > 1;
@@ -2348,6 +2703,7 @@ void Fast::translate(int p) {
   uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
   patch32(enter_hole_, frame);
   elf.syms[pr.sym - 5].size = here() - pr.text_at;
+  dbg_function(pr.sym, st_.symbols[pr.ents[0]].name, pr.text_at, true);
   if (master_) entry_stubs(p);
   else eps_[pr.eps[0]].text_at = pr.text_at;
 }
@@ -2367,6 +2723,7 @@ void Fast::entry_stubs(int p) {
     while (elf.text.size() % 16) elf.text.push_back('\x90');
     ep.text_at = here();
     elf.syms[ep.sym - 5].value = ep.text_at;
+    if (debug_) dbg_.rows.push_back({here(), 0, false, true});
     Ty res = pinfo_[pr.ents[k]].result;
     bool sret = cpx(res);
     if (res.k != Ty::VOID && !sret) need(at_ent, res);
@@ -2405,13 +2762,14 @@ void Fast::entry_stubs(int p) {
     fn_fix_.push_back({hole_at(TQT_call, 3), -1 - p, true});
     emit(TQT_add_esp, {area});
     if (sret) {
-      emit(TQT_leave_ret4);
+      leave(TQT_leave_ret4);
     } else {
       if (res.xmm()) emit(res.size == 4 ? TQT_flds_ebp : TQT_fldl_ebp, {-40});
       else if (res.k != Ty::VOID) load_from(slot_mem(-40), res);
-      emit(TQT_leave);
+      leave(TQT_leave);
     }
     elf.syms[ep.sym - 5].size = here() - ep.text_at;
+    dbg_function(ep.sym, "", ep.text_at, false);
   }
 }
 
@@ -2429,9 +2787,13 @@ void Fast::record(const TqRecord& r) {
         stack_.back().lit = false;
         return;
       }
-      not_covered(r, "RND of REAL");
+      if (stack_.empty() || !stack_.back().t.xmm()) not_covered(r, "RND of this value");
+      // To the nearest whole number, halves away from zero.
+      libm_call(stack_.back().t.size == 4 ? "roundf" : "round", 1, stack_.back().t);
+      return;
     case ZC_OP_LOC:
       stack_.clear();
+      if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
       return;
     case ZC_OP_LDC: {
       if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
@@ -2444,7 +2806,7 @@ void Fast::record(const TqRecord& r) {
         push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
         return;
       }
-      if (cpx(t)) {
+      if (inmem(t)) {
         E e;
         e.t = t;
         e.k = L_SLOT;
@@ -2538,7 +2900,7 @@ void Fast::record(const TqRecord& r) {
         stack_.back().t = t;
         return;
       }
-      if (cpx(t)) {
+      if (inmem(t)) {
         Mem m = addr_of(r, r.v[0]);
         E e;
         e.t = t;
@@ -2618,8 +2980,12 @@ void Fast::record(const TqRecord& r) {
         copy_bytes(dst, {M_EDX, 0, -1}, nb);
         return;
       }
-      if (cpx(t)) {
-        if (!cpx(val.t)) not_covered(r, "a type mismatch at STR");
+      if (int8(t) && val.t != t) {
+        if (!val.lit && !int8(val.t)) not_covered(r, "a type mismatch at STR");
+        conv(r, t);
+      }
+      if (inmem(t)) {
+        if (!inmem(stack_.back().t)) not_covered(r, "a type mismatch at STR");
         Mem src = cmem(stack_.size() - 1);
         Mem dst = addr_of(r, r.v[0]);
         stack_.pop_back();
@@ -2705,7 +3071,7 @@ void Fast::record(const TqRecord& r) {
           stack_.back().t = t;
           return;
         }
-        if (cpx(t)) {
+        if (inmem(t)) {
           E av = a;
           size_t da = stack_.size() - 1;
           stack_.pop_back();
@@ -2766,9 +3132,9 @@ void Fast::record(const TqRecord& r) {
         copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
         return;
       }
-      if (cpx(t)) {
+      if (inmem(t)) {
         unvar_below(stack_.size() - 2);
-        if (!cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
+        if (!inmem(stack_.back().t) || cpx(t) != cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
         size_t d = stack_.size() - 2;
         Mem src = cmem(d + 1);
         E av = stack_[d];
@@ -2850,7 +3216,7 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       size_t d = stack_.size() - 1;
-      if (cpx(e.t)) {
+      if (inmem(e.t)) {
         copy_x1(slot_mem(slot(d + 1)), slot_mem(slot(d)), e.t.size);
         E c = e;
         stack_.push_back(c);
@@ -2880,7 +3246,7 @@ void Fast::record(const TqRecord& r) {
         std::swap(a, b);
         return;
       }
-      if ((!ma && !mb) || cpx(a.t) || cpx(b.t)) {
+      if ((!ma && !mb) || inmem(a.t) || inmem(b.t)) {
         // Both into their slots, whose contents are exchanged.
         flush();
         for (int32_t k = 0; k < 16; k += 8) {
@@ -2922,7 +3288,7 @@ void Fast::record(const TqRecord& r) {
         stack_.push_back(c);
         return;
       }
-      if (cpx(c.t)) {
+      if (inmem(c.t)) {
         copy_x1(slot_mem(slot(d + 2)), slot_mem(slot(d)), c.t.size);
         stack_.push_back(c);
         return;
@@ -3137,6 +3503,7 @@ void Fast::record(const TqRecord& r) {
 }
 
 void Fast::run() {
+  debug_ = u_.header.dbg_blocks > 0 || u_.header.dbg_symbols > 0;
   read_tables();
   make_globals();
   scan_procs();
@@ -3147,15 +3514,52 @@ void Fast::run() {
     if (f.pc) patch32(f.at, target - (f.at + 4));
     else patch32(f.at, target);
   }
+  if (debug_) debug_tables();
+}
+
+// The source file as the compile unit names it: its last component, in
+// the directory before it or else in the directory of the compilation.
+void Fast::debug_tables() {
+  std::string file = "source";
+  for (const TqRecord& r : u_.records[0])
+    if (r.opcode == ZC_OP_SRC) {
+      file = u_.pool.substr(r.v[2], r.v[1]);
+      break;
+    }
+  char cwd[4096];
+  dbg_.dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  dbg_.file = file;
+  if (auto slash = file.rfind('/'); slash != std::string::npos) {
+    dbg_.dir = file.substr(0, slash);
+    dbg_.file = file.substr(slash + 1);
+  }
+  dbg_.text_size = here();
+  elf.debug = tq_debug_sections(dbg_);
+  // The static variables of the unit get local symbols of their own names
+  // (made unique by ".1", ".2" ... after the first), so that a debugger
+  // finds them by name.
+  std::set<std::string> taken;
+  for (const ElfSym& e : elf.syms) taken.insert(e.name);
+  for (const TqSymbol& s : st_.symbols) {
+    if (s.id == 0 || s.dt == ZC_DT_FUNC || s.place != TQ_INTERNAL || !has_gsym_[s.id] || s.name.empty()) continue;
+    const Mem& m = gsym_[s.id];
+    if (m.sym != SEC_BSS && m.sym != SEC_DATA) continue;
+    std::string name = s.name;
+    for (int k = 1; !taken.insert(name).second; ++k) name = s.name + "." + std::to_string(k);
+    ElfSym e;
+    e.name = name;
+    e.global = false;
+    e.type = 1;
+    e.shndx = (uint16_t)m.sym;
+    e.value = (uint32_t)m.disp;
+    e.size = s.size;
+    elf.add(e);
+  }
 }
 
 }  // namespace
 
 TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const char* object, std::string* why) {
-  if (unit.header.dbg_blocks > 0 || unit.header.dbg_symbols > 0) {
-    *why = "debugging tables";
-    return TQF_NOT_COVERED;
-  }
   Fast f(unit, st);
   try {
     f.run();

@@ -2,7 +2,8 @@
 // machine code through templates (backend/tq32/templates.s, turned into a
 // table at build time), over a Z-code stack kept in frame slots with its
 // top value cached in EAX or XMM0, and the storage of tqstore.h becomes the
-// sections of an ELF relocatable object that it writes itself.  The code
+// sections of an ELF relocatable object that it writes itself (under -g
+// with the debugging tables of tqdwarf.h).  The code
 // follows the same calling conventions and calls the same run-time entries
 // as the LLVM path (tqcode.cpp), so that objects of either link together.
 #pragma once

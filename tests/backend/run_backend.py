@@ -14,6 +14,9 @@ Lines at the top of the .zc file change what is expected:
   #! exit: N          tq32.exe must exit with N (no object is made)
   #! stderr: TEXT     its standard error must be this one line
   #! asm: WORD ...    with -A, the assembler must name these words
+  #! templates:       at -I 0 the template code generator translates the
+                      unit itself (tq32.exe -v does not hand it to the
+                      LLVM path)
   #! memfile:         the streams also go through shared blocks of 64
                       bytes (spilling into files), and "tq32.exe -m" must
                       write the same object as from plain files
@@ -75,7 +78,12 @@ def main():
         for tag, opts in RUNS:
             obj = os.path.join(tmp, "%s-%s.o" % (name, tag))
             asm = os.path.join(tmp, "%s-%s.s" % (name, tag))
-            p = subprocess.run([a.tq32, "-O", obj] + opts + streams, capture_output=True, text=True)
+            checked = "templates" in want and tag == "0"
+            p = subprocess.run([a.tq32, "-O", obj] + opts + (["-v"] if checked else []) + streams,
+                               capture_output=True, text=True)
+            if checked and "LLVM path" in p.stderr:
+                print("tq32.exe -I 0 hands the unit to the LLVM path:", p.stderr)
+                return 1
             if p.returncode == 0 and "asm" in want:
                 p = subprocess.run([a.tq32, "-A", asm] + opts + streams, capture_output=True, text=True)
             if p.returncode != 0:

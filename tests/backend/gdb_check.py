@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""A debugger session over a program compiled with -g at level 0, through
+tq32.exe's own code generator and through the LLVM path (the debug keyword
+tqllvm): gdb runs the commands of NAME.gdb over NAME.f90, and what it shows
+(breakpoints by line, backtraces through a procedure's ENTRY stubs,
+static variables and an array element read through their symbols, the
+program's own output) must
+be NAME.expected for both, with addresses and process numbers masked.
+
+  gdb_check.py --yf90 PATH [--gdb PATH] NAME.f90
+
+Exits 77 (skip) when gdb is absent or cannot run a program here."""
+import argparse
+import difflib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def mask(text):
+    out = []
+    for line in text.splitlines():
+        if "libthread_db" in line:
+            continue
+        line = re.sub(r"0x[0-9a-f]+", "ADDR", line)
+        line = re.sub(r"process \d+", "process N", line)
+        out.append(line.rstrip())
+    return "\n".join(out).strip() + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--yf90", required=True)
+    ap.add_argument("--gdb", default="gdb")
+    ap.add_argument("source")
+    a = ap.parse_args()
+    gdb = shutil.which(a.gdb)
+    if not gdb:
+        print("gdb is absent: skipped")
+        return 77
+    base = os.path.splitext(a.source)[0]
+    expected = open(base + ".expected").read()
+    work = tempfile.mkdtemp(prefix="yf90-gdb-")
+    bad = False
+    try:
+        shutil.copy(a.source, work)
+        for tag, flags in (("templates", []), ("LLVM", ["-qfedebug=tqllvm"])):
+            c = subprocess.run([a.yf90, "-g"] + flags + [os.path.basename(a.source), "-o", "prog"], cwd=work,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if c.returncode != 0:
+                print("%s: yf90 exits with %d:\n%s" % (tag, c.returncode, c.stdout.decode(errors="replace")))
+                return 1
+            r = subprocess.run([gdb, "-batch", "-nx", "-x", os.path.abspath(base + ".gdb"), "./prog"], cwd=work,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                               timeout=120)
+            got = mask(r.stdout.decode(errors="replace"))
+            if "Breakpoint 1," not in got and ("ptrace" in got or "Operation not permitted" in got):
+                print("gdb cannot run a program here: skipped\n" + got)
+                return 77
+            if got != expected:
+                bad = True
+                print("%s: the session differs:" % tag)
+                sys.stdout.writelines(difflib.unified_diff(expected.splitlines(True), got.splitlines(True),
+                                                           "expected", tag))
+        return 1 if bad else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
