@@ -12,6 +12,7 @@
 #include "opt/analyze/anconst.h"
 #include "opt/analyze/anvalnum.h"
 #include "opt/analyze/ancfg.h"
+#include "opt/analyze/aniva.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
 #include "opt/optcore.h"
@@ -249,6 +250,10 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
       Timer t("Analyzer.AnValNum");
       AnValNum(CurCfg);
     }
+  }
+  if (kind == AN_FROM_ASTI || kind == AN_FROM_SCALARIZER) {
+    Timer t("Analyzer.AnIVA");
+    AnIVA(AnState.IntervalTree, AnState.IntervalTree ? TreeGetRoot(AnState.IntervalTree) : nullptr);
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
   return 0;
