@@ -27,6 +27,10 @@ struct IVA_STATE {
   uint32_t Spare;
 };
 extern IVA_STATE IvaState;
+// 1 while the results of the last analysis (the IVA table, the loops'
+// bounds records and lists, the Analyzer's subscript tables) are held in
+// lifetime 8; freeing it (a new registry, the unit's release) ends them.
+inline int IVAResultsLive() { return IvaState.Table ? 1 : 0; }
 
 // The analysis over the loop tree from `start` (the root).
 void AnIVA(TREE* tree, TREE_NODE* start);

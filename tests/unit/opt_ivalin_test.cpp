@@ -11,6 +11,7 @@
 #include "opt/astidrvr.h"
 #include "opt/dd/ddio.h"
 #include "hil/hilopts.h"
+#include "opt/scalar/scalar.h"
 
 namespace {
 
@@ -273,6 +274,35 @@ TEST_F(IvaSa, EachSubscriptedReferenceGetsARowPerSubscript) {
   EXPECT_EQ(AnTextInfo(rb.raw())->TextStmt, ta->RefStmt);
 }
 
+TEST_F(IvaSa, TheScalarizerAfterTheAnalyzerLeavesItsResultsForTheTransformer) {
+  // do i = 1, n: a(i, 3) = 0; the Scalarizer runs over the unit (nothing
+  // to scalarize) and the loop's bounds record, the IVA table and the
+  // reference's table must still be there for the Transformer after it.
+  HilDictId a = array2("a");
+  HilTextId la = sub2(OP_L_SUBSCRIPT, a, ref(OP_R_VAL, i_), lit(3));
+  HilStmtId l = do_loop(i_, lit(1), ref(OP_R_VAL, n_), 1,
+                        {eval(node(OP_ASSIGN, la, ref(OP_R_VAL, int_literal(0, DT_SHORT_FLOAT))), 4)}, 3);
+  run({l});
+  SA_TABLE* ta = GetArrayCoeffs(la.raw());
+  ASSERT_NE(ta, nullptr);
+  auto* bounds = static_cast<LBA_TABLE*>(ta->LoopBounds[0]);
+  ASSERT_NE(bounds, nullptr);
+  ASSERT_EQ(IVAResultsLive(), 1);
+  IVA_SSA_TABLE_ENTRY* table = IvaState.Table;
+  ScDriver(HilStmtId(hilComP->FirstStmt), HilStmtId(), 1, 0);
+  ScDriver(HilStmtId(), HilStmtId(), 0, 1);
+  EXPECT_FALSE(ScChanged());
+  EXPECT_EQ(IVAResultsLive(), 1);
+  EXPECT_EQ(IvaState.Table, table);
+  EXPECT_EQ(GetArrayCoeffs(la.raw()), ta);
+  EXPECT_EQ(bounds->LoopStmt, l.raw());
+  EXPECT_EQ(ta->Rows[0][0].Coef, 1);
+  // The unit's release after Code Augmentation ends them.
+  ScReleaseSideTables();
+  EXPECT_EQ(IVAResultsLive(), 0);
+  EXPECT_EQ(GetArrayCoeffs(la.raw()), nullptr);
+}
+
 }  // namespace
 
 namespace {
@@ -280,11 +310,14 @@ namespace {
 using IvaFlow = IvaPhi;
 
 TEST_F(IvaFlow, AnAccumulatorCarriesItsValueAnInductionUpdateDoesNot) {
-  // do i = 1, n: k = k + i (read next trip); t = 5; x = t (not carried);
-  // j = j + 2 (an induction update: not carried, its use marked).
+  // do i = 1, n: k = k + i (read next trip); t = n; x = t (not carried);
+  // j = j + 2 (an induction update: not carried, its use marked).  No
+  // value is a constant, so that constant propagation changes nothing and
+  // dead-store elimination, which would take the unread stores, does not
+  // run.
   HilDictId t = variable("t", p_), x = variable("x", p_);
   HilTextId acc = node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, ref(OP_R_VAL, k_), ref(OP_R_VAL, i_)));
-  HilTextId tdef = node(OP_ASSIGN, ref(OP_L_VAL, t), lit(5));
+  HilTextId tdef = node(OP_ASSIGN, ref(OP_L_VAL, t), ref(OP_R_VAL, n_));
   HilTextId juse = ref(OP_R_VAL, j_);
   HilTextId step = node(OP_ASSIGN, ref(OP_L_VAL, j_), node(OP_ADD, juse, lit(2)));
   run({eval(node(OP_ASSIGN, ref(OP_L_VAL, k_), lit(0)), 2), eval(node(OP_ASSIGN, ref(OP_L_VAL, j_), lit(1)), 3),
