@@ -72,6 +72,10 @@ IVA_SSA_TABLE_ENTRY* entry(uint32_t id) {
 
 INODE* inode(TREE_NODE* n) { return reinterpret_cast<INODE*>(n); }
 TREE* g_tree;
+// The loop tree the queries read: the Analyzer's current one (a rebuild
+// makes a new tree before the next analysis run sets g_tree), else the
+// analysis run's own.
+TREE* live_tree() { return AnState.IntervalTree ? AnState.IntervalTree : g_tree; }
 
 bool ssa_id_ok(uint32_t id) { return id >= 2 && id <= IvaState.LastSsa; }
 
@@ -451,18 +455,21 @@ int32_t IVALoopDepth(TREE_NODE* node) {
   INODE* N = inode(node);
   if (N->LoopList) return (int32_t)LnkListCount(N->LoopList);
   int32_t d = 0;
-  for (TREE_NODE* p = g_tree ? TreeGetParent(g_tree, node) : nullptr; p; p = TreeGetParent(g_tree, p)) ++d;
+  TREE* tr = live_tree();
+  for (TREE_NODE* p = tr ? TreeGetParent(tr, node) : nullptr; p; p = TreeGetParent(tr, p)) ++d;
   return d;
 }
 
 TREE_NODE* IVALoopOfNode(int32_t cfg_node) {
-  if (!CurCfg || !g_tree || !CfgNodeInUse(CurCfg, cfg_node)) return nullptr;
+  TREE* tr = live_tree();
+  if (!CurCfg || !tr || !CfgNodeInUse(CurCfg, cfg_node)) return nullptr;
   INODE* leaf = CfgNode(CurCfg, cfg_node)->loopLeaf;
-  return leaf ? TreeGetParent(g_tree, &leaf->Links) : nullptr;
+  return leaf ? TreeGetParent(tr, &leaf->Links) : nullptr;
 }
 
 int IVAIsInvariant(uint32_t t, TREE_NODE* L) {
   // An explicit pre-order walk: the first deciding item stops it.
+  TREE* tr = live_tree();
   std::vector<uint32_t> work{t}, kids;
   while (!work.empty()) {
     uint32_t x = work.back();
@@ -475,9 +482,9 @@ int IVAIsInvariant(uint32_t t, TREE_NODE* L) {
       if (k != DICT_KIND_LITERAL) {
         if (k != DICT_KIND_VARIABLE) return 0;
         if (v >= SsaVarCount || !SsaVarHeads) {
-          if (!L || !g_tree) return 0;
+          if (!L || !tr) return 0;
           bool ok = false;
-          for (TREE_NODE* p = TreeGetParent(g_tree, L); p; p = TreeGetParent(g_tree, p)) {
+          for (TREE_NODE* p = TreeGetParent(tr, L); p; p = TreeGetParent(tr, p)) {
             INODE* q = inode(p);
             if ((q->Flags & INODE_LOOP) && !(q->Flags & 0x10) && counter_var(q) == v) ok = true;
           }
@@ -487,7 +494,7 @@ int IVAIsInvariant(uint32_t t, TREE_NODE* L) {
             uint32_t f = SsaFlags(r);
             if (!(f & SSA_DEF) || is_phi(r)) continue;
             TREE_NODE* rl = IVALoopOfNode((int32_t)SsaGetBlock(r));
-            if (rl && (rl == L || TreeIsAncestor(g_tree, L, rl))) return 0;
+            if (rl && (rl == L || TreeIsAncestor(tr, L, rl))) return 0;
           }
         }
       }
