@@ -12,6 +12,7 @@
 #include "opt/dd/ddio.h"
 #include "hil/hilopts.h"
 #include "opt/scalar/scalar.h"
+#include "opt/analyze/aninvif.h"
 
 namespace {
 
@@ -418,6 +419,41 @@ TEST_F(IvaText, AFormOverACountedLoopIsRebuiltFromTheDoIndex) {
   uint32_t u = IVALinearText(f, loop, flags);
   ASSERT_NE(u, 0u);
   EXPECT_EQ(hilText(u)->OpCode, OP_ADD);
+}
+
+}  // namespace
+
+namespace {
+
+using StmtCopy = IvaPhi;
+
+TEST_F(StmtCopy, TextsAreCopiedLinksKeptALabelRenamedADeclarationNotCopied) {
+  HilTextId asg = node(OP_ASSIGN, ref(OP_L_VAL, k_), node(OP_ADD, ref(OP_R_VAL, k_), lit(1)));
+  HilStmtId e = eval(asg, 4);
+  HilStmtId l = do_loop(i_, lit(1), ref(OP_R_VAL, n_), 2, {e}, 3);
+  HilStmtId lab = at(hilCreateNewLabelStmt(SRC_KIND_F_LABEL), 5);
+  chain({l, lab});
+  static std::vector<std::pair<uint32_t, uint32_t>> copied;
+  copied.clear();
+  auto cb = [](HilTextId o, HilTextId n) { copied.emplace_back(o.raw(), n.raw()); };
+  uint32_t ce = CopyStmtWithTexts(e.raw(), hilCopyTextTreeCb, cb);
+  ASSERT_NE(ce, 0u);
+  uint32_t x = reinterpret_cast<HilEvalStmt*>(hilStmt(ce))->EvalExpr;
+  EXPECT_NE(x, asg.raw());
+  EXPECT_TRUE(hilTxEqual(HilTextId(x), asg));
+  EXPECT_FALSE(copied.empty());
+  EXPECT_EQ(hilStmtLocs()[ce].From.Line, 4u);
+  uint32_t cl = CopyStmtWithTexts(l.raw(), hilCopyTextTreeCb, nullptr);
+  auto* a = reinterpret_cast<HilLoopStmt*>(hilStmt(l.raw()));
+  auto* b = reinterpret_cast<HilLoopStmt*>(hilStmt(cl));
+  EXPECT_EQ(b->BodyStmts, a->BodyStmts);  // the caller rewires the lists
+  EXPECT_EQ(b->h.StNext, a->h.StNext);
+  EXPECT_NE(b->FinalVal, a->FinalVal);
+  EXPECT_TRUE(hilTxEqual(HilTextId(b->StepVal), HilTextId(a->StepVal)));
+  uint32_t cb2 = CopyStmtWithTexts(lab.raw(), hilCopyTextTreeCb, nullptr);
+  EXPECT_NE(reinterpret_cast<HilLabelStmt*>(hilStmt(cb2))->Label, reinterpret_cast<HilLabelStmt*>(hilStmt(lab.raw()))->Label);
+  HilStmtId d = hilCreateDeclareStmt(SRC_KIND_F_LABEL, DECLARE_KIND_FORMAT, 0);
+  EXPECT_EQ(CopyStmtWithTexts(d.raw(), hilCopyTextTreeCb, nullptr), 0u);
 }
 
 }  // namespace
