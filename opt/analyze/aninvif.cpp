@@ -404,6 +404,21 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   }
 }
 
+// A loop holding a statement the copier does not copy (a FORMAT's
+// DECLARE) or one that must exist once (DATA) is not copied.
+bool has_uncopyable(uint32_t loop) {
+  std::vector<uint32_t> v;
+  g_collect = &v;
+  uint32_t head = loop;
+  StmtWalk(&head, HilStmtId(loop), collect, nullptr);
+  g_collect = nullptr;
+  for (uint32_t x : v) {
+    uint8_t k = st(x)->STMT_KIND;
+    if (k == STMT_KIND_DECLARE || k == STMT_KIND_DATA) return true;
+  }
+  return false;
+}
+
 // An IF of a candidate inside another of its IFs (its outcome known
 // there) is not handled: such a candidate is not taken.
 bool nested_ifs(const Candidate& c) {
@@ -524,7 +539,8 @@ int AnInvIf2(InvIfCandidates* K) {
       if (c.done) continue;
       int32_t s = 0;
       for (const IfNode& f : c.ifs) s += f.size;
-      if (s > 0 && c.size > 0 && (int64_t)(c.size - s) * 100 / c.size <= 75 && !nested_ifs(c)) {
+      if (s > 0 && c.size > 0 && (int64_t)(c.size - s) * 100 / c.size <= 75 && !nested_ifs(c) &&
+          !has_uncopyable(c.loop_stmt)) {
         pick = &c;
         break;
       }
