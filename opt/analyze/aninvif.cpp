@@ -312,7 +312,7 @@ uint32_t final_index_assignment(uint32_t loop) {
   HilLoopStmt* l = loop_of(loop);
   if (!l->IndexVar || !l->InitialVal || !l->FinalVal) return 0;
   HilText* iv = hilText(l->IndexVar);
-  uint32_t type = iv ? iv->TxResultType : DT_LONG_INTEGER;
+  uint32_t type = iv ? (uint32_t)iv->TxResultType : (uint32_t)DT_LONG_INTEGER;
   HilTextId step = l->StepVal ? hilCopyTextTree(HilTextId(l->StepVal)) : hilCreateIntImm(1);
   HilTextId trip = hilTripCount(hilCopyTextTree(HilTextId(l->InitialVal)), hilCopyTextTree(HilTextId(l->FinalVal)),
                                 l->StepVal ? hilCopyTextTree(HilTextId(l->StepVal)) : hilCreateIntImm(1));
@@ -361,13 +361,19 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   // The original keeps the true branches, the copy the false ones.
   uint32_t G = c.ifs.front().stmt;
   Branch gt = branch_of(hilFlowCases(flow(G))[0].TargetStmt), gf = branch_of(flow(G)->DefaultStmt);
+  // An IF inside another IF of the candidate has its outcome known in
+  // each version too: it is replaced like the others but not reported.
+  std::vector<char> nested(c.ifs.size(), 0);
+  for (size_t a = 0; a < c.ifs.size(); ++a)
+    for (size_t b = 0; b < c.ifs.size(); ++b)
+      if (a != b && inside(c.ifs[a].stmt, c.ifs[b].stmt)) nested[a] = 1;
   for (const IfNode& f : c.ifs) {
     Branch t = branch_of(hilFlowCases(flow(f.stmt))[0].TargetStmt);
     uint32_t fc = map[f.stmt];
     Branch e = branch_of(flow(fc)->DefaultStmt);
     replace_in_list(f.stmt, t.first, t.last);
     replace_in_list(fc, e.first, e.last);
-    if (f.stmt != G && report) MsgIssueVal(29, HilStmtId(f.stmt), 0, 0);
+    if (f.stmt != G && report && !nested[(size_t)(&f - c.ifs.data())]) MsgIssueVal(29, HilStmtId(f.stmt), 0, 0);
   }
   if (report) MsgIssueVal(29, HilStmtId(G), 0, 0);
   // G takes L's place and chooses between the two loops.
@@ -416,15 +422,6 @@ bool has_uncopyable(uint32_t loop) {
     uint8_t k = st(x)->STMT_KIND;
     if (k == STMT_KIND_DECLARE || k == STMT_KIND_DATA) return true;
   }
-  return false;
-}
-
-// An IF of a candidate inside another of its IFs (its outcome known
-// there) is not handled: such a candidate is not taken.
-bool nested_ifs(const Candidate& c) {
-  for (const IfNode& a : c.ifs)
-    for (const IfNode& b : c.ifs)
-      if (a.stmt != b.stmt && inside(a.stmt, b.stmt)) return true;
   return false;
 }
 
@@ -539,7 +536,7 @@ int AnInvIf2(InvIfCandidates* K) {
       if (c.done) continue;
       int32_t s = 0;
       for (const IfNode& f : c.ifs) s += f.size;
-      if (s > 0 && c.size > 0 && (int64_t)(c.size - s) * 100 / c.size <= 75 && !nested_ifs(c) &&
+      if (s > 0 && c.size > 0 && (int64_t)(c.size - s) * 100 / c.size <= 75 &&
           !has_uncopyable(c.loop_stmt)) {
         pick = &c;
         break;

@@ -2,7 +2,8 @@
 ! above level 3, the loop copied for each outcome), one whose condition
 ! does, a loop left empty in one version (its index keeps the value the
 ! loop gives it, also for a loop of no trip), and two IFs with one
-! condition in one loop.
+! condition in one loop, and IFs of one condition nested in each other
+! (the inner one's outcome known in each version).
 program invif
   implicit none
   integer, parameter :: n = 6
@@ -38,6 +39,10 @@ program invif
     end do
   end do
   if (total /= 204) fails = fails + 1
+  call nested(.true.)
+  if (any(e(:, 1) /= 11)) fails = fails + 1
+  call nested(.false.)
+  if (any(e(:, 1) /= 40)) fails = fails + 1
   write (*, '(a, i4, 6f6.1)') 'invif', total, a
   if (fails == 0) then
     write (*, '(a)') 'OK'
@@ -63,6 +68,26 @@ contains
     do i = 1, m
       if (f) then
         a(i) = 10
+      end if
+    end do
+  end subroutine
+  subroutine nested(f)
+    logical, intent(in) :: f
+    do i = 1, 3
+      e(i, 1) = 0
+      if (f) then
+        e(i, 1) = 1
+        if (f) then
+          e(i, 1) = e(i, 1) + 10
+        else
+          e(i, 1) = e(i, 1) + 20
+        end if
+      else
+        if (f) then
+          e(i, 1) = e(i, 1) + 30
+        else
+          e(i, 1) = e(i, 1) + 40
+        end if
       end if
     end do
   end subroutine
