@@ -12,6 +12,8 @@
 #include "opt/analyze/anconst.h"
 #include "opt/analyze/anvalnum.h"
 #include "opt/analyze/ancfg.h"
+#include "opt/analyze/aninvif.h"
+#include "opt/analyze/aniva.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/astidrvr.h"
 #include "opt/optcore.h"
@@ -245,10 +247,41 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
         build_forward_ssa();
       }
     }
+    if (AnOptLevel() > 3 && OptionBoolAnywhere(OPTKW_trans_ifexpand)) {
+      InvIfCandidates* candidates;
+      {
+        Timer t("Analyzer.AnInvIf1");
+        candidates = AnInvIf1();
+      }
+      int changed;
+      {
+        Timer t("Analyzer.AnInvIf2");
+        changed = AnInvIf2(candidates);
+      }
+      if (changed) {
+        AnCallerKind = AN_REBUILD;
+        BuildControlStructures(first, last);
+        mark_redundant_goto(first, last);
+        for (;;) {
+          int32_t n;
+          {
+            Timer t("Analyzer.AnRmDead");
+            n = AnRmDead(first, last);
+          }
+          if (!n) break;
+          BuildControlStructures(first, last);
+        }
+        build_forward_ssa();
+      }
+    }
     if (AnOptLevel() >= 2) {
       Timer t("Analyzer.AnValNum");
       AnValNum(CurCfg);
     }
+  }
+  if (kind == AN_FROM_ASTI || kind == AN_FROM_SCALARIZER) {
+    Timer t("Analyzer.AnIVA");
+    AnIVA(AnState.IntervalTree, AnState.IntervalTree ? TreeGetRoot(AnState.IntervalTree) : nullptr);
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
   return 0;

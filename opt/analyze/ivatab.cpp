@@ -5,6 +5,7 @@
 
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/aniva.h"
 #include "support/qrlstor.h"
 
 SA_REGISTRY SubscriptTableRegistry;
@@ -21,6 +22,8 @@ void* zero_block(size_t size, const char* type) {
 
 void SubscriptRegistryReset() {
   qrlfreeLifetime(LT_IVALBASA, 1, __FILE__, __LINE__);
+  // The IVA table lived there too: the analysis's results are gone.
+  IvaState.Table = nullptr;
   SubscriptTableRegistry.Capacity = kRegistryStep;
   SubscriptTableRegistry.Count = 1;
   SubscriptTableRegistry.Tables =
@@ -29,6 +32,7 @@ void SubscriptRegistryReset() {
 
 void SubscriptRegistryRelease() {
   qrlfreeLifetime(LT_IVALBASA, 1, __FILE__, __LINE__);
+  IvaState.Table = nullptr;
   SubscriptTableRegistry = SA_REGISTRY{};
 }
 

@@ -73,6 +73,38 @@ SA_TABLE* NewSubscriptTable(int32_t d, int32_t n);
 // A zero bounds record over n enclosing loops.
 LBA_TABLE* IVANewBounds(int32_t n);
 
+// A registered copy of a table (rows, the n loop words and the flags; the
+// bounds records are shared, words a producer appended are not copied);
+// none for none.
+SA_TABLE* CopySubscriptTable(const SA_TABLE* table);
+
+// The value of one scalar as a linear form over Loops loops: Loops + 1
+// terms, the last the constant.
+struct IVA_FORM {
+  int32_t Loops;
+  SA_TABLE_ENTRY* Terms;
+};
+// A zero form over n loops.
+IVA_FORM* IVANewForm(int32_t n);
+// The form over n loops: none when form is none or n < its loops; the form
+// itself for the same count; else a copy with zero terms put in before the
+// constant term.
+IVA_FORM* IVAWidenForm(IVA_FORM* form, int32_t n);
+// 1 when the two forms stand for the same value (levels are not compared;
+// the longer form's extra terms must be zero).
+int IVAFormsEqual(const IVA_FORM* a, const IVA_FORM* b);
+// The constant of a form that is a plain integer (known 1), else 0 with
+// known 0.
+int32_t IVAFormConstant(int32_t n, const SA_TABLE_ENTRY* terms, int* known);
+// 1 when every bound term of every level is invariant in the whole nest.
+int IVABoundsAreSymbolFree(const LBA_TABLE* bounds);
+// 1 when the bound terms of levels start .. end are invariant from level
+// start on and none is unknown.
+int IVABoundsInRange(const LBA_TABLE* bounds, int32_t start, int32_t end);
+// 1 when every row's terms are invariant in the whole nest and no
+// coefficient is unknown.
+int SubscriptTableIsSymbolFree(const SA_TABLE* table);
+
 // A node of the loop tree: the tree links, then the loop's words.
 struct INODE {
   TREE_NODE Links;

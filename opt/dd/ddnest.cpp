@@ -77,13 +77,20 @@ uint32_t text_of(const IOListRef* r) {
 }
 uint32_t var_of(const IOListRef* r) { return DDSsa.GetVar ? DDSsa.GetVar(r->Ref) : 0; }
 
+// A table whose columns are the loops around the reference: not one the
+// Scalarizer made for an array section (its columns are the section's
+// implicit loops), which a reference keeps when the Scalarizer left its
+// statement as it was.
+bool nest_table(const SA_TABLE* t) { return t && !(t->TableFlags & SAT_SECTION); }
+
 void PairDepVectors(const IOListRef* x, const IOListRef* y, int kind) {
   SA_TABLE* tx = GetArrayCoeffs(text_of(x));
   SA_TABLE* ty = GetArrayCoeffs(text_of(y));
   int32_t n = g_end - g_begin + 1;
   // Nests whose levels are not consecutive: the vectors of the pair tests
-  // do not fit the list's, and every direction stands.
-  if (!tx || !ty || n != g_n) {
+  // do not fit the list's, and every direction stands.  So for a section's
+  // table, whose columns are the section's own loops, not the nest's.
+  if (!tx || !ty || n != g_n || !nest_table(tx) || !nest_table(ty)) {
     ExpandDepVector(g_n, g_work, kind, CollectUniqueDepVector);
     return;
   }
@@ -287,7 +294,7 @@ int32_t g_outer_level = 0;
 int PairHasLoopIndependentDep(const IOListRef* x, const IOListRef* y) {
   SA_TABLE* tx = GetArrayCoeffs(text_of(x));
   SA_TABLE* ty = GetArrayCoeffs(text_of(y));
-  if (!tx || !ty) return 1;
+  if (!nest_table(tx) || !nest_table(ty)) return 1;
   if (var_of(x) != var_of(y)) {
     int32_t word = 0;
     SA_TABLE *ox = nullptr, *oy = nullptr;

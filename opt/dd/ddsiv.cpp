@@ -443,17 +443,6 @@ int IntersectConstraints(DDTest* t, DDBoxVars* v, DDConstraint* x, const DDConst
 
 namespace {
 
-SA_TABLE* copy_table(SA_TABLE* src) {
-  SA_TABLE* t = NewSubscriptTable(src->Dims, src->Loops);
-  t->RefText = src->RefText;
-  t->RefStmt = src->RefStmt;
-  t->TableFlags = src->TableFlags;
-  for (int32_t k = 0; k < src->Dims; ++k)
-    memcpy(t->Rows[k], src->Rows[k], sizeof(SA_TABLE_ENTRY) * (size_t)(src->Loops + 1));
-  memcpy(t->LoopBounds, src->LoopBounds, sizeof(void*) * (size_t)src->Loops);
-  return t;
-}
-
 int32_t to32(DDTest* t, int64_t v) {
   if (v < INT32_MIN || v > INT32_MAX) {
     t->Overflow = 1;
@@ -474,8 +463,8 @@ int propagate(DDTest* t, int32_t j) {
     if (!(s.Variables > 1 || s.SymKind != 0) || s.Variables < 1 || s.SymKind == 4) continue;
     if (s.SymKind != 0 && s.SymKind != 1) continue;
     if (!t->P1) {
-      t->P1 = copy_table(t->T1);
-      t->P2 = copy_table(t->T2);
+      t->P1 = CopySubscriptTable(t->T1);
+      t->P2 = CopySubscriptTable(t->T2);
     }
     SA_TABLE_ENTRY* e1 = DDEntry(t, t->P1, 1, j, k);
     SA_TABLE_ENTRY* e2 = DDEntry(t, t->P2, 2, j, k);

@@ -13,6 +13,7 @@
 #include "hil/hiltext.h"
 #include "hil/hiltrace.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/aniva.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/scalar/scalar.h"
 #include "opt/scalar/scopt.h"
@@ -90,6 +91,13 @@ void ScPlaceStmt(HilStmtId s) {
 }
 
 namespace {
+
+// The Scalarizer sets the registry up and frees it only when no analysis
+// of the Analyzer lives in it: after the Analyzer has run, the loops'
+// bounds records, the IVA table and the Analyzer's subscript tables share
+// lifetime 8 with the Scalarizer's tables and stay for the Transformer
+// (the next analysis run or the unit's release frees them).
+bool registry_is_ours() { return !sc.HaveAnalysis && !IVAResultsLive(); }
 
 // The unit's shared items, made when its first statement needs the
 // Scalarizer, so that a unit without array work comes out unchanged.
@@ -259,7 +267,7 @@ int ScStmt(HilStmtId stmt) {
     // Without the Analyzer no pass reads the subscript tables of a statement
     // once it is scalarized (Code Augmentation's size queries make their
     // own), so they go with the statement instead of piling up for the unit.
-    if (!sc.HaveAnalysis && SubscriptTableRegistry.Count > 1) ScSaReset(true);
+    if (registry_is_ours() && SubscriptTableRegistry.Count > 1) ScSaReset(true);
   }
   return enter ? 3 : 0;
 }
@@ -367,7 +375,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     sc.FreeList = static_cast<uint32_t*>(QRL_CALLOC(10 * 4, LT_ASTI_S, "DI_INDEX"));
     // Before the Analyzer has run the registry is set up here; after it, the
     // Scalarizer's tables join the Analyzer's.
-    if (!sc.HaveAnalysis) ScSaReset(true);
+    if (registry_is_ours()) ScSaReset(true);
   } else {
     sc.ReuseCount = 0;
     HilStmt* f = hilStmt(first.raw());
@@ -397,7 +405,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
     free(sc.DepVectors);
     sc.DepVectors = nullptr;
     sc.DepVecCap = sc.DepVecUsed = 0;
-    if (!sc.HaveAnalysis) ScSaReset(false);
+    if (registry_is_ours()) ScSaReset(false);
     qrlResetLifetime(LT_ASTI_S, __FILE__, __LINE__);
     sc.LoopIndexVars = nullptr;
     sc.LoopIndexCap = sc.NumLoopIndexVars = 0;

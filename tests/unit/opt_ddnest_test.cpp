@@ -172,6 +172,18 @@ TEST_F(DDNest, ArrayPairsOfOneLoop) {
   EXPECT_EQ(read(ComputeVarDepVectors(tree_, 1, l, a_.raw()), 1), VecList{});
 }
 
+TEST_F(DDNest, ASectionTableSpeaksOfItsOwnLoopsNotTheNests) {
+  // A(I) = A(1:10) + ...: the use's table is a section's (its column is
+  // the section's loop); read as a table of the DO loop it would say that
+  // the pair meets only in the same trip.  Every direction stands.
+  LST_NODE* l = loop_node(nullptr, 0);
+  HilTextId use = aref(OP_R_SUBSCRIPT, {1}, 0);
+  GetArrayCoeffs(use.raw())->TableFlags |= SAT_SECTION;
+  stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, 0), use));
+  UpdateIOList(tree_, l);
+  EXPECT_EQ(read(ComputeNestDepVectors(tree_, 1, l), 1), (VecList{{1}}));
+}
+
 TEST_F(DDNest, FusionVectorsAndTheFusionTest) {
   struct Case {
     int32_t offset;
