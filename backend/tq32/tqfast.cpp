@@ -2241,6 +2241,9 @@ void Fast::unary(const TqRecord& r) {
     not_covered(r, "this COMPLEX operation");
   }
   if (int8(t)) {
+    // Of one INTEGER*8 operand only - and NOT are translated here; ABS,
+    // INC and DEC go to the other path.
+    if (op != ZC_OP_NEG && op != ZC_OP_COM) not_covered(r, "this operation on INTEGER*8");
     int8_arith(r);
     return;
   }
