@@ -4,6 +4,8 @@
 // PiGraph).  The loop structure tree is rewritten, the new loops get ids
 // id * 4096 + k and the loops' IO lists and control flow graphs are rebuilt.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hil/hilcom.h"
@@ -12,6 +14,7 @@
 #include "opt/analyze/ssa.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
+#include "opt/trans/trdisthil.h"
 #include "opt/trans/trlst.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -307,6 +310,101 @@ void UpdateLST(LstNode* L) {
 
 namespace {
 
+// The HIL statements of each non-trivial component in topological order:
+// the body of each loop that distribution makes.
+std::vector<std::vector<uint32_t>> statement_groups(LstNode* L) {
+  std::vector<std::vector<uint32_t>> groups;
+  DIRECTED_GRAPH* d = L->Ldg;
+  each_in_order([&](int32_t, DGRAPH_COMPONENT* comp) {
+    if (PiTrivial(L, comp)) return;
+    std::vector<int32_t> members;
+    each_member(comp, [&](int32_t m) { members.push_back(m); });
+    std::sort(members.begin(), members.end());
+    std::vector<uint32_t> stmts;
+    for (int32_t m : members) {
+      LdgNode* ln = ldg_node(d, m);
+      LstNode* c = ln->Child;
+      if ((ln->Flags & 2) || !c || IsINode(c)) continue;
+      if (is_next_iter_exit(c)) break;
+      if (stmts.empty() || stmts.back() != c->b.Stmt) stmts.push_back(c->b.Stmt);
+    }
+    groups.push_back(stmts);
+  });
+  return groups;
+}
+
+// The loops made from L take the statements the HIL rewrite made: the
+// loop statement's S-nodes before each new loop and the exit at its end.
+void adopt_new_statements(LstNode* L, const std::vector<TrSplitLoop>& made) {
+  uint32_t old_loop = L->b.LoopStmt;
+  LstNode* P = LstParent(L);
+  size_t k = 0;
+  for (LstNode* n = L->RightSib; n && n->Flags2 && k < made.size(); n = n->RightSib, ++k) {
+    n->b.LoopStmt = made[k].loop;
+    for (LstNode* c = LstFirst(n); c; c = LstNext(c)) {
+      if (IsINode(c) || !is_next_iter_exit(c)) continue;
+      c->b.Stmt = made[k].exit;
+      if (!CurLst.ByStmt.count(made[k].exit)) CurLst.ByStmt[made[k].exit] = c;
+    }
+    // The S-nodes just before n are the copies of L's loop statement.
+    std::vector<LstNode*> before;
+    for (LstNode* c = LstFirst(P); c && c != n; c = LstNext(c)) before.push_back(c);
+    for (size_t i = before.size(); i-- > 0;) {
+      LstNode* c = before[i];
+      if (IsINode(c) || c->b.Stmt != old_loop) break;
+      c->b.Stmt = made[k].loop;
+      CurLst.ByStmt[made[k].loop] = c;
+    }
+  }
+}
+
+// Whether a scalar that the loop defines is touched by two of the new
+// loops: the split would leave the later loop only its last value.  (The
+// loop's graph ties such statements together unless assume(nodeps) took
+// the carried edges away.)
+bool scalar_crosses_groups(LstNode* L, const std::vector<std::vector<uint32_t>>& groups) {
+  std::unordered_map<uint32_t, size_t> group_of;
+  for (size_t k = 0; k < groups.size(); ++k)
+    for (uint32_t s : groups[k]) group_of[s] = k;
+  // Statements nested in inner loops count for the group of the inner
+  // loop's statement.
+  auto group_of_stmt = [&](uint32_t s, size_t* out) {
+    auto it = group_of.find(s);
+    if (it != group_of.end()) {
+      *out = it->second;
+      return true;
+    }
+    auto sn = CurLst.ByStmt.find(s);
+    if (sn == CurLst.ByStmt.end() || !sn->second->InnerChild) return false;
+    LstNode* inner = sn->second->InnerChild;
+    LstNode* ls = nullptr;
+    for (LstNode* c = LstFirst(L); c && c != inner; c = LstNext(c)) ls = c;
+    if (!ls) return false;
+    it = group_of.find(ls->b.Stmt);
+    if (it == group_of.end()) return false;
+    *out = it->second;
+    return true;
+  };
+  LINKED_LIST* defs = L->b.Nest[IO_SCALAR_DEFS];
+  for (LINKED_LIST_NODE* p = defs ? LnkListFirst(defs) : nullptr; p; p = LnkListNext(defs, p)) {
+    auto* h = reinterpret_cast<IOHeader*>(p);
+    std::unordered_set<size_t> touched;
+    for (int k : {IO_SCALAR_DEFS, IO_SCALAR_USES}) {
+      LINKED_LIST* l = L->b.Nest[k];
+      for (LINKED_LIST_NODE* q = l ? LnkListFirst(l) : nullptr; q; q = LnkListNext(l, q)) {
+        auto* hh = reinterpret_cast<IOHeader*>(q);
+        if (hh->Var != h->Var) continue;
+        for (LINKED_LIST_NODE* r = LnkListFirst(hh->Refs); r; r = LnkListNext(hh->Refs, r)) {
+          size_t gk = 0;
+          if (group_of_stmt((uint32_t)reinterpret_cast<IOListRef*>(r)->Spare[0], &gk)) touched.insert(gk);
+        }
+      }
+    }
+    if (touched.size() > 1) return true;
+  }
+  return false;
+}
+
 void free_nest_lists(LstNode* n) {
   for (int i = 0; i < 4; ++i) n->b.Nest[i] = nullptr;
 }
@@ -347,17 +445,27 @@ void DistributeLoop(LstNode* L) {
   // reference the graph could not place leaves its dependences unknown:
   // such a loop is not split.
   bool known = DDSsa.RefKind && SsaTextRefs && !DDUnplacedRefs();
+  bool split = false;
   if (ok && known && ShouldDistribute(L)) {
-    UpdateLST(L);
+    // The program changes only where the split loops are plainly the same
+    // program; any other loop stays whole.
+    std::vector<std::vector<uint32_t>> groups = statement_groups(L);
+    split = !scalar_crosses_groups(L, groups) && TrDistCanSplitHil(L->b.LoopStmt, groups);
+    if (!split && tr) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
+    if (split) {
+      UpdateLST(L);
+      adopt_new_statements(L, TrDistSplitHil(L->b.LoopStmt, groups));
+    }
+  }
+  if (split) {
     if (tr) {
       listing_printf(TRT_(DistLST), kFile);
       PrintLST(g.lst);
     }
-    for (LstNode* n = L; n; n = n->RightSib) {
+    for (LstNode* n = L; n && n->Flags2; n = n->RightSib) {
       for (int i = 0; i < 4; ++i) n->b.Own[i] = nullptr;
       free_nest_lists(n);
       UpdateIOList(g.lst, &n->b);
-      if (!n->Flags2) break;
     }
     UpdateParentLCFG(g.lst, L);
     if (tr) listing_printf(TRT_(DLExit), kFile);

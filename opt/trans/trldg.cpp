@@ -132,15 +132,20 @@ std::vector<DepVectorElem> array_vectors(IOListRef* r1, IOListRef* r2, int32_t c
     SA_TABLE *o1 = nullptr, *o2 = nullptr;
     if (!DDEquiv(v1, a, v2, b, &word, &o1, &o2)) return {DV_GT};
     if (!o1 || !o2) {
-      TR_INTERNAL("%s", TRT_(FromToNull));
+      if (tr) listing_printf("%s\n", TRT_(FromToNull));
       return {DV_LT};
     }
     a = o1;
     b = o2;
   } else {
-    if (!a) TR_INTERNAL("%s", TRT_(FromNull));
-    if (!b) TR_INTERNAL("%s", TRT_(ToNull));
+    // A reference without a subscript table (one the Analyzer could not
+    // describe) depends on the other at every trip; the trace says so.
+    if (!a && tr) listing_printf("%s\n", TRT_(FromNull));
+    if (!b && tr) listing_printf("%s\n", TRT_(ToNull));
     if (!a || !b) return {DV_LT};
+    // A table over fewer loops than the common nest cannot speak of the
+    // common loop.
+    if (a->Loops < c + 1 || b->Loops < c + 1) return {DV_LT};
   }
   DDBox(a, b, c + 1, c, c, input, 1, 0);
   std::vector<DepVectorElem> out;
