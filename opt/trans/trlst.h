@@ -152,3 +152,7 @@ void trreduction(TREE* lst, TREE_NODE* root);
 
 // Registers the SSA services of the reference lists unless the Analyzer did.
 void TrEnsureSsaServices();
+
+// The transformation report of a run (before its transcription).
+void ReportLoops(TREE* lst, TREE_NODE* root, int32_t parent);
+void ReportLoop(TREE* lst, LstNode* node, int32_t parent);

@@ -59,7 +59,7 @@ namespace {
 
 // Option keywords of the pass table.
 enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_UNROLL = 13, KW_COALESCE = 29,
-       KW_PARALLEL = 51 };
+       KW_PARALLEL = 51, KW_RPT_INLIST = 15, KW_RPT_SUBJECT = 17 };
 
 // Passes of the table that later work fills in: each runs under its timer
 // and leaves the tree as it is.
@@ -101,6 +101,10 @@ void run_passes(INODE* first, int32_t count) {
     if (p.entry == CoalescePass && !parallel_ran) continue;
     if (p.keyword && !OptionBoolAnywhere(p.keyword)) continue;
     if (p.entry == ParallelPass) parallel_ran = true;
+    // The loops of the run and what the passes chose enter the listing's
+    // reports before the run is transcribed.
+    if (p.entry == trxTranscribe && (OptionBoolAnywhere(KW_RPT_INLIST) || OptionBoolAnywhere(KW_RPT_SUBJECT)))
+      ReportLoops(lst, root, 0);
     PhaseTimerStart(p.timer);
     p.entry(lst, root);
     PhaseTimerStop(p.timer);
