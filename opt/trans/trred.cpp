@@ -165,9 +165,12 @@ int RefsIndependentAtLevels(uint32_t a, uint32_t item, int32_t len) {
         y->CLASS == CLASS_DUMMY_ARG)
       return 1;
     if (!is_sub(a) && !is_sub(item)) return 0;
+    SA_TABLE* ta = GetArrayCoeffs(a);
+    SA_TABLE* tb = GetArrayCoeffs(item);
+    if (!ta && !tb) return 0;
     int32_t word = 0;
     SA_TABLE *o1 = nullptr, *o2 = nullptr;
-    return DDEquiv(va, GetArrayCoeffs(a), vb, GetArrayCoeffs(item), &word, &o1, &o2) ? 0 : 1;
+    return DDEquiv(va, ta, vb, tb, &word, &o1, &o2) ? 0 : 1;
   }
   HilText* xa = tx(a);
   if (!xa || xa->OpCode != OP_L_SUBSCRIPT || !is_sub(item)) return 0;

@@ -14,16 +14,25 @@
 
 namespace {
 
+class TrDist : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { qrlStorInit(__FILE__, __LINE__); }
+  void SetUp() override { lt_ = qrlCreateLifetime(4096, __FILE__, __LINE__); }
+  void TearDown() override { qrlfreeLifetime(lt_, 0, __FILE__, __LINE__); }
+  int32_t lt_ = 0;
+};
+
 struct Ldg {
-  TREE* tree = TreeCreate(LT_ASTI_T);
+  int32_t lt;
+  TREE* tree;
   LstNode* loop = nullptr;
   DIRECTED_GRAPH* d = nullptr;
   // A loop with `n` statement children (Stmt 0: children that do work);
   // node 1 is START.
-  explicit Ldg(int n) {
+  Ldg(int n, int32_t lifetime) : lt(lifetime), tree(TreeCreate(lifetime)) {
     loop = reinterpret_cast<LstNode*>(TreeNewNode(tree, sizeof(LstNode)));
     loop->b.Kind = LST_LOOP;
-    d = DgraphCreate(0, n + 1, 3 * (n + 1), sizeof(LdgNode), sizeof(LdgEdge), LT_ASTI_T);
+    d = DgraphCreate(0, n + 1, 3 * (n + 1), sizeof(LdgNode), sizeof(LdgEdge), lt);
     int32_t id = 0;
     static_cast<LdgNode*>(DgraphAddNode(d, &id))->Flags = 2;
     for (int k = 0; k < n; ++k) {
@@ -57,16 +66,16 @@ struct Ldg {
 
 }  // namespace
 
-TEST(TrDist, ComponentsComeOutInDependenceOrder) {
+TEST_F(TrDist, ComponentsComeOutInDependenceOrder) {
   // START controls three statements; the third feeds the first in the
   // next trip, the second and third form a cycle.
-  Ldg g(4);
+  Ldg g(4, lt_);
   for (int k = 2; k <= 5; ++k) g.edge(1, k, LE_CONT);
   g.edge(4, 2, LE_DATA | LE_TRUE);
   g.edge(3, 5, LE_DATA | LE_INDE);
   g.edge(5, 3, LE_DATA | LE_ANTI);
   LINKED_LIST* comps = DgraphStrongComponents(g.d);
-  DIRECTED_GRAPH* pi = ComputePiGraph(g.loop, comps, LT_ASTI_T);
+  DIRECTED_GRAPH* pi = ComputePiGraph(g.loop, comps, lt_);
   ASSERT_NE(pi, nullptr);
   DgraphTopSort(pi, false);
   std::vector<std::vector<int>> want = {{1}, {3, 5}, {4}, {2}};
@@ -74,26 +83,26 @@ TEST(TrDist, ComponentsComeOutInDependenceOrder) {
   EXPECT_TRUE(ShouldDistribute(g.loop));
 }
 
-TEST(TrDist, OneCycleIsNotDistributed) {
-  Ldg g(2);
+TEST_F(TrDist, OneCycleIsNotDistributed) {
+  Ldg g(2, lt_);
   g.edge(1, 2, LE_CONT);
   g.edge(1, 3, LE_CONT);
   g.edge(2, 3, LE_DATA | LE_INDE);
   g.edge(3, 2, LE_DATA | LE_TRUE);
-  DIRECTED_GRAPH* pi = ComputePiGraph(g.loop, DgraphStrongComponents(g.d), LT_ASTI_T);
+  DIRECTED_GRAPH* pi = ComputePiGraph(g.loop, DgraphStrongComponents(g.d), lt_);
   ASSERT_NE(pi, nullptr);
   DgraphTopSort(pi, false);
   EXPECT_FALSE(ShouldDistribute(g.loop));
 }
 
-TEST(TrDist, NodeWithoutTreeNodeLeavesTheLoopWhole) {
+TEST_F(TrDist, NodeWithoutTreeNodeLeavesTheLoopWhole) {
   // The graph names a node that no child of the loop stands for: the loop
   // stays as it is and the compiler goes on.
-  Ldg g(2);
+  Ldg g(2, lt_);
   reinterpret_cast<LdgNode*>(g.d->node_payloads + 3 * g.d->user_node_size)->Child = nullptr;
   g.edge(1, 2, LE_CONT);
   g.edge(1, 3, LE_CONT);
-  EXPECT_EQ(ComputePiGraph(g.loop, DgraphStrongComponents(g.d), LT_ASTI_T), nullptr);
+  EXPECT_EQ(ComputePiGraph(g.loop, DgraphStrongComponents(g.d), lt_), nullptr);
 }
 
 TEST(TrText, DependenceDistributionAndReductionTexts) {
