@@ -164,6 +164,13 @@ int RefsIndependentAtLevels(uint32_t a, uint32_t item, int32_t len) {
     if (!x->AliasSet || !y->AliasSet || x->Owner != y->Owner || x->CLASS == CLASS_DUMMY_ARG ||
         y->CLASS == CLASS_DUMMY_ARG)
       return 1;
+    // Two variables of one procedure share storage only through a COMMON
+    // block or an EQUIVALENCE group (the owner names the procedure
+    // otherwise); a pointer or a target may still reach the other.
+    if ((x->Flags | y->Flags) & HV_IsTarget) return 0;
+    if (da->DictType == DT_POINTER || db->DictType == DT_POINTER) return 0;
+    HilDict* own = x->Owner ? hilDict(x->Owner) : nullptr;
+    if (!own || (own->DictType != DT_COMMON && own->DictType != DT_EQUIVALENCE)) return 1;
     if (!is_sub(a) && !is_sub(item)) return 0;
     SA_TABLE* ta = GetArrayCoeffs(a);
     SA_TABLE* tb = GetArrayCoeffs(item);
