@@ -367,6 +367,9 @@ bool AccumulatorUnobserved(LstNode* top, LstNode* loop, uint32_t a, uint32_t stm
     if (g.def_ref) SsaWalkReachedUses(g.def_ref, ObservingRefVisitor, nullptr, 0);
     if (!g.found_own_level && g.use_ref) SsaWalkReachingDefs(g.use_ref, ObservingRefVisitor, nullptr, 0);
   } else {
+    // Without the top-level loop's lists nothing says who else reads the
+    // array: no reduction.
+    if (!top || !top->b.Nest[IO_ARRAY_DEFS] || !top->b.Nest[IO_ARRAY_USES]) return false;
     ClearLevelsForOtherRefs(a, top->b.Nest[IO_ARRAY_DEFS], stmt);
     if (!g.found_own_level) ClearLevelsForOtherRefs(a, top->b.Nest[IO_ARRAY_USES], stmt);
     if (!g.found_own_level && g.use) ClearLevelsForOtherRefs(g.use, top->b.Nest[IO_ARRAY_DEFS], stmt);
