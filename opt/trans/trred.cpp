@@ -65,8 +65,6 @@ struct RedState {
   uint32_t def_ref = 0, use_ref = 0;
   int32_t def_level = -1;  // the interval level of the definition
   bool found_own_level = false;
-  std::vector<DepVectorElem> buffer;
-  std::vector<LstNode*> visited;
 };
 RedState g;
 
@@ -285,7 +283,7 @@ int ReductionBehavior(uint32_t e, int depth = 0) {
             row = &r;
             break;
           }
-        c = col < 0 ? B_NONE : row->r[col];
+        c = col < 0 ? (int)B_NONE : (int)row->r[col];
       } else if (ops.size() == 1) {
         int a = ReductionBehavior(ops[0], depth + 1);
         c = x->OpCode == OP_PAREN ? a : (a == B_INDEP ? B_INDEP : B_NONE);
@@ -448,7 +446,6 @@ bool CheckReductionCandidate(IOListRef* def, LINKED_LIST* uses, bool scalar) {
   return true;
 }
 
-int g_carried_hit = 0;
 uint32_t g_carried_def = 0;
 int CarriedDefVisitor(uint32_t r) {
   g_carried_def = r;
@@ -515,10 +512,6 @@ void ProcessTIF(uint32_t stmt) {
   MarkIOLists(dr, uses, scalar, behavior);
 }
 
-void dump_lists(LstNode* n, int a, int b) {
-  DumpIOList(n->b.Own[a]);
-  DumpIOList(n->b.Own[b]);
-}
 
 void FindReductionsInLoop(LstNode* node) {
   bool t = tr();
@@ -555,7 +548,6 @@ void FindReductionsInLoop(LstNode* node) {
     for (LstNode* c = LstFirst(n); c; c = LstNext(c))
       if (IsINode(c)) work.push_back(c);
   }
-  g.visited.push_back(node);
   if (t) {
     listing_printf(TRT_(GlobalAD), kFile);
     DumpIOList(node->b.Nest[IO_ARRAY_DEFS]);
@@ -644,7 +636,6 @@ void trreduction(TREE* lst, TREE_NODE* rootp) {
   g = RedState{};
   g.lst = lst;
   g.root = reinterpret_cast<LstNode*>(rootp);
-  g.buffer.assign(16, 0);
   g.lifetime = qrlCreateLifetime(4096, __FILE__, __LINE__);
   walk(g.root, [](LstNode* n) { FindReductionsInLoop(n); });
   walk(g.root, [](LstNode* n) {
