@@ -111,9 +111,13 @@ void AnalyzerSetup() {
   // The induction-variable slots: the subscript tables of an earlier run
   // go (the Scalarizer makes its own afresh).
   SubscriptRegistryRelease();
-  if (AnState.StmtTable) hilDestroyParallelTable(HIL_TABLE_ST, AnState.StmtTable);
+  HilParallelTable* old_stmts = AnState.StmtTable;
   if (AnState.TextTable) hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable);
   AnState.StmtTable = hilCreateParallelTable(HIL_TABLE_ST, sizeof(StmtInfo));
+  if (old_stmts) {
+    StmtInfoCarryMarks(old_stmts, AnState.StmtTable);
+    hilDestroyParallelTable(HIL_TABLE_ST, old_stmts);
+  }
   AnState.TextTable = hilCreateParallelTable(HIL_TABLE_TX, 8);
   if (AnState.CfgLifetime) qrlfreeLifetime(AnState.CfgLifetime, 0, __FILE__, __LINE__);
   if (AnState.SsaLifetime) qrlfreeLifetime(AnState.SsaLifetime, 0, __FILE__, __LINE__);

@@ -8,3 +8,14 @@ StmtInfo* AnStmtInfo(HilStmtId s) {
   if (!AnState.StmtTable || !hilComP || !s || s.raw() > (uint32_t)hilComP->Tables[HIL_TABLE_ST].MaxIndex) return nullptr;
   return static_cast<StmtInfo*>(AnState.StmtTable->Base) + s.raw();
 }
+
+void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to) {
+  if (!from || !to || !hilComP) return;
+  auto* a = static_cast<const StmtInfo*>(from->Base);
+  auto* b = static_cast<StmtInfo*>(to->Base);
+  uint32_t n = (uint32_t)hilComP->Tables[HIL_TABLE_ST].MaxIndex;
+  for (uint32_t s = 1; s <= n; ++s) {
+    b[s].Flags |= a[s].Flags & SI_REDUCTION;
+    if (!b[s].ScalarizerWord) b[s].ScalarizerWord = a[s].ScalarizerWord;
+  }
+}

@@ -23,6 +23,12 @@ constexpr uint16_t SI_TO_BE_REMOVED = 0x0001, SI_REDUCTION = 0x0002, SI_BLOCK_LE
 // not exist or the statement lies past it.
 StmtInfo* AnStmtInfo(HilStmtId s);
 
+// Carries the Scalarizer's marks (SI_REDUCTION, the word naming the
+// reduction or loop a statement was generated from) from an old statement
+// table into a new one, so that the Transformer finds them after the
+// Analyzer ran again over the Scalarizer's statements.
+void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to);
+
 // A 4-byte parallel table over text items for the tree-height reduction;
 // the Scalarizer's driver makes it at optimization level 4 and above.
 extern HilParallelTable* TreeHeightTable;

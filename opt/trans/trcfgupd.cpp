@@ -20,6 +20,14 @@ int32_t node_with(DIRECTED_GRAPH* g, LstNode* n) {
   if (!g || !n) return 0;
   for (int32_t k = LCFG_STOP_NODE + 1; k <= g->max_nodes; ++k)
     if (!g->nodes[k].free && LcfgChild(g, k) == n) return k;
+  // A copy that distribution made of a loop's end or loop statement stands
+  // for the S-node it was copied from.
+  if (IsINode(n)) return 0;
+  for (int32_t k = LCFG_STOP_NODE + 1; k <= g->max_nodes; ++k) {
+    if (g->nodes[k].free) continue;
+    LstNode* c = LcfgChild(g, k);
+    if (c && !IsINode(c) && c->b.Stmt == n->b.Stmt && c->Root == n->Root && c->b.SFlags == n->b.SFlags) return k;
+  }
   return 0;
 }
 // The first node after b (up to c) whose LDG node is not reached from the

@@ -130,3 +130,26 @@ const char* LcfgKindName(int32_t kind);
 void UpdateLCFG(TREE* lst, LstNode* node);
 void UpdateParentLCFG(TREE* lst, LstNode* node);
 bool CDReaches(int32_t target, int32_t start, DIRECTED_GRAPH* ldg);
+
+// Dependence testing of a loop and its dependence graph.
+void DDMain(TREE* lst, LstNode* node, int32_t mode);
+void BuildLDG(TREE* lst, LstNode* node, int32_t lifetime);
+void DDPrintDirectionVector(const DepVectorElem* list);
+bool DDEntriesMarked();
+void DDClearEntriesMarked();
+bool DDUnplacedRefs();
+
+// Loop distribution.
+void trdist(TREE* lst, TREE_NODE* root);
+DIRECTED_GRAPH* ComputePiGraph(LstNode* node, LINKED_LIST* comps, int32_t lifetime);
+bool PiTrivial(LstNode* node, DGRAPH_COMPONENT* comp);
+bool ShouldDistribute(LstNode* node);
+void UpdateLST(LstNode* node);
+void PrintPiGraph(DIRECTED_GRAPH* pi);
+
+// Reduction recognition.
+void trreduction(TREE* lst, TREE_NODE* root);
+
+// Registers the SSA services of the reference lists unless the Analyzer did.
+void TrEnsureSsaServices();
+

@@ -66,8 +66,6 @@ enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_U
 
 // Passes of the table that later work fills in: each runs under its timer
 // and leaves the tree as it is.
-void trdist(TREE*, TREE_NODE*) {}
-void trreduction(TREE*, TREE_NODE*) {}
 void trlocality(TREE*, TREE_NODE*) {}
 void trscalarrep(TREE*, TREE_NODE*) {}
 void trfuse(TREE*, TREE_NODE*) {}
@@ -128,6 +126,7 @@ int Transformer() {
   if (tr) listing_printf(TRT_(Entered), "trmain");
   // Array padding comes here once the cost models exist.
   TrReportCount = 0;
+  TrEnsureSsaServices();
   if (AnState.Cfg && AnState.IntervalTree) {
     INODE* iroot = AnLoopRoot(AnState.IntervalTree);
     INODE* first = nullptr;

@@ -3,7 +3,6 @@
 // transformation that the passes chose, per source loop.
 #include <vector>
 
-#include "hil/hilsvc.h"
 #include "opt/dd/ddio.h"
 #include "opt/msg.h"
 #include "opt/trans/trlst.h"
@@ -27,15 +26,14 @@ void issue(int row, uint32_t set) {
     if (set & (1u << k)) MsgIssueVal(row, HilStmtId(g_loop_stmts[k]), g_first + (int32_t)k, 0);
 }
 
-void report_reductions(LINKED_LIST* list) {
-  if (!list || !DDSsa.GetText || !hil_services.ssa_stmt_of_text) return;
-  for (LINKED_LIST_NODE* h = LnkListFirst(list); h; h = LnkListNext(list, h)) {
-    auto* hd = reinterpret_cast<IOHeader*>(h);
-    for (LINKED_LIST_NODE* p = LnkListFirst(hd->Refs); p; p = LnkListNext(hd->Refs, p)) {
-      auto* r = reinterpret_cast<IOListRef*>(p);
-      if (!(r->Flags & (IOR_SUM | IOR_PRODUCT))) continue;
-      HilStmtId s = hil_services.ssa_stmt_of_text(HilTextId(DDSsa.GetText(r->Ref)));
-      MsgIssueVal(ROW_IDO, s, 0, 0);
+// The statement of each recognised reduction of the list (reduction
+// recognition keeps it with the reference).
+void report_reductions(LINKED_LIST* l) {
+  for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p)) {
+    auto* h = reinterpret_cast<IOHeader*>(p);
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
+      auto* r = reinterpret_cast<IOListRef*>(q);
+      if (r->Flags & (IOR_SUM | IOR_PRODUCT)) MsgIssueVal(ROW_IDO, HilStmtId((uint32_t)r->Spare[0]), 0, 0);
     }
   }
 }
@@ -120,7 +118,7 @@ void ReportLoop(LstNode* node, int32_t parent) {
   report_reductions(node->b.Own[IO_ARRAY_DEFS]);
   for (LstNode* c = LstFirst(node); c; c = LstNext(c)) {
     if (IsINode(c)) ReportLoop(c, n);
-    else if (!(c->b.SFlags & LST_IS_LOOP)) MsgIssueVal(ROW_STMT, HilStmtId(c->b.Stmt), n, 0);
+    else if (!(c->b.SFlags & LST_IS_LOOP) && !(c->b.SFlags & LST_IS_NOT_LAST)) MsgIssueVal(ROW_STMT, HilStmtId(c->b.Stmt), n, 0);
   }
   if (node->Nstndx == 0) {
     TrNestInfo* info = TrNestIfAny(node);
