@@ -173,6 +173,52 @@ bool may_change(uint32_t v) {
 
 bool is_integer_text(HilTextId t) { return ScT(t)->TxResultType == DT_LONG_INTEGER; }
 
+// Whether the scalar variable v keeps its value through the nest and may
+// be read before it.
+bool invariant_scalar(uint32_t v) {
+  HilDict* d = hilDict(v);
+  if (!d) return false;
+  if (d->DictKind == DICT_KIND_LITERAL) return true;
+  if (d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0) return false;
+  // A variable a pointer may reach could change through it.
+  if (hilVar(v)->Flags & (HV_IsVolatile | HV_IsTarget)) return false;
+  // An absent OPTIONAL dummy (or its descriptor) is not there to be read.
+  if (optional_dummy(v, cur_proc) || optional_dummy(shared_owner(v), cur_proc)) return false;
+  return !is_written(v) && !may_change(v);
+}
+
+// Whether t is an INTEGER or LOGICAL expression that does not change in
+// the nest and can be evaluated before it without a fault: scalars and
+// constants, sums, products, comparisons, conditional values and MAX0 /
+// MIN0 of them (the guarded bounds Code Augmentation makes).
+bool invariant_text(HilTextId t) {
+  if (!t) return false;
+  uint32_t type = ScT(t)->TxResultType;
+  if (type != DT_LONG_INTEGER && type != DT_LONG_LOGICAL) return false;
+  switch (ScOp(t)) {
+    case OP_IMMEDIATE: return true;
+    case OP_R_VAL: return invariant_scalar(ScO(t)[0]);
+    case OP_PAREN: case OP_NEG: case OP_NOT: return invariant_text(HilTextId(ScO(t)[0]));
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_MAX: case OP_MIN: case OP_EQ: case OP_NE: case OP_LT:
+    case OP_GT: case OP_LE: case OP_GE: case OP_AND: case OP_OR: case OP_CAND: case OP_COR:
+      return invariant_text(HilTextId(ScO(t)[0])) && invariant_text(HilTextId(ScO(t)[1]));
+    case OP_CEXPR:
+      return invariant_text(HilTextId(ScO(t)[0])) && invariant_text(HilTextId(ScO(t)[1])) &&
+             invariant_text(HilTextId(ScO(t)[2]));
+    case OP_INTRINSIC: {
+      HilVariable* fn = hilVar(ScO(t)[0]);
+      auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+      if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE) return false;
+      if (pd->FunctionCode != IF_F_MAX0 && pd->FunctionCode != IF_F_MIN0) return false;
+      uint32_t n = ScO(t)[3];
+      for (uint32_t i = 0; i < n; ++i)
+        if (!invariant_text(HilTextId(ScO(t)[4 + i]))) return false;
+      return n > 0;
+    }
+    default: return false;
+  }
+}
+
 // Whether the INTEGER expression t is c1*v1 + ... + r, the v's written in
 // the nest with constant c's, r built of what the nest does not write
 // (constants, scalar variables, their sums and products).  The v's and
@@ -183,16 +229,13 @@ bool linear(HilTextId t, int64_t scale, Linear& out) {
     case OP_IMMEDIATE: return true;
     case OP_R_VAL: {
       uint32_t v = ScO(t)[0];
-      HilDict* d = hilDict(v);
-      if (!d) return false;
-      if (d->DictKind == DICT_KIND_LITERAL) return true;
-      if (d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0) return false;
-      // A variable a pointer may reach could change through it.
-      if (hilVar(v)->Flags & (HV_IsVolatile | HV_IsTarget)) return false;
-      if (hilVar(v)->CLASS == CLASS_DUMMY_ARG && optional_dummy(v, cur_proc)) return false;
-      if (is_written(v)) out.add(v, scale);
-      else if (may_change(v)) return false;
-      return true;
+      if (is_written(v)) {
+        HilDict* d = hilDict(v);
+        if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0) return false;
+        out.add(v, scale);
+        return true;
+      }
+      return invariant_scalar(v);
     }
     case OP_PAREN: return linear(HilTextId(ScO(t)[0]), scale, out);
     case OP_NEG: return linear(HilTextId(ScO(t)[0]), -scale, out);
@@ -216,26 +259,19 @@ bool linear(HilTextId t, int64_t scale, Linear& out) {
       }
       return true;
     }
-    default: return false;
+    default: return invariant_text(t);
+  }
+}
+
+void zero_written(HilTextId old_item, HilTextId new_item) {
+  if (ScOp(old_item) == OP_R_VAL && is_written(ScO(old_item)[0])) {
+    ScT(new_item)->OpCode = OP_IMMEDIATE;
+    ScO(new_item)[0] = 0;
   }
 }
 
 // A copy of the linear expression t with the written variables 0.
-HilTextId fixed_part(HilTextId t) {
-  if (ScOp(t) == OP_R_VAL && is_written(ScO(t)[0])) return hilCreateIntImm(0);
-  HilText* x = ScT(t);
-  HilTextId n = hilCreateText(0, x->OpCode);
-  x = ScT(t);
-  ScT(n)->TxResultType = x->TxResultType;
-  ScT(n)->TxResultRank = x->TxResultRank;
-  uint32_t k = hilTxNumOpnds(t);
-  for (uint32_t i = 0; i < k; ++i) {
-    uint32_t v = ScO(t)[i];
-    if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && v) v = fixed_part(HilTextId(v)).raw();
-    ScO(n)[i] = v;
-  }
-  return n;
-}
+HilTextId fixed_part(HilTextId t) { return hilCopyTextTreeCb(t, zero_written); }
 
 HilTextId int_ref(uint32_t op, uint32_t v) {
   HilTextId r = hilCreateText(0, op);
@@ -327,7 +363,6 @@ struct Nest {
   std::vector<HilStmtId> before;  // statements placed before the nest
   std::vector<Base> bases;
   std::vector<View> views;
-  bool changed = false;
 };
 
 // A temporary of the nest's procedure: an address (POINTER) or an INTEGER.
@@ -475,7 +510,6 @@ HilTextId rewrite_ref(Nest& nest, HilTextId x) {
   for (uint32_t j = 0; j < r; ++j) ScO(y)[4 + j] = int_ref(OP_R_VAL, vars[j]).raw();
   ScT(y)->TxResultType = ScT(x)->TxResultType;
   ScT(y)->TxResultRank = 0;
-  nest.changed = true;
   return y;
 }
 

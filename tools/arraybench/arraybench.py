@@ -24,7 +24,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 KERNELS = [("where.f90", "WHERE and array assignment, allocatable arrays"),
            ("static.f90", "WHERE and array assignment, main-program arrays"),
-           ("dummy.f90", "WHERE and array assignment, assumed-shape dummies and a strided pointer")]
+           ("dummy.f90", "WHERE and array assignment, assumed-shape dummies"),
+           ("pointer.f90", "WHERE and array assignment, a pointer to a strided section")]
 STACK = 8192 * 1024
 
 
