@@ -37,7 +37,7 @@ program p145_hoisted_addr
   implicit none
   real(8), allocatable :: a(:), b(:), c(:)
   real(8), allocatable :: m(:,:), q(:,:)
-  real(8), allocatable, target :: x(:)
+  real(8), allocatable, target :: x(:), y(:)
   real(8), pointer :: p(:), pm(:,:)
   real(8), allocatable :: z(:)
   integer, allocatable :: ia(:,:), ib(:,:), iv(:), w(:)
@@ -93,6 +93,14 @@ program p145_hoisted_addr
   pm(0, :) = x(1:3)
   pm(:, 2) = pm(:, 2) * 3.0d0
   print '(3f7.1)', pm
+
+  ! a pointer to a whole array of lower bound -2
+  allocate(y(-2:5))
+  y = (/ (real(i, 8) - 3.0d0, i = 1, 8) /)
+  p => y
+  where (p > 0.0d0) p = p * 2.0d0
+  p(-1:3:2) = p(0:4:2) + 1.0d0
+  print '(8f7.1)', y, real(lbound(p), 8)
 
   ! assumed-shape dummy sections
   call masked(a(-3:8:2), b(1:n:2), c(1:11:2))
