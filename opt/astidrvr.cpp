@@ -193,6 +193,10 @@ int asti_augmentation(int result) {
     dump("Dumping HIL after Code Augmentation:\n\n");
     if (f77) F77Gen(hilComP);
   }
+  // The Scalarizer's loop nests find their descriptor-based elements from
+  // addresses computed once before each nest (after the dumps above).
+  if (result == 0 && !qvfp_flag()) ScHoistAddresses();
+  else ScForgetIndexVars();
   // Code Augmentation was the last reader of the Scalarizer's side tables.
   ScReleaseSideTables();
   return result;

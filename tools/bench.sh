@@ -160,7 +160,8 @@ python3 "$(dirname "$0")/scalarbench.py" "$BUILD"
 # the peak memory and the ratio to the size before (tools/backscale.py).
 python3 "$(dirname "$0")/backscale.py" "$BUILD"
 # Compiled code of WHERE and array assignment on 10**7 REAL(8) elements,
-# allocatable and main-program arrays, at the default level and at -O
+# allocatable, main-program and assumed-shape dummy arrays and a strided
+# pointer, at the default level and at -O
 # beside gfortran -O0 and -O2, under an 8 MB stack (tools/arraybench).
 python3 "$(dirname "$0")/arraybench/arraybench.py" "$BUILD"
 # The transformational routines (MATMUL 500 x 500 REAL(8), reductions,

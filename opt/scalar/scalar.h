@@ -168,6 +168,13 @@ void ScEntryBounds();
 void ScFreeTemp(HilDictId temp);
 // Whether the last run changed the unit (the optimizer re-runs analysis).
 int ScChanged();
+// The fixed part of element addresses of descriptor-based arrays in the
+// Scalarizer's loop nests, computed once before each nest (after Code
+// Augmentation, before the unit's translation into Z-code).  The loop
+// index variables the Scalarizer makes are noted for it.
+void ScHoistAddresses();
+void ScNoteIndexVar(HilDictId v);
+void ScForgetIndexVars();
 // Destroys the two side tables of the current unit (they outlive the
 // Scalarizer's last call, for Code Augmentation).
 void ScReleaseSideTables();

@@ -356,6 +356,7 @@ int ScDriver(HilStmtId first, HilStmtId last, int firstCall, int lastCall) {
   if (firstCall) {
     sc = SC_STATE{};
     sc.Active = 1;
+    ScForgetIndexVars();
     sc.ProgramTextLimit = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex;
     if (scopt::level() == 0) {
       scopt::set_level(1);

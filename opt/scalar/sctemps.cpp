@@ -220,6 +220,7 @@ void ScNewIndexVars(int32_t count) {
   for (int32_t i = sc.NumLoopIndexVars; i < n; ++i) {
     HilDictId v = hilCreateTempInOwner(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "i", sc.CurProc ? sc.CurProc : temp_owner(),
                                        HilDictId());
+    ScNoteIndexVar(v);
     HilTextId r = hilCreateText(0, OP_R_VAL);
     hilTxOpnds(hilText(r.raw()))[0] = v.raw();
     hilText(r.raw())->TxResultType = DT_LONG_INTEGER;
