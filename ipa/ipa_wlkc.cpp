@@ -1098,7 +1098,12 @@ int ReadProcHil(const uint8_t* node_record, uint32_t node_key, uint32_t host_key
   if (!f) return 1;
   int rc = 1;
   HILCOM* unit = nullptr;
+  // Reading a unit does not make it the current one: callers keep theirs
+  // (one that saved the current unit after this call and restored it after
+  // releasing the unit read would have left a released unit current).
+  HILCOM* current = hilComP;
   if (fseek(f, (long)ipa_get32(node_record, cgn::HIL_OFF), SEEK_SET) == 0) rc = hilGetStream(f, 0, &unit);
+  hilComP = current;
   fclose(f);
   if (rc) return rc;
   *out = unit;

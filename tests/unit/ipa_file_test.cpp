@@ -316,8 +316,14 @@ TEST_F(IpaFile, ReadProcHilFromTheNodesOffset) {
   HILCOM* a = nullptr;
   HILCOM* b = nullptr;
   HILCOM* c = nullptr;
+  HILCOM* current = hilComP;
   ASSERT_EQ(ReadProcHil(host, 7, 7, path, 2, &a), 0);
+  // The unit read is not made current: a caller that releases it keeps
+  // its own current unit, never a released one.
+  EXPECT_EQ(hilComP, current);
+  hilComP = a;
   EXPECT_TRUE(hilFindVar("second"));
+  hilComP = current;
   ASSERT_EQ(ReadProcHil(inner, 8, 7, path, 2, &b), 0);
   EXPECT_EQ(b, a);
   ASSERT_EQ(ReadProcHil(inner, 8, 7, path, 0, &c), 0);
