@@ -27,6 +27,15 @@ bool takes_length_from_value(EntityId v) {
 
 void store_value(EntityId v, EntityId literal) {
   if (!literal) {
+    // A CHARACTER*(*) named constant whose value was refused has no value
+    // to take its length from: it gets length 0 (the translation would
+    // otherwise ask LEN of it at run time, of a constant that has none).
+    if (takes_length_from_value(v)) {
+      sym_word(v, var_f::constant_length) = 0;
+      clear_sym_bits(v, var_f::variable_attrs, ASSUMED_SIZE_STRING);
+      if (sym_ent(v, var_f::dimension_list)) recompute_multipliers(v, 0, TokenId());
+      sym_word(v, var_f::size) = 0;
+    }
     int32_t size = sym_word(v, var_f::size);
     // No value of a size past the limit is built (its message is given).
     if (size < 0 || size > kMaxCompileTimeCharLength) size = 0;
