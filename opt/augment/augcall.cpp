@@ -556,7 +556,13 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
         v = tv;
         host = 0;
       }
-      if (AVar(v)) {
+      if (AVar(v) && AVar(v)->h.DictRank > 0 && hilText(x)->TxResultRank == 0 && !AVar(v)->RTD) {
+        // An element of an array (SPREAD(B(1, 2), K, N)): a descriptor
+        // made in this form is not kept as the array's own, which its
+        // later sections read their multipliers from.
+        aug.RtdHostPointer = host;
+        desc = GetRTD(v);
+      } else if (AVar(v)) {
         desc = ensure_rtd(v, host);
       } else if (hilDict(v) && hilDict(v)->DictKind == DICT_KIND_LITERAL) {
         // A constant's temporary: the run time reads its type and length
