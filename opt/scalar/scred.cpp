@@ -412,7 +412,12 @@ bool ScInquiry(HilTextId call, uint32_t id) {
       hilDict(reinterpret_cast<HilVariable*>(xd)->ShadowVar))
     xd = hilDict(reinterpret_cast<HilVariable*>(xd)->ShadowVar);
   bool through_ptr = x && (ScOp(x) == OP_L_INDIRECT || ScOp(x) == OP_R_INDIRECT || (ScIsSubscript(x) && ScO(x)[1]));
-  if (whole_ref_or_indirect(x) && xd && xd->DictKind == DICT_KIND_VARIABLE && xd->DictSize == 0 &&
+  // So has a pointer component of an element of an array of structures
+  // (A(K)%MEM), which comes as the element of the component's pointers.
+  HilDict* pd0 = x ? hilDict(ScO(x)[0]) : nullptr;
+  bool pointer_element = x && ScIsSubscript(x) && ScRank(x) == 0 && pd0 && pd0->DictKind == DICT_KIND_VARIABLE &&
+                         pd0->DictType == DT_POINTER && xd != pd0 && xd->DictRank > 0;
+  if ((whole_ref_or_indirect(x) || pointer_element) && xd && xd->DictKind == DICT_KIND_VARIABLE && xd->DictSize == 0 &&
       !(ad && (ad->Flags & HD_IS_ASSUMED_SIZE))) {
     if (xd->DictRank > 0 && reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE)
       sc.DummySizeSeen = 1;
