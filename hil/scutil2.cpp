@@ -201,7 +201,8 @@ int32_t expr_size(HilTextId t, uint32_t type, HilTextId* st) {
       HilTextId a = topnd(t, 0), b = topnd(t, 1), ta{}, tb{};
       int32_t s1 = a ? ScGetExprDataSize(a, type, &ta) : 0;
       int32_t s2 = b ? ScGetExprDataSize(b, type, &tb) : 0;
-      if (s1 >= 0 && s2 >= 0) return s1 + s2;
+      // A sum past the largest length is cut to it (semantics reported it).
+      if (s1 >= 0 && s2 >= 0) return int64_t{s1} + s2 > INT32_MAX ? INT32_MAX : s1 + s2;
       *st = binary(OP_ADD, a ? concat_side(a, s1, ta) : ScNewImmediate(0, DT_LONG_INTEGER),
                    b ? concat_side(b, s2, tb) : ScNewImmediate(0, DT_LONG_INTEGER));
       return -1;

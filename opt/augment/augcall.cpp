@@ -556,7 +556,13 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
         v = tv;
         host = 0;
       }
-      if (AVar(v)) {
+      if (AVar(v) && AVar(v)->h.DictRank > 0 && hilText(x)->TxResultRank == 0 && !AVar(v)->RTD) {
+        // An element of an array (SPREAD(B(1, 2), K, N)): a descriptor
+        // made in this form is not kept as the array's own, which its
+        // later sections read their multipliers from.
+        aug.RtdHostPointer = host;
+        desc = GetRTD(v);
+      } else if (AVar(v)) {
         desc = ensure_rtd(v, host);
       } else if (hilDict(v) && hilDict(v)->DictKind == DICT_KIND_LITERAL) {
         // A constant's temporary: the run time reads its type and length
@@ -768,6 +774,31 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
   return n;
 }
 
+namespace {
+// A CHARACTER function passed as an argument takes its length along in the
+// second half, where a CHARACTER variable's goes: the dummy function of
+// the callee (CHARACTER*(*) W) gets it as its result length.  A dummy
+// function passed on gives the length it came with.
+uint32_t function_actual_length(uint32_t t, uint32_t i, uint32_t a) {
+  uint32_t rv = CharProcResult(AOp(a)[0]);
+  HilTextId st;
+  int32_t n = ScGetDictDataSize(HilDictId(rv), &st);
+  uint32_t len = n > 0 ? IntImm(n) : 0;
+  // A length that is still an inquiry of the result itself (a function
+  // of assumed length that is not a dummy, which semantics reports) has
+  // no value here: the slot keeps its place with 0.
+  if (!len) len = st && AOpc(st.raw()) != OP_INTRINSIC ? copy(st.raw()) : IntImm(0);
+  uint32_t c = AddDescriptorArg(a, t);
+  if (!c) return t;
+  uint32_t k = 4 + AOp(c)[3] / 2 + i;
+  if (AOp(c)[3] / 2 + i < AOp(c)[3] && !AOp(c)[k]) {
+    AOp(c)[k] = len;
+    link_operand(c, k, len);
+  }
+  return c;
+}
+}  // namespace
+
 uint32_t AugmentCallArgs(uint32_t t) {
   HilProcDesc* pd = callee_desc(t);
   bool io = pd && (pd->Flags & HP_IS_IO_ROUTINE);
@@ -835,6 +866,9 @@ uint32_t AugmentCallArgs(uint32_t t) {
           type == DT_FORTRAN_BYTE || is_pointer_ref(a)) {
         uint32_t r = AugmentSectionOperand(a, 0, 4 + i);
         if (r) t = r;
+        if (aug.TextChanged) break;
+      } else if (!code && (AOpc(a) == OP_L_VAL || AOpc(a) == OP_R_VAL) && CharProcResult(AOp(a)[0])) {
+        t = function_actual_length(t, i, a);
         if (aug.TextChanged) break;
       }
       continue;

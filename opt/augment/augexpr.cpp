@@ -366,6 +366,23 @@ uint32_t transfer_rule(uint32_t t) {
       AVar(v)->CharLength = hilCopyTextTree(rlen).raw();
       src = MkIndirect(OP_R_INDIRECT, v, hilChangeTxSide(HilTextId(src), 1).raw(), rtype);
     }
+  } else if (!size && mold && hilText(t)->TxResultRank == 0 && hilText(src)->TxResultRank == 0) {
+    // A scalar SOURCE of another type or size than MOLD (a TRANSFER that
+    // no earlier pass gave a temporary, as in a bound computed at a call):
+    // its storage read as the result's type.
+    uint32_t rtype = hilText(t)->TxResultType, stype = hilText(src)->TxResultType;
+    HilTextId unused{};
+    int32_t rb = rtype == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(HilTextId(mold), rtype, &unused)
+                 : rtype < DT_LAST             ? (int32_t)hilTypeSize[rtype]
+                                               : 0;
+    uint32_t sop = AOpc(src) & ~1u;
+    bool ref = sop == OP_L_VAL || sop == OP_L_SUBSCRIPT || sop == OP_L_INDIRECT;
+    if (rtype != stype && rtype != DT_DERIVED_TYPE && rtype != DT_POINTER && rb > 0 && ref) {
+      uint32_t v = hilCreateTemp(rtype, 0, (uint32_t)rb, CLASS_SHADOW, "misc").raw();
+      hilSetOwner(HilDictId(v), HilDictId(aug.RtdOwner), HilDictId());
+      if (rtype == DT_FORTRAN_CHARACTER) AVar(v)->CharLength = IntImm(rb);
+      src = MkIndirect(OP_R_INDIRECT, v, hilChangeTxSide(HilTextId(src), 1).raw(), rtype);
+    }
   }
   if (hilText(t)->TxResultRank != 0) return 0;
   uint32_t p = parent_of(t);

@@ -50,6 +50,14 @@ HilProcDesc* AProcDesc(uint32_t d) {
   return de && de->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(de) : nullptr;
 }
 
+uint32_t CharProcResult(uint32_t d) {
+  HilProcDesc* pd = AProcDesc(d);
+  if (!pd || !(pd->Flags & HP_IS_FUNCTION)) return 0;
+  uint32_t r = AVar(d)->ShadowVar;
+  HilVariable* rv = AVar(r);
+  return rv && rv->h.DictType == DT_FORTRAN_CHARACTER && rv->h.DictRank == 0 ? r : 0;
+}
+
 void AugInternalError(const char* file, int line, const char* fmt, ...) {
   char text[512];
   va_list ap;

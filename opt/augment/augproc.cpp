@@ -261,7 +261,7 @@ void AugmentProcInterface() {
           }
         }
       }
-    } else if (av->h.DictType == DT_FORTRAN_CHARACTER) {
+    } else if (av->h.DictType == DT_FORTRAN_CHARACTER || CharProcResult(a)) {
       need = true;
     }
     av = AVar(a);
@@ -377,6 +377,14 @@ void AugmentProcInterface() {
         lengths[j] = l;
         set_slot(hidden, l, HA_INTENT_IN | HA_PASS_BY_VALUE);
         if (AVar(a)->Flags & HV_IsAssumedSizeChar) length_reads(a, l);
+      } else if (uint32_t rv = CharProcResult(a)) {
+        // A dummy function of CHARACTER type gets the length of the actual
+        // function with it; a result of assumed length (CHARACTER*(*) W)
+        // takes that length.
+        uint32_t l = MakeLengthArg(a);
+        lengths[j] = l;
+        set_slot(hidden, l, HA_INTENT_IN | HA_PASS_BY_VALUE);
+        if (AVar(rv)->Flags & HV_IsAssumedSizeChar) length_reads(rv, l);
       }
     }
   } else {

@@ -123,6 +123,10 @@ inline uint32_t* AOp(uint32_t t) { return hilTxOpnds(hilText(t)); }
 inline uint32_t AOpc(uint32_t t) { return t ? hilText(t)->OpCode : 0; }
 HilArrayDesc* AArrayDesc(uint32_t d);
 HilProcDesc* AProcDesc(uint32_t d);
+// The result variable of a function entry whose result is a CHARACTER
+// scalar (a function passed as an argument passes its length with it,
+// as a CHARACTER variable does), or 0.
+uint32_t CharProcResult(uint32_t d);
 inline bool TraceC() { return hil_opt_bit(hilComP, hilopt::astitrace_c); }
 inline bool DumpC() { return hil_opt_bit(hilComP, hilopt::astidump_c); }
 inline bool OptDdim() { return hil_opt_bit(hilComP, hilopt::ddim); }

@@ -412,7 +412,12 @@ bool ScInquiry(HilTextId call, uint32_t id) {
       hilDict(reinterpret_cast<HilVariable*>(xd)->ShadowVar))
     xd = hilDict(reinterpret_cast<HilVariable*>(xd)->ShadowVar);
   bool through_ptr = x && (ScOp(x) == OP_L_INDIRECT || ScOp(x) == OP_R_INDIRECT || (ScIsSubscript(x) && ScO(x)[1]));
-  if (whole_ref_or_indirect(x) && xd && xd->DictKind == DICT_KIND_VARIABLE && xd->DictSize == 0 &&
+  // So has a pointer component of an element of an array of structures
+  // (A(K)%MEM), which comes as the element of the component's pointers.
+  HilDict* pd0 = x ? hilDict(ScO(x)[0]) : nullptr;
+  bool pointer_element = x && ScIsSubscript(x) && ScRank(x) == 0 && pd0 && pd0->DictKind == DICT_KIND_VARIABLE &&
+                         pd0->DictType == DT_POINTER && xd != pd0 && xd->DictRank > 0;
+  if ((whole_ref_or_indirect(x) || pointer_element) && xd && xd->DictKind == DICT_KIND_VARIABLE && xd->DictSize == 0 &&
       !(ad && (ad->Flags & HD_IS_ASSUMED_SIZE))) {
     if (xd->DictRank > 0 && reinterpret_cast<HilVariable*>(xd)->CLASS == CLASS_DUMMY_ARG && id == IF_F_SIZE)
       sc.DummySizeSeen = 1;
@@ -588,6 +593,11 @@ int32_t dummy_position(HilProcDesc* pd, uint32_t var) {
 // A copy of x, an expression of the callee's interface, with every dummy
 // argument replaced by the call's actual argument; SIZE of a dummy becomes
 // the extent of the actual.  A null result when it cannot be done here.
+// Set while the arguments of TRANSFER in SIZE(TRANSFER(S, MOLD)) are
+// substituted: there an assumed-shape dummy may stand for its actual
+// array, whose shape it has (only the size in bytes is asked for).
+bool transfer_operands = false;
+
 HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
   if (!x) return x;
   uint32_t op = ScOp(x);
@@ -596,7 +606,9 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
     int32_t k = dummy_position(pd, ScO(x)[0]);
     if (k < 0) return ScCopy(x);
     HilTextId a = actual_arg(call, (uint32_t)k);
-    if (!a || ScRank(a) > 0) return HilTextId();
+    HilArrayDesc* dad = ScArrayDesc(HilDictId(ScO(x)[0]));
+    bool same_shape = transfer_operands && dad && (dad->Flags & HD_IS_ASSUMED_SHAPE) && ScRank(a) == dad->Rank;
+    if (!a || (ScRank(a) > 0 && !same_shape)) return HilTextId();
     HilTextId c = ScCopy(a);
     if (op == OP_R_VAL) to_rhs(c);
     return c;
@@ -701,7 +713,10 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       HilTextId dim = arg(x, 1);
       int known = 0;
       if (dim && !(ScConst(dim, &known) == 1 && known)) return HilTextId();
+      bool saved = transfer_operands;
+      transfer_operands = true;
       HilTextId c = subst_actuals(d, pd, call), e{};
+      transfer_operands = saved;
       if (!c || !ScTransferExtent(c, &e)) return HilTextId();
       return e;
     }
@@ -709,21 +724,29 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
     int32_t k = (dop == OP_L_VAL || dop == OP_R_VAL) ? dummy_position(pd, ScO(d)[0]) : -1;
     if (k >= 0) {
       HilTextId a = actual_arg(call, (uint32_t)k);
-      if (!a || ScRank(a) <= 0) return HilTextId();
+      // A pointer component named whole (S%P) comes as the pointer itself,
+      // of rank 0: its rank is its target's.
+      int32_t arank = a ? ScRank(a) : 0;
+      HilVariable* pv = a && whole_ref(a) && ScT(a)->TxResultType == DT_POINTER ? hilVar(ScO(a)[0]) : nullptr;
+      if (arank <= 0 && pv && pv->h.DictType == DT_POINTER && hilVar(pv->ShadowVar))
+        arank = hilVar(pv->ShadowVar)->h.DictRank;
+      if (!a || arank <= 0) return HilTextId();
       HilTextId dim = arg(x, 1);
       int known = 0;
       int32_t dv = dim ? ScConst(dim, &known) : 0;
       if (dim && !known) return HilTextId();
       int32_t rank = whole_ref(a) && ScArrayDesc(HilDictId(ScO(a)[0])) ? ScArrayDesc(HilDictId(ScO(a)[0]))->Rank
-                                                                          : ScRank(a);
+                                                                          : arank;
       HilTextId r{};
       for (int32_t i = dim ? dv : 1; i <= (dim ? dv : rank); ++i) {
         HilTextId e = dim_extent(a, i);
         // A whole array whose extents come with its descriptor (an
-        // assumed-shape dummy passed on): SIZE(A, I), which Code
-        // Augmentation reads from the descriptor.
-        if (!e && whole_ref(a) && hilDict(ScO(a)[0]) && hilDict(ScO(a)[0])->DictSize == 0 &&
-            hilDict(ScO(a)[0])->DictType != DT_POINTER) {
+        // assumed-shape dummy passed on, an allocatable or pointer array):
+        // SIZE(A, I), which Code Augmentation reads from the descriptor.
+        // A pointer component at an address (S(I)%P, SP%P) reads its own.
+        HilDict* ad = whole_ref_or_indirect(a) ? hilDict(ScO(a)[0]) : nullptr;
+        bool with_desc = ad && (ad->DictType == DT_POINTER || (whole_ref(a) && ad->DictSize == 0));
+        if (!e && with_desc) {
           HilTextId w = ScCopy(a);
           to_rhs(w);
           HilTextId sargs[2] = {w, hilCreateIntImm(i)};

@@ -28,10 +28,18 @@ bool is_whole_ref(HilTextId t) {
   return (op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT) && ScRank(t) > 0;
 }
 
+// The pointee of an INTEGER POINTER (POINTER (IP, B)): reached through
+// its pointer's value, but with the bounds it declares.
+bool int_pointee(HilDictId v) {
+  HilVariable* pv = hilVar(v.raw());
+  return pv && pv->h.DictKind == DICT_KIND_VARIABLE && pv->CLASS == CLASS_SHADOW && (pv->Flags & HV_IsAddress) &&
+         pv->h.DictType != DT_POINTER;
+}
+
 void fill_section_bounds(HilTextId ref) {
   HilDictId v(ScO(ref)[0]);
   HilArrayDesc* d = ScArrayDesc(v);
-  if (!d || ScO(ref)[1]) return;
+  if (!d || (ScO(ref)[1] && !int_pointee(v))) return;
   uint32_t n = ScNumSubs(ref);
   for (uint32_t p = 0; p < n && (int32_t)p < d->Rank; ++p) {
     HilTextId s = ScSub(ref, p);
@@ -113,6 +121,7 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
   int32_t rank = ad->Rank;
   uint32_t rop = ScOp(ref);
   bool indirect = !through && (rop == OP_L_INDIRECT || rop == OP_R_INDIRECT);
+  bool pointee = indirect && int_pointee(v);
   uint32_t op = rop == OP_L_VAL || rop == OP_L_INDIRECT ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT;
   HilTextId r = hilCreateText((uint32_t)rank, op);
   ScO(r)[0] = v.raw();
@@ -130,7 +139,7 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
     HilTextId ext = b.Extent ? ScCopy(HilTextId(b.Extent)) : none,
               lo = b.LowerBound ? ScCopy(HilTextId(b.LowerBound)) : none,
               hi = b.UpperBound ? ScCopy(HilTextId(b.UpperBound)) : none, st = ScNewImmediate(1, DT_LONG_INTEGER);
-    if (indirect) ext = lo = hi = none;
+    if (indirect && !pointee) ext = lo = hi = none;
     ScO(s)[0] = ext.raw();
     ScO(s)[1] = lo.raw();
     ScO(s)[2] = hi.raw();

@@ -168,6 +168,13 @@ int32_t SemExpBinaryOp(NodeId node) {
     return 0;
   }
   node_cell(node, 2) = node_cell(opnode, 2);
+  // A concatenation longer than a CHARACTER value can be (its length is a
+  // 4-byte integer) is reported at its operator; its value is cut to the
+  // maximum length, as the message says (and as the translation sizes it).
+  if (intrinsic && !error_operand && op == AST_CONCAT_OP) {
+    int32_t ll = SemExpGetLen(left), rl = SemExpGetLen(right);
+    if (ll >= 0 && rl >= 0 && int64_t{ll} + rl > INT32_MAX) diag_at(4012, opnode);
+  }
   if (intrinsic && rank(node) != 0 && !error_operand) {
     expr_shape a, b;
     SemExpGetShape(left, &a);

@@ -173,20 +173,26 @@ void Intrinsic_Result(int32_t* result, int32_t id, NodeId node) {
     }
     word = promote_result(word, row, s);
   } else {
+    // An elemental reference has the rank of its argument of the largest
+    // rank (MERGE(1, K, M) is an array as K is).
+    auto elemental_rank = [&]() {
+      int r = 0;
+      EntityId f = intrinsic_function_of(node);
+      int32_t n = f ? sym_half(f, proc_f::num_args) : 0;
+      if (map[0]) r = rank(NodeId::from_word(map[0]));
+      for (int32_t i = 1; i < n && i < static_cast<int32_t>(map.size()); ++i)
+        if (map[static_cast<size_t>(i)] && rank(NodeId::from_word(map[static_cast<size_t>(i)])) > r)
+          r = rank(NodeId::from_word(map[static_cast<size_t>(i)]));
+      return r;
+    };
     if (s.result >= INTR_ARG_TYPE_BASE && s.result < INTR_ARG_TYPE_BASE + INTRIN_MAX_KEYWORDS) {
       NodeId a = NodeId::from_word(map[static_cast<size_t>(s.result - INTR_ARG_TYPE_BASE)]);
       word = a ? tkr(a) : 0;
+      if (a && (row.flags & INTR_ELEMENTAL))
+        word = make_tkr(static_cast<int>(word & 0xff), static_cast<int>((word >> 8) & 0xff), elemental_rank());
     } else {
       int32_t tk = specific_result_type_kind(s);
-      int r = 0;
-      if (row.flags & INTR_ELEMENTAL) {
-        EntityId f = intrinsic_function_of(node);
-        int32_t n = f ? sym_half(f, proc_f::num_args) : 0;
-        if (map[0]) r = rank(NodeId::from_word(map[0]));
-        for (int32_t i = 1; i < n && i < static_cast<int32_t>(map.size()); ++i)
-          if (map[static_cast<size_t>(i)] && rank(NodeId::from_word(map[static_cast<size_t>(i)])) > r)
-            r = rank(NodeId::from_word(map[static_cast<size_t>(i)]));
-      }
+      int r = (row.flags & INTR_ELEMENTAL) ? elemental_rank() : 0;
       word = make_tkr(type_of(tk), kind_of(tk), r);
     }
     if (row.kind_position >= 0 && map[static_cast<size_t>(row.kind_position)]) {

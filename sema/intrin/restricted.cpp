@@ -4,7 +4,8 @@
 // are not fixed by its declaration must pass the expression semantics' own
 // test; anything else is accepted.  They log nothing.  A deferred shape
 // (A(:) without a dummy) is not fixed either: a local one is refused by
-// that test (6531), as no entry could read its bounds.
+// that test (6531), as no entry could read its bounds.  An argument that
+// is an expression, not a variable, must be a restricted expression.
 #include "sema/entity.h"
 #include "sema/expr/restrict.h"
 #include "sema/intrin/handlers.h"
@@ -14,6 +15,9 @@ using namespace intfold;
 
 namespace {
 int32_t restricted_first(const int32_t* map, int32_t mode, uint32_t attributes) {
+  // An expression asked about (SIZE(TRANSFER(V, MOLD))) must be restricted
+  // itself: a local MOLD there has no value any entry could use either.
+  if (map[0] && !variable_of(map[0])) return is_restricted_expr(NodeId::from_word(map[0]), mode, 0, 0) ? 1 : 0;
   if (!variable_of(map[0]) || !variable_has(map[0], attributes)) return 1;
   return is_restricted_expr(NodeId::from_word(map[0]), mode, 0, 0) ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 // Initial values and the values of named constants: who may be
 // initialized, the value as a LITERAL entity in the variable's
 // constant_value, and the old slash value lists as DATA statements.
+#include <cstring>
+
 #include "parser/spans.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
@@ -27,10 +29,23 @@ bool takes_length_from_value(EntityId v) {
 
 void store_value(EntityId v, EntityId literal) {
   if (!literal) {
+    // A CHARACTER*(*) named constant whose value was refused has no value
+    // to take its length from: it gets length 0 (the translation would
+    // otherwise ask LEN of it at run time, of a constant that has none).
+    if (takes_length_from_value(v)) {
+      sym_word(v, var_f::constant_length) = 0;
+      clear_sym_bits(v, var_f::variable_attrs, ASSUMED_SIZE_STRING);
+      if (sym_ent(v, var_f::dimension_list)) recompute_multipliers(v, 0, TokenId());
+      sym_word(v, var_f::size) = 0;
+    }
     int32_t size = sym_word(v, var_f::size);
     // No value of a size past the limit is built (its message is given).
     if (size < 0 || size > kMaxCompileTimeCharLength) size = 0;
     ValueId at = get_value_table_space(size);
+    // The value of a refused initializer is zero, never what the space
+    // held before (the bytes of the refused value itself, read as a huge
+    // INTEGER by the bounds and DATA loops that use the constant).
+    if (size > 0) memset(value_bytes(at), 0, static_cast<size_t>(size));
     literal = create_literal(0, sym_word(v, var_f::type_kind), at, size);
     set_sym_ent(v, var_f::constant_value, literal);
     return;
@@ -89,7 +104,11 @@ int set_parameter_value(EntityId v, int32_t expr, TokenId token) {
 EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
   NodeId e = NodeId::from_word(expr);
   int32_t tk = sym_word(v, var_f::type_kind);
-  if (!SemExpCheckContext(e, 4, tk)) return NO_ENTITY;
+  // A value refused with a message of severity S (a CHARACTER value for
+  // an INTEGER constant, 6031) gives the constant no value: its bytes read
+  // as the constant's type would make a huge bound or DATA loop.
+  int32_t severe = unit_msg_counts[SEV_S];
+  if (!SemExpCheckContext(e, 4, tk) || unit_msg_counts[SEV_S] != severe) return NO_ENTITY;
   bool assumed = takes_length_from_value(v);
   int32_t length = assumed ? -1 : sym_word(v, var_f::constant_length);
   // A value padded to a length that no compile-time value can take: the
@@ -100,7 +119,7 @@ EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
     report_at_name(5339, token);
     return NO_ENTITY;
   }
-  if (!SemExpCheckValueForEntity(e, v, length, 4)) return NO_ENTITY;
+  if (!SemExpCheckValueForEntity(e, v, length, 4) || unit_msg_counts[SEV_S] != severe) return NO_ENTITY;
   int32_t third = assumed ? -1 : is_character(tk) ? sym_word(v, var_f::constant_length) : tk == make_type_kind(TYPE_BYTE, 1) ? 1 : 0;
   EntityId l = SemExpGetLiteral(e, tk, third);
   // An error reported during the evaluation leaves no value.

@@ -107,6 +107,9 @@ void spc_namelist_pass2(int32_t stmt) {
           xref_reference(m, 3, t.v);
         }
       }
+      // An object without a type (IMPLICIT NONE) cannot be read or
+      // written through the group: 5082, and it is left out of it.
+      if (!check_entity_usable(t, m)) return;
       add_sym_bits(t, var_f::variable_attrs, IN_NAMELIST);
       add_entity_attrs(t, MUST_BE_VARIABLE);
       EntityId c = insert_entity(0, LIST_KIND, LIST_CELL_BYTES);
