@@ -10,6 +10,7 @@
 // out-edge executable, and any node whose branch is not decided by a
 // constant passes control along all its out-edges, so reachable code is
 // never marked.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -508,12 +509,12 @@ bool branch(uint32_t s, int32_t n) {
     return false;
   }
   int32_t x = v.i;
-  // A logical IF comes from the Scalarizer and the lowering passes, which
-  // may define its operands where the SSA form does not look: it is left
-  // to the program.
-  if (src == SRC_KIND_F_IF_LOGICAL) return false;
   const bool structured = f->Flags & HF_IS_STRUCTURED;
-  if (structured || (src == SRC_KIND_F_IF_BLOCK && f->NbrOfCases == 1)) {
+  // Only an IF (block, ELSE IF, or an IF that jumps to a label) tests bit
+  // 0 of a logical condition; a structured SELECT CASE compares its
+  // selector's value with each case and is left to the program below.
+  const bool if_kind = src == SRC_KIND_F_IF_BLOCK || src == SRC_KIND_F_ELSEIF || src == SRC_KIND_F_IF_LOGICAL;
+  if (if_kind && ConstClassOf(v.type) == CC_LOGICAL && (structured || f->NbrOfCases == 1)) {
     if (f->NbrOfCases < 1) return false;
     HilCase c0 = hilFlowCases(f)[0];
     // The IF's case holds when the condition is true (an EQ case without
@@ -533,10 +534,12 @@ bool branch(uint32_t s, int32_t n) {
     }
     uint32_t target = take ? c0.TargetStmt : (f->DefaultStmt ? f->DefaultStmt : f->h.StNext);
     if (!target || !append_to(n, target)) return false;
-    // The removal resolves a structured IF block into the part taken; an
-    // IF block that is not structured keeps its constant condition and
-    // loses the part not taken as unreachable code.
-    set_removed(s, structured);
+    // The removal resolves a structured IF block (or ELSE IF) into the
+    // part taken.  A logical IF, and an IF that jumps to a label, is kept
+    // when its case is taken (the removal would drop the statements it
+    // holds, or leave its label unreached) and deleted when it falls
+    // through.
+    set_removed(s, (structured && src != SRC_KIND_F_IF_LOGICAL) || !take);
     return true;
   }
   // Every other multiway branch (SELECT, arithmetic IF, assigned and
@@ -683,12 +686,50 @@ void replace_by_literal(uint32_t t) {
   ++S->replaced;
 }
 
+// A read of a variable that also bounds the subscripted array in its
+// declaration, used directly as a bound or extent of a section of it: such
+// a section (a temporary's whole extent, for instance) stays recognisable
+// as the whole array to the later passes, which give the whole array and a
+// part of it different descriptors.
+bool names_declared_bound(uint32_t ref, uint32_t t) {
+  if (op_of(t) != OP_R_VAL) return false;
+  HilVariable* a = hilVar(opnd(ref, 1));
+  HilDesc* de = a && a->h.DictKind == DICT_KIND_VARIABLE ? hilDesc(a->Descriptor) : nullptr;
+  if (!de || de->DESC_KIND != DESC_KIND_ARRAY) return false;
+  auto* ad = reinterpret_cast<HilArrayDesc*>(de);
+  uint32_t v = opnd(t, 1);
+  for (int k = 0; k < ad->Rank; ++k) {
+    HilBoundItem b = hilBoundItems(ad)[k];
+    for (uint32_t x : {b.LowerBound, b.UpperBound, b.Extent})
+      if (x && op_of(x) == OP_R_VAL && opnd(x, 1) == v) return true;
+  }
+  return false;
+}
+
+void keep_section_bounds(const std::vector<uint32_t>& order, std::vector<uint32_t>& keep) {
+  for (uint32_t t : order) {
+    uint32_t op = op_of(t);
+    if (op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT) continue;
+    std::vector<uint32_t> subs, parts;
+    children(t, subs);
+    for (uint32_t x : subs) {
+      if (op_of(x) != OP_SECTION) continue;
+      children(x, parts);
+      for (uint32_t y : parts)
+        if (names_declared_bound(t, y)) keep.push_back(y);
+    }
+  }
+}
+
 void rewrite_tree(uint32_t root) {
   std::vector<uint32_t> order;
   postorder(root, order);
+  std::vector<uint32_t> keep;
+  keep_section_bounds(order, keep);
   for (uint32_t t : order) {
     TextEntry* e = entry(t);
     if (!e || e->cell.lcVal != lcCONST) continue;
+    if (std::find(keep.begin(), keep.end(), t) != keep.end()) continue;
     HilText* x = tx(t);
     if (!ConstFoldable(x->TxResultType) || x->TxResultRank != 0) continue;
     uint32_t op = x->OpCode;
