@@ -56,6 +56,9 @@ struct State {
   bool report = false;
   std::vector<uint8_t> escaped;  // per dictionary entry: its address is taken
   bool need_refs = false;
+  // Per dictionary entry: the value a DATA statement gives a scalar that
+  // the unit never defines (lcBOTTOM for every other entry).
+  std::vector<LATTICE_CELL> data;
 };
 State* S = nullptr;
 
@@ -321,6 +324,72 @@ int self_visit(uint32_t id) {
 
 void eval_tree(uint32_t root);
 
+// The values of DATA statements that are constant for the whole unit: a
+// static scalar of the unit itself, of a foldable type, given its value
+// whole by one DATA entry, and defined nowhere in the unit (no assignment,
+// call argument, READ, ALLOCATE or alias of it in the SSA form).  Each
+// read of such a variable that the entry definition reaches holds that
+// value.  Not seeded: variables of COMMON, EQUIVALENCE or a module,
+// TARGET and VOLATILE variables (changed where this unit cannot see), and
+// a variable the unit assigns -- in a procedure the value it keeps from
+// an earlier call is not the DATA value.
+void seed_data() {
+  HilStmt* first = hilStmt(hilComP->FirstStmt);
+  if (!first || first->STMT_KIND != STMT_KIND_ENTER) return;
+  uint32_t unit = reinterpret_cast<HilEnterStmt*>(first)->Name;
+  std::vector<uint8_t> seen(S->data.size(), 0);
+  auto consider = [&](uint32_t v, uint32_t value, uint32_t obj_offset, uint32_t obj_size) {
+    if (!v || v >= S->data.size() || v > SsaDictCount || v >= SsaVarCount) return;
+    if (seen[v]++) {
+      S->data[v] = LATTICE_CELL{};
+      return;
+    }
+    HilDict* d = hilDict(v);
+    if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0 || !ConstFoldable(d->DictType)) return;
+    HilVariable* x = hilVar(v);
+    if (x->CLASS != CLASS_STATIC || x->Owner != unit) return;
+    if (x->Flags & (HV_IsVolatile | HV_IsTarget | HV_IsCommonEquiv | HV_IsModuleData | HV_IsAddress |
+                    HV_IsComponent | HV_IsNamelist))
+      return;
+    if (obj_offset != 0 || obj_size != d->DictSize) return;
+    if (op_of(value) != OP_R_VAL || !hilDict(opnd(value, 1)) || hilDict(opnd(value, 1))->DictKind != DICT_KIND_LITERAL)
+      return;
+    LATTICE_CELL c = literal_value(opnd(value, 1));
+    if (c.lcVal != lcCONST || c.type != d->DictType) return;
+    for (uint32_t r = SsaVarHeads ? SsaVarHeads[v] : 0; r; r = SsaRec(r)[ssaw::VARNEXT])
+      if ((SsaFlags(r) & SSA_DEF) && SsaKindOf(SsaFlags(r)) != SSA_PHIREF) return;
+    S->data[v] = c;
+  };
+  for (uint32_t st = first->StNext; st; st = hilStmt(st)->StNext) {
+    HilStmt* h = hilStmt(st);
+    if (h->STMT_KIND != STMT_KIND_DATA) continue;
+    auto* ds = reinterpret_cast<HilDataStmt*>(h);
+    // Objects and values pair one to one while every object is a whole
+    // scalar and every value a single one; the first other entry ends the
+    // pairing (an array or a repetition spans several values).
+    uint32_t o = ds->ObjectList, val = ds->ValueList;
+    while (o && val) {
+      HilInit* oi = hilInitEntry(o);
+      HilInit* vi = hilInitEntry(val);
+      if (!oi || !vi || oi->INIT_KIND != INIT_KIND_OBJECT) break;
+      bool single = vi->INIT_KIND == INIT_KIND_VALUE || (vi->INIT_KIND == INIT_KIND_REP_VALUE && vi->c == 1);
+      HilDict* d = hilDict(oi->a);
+      if (!single || vi->b != 0 || !d || d->DictRank != 0) {
+        // The variables named from here on are not paired: none is seeded.
+        for (; o; o = hilInitEntry(o)->Next)
+          if (hilInitEntry(o)->INIT_KIND == INIT_KIND_OBJECT && hilInitEntry(o)->a < seen.size()) {
+            seen[hilInitEntry(o)->a] = 2;
+            S->data[hilInitEntry(o)->a] = LATTICE_CELL{};
+          }
+        break;
+      }
+      consider(oi->a, vi->a, oi->b, oi->c);
+      o = oi->Next;
+      val = vi->Next;
+    }
+  }
+}
+
 void eval_val(uint32_t t, TextEntry* e) {
   S->self = false;
   uint8_t c = e->cell.lcVal;
@@ -343,6 +412,12 @@ void eval_val(uint32_t t, TextEntry* e) {
       }
     }
     ssa_val(r) = dv;
+    if (d == 1) {
+      // The value on entry: a DATA value when the unit keeps it.
+      uint32_t v = opnd(t, 1);
+      acc = ConstMeet(acc, v < S->data.size() && SsaGetVar(r) == v ? S->data[v] : LATTICE_CELL{});
+      continue;
+    }
     acc = ConstMeet(acc, d > 1 ? dv : LATTICE_CELL{});
   }
   // An item without references (no SSA form for it) is not constant.
@@ -823,6 +898,8 @@ int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
     for (int32_t i = 0; i < node(n)->nstmts; ++i) init_stmt(node(n)->stmts[i]);
   }
   AnEscapedVars(g, st.escaped, false);
+  st.data.assign((size_t)hilComP->Tables[HIL_TABLE_DI].NextIndex + 1, LATTICE_CELL{});
+  seed_data();
   st.ssa.assign(SsaIdCount ? SsaIdCount : 1, LATTICE_CELL{});
   for (uint32_t id = 1; id < SsaIdCount; ++id)
     if (SsaKindOf(SsaFlags(id)) == SSA_PHIREF) st.ssa[id].lcVal = lcTOP;
