@@ -148,6 +148,34 @@ LATTICE_CELL literal_value(uint32_t lit) {
   }
 }
 
+// Is intrinsic item t the one named name?
+bool intrinsic_named(uint32_t t, const char* name) {
+  uint32_t fn = opnd(t, 1);
+  HilDict* d = fn ? hilDict(fn) : nullptr;
+  if (!d || d->DictKind != DICT_KIND_VARIABLE) return false;
+  const char* n = hilName(hilVar(fn)->Name);
+  return n && std::strcmp(n, name) == 0;
+}
+
+// The folding code of an intrinsic item that this pass evaluates: IABS of
+// one integer argument, ISIGN and MOD of two, of the result's type; else 0.
+uint32_t intrinsic_fold_code(uint32_t t) {
+  HilText* x = tx(t);
+  ConstClass cc = ConstClassOf(x->TxResultType);
+  if ((cc != CC_SIGNED && cc != CC_UNSIGNED) || x->TxResultRank != 0) return 0;
+  // Operands: the intrinsic, two words, the argument count, the arguments.
+  uint32_t n = opnd(t, 4);
+  uint32_t code = intrinsic_named(t, "IABS") ? CONST_IABS
+                  : intrinsic_named(t, "ISIGN") ? CONST_ISIGN
+                  : intrinsic_named(t, "MOD") ? CONST_MOD : 0;
+  if (!code || n != (code == CONST_IABS ? 1u : 2u)) return 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    uint32_t a = opnd(t, 5 + (int)k);
+    if (!a || !tx(a) || tx(a)->TxResultType != x->TxResultType || tx(a)->TxResultRank != 0) return 0;
+  }
+  return code;
+}
+
 void init_tree(uint32_t root, uint32_t s) {
   std::vector<uint32_t> order;
   postorder(root, order);
@@ -192,14 +220,21 @@ void init_tree(uint32_t root, uint32_t s) {
         break;
       }
       case OP_INTRINSIC: {
-        // Intrinsics are calls as far as constants go: their arguments
-        // may be read through their address.
+        // IABS, ISIGN and MOD of integers are folded; every other
+        // intrinsic is not constant, and ASSOCIATED makes its whole tree
+        // not constant (a pointer's association is no value).
         std::vector<uint32_t> sub;
         postorder(t, sub);
+        uint32_t code = intrinsic_fold_code(t);
+        bool associated = intrinsic_named(t, "ASSOCIATED");
         for (uint32_t k : sub)
-          if (TextEntry* c = entry(k)) c->flags |= F_UNDER_INTRINSIC;
+          if (TextEntry* c = entry(k)) {
+            c->flags |= F_UNDER_INTRINSIC;
+            if (associated) c->cell.lcVal = lcBOTTOM;
+          }
         e->flags &= (uint8_t)~F_UNDER_INTRINSIC;
-        e->cell.lcVal = lcBOTTOM;
+        e->fold_op = code;
+        if (!code) e->cell.lcVal = lcBOTTOM;
         break;
       }
       default: break;
@@ -523,6 +558,22 @@ void eval_tree(uint32_t root) {
         e->cell = r;
         continue;
       }
+      case OP_INTRINSIC: {
+        if (!e->fold_op) {
+          e->cell.lcVal = lcBOTTOM;
+          continue;
+        }
+        a = cell_of(opnd(t, 5));
+        if (e->fold_op != CONST_IABS) b = cell_of(opnd(t, 6));
+        uint8_t lv = e->fold_op == CONST_IABS ? a.lcVal : ConstCombine(a.lcVal, b.lcVal);
+        if (lv != lcCONST) {
+          e->cell.lcVal = lv;
+          continue;
+        }
+        bool dz = false;
+        e->cell = ConstFold(e->fold_op, x->TxResultType, a, b, &dz);
+        continue;
+      }
       default:
         e->cell.lcVal = lcBOTTOM;
         continue;
@@ -810,19 +861,21 @@ void rewrite_tree(uint32_t root) {
     uint32_t op = x->OpCode;
     switch (op) {
       case OP_R_VAL:
-        // An argument of a procedure or of an intrinsic is left as it is:
-        // the callee may take it by address, and an intrinsic's lowering
-        // may depend on its form.
-        if (e->flags & (F_UNDER_CALL | F_UNDER_INTRINSIC | F_IS_LITERAL)) continue;
+        // A read passed to a procedure is left as it is (the callee may
+        // take it by address and define it); one passed to an intrinsic,
+        // which only reads it, becomes the literal.
+        if (e->flags & (F_UNDER_CALL | F_IS_LITERAL)) continue;
         replace_by_literal(t);
         if (S->report && (e->flags & F_IS_LITERAL)) MsgIssueVal(22, HilStmtId(e->stmt), 0, 0);
         continue;
+      case OP_INTRINSIC:
+        if (!e->fold_op) continue;
+        [[fallthrough]];
       case OP_ABS: case OP_ADD: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_MUL: case OP_NEG:
       case OP_SUB: case OP_AND: case OP_XOR: case OP_INV: case OP_OR: case OP_EQ: case OP_NE: case OP_LT:
       case OP_GT: case OP_LE: case OP_GE: case OP_NOT: case OP_CONV: case OP_PAREN:
-        // An operation passed to a procedure stays: its temporary is the
-        // argument the callee sees.
-        if (e->flags & (F_UNDER_CALL | F_UNDER_INTRINSIC)) continue;
+        // An operation is an expression wherever it stands, in the
+        // arguments of procedures and intrinsics too: its value replaces it.
         replace_by_literal(t);
         continue;
       default: continue;
