@@ -375,10 +375,11 @@ void seed_data() {
   std::vector<uint8_t> seen(S->data.size(), 0);
   auto consider = [&](uint32_t v, uint32_t value, uint32_t obj_offset, uint32_t obj_size) {
     if (!v || v >= S->data.size() || v > SsaDictCount || v >= SsaVarCount) return;
-    if (seen[v]++) {
+    if (seen[v]) {
       S->data[v] = LATTICE_CELL{};
       return;
     }
+    seen[v] = 1;
     HilDict* d = hilDict(v);
     if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0 || !ConstFoldable(d->DictType)) return;
     HilVariable* x = hilVar(v);
