@@ -610,6 +610,17 @@ bool append_to(int32_t n, uint32_t target) {
   return found;
 }
 
+// Appends the first out-edge of n that leads to statement target (several
+// cases of one SELECT may share a target; one executable edge names it).
+bool append_first(int32_t n, uint32_t target) {
+  for (int32_t e = S->g->nodes[n].first_out; e; e = S->g->edges[e].next_out)
+    if (CfgEdge(S->g, e)->targetStmt == target) {
+      append(e);
+      return true;
+    }
+  return false;
+}
+
 void set_removed(uint32_t s, bool on) {
   if (StmtInfo* i = AnStmtInfo(HilStmtId(s))) {
     if (on) i->Flags |= SI_TO_BE_REMOVED;
@@ -669,11 +680,39 @@ bool branch(uint32_t s, int32_t n) {
     set_removed(s, (structured && src != SRC_KIND_F_IF_LOGICAL) || !take);
     return true;
   }
-  // Every other multiway branch (SELECT, arithmetic IF, assigned and
-  // computed GOTO) is left to the program: all its out-edges stay
-  // executable.  A computed GOTO decided inside a construct would lose its
-  // fall-through when the removal resolves it.
-  (void)x;
+  // A SELECT CASE on an integer: the one case whose constant bounds hold
+  // the selector's value is taken, else the DEFAULT; the removal resolves
+  // the construct into that part.  A case bound that is not constant, or
+  // no case and no DEFAULT, leaves it to the program.
+  if (src == SRC_KIND_F_SELECT && structured && ConstClassOf(v.type) == CC_SIGNED) {
+    uint32_t target = 0;
+    int matches = 0;
+    for (uint32_t c = 0; c < f->NbrOfCases; ++c) {
+      HilCase k = hilFlowCases(f)[c];
+      LATTICE_CELL lo = cell_of(k.LowValue), hi = cell_of(k.HighValue);
+      if ((k.LowValue && lo.lcVal != lcCONST) || (k.HighValue && hi.lcVal != lcCONST)) return false;
+      if ((k.LowValue && ConstClassOf(lo.type) != CC_SIGNED) || (k.HighValue && ConstClassOf(hi.type) != CC_SIGNED))
+        return false;
+      bool m;
+      switch (k.CHOICE_KIND) {
+        case CHOICE_KIND_EQ: m = (k.LowValue && x == lo.i) || (k.HighValue && x == hi.i); break;
+        case CHOICE_KIND_GE: m = k.LowValue && x >= lo.i; break;
+        case CHOICE_KIND_LE: m = k.LowValue && x <= lo.i; break;
+        case CHOICE_KIND_RANGE: m = k.LowValue && k.HighValue && lo.i <= x && x <= hi.i; break;
+        default: return false;
+      }
+      if (m && !matches++) target = k.TargetStmt;
+      else if (m && k.TargetStmt != target) return false;
+    }
+    if (!matches) target = f->DefaultStmt;
+    if (!target || !append_first(n, target)) return false;
+    set_removed(s, true);
+    return true;
+  }
+  // Every other multiway branch (arithmetic IF, assigned and computed
+  // GOTO) is left to the program: all its out-edges stay executable.  A
+  // computed GOTO decided inside a construct would lose its fall-through
+  // when the removal resolves it.
   return false;
 }
 

@@ -1,9 +1,10 @@
-! Branches that constant propagation decides or must leave alone: a SELECT
-! CASE whose constant selector matches no case (in and out of a loop, a
-! selector and a case of the same parity), one that matches a case or the
-! default; an IF that jumps out of a DO WHILE on a constant condition (the
-! inner loop never goes round); constant IF and ELSE IF chains; logical
-! IFs on constants; SPREAD and SUM along a DIM known only at run time.
+! Branches that constant propagation decides or must leave alone: SELECT
+! CASE on constants (ranges, lists, DEFAULT); one whose selector matches no
+! case and has no DEFAULT (in and out of a loop, a selector and a case of
+! the same parity); an IF that jumps out of a DO WHILE on a constant
+! condition (the inner loop never goes round); constant IF and ELSE IF
+! chains; logical IFs on constants; SPREAD and SUM along a DIM known only
+! at run time.
 program p195_sccp_branches
   implicit none
   integer, parameter :: kc = 7
@@ -32,6 +33,22 @@ program p195_sccp_branches
     ck = ck + 1000
   case default
     ck = ck + 2000
+  end select
+  select case (kc)
+  case (:3)
+    ck = ck + 10000
+  case (4:6)
+    ck = ck + 20000
+  case (7:9)
+    ck = ck + 30000
+  case (10:)
+    ck = ck + 40000
+  end select
+  select case (2 * kc)
+  case (1, 14)
+    ck = ck + 100000
+  case default
+    ck = ck + 200000
   end select
   print *, 'select', ck
   w1 = 0
