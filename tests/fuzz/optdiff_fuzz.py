@@ -56,6 +56,8 @@ class Gen:
         self.loop_vars = []   # (name, lo, hi) of the enclosing DO loops
         self.in_loop = 0
         self.nest = 0         # subscripts inside subscripts are constants
+        # Half the programs read literals far more often than variables.
+        self.const_bias = r.random() < 0.5
 
     def emit(self, s):
         s = "  " * self.ind + s
@@ -142,6 +144,8 @@ class Gen:
     def atom(self):
         r = self.r
         x = r.random()
+        if self.const_bias:
+            x *= 0.5   # literals and loop indices, the stuff of folding
         if x < 0.3:
             c = r.randint(-20, 50)
             return ("%d" % c if c >= 0 else "(%d)" % c), abs(c)
