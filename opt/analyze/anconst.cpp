@@ -10,6 +10,7 @@
 // out-edge executable, and any node whose branch is not decided by a
 // constant passes control along all its out-edges, so reachable code is
 // never marked.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -55,6 +56,9 @@ struct State {
   bool report = false;
   std::vector<uint8_t> escaped;  // per dictionary entry: its address is taken
   bool need_refs = false;
+  // Per dictionary entry: the value a DATA statement gives a scalar that
+  // the unit never defines (lcBOTTOM for every other entry).
+  std::vector<LATTICE_CELL> data;
 };
 State* S = nullptr;
 
@@ -144,6 +148,34 @@ LATTICE_CELL literal_value(uint32_t lit) {
   }
 }
 
+// Is intrinsic item t the one named name?
+bool intrinsic_named(uint32_t t, const char* name) {
+  uint32_t fn = opnd(t, 1);
+  HilDict* d = fn ? hilDict(fn) : nullptr;
+  if (!d || d->DictKind != DICT_KIND_VARIABLE) return false;
+  const char* n = hilName(hilVar(fn)->Name);
+  return n && std::strcmp(n, name) == 0;
+}
+
+// The folding code of an intrinsic item that this pass evaluates: IABS of
+// one integer argument, ISIGN and MOD of two, of the result's type; else 0.
+uint32_t intrinsic_fold_code(uint32_t t) {
+  HilText* x = tx(t);
+  ConstClass cc = ConstClassOf(x->TxResultType);
+  if ((cc != CC_SIGNED && cc != CC_UNSIGNED) || x->TxResultRank != 0) return 0;
+  // Operands: the intrinsic, two words, the argument count, the arguments.
+  uint32_t n = opnd(t, 4);
+  uint32_t code = intrinsic_named(t, "IABS") ? CONST_IABS
+                  : intrinsic_named(t, "ISIGN") ? CONST_ISIGN
+                  : intrinsic_named(t, "MOD") ? CONST_MOD : 0;
+  if (!code || n != (code == CONST_IABS ? 1u : 2u)) return 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    uint32_t a = opnd(t, 5 + (int)k);
+    if (!a || !tx(a) || tx(a)->TxResultType != x->TxResultType || tx(a)->TxResultRank != 0) return 0;
+  }
+  return code;
+}
+
 void init_tree(uint32_t root, uint32_t s) {
   std::vector<uint32_t> order;
   postorder(root, order);
@@ -188,14 +220,21 @@ void init_tree(uint32_t root, uint32_t s) {
         break;
       }
       case OP_INTRINSIC: {
-        // Intrinsics are calls as far as constants go: their arguments
-        // may be read through their address.
+        // IABS, ISIGN and MOD of integers are folded; every other
+        // intrinsic is not constant, and ASSOCIATED makes its whole tree
+        // not constant (a pointer's association is no value).
         std::vector<uint32_t> sub;
         postorder(t, sub);
+        uint32_t code = intrinsic_fold_code(t);
+        bool associated = intrinsic_named(t, "ASSOCIATED");
         for (uint32_t k : sub)
-          if (TextEntry* c = entry(k)) c->flags |= F_UNDER_INTRINSIC;
+          if (TextEntry* c = entry(k)) {
+            c->flags |= F_UNDER_INTRINSIC;
+            if (associated) c->cell.lcVal = lcBOTTOM;
+          }
         e->flags &= (uint8_t)~F_UNDER_INTRINSIC;
-        e->cell.lcVal = lcBOTTOM;
+        e->fold_op = code;
+        if (!code) e->cell.lcVal = lcBOTTOM;
         break;
       }
       default: break;
@@ -320,6 +359,73 @@ int self_visit(uint32_t id) {
 
 void eval_tree(uint32_t root);
 
+// The values of DATA statements that are constant for the whole unit: a
+// static scalar of the unit itself, of a foldable type, given its value
+// whole by one DATA entry, and defined nowhere in the unit (no assignment,
+// call argument, READ, ALLOCATE or alias of it in the SSA form).  Each
+// read of such a variable that the entry definition reaches holds that
+// value.  Not seeded: variables of COMMON, EQUIVALENCE or a module,
+// TARGET and VOLATILE variables (changed where this unit cannot see), and
+// a variable the unit assigns -- in a procedure the value it keeps from
+// an earlier call is not the DATA value.
+void seed_data() {
+  HilStmt* first = hilStmt(hilComP->FirstStmt);
+  if (!first || first->STMT_KIND != STMT_KIND_ENTER) return;
+  uint32_t unit = reinterpret_cast<HilEnterStmt*>(first)->Name;
+  std::vector<uint8_t> seen(S->data.size(), 0);
+  auto consider = [&](uint32_t v, uint32_t value, uint32_t obj_offset, uint32_t obj_size) {
+    if (!v || v >= S->data.size() || v > SsaDictCount || v >= SsaVarCount) return;
+    if (seen[v]) {
+      S->data[v] = LATTICE_CELL{};
+      return;
+    }
+    seen[v] = 1;
+    HilDict* d = hilDict(v);
+    if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0 || !ConstFoldable(d->DictType)) return;
+    HilVariable* x = hilVar(v);
+    if (x->CLASS != CLASS_STATIC || x->Owner != unit) return;
+    if (x->Flags & (HV_IsVolatile | HV_IsTarget | HV_IsCommonEquiv | HV_IsModuleData | HV_IsAddress |
+                    HV_IsComponent | HV_IsNamelist))
+      return;
+    if (obj_offset != 0 || obj_size != d->DictSize) return;
+    if (op_of(value) != OP_R_VAL || !hilDict(opnd(value, 1)) || hilDict(opnd(value, 1))->DictKind != DICT_KIND_LITERAL)
+      return;
+    LATTICE_CELL c = literal_value(opnd(value, 1));
+    if (c.lcVal != lcCONST || c.type != d->DictType) return;
+    for (uint32_t r = SsaVarHeads ? SsaVarHeads[v] : 0; r; r = SsaRec(r)[ssaw::VARNEXT])
+      if ((SsaFlags(r) & SSA_DEF) && SsaKindOf(SsaFlags(r)) != SSA_PHIREF) return;
+    S->data[v] = c;
+  };
+  for (uint32_t st = first->StNext; st; st = hilStmt(st)->StNext) {
+    HilStmt* h = hilStmt(st);
+    if (h->STMT_KIND != STMT_KIND_DATA) continue;
+    auto* ds = reinterpret_cast<HilDataStmt*>(h);
+    // Objects and values pair one to one while every object is a whole
+    // scalar and every value a single one; the first other entry ends the
+    // pairing (an array or a repetition spans several values).
+    uint32_t o = ds->ObjectList, val = ds->ValueList;
+    while (o && val) {
+      HilInit* oi = hilInitEntry(o);
+      HilInit* vi = hilInitEntry(val);
+      if (!oi || !vi || oi->INIT_KIND != INIT_KIND_OBJECT) break;
+      bool single = vi->INIT_KIND == INIT_KIND_VALUE || (vi->INIT_KIND == INIT_KIND_REP_VALUE && vi->c == 1);
+      HilDict* d = hilDict(oi->a);
+      if (!single || vi->b != 0 || !d || d->DictRank != 0) {
+        // The variables named from here on are not paired: none is seeded.
+        for (; o; o = hilInitEntry(o)->Next)
+          if (hilInitEntry(o)->INIT_KIND == INIT_KIND_OBJECT && hilInitEntry(o)->a < seen.size()) {
+            seen[hilInitEntry(o)->a] = 2;
+            S->data[hilInitEntry(o)->a] = LATTICE_CELL{};
+          }
+        break;
+      }
+      consider(oi->a, vi->a, oi->b, oi->c);
+      o = oi->Next;
+      val = vi->Next;
+    }
+  }
+}
+
 void eval_val(uint32_t t, TextEntry* e) {
   S->self = false;
   uint8_t c = e->cell.lcVal;
@@ -342,6 +448,12 @@ void eval_val(uint32_t t, TextEntry* e) {
       }
     }
     ssa_val(r) = dv;
+    if (d == 1) {
+      // The value on entry: a DATA value when the unit keeps it.
+      uint32_t v = opnd(t, 1);
+      acc = ConstMeet(acc, v < S->data.size() && SsaGetVar(r) == v ? S->data[v] : LATTICE_CELL{});
+      continue;
+    }
     acc = ConstMeet(acc, d > 1 ? dv : LATTICE_CELL{});
   }
   // An item without references (no SSA form for it) is not constant.
@@ -447,6 +559,22 @@ void eval_tree(uint32_t root) {
         e->cell = r;
         continue;
       }
+      case OP_INTRINSIC: {
+        if (!e->fold_op) {
+          e->cell.lcVal = lcBOTTOM;
+          continue;
+        }
+        a = cell_of(opnd(t, 5));
+        if (e->fold_op != CONST_IABS) b = cell_of(opnd(t, 6));
+        uint8_t lv = e->fold_op == CONST_IABS ? a.lcVal : ConstCombine(a.lcVal, b.lcVal);
+        if (lv != lcCONST) {
+          e->cell.lcVal = lv;
+          continue;
+        }
+        bool dz = false;
+        e->cell = ConstFold(e->fold_op, x->TxResultType, a, b, &dz);
+        continue;
+      }
       default:
         e->cell.lcVal = lcBOTTOM;
         continue;
@@ -482,6 +610,17 @@ bool append_to(int32_t n, uint32_t target) {
   return found;
 }
 
+// Appends the first out-edge of n that leads to statement target (several
+// cases of one SELECT may share a target; one executable edge names it).
+bool append_first(int32_t n, uint32_t target) {
+  for (int32_t e = S->g->nodes[n].first_out; e; e = S->g->edges[e].next_out)
+    if (CfgEdge(S->g, e)->targetStmt == target) {
+      append(e);
+      return true;
+    }
+  return false;
+}
+
 void set_removed(uint32_t s, bool on) {
   if (StmtInfo* i = AnStmtInfo(HilStmtId(s))) {
     if (on) i->Flags |= SI_TO_BE_REMOVED;
@@ -508,12 +647,12 @@ bool branch(uint32_t s, int32_t n) {
     return false;
   }
   int32_t x = v.i;
-  // A logical IF comes from the Scalarizer and the lowering passes, which
-  // may define its operands where the SSA form does not look: it is left
-  // to the program.
-  if (src == SRC_KIND_F_IF_LOGICAL) return false;
   const bool structured = f->Flags & HF_IS_STRUCTURED;
-  if (structured || (src == SRC_KIND_F_IF_BLOCK && f->NbrOfCases == 1)) {
+  // Only an IF (block, ELSE IF, or an IF that jumps to a label) tests bit
+  // 0 of a logical condition; a structured SELECT CASE compares its
+  // selector's value with each case and is left to the program below.
+  const bool if_kind = src == SRC_KIND_F_IF_BLOCK || src == SRC_KIND_F_ELSEIF || src == SRC_KIND_F_IF_LOGICAL;
+  if (if_kind && ConstClassOf(v.type) == CC_LOGICAL && (structured || f->NbrOfCases == 1)) {
     if (f->NbrOfCases < 1) return false;
     HilCase c0 = hilFlowCases(f)[0];
     // The IF's case holds when the condition is true (an EQ case without
@@ -533,17 +672,47 @@ bool branch(uint32_t s, int32_t n) {
     }
     uint32_t target = take ? c0.TargetStmt : (f->DefaultStmt ? f->DefaultStmt : f->h.StNext);
     if (!target || !append_to(n, target)) return false;
-    // The removal resolves a structured IF block into the part taken; an
-    // IF block that is not structured keeps its constant condition and
-    // loses the part not taken as unreachable code.
-    set_removed(s, structured);
+    // The removal resolves a structured IF block (or ELSE IF) into the
+    // part taken.  A logical IF, and an IF that jumps to a label, is kept
+    // when its case is taken (the removal would drop the statements it
+    // holds, or leave its label unreached) and deleted when it falls
+    // through.
+    set_removed(s, (structured && src != SRC_KIND_F_IF_LOGICAL) || !take);
     return true;
   }
-  // Every other multiway branch (SELECT, arithmetic IF, assigned and
-  // computed GOTO) is left to the program: all its out-edges stay
-  // executable.  A computed GOTO decided inside a construct would lose its
-  // fall-through when the removal resolves it.
-  (void)x;
+  // A SELECT CASE on an integer: the one case whose constant bounds hold
+  // the selector's value is taken, else the DEFAULT; the removal resolves
+  // the construct into that part.  A case bound that is not constant, or
+  // no case and no DEFAULT, leaves it to the program.
+  if (src == SRC_KIND_F_SELECT && structured && ConstClassOf(v.type) == CC_SIGNED) {
+    uint32_t target = 0;
+    int matches = 0;
+    for (uint32_t c = 0; c < f->NbrOfCases; ++c) {
+      HilCase k = hilFlowCases(f)[c];
+      LATTICE_CELL lo = cell_of(k.LowValue), hi = cell_of(k.HighValue);
+      if ((k.LowValue && lo.lcVal != lcCONST) || (k.HighValue && hi.lcVal != lcCONST)) return false;
+      if ((k.LowValue && ConstClassOf(lo.type) != CC_SIGNED) || (k.HighValue && ConstClassOf(hi.type) != CC_SIGNED))
+        return false;
+      bool m;
+      switch (k.CHOICE_KIND) {
+        case CHOICE_KIND_EQ: m = (k.LowValue && x == lo.i) || (k.HighValue && x == hi.i); break;
+        case CHOICE_KIND_GE: m = k.LowValue && x >= lo.i; break;
+        case CHOICE_KIND_LE: m = k.LowValue && x <= lo.i; break;
+        case CHOICE_KIND_RANGE: m = k.LowValue && k.HighValue && lo.i <= x && x <= hi.i; break;
+        default: return false;
+      }
+      if (m && !matches++) target = k.TargetStmt;
+      else if (m && k.TargetStmt != target) return false;
+    }
+    if (!matches) target = f->DefaultStmt;
+    if (!target || !append_first(n, target)) return false;
+    set_removed(s, true);
+    return true;
+  }
+  // Every other multiway branch (arithmetic IF, assigned and computed
+  // GOTO) is left to the program: all its out-edges stay executable.  A
+  // computed GOTO decided inside a construct would lose its fall-through
+  // when the removal resolves it.
   return false;
 }
 
@@ -683,30 +852,70 @@ void replace_by_literal(uint32_t t) {
   ++S->replaced;
 }
 
+// A read of a variable that also bounds the subscripted array in its
+// declaration, used directly as a bound or extent of a section of it: such
+// a section (a temporary's whole extent, for instance) stays recognisable
+// as the whole array to the later passes, which give the whole array and a
+// part of it different descriptors.
+bool names_declared_bound(uint32_t ref, uint32_t t) {
+  if (op_of(t) != OP_R_VAL) return false;
+  HilVariable* a = hilVar(opnd(ref, 1));
+  HilDesc* de = a && a->h.DictKind == DICT_KIND_VARIABLE ? hilDesc(a->Descriptor) : nullptr;
+  if (!de || de->DESC_KIND != DESC_KIND_ARRAY) return false;
+  auto* ad = reinterpret_cast<HilArrayDesc*>(de);
+  uint32_t v = opnd(t, 1);
+  for (int k = 0; k < ad->Rank; ++k) {
+    HilBoundItem b = hilBoundItems(ad)[k];
+    for (uint32_t x : {b.LowerBound, b.UpperBound, b.Extent})
+      if (x && op_of(x) == OP_R_VAL && opnd(x, 1) == v) return true;
+  }
+  return false;
+}
+
+void keep_section_bounds(const std::vector<uint32_t>& order, std::vector<uint32_t>& keep) {
+  for (uint32_t t : order) {
+    uint32_t op = op_of(t);
+    if (op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT) continue;
+    std::vector<uint32_t> subs, parts;
+    children(t, subs);
+    for (uint32_t x : subs) {
+      if (op_of(x) != OP_SECTION) continue;
+      children(x, parts);
+      for (uint32_t y : parts)
+        if (names_declared_bound(t, y)) keep.push_back(y);
+    }
+  }
+}
+
 void rewrite_tree(uint32_t root) {
   std::vector<uint32_t> order;
   postorder(root, order);
+  std::vector<uint32_t> keep;
+  keep_section_bounds(order, keep);
   for (uint32_t t : order) {
     TextEntry* e = entry(t);
     if (!e || e->cell.lcVal != lcCONST) continue;
+    if (std::find(keep.begin(), keep.end(), t) != keep.end()) continue;
     HilText* x = tx(t);
     if (!ConstFoldable(x->TxResultType) || x->TxResultRank != 0) continue;
     uint32_t op = x->OpCode;
     switch (op) {
       case OP_R_VAL:
-        // An argument of a procedure or of an intrinsic is left as it is:
-        // the callee may take it by address, and an intrinsic's lowering
-        // may depend on its form.
-        if (e->flags & (F_UNDER_CALL | F_UNDER_INTRINSIC | F_IS_LITERAL)) continue;
+        // A read passed to a procedure is left as it is (the callee may
+        // take it by address and define it); one passed to an intrinsic,
+        // which only reads it, becomes the literal.
+        if (e->flags & (F_UNDER_CALL | F_IS_LITERAL)) continue;
         replace_by_literal(t);
         if (S->report && (e->flags & F_IS_LITERAL)) MsgIssueVal(22, HilStmtId(e->stmt), 0, 0);
         continue;
+      case OP_INTRINSIC:
+        if (!e->fold_op) continue;
+        [[fallthrough]];
       case OP_ABS: case OP_ADD: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_MUL: case OP_NEG:
       case OP_SUB: case OP_AND: case OP_XOR: case OP_INV: case OP_OR: case OP_EQ: case OP_NE: case OP_LT:
       case OP_GT: case OP_LE: case OP_GE: case OP_NOT: case OP_CONV: case OP_PAREN:
-        // An operation passed to a procedure stays: its temporary is the
-        // argument the callee sees.
-        if (e->flags & (F_UNDER_CALL | F_UNDER_INTRINSIC)) continue;
+        // An operation is an expression wherever it stands, in the
+        // arguments of procedures and intrinsics too: its value replaces it.
         replace_by_literal(t);
         continue;
       default: continue;
@@ -872,6 +1081,8 @@ int32_t AnConst(DIRECTED_GRAPH* g, uint32_t, uint32_t) {
     for (int32_t i = 0; i < node(n)->nstmts; ++i) init_stmt(node(n)->stmts[i]);
   }
   AnEscapedVars(g, st.escaped, false);
+  st.data.assign((size_t)hilComP->Tables[HIL_TABLE_DI].NextIndex + 1, LATTICE_CELL{});
+  seed_data();
   st.ssa.assign(SsaIdCount ? SsaIdCount : 1, LATTICE_CELL{});
   for (uint32_t id = 1; id < SsaIdCount; ++id)
     if (SsaKindOf(SsaFlags(id)) == SSA_PHIREF) st.ssa[id].lcVal = lcTOP;
