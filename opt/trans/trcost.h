@@ -76,3 +76,10 @@ int32_t Block2(double a1, double a2, double a12, double a0, BlockConstraint cach
                double hi1, double lo2, double hi2, double* x1, double* x2);
 void SelectBlockSizes(int32_t n, TREE* dl, TREE* dp, const int32_t* bmax, int32_t kc, int32_t kt, int32_t* bout,
                       double* mem_cost, int32_t* block_loop_sort);
+
+// The padding pass of the current unit (run once before the loop passes)
+// and its parts.
+bool PadCandidate(uint32_t dict, int any_storage);
+bool PadDimension(uint32_t dict);
+bool TrWholeProgram();
+void trpad();

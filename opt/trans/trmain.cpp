@@ -11,6 +11,7 @@
 #include "opt/analyze/analyze.h"
 #include "opt/optcore.h"
 #include "opt/trans/trans.h"
+#include "opt/trans/trcost.h"
 #include "opt/trans/trlst.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
@@ -126,7 +127,7 @@ int Transformer() {
   if (!OptionBoolAnywhere(KW_LOCALITY)) return 0;
   bool tr = TrTraceOn();
   if (tr) listing_printf(TRT_(Entered), "trmain");
-  // Array padding comes here once the cost models exist.
+  trpad();
   TrReportCount = 0;
   if (AnState.Cfg && AnState.IntervalTree) {
     INODE* iroot = AnLoopRoot(AnState.IntervalTree);

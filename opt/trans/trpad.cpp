@@ -212,3 +212,147 @@ void ChooseInterArrayPads(StorageExtent* m, int32_t count, int32_t* pad) {
     for (int32_t q = p + 1; q < count; ++q) m[q].offset += (int32_t)best;
   }
 }
+
+// The padding pass of a unit.  It chooses, for each local array and (when
+// the whole program is known) each COMMON block, the pads that spread its
+// columns or its members over the cache and TLB sets, and traces them.  The
+// storage itself is left as declared: the references of a padded array
+// (whole-array I/O, sequence association with a dummy argument, the
+// scalarized bounds) would all have to follow the new layout, which the
+// later passes do not yet guarantee.
+
+#include "hil/hilcom.h"
+#include "hil/hilenums.h"
+#include "hil/hilopts.h"
+#include "hil/hilrec.h"
+#include "hil/hiltext.h"
+#include "opt/optcore.h"
+
+namespace {
+
+constexpr int32_t KW_PADDIM = 8, KW_PADOBJECTS = 9;
+
+HilVariable* var_of(uint32_t d) {
+  HilDict* e = d ? hilDict(d) : nullptr;
+  return e && e->DictKind == DICT_KIND_VARIABLE ? reinterpret_cast<HilVariable*>(e) : nullptr;
+}
+
+HilArrayDesc* array_desc(const HilVariable* v) {
+  HilDesc* d = v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
+  return d && d->DESC_KIND == DESC_KIND_ARRAY ? reinterpret_cast<HilArrayDesc*>(d) : nullptr;
+}
+
+bool int_val(uint32_t text, int32_t* out) {
+  if (!text) return false;
+  int known = 0;
+  *out = GetIntVal(HilTextId(text), &known);
+  return known != 0;
+}
+
+}  // namespace
+
+bool PadCandidate(uint32_t d, int any_storage) {
+  HilVariable* v = var_of(d);
+  if (!v) return false;
+  if (v->h.DictSize <= (uint32_t)Machine.data_mem_parm[MEM_CACHE].block_size || v->h.DictRank == 1) return false;
+  // An array that must keep its layout, or shares storage through
+  // EQUIVALENCE, is never padded, whatever its storage.
+  if (v->Flags & (HV_CannotPad | HV_IsCommonEquiv)) return false;
+  // Every variable of a unit carries an alias class here (the sets of the
+  // procedures that may see it), so the class itself is no sign of shared
+  // storage: EQUIVALENCE groups own their members, and trpad takes only
+  // arrays that a procedure owns.
+  if (any_storage) return true;
+  return !(v->Flags & (HV_IsInitialized | HV_IsComponent | HV_IsTarget | HV_IsConst | HV_IsVolatile));
+}
+
+// The dimension pads of one array; true when some dimension would grow.
+bool PadDimension(uint32_t d) {
+  HilVariable* v = var_of(d);
+  HilArrayDesc* a = v ? array_desc(v) : nullptr;
+  if (!a || a->Rank < 2) return false;
+  int32_t r = a->Rank;
+  HilBoundItem* items = hilBoundItems(a);
+  std::vector<int32_t> ext((size_t)r, 0), pad((size_t)r, 0);
+  for (int32_t q = r - 1; q >= 1; --q)
+    if (!int_val(items[q].Extent, &ext[(size_t)q])) {
+      TR_INTERNAL("is_int_val expected for Extent!");
+      return false;
+    }
+  int32_t elem = 0;
+  if (!int_val(items[r - 1].Multiplier, &elem) || elem <= 0) {
+    TR_INTERNAL("is_int_val expected for Multiplier!");
+    return false;
+  }
+  if (!ChooseDimensionPads(r, ext.data(), elem, pad.data())) return false;
+  for (int32_t q = r - 1; q >= 1; --q) {
+    if (pad[(size_t)q] <= 0) continue;
+    int32_t ub = 0;
+    if (!int_val(items[q].UpperBound, &ub)) TR_INTERNAL("is_int_val expected for Upperbound!");
+    if (TrTraceOn()) listing_printf("PadDimension: di %s dimension %d pad %d\n", hilName(v->Name), q, pad[(size_t)q]);
+  }
+  return true;
+}
+
+bool TrWholeProgram() { return hilComP && hil_opt_word(hilComP, hilopt::ipa) != 0; }
+
+void trpad() {
+  if (!hilComP) return;
+  int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
+  std::vector<uint32_t> statics, autos, commons;
+  for (int32_t i = 1; i < next; ++i) {
+    HilVariable* v = var_of((uint32_t)i);
+    if (!v) continue;
+    if (v->h.DictType == DT_COMMON) {
+      commons.push_back((uint32_t)i);
+      continue;
+    }
+    if (v->h.DictRank <= 0 || (v->CLASS != CLASS_STATIC && v->CLASS != CLASS_AUTO)) continue;
+    if (!v->Owner) {
+      TR_INTERNAL("owner expected for static or auto array!");
+      continue;  // skipped: without an owner its storage is not known
+    }
+    HilVariable* o = var_of(v->Owner);
+    if (!o) continue;
+    HilDesc* od = o->Descriptor ? hilDesc(o->Descriptor) : nullptr;
+    if (!od || od->DESC_KIND != DESC_KIND_PROCEDURE) continue;
+    uint32_t f = reinterpret_cast<HilProcDesc*>(od)->Flags;
+    if (!(f & (HP_IS_MAIN | HP_IS_FUNCTION | HP_IS_SUBROUTINE | HP_IS_INTERNAL))) continue;
+    (v->CLASS == CLASS_STATIC ? statics : autos).push_back((uint32_t)i);
+  }
+  for (const auto* list : {&statics, &autos})
+    for (uint32_t d : *list)
+      if (PadCandidate(d, 0)) PadDimension(d);
+  // COMMON blocks are laid out alike in every unit that names them, so
+  // they are padded only when the whole program is compiled together.
+  HilStmtId unit{};
+  bool paddim = OptionBool(KW_PADDIM, unit) != 0, padobjects = OptionBool(KW_PADOBJECTS, unit) != 0;
+  if (!(paddim || padobjects) || !TrWholeProgram()) return;
+  for (uint32_t c : commons) {
+    std::vector<uint32_t> members;
+    bool equiv = false;
+    HilVariable* blk = var_of(c);
+    for (uint32_t m = blk->CharLength; m; m = var_of(m) ? var_of(m)->Next : 0) {
+      HilVariable* mv = var_of(m);
+      if (!mv) break;
+      if (mv->Flags & (HV_IsCommonEquiv | HV_CannotPad)) equiv = true;
+      members.push_back(m);
+    }
+    if (equiv) continue;
+    if (paddim)
+      for (uint32_t m : members)
+        if (PadCandidate(m, 1)) PadDimension(m);
+    if (padobjects) {
+      std::vector<StorageExtent> big;
+      for (uint32_t m : members)
+        if (var_of(m)->h.DictRank > 1) big.push_back({(int32_t)var_of(m)->Offset, (int32_t)var_of(m)->h.DictSize});
+      if (big.size() < 2) continue;
+      std::vector<int32_t> pad(big.size());
+      ChooseInterArrayPads(big.data(), (int32_t)big.size(), pad.data());
+      if (TrTraceOn())
+        for (uint32_t m : members)
+          listing_printf("di %2d size %8d offset %8d\n", (int32_t)m, (int32_t)var_of(m)->h.DictSize,
+                         (int32_t)var_of(m)->Offset);
+    }
+  }
+}
