@@ -56,6 +56,9 @@ LstNode* LstLastChild(LstNode* n) {
   return last;
 }
 
+// The locality pass (trlocal.cpp).
+void trlocality(TREE* tree, TREE_NODE* root);
+
 namespace {
 
 // Option keywords of the pass table.
@@ -66,7 +69,6 @@ enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_U
 // and leaves the tree as it is.
 void trdist(TREE*, TREE_NODE*) {}
 void trreduction(TREE*, TREE_NODE*) {}
-void trlocality(TREE*, TREE_NODE*) {}
 void trscalarrep(TREE*, TREE_NODE*) {}
 void ParallelPass(TREE*, TREE_NODE*) {}
 void CoalescePass(TREE*, TREE_NODE*) {}
