@@ -167,3 +167,7 @@ python3 "$(dirname "$0")/arraybench/arraybench.py" "$BUILD"
 # shifts, SPREAD, PACK, ...) and unformatted WRITE and READ of 10^7 REAL(8)
 # in compiled programs, beside gfortran -O2 (tools/tifbench).
 sh "$(dirname "$0")/tifbench/tifbench.sh" "$BUILD"
+# The Transformer's locality pass: an I/J/K matrix multiply and a
+# transposed stencil at -qasti=opt4 with locality on and off, beside
+# gfortran -O2 (tools/localitybench.py).
+python3 "$(dirname "$0")/localitybench.py" "$BUILD"

@@ -8,6 +8,7 @@ program p200_padlocal
   real(8) a(1024,8), b(1024,8), r(1024*8)
   real(8) x(n,n), y(n,n), z(n,n)
   integer i, j, k, u
+  logical ok
   do j = 1, 8
     do i = 1, 1024
       a(i,j) = dble(i) + 0.5d0 * j
@@ -20,6 +21,7 @@ program p200_padlocal
   read(u) r
   close(u)
   print '(a,3f10.2)', 'read back ', r(1), r(1025), r(1024*8)
+  ok = r(1) == 1.5d0 .and. r(1025) == 2.0d0 .and. r(1024*8) == 1028.0d0
   call colsum(a, 1024, 8)
   b = 1
   do j = 2, 8
@@ -28,6 +30,7 @@ program p200_padlocal
     end do
   end do
   print '(a,f12.2)', 'stencil ', sum(b(2:1023,2:8))
+  ok = ok .and. sum(b(2:1023,2:8)) == 11049353.0d0
   do j = 1, n
     do i = 1, n
       x(i,j) = mod(i + 2*j, 7)
@@ -44,6 +47,8 @@ program p200_padlocal
   end do
   print '(a,3f10.1)', 'matmul ', z(1,1), z(n,n), sum(z)
   print '(a,l2)', 'agrees ', all(z == matmul(x, y))
+  ok = ok .and. all(z == matmul(x, y)) .and. sum(z) == 1572480.0d0
+  if (ok) print '(a)', 'OK'
 contains
   subroutine colsum(c, m, l)
     integer m, l
