@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include <vector>
+
 #include "support/tree.h"
 
 using ArrayCoeffType = int32_t;
@@ -63,6 +65,19 @@ bool ChooseDimensionPads(int32_t rank, const int32_t* extent, int32_t elem_size,
 // The pads before members 1..m-1 of a group of arrays (offsets in bytes,
 // ascending): pad[p] is the gap inserted before member p (0: none).
 void ChooseInterArrayPads(StorageExtent* members, int32_t m, int32_t* pad);
+
+// Set conflicts of the arrays of COMMON blocks: an array whose first line
+// falls into a set that already holds assoc arrays is a conflict.
+int32_t CountSetConflicts(const StorageExtent* arrays, int32_t count, int32_t num_sets, int32_t block_size,
+                          int32_t assoc);
+struct SetConflictBlock {
+  const char* name;
+  std::vector<StorageExtent> arrays;
+  std::vector<const char*> names;
+};
+// Both outs 0, or the first level (cache before TLB) of the first block
+// with a conflict set to 1.
+void compute_set_conflicts(const std::vector<SetConflictBlock>& blocks, int32_t* cache, int32_t* tlb);
 
 // Block size selection.
 double PerIterationCost1(double a, double b, double x);

@@ -356,3 +356,52 @@ void trpad() {
     }
   }
 }
+
+int32_t CountSetConflicts(const StorageExtent* arrays, int32_t count, int32_t num_sets, int32_t block_size,
+                          int32_t assoc) {
+  // Without sets or lines there is nothing to collide in.
+  if (num_sets <= 0 || block_size <= 0) return 0;
+  std::vector<int32_t> in_set((size_t)num_sets, 0);
+  int32_t conflicts = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t set = (int32_t)(((int64_t)arrays[i].offset / block_size) % num_sets);
+    if (set < 0) set += num_sets;
+    if (++in_set[(size_t)set] > assoc) ++conflicts;
+  }
+  return conflicts;
+}
+
+void compute_set_conflicts(const std::vector<SetConflictBlock>& blocks, int32_t* cache, int32_t* tlb) {
+  bool tr = TrTraceOn();
+  if (tr) listing_printf("\n>>> entering compute_set_conflicts <<<\n");
+  if (tr)
+    for (const SetConflictBlock& b : blocks) {
+      listing_printf("comblk %s:\n", b.name);
+      for (size_t i = 0; i < b.arrays.size(); ++i)
+        listing_printf("  array %-15s offset %-10d extent %-10d\n", b.names[i], b.arrays[i].offset, b.arrays[i].size);
+    }
+  *cache = *tlb = 0;
+  const MemParm& c = Machine.data_mem_parm[MEM_CACHE];
+  const MemParm& t = Machine.data_mem_parm[MEM_TLB];
+  for (const SetConflictBlock& b : blocks) {
+    int32_t n = CountSetConflicts(b.arrays.data(), (int32_t)b.arrays.size(), c.num_sets, c.block_size, c.assoc);
+    if (tr) {
+      listing_printf("common block %s: ", b.name);
+      listing_printf("number of cache set conflicts = %d\n", n);
+    }
+    if (n > 0) {
+      *cache = 1;
+      break;
+    }
+    n = CountSetConflicts(b.arrays.data(), (int32_t)b.arrays.size(), t.num_sets, t.block_size, t.assoc);
+    if (tr) {
+      listing_printf("common block %s: ", b.name);
+      listing_printf("number of tlb set conflicts = %d\n", n);
+    }
+    if (n > 0) {
+      *tlb = 1;
+      break;
+    }
+  }
+  if (tr) listing_printf(">>> leaving compute_set_conflicts <<<\n");
+}

@@ -217,6 +217,26 @@ TEST_F(TrCost, SetUsageAndInterArrayPads) {
   EXPECT_EQ(m[1].offset, 819200 + pad[1]);
 }
 
+TEST_F(TrCost, SetConflictsOfCommonBlocks) {
+  // Five arrays starting 16 KB apart share the first set of a 4-way cache
+  // of 128 sets of 128 bytes: the fifth is a conflict.
+  SetConflictBlock b{"BLK", {}, {}};
+  for (int32_t i = 0; i < 5; ++i) {
+    b.arrays.push_back({i * 128 * 128, 8});
+    b.names.push_back("A");
+  }
+  EXPECT_EQ(CountSetConflicts(b.arrays.data(), 5, 128, 128, 4), 1);
+  EXPECT_EQ(CountSetConflicts(b.arrays.data(), 5, 0, 128, 4), 0);  // no sets: nothing divides by 0
+  int32_t cache = -1, tlb = -1;
+  compute_set_conflicts({b}, &cache, &tlb);
+  EXPECT_EQ(cache, 1);
+  EXPECT_EQ(tlb, 0);
+  // Spread over the cache sets and the TLB sets: no conflict.
+  for (int32_t i = 0; i < 5; ++i) b.arrays[(size_t)i].offset = i * (4096 + 128);
+  compute_set_conflicts({b}, &cache, &tlb);
+  EXPECT_EQ(cache + tlb, 0);
+}
+
 TEST_F(TrCost, Block1AndBlock2) {
   // dl(x) = 1 + x/16, dp = 1, Kc 64, Kt 100, Bmax 1024, Cc 15, Ct 50.
   double x = 0;
