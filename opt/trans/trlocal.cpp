@@ -16,6 +16,7 @@
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
 #include "opt/trans/trcost.h"
+#include "opt/trans/trlocal.h"
 #include "opt/trans/trlst.h"
 #include "opt/trans/trmach.h"
 #include "opt/trans/trpoly.h"
@@ -114,31 +115,27 @@ void ComputeDimensionInfo(uint32_t var, ArrayCoeffType* size, ArrayCoeffType* st
   }
 }
 
-void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loop_set, LINKED_LIST* list, TREE** dl,
-                   TREE** dp, int32_t* bmax, double* cache_factor, double* tlb_factor) {
+void Compute_DL_DP_Arrays(int32_t n, const double* ic, int32_t first, const int64_t* minv, uint32_t loop_set,
+                          const std::vector<DLArray>& arrays, TREE** dl, TREE** dp, int32_t* bmax,
+                          double* cache_factor, double* tlb_factor) {
   bool tr = TrTraceOn();
-  int32_t first = loops[0]->b.Lvl;
-  std::vector<double> ic((size_t)n);
-  for (int32_t i = 0; i < n; ++i) ic[(size_t)i] = loops[i]->IterationCount;
-  InitBmax(n, ic.data(), loop_set, bmax);
+  InitBmax(n, ic, loop_set, bmax);
   *dl = TreeCreate(LT_ASTI_T);
   *dp = TreeCreate(LT_ASTI_T);
   TREE_NODE *lsum = nullptr, *psum = nullptr;
   int32_t lterms = 0, pterms = 0;
   *cache_factor = *tlb_factor = 1.0;
-  for (LINKED_LIST_NODE* p = list ? LnkListFirst(list) : nullptr; p; p = LnkListNext(list, p)) {
-    auto* h = reinterpret_cast<IOHeader*>(p);
-    HilVariable* v = var_of(h->Var);
+  for (const DLArray& arr : arrays) {
+    HilVariable* v = var_of(arr.var);
     HilDesc* desc = v && v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
     if (!desc || desc->DESC_KIND != DESC_KIND_ARRAY) continue;
     int32_t r = reinterpret_cast<HilArrayDesc*>(desc)->Rank;
     std::vector<ArrayCoeffType> dsize((size_t)r + 1, -1), dstride((size_t)r + 1, -1), s2((size_t)r + 1);
-    ComputeDimensionInfo(h->Var, dsize.data(), dstride.data());
+    ComputeDimensionInfo(arr.var, dsize.data(), dstride.data());
     // The representative references: those within 5 of another in every
     // constant term count once.
-    std::vector<SA_TABLE*> reps;
-    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
-      SA_TABLE* t = ref_table(reinterpret_cast<IOListRef*>(q));
+    std::vector<const SA_TABLE*> reps;
+    for (const SA_TABLE* t : arr.tables) {
       if (!usable(t, first, n) || t->Dims != r) continue;
       // Bounds of the block sizes from the extents.
       std::vector<ArrayCoeffType> rows((size_t)(t->Dims + 1) * n, 0);
@@ -151,12 +148,12 @@ void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loo
         LimitBmaxByExtent(n, f.data(), dsize[(size_t)k], bmax);
       }
       bool same = false;
-      for (SA_TABLE* o : reps)
+      for (const SA_TABLE* o : reps)
         if (SameSubscripts(t, o, 5)) same = true;
       if (!same) reps.insert(reps.begin(), t);
     }
     *cache_factor = *tlb_factor = 1.0;
-    for (SA_TABLE* t : reps) {
+    for (const SA_TABLE* t : reps) {
       int32_t d = t->Dims;
       std::vector<ArrayCoeffType> rows((size_t)(d + 1) * n, 0), rows2(rows.size(), 0);
       CoeffMatrix m{n, d, rows.data()}, m2{n, d, rows2.data()};
@@ -193,6 +190,22 @@ void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loo
   }
   if (tr)
     for (int32_t i = 0; i < n; ++i) listing_printf("Compute_DL_DP: Bmax[%d] = %d\n", i, bmax[i]);
+}
+
+void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loop_set, LINKED_LIST* list, TREE** dl,
+                   TREE** dp, int32_t* bmax, double* cache_factor, double* tlb_factor) {
+  std::vector<double> ic((size_t)n);
+  for (int32_t i = 0; i < n; ++i) ic[(size_t)i] = loops[i]->IterationCount;
+  std::vector<DLArray> arrays;
+  for (LINKED_LIST_NODE* p = list ? LnkListFirst(list) : nullptr; p; p = LnkListNext(list, p)) {
+    auto* h = reinterpret_cast<IOHeader*>(p);
+    DLArray a{h->Var, {}};
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q))
+      a.tables.push_back(ref_table(reinterpret_cast<IOListRef*>(q)));
+    arrays.push_back(std::move(a));
+  }
+  Compute_DL_DP_Arrays(n, ic.data(), loops[0]->b.Lvl, minv, loop_set, arrays, dl, dp, bmax, cache_factor,
+                       tlb_factor);
 }
 
 namespace {

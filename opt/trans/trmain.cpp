@@ -12,6 +12,7 @@
 #include "opt/optcore.h"
 #include "opt/trans/trans.h"
 #include "opt/trans/trcost.h"
+#include "opt/trans/trlocal.h"
 #include "opt/trans/trlst.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
@@ -55,9 +56,6 @@ LstNode* LstLastChild(LstNode* n) {
   for (LstNode* c = LstFirst(n); c; c = LstNext(c)) last = c;
   return last;
 }
-
-// The locality pass (trlocal.cpp).
-void trlocality(TREE* tree, TREE_NODE* root);
 
 namespace {
 
