@@ -172,3 +172,7 @@ sh "$(dirname "$0")/tifbench/tifbench.sh" "$BUILD"
 # at -O with the passes off and on, beside gfortran -O2
 # (tools/transbench.py).
 python3 "$(dirname "$0")/transbench.py" "$BUILD"
+# The Transformer's locality pass: an I/J/K matrix multiply and a
+# transposed stencil at -qasti=opt4 with locality on and off, beside
+# gfortran -O2 (tools/localitybench.py).
+python3 "$(dirname "$0")/localitybench.py" "$BUILD"

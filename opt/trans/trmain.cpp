@@ -11,6 +11,8 @@
 #include "opt/analyze/analyze.h"
 #include "opt/optcore.h"
 #include "opt/trans/trans.h"
+#include "opt/trans/trcost.h"
+#include "opt/trans/trlocal.h"
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpar.h"
@@ -66,7 +68,6 @@ enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_U
 
 // Passes of the table that later work fills in: each runs under its timer
 // and leaves the tree as it is.
-void trlocality(TREE*, TREE_NODE*) {}
 void trscalarrep(TREE*, TREE_NODE*) {}
 void trfuse(TREE*, TREE_NODE*) {}
 void trunroll(TREE*, TREE_NODE*) {}
@@ -124,7 +125,7 @@ int Transformer() {
   if (!OptionBoolAnywhere(KW_LOCALITY)) return 0;
   bool tr = TrTraceOn();
   if (tr) listing_printf(TRT_(Entered), "trmain");
-  // Array padding comes here once the cost models exist.
+  trpad();
   TrReportCount = 0;
   TrEnsureSsaServices();
   if (AnState.Cfg && AnState.IntervalTree) {

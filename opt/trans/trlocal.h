@@ -1,0 +1,33 @@
+// The locality pass and the memory cost model's view of a nest's array
+// references.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "opt/analyze/ivatab.h"
+#include "opt/trans/trcost.h"
+#include "opt/trans/trlst.h"
+#include "support/lnklist.h"
+
+// One array of a nest and the subscript tables of its references (a null
+// table is a reference without a usable one).
+struct DLArray {
+  uint32_t var;
+  std::vector<const SA_TABLE*> tables;
+};
+
+int SameSubscripts(const SA_TABLE* a, const SA_TABLE* b, int32_t distance);
+// DimSize and DimStride of dimensions 1..rank (dimension 1 contiguous);
+// -1 where not a known constant.
+void ComputeDimensionInfo(uint32_t var, ArrayCoeffType* size, ArrayCoeffType* stride);
+// dl and dp of the references of the n loops (outermost at level first,
+// iteration counts ic) under the inverse minv of the transformation
+// (nullptr: the nest as written), with the block-size bounds and the
+// efficiency factors of the last array.
+void Compute_DL_DP_Arrays(int32_t n, const double* ic, int32_t first, const int64_t* minv, uint32_t loop_set,
+                          const std::vector<DLArray>& arrays, TREE** dl, TREE** dp, int32_t* bmax,
+                          double* cache_factor, double* tlb_factor);
+void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loop_set, LINKED_LIST* list, TREE** dl,
+                   TREE** dp, int32_t* bmax, double* cache_factor, double* tlb_factor);
+void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, int skew_flag);
+void trlocality(TREE* tree, TREE_NODE* root);

@@ -1,0 +1,145 @@
+// The machine description: the built-in values of every architecture and
+// tuning value, the cache table applied over them, the dump, and a fresh
+// description for every unit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "opt/trans/trmach.h"
+#include "support/trace.h"
+
+namespace {
+
+std::string listing_of(void (*f)()) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* mem = open_memstream(&buf, &len);
+  FILE* old = listing_stream();
+  listing_set_stream(mem);
+  f();
+  fflush(mem);
+  listing_set_stream(old);
+  fclose(mem);
+  std::string s(buf, len);
+  free(buf);
+  return s;
+}
+
+struct Table {
+  CacheInfoEntry e[kCacheInfoEntries];
+  Table() {
+    for (auto& x : e) x = {-1, -1, -1, -1, -1, -1};
+  }
+};
+
+void defaults(const Table& t = Table()) { init_machine_info_from(false, 0, false, 0, t.e, false); }
+
+bool same(const MemParm& p, MemParm q) {
+  return p.block_size == q.block_size && p.num_sets == q.num_sets && p.assoc == q.assoc && p.miss_cost == q.miss_cost;
+}
+
+}  // namespace
+
+TEST(TrMach, ArchitectureAndTuningRows) {
+  struct Row {
+    int32_t arch;
+    MemParm dc, ic, dt, it;
+  } rows[] = {
+      {2, {128, 128, 4, 15}, {64, 256, 2, 15}, {4096, 64, 2, 50}, {4096, 64, 2, 50}},
+      {0, {128, 128, 4, 15}, {64, 256, 2, 15}, {4096, 64, 2, 50}, {4096, 64, 2, 50}},
+      {3, {256, 256, 4, 19}, {128, 128, 2, 19}, {4096, 256, 2, 23}, {4096, 64, 2, 23}},
+      {1, {64, 64, 8, 10}, {64, 64, 8, 10}, {4096, 128, 2, 40}, {4096, 128, 2, 40}},
+      // Architectures that set no field take the defaults (tuning 0).
+      {100, {128, 128, 4, 15}, {64, 256, 2, 15}, {4096, 64, 2, 50}, {4096, 64, 2, 50}},
+      {102, {128, 128, 4, 15}, {64, 256, 2, 15}, {4096, 64, 2, 50}, {4096, 64, 2, 50}},
+  };
+  Table t;
+  for (const Row& r : rows) {
+    init_machine_info_from(true, r.arch, false, 0, t.e, false);
+    SCOPED_TRACE(r.arch);
+    EXPECT_EQ(Machine.num_fixed_regs, 29);
+    EXPECT_EQ(Machine.num_float_regs, 32);
+    EXPECT_EQ(Machine.divide_cost, 19.0f);
+    EXPECT_EQ(Machine.load_cost, 0.5f);
+    EXPECT_TRUE(same(Machine.data_mem_parm[MEM_CACHE], r.dc));
+    EXPECT_TRUE(same(Machine.inst_mem_parm[MEM_CACHE], r.ic));
+    EXPECT_TRUE(same(Machine.data_mem_parm[MEM_TLB], r.dt));
+    EXPECT_TRUE(same(Machine.inst_mem_parm[MEM_TLB], r.it));
+  }
+}
+
+TEST(TrMach, DumpOfTheDefaults) {
+  defaults();
+  EXPECT_EQ(listing_of(print_machine_info),
+            "\n>>> start of machine dependent info <<<\n"
+            "architected CPU registers:\n"
+            "number of fixed-point regs    29\n"
+            "number of floating-point regs 32\n"
+            "instruction latency costs:\n"
+            "divide_cost      19.000000\n"
+            "store_cost       1.000000\n"
+            "load_cost        0.500000\n"
+            "branch_loop_cost 3.000000\n"
+            "array_loop_cost  2.000000\n"
+            "memory hierarchy parameters:\n"
+            "data_mem_parm[CACHE].block_size 128\n"
+            "data_mem_parm[CACHE].num_sets   128\n"
+            "data_mem_parm[CACHE].assoc      4\n"
+            "data_mem_parm[CACHE].miss_cost  15\n"
+            "inst_mem_parm[CACHE].block_size 64\n"
+            "inst_mem_parm[CACHE].num_sets   256\n"
+            "inst_mem_parm[CACHE].assoc      2\n"
+            "inst_mem_parm[CACHE].miss_cost  15\n"
+            "data_mem_parm[TLB].block_size   4096\n"
+            "data_mem_parm[TLB].num_sets     64\n"
+            "data_mem_parm[TLB].assoc        2\n"
+            "data_mem_parm[TLB].miss_cost    50\n"
+            "inst_mem_parm[TLB].block_size   4096\n"
+            "inst_mem_parm[TLB].num_sets     64\n"
+            "inst_mem_parm[TLB].assoc        2\n"
+            "inst_mem_parm[TLB].miss_cost    50\n"
+            ">>> end of machine dependent info <<<\n");
+}
+
+TEST(TrMach, CacheTableOverTheDefaults) {
+  // Level 1, data, size 32 KB: 32768 / (4 x 128) sets.
+  Table t;
+  t.e[0] = {1, 1, 32, -1, -1, -1};
+  defaults(t);
+  EXPECT_TRUE(same(Machine.data_mem_parm[MEM_CACHE], {128, 64, 4, 15}));
+  EXPECT_TRUE(same(Machine.inst_mem_parm[MEM_CACHE], {64, 256, 2, 15}));
+  // Line and associativity are applied before the size divides by them.
+  t.e[0] = {2, 1, 64, 32, 8, 7};
+  defaults(t);
+  EXPECT_TRUE(same(Machine.inst_mem_parm[MEM_CACHE], {32, 256, 8, 7}));
+  EXPECT_TRUE(same(Machine.data_mem_parm[MEM_CACHE], {128, 128, 4, 15}));
+  // An entry without a type matches nothing; of two entries with the same
+  // level and kind only the first counts; a "both" entry wins over a
+  // side's own, for the TLB as for the cache.
+  t = Table();
+  t.e[0] = {-1, 1, 8, 16, 1, 1};
+  t.e[1] = {1, 2, -1, -1, -1, 99};
+  t.e[2] = {1, 2, -1, -1, -1, 98};
+  t.e[3] = {3, 2, -1, 8192, -1, -1};
+  defaults(t);
+  EXPECT_TRUE(same(Machine.data_mem_parm[MEM_CACHE], {128, 128, 4, 15}));
+  EXPECT_TRUE(same(Machine.data_mem_parm[MEM_TLB], {8192, 64, 2, 99}));
+  EXPECT_TRUE(same(Machine.inst_mem_parm[MEM_TLB], {8192, 64, 2, 50}));
+  EXPECT_EQ(find_cache_info_in(t.e, 2, 1), 1);
+  EXPECT_EQ(find_cache_info_in(t.e, 1, 2), -1);
+}
+
+TEST(TrMach, NothingDividesByZeroAndNothingLeaksIntoTheNextUnit) {
+  // An associativity of 0 leaves the number of sets as it was.
+  Table t;
+  t.e[0] = {1, 1, 32, -1, 0, -1};
+  defaults(t);
+  EXPECT_TRUE(same(Machine.data_mem_parm[MEM_CACHE], {128, 128, 0, 15}));
+  // The next unit without a cache table is back at the defaults, even for
+  // an architecture that sets no field of its own.
+  init_machine_info_from(true, 101, false, 0, Table().e, false);
+  EXPECT_TRUE(same(Machine.data_mem_parm[MEM_CACHE], {128, 128, 4, 15}));
+  EXPECT_EQ(Machine.num_fixed_regs, 29);
+  EXPECT_EQ(Machine.branch_loop_cost, 3.0f);
+}
