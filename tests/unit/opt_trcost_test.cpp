@@ -196,8 +196,9 @@ TEST_F(TrCost, DimensionPadsOfALocalArray) {
   EXPECT_EQ(pad[1], 0);
   // A running stride past 0x3FFFFFFF pads nothing at all.
   const int32_t huge[4] = {2, 65536, 65536, 65536};
-  EXPECT_FALSE(ChooseDimensionPads(4, huge, 8, pad));
-  EXPECT_EQ(pad[0] + pad[1] + pad[2] + pad[3], 0);
+  int32_t pad4[4] = {-1, -1, -1, -1};
+  EXPECT_FALSE(ChooseDimensionPads(4, huge, 8, pad4));
+  EXPECT_EQ(pad4[0] + pad4[1] + pad4[2] + pad4[3], 0);
 }
 
 TEST_F(TrCost, SetUsageAndInterArrayPads) {
