@@ -173,7 +173,7 @@ def pointers(r, want):
     lo = r.choice([1, 1, -4, 0])
     hi = lo + 29
     out = ["subroutine ps", "  integer, target :: w(%d:%d)" % (lo, hi),
-           "  integer, pointer :: p(:), q(:)", "  integer :: iv(30), i"]
+           "  integer, pointer :: p(:), q(:)", "  integer :: iv(30), i, k"]
 
     def section(lb, size, cnt):
         a, b, st = rng(r, size, cnt)
@@ -237,13 +237,17 @@ def pointers(r, want):
             out.append("  iv(1:%d) = (/ %s /)" % (cnt, ", ".join(str(rsub[k - 1]) for k in perm)))
             rt = "%s(iv(1:%d))" % (rn, cnt)
             rw = [rel[rsub[k - 1] - rlb] for k in perm]
-        kind = r.randint(0, 2)
+        kind = r.randint(0, 4)
         en = r.choice("pqw")
         elb, eel = objs[en]
         e = r.randint(elb, elb + len(eel) - 1)
         ev = w[eel[e - elb]]
-        extra = ["", " + 1", " - %s(%d)" % (en, e)][kind]
-        vals = [w[i] + [0, 1, -ev][kind] for i in rw]
+        kv = r.randint(-2, 3)
+        if kind == 3:
+            out.append("  k = %d" % kv)
+        # a local scalar, and a bound inquiry of the pointer itself
+        extra = ["", " + 1", " - %s(%d)" % (en, e), " + k", " + size(%s)" % en][kind]
+        vals = [w[i] + [0, 1, -ev, kv, len(eel)][kind] for i in rw]
         if r.random() < 0.35:
             # WHERE (mask) L = R ELSEWHERE L = L * 2: the mask first, the
             # first assignment whole, then the second.
