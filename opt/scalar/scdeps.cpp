@@ -58,14 +58,16 @@ uint32_t pointer_base(HilTextId t) {
   return v && v->h.DictKind == DICT_KIND_VARIABLE && v->h.DictType == DT_POINTER ? ScO(p)[0] : 0;
 }
 
-// A scalar variable no pointer can be associated with: not a TARGET or a
-// pointer, not a dummy, not storage-associated (COMMON, EQUIVALENCE,
-// module data), such as the temporaries that hold a statement's hoisted
-// scalars.
+// A scalar variable whose storage a pointer's target may not share: not a
+// TARGET or a pointer, not storage-associated (COMMON, EQUIVALENCE, module
+// data): a local, a temporary that holds a hoisted scalar of the
+// statement, or a dummy (its actual may be changed only through it while
+// it is associated, so an assignment through a pointer cannot change it).
 bool unaliased_scalar(HilTextId t, HilVariable* v) {
   if (ScOp(t) != OP_R_VAL || v->h.DictRank != 0 || v->h.DictType == DT_POINTER) return false;
   if (v->Flags & (HV_IsTarget | HV_IsAllocatable | HV_IsModuleData)) return false;
-  if (v->CLASS != CLASS_AUTO && v->CLASS != CLASS_STATIC && v->CLASS != CLASS_STACKED) return false;
+  if (v->CLASS != CLASS_AUTO && v->CLASS != CLASS_STATIC && v->CLASS != CLASS_STACKED && v->CLASS != CLASS_DUMMY_ARG)
+    return false;
   HilDict* o = v->Owner ? hilDict(v->Owner) : nullptr;
   return !o || (o->DictType != DT_COMMON && o->DictType != DT_EQUIVALENCE);
 }
