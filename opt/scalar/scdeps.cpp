@@ -365,7 +365,13 @@ int ScAssignDeps(HilTextId L, HilTextId R, int32_t n) {
       if (rv && rv->h.DictKind == DICT_KIND_VARIABLE && lvar) {
         bool fptr = has_ptr_operand(f);
         bool rall = rv->Flags & HV_IsAllocatable, lall = lvar->Flags & HV_IsAllocatable;
-        bool und = ((rv->Flags & HV_IsTarget) && P && !lall) || ((lvar->Flags & HV_IsTarget) && fptr && !rall) ||
+        // A TARGET dummy may be associated with a TARGET actual that the
+        // procedure also reaches by another name (a module or host
+        // array), and that array may then be changed other than through
+        // the dummy.
+        bool target_dummy = (rv->Flags & HV_IsTarget) && (lvar->Flags & HV_IsTarget) &&
+                            (rv->CLASS == CLASS_DUMMY_ARG || lvar->CLASS == CLASS_DUMMY_ARG);
+        bool und = target_dummy || ((rv->Flags & HV_IsTarget) && P && !lall) || ((lvar->Flags & HV_IsTarget) && fptr && !rall) ||
                    (fptr && !rall) || (!fptr && P && !lall && !unaliased_scalar(f, rv)) || equiv_overlap(lv, HilDictId(ScO(f)[0]));
         if (und) {
           std::vector<int8_t> star((size_t)(n > 0 ? n : 1), STAR);
