@@ -47,6 +47,46 @@ bool is_ref(uint32_t op) {
          op == OP_R_INDIRECT;
 }
 
+// The pointer variable a reference through a pointer is based on, when its
+// pointer operand reads a plain pointer variable; else 0.
+uint32_t pointer_base(HilTextId t) {
+  if (!has_ptr_operand(t)) return 0;
+  HilTextId p(ScO(t)[1]);
+  uint32_t op = ScOp(p);
+  if (op != OP_R_VAL && op != OP_L_VAL) return 0;
+  HilVariable* v = hilVar(ScO(p)[0]);
+  return v && v->h.DictKind == DICT_KIND_VARIABLE && v->h.DictType == DT_POINTER ? ScO(p)[0] : 0;
+}
+
+// A scalar variable whose storage a pointer's target may not share: not a
+// TARGET or a pointer, not storage-associated (COMMON, EQUIVALENCE, module
+// data): a local, a temporary that holds a hoisted scalar of the
+// statement, or a dummy (its actual may be changed only through it while
+// it is associated, so an assignment through a pointer cannot change it).
+bool unaliased_scalar(HilTextId t, HilVariable* v) {
+  if (ScOp(t) != OP_R_VAL || v->h.DictRank != 0 || v->h.DictType == DT_POINTER) return false;
+  if (v->Flags & (HV_IsTarget | HV_IsAllocatable | HV_IsModuleData)) return false;
+  if (v->CLASS != CLASS_AUTO && v->CLASS != CLASS_STATIC && v->CLASS != CLASS_STACKED && v->CLASS != CLASS_DUMMY_ARG)
+    return false;
+  HilDict* o = v->Owner ? hilDict(v->Owner) : nullptr;
+  return !o || (o->DictType != DT_COMMON && o->DictType != DT_EQUIVALENCE);
+}
+
+// An inquiry of bounds or extents: it reads an array's descriptor, never
+// its elements.
+bool bound_inquiry(HilTextId t) {
+  if (ScOp(t) != OP_INTRINSIC) return false;
+  switch (ScGetIntrinsicId(t)) {
+    case IF_F_LBOUND:
+    case IF_F_UBOUND:
+    case IF_F_SIZE:
+    case IF_F_SHAPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool equiv_overlap(HilDictId a, HilDictId b) {
   HilVariable* x = hilVar(a.raw());
   HilVariable* y = hilVar(b.raw());
@@ -291,13 +331,28 @@ int ScAssignDeps(HilTextId L, HilTextId R, int32_t n) {
   bool P = has_ptr_operand(Lref);
   HilVariable* lvar = hilVar(lv.raw());
   int answer = 0;
-  std::vector<HilTextId> work{R};
+  // A left side through a plain pointer: the reads of that pointer itself
+  // (the pointer operand of a reference to its target, the argument of a
+  // bound inquiry) read its target's address and bounds, which assigning
+  // the target's elements does not change.  The elements two references
+  // through the one pointer address are then compared by their subscripts
+  // alone, as for any one array.
+  uint32_t lbase = pointer_base(Lref);
+  struct Item {
+    HilTextId t;
+    bool descriptor;  // a read of the pointer here reads its descriptor
+  };
+  std::vector<Item> work{{R, false}};
   while (!work.empty() && !answer) {
-    HilTextId f = work.back();
+    HilTextId f = work.back().t;
+    bool descriptor = work.back().descriptor;
     work.pop_back();
     if (!f) continue;
     uint32_t op = ScOp(f);
+    HilTextId own_pointer{};
+    if (lbase && (op == OP_R_VAL || op == OP_L_VAL) && ScO(f)[0] == lbase && descriptor) continue;
     if (ScIsSubscript(f) && var_of(f) == lv) {
+      if (lbase && pointer_base(f) == lbase) own_pointer = HilTextId(ScO(f)[1]);
       int32_t len = 0;
       int8_t* v = ScDDBOX(Lref, f, &len);
       int32_t k = 0;
@@ -310,8 +365,14 @@ int ScAssignDeps(HilTextId L, HilTextId R, int32_t n) {
       if (rv && rv->h.DictKind == DICT_KIND_VARIABLE && lvar) {
         bool fptr = has_ptr_operand(f);
         bool rall = rv->Flags & HV_IsAllocatable, lall = lvar->Flags & HV_IsAllocatable;
-        bool und = ((rv->Flags & HV_IsTarget) && P && !lall) || ((lvar->Flags & HV_IsTarget) && fptr && !rall) ||
-                   (fptr && !rall) || (!fptr && P && !lall) || equiv_overlap(lv, HilDictId(ScO(f)[0]));
+        // A TARGET dummy may be associated with a TARGET actual that the
+        // procedure also reaches by another name (a module or host
+        // array), and that array may then be changed other than through
+        // the dummy.
+        bool target_dummy = (rv->Flags & HV_IsTarget) && (lvar->Flags & HV_IsTarget) &&
+                            (rv->CLASS == CLASS_DUMMY_ARG || lvar->CLASS == CLASS_DUMMY_ARG);
+        bool und = target_dummy || ((rv->Flags & HV_IsTarget) && P && !lall) || ((lvar->Flags & HV_IsTarget) && fptr && !rall) ||
+                   (fptr && !rall) || (!fptr && P && !lall && !unaliased_scalar(f, rv)) || equiv_overlap(lv, HilDictId(ScO(f)[0]));
         if (und) {
           std::vector<int8_t> star((size_t)(n > 0 ? n : 1), STAR);
           append(star.data(), (int32_t)star.size());
@@ -320,8 +381,12 @@ int ScAssignDeps(HilTextId L, HilTextId R, int32_t n) {
       }
     }
     uint32_t m = hilTxNumOpnds(f);
-    for (uint32_t i = m; i-- > 0;)
-      if (hilTxOpndKind(f, (int32_t)i) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(f)[i]));
+    bool inquiry = descriptor || bound_inquiry(f);
+    for (uint32_t i = m; i-- > 0;) {
+      if (hilTxOpndKind(f, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+      HilTextId o(ScO(f)[i]);
+      work.push_back({o, inquiry || (own_pointer && o == own_pointer)});
+    }
   }
   if (sc.DepVecCap > 0 || sc.DepVecUsed > 0) {
     int8_t e = END;

@@ -4,7 +4,8 @@
 Each seed makes one program of array assignments whose two sides are
 sections of one array (strided, reversed, crossing dimensions, through
 TRANSPOSE, under WHERE, with single elements of the array read on the
-right side, bounds in terms of a subroutine's arguments) and prints the
+right side, bounds in terms of a subroutine's arguments, a pointer to a
+section of a TARGET array against itself, its alias and its target) and prints the
 array after each.  The program is built by
 yf90 at the default level and at -O, and its output must be what
 Fortran's semantics give, which the script computes itself (another
@@ -124,8 +125,10 @@ def program(seed):
         out.append("  print '(8i4)', b")
         want.append(fmt([b[(i, j)] for j in range(1, 9) for i in range(1, 9)], 4, 8))
     out.append("  call s(%d, %d)" % (nval, mval))
+    out.append("  call ps")
     out.append("end program")
     out.extend(symbolic(r, nval, mval, want))
+    out.extend(pointers(r, want))
     return "\n".join(out) + "\n", "".join(want)
 
 
@@ -157,6 +160,122 @@ def symbolic(r, nval, mval, want):
         out.append("  a(%s) = a(%s) + 1" % (lt, rt))
         out.append("  print '(20i5)', a")
         want.append(fmt(a[1:], 5, 20))
+    out.append("end subroutine")
+    return out
+
+
+def pointers(r, want):
+    """A subroutine of assignments among a TARGET array W, a pointer P to
+    a section of it (strided, reversed) or to the whole of it, and a
+    pointer Q to a section of P, to P itself or to another section of W:
+    the pointer against itself shifted, against its alias and against its
+    target, under WHERE and with vector subscripts."""
+    lo = r.choice([1, 1, -4, 0])
+    hi = lo + 29
+    out = ["subroutine ps", "  integer, target :: w(%d:%d)" % (lo, hi),
+           "  integer, pointer :: p(:), q(:)", "  integer :: iv(30), i, k"]
+
+    def section(lb, size, cnt):
+        a, b, st = rng(r, size, cnt)
+        return (a + lb - 1, b + lb - 1, st)
+
+    def point():
+        """Points P and Q afresh; returns the objects: name -> (lower
+        bound, the W subscripts of its elements in order)."""
+        objs = {"w": (lo, list(range(lo, hi + 1)))}
+        if r.random() < 0.3:
+            out.append("  p => w")
+            objs["p"] = (lo, list(range(lo, hi + 1)))
+        else:
+            sec = section(lo, 30, r.randint(4, 15))
+            out.append("  p => w(%s)" % text(sec))
+            objs["p"] = (1, idx(sec))
+        plb, pel = objs["p"]
+        x = r.random()
+        if x < 0.25:
+            out.append("  q => p")
+            objs["q"] = objs["p"]
+        elif x < 0.6:
+            sec = section(plb, len(pel), r.randint(1, len(pel)))
+            out.append("  q => p(%s)" % text(sec))
+            objs["q"] = (1, [pel[i - plb] for i in idx(sec)])
+        else:
+            sec = section(lo, 30, r.randint(1, 15))
+            out.append("  q => w(%s)" % text(sec))
+            objs["q"] = (1, idx(sec))
+        return objs
+
+    for _ in range(10):
+        w = {i: 3 * i for i in range(lo, hi + 1)}
+        out.append("  w = (/ (3*i, i=%d,%d) /)" % (lo, hi))
+        objs = point()
+        ln, rn = r.choice("ppppqw"), r.choice("ppppqw")
+        (llb, lel), (rlb, rel) = objs[ln], objs[rn]
+        cnt = r.randint(1, min(len(lel), len(rel)))
+        whole = ln == "p" and rn == "p" and r.random() < 0.3
+        if whole:
+            ls, rs = None, None
+            lt, rt = "p", "p"
+            lw, rw = lel, rel
+        else:
+            ls, rs = section(llb, len(lel), cnt), section(rlb, len(rel), cnt)
+            lt, rt = "%s(%s)" % (ln, text(ls)), "%s(%s)" % (rn, text(rs))
+            lw, rw = [lel[i - llb] for i in idx(ls)], [rel[i - rlb] for i in idx(rs)]
+        cnt = len(lw)
+        perm = list(range(1, cnt + 1))
+        r.shuffle(perm)
+        vec = r.random()
+        if vec < 0.15 and not whole:
+            # L(section)(perm) written through a vector subscript of L's
+            # own index space.
+            lsub = idx(ls)
+            out.append("  iv(1:%d) = (/ %s /)" % (cnt, ", ".join(str(lsub[k - 1]) for k in perm)))
+            lt = "%s(iv(1:%d))" % (ln, cnt)
+            lw = [lel[lsub[k - 1] - llb] for k in perm]
+        elif vec < 0.3 and not whole:
+            rsub = idx(rs)
+            out.append("  iv(1:%d) = (/ %s /)" % (cnt, ", ".join(str(rsub[k - 1]) for k in perm)))
+            rt = "%s(iv(1:%d))" % (rn, cnt)
+            rw = [rel[rsub[k - 1] - rlb] for k in perm]
+        kind = r.randint(0, 4)
+        en = r.choice("pqw")
+        elb, eel = objs[en]
+        e = r.randint(elb, elb + len(eel) - 1)
+        ev = w[eel[e - elb]]
+        kv = r.randint(-2, 3)
+        if kind == 3:
+            out.append("  k = %d" % kv)
+        # a local scalar, and a bound inquiry of the pointer itself
+        extra = ["", " + 1", " - %s(%d)" % (en, e), " + k", " + size(%s)" % en][kind]
+        vals = [w[i] + [0, 1, -ev, kv, len(eel)][kind] for i in rw]
+        if r.random() < 0.35:
+            # WHERE (mask) L = R ELSEWHERE L = L * 2: the mask first, the
+            # first assignment whole, then the second.
+            mn = r.choice("pqw")
+            mlb, mel = objs[mn]
+            if len(mel) >= cnt and not whole:
+                ms = section(mlb, len(mel), cnt)
+                mt, mw = "%s(%s)" % (mn, text(ms)), [mel[i - mlb] for i in idx(ms)]
+            else:
+                mt, mw = rt, rw
+            mask = [w[i] % 2 == 0 for i in mw]
+            out.append("  where (mod(%s, 2) == 0)" % mt)
+            out.append("    %s = %s%s" % (lt, rt, extra))
+            out.append("  elsewhere")
+            out.append("    %s = %s * 2" % (lt, lt))
+            out.append("  end where")
+            for i, v, m in zip(lw, vals, mask):
+                if m:
+                    w[i] = v
+            for i, m in zip(lw, mask):
+                if not m:
+                    w[i] = 2 * w[i]
+        else:
+            out.append("  %s = %s%s" % (lt, rt, extra))
+            for i, v in zip(lw, vals):
+                w[i] = v
+        out.append("  print '(10i6)', w")
+        want.append(fmt([w[i] for i in range(lo, hi + 1)], 6, 10))
     out.append("end subroutine")
     return out
 
