@@ -326,6 +326,26 @@ HilTextId compare(uint32_t op, HilTextId a, HilTextId b) {
   return t;
 }
 
+// The evaluation statement of left = right.
+HilStmtId eval_assign(HilTextId left, HilTextId right, int32_t span) {
+  HilTextId a = NewAssign(left, right);
+  tx_set_type(a, tx_type(left), std::max(tx_rank(left), tx_rank(right)));
+  HilStmtId ev = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
+  SetStmtLocSpan(ev, span);
+  return ev;
+}
+
+// A statement of the run-time stack: the save or release of its storage
+// level, or the storage of a temporary.
+HilStmtId stack_op(uint32_t op, uint32_t operand, int32_t span) {
+  HilTextId x = hilCreateText(0, op);
+  hilTxOpnds(hilText(x.raw()))[0] = operand;
+  hilText(x.raw())->TxResultType = DT_LONG_INTEGER;
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_CALL, x);
+  SetStmtLocSpan(s, span);
+  return s;
+}
+
 StmtList CaseChainToHil(int32_t node, StmtList l) {
   int32_t span = ast_f(node, AF_case_construct_ast_span);
   HilTextId v = ExprAstToHilValue(ast_f(node, AF_case_construct_ast_expr));
@@ -339,38 +359,39 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
                   !HasProcedureCall(v);
   int32_t size = in_place ? 0 : type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
   bool constant = !in_place && (type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0);
-  HilDictId t;
+  HilDictId t, case_var;
   if (constant) {
     t = hilCreateTemp(type, 0, static_cast<uint32_t>(size), CLASS_STATIC, "#select");
     HilTextId len = NewIntImmediate(size);
     hil_var(t)->CharLength = len.raw();
   } else if (!in_place) {
-    // Any other selector of run-time length gets a temporary of that
-    // length, so that every character of it takes part in the
-    // comparisons.
-    if (!size_text.raw()) {
-      HilTextId arg = hilCopyTextTree(v);
-      size_text = NewIntrinsicCall(IF_F_LEN, 1, &arg);
-      tx_set_type(size_text, DT_LONG_INTEGER, 0);
-    }
-    else
-      size_text = hilCopyTextTree(size_text);
-    t = hilCreateTemp(type, 0, 0, CLASS_AUTO, "#select");
-    hil_var(t)->CharLength = size_text.raw();
+    // Any other selector of run-time length (a function result, a
+    // concatenation with one) is evaluated once into a temporary of its
+    // full length.  The length is computed first, in the caller's terms;
+    // the temporary then gets storage on the run-time stack, the cases are
+    // tested into a case number and the storage is released before any
+    // case's block runs, so that an EXIT, CYCLE or GO TO out of a block
+    // leaves nothing allocated.
+    HilTextId arg = hilCopyTextTree(v);
+    HilTextId len_call = NewIntrinsicCall(IF_F_LEN, 1, &arg);
+    tx_set_type(len_call, DT_LONG_INTEGER, 0);
+    HilDictId len_var = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "#sellen");
+    l = StmtListAppend(l, eval_assign(NewLVal(len_var), len_call, span));
+    t = hilCreateTemp(type, 0, 0, CLASS_STACKED, "#select");
+    hil_var(t)->CharLength = NewRVal(len_var).raw();
+    HilDescId d = hilCreateArrayDesc(0, 0);
+    hil_var(t)->Descriptor = d.raw();
+    reinterpret_cast<HilArrayDesc*>(hilDesc(d.raw()))->Flags |= HD_IS_EXPANDED_SCALAR | HD_IS_DEFERRED_SHAPE;
+    case_var = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "#case");
+    l = StmtListAppend(l, stack_op(OP_SAVE_STACK_STATUS, 1, span));
+    l = StmtListAppend(l, stack_op(OP_GET_STACK_STORAGE, t.raw(), span));
   }
   auto selector = [&] { return in_place ? hilCopyTextTree(v) : NewRVal(t); };
-  if (!in_place) {
-    HilTextId lv = NewLVal(t);
-    HilTextId a = NewAssign(lv, v);
-    tx_set_type(a, tx_type(lv), std::max(tx_rank(lv), tx_rank(v)));
-    HilStmtId ev = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
-    SetStmtLocSpan(ev, span);
-    l = StmtListAppend(l, ev);
-  }
+  if (!in_place) l = StmtListAppend(l, eval_assign(NewLVal(t), v, span));
   int32_t name = ast_f(node, AF_case_construct_ast_name);
   if (name) l = StmtListAppend(l, construct_label(name));
   int32_t deflt = 0, ncases = 0;
-  HilStmtId last(0);
+  std::vector<std::pair<int32_t, HilTextId>> cases;
   ast_list_walk(ast_f(node, AF_case_construct_ast_case_stmt_list), [&](int32_t c) {
     if (ast_kind(c) == AST_CASE_DEFAULT_STMT) {
       deflt = c;
@@ -394,6 +415,29 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
       else x = compare(OP_LE, r, case_value_text(hi));
       cond = cond.raw() ? compare(OP_OR, cond, x) : x;
     });
+    cases.emplace_back(c, cond);
+  });
+  if (case_var.raw()) {
+    // The case number: 0 for none, else that of the case that holds the
+    // selector (the cases are tested last to first, the first one holding
+    // it is the one taken).
+    l = StmtListAppend(l, eval_assign(NewLVal(case_var), NewIntImmediate(0), span));
+    for (size_t k = cases.size(); k-- > 0;) {
+      HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, cases[k].second, 1);
+      SetStmtLocSpan(f, span);
+      flow(f)->Flags |= HF_IS_STRUCTURED;
+      StmtList body;
+      body = StmtListAppend(body, eval_assign(NewLVal(case_var), NewIntImmediate(static_cast<int32_t>(k + 1)), span));
+      body = StmtListAppend(body, new_exit(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f, span));
+      flow_case(f, 0).CHOICE_KIND = CHOICE_KIND_EQ;
+      flow_case(f, 0).TargetStmt = body.first.raw();
+      l = StmtListAppend(l, f);
+      cases[k].second = compare(OP_EQ, NewRVal(case_var), NewIntImmediate(static_cast<int32_t>(k + 1)));
+    }
+    l = StmtListAppend(l, stack_op(OP_RESTORE_STACK_STATUS, 1, span));
+  }
+  HilStmtId last(0);
+  for (auto [c, cond] : cases) {
     HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_CASE, cond, 1);
     SetStmtLocSpan(f, ast_f(c, AF_case_stmt_ast_span));
     flow(f)->Flags |= HF_IS_STRUCTURED;
@@ -409,7 +453,7 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
       hilLinkStmts(f, e);
     }
     last = f;
-  });
+  }
   if (deflt) {
     StmtList body = block_stmts(ast_f(deflt, AF_case_stmt_ast_block));
     if (!ncases) {
