@@ -1,6 +1,6 @@
 ! SELECT CASE on CHARACTER selectors of run-time length: function results
-! whose length depends on the arguments, module functions, EXIT and CYCLE
-! out of the construct in a long loop.
+! whose length depends on the arguments, a concatenation with one, module
+! functions, EXIT and CYCLE out of the construct in a long loop.
 module m205
   implicit none
   integer :: ncalls = 0
@@ -32,6 +32,7 @@ program p205
     print *, 'matched abc'
   case default
     print *, 'default'
+    ok = .false.
   end select
 
   ! the whole result takes part: 'abcd' does not match 'abc'
@@ -39,10 +40,25 @@ program p205
   select case (f(s))
   case ('abc')
     print *, 'wrong: abc'
+    ok = .false.
   case ('abcd')
     print *, 'matched abcd'
   case default
     print *, 'default'
+    ok = .false.
+  end select
+
+  ! a concatenation with such a result
+  s = 'xy'
+  select case (trim(s)//f(s))
+  case ('xy')
+    print *, 'wrong: xy'
+    ok = .false.
+  case ('xyxy')
+    print *, 'matched xyxy'
+  case default
+    print *, 'default'
+    ok = .false.
   end select
 
   ! a result whose length is an INTEGER argument, with range cases
@@ -62,8 +78,34 @@ program p205
   select case (up('hello'))
   case ('HELLO')
     print *, 'matched HELLO', ncalls
+    if (ncalls /= 1) ok = .false.
   case ('hello')
     print *, 'wrong: hello'
+    ok = .false.
+  end select
+
+  ! intrinsics and calls over such results: each call is made once
+  ncalls = 0
+  s = 'ab'
+  select case (trim(up(s)))
+  case ('AB')
+    print *, 'matched AB', ncalls
+    if (ncalls /= 1) ok = .false.
+  case default
+    print *, 'default'
+    ok = .false.
+  end select
+  ncalls = 0
+  select case (up(trim(up(s))//'q')//adjustl(up(s)))
+  case ('ABQ')
+    print *, 'wrong: ABQ'
+    ok = .false.
+  case ('ABQAB')
+    print *, 'matched ABQAB', ncalls
+    if (ncalls /= 3) ok = .false.
+  case default
+    print *, 'default'
+    ok = .false.
   end select
 
   ! EXIT and CYCLE out of the construct a million times
@@ -81,6 +123,8 @@ program p205
     end select
   end do
   print *, n, hits, misses
+  if (n /= 999992 .or. hits /= 333331 .or. misses /= 333330) ok = .false.
+  if (ok) print '(a)', 'OK'
 
 contains
   function f(x)
