@@ -267,6 +267,7 @@ bool outer_level_open() {
 }  // namespace
 
 void ScInsertStackSave(HilStmtId) {
+  in_outer_level = false;
   if (sc.InWhereBody || sc.PendingSave) return;
   in_outer_level = outer_level_open();
   if (in_outer_level) return;
