@@ -326,6 +326,117 @@ HilTextId compare(uint32_t op, HilTextId a, HilTextId b) {
   return t;
 }
 
+// The evaluation statement of left = right.
+HilStmtId eval_assign(HilTextId left, HilTextId right, int32_t span) {
+  HilTextId a = NewAssign(left, right);
+  tx_set_type(a, tx_type(left), std::max(tx_rank(left), tx_rank(right)));
+  HilStmtId ev = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
+  SetStmtLocSpan(ev, span);
+  return ev;
+}
+
+// A statement of the run-time stack: the save or release of its storage
+// level, or the storage of a temporary.
+HilStmtId stack_op(uint32_t op, uint32_t operand, int32_t span) {
+  HilTextId x = hilCreateText(0, op);
+  hilTxOpnds(hilText(x.raw()))[0] = operand;
+  hilText(x.raw())->TxResultType = DT_LONG_INTEGER;
+  HilStmtId s = hilCreateEvalStmt(SRC_KIND_F_CALL, x);
+  SetStmtLocSpan(s, span);
+  return s;
+}
+
+HilTextId int_sum(HilTextId a, HilTextId b) {
+  HilTextId x = hilCreateText(0, OP_ADD);
+  tx_set(x, OPX_1, a);
+  tx_set(x, OPX_2, b);
+  tx_set_type(x, DT_LONG_INTEGER, 0);
+  return x;
+}
+
+// A CHARACTER value of run-time length with a procedure call in it,
+// evaluated once into a temporary of its full length on the run-time
+// stack (a level the caller has saved).  The length is taken before the
+// value, in the caller's terms (LEN of a function result does not call
+// it).  A concatenation is stored piece by piece, each into its part of
+// the temporary, so that a function result among them goes straight into
+// its place; the pieces' lengths are taken one by one, the value's is
+// their sum.  A character argument of a piece that is itself a value with
+// a call in it (TRIM, ADJUSTL or REPEAT of a function result, a function
+// of a function result) is evaluated into a temporary of its own first:
+// the piece's length may depend on its value, and taking the length must
+// not run the call a second time.
+HilDictId stacked_value(HilTextId v, uint32_t type, StmtList& l, int32_t span) {
+  std::vector<HilTextId> pieces;
+  std::vector<HilTextId> work{v};
+  while (!work.empty()) {
+    HilTextId x = work.back();
+    work.pop_back();
+    if (tx_opcode(x) == OP_CONCAT) {
+      work.push_back(HilTextId(tx_op(x, OPX_2)));
+      work.push_back(HilTextId(tx_op(x, OPX_1)));
+    } else {
+      pieces.push_back(x);
+    }
+  }
+  std::vector<HilDictId> lens;
+  HilTextId total(0);
+  for (HilTextId x : pieces) {
+    if (tx_opcode(x) == OP_INTRINSIC || tx_opcode(x) == OP_CALL) {
+      for (uint32_t i = 4; i < hilTxNumOpnds(x); ++i) {
+        HilTextId a(hilTxOpnds(hilText(x.raw()))[i]);
+        if (!a.raw() || tx_type(a) != DT_FORTRAN_CHARACTER || tx_rank(a) != 0 || !HasProcedureCall(a)) continue;
+        // (an argument evaluated into a temporary comes wrapped as one: the
+        // value is what the wrapper holds; the temporary is then passed as
+        // a variable is)
+        HilTextId val = a;
+        while (tx_opcode(val) == OP_L_TEMP || tx_opcode(val) == OP_R_TEMP) val = HilTextId(tx_op(val, OPX_1));
+        // Only a value is copied: a variable (an element with a call in
+        // its subscript) stays associated with the dummy.
+        uint32_t vop = tx_opcode(val);
+        if (vop != OP_CALL && vop != OP_INTRINSIC && vop != OP_CONCAT) continue;
+        HilDictId inner = stacked_value(val, DT_FORTRAN_CHARACTER, l, span);
+        hilTxOpnds(hilText(x.raw()))[i] = NewLVal(inner).raw();
+      }
+    }
+    HilTextId arg = hilCopyTextTree(x);
+    HilTextId len_call = NewIntrinsicCall(IF_F_LEN, 1, &arg);
+    tx_set_type(len_call, DT_LONG_INTEGER, 0);
+    HilDictId len_var = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "#sellen");
+    l = StmtListAppend(l, eval_assign(NewLVal(len_var), len_call, span));
+    lens.push_back(len_var);
+    total = total.raw() ? int_sum(total, NewRVal(len_var)) : NewRVal(len_var);
+  }
+  HilDictId len_var = lens.back();
+  if (pieces.size() > 1) {
+    len_var = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "#sellen");
+    l = StmtListAppend(l, eval_assign(NewLVal(len_var), total, span));
+  }
+  HilDictId t = hilCreateTemp(type, 0, 0, CLASS_STACKED, "#select");
+  hil_var(t)->CharLength = NewRVal(len_var).raw();
+  HilDescId d = hilCreateArrayDesc(0, 0);
+  hil_var(t)->Descriptor = d.raw();
+  reinterpret_cast<HilArrayDesc*>(hilDesc(d.raw()))->Flags |= HD_IS_EXPANDED_SCALAR | HD_IS_DEFERRED_SHAPE;
+  l = StmtListAppend(l, stack_op(OP_GET_STACK_STORAGE, t.raw(), span));
+  if (pieces.size() == 1) {
+    l = StmtListAppend(l, eval_assign(NewLVal(t), pieces[0], span));
+    return t;
+  }
+  HilDictId pos = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "#selpos");
+  l = StmtListAppend(l, eval_assign(NewLVal(pos), NewIntImmediate(0), span));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    HilTextId hi = int_sum(NewRVal(pos), NewRVal(lens[i]));
+    HilTextId part = hilCreateText(0, OP_L_SUBSTRING);
+    tx_set(part, OPX_CHAR_PTR, NewLVal(t));
+    tx_set(part, OPX_LBOUND, int_sum(NewRVal(pos), NewIntImmediate(1)));
+    tx_set(part, OPX_UBOUND, hilCopyTextTree(hi));
+    tx_set_type(part, type, 0);
+    l = StmtListAppend(l, eval_assign(part, pieces[i], span));
+    l = StmtListAppend(l, eval_assign(NewLVal(pos), hi, span));
+  }
+  return t;
+}
+
 StmtList CaseChainToHil(int32_t node, StmtList l) {
   int32_t span = ast_f(node, AF_case_construct_ast_span);
   HilTextId v = ExprAstToHilValue(ast_f(node, AF_case_construct_ast_expr));
@@ -335,42 +446,35 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
   // (a CHARACTER(*) dummy, a substring or TRIM of one) is compared where
   // it lies: nothing runs between the comparisons that could change it,
   // and an intrinsic function gives the same value each time.
-  bool in_place = type == DT_FORTRAN_CHARACTER && SemExpGetLen(NodeId::from_word(ast_f(node, AF_case_construct_ast_expr))) < 0 &&
-                  !HasProcedureCall(v);
-  int32_t size = in_place ? 0 : type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text) : hilResultSize(v);
-  bool constant = !in_place && (type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0);
-  HilDictId t;
+  bool runtime_len = type == DT_FORTRAN_CHARACTER && SemExpGetLen(NodeId::from_word(ast_f(node, AF_case_construct_ast_expr))) < 0;
+  bool in_place = runtime_len && !HasProcedureCall(v);
+  // (A length the semantics could not fix is a run-time one: the size
+  // query is not asked about it.)
+  int32_t size = runtime_len ? 0
+                 : type == DT_FORTRAN_CHARACTER ? ScGetExprDataSize(v, type, &size_text)
+                                                : hilResultSize(v);
+  bool constant = !runtime_len && (type == DT_FORTRAN_CHARACTER ? size > 0 : size >= 0);
+  HilDictId t(0), case_var(0);
   if (constant) {
     t = hilCreateTemp(type, 0, static_cast<uint32_t>(size), CLASS_STATIC, "#select");
     HilTextId len = NewIntImmediate(size);
     hil_var(t)->CharLength = len.raw();
+    l = StmtListAppend(l, eval_assign(NewLVal(t), v, span));
   } else if (!in_place) {
-    // Any other selector of run-time length gets a temporary of that
-    // length, so that every character of it takes part in the
-    // comparisons.
-    if (!size_text.raw()) {
-      HilTextId arg = hilCopyTextTree(v);
-      size_text = NewIntrinsicCall(IF_F_LEN, 1, &arg);
-      tx_set_type(size_text, DT_LONG_INTEGER, 0);
-    }
-    else
-      size_text = hilCopyTextTree(size_text);
-    t = hilCreateTemp(type, 0, 0, CLASS_AUTO, "#select");
-    hil_var(t)->CharLength = size_text.raw();
+    // Any other selector of run-time length (a function result, a
+    // concatenation with one) is evaluated once into a temporary on the
+    // run-time stack; the cases are tested into a case number and the
+    // stack is released before any case's block runs, so that an EXIT,
+    // CYCLE or GO TO out of a block leaves nothing allocated.
+    l = StmtListAppend(l, stack_op(OP_SAVE_STACK_STATUS, 1, span));
+    t = stacked_value(v, type, l, span);
+    case_var = hilCreateTemp(DT_LONG_INTEGER, 0, 4, CLASS_AUTO, "#case");
   }
   auto selector = [&] { return in_place ? hilCopyTextTree(v) : NewRVal(t); };
-  if (!in_place) {
-    HilTextId lv = NewLVal(t);
-    HilTextId a = NewAssign(lv, v);
-    tx_set_type(a, tx_type(lv), std::max(tx_rank(lv), tx_rank(v)));
-    HilStmtId ev = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a);
-    SetStmtLocSpan(ev, span);
-    l = StmtListAppend(l, ev);
-  }
   int32_t name = ast_f(node, AF_case_construct_ast_name);
   if (name) l = StmtListAppend(l, construct_label(name));
   int32_t deflt = 0, ncases = 0;
-  HilStmtId last(0);
+  std::vector<std::pair<int32_t, HilTextId>> cases;
   ast_list_walk(ast_f(node, AF_case_construct_ast_case_stmt_list), [&](int32_t c) {
     if (ast_kind(c) == AST_CASE_DEFAULT_STMT) {
       deflt = c;
@@ -394,6 +498,29 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
       else x = compare(OP_LE, r, case_value_text(hi));
       cond = cond.raw() ? compare(OP_OR, cond, x) : x;
     });
+    cases.emplace_back(c, cond);
+  });
+  if (case_var.raw()) {
+    // The case number: 0 for none, else that of the case that holds the
+    // selector (the cases are tested last to first, the first one holding
+    // it is the one taken).
+    l = StmtListAppend(l, eval_assign(NewLVal(case_var), NewIntImmediate(0), span));
+    for (size_t k = cases.size(); k-- > 0;) {
+      HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, cases[k].second, 1);
+      SetStmtLocSpan(f, span);
+      flow(f)->Flags |= HF_IS_STRUCTURED;
+      StmtList body;
+      body = StmtListAppend(body, eval_assign(NewLVal(case_var), NewIntImmediate(static_cast<int32_t>(k + 1)), span));
+      body = StmtListAppend(body, new_exit(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f, span));
+      flow_case(f, 0).CHOICE_KIND = CHOICE_KIND_EQ;
+      flow_case(f, 0).TargetStmt = body.first.raw();
+      l = StmtListAppend(l, f);
+      cases[k].second = compare(OP_EQ, NewRVal(case_var), NewIntImmediate(static_cast<int32_t>(k + 1)));
+    }
+    l = StmtListAppend(l, stack_op(OP_RESTORE_STACK_STATUS, 1, span));
+  }
+  HilStmtId last(0);
+  for (auto [c, cond] : cases) {
     HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_CASE, cond, 1);
     SetStmtLocSpan(f, ast_f(c, AF_case_stmt_ast_span));
     flow(f)->Flags |= HF_IS_STRUCTURED;
@@ -409,7 +536,7 @@ StmtList CaseChainToHil(int32_t node, StmtList l) {
       hilLinkStmts(f, e);
     }
     last = f;
-  });
+  }
   if (deflt) {
     StmtList body = block_stmts(ast_f(deflt, AF_case_stmt_ast_block));
     if (!ncases) {

@@ -236,8 +236,41 @@ void ScEnsureIndexVars(int32_t rank) {
   }
 }
 
+namespace {
+
+// Set while the current statement's run-time-sized temporaries take their
+// storage in a stack level opened before the statement: their storage is
+// released with that level, the statement neither saves nor restores.
+bool in_outer_level = false;
+
+uint32_t stack_op_of(HilStmtId s) {
+  HilStmt* h = hilStmt(s.raw());
+  if (!h || h->STMT_KIND != STMT_KIND_EVAL) return 0;
+  HilText* x = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
+  if (!x || (x->OpCode != OP_SAVE_STACK_STATUS && x->OpCode != OP_RESTORE_STACK_STATUS)) return 0;
+  return hilTxOpnds(x)[0] == 1 ? x->OpCode : 0;
+}
+
+// Whether a level-1 save before the current statement (in the same
+// statement list, such as the one around the evaluation of a SELECT CASE
+// selector) is still open there.
+bool outer_level_open() {
+  HilStmt* h = hilStmt(sc.CurStmt.raw());
+  for (uint32_t p = h ? h->StPrev : 0; p; p = hilStmt(p)->StPrev) {
+    uint32_t op = stack_op_of(HilStmtId(p));
+    if (op == OP_RESTORE_STACK_STATUS) return false;
+    if (op == OP_SAVE_STACK_STATUS) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ScInsertStackSave(HilStmtId) {
+  in_outer_level = false;
   if (sc.InWhereBody || sc.PendingSave) return;
+  in_outer_level = outer_level_open();
+  if (in_outer_level) return;
   HilTextId x = hilCreateText(0, OP_SAVE_STACK_STATUS);
   hilTxOpnds(hilText(x.raw()))[0] = 1;
   HilStmtId s = call_stmt(x);
@@ -266,6 +299,11 @@ void ScStackTempStorage(HilDictId temp) {
 }
 
 HilStmtId ScInsertStackRestore() {
+  if (in_outer_level) {
+    in_outer_level = false;
+    sc.PendingSave = HilStmtId();
+    return HilStmtId();
+  }
   HilTextId x = hilCreateText(0, OP_RESTORE_STACK_STATUS);
   hilTxOpnds(hilText(x.raw()))[0] = 1;
   HilStmtId s = call_stmt(x);
