@@ -321,8 +321,13 @@ void call_site_hook(uint32_t t) {
     mod = S.gmod[(size_t)ed.dest];
     ref = S.gref[(size_t)ed.dest];
   }
+  // A call of an internal procedure keeps "all variables": the summaries
+  // of its COMMON members do not reach the host's (a COMMON counter an
+  // internal function increments was taken as unchanged by its calls).
   for (int32_t m : members)
-    if (S.opaque[(size_t)g.edges[(size_t)m].dest]) return;
+    if (S.opaque[(size_t)g.edges[(size_t)m].dest] ||
+        (g.nodes[(size_t)g.edges[(size_t)m].dest].flags & IS_EMBEDDED_ROUTINE))
+      return;
   HilText* x = hilText(t);
   uint32_t count = x ? hilTxOpnds(x)[3] : 0;
   site_mod.assign((size_t)count + 1, 0);

@@ -211,6 +211,43 @@ void stmt_dispatch(HilStmtId stmt) {
 
 namespace {
 HilStmtId io_deferred_save{};
+
+HilTextId var_ref(uint32_t op, HilDictId v, uint8_t type) {
+  HilTextId r = hilCreateText(0, op);
+  hilTxOpnds(hilText(r.raw()))[0] = v.raw();
+  hilText(r.raw())->TxResultType = type;
+  return r;
+}
+
+// A FLOW statement whose condition needed temporaries on the run-time
+// stack (a function result of run-time length, say) takes the condition's
+// value into a scalar before it, and the stack is given back there: the
+// blocks it chooses then run with no level of the condition's open (a
+// block statement's own temporaries, and an EXIT or GO TO out of a block,
+// would otherwise meet it).
+void hold_flow_condition(HilStmtId stmt) {
+  HilStmt* s = hilStmt(stmt.raw());
+  if (!s || s->STMT_KIND != STMT_KIND_FLOW || sc.InWhereBody) return;
+  if (s->SRC_KIND == SRC_KIND_F_WHERE || s->SRC_KIND == SRC_KIND_F_WHERE_BLOCK) return;
+  auto* f = reinterpret_cast<HilFlowStmt*>(s);
+  HilTextId cond(f->FlowExpr);
+  if (!cond || ScRank(cond) != 0) return;
+  uint8_t type = ScT(cond)->TxResultType;
+  uint32_t size = 0;
+  switch (type) {
+    case DT_BYTE_LOGICAL: size = 1; break;
+    case DT_SHORT_LOGICAL: size = 2; break;
+    case DT_LONG_LOGICAL: case DT_LONG_INTEGER: size = 4; break;
+    default: return;  // only a logical or default-integer choice is held
+  }
+  HilDictId t = ScNewTempVar(type, 0, size, CLASS_AUTO, sc.CurProc ? sc.CurProc : HilDictId());
+  HilTextId a = hilCreateTextV(OP_ASSIGN, type, var_ref(OP_L_VAL, t, type).raw(), cond.raw());
+  ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
+  f = reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()));
+  f->FlowExpr = var_ref(OP_R_VAL, t, type).raw();
+  // The restore goes before the statement too.
+  sc.ConsumedStmt = sc.CurStmt;
+}
 }  // namespace
 
 int ScStmt(HilStmtId stmt) {
@@ -250,6 +287,7 @@ int ScStmt(HilStmtId stmt) {
   if (!enter) unit_setup();
   stmt_dispatch(stmt);
   if (!nested) ScSplitCheckDone();
+  if (sc.StackTempCount && !nested && !sc_io_block_temp) hold_flow_condition(stmt);
   if (sc.StackTempCount) {
     // A temporary an I/O statement's control block points at (an array
     // format copied whole) lives until the statement's closing call.
