@@ -15,6 +15,7 @@
 #include "opt/analyze/ivatab.h"
 #include "opt/dd/dd.h"
 #include "opt/dd/ddbox.h"
+#include "listing_capture.h"
 #include "opt_fixture.h"
 #include "support/trace.h"
 
@@ -100,20 +101,7 @@ class DDBase : public OptUnit {
     return read_list(DDBoxResultList, n);
   }
   static VecList star(int n) { return {Vec((size_t)n, DV_STAR)}; }
-  static std::string listing_of(const std::function<void()>& f) {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* mem = open_memstream(&buf, &len);
-    FILE* old = listing_stream();
-    listing_set_stream(mem);
-    f();
-    fflush(mem);
-    listing_set_stream(old);
-    fclose(mem);
-    std::string s(buf, len);
-    free(buf);
-    return s;
-  }
+  static std::string listing_of(const std::function<void()>& f) { return CaptureListing(f); }
   HilDictId proc_;
 };
 

@@ -9,22 +9,11 @@
 #include "opt/trans/trmach.h"
 #include "support/trace.h"
 
+#include "listing_capture.h"
+
 namespace {
 
-std::string listing_of(void (*f)()) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* mem = open_memstream(&buf, &len);
-  FILE* old = listing_stream();
-  listing_set_stream(mem);
-  f();
-  fflush(mem);
-  listing_set_stream(old);
-  fclose(mem);
-  std::string s(buf, len);
-  free(buf);
-  return s;
-}
+std::string listing_of(void (*f)()) { return CaptureListing(f); }
 
 struct Table {
   CacheInfoEntry e[kCacheInfoEntries];

@@ -23,6 +23,8 @@
 #include "scalar_fixture.h"
 #include "support/trace.h"
 
+#include "listing_capture.h"
+
 namespace {
 
 using Vec = std::vector<int>;
@@ -41,20 +43,7 @@ std::vector<Vec> read_list(const DepVectorElem* l, int n) {
   return out;
 }
 
-std::string ddfix_listing(const std::function<void()>& f) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* mem = open_memstream(&buf, &len);
-  FILE* old = listing_stream();
-  listing_set_stream(mem);
-  f();
-  fflush(mem);
-  listing_set_stream(old);
-  fclose(mem);
-  std::string s(buf, len);
-  free(buf);
-  return s;
-}
+std::string ddfix_listing(const std::function<void()>& f) { return CaptureListing(f); }
 
 class TrAlgebra : public ScUnit {};
 
