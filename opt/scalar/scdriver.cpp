@@ -212,13 +212,6 @@ void stmt_dispatch(HilStmtId stmt) {
 namespace {
 HilStmtId io_deferred_save{};
 
-HilTextId var_ref(uint32_t op, HilDictId v, uint8_t type) {
-  HilTextId r = hilCreateText(0, op);
-  hilTxOpnds(hilText(r.raw()))[0] = v.raw();
-  hilText(r.raw())->TxResultType = type;
-  return r;
-}
-
 // A FLOW statement whose condition needed temporaries on the run-time
 // stack (a function result of run-time length, say) takes the condition's
 // value into a scalar before it, and the stack is given back there: the
@@ -233,18 +226,13 @@ void hold_flow_condition(HilStmtId stmt) {
   HilTextId cond(f->FlowExpr);
   if (!cond || ScRank(cond) != 0) return;
   uint8_t type = ScT(cond)->TxResultType;
-  uint32_t size = 0;
-  switch (type) {
-    case DT_BYTE_LOGICAL: size = 1; break;
-    case DT_SHORT_LOGICAL: size = 2; break;
-    case DT_LONG_LOGICAL: case DT_LONG_INTEGER: size = 4; break;
-    default: return;  // only a logical or default-integer choice is held
-  }
-  HilDictId t = ScNewTempVar(type, 0, size, CLASS_AUTO, sc.CurProc ? sc.CurProc : HilDictId());
-  HilTextId a = hilCreateTextV(OP_ASSIGN, type, var_ref(OP_L_VAL, t, type).raw(), cond.raw());
+  // Only a logical or default-integer choice is held.
+  if (type != DT_BYTE_LOGICAL && type != DT_SHORT_LOGICAL && type != DT_LONG_LOGICAL && type != DT_LONG_INTEGER) return;
+  HilDictId t = ScNewTempVar(type, 0, hilTypeSize[type], CLASS_AUTO, sc.CurProc ? sc.CurProc : HilDictId());
+  HilTextId a = hilCreateTextV(OP_ASSIGN, type, ScRef(OP_L_VAL, t, type).raw(), cond.raw());
   ScPlaceStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
   f = reinterpret_cast<HilFlowStmt*>(hilStmt(stmt.raw()));
-  f->FlowExpr = var_ref(OP_R_VAL, t, type).raw();
+  f->FlowExpr = ScRef(OP_R_VAL, t, type).raw();
   // The restore goes before the statement too.
   sc.ConsumedStmt = sc.CurStmt;
 }
