@@ -17,6 +17,7 @@
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/ssa.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/optcore.h"
 #include "support/interr.h"
 #include "support/lnklist.h"
@@ -354,49 +355,7 @@ void handle_loop(TREE* tree, INODE* N) {
 }
 
 void scan_stmt(uint32_t s, TREE_NODE* P) {
-  HilStmt* st = hilStmt(s);
-  auto scan = [&](uint32_t t) {
-    if (t) IVAScanText(t, P);
-  };
-  switch (st->STMT_KIND) {
-    case STMT_KIND_ENTER: scan(reinterpret_cast<HilEnterStmt*>(st)->FirstCall); break;
-    case STMT_KIND_EVAL: scan(reinterpret_cast<HilEvalStmt*>(st)->EvalExpr); break;
-    case STMT_KIND_EXIT: {
-      auto* x = reinterpret_cast<HilExitStmt*>(st);
-      if (x->EXIT_KIND == EXIT_KIND_RETURN) scan(x->EndExpr);
-      break;
-    }
-    case STMT_KIND_FLOW: {
-      auto* f = reinterpret_cast<HilFlowStmt*>(st);
-      scan(f->FlowExpr);
-      HilCase* c = hilFlowCases(f);
-      for (uint32_t k = 0; k < f->NbrOfCases; ++k) {
-        scan(c[k].LowValue);
-        scan(c[k].HighValue);
-      }
-      break;
-    }
-    case STMT_KIND_IO: {
-      auto* io = reinterpret_cast<HilIOStmt*>(st);
-      for (uint32_t k = io->StartOfItemList; k < io->SizeOfIOList; ++k) scan(hilTail(io)[k]);
-      break;
-    }
-    case STMT_KIND_LOOP: {
-      auto* lp = reinterpret_cast<HilLoopStmt*>(st);
-      scan(lp->InitialVal);
-      scan(lp->FinalVal);
-      scan(lp->StepVal);
-      scan(lp->InitialExpr);
-      break;
-    }
-    case STMT_KIND_BLOCK:
-    case STMT_KIND_DATA:
-    case STMT_KIND_DECLARE:
-    case STMT_KIND_LABEL:
-    case STMT_KIND_NULL:
-    case STMT_KIND_PRAGMA: break;
-    default: numbered_error("AnLBA:  #8."); break;
-  }
+  if (!AnStmtTexts(s, false, [&](uint32_t t) { IVAScanText(t, P); })) numbered_error("AnLBA:  #8.");
 }
 
 void an_lba(TREE* tree, TREE_NODE* start) {

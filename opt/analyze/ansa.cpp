@@ -11,6 +11,7 @@
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/aniva.h"
+#include "opt/analyze/stmtinfo.h"
 #include "support/interr.h"
 #include "support/lnklist.h"
 #include "support/tree.h"
@@ -63,48 +64,8 @@ void children(uint32_t t, std::vector<uint32_t>& out) {
 }
 
 void sa_stmt(uint32_t s, int32_t n, LINKED_LIST* L) {
-  HilStmt* st = hilStmt(s);
-  auto text = [&](uint32_t t) {
-    if (t) AnSAText(t, s, n, L);
-  };
-  switch (st->STMT_KIND) {
-    case STMT_KIND_ENTER: text(reinterpret_cast<HilEnterStmt*>(st)->FirstCall); break;
-    case STMT_KIND_EVAL: text(reinterpret_cast<HilEvalStmt*>(st)->EvalExpr); break;
-    case STMT_KIND_EXIT: {
-      auto* x = reinterpret_cast<HilExitStmt*>(st);
-      if (x->EXIT_KIND == EXIT_KIND_RETURN) text(x->EndExpr);
-      break;
-    }
-    case STMT_KIND_FLOW: {
-      auto* f = reinterpret_cast<HilFlowStmt*>(st);
-      text(f->FlowExpr);
-      HilCase* c = hilFlowCases(f);
-      for (uint32_t k = 0; k < f->NbrOfCases; ++k) {
-        text(c[k].LowValue);
-        text(c[k].HighValue);
-      }
-      break;
-    }
-    case STMT_KIND_IO: {
-      auto* io = reinterpret_cast<HilIOStmt*>(st);
-      for (uint32_t k = io->StartOfItemList; k < io->SizeOfIOList; ++k) text(hilTail(io)[k]);
-      break;
-    }
-    case STMT_KIND_LOOP: {
-      auto* lp = reinterpret_cast<HilLoopStmt*>(st);
-      for (uint32_t t : {lp->IndexVar, lp->InitialVal, lp->FinalVal, lp->StepVal, lp->InitialExpr, lp->WhileExpr,
-                         lp->UntilExpr, lp->IncrExpr})
-        text(t);
-      break;
-    }
-    case STMT_KIND_BLOCK:
-    case STMT_KIND_DATA:
-    case STMT_KIND_DECLARE:
-    case STMT_KIND_LABEL:
-    case STMT_KIND_NULL:
-    case STMT_KIND_PRAGMA: break;
-    default: internal_check_report("ansa", __LINE__, "%s%s", "AnSA:  #4.", " - internal error, please report");
-  }
+  if (!AnStmtTexts(s, true, [&](uint32_t t) { AnSAText(t, s, n, L); }))
+    internal_check_report("ansa", __LINE__, "%s%s", "AnSA:  #4.", " - internal error, please report");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hil/hilcom.h"
+#include "hil/hilenums.h"
 #include "hil/hilrec.h"
 
 // One entry of AnState's statement table (24 bytes).
@@ -32,3 +33,58 @@ void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to);
 // A 4-byte parallel table over text items for the tree-height reduction;
 // the Scalarizer's driver makes it at optimization level 4 and above.
 extern HilParallelTable* TreeHeightTable;
+
+// Visits the top-level texts of a statement: ENTER's first call, EVAL's
+// expression, RETURN's value, FLOW's condition and case values, I/O's
+// items, and of a LOOP its initial, final and step values and initial
+// expression, plus its index, WHILE, UNTIL and increment expressions when
+// `whole_loop` is set.  False for a statement kind it does not know (the
+// kinds without texts visit nothing and give true).
+template <typename F>
+bool AnStmtTexts(uint32_t s, bool whole_loop, F&& visit) {
+  HilStmt* st = hilStmt(s);
+  auto text = [&](uint32_t t) {
+    if (t) visit(t);
+  };
+  switch (st->STMT_KIND) {
+    case STMT_KIND_ENTER: text(reinterpret_cast<HilEnterStmt*>(st)->FirstCall); return true;
+    case STMT_KIND_EVAL: text(reinterpret_cast<HilEvalStmt*>(st)->EvalExpr); return true;
+    case STMT_KIND_EXIT: {
+      auto* x = reinterpret_cast<HilExitStmt*>(st);
+      if (x->EXIT_KIND == EXIT_KIND_RETURN) text(x->EndExpr);
+      return true;
+    }
+    case STMT_KIND_FLOW: {
+      auto* f = reinterpret_cast<HilFlowStmt*>(st);
+      text(f->FlowExpr);
+      HilCase* c = hilFlowCases(f);
+      for (uint32_t k = 0; k < f->NbrOfCases; ++k) {
+        text(c[k].LowValue);
+        text(c[k].HighValue);
+      }
+      return true;
+    }
+    case STMT_KIND_IO: {
+      auto* io = reinterpret_cast<HilIOStmt*>(st);
+      for (uint32_t k = io->StartOfItemList; k < io->SizeOfIOList; ++k) text(hilTail(io)[k]);
+      return true;
+    }
+    case STMT_KIND_LOOP: {
+      auto* lp = reinterpret_cast<HilLoopStmt*>(st);
+      if (whole_loop)
+        for (uint32_t t : {lp->IndexVar, lp->InitialVal, lp->FinalVal, lp->StepVal, lp->InitialExpr, lp->WhileExpr,
+                           lp->UntilExpr, lp->IncrExpr})
+          text(t);
+      else
+        for (uint32_t t : {lp->InitialVal, lp->FinalVal, lp->StepVal, lp->InitialExpr}) text(t);
+      return true;
+    }
+    case STMT_KIND_BLOCK:
+    case STMT_KIND_DATA:
+    case STMT_KIND_DECLARE:
+    case STMT_KIND_LABEL:
+    case STMT_KIND_NULL:
+    case STMT_KIND_PRAGMA: return true;
+    default: return false;
+  }
+}
