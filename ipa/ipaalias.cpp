@@ -39,7 +39,6 @@ struct Insens {
 };
 Insens* I = nullptr;
 
-bool skip_edge(const CG_EDGE_INFO& e) { return (e.flags & (IS_PARENT_EDGE | IS_INLINED_EDGE)) != 0; }
 bool safety(uint32_t f) { return (f & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE)) != 0; }
 
 // The link step's translation between dictionaries and external symbols,

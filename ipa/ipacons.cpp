@@ -28,7 +28,6 @@ namespace {
 const char* const kStage[4] = {"Before 1st Flow-Insensitive Propagation", "Before Flow-Sensitive Propagation      ",
                                "After Flow-Sensitive Propagation       ", "After All ICP Processing               "};
 
-bool skip_edge(const CG_EDGE_INFO& e) { return (e.flags & (IS_PARENT_EDGE | IS_INLINED_EDGE)) != 0; }
 
 enum Cls { K_NONE, K_SIGNED, K_UNSIGNED, K_REAL };
 Cls class_of(uint32_t t) {

@@ -19,7 +19,6 @@
 IpaSummaries ipa_sum;
 
 namespace {
-bool skip_edge(const CG_EDGE_INFO& e) { return (e.flags & (IS_PARENT_EDGE | IS_INLINED_EDGE)) != 0; }
 
 void add_once(std::vector<int32_t>& list, int32_t x) {
   if (std::find(list.begin(), list.end(), x) == list.end()) list.insert(list.begin(), x);
@@ -209,7 +208,13 @@ void ipa_forward_walk() {
       for (int32_t a : S.fp_ancestors[(size_t)i]) S.fp_ref[(size_t)a] = 1;
     }
   }
-  // A caller of a procedure whose effects are unknown has unknown effects.
+  IpaPropagateOpaque();
+  listing_printf("end of ipa_forward walk \n\n");
+}
+
+void IpaPropagateOpaque() {
+  IpaSummaries& S = ipa_sum;
+  CallGraph& g = ipa.cg;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t e = 1; e < g.edges.size(); ++e) {
@@ -219,7 +224,6 @@ void ipa_forward_walk() {
       changed = true;
     }
   }
-  listing_printf("end of ipa_forward walk \n\n");
 }
 
 void IpaSummariesFree() {

@@ -16,7 +16,6 @@
 std::vector<int32_t> ipa_unit_nodes;
 
 namespace {
-bool skip_edge(const CG_EDGE_INFO& e) { return (e.flags & (IS_PARENT_EDGE | IS_INLINED_EDGE)) != 0; }
 bool is_safety(uint32_t f) { return (f & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE)) != 0; }
 bool same_unit(const CG_NODE_INFO& a, const CG_NODE_INFO& b) {
   return a.anchor == b.anchor && a.record && b.record &&
@@ -210,15 +209,7 @@ void GlobalModUseWalk() {
         S.fp_puse[(size_t)(n->fp_ix2 + k)] = 1;
       }
     }
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t e = 1; e < g.edges.size(); ++e) {
-      const CG_EDGE_INFO& x = g.edges[e];
-      if (skip_edge(x) || !S.opaque[(size_t)x.dest] || S.opaque[(size_t)x.source]) continue;
-      S.opaque[(size_t)x.source] = 1;
-      changed = true;
-    }
-  }
+  IpaPropagateOpaque();
 }
 
 // ---------------------------------------------------------------- call sites

@@ -76,6 +76,11 @@ int32_t IpaFormalNumber(int32_t esd);
 // The formal bound to actual position i of edge e (CG_ESD index, 0 none).
 int32_t IpaEdgeFormal(const CG_EDGE_INFO& e, int32_t i);
 
+// Edges the summaries do not follow: to a host (parent) and inlined ones.
+inline bool skip_edge(const CG_EDGE_INFO& e) { return (e.flags & (IS_PARENT_EDGE | IS_INLINED_EDGE)) != 0; }
+// A caller of a procedure whose effects are unknown has unknown effects:
+// spreads `opaque` up the call graph to a fixed point.
+void IpaPropagateOpaque();
 void IpaForwardPhase();
 void ipa_forward_walk();
 void GlobalModUseWalk();
