@@ -85,20 +85,10 @@ bool same(const LATTICE_CELL& a, const LATTICE_CELL& b) {
   return a.lcVal == b.lcVal && a.type == b.type && (a.lcVal != lcCONST || a.raw == b.raw);
 }
 
-// The text operands of an item.
-void children(uint32_t t, std::vector<uint32_t>& out) {
-  out.clear();
-  HilText* x = tx(t);
-  if (!x || x->OpCode >= OP_LAST) return;
-  uint32_t n = hilTxNumOpnds(HilTextId(t));
-  for (uint32_t i = 0; i < n; ++i)
-    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i])
-      out.push_back(hilTxOpnds(x)[i]);
-}
 void postorder(uint32_t root, std::vector<uint32_t>& out) {
   if (!root || !tx(root)) return;
   std::vector<uint32_t> kids;
-  children(root, kids);
+  AnTextChildren(root, kids);
   for (uint32_t k : kids) postorder(k, out);
   out.push_back(root);
 }
@@ -165,9 +155,10 @@ uint32_t intrinsic_fold_code(uint32_t t) {
   if ((cc != CC_SIGNED && cc != CC_UNSIGNED) || x->TxResultRank != 0) return 0;
   // Operands: the intrinsic, two words, the argument count, the arguments.
   uint32_t n = opnd(t, 4);
-  uint32_t code = intrinsic_named(t, "IABS") ? CONST_IABS
-                  : intrinsic_named(t, "ISIGN") ? CONST_ISIGN
-                  : intrinsic_named(t, "MOD") ? CONST_MOD : 0;
+  uint32_t code = 0;
+  if (intrinsic_named(t, "IABS")) code = CONST_IABS;
+  else if (intrinsic_named(t, "ISIGN")) code = CONST_ISIGN;
+  else if (intrinsic_named(t, "MOD")) code = CONST_MOD;
   if (!code || n != (code == CONST_IABS ? 1u : 2u)) return 0;
   for (uint32_t k = 0; k < n; ++k) {
     uint32_t a = opnd(t, 5 + (int)k);
@@ -263,7 +254,7 @@ void escape_scan(uint32_t t, bool target, bool assign_target = false) {
     if (v < S->escaped.size()) S->escaped[v] = 1;
   }
   std::vector<uint32_t> kids;
-  children(t, kids);
+  AnTextChildren(t, kids);
   // The target of an assignment and a direct argument of a call (which
   // the SSA form counts as defined by the call) are not escapes.
   bool call = x->OpCode == OP_CALL || x->OpCode == OP_INTRINSIC;
@@ -877,10 +868,10 @@ void keep_section_bounds(const std::vector<uint32_t>& order, std::vector<uint32_
     uint32_t op = op_of(t);
     if (op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT) continue;
     std::vector<uint32_t> subs, parts;
-    children(t, subs);
+    AnTextChildren(t, subs);
     for (uint32_t x : subs) {
       if (op_of(x) != OP_SECTION) continue;
-      children(x, parts);
+      AnTextChildren(x, parts);
       for (uint32_t y : parts)
         if (names_declared_bound(t, y)) keep.push_back(y);
     }

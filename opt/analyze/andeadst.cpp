@@ -35,15 +35,6 @@ DeadState* D = nullptr;
 HilText* tx(uint32_t t) { return t ? hilText(t) : nullptr; }
 uint32_t opnd(uint32_t t, int k) { return hilTxOpnds(tx(t))[k - 1]; }
 
-void children(uint32_t t, std::vector<uint32_t>& out) {
-  out.clear();
-  HilText* x = tx(t);
-  if (!x || x->OpCode >= OP_LAST) return;
-  uint32_t n = hilTxNumOpnds(HilTextId(t));
-  for (uint32_t i = 0; i < n; ++i)
-    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i])
-      out.push_back(hilTxOpnds(x)[i]);
-}
 
 // Records the items of a tree as held by s; counts calls; notes stack
 // status items.
@@ -58,7 +49,7 @@ void scan_tree(uint32_t t, uint32_t s, int* calls) {
   }
   if (op == OP_CALL || op == OP_INTRINSIC) ++*calls;
   std::vector<uint32_t> kids;
-  children(t, kids);
+  AnTextChildren(t, kids);
   for (uint32_t k : kids) scan_tree(k, s, calls);
 }
 

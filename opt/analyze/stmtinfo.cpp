@@ -1,5 +1,6 @@
 #include "opt/analyze/stmtinfo.h"
 
+#include "hil/hiltext.h"
 #include "opt/analyze/analyze.h"
 
 HilParallelTable* TreeHeightTable;
@@ -18,4 +19,14 @@ void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to) {
     b[s].Flags |= a[s].Flags & SI_REDUCTION;
     if (!b[s].ScalarizerWord) b[s].ScalarizerWord = a[s].ScalarizerWord;
   }
+}
+
+void AnTextChildren(uint32_t t, std::vector<uint32_t>& out) {
+  out.clear();
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x || x->OpCode >= OP_LAST) return;
+  uint32_t n = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i])
+      out.push_back(hilTxOpnds(x)[i]);
 }

@@ -2,6 +2,7 @@
 // reduction, as far as the passes around the Analyzer write them.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
@@ -88,3 +89,6 @@ bool AnStmtTexts(uint32_t s, bool whole_loop, F&& visit) {
     default: return false;
   }
 }
+
+// The text operands of an item (none for a null or unknown item), in order.
+void AnTextChildren(uint32_t t, std::vector<uint32_t>& out);

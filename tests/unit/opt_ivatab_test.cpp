@@ -132,7 +132,9 @@ TEST_F(IvaTab, TheDriverMakesTheTreeHeightTableAboveLevelThree) {
     scopt::set_level(level);
     ScDriver(HilStmtId(hilComP->FirstStmt), HilStmtId(), 1, 0);
     EXPECT_EQ(TreeHeightTable != nullptr, level >= 4) << level;
-    if (TreeHeightTable) EXPECT_EQ(TreeHeightTable->ElementSize, 4u);
+    if (TreeHeightTable) {
+      EXPECT_EQ(TreeHeightTable->ElementSize, 4u);
+    }
     ScDriver(HilStmtId(), HilStmtId(), 0, 1);
     EXPECT_EQ(TreeHeightTable, nullptr);
     ScReleaseSideTables();

@@ -189,9 +189,11 @@ TEST_F(TrAlgebra, PermutationTable) {
     std::vector<uint16_t> prev;
     for (int k = 0; k < fact[q]; ++k) {
       std::vector<uint16_t> perm(b + k * q, b + (k + 1) * q);
-      if (k == 0)
+      if (k == 0) {
         for (int i = 0; i < q; ++i) EXPECT_EQ(perm[(size_t)i], i);
-      if (k > 0) EXPECT_LT(prev, perm);
+      } else {
+        EXPECT_LT(prev, perm);
+      }
       seen.insert(perm);
       prev = perm;
     }

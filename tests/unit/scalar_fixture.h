@@ -41,7 +41,7 @@ class ScUnit : public ::testing::Test {
   struct Dim {
     int32_t lo;
     int32_t hi;
-    HilDictId hi_var;  // an adjustable upper bound
+    HilDictId hi_var{};  // an adjustable upper bound
   };
 
   HilTextId imm(int32_t v) { return hilCreateIntImm(v); }
