@@ -25,6 +25,7 @@
 #include "driver/usage.h"
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
+#include "ipa/ipaprof.h"
 #include "opt/astidrvr.h"
 #include "lexer/lexer.h"
 #include "sema/xrefattr.h"
@@ -70,6 +71,8 @@ void driver_setup() {
   set_xref_hooks(sema_xref_hooks());
   // The HIL's builders reach the Scalarizer's utilities through hooks.
   ScRegisterHilServices();
+  // The Analyzer reaches the profile feedback through hooks.
+  IpaRegisterProfileServices();
 }
 
 // The listing of the name just handled is forgotten.

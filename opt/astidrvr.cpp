@@ -238,8 +238,16 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
     init_machine_info();
     int32_t n = FirstLast->count;
     if (opt_level() <= 1) {
+      // Profile feedback happens where the Analyzer builds its control
+      // structures: without the optimizer it builds them for that alone.
+      bool profiling = OptionBoolIndex(OPTKW_nongrouped_profile, HilStmtId(), nullptr) ||
+                       OptionBoolIndex(OPTKW_nongrouped_useprofile, HilStmtId(), nullptr);
       for (int32_t p = 0; p < n; ++p) {
         FirstLastCurrent = p;
+        if (profiling) {
+          Analyzer(FirstLast->pairs[p].first, FirstLast->pairs[p].last, 0, AN_CONTROL_ONLY);
+          astifree();
+        }
         result = asti_scalarizer(result, FirstLast->pairs[p].first, FirstLast->pairs[p].last, p == 0, p == n - 1);
         if (result) return result;
       }

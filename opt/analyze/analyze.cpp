@@ -11,6 +11,7 @@
 #include "opt/analyze/analias.h"
 #include "opt/analyze/anconst.h"
 #include "opt/analyze/anvalnum.h"
+#include "opt/analyze/anprof.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/aninvif.h"
 #include "opt/analyze/aniva.h"
@@ -18,6 +19,8 @@
 #include "opt/astidrvr.h"
 #include "opt/optcore.h"
 #include "opt/optint.h"
+#include "opt/strview.h"
+#include "hil/hiltrace.h"
 #include "support/phasetimer.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -65,14 +68,38 @@ void run_dominators() {
   if (AnTraceA()) DumpDominators(CurCfg, 3, 6);
 }
 
-// The profile step: the options are read and the data file named; the
-// instrumentation and the reading of frequencies belong to the
-// interprocedural profile code.
-void profile_step() {
+// The profile step: with `profile` the unit is instrumented (statements
+// are added, so its blocks and graph are made again), with `useprofile`
+// the counts of the data file are read for the graph.  The data file is
+// the option's text, or "prof.out".
+void profile_step(uint32_t first, uint32_t last) {
   uint32_t index = 0;
-  int profile = OptionBoolIndex(OPTKW_nongrouped_profile, HilStmtId(), &index);
-  if (!profile) OptionBoolIndex(OPTKW_nongrouped_useprofile, HilStmtId(), &index);
+  int mode = 0;
+  if (OptionBoolIndex(OPTKW_nongrouped_profile, HilStmtId(), &index)) mode = 1;
+  else if (OptionBoolIndex(OPTKW_nongrouped_useprofile, HilStmtId(), &index)) mode = 2;
   ProfileStepDone = 1;
+  if (!mode) return;
+  const char* text = index ? hilName(index) : nullptr;
+  const char* file = text && *text ? text : "prof.out";
+  AnProfileCFG(CurCfg, first, last, mode, file);
+  bool trace = AnTraceA();
+  if (mode == 1) {
+    DestroyStBlk();
+    if (trace) listing_printf("dumping hil after profiler:\n");
+    if (trace) listing_printf(" < %s > Call AnStBlk with FirstStmtI %d and LastStmtI %d \n", kUnit, (int)first, (int)last);
+    LINKED_LIST* blocks = AnStBlk(first, last, AnCallerKind);
+    if (trace) DumpStmtBlocks(blocks);
+    CurCfg = AnState.Cfg = AnCFG(blocks);
+  } else if (trace) {
+    listing_printf("dumping hil after profiler:\n");
+  }
+  if (trace) {
+    listing_printf(" < %s > Control Flow Graph:  \n", kUnit);
+    DumpCFG(CurCfg);
+    PrintStructuredView();
+    PrtStmtList(1, hilComP->FirstStmt, 0);
+    listing_flush();
+  }
 }
 
 void build_forward_ssa() {
@@ -155,7 +182,7 @@ void BuildControlStructures(uint32_t first, uint32_t last) {
       listing_flush();
     }
   }
-  if (ProfileStepDone == 0) profile_step();
+  if (ProfileStepDone == 0) profile_step(first, last);
   {
     Timer t("Analyzer.DestroyStBlk");
     DestroyStBlk();

@@ -8,6 +8,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/anprof.h"
 #include "opt/analyze/analyze.h"
 #include "opt/optcore.h"
 #include "opt/trans/trdepv.h"
@@ -130,6 +131,9 @@ void init_count(LstNode* n) {
   if (!nc && trip >= 0) {
     cnt = trip;
     n->Shape |= SH_EXACT;
+  } else if (ls && AnProfileFreqKnown(ls)) {
+    cnt = AnGetProfileFreqValue(ls);
+    if (tr) listing_printf(TRT_(ProfileValue), cnt, (int)ls);
   } else if (bnd && const_form(bnd->Lower, bnd->Loops, &lo) && const_form(bnd->Upper, bnd->Loops, &hi)) {
     cnt = std::min<double>(itercnt_at(ls), (double)(hi - lo + 1));
   } else {
