@@ -77,6 +77,9 @@ struct ProfState {
   std::string file, proc_name;
   bool main_program = false;
   std::unordered_map<uint32_t, ChainOwner> owners;
+  // Statements of the branches of a WHERE: the mask runs them element by
+  // element, so no scalar update goes among them.
+  std::unordered_set<uint32_t> masked;
   std::vector<uint32_t> stmts;  // every statement of the range, in chain order
   uint32_t icnt = 0, init = 0, profinit = 0, profput = 0, proc = 0;
 };
@@ -176,20 +179,27 @@ void build_graph(DIRECTED_GRAPH* g) {
 // ---------------------------------------------------------------------------
 // The statements of the range, with the owners of the chains they open.
 
-void collect_chain(uint32_t s, ChainOwner owner, uint32_t last, std::unordered_set<uint32_t>& seen) {
+bool is_where(uint32_t s) {
+  uint32_t k = src_kind(s);
+  return kind(s) == STMT_KIND_FLOW && (k == SRC_KIND_F_WHERE || k == SRC_KIND_F_WHERE_BLOCK || k == SRC_KIND_F_ELSEWHERE);
+}
+
+void collect_chain(uint32_t s, ChainOwner owner, uint32_t last, std::unordered_set<uint32_t>& seen, bool masked) {
   if (s && !st(s)->StPrev && owner.stmt) P.owners[s] = owner;
   for (; s && seen.insert(s).second; s = st(s)->StNext) {
     P.stmts.push_back(s);
+    if (masked) P.masked.insert(s);
     if (HilFlowStmt* f = flow_of(s); structured(f)) {
+      bool inner = masked || is_where(s);
       for (uint32_t i = 0; i < f->NbrOfCases; ++i) {
         uint32_t t = hilFlowCases(f)[i].TargetStmt;
-        if (t && !st(t)->StPrev) collect_chain(t, {s, (int32_t)i}, 0, seen);
+        if (t && !st(t)->StPrev) collect_chain(t, {s, (int32_t)i}, 0, seen, inner);
         f = flow_of(s);
       }
-      if (f->DefaultStmt && !st(f->DefaultStmt)->StPrev) collect_chain(f->DefaultStmt, {s, -1}, 0, seen);
+      if (f->DefaultStmt && !st(f->DefaultStmt)->StPrev) collect_chain(f->DefaultStmt, {s, -1}, 0, seen, inner);
     } else if (HilLoopStmt* l = loop_of(s)) {
       if (known_stmt(s)) P.first_body[s] = l->BodyStmts;
-      collect_chain(l->BodyStmts, {s, -2}, 0, seen);
+      collect_chain(l->BodyStmts, {s, -2}, 0, seen, masked);
     }
     if (s == last) break;
   }
@@ -298,7 +308,7 @@ void retarget(const ChainOwner& o, uint32_t from, uint32_t to) {
 
 // Every way into s runs through the chain first.
 void insert_before(uint32_t s, const Chain& c) {
-  if (!c.first) return;
+  if (!c.first || P.masked.count(s)) return;
   uint32_t prev = st(s)->StPrev;
   if (prev) {
     hilLinkStmts(HilStmtId(prev), HilStmtId(c.first));
@@ -315,7 +325,7 @@ void insert_before(uint32_t s, const Chain& c) {
 }
 
 void insert_after(uint32_t s, const Chain& c) {
-  if (!c.first) return;
+  if (!c.first || P.masked.count(s)) return;
   uint32_t next = st(s)->StNext;
   hilLinkStmts(HilStmtId(s), HilStmtId(c.first));
   if (next) hilLinkStmts(HilStmtId(c.last), HilStmtId(next));
@@ -340,23 +350,38 @@ uint32_t split_branch_edge(uint32_t s, uint32_t t, uint32_t update) {
   return label;
 }
 
+// Whether s -> t goes back to the start of the loop whose body s ends.
+bool is_loop_back(uint32_t s, uint32_t t) {
+  HilExitStmt* x = exit_of(s);
+  if (!x || x->EXIT_KIND != EXIT_KIND_NEXT_ITER) return false;
+  uint32_t loop = x->StartStmt;
+  return t == loop || (known_stmt(loop) && t == P.first_body[loop]) || (sflag(t) & PF_LOOP_BODY_FIRST);
+}
+
 // Places `update` where it counts the runs of s (t == 0) or the edge s -> t.
 void instrument_point(uint32_t s, uint32_t t, uint32_t update, uint32_t after_update = 0) {
   if (dump_a()) {
     if (t) listing_printf("Instrumenting edge from %d  to  %d\n", (int)s, (int)t);
     else listing_printf("Instrumentating node %d  \n", (int)s);
   }
+  if (P.masked.count(s)) return;
   Chain c;
   c.add(update);
   if (after_update) c.add(after_update);
   HilExitStmt* x = exit_of(s);
-  // An exit has one way out: counting its runs counts the edge.
+  if (t && x && x->EXIT_KIND == EXIT_KIND_NEXT_ITER && !is_loop_back(s, t) && !st(s)->StNext) {
+    // The way out of a loop at the end of its body: right after the loop.
+    insert_after(x->StartStmt, c);
+    return;
+  }
+  // Any other exit has one way out: counting its runs counts the edge.
   if (!t || (x && (x->EXIT_KIND == EXIT_KIND_LEAVE_LOOP || x->EXIT_KIND == EXIT_KIND_LEAVE_BLOCK ||
                    x->EXIT_KIND == EXIT_KIND_LEAVE_FLOW || x->EXIT_KIND == EXIT_KIND_NEXT_ITER))) {
     insert_before(s, c);
     return;
   }
   if (HilFlowStmt* f = flow_of(s)) {
+    if (is_where(s)) return;
     if (structured(f)) {
       auto it = P.owners.find(t);
       if (it != P.owners.end() && it->second.stmt == s) {
@@ -548,7 +573,11 @@ void number_edge_counters(uint32_t entry) {
     if (ed.flags & PE_KNOWN) continue;
     ed.flags |= PE_KNOWN;
     uint32_t s = ed.src;
-    if (sflag(s) & PF_LOOP_COUNTER) {
+    // The loop-back edge of a loop's last statement shares the loop's
+    // counter (the counts of its other ways out are taken off it); any
+    // other way out, such as the loop's exit when a jump out of the body
+    // reached the statement after the loop first, has a counter of its own.
+    if ((sflag(s) & PF_LOOP_COUNTER) && is_loop_back(s, d)) {
       ed.counter = (int32_t)P.scounter[s];
       continue;
     }
@@ -675,7 +704,7 @@ void derive_counts(const std::vector<uint32_t>& c) {
       if (f & PF_LOOP_COUNTER) {
         int32_t back = 0, others = 0;
         for (int32_t e = n.first_out; e; e = P.edges[e].next_out) {
-          if (!back && (sflag(P.edges[e].dest) & PF_LOOP_BODY_FIRST)) back = e;
+          if (!back && is_loop_back(s, P.edges[e].dest)) back = e;
           else others += P.edges[e].count;
         }
         if (back) {
@@ -810,7 +839,7 @@ void ProfileCFG(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last, int mode, co
   P.edges.assign(1, PEdge());
   build_graph(cfg);
   std::unordered_set<uint32_t> seen;
-  collect_chain(first, {}, last, seen);
+  collect_chain(first, {}, last, seen, false);
   instrument_exits();
   instrument_loops(first, last);
   number_edge_counters(first);
