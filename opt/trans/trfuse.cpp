@@ -63,6 +63,21 @@ bool same_value(uint32_t a, uint32_t b) {
   return x > 1 && y > 1 && x == y;
 }
 
+// Whether every level of the two nests runs over the same values of the
+// same index variable: the fused nest runs each level once.
+bool same_iterations(TREE* lst, LstNode* a, LstNode* b, int32_t n) {
+  std::vector<LstNode*> la, lb;
+  if (!nest_loops(lst, a, n, la) || !nest_loops(lst, b, n, lb)) return false;
+  for (int32_t k = 0; k < n; ++k) {
+    HilLoopStmt* x = hil_loop(la[(size_t)k]);
+    HilLoopStmt* y = hil_loop(lb[(size_t)k]);
+    if (!x || !y || !same_value(x->InitialVal, y->InitialVal) || !same_value(x->FinalVal, y->FinalVal) ||
+        !same_value(x->StepVal, y->StepVal) || !index_var(x) || index_var(x) != index_var(y))
+      return false;
+  }
+  return true;
+}
+
 FusionSet* new_set(LstNode* parent, const std::vector<LstNode*>& loops) {
   auto* s = static_cast<FusionSet*>(qrlcalloc(sizeof(FusionSet), LT_ASTI_T, __FILE__, __LINE__, "FusionSet"));
   s->members = LnkListCreate(LT_ASTI_T);
@@ -342,7 +357,11 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
   if (io > 1) return false;
   // The fused nest is written where the cluster's first nest stands, so c
   // must follow the cluster's last nest with nothing in between.
-  if (c_pos != last_pos + 1 || !TrFuseCanMergeHil(last->loop, c->loop, c->loop->NstSz)) return false;
+  // Levels where fusion is off are not compared for conformability, but
+  // loops over different iterations never run as one.
+  if (c_pos != last_pos + 1 || !TrFuseCanMergeHil(last->loop, c->loop, c->loop->NstSz) ||
+      !same_iterations(lst, b->loop, c->loop, c->loop->NstSz))
+    return false;
   // Without the reference services the lists are empty and prove nothing.
   if (!DDSsa.RefKind || !SsaTextRefs) return false;
   int32_t n = c->loop->NstSz;
