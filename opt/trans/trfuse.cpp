@@ -17,8 +17,10 @@
 #include "opt/trans/trfuse.h"
 #include "opt/trans/trmach.h"
 #include "opt/trans/trnest.h"
+#include "opt/trans/trscr.h"
 #include "opt/trans/trstep.h"
 #include "support/qrlstor.h"
+#include "support/shelf.h"
 #include "support/trace.h"
 
 namespace {
@@ -130,6 +132,17 @@ int32_t float_vars(LINKED_LIST* l) {
   for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p))
     if (is_float_var(reinterpret_cast<IOHeader*>(p)->Var)) ++k;
   return k;
+}
+
+// Whether a nest carries scalar- or divide-replacement entries (entries
+// are numbered from 1).  Fusion here does not merge such tables, so a nest
+// that has them is kept as it is.
+bool has_replacement_tables(LstNode* n) {
+  TrNestInfo* i = TrNestIfAny(n);
+  if (!i) return false;
+  for (SHELF* t : {i->ScalarRepTable, i->DivideRepTable})
+    if (t && t->count > 1) return true;
+  return false;
 }
 
 struct Lists {
@@ -355,6 +368,9 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
     if (r->loop->Flags & LF_IO) ++io;
   }
   if (io > 1) return false;
+  if (has_replacement_tables(c->loop)) return false;
+  for (FusionMember* r : cluster)
+    if (has_replacement_tables(r->loop)) return false;
   // The fused nest is written where the cluster's first nest stands, so c
   // must follow the cluster's last nest with nothing in between.
   // Levels where fusion is off are not compared for conformability, but

@@ -45,7 +45,7 @@ TEST_F(TrClosure, ChainsReachTransitively) {
   EXPECT_EQ(std::vector<uint8_t>(c->matrix->bits, c->matrix->bits + c->matrix->bytes), before);
   // Bit n(i-1)+j-1 of the matrix, least significant bit first.
   EXPECT_EQ(c->matrix->bytes, 2);
-  EXPECT_EQ(c->matrix->bits[0], 0x8E);  // (1,2) (1,3) (1,4) (2,4)
+  EXPECT_EQ(c->matrix->bits[0], 0xCE);  // (1,2) (1,3) (1,4) (2,3) (2,4)
   EXPECT_EQ(c->matrix->bits[1], 0x08);  // (3,4)
 }
 
