@@ -28,11 +28,7 @@ HilLoopStmt* loop_of(uint32_t s) {
   HilStmt* x = st(s);
   return x && x->STMT_KIND == STMT_KIND_LOOP ? reinterpret_cast<HilLoopStmt*>(x) : nullptr;
 }
-LstNode* inode_child(LstNode* n) {
-  for (LstNode* c = LstFirst(n); c; c = LstNext(c))
-    if (IsINode(c)) return c;
-  return nullptr;
-}
+LstNode* inode_child(LstNode* n) { return reinterpret_cast<LstNode*>(LSTFirstINodeChild(CurLst.Tree, &n->b)); }
 LstNode* innermost(LstNode* n, int32_t depth) {
   for (int32_t k = 1; k < depth && n; ++k) n = inode_child(n);
   return n;
