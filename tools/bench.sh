@@ -176,3 +176,6 @@ python3 "$(dirname "$0")/transbench.py" "$BUILD"
 # transposed stencil at -qasti=opt4 with locality on and off, beside
 # gfortran -O2 (tools/localitybench.py).
 python3 "$(dirname "$0")/localitybench.py" "$BUILD"
+# Loop fusion: a two-loop stream kernel at -O with fusion on and off,
+# beside gfortran -O2 (tools/fusionbench.py).
+python3 "$(dirname "$0")/fusionbench.py" "$BUILD"

@@ -185,6 +185,8 @@ bool plain_statement(uint32_t s) {
 
 }  // namespace
 
+bool TrPlainStatement(uint32_t s) { return plain_statement(s); }
+
 bool TrDistCanSplitHil(uint32_t loop_stmt, const std::vector<std::vector<uint32_t>>& groups) {
   HilLoopStmt* l = loop_of(loop_stmt);
   if (!l || l->h.SRC_KIND != SRC_KIND_F_DO || !l->IndexVar || !l->InitialVal || !l->FinalVal) return false;

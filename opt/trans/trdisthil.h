@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+// Whether a statement's effects are all in the loops' reference lists:
+// assignments, branches and plain DO loops over plain variables, labels,
+// CONTINUEs and next-iteration exits.
+bool TrPlainStatement(uint32_t s);
+
 // One DO loop made from another: its LOOP statement and its exit.
 struct TrSplitLoop {
   uint32_t loop, exit;

@@ -12,6 +12,7 @@
 #include "opt/optcore.h"
 #include "opt/trans/trans.h"
 #include "opt/trans/trcost.h"
+#include "opt/trans/trfuse.h"
 #include "opt/trans/trlocal.h"
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
@@ -69,7 +70,6 @@ enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_U
 // Passes of the table that later work fills in: each runs under its timer
 // and leaves the tree as it is.
 void trscalarrep(TREE*, TREE_NODE*) {}
-void trfuse(TREE*, TREE_NODE*) {}
 void trunroll(TREE*, TREE_NODE*) {}
 void trscalrep2(TREE*, TREE_NODE*) {}
 
