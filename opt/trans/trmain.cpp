@@ -16,6 +16,7 @@
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpar.h"
+#include "opt/trans/trscrep.h"
 #include "opt/trans/trxcrb.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
@@ -68,10 +69,7 @@ enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_U
 
 // Passes of the table that later work fills in: each runs under its timer
 // and leaves the tree as it is.
-void trscalarrep(TREE*, TREE_NODE*) {}
 void trfuse(TREE*, TREE_NODE*) {}
-void trunroll(TREE*, TREE_NODE*) {}
-void trscalrep2(TREE*, TREE_NODE*) {}
 
 struct Pass {
   const char* timer;
