@@ -539,8 +539,15 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
               }
             }
             if (!related) continue;
-            DDBox(t1, t2, L + 1, first, L, in.data(), 0, 2);
-            found.assign(DDBoxResultList, DDBoxResultList + (size_t)(DepVectorListLength(DDBoxResultList, n) + 1) * n);
+            // Tables the test cannot compare (other loops, other shapes)
+            // leave every direction standing.
+            if (t1 && t2 && t1->Dims == t2->Dims && t1->Loops >= L + 1 && t2->Loops >= L + 1) {
+              DDBox(t1, t2, L + 1, first, L, in.data(), 0, 2);
+              found.assign(DDBoxResultList,
+                           DDBoxResultList + (size_t)(DepVectorListLength(DDBoxResultList, n) + 1) * n);
+            } else {
+              found = in;
+            }
           } else {
             found = in;
           }
@@ -691,7 +698,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
       DepVectorElem* v = ComputeNewDepVectorList(nst, ComputeVarDepVectors(tree, nst, &outer->b, h->Var), T, 1, &cnt);
       int32_t U = info.UnrollNestSize;
       for (int32_t l = 0; l < U; ++l)
-        if (info.UnrollFactor[l] > 1 && !LoopCarriesNoDep(N, v, l + N - U)) carried = true;
+        if (info.UnrollFactor[l] > 1 && v && !LoopCarriesNoDep(N, v, l + N - U)) carried = true;
     }
     bool worth = false;
     for (R& x : rs) {
