@@ -52,4 +52,5 @@ program unroll_trips
     end do
     write (*, '(i2, 3f14.4, f12.6, i4)') n, sum(y), s, sum(a(1:n,1:n)) + sum(b(1:n,1:n)), p, k
   end do
+  print '(a)', 'OK'
 end program
