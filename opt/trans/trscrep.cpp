@@ -179,34 +179,6 @@ DepVectorElem* nest_vectors(TREE* tree, LstNode* outer, int32_t n) {
   return info.DepVectors;
 }
 
-// The loop arrays of the perfect nests: at every loop without a loop
-// inside, the NstSz loops ending there, outermost first.
-template <class F>
-void each_nest(TREE_NODE* rootp, bool need_flags_clear, F f) {
-  auto* root = reinterpret_cast<LstNode*>(rootp);
-  std::vector<LstNode*> stack;
-  stack.reserve(100);
-  stack.push_back(root);
-  while (!stack.empty()) {
-    LstNode* node = stack.back();
-    stack.pop_back();
-    if (IsINode(node) && node != root && node->NstSz > 0 && (!need_flags_clear || !node->Flags)) {
-      bool inner_loop = false;
-      for (LstNode* c = LstFirst(node); c; c = LstNext(c))
-        if (IsINode(c)) inner_loop = true;
-      if (!inner_loop) {
-        int32_t n = node->NstSz;
-        std::vector<LstNode*> loops((size_t)n);
-        LstNode* a = node;
-        for (int32_t k = n - 1; k >= 0 && a; --k, a = LstParent(a)) loops[(size_t)k] = a;
-        if (loops[0] && IsINode(loops[0])) f(n, loops.data());
-      }
-    }
-    if (node != root && LstNext(node)) stack.push_back(LstNext(node));
-    if (LstFirst(node)) stack.push_back(LstFirst(node));
-  }
-}
-
 }  // namespace
 
 SHELF* NewScalarRepTable() {
@@ -806,13 +778,13 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
 }
 
 void trscalarrep(TREE* tree, TREE_NODE* root) {
-  each_nest(root, true, [&](int32_t n, LstNode** loops) {
+  TrForEachPerfectNest(root, true, [&](int32_t n, LstNode** loops) {
     if (OptionBool(KW_SCALARREPLACE, HilStmtId(loops[0]->b.LoopStmt))) OptimizeScalarRep(tree, n, loops);
   });
 }
 
 void trscalrep2(TREE* tree, TREE_NODE* root) {
-  each_nest(root, true, [&](int32_t, LstNode** loops) {
+  TrForEachPerfectNest(root, true, [&](int32_t, LstNode** loops) {
     if (OptionBool(KW_SCALARREPLACE, HilStmtId(loops[0]->b.LoopStmt))) ExtendScalarRepTable(tree, loops[0]);
   });
 }

@@ -2,6 +2,7 @@
 // factors: the routines that the passes and loop fusion share.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "opt/analyze/ivatab.h"
 #include "opt/trans/trlst.h"
@@ -11,6 +12,35 @@
 
 struct SHELF;
 struct IOListRef;
+
+// Walks the tree depth first and calls f(n, loops) at every loop without a
+// loop inside (and, with need_flags_clear, whose Flags are 0) with the n =
+// NstSz loops of the perfect nest ending there, outermost first.
+template <class F>
+void TrForEachPerfectNest(TREE_NODE* rootp, bool need_flags_clear, F f) {
+  auto* root = reinterpret_cast<LstNode*>(rootp);
+  std::vector<LstNode*> stack;
+  stack.reserve(100);
+  stack.push_back(root);
+  while (!stack.empty()) {
+    LstNode* node = stack.back();
+    stack.pop_back();
+    if (IsINode(node) && node != root && node->NstSz > 0 && (!need_flags_clear || !node->Flags)) {
+      bool inner_loop = false;
+      for (LstNode* c = LstFirst(node); c; c = LstNext(c))
+        if (IsINode(c)) inner_loop = true;
+      if (!inner_loop) {
+        int32_t n = node->NstSz;
+        std::vector<LstNode*> loops((size_t)n);
+        LstNode* a = node;
+        for (int32_t k = n - 1; k >= 0 && a; --k, a = LstParent(a)) loops[(size_t)k] = a;
+        if (loops[0] && IsINode(loops[0])) f(n, loops.data());
+      }
+    }
+    if (node != root && LstNext(node)) stack.push_back(LstNext(node));
+    if (LstFirst(node)) stack.push_back(LstFirst(node));
+  }
+}
 
 // Register cost model.
 int RegisterClassOfType(int32_t type);

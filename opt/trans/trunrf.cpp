@@ -574,28 +574,8 @@ void OptimizeLoopUnrolling(TREE* tree, int32_t n, LstNode** loops) {
   }
 }
 
-void trunroll(TREE* tree, TREE_NODE* rootp) {
-  auto* root = reinterpret_cast<LstNode*>(rootp);
-  std::vector<LstNode*> stack;
-  stack.reserve(100);
-  stack.push_back(root);
-  while (!stack.empty()) {
-    LstNode* node = stack.back();
-    stack.pop_back();
-    if (IsINode(node) && node != root && node->NstSz > 0) {
-      bool inner_loop = false;
-      for (LstNode* c = LstFirst(node); c; c = LstNext(c))
-        if (IsINode(c)) inner_loop = true;
-      if (!inner_loop) {
-        int32_t n = node->NstSz;
-        std::vector<LstNode*> loops((size_t)n);
-        LstNode* a = node;
-        for (int32_t k = n - 1; k >= 0 && a; --k, a = LstParent(a)) loops[(size_t)k] = a;
-        if (loops[0] && IsINode(loops[0]) && OptionBool(KW_UNROLL, HilStmtId(loops[0]->b.LoopStmt)))
-          OptimizeLoopUnrolling(tree, n, loops.data());
-      }
-    }
-    if (node != root && LstNext(node)) stack.push_back(LstNext(node));
-    if (LstFirst(node)) stack.push_back(LstFirst(node));
-  }
+void trunroll(TREE* tree, TREE_NODE* root) {
+  TrForEachPerfectNest(root, false, [&](int32_t n, LstNode** loops) {
+    if (OptionBool(KW_UNROLL, HilStmtId(loops[0]->b.LoopStmt))) OptimizeLoopUnrolling(tree, n, loops);
+  });
 }
