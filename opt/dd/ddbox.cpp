@@ -212,6 +212,15 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
     DDBoxResultCapacity = 500;
     DDBoxResultList = static_cast<DepVectorElem*>(QRL_ALLOC(500, LT_COMPILATION, "DepVectorElem"));
   }
+  // A nested test (the uniquevals recursion) runs in the middle of its
+  // caller's: the caller's fill of the result list comes back with it.
+  struct FillGuard {
+    int32_t saved;
+    bool on;
+    ~FillGuard() {
+      if (on) g_fill = saved;
+    }
+  } fill_guard{g_fill, nested != 0};
   g_fill = 0;
   DDTest test{};
   DDTest* t = &test;

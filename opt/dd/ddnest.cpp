@@ -90,7 +90,9 @@ void PairDepVectors(const IOListRef* x, const IOListRef* y, int kind) {
   // Nests whose levels are not consecutive: the vectors of the pair tests
   // do not fit the list's, and every direction stands.  So for a section's
   // table, whose columns are the section's own loops, not the nest's.
-  if (!tx || !ty || n != g_n || !nest_table(tx) || !nest_table(ty)) {
+  // A table over fewer loops than the nest (a reference the scalarizer
+  // placed outside some of them) is read the same way.
+  if (!tx || !ty || n != g_n || !nest_table(tx) || !nest_table(ty) || tx->Loops <= g_end || ty->Loops <= g_end) {
     ExpandDepVector(g_n, g_work, kind, CollectUniqueDepVector);
     return;
   }

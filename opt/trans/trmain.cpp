@@ -17,6 +17,7 @@
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpar.h"
+#include "opt/trans/trscrep.h"
 #include "opt/trans/trxcrb.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
@@ -66,12 +67,6 @@ namespace {
 // Option keywords of the pass table.
 enum { KW_DISTRIB = 2, KW_FUSE = 3, KW_LOCALITY = 7, KW_SCALARREPLACE = 11, KW_UNROLL = 13, KW_COALESCE = 29,
        KW_PARALLEL = 51 };
-
-// Passes of the table that later work fills in: each runs under its timer
-// and leaves the tree as it is.
-void trscalarrep(TREE*, TREE_NODE*) {}
-void trunroll(TREE*, TREE_NODE*) {}
-void trscalrep2(TREE*, TREE_NODE*) {}
 
 struct Pass {
   const char* timer;

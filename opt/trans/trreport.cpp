@@ -1,7 +1,10 @@
 // The transformation report of a run: its loops entered into the
 // optimizer's message tree in pre-order, and a row for each
 // transformation that the passes chose, per source loop.
+#include <algorithm>
 #include <vector>
+
+#include "opt/analyze/aniva.h"
 
 #include "opt/dd/ddio.h"
 #include "opt/msg.h"
@@ -10,6 +13,7 @@
 #include "opt/trans/trreport.h"
 #include "opt/trans/trstep.h"
 #include "support/qrlstor.h"
+#include "support/shelf.h"
 
 extern int32_t TrReportCount;
 
@@ -104,8 +108,12 @@ void ReportNestSteps(LstNode* outer, int32_t a) {
       default: TR_INTERNAL("Unrecognized TransformationKind.\n"); break;
     }
   }
-  // The unroll factors of the nest's last positions come with the unroll
-  // choice; a nest without them reports no unrolling.
+  // The unrolled positions are the nest's last UnrollNestSize ones.
+  if (info && (outer->Flags2 & LF2_UNROLLED)) {
+    int32_t n = (int32_t)sets.size(), u = std::min(info->UnrollNestSize, n);
+    for (int32_t i = 0; i < u; ++i)
+      if (info->UnrollFactor[i] > 1) issue(ROW_UNR, sets[(size_t)(n - u + i)]);
+  }
 }
 
 void ReportLoop(LstNode* node, int32_t parent) {
@@ -122,6 +130,14 @@ void ReportLoop(LstNode* node, int32_t parent) {
   }
   if (node->Nstndx == 0) {
     TrNestInfo* info = TrNestIfAny(node);
+    if (SHELF* t = info ? info->ScalarRepTable : nullptr)
+      for (int32_t e = 1; e < ShelfCount(t); ++e) {
+        auto* en = static_cast<ScalarRepEntry*>(ShelfGet(t, e));
+        for (int32_t k = 0; en->Refs && k < ShelfCount(en->Refs); ++k) {
+          AN_TEXT_INFO* ti = AnTextInfo(static_cast<ScrRef*>(ShelfGet(en->Refs, k))->Text);
+          MsgIssueVal(ROW_SCR, HilStmtId(ti ? ti->TextStmt : 0), 0, 0);
+        }
+      }
     if ((node->Flags2 & 0x2000) || (info && info->CurTransform)) ReportNestSteps(node, n);
   }
 }
