@@ -231,6 +231,7 @@ void ChooseInterArrayPads(StorageExtent* m, int32_t count, int32_t* pad) {
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "hil/scutil.h"
+#include "opt/astidrvr.h"
 #include "opt/optcore.h"
 
 namespace {
@@ -376,8 +377,30 @@ bool PadDimension(uint32_t d) {
 
 bool TrWholeProgram() { return hilComP && hil_opt_word(hilComP, hilopt::ipa) != 0; }
 
+namespace {
+
+// The procedure whose statements the Transformer is working on, and
+// whether it contains internal procedures (0 when there is none at hand).
+uint32_t current_procedure(bool* has_internal) {
+  *has_internal = false;
+  if (!FirstLast || FirstLastCurrent < 0 || FirstLastCurrent >= FirstLast->count) return 0;
+  HilStmt* s = hilStmt(FirstLast->pairs[FirstLastCurrent].first);
+  if (!s || s->STMT_KIND != STMT_KIND_ENTER) return 0;
+  auto* e = reinterpret_cast<HilEnterStmt*>(s);
+  *has_internal = e->ChildProc != 0;
+  return e->Name;
+}
+
+}  // namespace
+
 void trpad() {
   if (!hilComP) return;
+  // Storage is changed only for the arrays of the procedure at hand: the
+  // procedures after it in the file have not been analyzed yet, so their
+  // arrays' CannotPad marks are not known, and an internal procedure may
+  // reach its host's arrays in ways the host's own references do not show.
+  bool has_internal = false;
+  uint32_t proc = current_procedure(&has_internal);
   int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
   std::vector<uint32_t> statics, autos, commons;
   for (int32_t i = 1; i < next; ++i) {
@@ -402,7 +425,7 @@ void trpad() {
   }
   for (const auto* list : {&statics, &autos})
     for (uint32_t d : *list)
-      if (PadCandidate(d, 0)) PadDimension(d);
+      if (proc && !has_internal && var_of(d)->Owner == proc && PadCandidate(d, 0)) PadDimension(d);
   // COMMON blocks are laid out alike in every unit that names them, so
   // they are padded only when the whole program is compiled together.
   HilStmtId unit{};
