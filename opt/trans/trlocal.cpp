@@ -297,7 +297,6 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
   int32_t nest_size = 0, group_size = 0;
   double mem_cost = -1.0;
   Transformation* T = nullptr;
-  if (block_flag && !unit_steps(n, loops)) block_flag = 0;
   if (tr) {
     listing_printf("\nSTART OF OptimizeLocality\n");
     listing_printf("OutermostLoop = I.%04X ; OrigNumLoops = %d ; SkewFlag = %d ; BlockFlag = %d\n",
@@ -343,7 +342,8 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
       // Without blocking the band is taken as the whole nest: the group
       // is then bounded by the nest size alone.
       int32_t P = n;
-      if (block_flag) {
+      bool may_block = block_flag && unit_steps(n, loops);
+      if (may_block) {
         P = FindLargestFullyPermutableLoopNest(n, vectors, 0, n - 1, skew_flag, 1, &T);
         if (tr) {
           listing_printf("After call to FindLargestFullyPermutableLoopNest(), T=\n");
@@ -351,7 +351,7 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
           listing_printf("    Number of innermost fully permutable loops = %d\n", P);
         }
       }
-      if (!block_flag || (P == 1 && !unit_option(KW_PARALLEL))) {
+      if (!may_block || (P == 1 && !unit_option(KW_PARALLEL))) {
         if (S->Tag == TR_IDENTITY || S->Tag == TR_REVERSE_PERMUTE) {
           EstimateMemCostOfPermutation(n, dl, dp, bmax.data(), kc, kt, achieved.data(), &mem_cost, &nest_size,
                                        tile.data());
