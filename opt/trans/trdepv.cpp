@@ -6,6 +6,7 @@
 // compared dimension by dimension on affine subscripts.
 #include "opt/trans/trdepv.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/dd/ddio.h"
 #include "opt/trans/trexpr.h"
 #include "support/qrlstor.h"
@@ -240,9 +242,80 @@ DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n) {
   return out;
 }
 
+namespace {
+
+// The scalar reads of an expression (subscripts included).
+void scalar_reads(uint32_t t, std::vector<uint32_t>& out) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x) return;
+  if (x->OpCode == OP_R_VAL) {
+    HilDict* d = hilDict(hilTxOpnds(x)[0]);
+    if (d && d->DictKind == DICT_KIND_VARIABLE && d->DictRank == 0) out.push_back(hilTxOpnds(x)[0]);
+    return;
+  }
+  std::vector<uint32_t> kids;
+  AnTextChildren(t, kids);
+  for (uint32_t k : kids) scalar_reads(k, out);
+}
+
+// Whether the innermost body of the nest reads a scalar that the body
+// defines before the body defines it: the value then flows from one
+// iteration to the next (a counter, a running sum), which the vectors of
+// the array references do not show.  A statement other than an assignment
+// counts as such a read when the body defines any scalar.
+bool scalar_carried(LstNode* outer, int32_t n) {
+  LstNode* in = outer;
+  for (int32_t k = 0; in && k + 1 < n; ++k) {
+    LstNode* c = nullptr;
+    for (LstNode* x = LstFirst(in); x; x = LstNext(x))
+      if (IsINode(x)) {
+        c = x;
+        break;
+      }
+    in = c;
+  }
+  HilStmt* hs = in ? hilStmt(in->b.LoopStmt) : nullptr;
+  if (!hs || hs->STMT_KIND != STMT_KIND_LOOP) return false;
+  std::vector<uint32_t> defined, reads_before;
+  bool opaque = false;
+  for (uint32_t s = reinterpret_cast<HilLoopStmt*>(hs)->BodyStmts; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND == STMT_KIND_NULL || h->STMT_KIND == STMT_KIND_LABEL || h->STMT_KIND == STMT_KIND_EXIT) continue;
+    HilText* x = h->STMT_KIND == STMT_KIND_EVAL ? hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr) : nullptr;
+    if (!x || x->OpCode != OP_ASSIGN) {
+      opaque = true;
+      continue;
+    }
+    uint32_t* o = hilTxOpnds(x);
+    std::vector<uint32_t> r;
+    scalar_reads(o[1], r);
+    HilText* lhs = hilText(o[0]);
+    if (lhs && lhs->OpCode != OP_L_VAL) scalar_reads(o[0], r);
+    for (uint32_t v : r)
+      if (std::find(defined.begin(), defined.end(), v) == defined.end()) reads_before.push_back(v);
+    if (lhs && lhs->OpCode == OP_L_VAL) defined.push_back(hilTxOpnds(lhs)[0]);
+  }
+  if (opaque && !defined.empty()) return true;
+  for (uint32_t v : reads_before)
+    if (std::find(defined.begin(), defined.end(), v) != defined.end()) return true;
+  return false;
+}
+
+}  // namespace
+
 DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n) {
-  if (DDSsa.GetText && DDSsa.RefKind) return ComputeNestDepVectors(lst, n, &outer->b);
-  return TrNestDepVectorsFromHil(outer, n);
+  DepVectorElem* list = DDSsa.GetText && DDSsa.RefKind ? ComputeNestDepVectors(lst, n, &outer->b)
+                                                       : TrNestDepVectorsFromHil(outer, n);
+  if (n <= 0 || n > DV_MAX_LEN || !scalar_carried(outer, n)) return list;
+  // A scalar carried from iteration to iteration orders them all.
+  g_col.clear();
+  g_n = n;
+  for (const DepVectorElem* v = list; v && v[0] != DV_END; v += n) g_col.insert(g_col.end(), v, v + n);
+  every_direction();
+  auto* out = static_cast<DepVectorElem*>(QRL_ALLOC((uint32_t)(g_col.size() + (size_t)n), LT_ASTI_T, "DepVectorElem"));
+  if (!g_col.empty()) memcpy(out, g_col.data(), g_col.size());
+  memset(out + g_col.size(), DV_END, (size_t)n);
+  return out;
 }
 
 namespace {

@@ -180,9 +180,11 @@ bool LoopsConformable(TREE* lst, LstNode* a, LstNode* b) {
   for (LstNode* x : {a, b})
     if ((x->Shape & SH_H) || (x->Flags & (LF_IO | LF_CALL))) return false;
   if (a->NstSz != b->NstSz || a->NstSz < 1) return false;
-  // The locality pass keeps no group sizes on the nests: nothing to compare.
   TrNestInfo* ia = TrNestIfAny(a);
   TrNestInfo* ib = TrNestIfAny(b);
+  // Nests whose locality groups differ would need different tilings.
+  int32_t ga = ia ? ia->LocalityGroupSize : 0, gb = ib ? ib->LocalityGroupSize : 0;
+  if (ga > 0 && gb > 0 && ga != gb) return false;
   if (!TransformationsEqual(ia ? ia->CurTransform : nullptr, ib ? ib->CurTransform : nullptr)) return false;
   LstNode* x = a;
   LstNode* y = b;
@@ -405,6 +407,14 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
       for (LstNode* x : lc) b2.push_back(&x->b);
       DepVectorElem* dv = ComputeFusionDepVectors(lst, n, b1.data(), b2.data());
       if (!DepVectorsStayLegal(n, dv, t, 1)) return false;
+      // The fused nest must still tile the way r's locality group does.
+      int32_t group = ri ? ri->LocalityGroupSize : 0;
+      if (group > 0) {
+        Transformation* id = NewIdentityTransformation(n);
+        int32_t band = FindLargestFullyPermutableLoopNest(n, dv, n - group, n - 1, 0, 0, &id);
+        FreeTransformation(id);
+        if (band < group) return false;
+      }
     }
     LstNode* ri_in = lr.back();
     merged.arrays.push_back(ri_in->b.Own[IO_ARRAY_DEFS]);

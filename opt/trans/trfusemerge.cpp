@@ -16,6 +16,7 @@
 #include "opt/dd/ddio.h"
 #include "opt/trans/trdisthil.h"
 #include "opt/trans/trfuse.h"
+#include "opt/trans/trlocal.h"
 #include "opt/trans/trnest.h"
 #include "support/trace.h"
 
@@ -310,6 +311,8 @@ void modifyLST(LINKED_LIST* sets, TREE* lst) {
         LnkListRemove(s->members, &m->link);
         fused = true;
       }
+      // The kept nest now holds the whole cluster: its tiles are sized again.
+      if (keep && !drop.empty()) AdjustBlockSizes(lst, keep->loop);
     }
     // The clusters are runs of adjacent nests, so the kept loops follow
     // each other in the parent's graph in the order of the tree, which

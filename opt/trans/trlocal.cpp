@@ -1,9 +1,10 @@
 // The locality pass: for every perfect nest of a run, the distinct lines
 // and pages that the nest's array references touch per tile, the loop
-// order the memory cost model prefers and the cost of the order as
-// written.  The nest's transformation is recorded only where a loop order
-// can be legally changed, which needs the transformation steps; until then
-// the pass decides and traces, and leaves every nest as written.
+// order the memory cost model prefers, the legal part of that order and,
+// where blocking is allowed, the block sizes of the innermost fully
+// permutable band.  The chosen transformation sequence is recorded on the
+// nest's outermost loop; transcription rewrites the nest from it.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -18,8 +19,12 @@
 #include "opt/trans/trcost.h"
 #include "opt/trans/trlocal.h"
 #include "opt/trans/trlst.h"
+#include "opt/trans/trdepv.h"
+#include "opt/trans/trexpr.h"
 #include "opt/trans/trmach.h"
+#include "opt/trans/trnest.h"
 #include "opt/trans/trpoly.h"
+#include "opt/trans/trstep.h"
 #include "support/lnklist.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -192,10 +197,18 @@ void Compute_DL_DP_Arrays(int32_t n, const double* ic, int32_t first, const int6
     for (int32_t i = 0; i < n; ++i) listing_printf("Compute_DL_DP: Bmax[%d] = %d\n", i, bmax[i]);
 }
 
-void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loop_set, LINKED_LIST* list, TREE** dl,
-                   TREE** dp, int32_t* bmax, double* cache_factor, double* tlb_factor) {
+void Compute_DL_DP(int32_t n, LstNode** loops, const int32_t* m, const int32_t* minv, uint32_t loop_set,
+                   LINKED_LIST* list, TREE** dl, TREE** dp, int32_t* bmax, double* ic_out, double* cache_factor,
+                   double* tlb_factor) {
   std::vector<double> ic((size_t)n);
+  std::vector<int32_t> ic_const((size_t)n, 1);
   for (int32_t i = 0; i < n; ++i) ic[(size_t)i] = loops[i]->IterationCount;
+  // The counts of the loops of the transformed nest, in its loop order.
+  if (m) UnimodularIterationCounts(n, m, ic.data(), ic_const.data());
+  if (ic_out)
+    for (int32_t i = 0; i < n; ++i) ic_out[i] = ic[(size_t)i];
+  std::vector<int64_t> inv;
+  if (minv) inv.assign(minv, minv + (size_t)n * n);
   std::vector<DLArray> arrays;
   for (LINKED_LIST_NODE* p = list ? LnkListFirst(list) : nullptr; p; p = LnkListNext(list, p)) {
     auto* h = reinterpret_cast<IOHeader*>(p);
@@ -204,8 +217,8 @@ void Compute_DL_DP(int32_t n, LstNode** loops, const int64_t* minv, uint32_t loo
       a.tables.push_back(ref_table(reinterpret_cast<IOListRef*>(q)));
     arrays.push_back(std::move(a));
   }
-  Compute_DL_DP_Arrays(n, ic.data(), loops[0]->b.Lvl, minv, loop_set, arrays, dl, dp, bmax, cache_factor,
-                       tlb_factor);
+  Compute_DL_DP_Arrays(n, ic.data(), loops[0]->b.Lvl, minv ? inv.data() : nullptr, loop_set, arrays, dl, dp,
+                       bmax, cache_factor, tlb_factor);
 }
 
 namespace {
@@ -217,6 +230,65 @@ int32_t capacity(const MemParm& p, double factor) {
 
 bool unit_option(int32_t kw) { return OptionBool(kw, HilStmtId(0)) != 0; }
 
+uint32_t loops_mask(int32_t first, int32_t last) {
+  uint32_t m = 0;
+  for (int32_t i = first; i <= last && i < 16; ++i)
+    if (i >= 0) m |= 1u << i;
+  return m;
+}
+
+// The array definitions and uses of the innermost loop in one new list.
+LINKED_LIST* merged_refs(LstNode* inner) {
+  LINKED_LIST* merged = LnkListCreate(LT_ASTI_T);
+  for (int i : {IO_ARRAY_DEFS, IO_ARRAY_USES})
+    MergeIOList(inner->b.Nest[i] ? inner->b.Nest[i] : inner->b.Own[i], merged);
+  if (TrTraceOn()) {
+    listing_printf(">>>> START OF MergedArrayRefsList\n");
+    DumpIOListRoots(merged);
+    listing_printf(">>>> END OF MergedArrayRefsList\n");
+  }
+  return merged;
+}
+
+void trace_poly(const char* what, int32_t n, TREE* dl, TREE* dp, double cf, double tf) {
+  listing_printf("%s dl[x_] := ", what);
+  PrintLinearPolynomial(n, dl);
+  listing_printf("%s dp[x_] := ", what);
+  PrintLinearPolynomial(n, dp);
+  listing_printf("%s cacheEffiencyFactor = %1f ; tlbEfficiencyFactor = %1f\n", what, cf, tf);
+}
+
+void trace_block_sizes(int32_t n, const int32_t* bout, double mem_cost, const int32_t* sort) {
+  listing_printf("OUTPUT FROM call to SelectBlockSizes:\n");
+  for (int32_t i = 0; i < n; ++i) listing_printf("Bout[%d] = %d\n", i, bout[i]);
+  listing_printf("MemCost = %1f cycles per iteration\n", mem_cost);
+  for (int32_t i = 0; i < n; ++i) listing_printf("BlockLoopSort[%d] = %d\n", i, sort[i]);
+}
+
+// The nest's dependence vectors, computed once and kept on its outermost
+// loop for the later passes of the run.
+DepVectorElem* nest_vectors(TREE* tree, LstNode* outer, int32_t n) {
+  TrNestInfo& info = TrNest(outer);
+  if (!info.HaveDepVectors) {
+    info.DepVectors = TrNestDepVectors(tree, outer, n);
+    info.HaveDepVectors = true;
+  }
+  return info.DepVectors;
+}
+
+// Whether every loop of the nest steps by 1.  Blocks are cut in index
+// units, so a loop with another step keeps its iterations only unblocked.
+bool unit_steps(int32_t n, LstNode** loops) {
+  for (int32_t k = 0; k < n; ++k) {
+    HilStmt* h = hilStmt(loops[k]->b.LoopStmt);
+    if (!h || h->STMT_KIND != STMT_KIND_LOOP) return false;
+    uint32_t st = reinterpret_cast<HilLoopStmt*>(h)->StepVal;
+    int32_t v = 1;
+    if (st && (!GetConstValue(st, &v) || v != 1)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, int skew_flag) {
@@ -224,6 +296,7 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
   LstNode* outer = loops[0];
   int32_t nest_size = 0, group_size = 0;
   double mem_cost = -1.0;
+  Transformation* T = nullptr;
   if (tr) {
     listing_printf("\nSTART OF OptimizeLocality\n");
     listing_printf("OutermostLoop = I.%04X ; OrigNumLoops = %d ; SkewFlag = %d ; BlockFlag = %d\n",
@@ -235,55 +308,200 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
   } else if (n == 1 && !unit_option(KW_PARALLEL)) {
     if (tr) listing_printf("  NO LOCALITY TRANSFORMATION PERFORMED FOR SEQUENTIAL TARGET WHEN OrigNumLoops=1\n");
     nest_size = group_size = 1;
+  } else if (merged = merged_refs(loops[n - 1]); LnkListIsEmpty(merged)) {
+    if (tr) listing_printf("  NO TRANSFORMATION PERFORMED WHEN MergedArrayRefsList = empty list\n");
+    nest_size = group_size = 1;
+    mem_cost = 0.0;
   } else {
-    LstNode* inner = loops[n - 1];
-    merged = LnkListCreate(LT_ASTI_T);
-    for (int i : {IO_ARRAY_DEFS, IO_ARRAY_USES})
-      MergeIOList(inner->b.Nest[i] ? inner->b.Nest[i] : inner->b.Own[i], merged);
+    TREE *dl = nullptr, *dp = nullptr;
+    std::vector<int32_t> bmax((size_t)n), order((size_t)n), tile((size_t)n), achieved((size_t)n);
+    std::vector<double> ic((size_t)n);
+    double cf = 1.0, tf = 1.0;
+    uint32_t all = loops_mask(0, n - 1);
+    Compute_DL_DP(n, loops, nullptr, nullptr, all, merged, &dl, &dp, bmax.data(), ic.data(), &cf, &tf);
+    if (tr) trace_poly("ORIG", n, dl, dp, cf, tf);
+    int32_t kc = capacity(Machine.data_mem_parm[MEM_CACHE], cf), kt = capacity(Machine.data_mem_parm[MEM_TLB], tf);
+    SelectLoopSort(n, dl, dp, kc, kt, order.data());
     if (tr) {
-      listing_printf(">>>> START OF MergedArrayRefsList\n");
-      DumpIOListRoots(merged);
-      listing_printf(">>>> END OF MergedArrayRefsList\n");
+      listing_printf("OUTPUT FROM call to SelectLoopSort:\n");
+      for (int32_t i = 0; i < n; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
     }
-    if (LnkListIsEmpty(merged)) {
-      if (tr) listing_printf("  NO TRANSFORMATION PERFORMED WHEN MergedArrayRefsList = empty list\n");
-      nest_size = group_size = 1;
-      mem_cost = 0.0;
-    } else {
-      TREE *dl = nullptr, *dp = nullptr;
-      std::vector<int32_t> bmax((size_t)n), order((size_t)n), tile((size_t)n);
-      double cf = 1.0, tf = 1.0;
-      uint32_t all = n >= 16 ? 0xFFFFu : (1u << n) - 1;
-      Compute_DL_DP(n, loops, nullptr, all, merged, &dl, &dp, bmax.data(), &cf, &tf);
-      if (tr) {
-        listing_printf("ORIG dl[x_] := ");
-        PrintLinearPolynomial(n, dl);
-        listing_printf("ORIG dp[x_] := ");
-        PrintLinearPolynomial(n, dp);
-        listing_printf("ORIG cacheEffiencyFactor = %1f ; tlbEfficiencyFactor = %1f\n", cf, tf);
-      }
-      int32_t kc = capacity(Machine.data_mem_parm[MEM_CACHE], cf), kt = capacity(Machine.data_mem_parm[MEM_TLB], tf);
-      SelectLoopSort(n, dl, dp, kc, kt, order.data());
-      if (tr) {
-        listing_printf("OUTPUT FROM call to SelectLoopSort:\n");
-        for (int32_t i = 0; i < n; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
-      }
-      // The nest keeps its order: the cost of the order as written.
-      std::vector<int32_t> written((size_t)n);
-      for (int32_t i = 0; i < n; ++i) written[(size_t)i] = i;
-      EstimateMemCostOfPermutation(n, dl, dp, bmax.data(), kc, kt, written.data(), &mem_cost, &nest_size,
+    bool identity_order = true;
+    for (int32_t i = 0; i < n; ++i)
+      if (order[(size_t)i] != i) identity_order = false;
+    if (identity_order && !block_flag && !unit_option(KW_UNROLL)) {
+      // The order as written is the best one: the nest keeps it.
+      EstimateMemCostOfPermutation(n, dl, dp, bmax.data(), kc, kt, order.data(), &mem_cost, &nest_size,
                                    tile.data());
       group_size = 1;
+    } else {
+      DepVectorElem* vectors = nest_vectors(tree, outer, n);
+      T = NewIdentityTransformation(n);
+      PermuteLoops(n, vectors, order.data(), skew_flag, &T, achieved.data());
+      Transformation* S = CopyTransformation(T, 1);
+      // Without blocking the band is taken as the whole nest: the group
+      // is then bounded by the nest size alone.
+      int32_t P = n;
+      bool may_block = block_flag && unit_steps(n, loops);
+      if (may_block) {
+        P = FindLargestFullyPermutableLoopNest(n, vectors, 0, n - 1, skew_flag, 1, &T);
+        if (tr) {
+          listing_printf("After call to FindLargestFullyPermutableLoopNest(), T=\n");
+          PrintTransformationSequence(T, 1);
+          listing_printf("    Number of innermost fully permutable loops = %d\n", P);
+        }
+      }
+      if (!may_block || (P == 1 && !unit_option(KW_PARALLEL))) {
+        if (S->Tag == TR_IDENTITY || S->Tag == TR_REVERSE_PERMUTE) {
+          EstimateMemCostOfPermutation(n, dl, dp, bmax.data(), kc, kt, achieved.data(), &mem_cost, &nest_size,
+                                       tile.data());
+        } else {
+          int32_t* M = ComputeUnimodularMatrix(S);
+          int32_t* Minv = invertMatrix(n, M);
+          TREE *dl2 = nullptr, *dp2 = nullptr;
+          double cf2 = 1.0, tf2 = 1.0;
+          std::vector<int32_t> ident((size_t)n);
+          for (int32_t i = 0; i < n; ++i) ident[(size_t)i] = i;
+          Compute_DL_DP(n, loops, M, Minv, all, merged, &dl2, &dp2, bmax.data(), ic.data(), &cf2, &tf2);
+          EstimateMemCostOfPermutation(n, dl2, dp2, bmax.data(), kc, kt, ident.data(), &mem_cost, &nest_size,
+                                       tile.data());
+        }
+        FreeTransformation(T);
+        T = S;
+        group_size = std::min(nest_size, P);
+      } else {
+        int32_t* M = ComputeUnimodularMatrix(T);
+        int32_t* Minv = invertMatrix(n, M);
+        Compute_DL_DP(n, loops, M, Minv, loops_mask(n - P, n - 1), merged, &dl, &dp, bmax.data(), ic.data(), &cf,
+                      &tf);
+        if (tr) trace_poly("NEW", n, dl, dp, cf, tf);
+        kc = capacity(Machine.data_mem_parm[MEM_CACHE], cf);
+        kt = capacity(Machine.data_mem_parm[MEM_TLB], tf);
+        std::vector<int32_t> bout((size_t)n, 1), sort((size_t)n), got((size_t)n);
+        SelectBlockSizes(n, dl, dp, bmax.data(), kc, kt, bout.data(), &mem_cost, sort.data());
+        if (tr) {
+          trace_block_sizes(n, bout.data(), mem_cost, sort.data());
+          listing_printf("Before second call to PermuteLoops(), T=\n");
+          PrintTransformationSequence(T, 1);
+        }
+        if (!PermuteLoops(n, vectors, sort.data(), 0, &T, got.data()))
+          TR_INTERNAL("Expected call to PermuteLoops to return TRUE ???");
+        if (tr) {
+          listing_printf("After second call to PermuteLoops(), T=\n");
+          PrintTransformationSequence(T, 1);
+        }
+        // The band G..H of the loops worth blocking, behind the last loop
+        // that is not blocked at all (F).
+        auto loop_at = [&](int32_t p) { return sort[(size_t)p]; };
+        auto worth = [&](int32_t p) { return (double)bout[(size_t)loop_at(p)] < ic[(size_t)loop_at(p)]; };
+        int32_t F = 0, G = n, H = -1;
+        for (int32_t p = 0; p < n; ++p)
+          if (bout[(size_t)loop_at(p)] == 1) F = p + 1;
+        H = F - 1;
+        for (int32_t p = F; p < n; ++p)
+          if (worth(p)) {
+            G = p;
+            break;
+          }
+        for (int32_t p = n - 1; p >= 0; --p)
+          if (worth(p)) {
+            H = p;
+            break;
+          }
+        if (G > H) {
+          EstimateMemCostOfPermutation(n, dl, dp, bmax.data(), kc, kt, sort.data(), &mem_cost, &nest_size,
+                                       tile.data());
+          group_size = std::min(nest_size, n - F);
+        } else {
+          if (G >= n || H < 0 || H < G)
+            TR_INTERNAL("Bad values of firstBlockedLoop = %d and lastBlockedLoop = %d ???", G, H);
+          std::vector<int32_t> sizes;
+          for (int32_t p = G; p <= H; ++p) sizes.push_back(bout[(size_t)loop_at(p)]);
+          Transformation* B = NewBlockingTransformation(n, G, H, sizes.data());
+          T = AppendTransformation(T, B);
+          nest_size = group_size = n - F;
+          if (F < G) {
+            int32_t m = B->NewNumLoops;
+            Transformation* R = NewTransformation(TR_REVERSE_PERMUTE, m);
+            for (int32_t c = 0; c < m && c < 128; ++c) {
+              int32_t to = c;
+              if (c >= F && c < G) to = c + H - G + 1;
+              else if (c >= G && c <= H) to = c + F - G;
+              R->PermutationMap[c] = (uint8_t)to;
+            }
+            T = AppendTransformation(T, R);
+          }
+        }
+        FreeTransformation(S);
+      }
     }
   }
+  if (IsIdentityTransformation(T)) {
+    FreeTransformation(T);
+    T = nullptr;
+  } else {
+    outer->Flags2 |= 0x800;
+  }
+  TrNestInfo& info = TrNest(outer);
+  info.CurTransform = T;
+  info.LocalityNestSize = nest_size;
+  info.LocalityGroupSize = group_size;
   if (merged) LnkListFree(merged);
   if (tr) {
     listing_printf("Output LST_I.LocalityNestSize = %d\n", nest_size);
     listing_printf("Output LST_I.LocalityGroupSize = %d\n", group_size);
     listing_printf("Estimated MemCost = %1f cycles per iteration\n", mem_cost);
+    listing_printf("Ouptut LST_I.CurTransform =\n");
+    PrintTransformationSequence(T, 1);
     listing_printf("\nEND OF OptimizeLocality\n");
   }
-  (void)tree;
+}
+
+void AdjustBlockSizes(TREE* tree, LstNode* outer) {
+  bool tr = TrTraceOn();
+  int32_t n = outer->NstSz;
+  TrNestInfo* info = TrNestIfAny(outer);
+  Transformation* cur = info ? info->CurTransform : nullptr;
+  if (!cur || n <= 0) return;
+  Transformation *blk = nullptr, *U = nullptr;
+  if (cur->Tag == TR_BLOCKING) {
+    blk = cur;
+    U = NewIdentityTransformation(n);
+  } else {
+    if (!cur->Next || cur->Next->Tag != TR_BLOCKING) return;
+    if (!IsUnimodularClass(cur)) TR_INTERNAL("Expected T to be a unimodular class transformation ???");
+    U = CopyTransformation(cur, 0);
+    blk = cur->Next;
+  }
+  if (tr) {
+    listing_printf("\nSTART OF AdjustBlockSizes\n");
+    listing_printf("OutermostLoop = I.%04X ; OrigNumLoops = %d\n", (unsigned)outer->Id, n);
+  }
+  std::vector<LstNode*> loops;
+  for (LstNode* x = outer; x && (int32_t)loops.size() < n; x = reinterpret_cast<LstNode*>(LSTFirstINodeChild(tree, &x->b)))
+    loops.push_back(x);
+  if ((int32_t)loops.size() < n) {
+    FreeTransformation(U);
+    return;
+  }
+  LINKED_LIST* merged = merged_refs(loops[(size_t)n - 1]);
+  if (LnkListIsEmpty(merged)) TR_INTERNAL("Expect MergedArrayRefsList to be non-empty ???");
+  int32_t* M = ComputeUnimodularMatrix(U);
+  int32_t* Minv = M ? invertMatrix(n, M) : nullptr;
+  TREE *dl = nullptr, *dp = nullptr;
+  std::vector<int32_t> bmax((size_t)n), bout((size_t)n, 1), sort((size_t)n);
+  double cf = 1.0, tf = 1.0, mem_cost = 0.0;
+  Compute_DL_DP(n, loops.data(), M, Minv, loops_mask(FirstBlocked(blk), LastBlocked(blk)), merged, &dl, &dp,
+                bmax.data(), nullptr, &cf, &tf);
+  if (tr) trace_poly("NEW", n, dl, dp, cf, tf);
+  SelectBlockSizes(n, dl, dp, bmax.data(), capacity(Machine.data_mem_parm[MEM_CACHE], cf),
+                   capacity(Machine.data_mem_parm[MEM_TLB], tf), bout.data(), &mem_cost, sort.data());
+  if (tr) trace_block_sizes(n, bout.data(), mem_cost, sort.data());
+  for (int32_t p = FirstBlocked(blk); p <= LastBlocked(blk) && p < n && p + 2 < 32; ++p)
+    BlockSize(blk, p) = bout[(size_t)p];
+  LnkListFree(merged);
+  FreeTransformation(U);
+  if (tr) listing_printf("\nEND OF AdjustBlockSizes\n");
 }
 
 void trlocality(TREE* tree, TREE_NODE* rootp) {
@@ -307,5 +525,4 @@ void trlocality(TREE* tree, TREE_NODE* rootp) {
     if (node != root && LstNext(node)) stack.push_back(LstNext(node));
     if (LstFirst(node)) stack.push_back(LstFirst(node));
   }
-  (void)KW_UNROLL;
 }

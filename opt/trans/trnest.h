@@ -18,6 +18,7 @@ struct TrNestInfo {
   DepVectorElem* DepVectors = nullptr;  // the nest's list, kept by the parallel pass
   bool HaveDepVectors = false;
   int32_t LocalityNestSize = 0;
+  int32_t LocalityGroupSize = 0;
   InternalTransTable_* InternalTable = nullptr;
   transcriptionTable_* Xscript = nullptr;
   int32_t ReportNo = 0;  // the loop's number in the report

@@ -215,17 +215,23 @@ void ChooseInterArrayPads(StorageExtent* m, int32_t count, int32_t* pad) {
 
 // The padding pass of a unit.  It chooses, for each local array and (when
 // the whole program is known) each COMMON block, the pads that spread its
-// columns or its members over the cache and TLB sets, and traces them.  The
-// storage itself is left as declared: the references of a padded array
-// (whole-array I/O, sequence association with a dummy argument, the
-// scalarized bounds) would all have to follow the new layout, which the
-// later passes do not yet guarantee.
+// columns or its members over the cache and TLB sets, traces them and
+// gives a local array its larger leading extents.  Only arrays whose every
+// reference is an analyzable element reference get there: whole-array
+// operations, I/O items and arguments (elements included, for sequence
+// association) mark the array CannotPad, so a padded array is only ever
+// addressed through its descriptor, and its declared elements keep their
+// values.
 
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilopts.h"
 #include "hil/hilrec.h"
+#include "hil/hildict.h"
 #include "hil/hiltext.h"
+#include "hil/hilutil.h"
+#include "hil/scutil.h"
+#include "opt/astidrvr.h"
 #include "opt/optcore.h"
 
 namespace {
@@ -249,6 +255,18 @@ bool int_val(uint32_t text, int32_t* out) {
   return known != 0;
 }
 
+// Whether a variable other than d has the descriptor desc.
+bool descriptor_shared(uint32_t d, uint32_t desc) {
+  int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
+  for (int32_t i = 1; i < next; ++i) {
+    if ((uint32_t)i == d) continue;
+    HilDict* e = hilDict((uint32_t)i);
+    if (!e) continue;
+    if (e->DictKind == DICT_KIND_VARIABLE && reinterpret_cast<HilVariable*>(e)->Descriptor == desc) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool PadCandidate(uint32_t d, int any_storage) {
@@ -266,8 +284,31 @@ bool PadCandidate(uint32_t d, int any_storage) {
   return !(v->Flags & (HV_IsInitialized | HV_IsComponent | HV_IsTarget | HV_IsConst | HV_IsVolatile));
 }
 
+namespace {
+
+// The arrays already padded in the current HIL: the pass runs once for each
+// procedure of a file, and the dictionary it scans holds the arrays of the
+// procedures before it, which keep the layout they were given.
+struct PaddedSet {
+  const void* com = nullptr;
+  std::vector<uint32_t> dicts;
+} g_padded;
+
+bool already_padded(uint32_t d) {
+  if (g_padded.com != hilComP) {
+    g_padded.com = hilComP;
+    g_padded.dicts.clear();
+  }
+  for (uint32_t x : g_padded.dicts)
+    if (x == d) return true;
+  return false;
+}
+
+}  // namespace
+
 // The dimension pads of one array; true when some dimension would grow.
 bool PadDimension(uint32_t d) {
+  if (already_padded(d)) return false;
   HilVariable* v = var_of(d);
   HilArrayDesc* a = v ? array_desc(v) : nullptr;
   if (!a || a->Rank < 2) return false;
@@ -285,19 +326,81 @@ bool PadDimension(uint32_t d) {
     return false;
   }
   if (!ChooseDimensionPads(r, ext.data(), elem, pad.data())) return false;
+  // A COMMON block is laid out by every unit that names it, each deciding
+  // from its own references alone: its members keep their layout (the pads
+  // are traced) so that all units agree on the block.
+  HilVariable* own = var_of(v->Owner);
+  if (own && own->h.DictType == DT_COMMON) {
+    if (TrTraceOn())
+      for (int32_t q = r - 1; q >= 1; --q)
+        if (pad[(size_t)q] > 0)
+          listing_printf("PadDimension: di %s dimension %d pad %d\n", hilName(v->Name), q, pad[(size_t)q]);
+    return true;
+  }
+  // The array gets a descriptor of its own when another variable shares
+  // the one it has: only this array grows.
+  if (descriptor_shared(d, v->Descriptor)) {
+    HilDesc* old = hilDesc(v->Descriptor);
+    uint32_t size = old->DescSize;
+    HilDescId nd = hilCreateArrayDesc(size, r);
+    v = var_of(d);
+    auto* na = reinterpret_cast<HilArrayDesc*>(hilDesc(nd.raw()));
+    auto* oa = reinterpret_cast<HilArrayDesc*>(hilDesc(v->Descriptor));
+    na->RelativeVO = oa->RelativeVO;
+    na->Flags = oa->Flags;
+    na->Typedef = oa->Typedef;
+    for (int32_t q = 0; q < r; ++q) hilBoundItems(na)[q] = hilBoundItems(oa)[q];
+    v->Descriptor = nd.raw();
+  }
+  g_padded.dicts.push_back(d);
+  a = array_desc(v);
   for (int32_t q = r - 1; q >= 1; --q) {
-    if (pad[(size_t)q] <= 0) continue;
-    int32_t ub = 0;
-    if (!int_val(items[q].UpperBound, &ub)) TR_INTERNAL("is_int_val expected for Upperbound!");
-    if (TrTraceOn()) listing_printf("PadDimension: di %s dimension %d pad %d\n", hilName(v->Name), q, pad[(size_t)q]);
+    if (pad[(size_t)q] > 0) {
+      int32_t ub = 0;
+      if (!int_val(hilBoundItems(a)[q].UpperBound, &ub)) {
+        TR_INTERNAL("is_int_val expected for Upperbound!");
+      } else {
+        uint32_t ubt = ScNewImmediate(ub + pad[(size_t)q], DT_LONG_INTEGER).raw();
+        uint32_t ext_t = ScNewImmediate(ext[(size_t)q] + pad[(size_t)q], DT_LONG_INTEGER).raw();
+        a = array_desc(var_of(d));
+        hilBoundItems(a)[q].UpperBound = ubt;
+        hilBoundItems(a)[q].Extent = ext_t;
+      }
+      if (TrTraceOn())
+        listing_printf("PadDimension: di %s dimension %d pad %d\n", hilName(var_of(d)->Name), q, pad[(size_t)q]);
+    }
+    hilSetArrayLayout(HilDictId(d));
+    a = array_desc(var_of(d));
   }
   return true;
 }
 
 bool TrWholeProgram() { return hilComP && hil_opt_word(hilComP, hilopt::ipa) != 0; }
 
+namespace {
+
+// The procedure whose statements the Transformer is working on, and
+// whether it contains internal procedures (0 when there is none at hand).
+uint32_t current_procedure(bool* has_internal) {
+  *has_internal = false;
+  if (!FirstLast || FirstLastCurrent < 0 || FirstLastCurrent >= FirstLast->count) return 0;
+  HilStmt* s = hilStmt(FirstLast->pairs[FirstLastCurrent].first);
+  if (!s || s->STMT_KIND != STMT_KIND_ENTER) return 0;
+  auto* e = reinterpret_cast<HilEnterStmt*>(s);
+  *has_internal = e->ChildProc != 0;
+  return e->Name;
+}
+
+}  // namespace
+
 void trpad() {
   if (!hilComP) return;
+  // Storage is changed only for the arrays of the procedure at hand: the
+  // procedures after it in the file have not been analyzed yet, so their
+  // arrays' CannotPad marks are not known, and an internal procedure may
+  // reach its host's arrays in ways the host's own references do not show.
+  bool has_internal = false;
+  uint32_t proc = current_procedure(&has_internal);
   int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
   std::vector<uint32_t> statics, autos, commons;
   for (int32_t i = 1; i < next; ++i) {
@@ -322,7 +425,7 @@ void trpad() {
   }
   for (const auto* list : {&statics, &autos})
     for (uint32_t d : *list)
-      if (PadCandidate(d, 0)) PadDimension(d);
+      if (proc && !has_internal && var_of(d)->Owner == proc && PadCandidate(d, 0)) PadDimension(d);
   // COMMON blocks are laid out alike in every unit that names them, so
   // they are padded only when the whole program is compiled together.
   HilStmtId unit{};
