@@ -6,10 +6,12 @@
 
 #include "opt/dd/ddvec.h"
 #include "opt/trans/trlst.h"
+#include "opt/trans/trscr.h"
 
 struct Transformation;
 struct InternalTransTable_;
 struct transcriptionTable_;
+struct SHELF;
 
 struct TrNestInfo {
   Transformation* CurTransform = nullptr;
@@ -19,6 +21,14 @@ struct TrNestInfo {
   InternalTransTable_* InternalTable = nullptr;
   transcriptionTable_* Xscript = nullptr;
   int32_t ReportNo = 0;  // the loop's number in the report
+  // Scalar replacement and unrolling, on a nest's outermost loop (the
+  // Flags2 bits LF2_UNROLLED and LF2_SCALAR_REP are on the LstNode).
+  SHELF* ScalarRepTable = nullptr;     // ScalarRepEntry elements
+  SHELF* DivideRepTable = nullptr;     // DivideRepEntry elements
+  SHELF* ReductionAccumTable = nullptr;  // ReductionAccumEntry elements
+  int32_t UnrollNestSize = 0;
+  int32_t UnrollFactor[kMaxUnrollLoops] = {};  // entries 0 .. UnrollNestSize-1, outermost first
+  bool InterleavingFlag = false;
 };
 
 // The record of a loop (made on first use); all of them go with the run.
