@@ -11,6 +11,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "hil/scutil.h"
 #include "opt/analyze/aninvif.h"
 #include "opt/optcore.h"
 #include "opt/trans/trexpr.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-enum { KW_PARALLEL = 51 };
+enum { KW_PARALLEL = 51, KW_OPTLEVEL = 114 };
 
 HilStmt* st(uint32_t s) { return hilStmt(s); }
 HilLoopStmt* loop_of(uint32_t s) { return reinterpret_cast<HilLoopStmt*>(hilStmt(s)); }
@@ -182,6 +183,132 @@ uint32_t remainder_nest(int32_t k) {
   return L[(size_t)k];
 }
 
+uint32_t logical(uint32_t op, uint32_t a, uint32_t b) {
+  uint32_t t = b ? hilCreateTextV(op, DT_LONG_LOGICAL, a, b).raw() : hilCreateTextV(op, DT_LONG_LOGICAL, a).raw();
+  hilText(t)->TxResultRank = 0;
+  return t;
+}
+
+// The condition of a branch that leaves the loop instead of going round.
+uint32_t negate(uint32_t c, uint32_t at) {
+  HilText* x = hilText(c);
+  bool strong = OptionInt(KW_OPTLEVEL, HilStmtId(at)) >= 4;
+  switch (x->OpCode) {
+    case OP_EQ: hilChangeTxOpCode(HilTextId(c), OP_NE); return c;
+    case OP_NE: hilChangeTxOpCode(HilTextId(c), OP_EQ); return c;
+    case OP_NOT: return hilTxOpnds(x)[0];
+    case OP_LE:
+      if (!strong) break;
+      hilChangeTxOpCode(HilTextId(c), OP_GT);
+      return c;
+    case OP_GE:
+      if (!strong) break;
+      hilChangeTxOpCode(HilTextId(c), OP_LT);
+      return c;
+    default: break;
+  }
+  uint32_t p = hilCreateTextV(OP_PAREN, x->TxResultType, c).raw();
+  hilText(p)->TxResultRank = 0;
+  return logical(OP_NOT, p, 0);
+}
+
+// An arithmetic IF that closes the loop becomes a logical IF that goes
+// round the loop; the targets that equal the exit decide the relation.
+void arith_to_logical(uint32_t F, uint32_t X) {
+  HilFlowStmt* f = reinterpret_cast<HilFlowStmt*>(hilStmt(F));
+  HilCase* c = hilFlowCases(f);
+  uint32_t d = c[0].TargetStmt, e = c[1].TargetStmt, g = c[2].TargetStmt;
+  bool dx = d == X, ex = e == X, gx = g == X;
+  uint32_t op = OP_LE, y = d;
+  if (dx && ex) op = OP_GT, y = g;
+  else if (dx && gx) op = OP_EQ, y = e;
+  else if (dx) op = OP_GE, y = e;
+  else if (ex && gx) op = OP_LT, y = d;
+  else if (ex) op = OP_NE, y = d;
+  uint32_t cond = logical(op, f->FlowExpr, c[0].LowValue);
+  uint32_t truth = ScNewLogicalImmediate(1).raw();
+  f = reinterpret_cast<HilFlowStmt*>(hilStmt(F));
+  c = hilFlowCases(f);
+  f->FlowExpr = cond;
+  f->NbrOfCases = 1;
+  f->Flags ^= HF_NO_FALLTHROUGH;
+  c[0] = HilCase{CHOICE_KIND_EQ, {0, 0, 0}, truth, 0, y};
+  hilStmt(F)->SRC_KIND = SRC_KIND_F_IF_LOGICAL;
+}
+
+// A loop built from a label and a closing branch: the body and its branch
+// are copied; every copy but the last leaves the loop when the branch
+// would go round, the last goes round as before.
+void UnrollIfLoop(LoopBody* B, int32_t f, uint32_t header) {
+  UnrollWork& w = *g_unr;
+  uint32_t F = B->st.back();
+  if (st(F)->STMT_KIND != STMT_KIND_FLOW) {
+    TR_INTERNAL("Expect a flow stmt at the end of an IF loop.\n");
+    return;
+  }
+  uint32_t X = st(F)->StNext;
+  HilFlowStmt* fl = reinterpret_cast<HilFlowStmt*>(hilStmt(F));
+  bool uncond = !fl->FlowExpr;
+  if (uncond) B->st.pop_back();
+  else if (st(F)->SRC_KIND == SRC_KIND_F_ARITH_IF) arith_to_logical(F, X);
+  if (B->st.empty()) return;
+  size_t nb = B->st.size();
+  UnrollLoopBody(B, 0, 0, f, w.info->InterleavingFlag, 0);
+  std::vector<uint32_t> out = B->st;
+  if (!uncond) {
+    uint32_t L = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
+    hilStmtLocs()[L] = hilStmtLocs()[F];
+    // Plain copies: the branch of copy c closes its block of nb statements.
+    for (int32_t c = 0; c + 1 < f && (size_t)(c + 1) * nb <= out.size(); ++c) {
+      uint32_t b = out[(size_t)(c + 1) * nb - 1];
+      HilFlowStmt* bf = reinterpret_cast<HilFlowStmt*>(hilStmt(b));
+      uint32_t cond = negate(bf->FlowExpr, b);
+      bf = reinterpret_cast<HilFlowStmt*>(hilStmt(b));
+      bf->FlowExpr = cond;
+      for (uint16_t k = 0; k < bf->NbrOfCases; ++k) hilFlowCases(bf)[k].TargetStmt = L;
+    }
+    out.push_back(L);
+  } else {
+    out.push_back(F);
+  }
+  B->st = out;
+  UnrChain(out);
+  st(header)->StNext = out.front();
+  st(out.front())->StPrev = header;
+  st(out.back())->StNext = X;
+  if (X) st(X)->StPrev = out.back();
+  w.CompletelyUnrolled[w.n - 1] = true;
+}
+
+// The statements of an IF loop: its children from the label on, each once.
+bool read_if_loop() {
+  UnrollWork& w = *g_unr;
+  LstNode* R = w.R;
+  if (R->Flags & ~LF_NOT_DO) return false;
+  std::vector<uint32_t> sts;
+  for (LstNode* c = LstFirst(R); c; c = LstNext(c)) {
+    if (IsINode(c)) {
+      TrNumberedError(__FILE_NAME__, 3);
+      return false;
+    }
+    if (c->b.SFlags & LST_IS_NOT_LAST) continue;
+    if (sts.empty() || sts.back() != c->b.Stmt) sts.push_back(c->b.Stmt);
+  }
+  if (sts.size() < 2 || st(sts[0])->STMT_KIND != STMT_KIND_LABEL) return false;
+  for (size_t i = 1; i < sts.size(); ++i)
+    if (st(sts[i - 1])->StNext != sts[i]) return false;
+  w.n = 1;
+  w.M.push_back(sts[0]);
+  w.body.st.assign(sts.begin() + 1, sts.end());
+  std::vector<uint32_t> all;
+  for (uint32_t s : w.body.st) UnrCollectGroup(s, &all);
+  for (uint32_t s : all) {
+    uint32_t k = st(s)->STMT_KIND;
+    if (k == STMT_KIND_LOOP || k == STMT_KIND_BLOCK || k == STMT_KIND_DECLARE || k == STMT_KIND_ENTER) return false;
+  }
+  return true;
+}
+
 struct Level {
   Case c = KEEP;
   int32_t f = 1;
@@ -328,8 +455,14 @@ void run(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
   bool wanted = false;
   for (int32_t j = 0; j < I.UnrollNestSize && j < kMaxUnrollLoops; ++j) wanted = wanted || I.UnrollFactor[j] > 1;
   if (!wanted && !tables) return;
-  // Loops built from IF and GOTO are left as they are.
-  if (R->Flags & LF_NOT_DO) return;
+  if (R->Flags & LF_NOT_DO) {
+    if (!wanted || !read_if_loop()) return;
+    setup_tables();
+    int32_t f = I.UnrollNestSize > 0 ? I.UnrollFactor[0] : 1;
+    if (f > 1) UnrollIfLoop(&w.body, f, w.M[0]);
+    if (OptionBoolAnywhere(KW_PARALLEL)) MergeUnrolledLocals();
+    return;
+  }
   if (!read_nest(nest)) return;
   int32_t n = w.n;
   std::vector<Level> lv((size_t)n);

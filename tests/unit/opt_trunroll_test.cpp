@@ -66,6 +66,7 @@ class TrUnroll : public OptUnit {
     UnrollingPhase(nullptr, &root_, nullptr);
   }
   void TearDown() override {
+    qrlfreeLifetime(lt_, 0, __FILE__, __LINE__);
     TrNestReset();
     OptUnit::TearDown();
   }
@@ -85,6 +86,10 @@ class TrUnroll : public OptUnit {
       case OP_LE: return eval(o[0]) <= eval(o[1]);
       case OP_GE: return eval(o[0]) >= eval(o[1]);
       case OP_LT: return eval(o[0]) < eval(o[1]);
+      case OP_GT: return eval(o[0]) > eval(o[1]);
+      case OP_EQ: return eval(o[0]) == eval(o[1]);
+      case OP_NE: return eval(o[0]) != eval(o[1]);
+      case OP_NOT: return !eval(o[0]);
       case OP_AND: return eval(o[0]) && eval(o[1]);
       case OP_OR: return eval(o[0]) || eval(o[1]);
       case OP_PAREN: return eval(o[0]);
@@ -95,6 +100,7 @@ class TrUnroll : public OptUnit {
     ASSERT_LT(depth, 50);
     int steps = 0;
     for (; s; s = hilStmt(s)->StNext) {
+    again:
       ASSERT_LT(++steps, 100000);
       HilStmt* h = hilStmt(s);
       if (h->STMT_KIND == STMT_KIND_EVAL) {
@@ -109,6 +115,22 @@ class TrUnroll : public OptUnit {
         for (int64_t k = 0; k < trips; ++k) {
           exec(l->BodyStmts, depth + 1);
           vars_[iv] += st;
+        }
+      } else if (h->STMT_KIND == STMT_KIND_FLOW && !(reinterpret_cast<HilFlowStmt*>(h)->Flags & HF_IS_STRUCTURED)) {
+        // A branch: on to its target.
+        auto* f = reinterpret_cast<HilFlowStmt*>(h);
+        uint32_t to = 0;
+        if (!f->FlowExpr) {
+          to = f->DefaultStmt;
+        } else if (h->SRC_KIND == SRC_KIND_F_ARITH_IF) {
+          int64_t v = eval(f->FlowExpr);
+          to = hilFlowCases(f)[v < 0 ? 0 : v == 0 ? 1 : 2].TargetStmt;
+        } else if (eval(f->FlowExpr)) {
+          to = hilFlowCases(f)[0].TargetStmt;
+        }
+        if (to) {
+          s = to;
+          goto again;
         }
       } else if (h->STMT_KIND == STMT_KIND_FLOW) {
         auto* f = reinterpret_cast<HilFlowStmt*>(h);
@@ -131,6 +153,60 @@ class TrUnroll : public OptUnit {
     for (; s && hilStmt(s)->STMT_KIND != STMT_KIND_EXIT; s = hilStmt(s)->StNext) ++k;
     return k;
   }
+  // I = 0; 10 I = I + 1; K = K * 3 + I; IF (I < N) GOTO 10 (or the
+  // arithmetic IF (I - N) 10, 20, 20); 20 CONTINUE: a loop built from a
+  // label and a branch, in the loop tree as its four statements.
+  void build_if_loop(int32_t n, bool arith) {
+    I_ = var("I");
+    K_ = var("K");
+    N_ = var("N");
+    HilDictId p = procedure("P", 0);
+    HilStmtId head = hilCreateNewLabelStmt(SRC_KIND_F_LABEL);
+    HilStmtId exit_label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL);
+    HilStmtId inc = set(I_, bin(OP_ADD, rv(I_), HilTextId(ImmExpr(1))));
+    HilStmtId body = set(K_, bin(OP_ADD, bin(OP_MUL, rv(K_), HilTextId(ImmExpr(3))), rv(I_)));
+    HilStmtId br;
+    if (arith) {
+      br = hilCreateFlowStmt(SRC_KIND_F_ARITH_IF, bin(OP_SUB, rv(I_), rv(N_)), 3);
+      HilFlowStmt* f = reinterpret_cast<HilFlowStmt*>(hilStmt(br.raw()));
+      const uint8_t kinds[3] = {CHOICE_KIND_LT, CHOICE_KIND_EQ, CHOICE_KIND_GT};
+      for (int i = 0; i < 3; ++i) {
+        HilTextId z = HilTextId(ImmExpr(0));
+        f = reinterpret_cast<HilFlowStmt*>(hilStmt(br.raw()));
+        hilFlowCases(f)[i] = HilCase{kinds[i], {0, 0, 0}, z.raw(), 0, i ? exit_label.raw() : head.raw()};
+      }
+      f->Flags |= HF_NO_FALLTHROUGH;
+    } else {
+      br = hilCreateIfFlow(HilTextId(hilCreateTextV(OP_LT, DT_LONG_LOGICAL, rv(I_).raw(), rv(N_).raw()).raw()), head,
+                           HilStmtId());
+      HilFlowStmt* f = reinterpret_cast<HilFlowStmt*>(hilStmt(br.raw()));
+      f->Flags &= ~HF_IS_STRUCTURED;
+      hilStmt(br.raw())->SRC_KIND = SRC_KIND_F_IF_LOGICAL;
+    }
+    E_ = proc(p, 1,
+              {set(N_, HilTextId(ImmExpr(n))), set(K_, HilTextId(ImmExpr(0))), set(I_, HilTextId(ImmExpr(0))), head,
+               inc, body, br, exit_label},
+              9);
+    set_unit(E_);
+    tree_ = TreeCreate(lt_);
+    root_ = LstNode{};
+    root_.b.Kind = LST_LOOP;
+    root_.NstSz = 1;
+    root_.Flags = LF_NOT_DO;
+    for (HilStmtId x : {head, inc, body, br}) {
+      auto* c = reinterpret_cast<LstNode*>(TreeNewNode(tree_, sizeof(LstNode)));
+      c->b.Stmt = x.raw();
+      TreeInsertChild(tree_, &root_.b.Links, &c->b.Links, 0);
+    }
+    head_ = head.raw();
+  }
+  void SetUp() override {
+    OptUnit::SetUp();
+    lt_ = qrlCreateLifetime(4096, __FILE__, __LINE__);
+  }
+  TREE* tree_ = nullptr;
+  int32_t lt_ = 0;
+  uint32_t head_ = 0;
   HilDictId I_, K_, N_;
   uint32_t kl_ = 0, kr_ = 0;
   HilStmtId L_, E_;
@@ -239,4 +315,101 @@ TEST_F(TrUnroll, ScalarReplacementLoadsBeforeAndStoresAfterInsideAGuard) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(TrUnroll, IfLoopCopiesLeaveEarlyAndTheLastGoesRound) {
+  for (bool arith : {false, true})
+    for (int32_t n = 1; n <= 9; ++n)
+      for (int32_t f = 2; f <= 4; ++f) {
+        build_if_loop(n, arith);
+        run();
+        int64_t k0 = K(), i0 = I();
+        unroll(f);
+        // The label, f copies of the two statements and their branches,
+        // and the new label in front of the exit.
+        int k = 0;
+        for (uint32_t s = hilStmt(head_)->StNext; s && hilStmt(s)->STMT_KIND != STMT_KIND_LABEL; s = hilStmt(s)->StNext)
+          ++k;
+        EXPECT_EQ(k, 3 * f) << n << " " << f;
+        run();
+        EXPECT_EQ(K(), k0) << "n " << n << " factor " << f << (arith ? " arithmetic IF" : "");
+        EXPECT_EQ(I(), i0) << "n " << n << " factor " << f << (arith ? " arithmetic IF" : "");
+        TearDown();
+        SetUp();
+      }
+}
+
+TEST_F(TrUnroll, ReductionCopiesAccumulateApartAndAreCombinedAfterTheLoop) {
+  // K = K + I with K a sum reduction: each unrolled copy adds into its
+  // own accumulator, set to 0 in front of the loop and added to K after
+  // it; the remainder loop adds into K itself.
+  for (bool unknown : {false, true})
+    for (int32_t t = 0; t <= 9; ++t)
+    for (int32_t f = 2; f <= 4; ++f) {
+      build(1, t, unknown);
+      HilStmtId b = HilStmtId(loop(L_)->BodyStmts);
+      HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(b.raw()))->EvalExpr);
+      uint32_t lhs = hilTxOpnds(a)[0];
+      uint32_t use = rv(K_).raw();
+      hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(b.raw()))->EvalExpr))[1] =
+          bin(OP_ADD, HilTextId(use), rv(I_)).raw();
+      run();
+      int64_t k0 = K(), i0 = I();
+      SHELF* table = ShelfCreate(1, sizeof(ReductionAccumEntry), 0);
+      ShelfAppend(table);
+      auto* e = static_cast<ReductionAccumEntry*>(ShelfAppend(table));
+      *e = ReductionAccumEntry{1, nullptr, 1, 1, 1, nullptr, K_.raw()};
+      UnrAppendRef(e->ScalarRefs, lhs, 0, 0, 0);
+      UnrAppendRef(static_cast<ReductionAccumEntry*>(ShelfGet(table, 1))->ScalarRefs, use, 0, 0, 0);
+      TrNest(&root_).ReductionAccumTable = table;
+      unroll(f);
+      auto* orig = static_cast<ReductionAccumEntry*>(ShelfGet(table, 1));
+      // No copy is made when a constant trip count is 0 or 1.
+      if (!unknown && t <= 1) {
+        EXPECT_EQ(orig->AssocAccums, nullptr);
+        run();
+        EXPECT_EQ(K(), k0);
+        TearDown();
+        SetUp();
+        continue;
+      }
+      ASSERT_NE(orig->AssocAccums, nullptr);
+      EXPECT_EQ(ShelfCount(orig->AssocAccums), (!unknown && t < f ? t : f) - 1);
+      int32_t first = ShelfCount(orig->AssocAccums) ? *static_cast<int32_t*>(ShelfGet(orig->AssocAccums, 0)) : 0;
+      if (ShelfCount(orig->AssocAccums) > 0) {
+        uint32_t acc = static_cast<ReductionAccumEntry*>(ShelfGet(table, first))->ScalarVar;
+        EXPECT_NE(std::string(hilName(hilVar(acc)->Name)).find("ScRed"), std::string::npos);
+      }
+      run();
+      EXPECT_EQ(K(), k0) << "trips " << t << " factor " << f;
+      EXPECT_EQ(I(), i0) << "trips " << t << " factor " << f;
+      TearDown();
+      SetUp();
+    }
+}
+
+TEST_F(TrUnroll, InvariantDivisorBecomesAReciprocalInFrontOfTheLoop) {
+  // K = K + I / N with N invariant in the loop: DivRep = 1 / N goes in
+  // front of the loop and the division becomes a multiplication by it.
+  build(1, 0, true);
+  HilStmtId b = HilStmtId(loop(L_)->BodyStmts);
+  uint32_t div = bin(OP_DIV, rv(I_), rv(N_)).raw();
+  hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(b.raw()))->EvalExpr))[1] =
+      bin(OP_ADD, rv(K_), HilTextId(div)).raw();
+  SHELF* table = ShelfCreate(1, sizeof(DivideRepEntry), 0);
+  ShelfAppend(table);
+  auto* e = static_cast<DivideRepEntry*>(ShelfAppend(table));
+  e->NumInnermostLoops = 1;
+  e->DivOpTxt = div;
+  TrNest(&root_).DivideRepTable = table;
+  unroll(1);
+  EXPECT_EQ(hilText(div)->OpCode, OP_MUL);
+  uint32_t r = hilTxOpnds(hilText(div))[1];
+  ASSERT_EQ(hilText(r)->OpCode, OP_R_VAL);
+  uint32_t v = hilTxOpnds(hilText(r))[0];
+  EXPECT_NE(std::string(hilName(hilVar(v)->Name)).find("DivRep"), std::string::npos);
+  uint32_t s = hilStmt(L_.raw())->StPrev;
+  HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(s))->EvalExpr);
+  EXPECT_EQ(hilTxOpnds(hilText(hilTxOpnds(a)[0]))[0], v);
+  EXPECT_EQ(hilText(hilTxOpnds(a)[1])->OpCode, OP_DIV);
 }
