@@ -413,3 +413,112 @@ TEST_F(TrUnroll, InvariantDivisorBecomesAReciprocalInFrontOfTheLoop) {
   EXPECT_EQ(hilTxOpnds(hilText(hilTxOpnds(a)[0]))[0], v);
   EXPECT_EQ(hilText(hilTxOpnds(a)[1])->OpCode, OP_DIV);
 }
+
+namespace {
+
+// DO J = 1, m / DO I = 1, n / K = K + (I + 10 * J) ** 2 * J: unrolling the
+// outer loop jams its copies into the inner body; every iteration must be
+// done once whatever the factors and trip counts.
+class TrUnroll2 : public TrUnroll {
+ protected:
+  void build2(int32_t m, int32_t n, bool unknown) {
+    I_ = var("I");
+    J_ = var("J");
+    K_ = var("K");
+    N_ = var("N");
+    HilDictId p = procedure("P", 0);
+    HilTextId x = bin(OP_ADD, rv(I_), bin(OP_MUL, HilTextId(ImmExpr(10)), rv(J_)));
+    HilTextId x2 = bin(OP_MUL, x, bin(OP_ADD, rv(I_), bin(OP_MUL, HilTextId(ImmExpr(10)), rv(J_))));
+    HilStmtId body = set(K_, bin(OP_ADD, rv(K_), bin(OP_MUL, x2, rv(J_))));
+    Lj_ = hilCreateLoopStmt(SRC_KIND_F_DO);
+    L_ = hilCreateLoopStmt(SRC_KIND_F_DO);
+    HilStmtId xi = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, L_);
+    HilStmtId xj = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, Lj_);
+    auto ctl = [&](HilStmtId s, HilDictId v, int32_t hi) {
+      HilLoopStmt* l = loop(s);
+      l->IndexVar = lv(v).raw();
+      l->InitialVal = ImmExpr(1);
+      l->FinalVal = unknown ? bin(OP_ADD, rv(N_), HilTextId(ImmExpr(hi))).raw() : ImmExpr(hi);
+      loop(s)->StepVal = ImmExpr(1);
+    };
+    ctl(Lj_, J_, m);
+    ctl(L_, I_, n);
+    loop(L_)->BodyStmts = chain({body, xi}).raw();
+    loop(Lj_)->BodyStmts = chain({L_, xj}).raw();
+    E_ = proc(p, 1, {set(N_, HilTextId(ImmExpr(0))), set(K_, HilTextId(ImmExpr(0))), Lj_}, 9);
+    set_unit(E_);
+    root_ = LstNode{};
+    nest_.loops = {Lj_.raw(), L_.raw()};
+    nest_.lead = 0;
+  }
+  void unroll2(int32_t fj, int32_t fi) {
+    TrNestInfo& info = TrNest(&root_);
+    info.UnrollNestSize = 2;
+    info.UnrollFactor[0] = fj;
+    info.UnrollFactor[1] = fi;
+    UnrollingPhase(nullptr, &root_, &nest_);
+  }
+  HilDictId J_;
+  HilStmtId Lj_;
+  TrUnrollNest nest_;
+};
+
+}  // namespace
+
+TEST_F(TrUnroll2, OuterUnrollingJamsCopiesIntoTheInnerBody) {
+  for (bool unknown : {false, true})
+    for (int32_t m = 0; m <= 5; ++m)
+      for (int32_t n = 0; n <= 3; ++n)
+        for (auto [fj, fi] : {std::pair{2, 1}, {3, 2}, {1, 3}, {4, 4}}) {
+          build2(m, n, unknown);
+          run();
+          int64_t k0 = K(), i0 = I(), j0 = vars_[J_.raw()];
+          unroll2(fj, fi);
+          run();
+          std::string what = "m " + std::to_string(m) + " n " + std::to_string(n) + " factors " +
+                             std::to_string(fj) + "," + std::to_string(fi) + (unknown ? " unknown" : "");
+          EXPECT_EQ(K(), k0) << what;
+          EXPECT_EQ(vars_[J_.raw()], j0) << what;
+          // The inner index is left as the last inner loop run leaves it.
+          if (m > 0) EXPECT_EQ(I(), i0) << what;
+          TearDown();
+          SetUp();
+        }
+}
+
+TEST_F(TrUnroll, InterleavedCopiesRepeatTheIndexRecoveryInFrontOfEachStatement) {
+  // J = I recovers the old index; K = K * 3 + J and M = M * 5 + J are
+  // interleaved: J = I; K..; J = I + 1; K..; J = I; M..; J = I + 1; M..
+  HilDictId jv, mv;
+  for (int32_t t = 0; t <= 9; ++t) {
+    build(1, t, true);
+    jv = var("J");
+    mv = var("M");
+    HilStmtId rec = set(jv, rv(I_));
+    HilStmtId s1 = set(K_, bin(OP_ADD, bin(OP_MUL, rv(K_), HilTextId(ImmExpr(3))), rv(jv)));
+    HilStmtId s2 = set(mv, bin(OP_ADD, bin(OP_MUL, rv(mv), HilTextId(ImmExpr(5))), rv(jv)));
+    HilStmtId x = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, L_);
+    loop(L_)->BodyStmts = chain({rec, s1, s2, x}).raw();
+    run();
+    int64_t k0 = K(), m0 = vars_[mv.raw()], i0 = I();
+    TrUnrollNest nest;
+    nest.loops = {L_.raw()};
+    nest.lead = 1;
+    TrNestInfo& info = TrNest(&root_);
+    info.UnrollNestSize = 1;
+    info.UnrollFactor[0] = 2;
+    info.InterleavingFlag = true;
+    UnrollingPhase(nullptr, &root_, &nest);
+    EXPECT_EQ(count(loop(L_)->BodyStmts), 8);
+    uint32_t third = hilStmt(hilStmt(loop(L_)->BodyStmts)->StNext)->StNext;
+    HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(third))->EvalExpr);
+    EXPECT_EQ(hilTxOpnds(hilText(hilTxOpnds(a)[0]))[0], jv.raw());
+    EXPECT_EQ(hilText(hilTxOpnds(a)[1])->OpCode, OP_ADD);
+    run();
+    EXPECT_EQ(K(), k0) << t;
+    EXPECT_EQ(vars_[mv.raw()], m0) << t;
+    EXPECT_EQ(I(), i0) << t;
+    TearDown();
+    SetUp();
+  }
+}
