@@ -463,6 +463,9 @@ void run(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
     if (OptionBoolAnywhere(KW_PARALLEL)) MergeUnrolledLocals();
     return;
   }
+  // A nest with calls, I/O or control that the deciding passes refuse is
+  // never replicated.
+  if (R->Flags) return;
   if (!read_nest(nest)) return;
   int32_t n = w.n;
   std::vector<Level> lv((size_t)n);

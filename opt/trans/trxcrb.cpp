@@ -151,6 +151,9 @@ struct Plan {
   TrUnrollNest after;  // the nest's new loops, for unrolling
 };
 std::vector<Plan> g_plans;
+// Nests whose transformation transcription refused: their unroll choice
+// was made for loops they do not have, so they are not unrolled either.
+std::vector<LstNode*> g_refused;
 
 // Checks a nest and builds its transcription table; false leaves the nest
 // as it is (its sequence is dropped, so the report does not claim it).
@@ -374,6 +377,9 @@ void ApplyPlan(Plan& P) {
 void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
   if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0) {
     TrNestInfo* info = TrNestIfAny(n);
+    bool refused = false;
+    for (LstNode* r : g_refused) refused = refused || r == n;
+    if (refused) return;
     if (info && (info->UnrollNestSize > 0 || info->ScalarRepTable || info->DivideRepTable ||
                  info->ReductionAccumTable)) {
       const TrUnrollNest* nest = nullptr;
@@ -390,8 +396,12 @@ void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
 void walk(LstNode* n) {
   if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0 && TrNestIfAny(n) && TrNest(n).CurTransform) {
     Plan P;
-    if (PlanNest(n, P)) g_plans.push_back(std::move(P));
-    else TrNest(n).CurTransform = nullptr;
+    if (PlanNest(n, P)) {
+      g_plans.push_back(std::move(P));
+    } else {
+      TrNest(n).CurTransform = nullptr;
+      g_refused.push_back(n);
+    }
     return;
   }
   for (LstNode* c = LstFirst(n); c; c = LstNext(c))
@@ -403,6 +413,7 @@ void walk(LstNode* n) {
 void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
   auto* root = reinterpret_cast<LstNode*>(rootp);
   g_plans.clear();
+  g_refused.clear();
   walk(root);
   if (OptionBoolAnywhere(KW_INLIST) || OptionBoolAnywhere(KW_SUBJECT)) ReportLoops(tree, root, 0);
   for (Plan& p : g_plans) ApplyPlan(p);
@@ -414,6 +425,7 @@ void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
   }
   if (OptionBoolAnywhere(KW_UNROLL) || OptionBoolAnywhere(KW_SCALARREPLACE)) {
     unroll_walk(tree, root, g_plans);
+    g_refused.clear();
     if (dump) {
       listing_printf("\n\n>>> HIL DUMP AFTER LOOP UNROLLING\n");
       PrtStmtList(0, hilComP->FirstStmt, 0);
