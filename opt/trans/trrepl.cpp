@@ -48,7 +48,7 @@ uint32_t mapped_root(uint32_t root, bool r4r8) {
   UnrollWork& w = *g_unr;
   auto it = w.roots.find(root);
   if (it != w.roots.end()) return it->second;
-  if (r4r8) TR_INTERNAL("An original root is missing from the root hash table.\n");
+  if (r4r8) TR_INTERNAL("%s", TRT_(UnrRootMissing));
   auto s = w.stmts.find(root);
   return s != w.stmts.end() ? s->second : root;
 }
@@ -87,7 +87,7 @@ void join_entries(bool own) {
   if (w.r4r8)
     for (auto& p : g_pairs)
       if (w.roots.count(p.first)) {
-        if (w.roots.count(p.second)) TR_INTERNAL("The newtxI should be a new record.\n");
+        if (w.roots.count(p.second)) TR_INTERNAL("%s", TRT_(UnrNewRoot));
         w.roots[p.first] = p.second;
       }
   for (auto& p : g_pairs) {
@@ -173,7 +173,7 @@ void extend_tables(int32_t sr0, int32_t dr0, int32_t ra0, const std::vector<int3
     bool reduction_here = x->ReductionKind && ((x->ReductionLoopSet >> w.level) & 1u);
     if (w.level < w.n - nil || reduction_here) {
       if (w.level < w.n - nil && ((x->AssocAccums && ShelfCount(x->AssocAccums)) || w.srPartial[(size_t)e]))
-        TR_INTERNAL("UnrollLoopBody() not called from outermost to innermost??\n");
+        TR_INTERNAL("%s", TRT_(UnrNotOutermostFirst));
       ScalarRepEntry copy = *x;
       copy.Refs = nullptr;
       copy.Scalar = 0;
@@ -342,7 +342,7 @@ void UnrollLoopBody(LoopBody* b, uint32_t index_text, uint32_t step_text, int32_
       if (st(s)->STMT_KIND == STMT_KIND_FLOW) {
         // Interleaving would move a branch away from the statements it
         // guards: the copies are made one after the other instead.
-        TR_INTERNAL("Do not interleave flow stmts.\n");
+        TR_INTERNAL("%s", TRT_(UnrNoFlowInterleave));
         interleave = false;
         break;
       }
@@ -474,9 +474,9 @@ void InsertStmtAfter(uint32_t s, uint32_t t) {
 }
 
 void PrintLoopBody(const LoopBody& b) {
-  listing_printf("CurSt    Prev     Next\n");
-  listing_printf("--------------------------\n");
+  listing_printf("%s", TRT_(UnrBodyHead));
+  listing_printf("%s", TRT_(UnrBodyRule));
   for (uint32_t s : b.st)
-    listing_printf("S.%-6d S.%-6d S.%-6d\n", (int)s, s ? (int)st(s)->StPrev : 0, s ? (int)st(s)->StNext : 0);
+    listing_printf(TRT_(UnrBodyLine), (int)s, s ? (int)st(s)->StPrev : 0, s ? (int)st(s)->StNext : 0);
   listing_flush();
 }

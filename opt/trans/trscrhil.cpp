@@ -170,16 +170,14 @@ void zero_trip_guards() {
 uint32_t ReductionAccumExpr(int32_t e, uint32_t type) {
   ScalarRepEntry* x = UnrSr(e);
   int32_t kind = x->ReductionKind;
-  if (!kind) TR_INTERNAL("Generating reduction accumulation expression for non-reduction scalar replacement entry.\n");
+  if (!kind) TR_INTERNAL("%s", TRT_(ScrNotReduction));
   uint32_t v = conv(var_ref(OP_R_VAL, x->Scalar), type);
   SHELF* assoc = x->AssocAccums;
   for (int32_t i = 0; assoc && i < ShelfCount(assoc); ++i) {
     int32_t a = *static_cast<int32_t*>(ShelfGet(assoc, i));
     uint32_t op = kind == 1 ? (uint32_t)OP_ADD : kind == 2 ? (uint32_t)OP_MUL : 0u;
     if (!op) {
-      TR_INTERNAL("Funny reduction op %d found when generating reduction accumulation expression in scalar "
-                  "replacement.\n",
-                  kind);
+      TR_INTERNAL(TRT_(ScrFunnyOp), kind);
       continue;
     }
     v = bin(op, type, v, ReductionAccumExpr(a, type));
@@ -189,25 +187,24 @@ uint32_t ReductionAccumExpr(int32_t e, uint32_t type) {
 
 void AddPrivateReplacementVar(uint32_t v, int32_t L) {
   UnrollWork& w = *g_unr;
-  auto add = [&](uint32_t loop_stmt, const char* where) {
+  auto add = [&](uint32_t loop_stmt, bool where) {
     HilLoopStmt* l = loop_of(loop_stmt);
     // Transcription gives a parallel loop room for 50 further locals.
     if (l->NbrOfLocalVars >= 50) return;
     hilTail(l)[l->NbrOfLocalVars++] = v;
-    if (TrTraceOn())
-      listing_printf("add one scalar/div rep var %d to loop %d in %s loop nest\n", (int)v, (int)loop_stmt, where);
+    if (TrTraceOn()) listing_printf(where ? TRT_(ScrPrivateEnclosing) : TRT_(ScrPrivateCurrent), (int)v, (int)loop_stmt);
   };
   transcriptionTable_* xt = w.info->Xscript;
   int32_t top = (L < w.n ? L : w.n) - 1;
   for (int32_t j = top; xt && j >= 0; --j)
     if (j < xt->newNumLoops && xt->parallel[j]) {
-      add(w.M[(size_t)j], "current");
+      add(w.M[(size_t)j], false);
       return;
     }
   for (LstNode* p = LstParent(w.R); p && IsINode(p) && p->b.Lvl >= 0; p = LstParent(p)) {
     TrNestInfo* pi = TrNestIfAny(p);
     if (pi && pi->Xscript && p->Nstndx < pi->Xscript->newNumLoops && pi->Xscript->parallel[p->Nstndx]) {
-      add(p->b.LoopStmt, "enclosing");
+      add(p->b.LoopStmt, true);
       return;
     }
   }
@@ -241,7 +238,7 @@ void ApplyScalarReplacement() {
     uint32_t vtype = hilDict(v)->DictType;
     if (par) AddPrivateReplacementVar(v, L);
     if (x->Flags & SCR_LOAD) {
-      uint32_t val = partial ? identity(x->ReductionKind, vtype, "Strange reduction op in scalar replacement table.\n")
+      uint32_t val = partial ? identity(x->ReductionKind, vtype, TRT_(ScrStrangeRep))
                              : conv(hilChangeTxSide(HilTextId(cp(first)), 2).raw(), vtype);
       uint32_t s = assign_stmt(var_ref(OP_L_VAL, v), val, loc_of(L));
       place_before(s, L);
@@ -344,7 +341,7 @@ void ApplyReductionAccumulators() {
         continue;
       }
       uint32_t s = assign_stmt(var_ref(OP_L_VAL, b->ScalarVar),
-                               identity(b->ReductionOp, type, "Strange reduction op in scalar reduction accumulator table.\n"),
+                               identity(b->ReductionOp, type, TRT_(ScrStrangeAccum)),
                                loc_of(L));
       place_before(s, L);
       uint32_t op = b->ReductionOp == 2 ? OP_MUL : OP_ADD;

@@ -13,6 +13,7 @@
 #include "hil/hilutil.h"
 #include "hil/scutil.h"
 #include "opt/analyze/aninvif.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/optcore.h"
 #include "opt/trans/trexpr.h"
 #include "opt/trans/trtab.h"
@@ -83,7 +84,7 @@ void FindIndexInitDefs() {
   }
   if (defs.empty()) return;
   auto reads = [&](uint32_t t, std::vector<uint32_t>& out) {
-    std::vector<uint32_t> todo{t};
+    std::vector<uint32_t> todo{t}, kids;
     while (!todo.empty()) {
       uint32_t x = todo.back();
       todo.pop_back();
@@ -96,9 +97,8 @@ void FindIndexInitDefs() {
             for (uint32_t o : out) have = have || o == d.first;
             if (!have) out.push_back(d.first);
           }
-      uint32_t k = hilTxNumOpnds(HilTextId(x));
-      for (uint32_t i = 0; i < k; ++i)
-        if (hilTxOpndKind(HilTextId(x), (int32_t)i) == DATA_TYPE_TX_INDEX) todo.push_back(hilTxOpnds(hilText(x))[i]);
+      AnTextChildren(x, kids);
+      todo.insert(todo.end(), kids.begin(), kids.end());
     }
   };
   for (int32_t e = 1; e <= UnrTableCount(w.info->ScalarRepTable); ++e) {
@@ -243,7 +243,7 @@ void UnrollIfLoop(LoopBody* B, int32_t f, uint32_t header) {
   UnrollWork& w = *g_unr;
   uint32_t F = B->st.back();
   if (st(F)->STMT_KIND != STMT_KIND_FLOW) {
-    TR_INTERNAL("Expect a flow stmt at the end of an IF loop.\n");
+    TR_INTERNAL("%s", TRT_(UnrIfLoopFlow));
     return;
   }
   uint32_t X = st(F)->StNext;
@@ -415,7 +415,7 @@ void setup_tables() {
     if (x->NumInnermostLoops == -1 && !minus_one) {
       minus_one = true;
       if (I.InterleavingFlag) {
-        TR_INTERNAL("Cannot interleave statements for a loop with loop carried dependency.");
+        TR_INTERNAL("%s", TRT_(UnrNoInterleaveCarried));
         I.InterleavingFlag = false;
       }
       w.slots = 1;
@@ -547,11 +547,11 @@ void run(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
 }  // namespace
 
 void UnrollingPhase(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
-  if (TrTraceOn()) listing_printf(">>>BEGINNING UNROLLING PHASE OF TRANSCRIPTION.\n");
+  if (TrTraceOn()) listing_printf("%s", TRT_(UnrBegin));
   UnrollWork work;
   UnrollWork* saved = g_unr;
   g_unr = &work;
   run(tree, R, nest);
   g_unr = saved;
-  if (TrTraceOn()) listing_printf(">>>END OF UNROLLING PHASE OF TRANSCRIPTION.\n");
+  if (TrTraceOn()) listing_printf("%s", TRT_(UnrEnd));
 }

@@ -480,7 +480,9 @@ TEST_F(TrUnroll2, OuterUnrollingJamsCopiesIntoTheInnerBody) {
           EXPECT_EQ(K(), k0) << what;
           EXPECT_EQ(vars_[J_.raw()], j0) << what;
           // The inner index is left as the last inner loop run leaves it.
-          if (m > 0) EXPECT_EQ(I(), i0) << what;
+          if (m > 0) {
+            EXPECT_EQ(I(), i0) << what;
+          }
           TearDown();
           SetUp();
         }
@@ -521,4 +523,34 @@ TEST_F(TrUnroll, InterleavedCopiesRepeatTheIndexRecoveryInFrontOfEachStatement) 
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(TrUnroll, ReciprocalOfARecoveredIndexIsPrecededByItsRecovery) {
+  // J = N recovers an index at the head of the body; K = K + I / J: the
+  // reciprocal in front of the loop needs J, so a copy of J = N goes first.
+  build(1, 0, true);
+  HilDictId jv = var("J");
+  HilStmtId rec = set(jv, rv(N_));
+  uint32_t div = bin(OP_DIV, rv(I_), rv(jv)).raw();
+  HilStmtId s1 = set(K_, bin(OP_ADD, rv(K_), HilTextId(div)));
+  HilStmtId x = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, L_);
+  loop(L_)->BodyStmts = chain({rec, s1, x}).raw();
+  SHELF* table = ShelfCreate(1, sizeof(DivideRepEntry), 0);
+  ShelfAppend(table);
+  auto* e = static_cast<DivideRepEntry*>(ShelfAppend(table));
+  e->NumInnermostLoops = 1;
+  e->DivOpTxt = div;
+  TrNest(&root_).DivideRepTable = table;
+  TrUnrollNest nest;
+  nest.loops = {L_.raw()};
+  nest.lead = 1;
+  TrNest(&root_).UnrollNestSize = 1;
+  TrNest(&root_).UnrollFactor[0] = 1;
+  UnrollingPhase(nullptr, &root_, &nest);
+  uint32_t recip = hilStmt(L_.raw())->StPrev;
+  uint32_t copy = hilStmt(recip)->StPrev;
+  ASSERT_NE(copy, rec.raw());
+  HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(copy))->EvalExpr);
+  EXPECT_EQ(hilTxOpnds(hilText(hilTxOpnds(a)[0]))[0], jv.raw());
+  EXPECT_EQ(hilText(div)->OpCode, OP_MUL);
 }
