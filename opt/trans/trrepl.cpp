@@ -179,7 +179,7 @@ void extend_tables(int32_t sr0, int32_t dr0, int32_t ra0, const std::vector<int3
       copy.Scalar = 0;
       copy.AssocAccums = nullptr;
       copy.Flags &= (SCR_LOAD | SCR_STORE | SCR_R4TOR8);
-      if (nil < 0) copy.NumInnermostLoops = -slot_of[(size_t)(-nil)];
+      if (nil < 0 && (size_t)(-nil) < slot_of.size()) copy.NumInnermostLoops = -slot_of[(size_t)(-nil)];
       if (x->ReductionKind && x->ReductionLevels) {
         copy.ReductionLevels = CreateBitVector(x->ReductionLevels->nbits, w.info->ScalarRepTable->lifetime);
         CopyBitVector(copy.ReductionLevels, x->ReductionLevels);

@@ -554,3 +554,42 @@ TEST_F(TrUnroll, ReciprocalOfARecoveredIndexIsPrecededByItsRecovery) {
   EXPECT_EQ(hilTxOpnds(hilText(hilTxOpnds(a)[0]))[0], jv.raw());
   EXPECT_EQ(hilText(div)->OpCode, OP_MUL);
 }
+
+TEST_F(TrUnroll, ElementForwardedWithinEachCopyIsStoredAfterThatCopy) {
+  // K = M * 3 + I; M = K with K an element whose value is forwarded to
+  // the read in the same iteration and stored at its end; the unrolled
+  // loop carries the dependence, so every copy has an entry of its own,
+  // stored after that copy.
+  for (int32_t t = 0; t <= 9; ++t)
+    for (int32_t f = 2; f <= 3; ++f) {
+      build(1, t, true, true);
+      HilDictId mv = var("M");
+      HilStmtId s1 = hilCreateEvalStmt(
+          SRC_KIND_F_ASSIGNMENT,
+          bin(OP_ASSIGN, HilTextId(kl_), bin(OP_ADD, bin(OP_MUL, rv(mv), HilTextId(ImmExpr(3))), rv(I_))));
+      HilStmtId s2 = set(mv, HilTextId(kr_));
+      HilStmtId x = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, L_);
+      loop(L_)->BodyStmts = chain({s1, s2, x}).raw();
+      run();
+      int64_t k0 = K(), m0 = vars_[mv.raw()], i0 = I();
+      SHELF* table = ShelfCreate(1, sizeof(ScalarRepEntry), 0);
+      ShelfAppend(table);
+      auto* e = static_cast<ScalarRepEntry*>(ShelfAppend(table));
+      e->NumInnermostLoops = -1;
+      e->Flags = SCR_STORE;
+      UnrAppendRef(e->Refs, kl_, 0, 0, 0);
+      UnrAppendRef(static_cast<ScalarRepEntry*>(ShelfGet(table, 1))->Refs, kr_, 0, 0, 0);
+      TrNest(&root_).ScalarRepTable = table;
+      unroll(f);
+      EXPECT_EQ(ShelfCount(table) - 1, f);
+      EXPECT_EQ(static_cast<ScalarRepEntry*>(ShelfGet(table, 2))->NumInnermostLoops, -2);
+      // Each copy: the two statements and the store.
+      EXPECT_EQ(count(loop(L_)->BodyStmts), 3 * f);
+      run();
+      EXPECT_EQ(K(), k0) << "trips " << t << " factor " << f;
+      EXPECT_EQ(vars_[mv.raw()], m0) << "trips " << t << " factor " << f;
+      EXPECT_EQ(I(), i0) << "trips " << t << " factor " << f;
+      TearDown();
+      SetUp();
+    }
+}
