@@ -318,12 +318,15 @@ TEST_F(TrUnroll, ScalarReplacementLoadsBeforeAndStoresAfterInsideAGuard) {
 }
 
 TEST_F(TrUnroll, IfLoopCopiesLeaveEarlyAndTheLastGoesRound) {
+  // Asked to interleave, the copies of a body with a branch are made one
+  // after the other all the same.
   for (bool arith : {false, true})
     for (int32_t n = 1; n <= 9; ++n)
       for (int32_t f = 2; f <= 4; ++f) {
         build_if_loop(n, arith);
         run();
         int64_t k0 = K(), i0 = I();
+        TrNest(&root_).InterleavingFlag = n % 2 == 0;
         unroll(f);
         // The label, f copies of the two statements and their branches,
         // and the new label in front of the exit.
