@@ -170,7 +170,8 @@ python3 "$(dirname "$0")/arraybench/arraybench.py" "$BUILD"
 sh "$(dirname "$0")/tifbench/tifbench.sh" "$BUILD"
 # Loop nests that the Transformer's parallel and coalescing passes change,
 # at -O with the passes off and on, beside gfortran -O2
-# (tools/transbench.py).
+# (tools/transbench.py); the matrix-vector and dot-product kernels with
+# unrolling and scalar replacement off and on.
 python3 "$(dirname "$0")/transbench.py" "$BUILD"
 # The Transformer's locality pass: an I/J/K matrix multiply and a
 # transposed stencil at -qasti=opt4 with locality on and off, beside

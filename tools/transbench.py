@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Run time of loop nests that the Transformer's parallel and coalescing
-passes change: each kernel is compiled by yf90 at -O with the passes off
-and on (-qasti=par:coalesce), and by gfortran -O2 where it is installed;
+"""Run time of loop nests that the Transformer's passes change: each kernel
+is compiled by yf90 at -O with its passes off and on (parallel and
+coalescing passes: -qasti=par:coalesce; unrolling and scalar replacement:
+-qtrans=unroll:scalarreplace against -qtrans=nounroll:noscalarreplace),
+and by gfortran -O2 where it is installed;
 each program runs three times and the best processor time is printed with
 the ratios on/off and on/gfortran.  The outputs must agree.
 
@@ -70,6 +72,59 @@ program k_init3d
   print '(f20.3)', sum(c)
 end program k_init3d
 """,
+    # Unrolling and scalar replacement: Y(I) stays in a register across the
+    # unrolled J loop.
+    "matvec": """\
+program k_matvec
+  implicit none
+  integer, parameter :: n = 500
+  real(8) :: a(n, n), x(n), y(n)
+  integer :: i, j, rep, m
+  m = n
+  do j = 1, n
+    x(j) = dble(j) / n
+    do i = 1, n
+      a(i, j) = dble(mod(i + j, 7))
+    end do
+  end do
+  y = 0.0d0
+  do rep = 1, 40
+    do j = 1, m
+      do i = 1, m
+        y(i) = y(i) + a(i, j) * x(j)
+      end do
+    end do
+  end do
+  print '(f24.3)', sum(y)
+end program k_matvec
+""",
+    # A reduction: one accumulator per unrolled copy.
+    "dot": """\
+program k_dot
+  implicit none
+  integer, parameter :: n = 200000
+  real(8) :: x(n), y(n), s
+  integer :: i, rep, m
+  m = n
+  do i = 1, n
+    x(i) = dble(mod(i, 13))
+    y(i) = dble(mod(i, 5))
+  end do
+  s = 0.0d0
+  do rep = 1, 300
+    do i = 1, m
+      s = s + x(i) * y(i)
+    end do
+  end do
+  print '(f24.3)', s
+end program k_dot
+""",
+}
+
+# The options that switch a kernel's passes off and on (beside -O).
+FLAGS = {
+    "matvec": (["-qtrans=nounroll:noscalarreplace"], ["-qtrans=unroll:scalarreplace"]),
+    "dot": (["-qtrans=nounroll:noscalarreplace"], ["-qtrans=unroll:scalarreplace"]),
 }
 
 
@@ -96,7 +151,8 @@ def main():
             path = os.path.join(work, name + ".f90")
             with open(path, "w") as f:
                 f.write(src)
-            builds = [("off", [yf90, "-O"]), ("on", [yf90, "-O", "-qasti=par:coalesce"])]
+            off, on = FLAGS.get(name, ([], ["-qasti=par:coalesce"]))
+            builds = [("off", [yf90, "-O"] + off), ("on", [yf90, "-O"] + on)]
             if gfortran:
                 builds.append(("gfortran", [gfortran, "-O2", "-w"]))
             times, outs = {}, {}

@@ -24,12 +24,13 @@
 #include "opt/trans/trnest.h"
 #include "opt/trans/trreport.h"
 #include "opt/trans/trtab.h"
+#include "opt/trans/trunroll.h"
 #include "opt/trans/trxcrb.h"
 #include "support/trace.h"
 
 namespace {
 
-enum { KW_INLIST = 15, KW_SUBJECT = 17, KW_PARALLEL = 51 };
+enum { KW_INLIST = 15, KW_SUBJECT = 17, KW_SCALARREPLACE = 11, KW_UNROLL = 13, KW_PARALLEL = 51 };
 
 HilLoopStmt* loop(uint32_t s) { return reinterpret_cast<HilLoopStmt*>(hilStmt(s)); }
 HilExitStmt* exit_of(uint32_t s) { return reinterpret_cast<HilExitStmt*>(hilStmt(s)); }
@@ -147,8 +148,12 @@ struct Plan {
   uint32_t body_first = 0, body_last = 0;
   std::vector<OldLoop> old;
   transcriptionTable_* xt = nullptr;
+  TrUnrollNest after;  // the nest's new loops, for unrolling
 };
 std::vector<Plan> g_plans;
+// Nests whose transformation transcription refused: their unroll choice
+// was made for loops they do not have, so they are not unrolled either.
+std::vector<LstNode*> g_refused;
 
 // Checks a nest and builds its transcription table; false leaves the nest
 // as it is (its sequence is dropped, so the report does not claim it).
@@ -335,7 +340,9 @@ void ApplyPlan(Plan& P) {
   for (assignStats_* a = xt->init[n]; a; a = a->next) {
     copy_loc(a->stmt, body_first ? body_first : L.back());
     inner.add(a->stmt);
+    ++P.after.lead;
   }
+  P.after.loops = NL;
   if (body_first) {
     if (inner.last) hilStmt(inner.last)->StNext = body_first;
     else inner.first = body_first;
@@ -366,11 +373,35 @@ void ApplyPlan(Plan& P) {
     }
 }
 
+// Unrolls every nest that has unroll factors or replacement tables.
+void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
+  if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0) {
+    TrNestInfo* info = TrNestIfAny(n);
+    bool refused = false;
+    for (LstNode* r : g_refused) refused = refused || r == n;
+    if (refused) return;
+    if (info && (info->UnrollNestSize > 0 || info->ScalarRepTable || info->DivideRepTable ||
+                 info->ReductionAccumTable)) {
+      const TrUnrollNest* nest = nullptr;
+      for (const Plan& p : plans)
+        if (p.R == n) nest = &p.after;
+      UnrollingPhase(tree, n, nest);
+      return;
+    }
+  }
+  for (LstNode* c = LstFirst(n); c; c = LstNext(c))
+    if (IsINode(c)) unroll_walk(tree, c, plans);
+}
+
 void walk(LstNode* n) {
   if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0 && TrNestIfAny(n) && TrNest(n).CurTransform) {
     Plan P;
-    if (PlanNest(n, P)) g_plans.push_back(std::move(P));
-    else TrNest(n).CurTransform = nullptr;
+    if (PlanNest(n, P)) {
+      g_plans.push_back(std::move(P));
+    } else {
+      TrNest(n).CurTransform = nullptr;
+      g_refused.push_back(n);
+    }
     return;
   }
   for (LstNode* c = LstFirst(n); c; c = LstNext(c))
@@ -382,13 +413,24 @@ void walk(LstNode* n) {
 void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
   auto* root = reinterpret_cast<LstNode*>(rootp);
   g_plans.clear();
+  g_refused.clear();
   walk(root);
   if (OptionBoolAnywhere(KW_INLIST) || OptionBoolAnywhere(KW_SUBJECT)) ReportLoops(tree, root, 0);
   for (Plan& p : g_plans) ApplyPlan(p);
-  g_plans.clear();
-  if (hilComP && hil_opt_bit(hilComP, hilopt::astidump_t)) {
+  bool dump = hilComP && hil_opt_bit(hilComP, hilopt::astidump_t);
+  if (dump) {
     listing_printf("\n\n>>> HIL DUMP AFTER CODE TRANSCRIPTION\n");
     PrtStmtList(0, hilComP->FirstStmt, 0);
     listing_flush();
   }
+  if (OptionBoolAnywhere(KW_UNROLL) || OptionBoolAnywhere(KW_SCALARREPLACE)) {
+    unroll_walk(tree, root, g_plans);
+    g_refused.clear();
+    if (dump) {
+      listing_printf("\n\n>>> HIL DUMP AFTER LOOP UNROLLING\n");
+      PrtStmtList(0, hilComP->FirstStmt, 0);
+      listing_flush();
+    }
+  }
+  g_plans.clear();
 }
