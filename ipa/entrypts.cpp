@@ -22,6 +22,7 @@
 
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
+#include "ipa/ipainl.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "support/qrlstor.h"
@@ -151,6 +152,15 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
     if (is_safety_flags(n.flags) || (n.flags & IS_BLOCK_DATA)) continue;
     ipa_unit_nodes.push_back(n.node);
   }
+  // The heuristics and the inliner before the constants: callees were
+  // compiled first, and their prepared copies are put into this unit.
+  if (ipa.options && (ipa.options->ipa_autoinline > 0 || ipa.options->ipa_userinline > 0))
+    for (int32_t k : ipa_unit_nodes) {
+      CG_NODE_INFO* n = &ipa.cg.nodes[(size_t)k];
+      if (ipa.options->ipa_autoinline > 0) AutoInlineHeuristics(n);
+      inliner(n);
+      hilComP = unit;
+    }
   if (ipa.options && ipa.options->ipa_level > 0)
     for (int32_t k : ipa_unit_nodes) PropConstant(&ipa.cg.nodes[(size_t)k]);
   std::string name = temp_name(".obj");
@@ -239,6 +249,7 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 void end_step() {
   if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
   IpaInstallCallSiteHook(false);
+  IpaInlineFree();
   IpaSummariesFree();
   ipa_cons = IpaConsState{};
   CallGraphFree();
