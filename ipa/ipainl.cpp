@@ -11,7 +11,6 @@
 // linkage, and a caller outside the program may call it.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -361,7 +360,7 @@ void FixCopiedDictionary(const char* callee_name) {
 }
 
 void MapIntrinsicCache(HILCOM* copy) {
-  for (int k = 0; k < IF_LAST; ++k) {
+  for (int k = 0; k < (int)IF_LAST; ++k) {
     uint32_t j = copy->IntrinsicDict[k];
     if (!j || j >= S.dmap.size()) continue;
     if (hilComP->IntrinsicDict[k]) {
@@ -501,14 +500,6 @@ bool CheckArgs(uint32_t call_tx, HILCOM* copy, uint32_t proc) {
       listing_printf("MapCaliArgsToCaler:actual # %d at call site %d not handeled \n", (int)(count - k), (int)actual);
       return false;
     }
-    if (getenv("YF90_INLDBG"))
-      fprintf(stderr, "arg %u op %d type %d rank %d | formal type %d rank %d size %u dk %u\n", k, a ? a->OpCode : -1,
-              a ? a->TxResultType : -1, a ? a->TxResultRank : -1, formals[k].type, formals[k].rank, formals[k].size,
-              formals[k].desc_kind);
-    if (getenv("YF90_INLDBG") && a && a->OpCode == OP_L_SUBSCRIPT) {
-      HilVariable* v = var(ops(actual)[0]);
-      fprintf(stderr, "  var %u kind %d type %d rank %d\n", ops(actual)[0], hilDict(ops(actual)[0]) ? hilDict(ops(actual)[0])->DictKind : -1, v ? v->h.DictType : -1, v ? v->h.DictRank : -1);
-    }
     if (!bindable(actual, formals[k])) return false;
   }
   return true;
@@ -548,7 +539,7 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
             m.subs.push_back(sub);
             continue;
           }
-          uint32_t t = new_temp(st ? st->TxResultType : DT_LONG_INTEGER, 0, 4, base.c_str());
+          uint32_t t = new_temp(st ? (uint32_t)st->TxResultType : (uint32_t)DT_LONG_INTEGER, 0, 4, base.c_str());
           assign(S.list1, t, sub);
           m.subs.push_back(ref(OP_R_VAL, t));
         }
@@ -860,7 +851,6 @@ bool replace_call(uint32_t* slot, uint32_t by) {
 // The body's RETURNs: a function's result is stored into the result
 // temporary, and a GOTO to the label after the body follows unless the
 // RETURN ends the body.  Alternate ENTER statements go.
-bool rr_failed = false;
 int rewrite_return(HilStmtId sid) {
   HilStmt* s = hilStmt(sid.raw());
   if (s->STMT_KIND == STMT_KIND_ENTER) {
@@ -1071,8 +1061,6 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
     w[2] = PRAGMA_KEYWORD_VAR_MAP;
     w[3] = vm.raw();
   }
-  // The simplification of the new subscripts.
-  for (uint32_t i = S.text_end; i < (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex; ++i) (void)i;
   // The edge's dictionary translation.
   delete e.DiTransTable;
   e.DiTransTable = new std::vector<std::pair<int32_t, int32_t>>();
@@ -1195,7 +1183,7 @@ void inliner(CG_NODE_INFO* node) {
   for (int32_t ei : node->in) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
     if (IpaMaskedEdge(e)) continue;
-    if (!e.record || (e.flags & (IS_BACK_EDGE | HAS_INLINE_OFF | CALLED_IS_PROC_PARM | CALLS_ALTERNATE_ENTRY))) {
+    if (!e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(HAS_INLINE_OFF) | uint32_t(CALLED_IS_PROC_PARM) | uint32_t(CALLS_ALTERNATE_ENTRY)))) {
       ++kept;
       continue;
     }
