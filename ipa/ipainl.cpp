@@ -76,6 +76,11 @@ RoutineVars INDiTableWalk() {
     uint32_t type = v->h.DictType;
     HilDesc* d = vdesc(v);
     uint32_t dk = d ? d->DESC_KIND : 0;
+    // COMMON blocks are external definitions of their own.
+    if (type == DT_COMMON && (v->CLASS == CLASS_EXT_MDEF || v->CLASS == CLASS_EXT_DEF)) {
+      r.g_commons.push_back((uint32_t)i);
+      continue;
+    }
     if (v->CLASS == CLASS_STATIC && !v->Owner) {
       // Globals the inliner has no treatment for keep their calls (the
       // message is the report; the compilation goes on).
@@ -213,7 +218,7 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
     if (!x || x->CLASS == CLASS_AUTO) return;
     if (!block) {
       std::string name = std::string(proc) + "_COM";
-      block = hilCreateVarNamed(DT_COMMON, 0, 0, CLASS_STATIC, name.c_str(), 0).raw();
+      block = hilCreateVarNamed(DT_COMMON, 0, 0, CLASS_EXT_MDEF, name.c_str(), 0).raw();
       var(block)->Flags |= HV_IsCompilerTemp;
       x = var(d);
     }
