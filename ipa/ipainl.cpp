@@ -1227,6 +1227,17 @@ void inliner(CG_NODE_INFO* node) {
   if (rep()) fflush(ipa.report);
 }
 
+const char* IpaNodeName(const CG_NODE_INFO& n) { return node_name(n); }
+uint32_t IpaEdgeCallText(const CG_EDGE_INFO& e) { return edge_c_tx(e); }
+
+bool IpaCommonizeNodeStatics(CG_NODE_INFO& n) {
+  if (n.flags & STATICS_IN_COMMON) return true;
+  RoutineVars vars = INDiTableWalk();
+  if (vars.unhandled) return false;
+  if (CommonizeStatics(vars, node_name(n))) n.flags |= STATICS_IN_COMMON;
+  return true;
+}
+
 void IpaInlineFree() {
   HILCOM* saved = hilComP;
   for (HILCOM* c : kept_copies) hilRelease(c);

@@ -3,6 +3,7 @@
 // procedure's HIL unit current.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ipa/callgr.h"
 
@@ -47,5 +48,12 @@ struct IpaClone {
   CG_NODE_INFO* source;
 };
 extern std::vector<IpaClone> ipa_clones;
+// The node's name as the traces give it, the text index of an edge's call.
+const char* IpaNodeName(const CG_NODE_INFO& n);
+uint32_t IpaEdgeCallText(const CG_EDGE_INFO& e);
+// The statics of the current unit (the node's) moved into the COMMON
+// block "<name>_COM" once; false when its globals cannot be sorted.
+bool IpaCommonizeNodeStatics(CG_NODE_INFO& n);
 // Every prepared callee copy and clone goes at the end of the step.
 void IpaInlineFree();
+void IpaCloneFree();
