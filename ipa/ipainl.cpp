@@ -285,16 +285,26 @@ void MapCommonBlocks(HILCOM* copy) {
       if (name != vname(cb) || var(cb)->h.DictType != DT_COMMON) continue;
       S.dmap[b] = cb;
       copy_of(b)->Flags |= HV_IsInactive;
-      // Members in step from the member at the callee's first offset.
-      uint32_t km = copy_of(b)->CharLength, cm = var(cb)->CharLength;
-      if (!km) break;
-      uint32_t first_off = copy_of(km)->Offset;
-      while (cm && var(cm) && var(cm)->Offset != first_off) cm = var(cm)->Next;
-      while (km && cm && var(cm)) {
-        S.dmap[km] = cm;
-        copy_of(km)->Flags |= HV_IsInactive;
-        km = copy_of(km)->Next;
-        cm = var(cm)->Next;
+      // Each member goes to the caller's member that lies on the same
+      // storage the same way (CommonBlockCheck found one for each); the
+      // chains need not be in the same order (EQUIVALENCE).
+      for (uint32_t km = copy_of(b)->CharLength, guard = 0; km && copy_of(km) && guard < 1000000; ++guard) {
+        HilVariable* kv = copy_of(km);
+        uint32_t partner = 0;
+        for (uint32_t cm = var(cb)->CharLength, g2 = 0; cm && var(cm) && g2 < 1000000; ++g2) {
+          HilVariable* cv = var(cm);
+          if (cv->Offset == kv->Offset && cv->h.DictSize == kv->h.DictSize && cv->h.DictType == kv->h.DictType &&
+              cv->h.DictRank == kv->h.DictRank) {
+            partner = cm;
+            break;
+          }
+          cm = cv->Next;
+        }
+        if (partner) {
+          S.dmap[km] = partner;
+          kv->Flags |= HV_IsInactive;
+        }
+        km = kv->Next;
       }
       break;
     }
