@@ -415,6 +415,10 @@ struct ElementMap {
   uint32_t formal = 0, actual = 0;
   std::vector<uint32_t> subs;  // caller text items, copied at each use
   uint32_t type = 0;
+  // An array formal: per dimension (the unit's order) its lower bound and
+  // extent in the caller (a constant, or an "lbnd"/"ext" temporary
+  // assigned before the body from the callee's bound items lb/ub).
+  std::vector<uint32_t> lower, extent, lb, ub, lbnd_tmp, ext_tmp;
 };
 std::vector<ElementMap> element_maps;
 
@@ -424,6 +428,9 @@ struct FormalInfo {
   int32_t rank = 0;
   bool constant_bounds = true;
   std::vector<std::pair<int32_t, int32_t>> bounds;
+  // Every reference of the formal names one element (full subscripts).
+  bool elements_only = true;
+  bool bounds_present = true;
 };
 FormalInfo formal_info(uint32_t d) {
   FormalInfo f;
@@ -442,6 +449,26 @@ FormalInfo formal_info(uint32_t d) {
       int32_t hi = GetIntVal(HilTextId(hilBoundItems(ad)[k].UpperBound), &k2);
       f.constant_bounds &= k1 && k2;
       f.bounds.push_back({lo, hi});
+      f.bounds_present &= hilBoundItems(ad)[k].LowerBound != 0 && (hilBoundItems(ad)[k].UpperBound != 0 || k == 0);
+    }
+  }
+  if (f.rank > 0) {
+    int32_t next = hilComP->Tables[HIL_TABLE_TX].NextIndex;
+    for (int32_t i = 1; i < next && f.elements_only; ++i) {
+      HilText* t = hilText((uint32_t)i);
+      if (!t) continue;
+      uint16_t op = t->OpCode;
+      if (op == OP_L_VAL || op == OP_R_VAL || op == OP_L_INDIRECT || op == OP_R_INDIRECT) {
+        if (ops((uint32_t)i)[0] == d) f.elements_only = false;
+      } else if (op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT) {
+        if (ops((uint32_t)i)[0] != d) continue;
+        uint32_t n = ops((uint32_t)i)[3];
+        if ((int32_t)n != f.rank || t->TxResultRank != 0) f.elements_only = false;
+        for (uint32_t k = 0; k < n && f.elements_only; ++k) {
+          HilText* x = hilText(ops((uint32_t)i)[4 + k]);
+          if (!x || x->TxResultRank != 0) f.elements_only = false;
+        }
+      }
     }
   }
   return f;
@@ -462,19 +489,28 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
       if (vd && vd->DESC_KIND == DESC_KIND_PROCEDURE) return false;
       if (v->h.DictType != f.type) return false;
       if (f.rank == 0) return v->h.DictRank == 0 && v->h.DictSize == f.size;
-      // A whole array: the formal keeps the actual's shape exactly.
-      if (v->h.DictRank != f.rank || !vd || vd->DESC_KIND != DESC_KIND_ARRAY || f.desc_kind != DESC_KIND_ARRAY ||
-          !f.constant_bounds)
-        return false;
+      if (v->h.DictRank == 0 || !vd || vd->DESC_KIND != DESC_KIND_ARRAY || f.desc_kind != DESC_KIND_ARRAY) return false;
+      // A whole array whose shape the formal keeps exactly is the formal.
       FormalInfo av = formal_info(ops(actual)[0]);
-      return av.constant_bounds && av.bounds == f.bounds && av.size == f.size;
+      if (v->h.DictRank == f.rank && f.constant_bounds && av.constant_bounds && av.bounds == f.bounds &&
+          av.size == f.size)
+        return true;
+      // Otherwise the formal's elements are the actual's in sequence from
+      // its first element.
+      auto* va = reinterpret_cast<HilArrayDesc*>(vd);
+      for (int k = 0; k < va->Rank; ++k)
+        if (!hilBoundItems(va)[k].LowerBound) return false;
+      return f.elements_only && f.bounds_present;
     }
     case OP_L_TEMP:
       return f.rank == 0 && a->TxResultRank == 0 && a->TxResultType == f.type;
     case OP_L_SUBSCRIPT: {
-      // An element bound to a scalar formal of its type.
+      // An element bound to a scalar formal of its type, or to an array
+      // formal whose elements follow it in sequence.
       HilVariable* v = var(ops(actual)[0]);
-      return v && f.rank == 0 && a->TxResultRank == 0 && v->h.DictType == f.type && a->TxResultType == f.type;
+      if (!v || a->TxResultRank != 0 || v->h.DictType != f.type || a->TxResultType != f.type) return false;
+      if (f.rank == 0) return true;
+      return f.desc_kind == DESC_KIND_ARRAY && f.elements_only && f.bounds_present;
     }
   }
   return false;
@@ -530,9 +566,53 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
     uint32_t formal = hilArgList(pd)[k].Argument;
     HilText* a = hilText(actual);
     switch (a->OpCode) {
-      case OP_L_VAL:
-        S.dmap[formal] = ops(actual)[0];
+      case OP_L_VAL: {
+        HilVariable* f = copy_of(formal);
+        HilVariable* v = var(ops(actual)[0]);
+        bool same = f->h.DictRank == 0;
+        if (!same) {
+          // The exact shape (checked constant and equal) keeps the mapping.
+          HILCOM* keep = hilComP;
+          (void)keep;
+          same = true;
+          auto* fa = reinterpret_cast<HilArrayDesc*>(hilDesc(f->Descriptor));
+          auto* va = reinterpret_cast<HilArrayDesc*>(vdesc(v));
+          if (!fa || !va || fa->Rank != va->Rank || f->h.DictSize != v->h.DictSize) same = false;
+          for (int d = 0; same && d < va->Rank; ++d) {
+            int k1 = 0, k2 = 0, k3 = 0, k4 = 0;
+            int32_t l1 = GetIntVal(HilTextId(hilBoundItems(va)[d].LowerBound), &k1);
+            int32_t u1 = GetIntVal(HilTextId(hilBoundItems(va)[d].UpperBound), &k2);
+            int32_t l2 = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].LowerBound, S.text_base)), &k3);
+            int32_t u2 = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].UpperBound, S.text_base)), &k4);
+            same = k1 && k2 && k3 && k4 && l1 == l2 && u1 == u2;
+          }
+        }
+        if (same) {
+          S.dmap[formal] = ops(actual)[0];
+          break;
+        }
+        // By sequence from the first element: the actual's lower bounds.
+        ElementMap m;
+        m.formal = formal;
+        m.actual = ops(actual)[0];
+        m.type = v->h.DictType;
+        auto* va = reinterpret_cast<HilArrayDesc*>(vdesc(v));
+        for (int d = 0; d < va->Rank; ++d) {
+          uint32_t lb = hilBoundItems(va)[d].LowerBound;
+          int known = 0;
+          int32_t c = GetIntVal(HilTextId(lb), &known);
+          if (known) {
+            m.subs.push_back(hilCreateIntImm(c).raw());
+          } else {
+            uint32_t t = new_temp(DT_LONG_INTEGER, 0, 4, "INLDIM");
+            assign(S.list1, t, hilCopyTextTree(HilTextId(lb)).raw());
+            m.subs.push_back(ref(OP_R_VAL, t));
+          }
+        }
+        S.dmap[formal] = formal + S.dict_base;
+        element_maps.push_back(std::move(m));
         break;
+      }
       case OP_L_TEMP: {
         HilVariable* f = copy_of(formal);
         uint32_t t = new_temp(a->TxResultType, 0, f->h.DictSize, "INLTEMP");
@@ -559,7 +639,7 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
           m.subs.push_back(ref(OP_R_VAL, t));
         }
         // The formal's map entry keeps it apart from the unmapped ones.
-        S.dmap[formal] = m.actual;
+        S.dmap[formal] = copy_of(formal)->h.DictRank ? formal + S.dict_base : m.actual;
         element_maps.push_back(std::move(m));
         break;
       }
@@ -582,21 +662,117 @@ uint32_t element_ref(const ElementMap& m, uint32_t op, uint32_t type) {
   return t.raw();
 }
 
+// The lower bound and extent of each dimension of an array formal bound
+// to an element: constants, or temporaries assigned before the body.
+void FormalDims(ElementMap& m) {
+  HilVariable* f = copy_of(m.formal);
+  auto* fa = reinterpret_cast<HilArrayDesc*>(hilDesc(f->Descriptor));
+  for (int k = 0; k < fa->Rank; ++k) {
+    HilBoundItem b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(hilDesc(copy_of(m.formal)->Descriptor)))[k];
+    int k1 = 0, k2 = 0;
+    int32_t lo = GetIntVal(HilTextId(shift(b.LowerBound, S.text_base)), &k1);
+    int32_t hi = b.UpperBound ? GetIntVal(HilTextId(shift(b.UpperBound, S.text_base)), &k2) : 0;
+    m.lb.push_back(b.LowerBound);
+    m.ub.push_back(b.UpperBound);
+    uint32_t lt = 0, et = 0;
+    if (k1) {
+      m.lower.push_back(hilCreateIntImm(lo).raw());
+    } else {
+      lt = new_temp(DT_LONG_INTEGER, 0, 4, "lbnd");
+      m.lower.push_back(lt);  // a temporary: read through R_VAL at each use
+    }
+    if (k == 0) {
+      m.extent.push_back(0);  // the slowest dimension's extent is not needed
+    } else if (k1 && k2) {
+      m.extent.push_back(hilCreateIntImm(hi - lo + 1).raw());
+    } else {
+      et = new_temp(DT_LONG_INTEGER, 0, 4, "ext");
+      m.extent.push_back(et);
+    }
+    m.lbnd_tmp.push_back(lt);
+    m.ext_tmp.push_back(et);
+  }
+}
+
+uint32_t dim_value(uint32_t item, uint32_t tmp) {
+  if (tmp) return ref(OP_R_VAL, tmp);
+  return hilCopyTextTree(HilTextId(item)).raw();
+}
+
+// The element of the actual that a reference of an array formal names:
+// the offset of the formal's element, the last dimension varying
+// fastest, added to the actual's last subscript.
+uint32_t sequence_ref(const ElementMap& m, uint32_t item) {
+  uint32_t b = (uint32_t)m.lower.size();
+  uint32_t off = 0, mult = 0;
+  for (uint32_t k = b; k-- > 0;) {
+    uint32_t sk = shift(ops(item)[4 + k], S.text_base);
+    uint32_t d = hilCreateBinary(OP_SUB, DT_LONG_INTEGER, HilTextId(sk),
+                                 HilTextId(dim_value(m.lower[k], m.lbnd_tmp[k]))).raw();
+    if (k + 1 < b) d = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, HilTextId(d), HilTextId(mult)).raw();
+    off = off ? hilCreateBinary(OP_ADD, DT_LONG_INTEGER, HilTextId(off), HilTextId(d)).raw() : d;
+    if (k > 0) {
+      uint32_t e = dim_value(m.extent[k], m.ext_tmp[k]);
+      mult = mult ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, HilTextId(mult), HilTextId(e)).raw() : e;
+    }
+  }
+  uint32_t n = (uint32_t)m.subs.size();
+  uint16_t op = hilText(item)->OpCode == OP_L_SUBSCRIPT ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT;
+  uint32_t type = hilText(item)->TxResultType;
+  std::vector<uint32_t> subs;
+  for (uint32_t s = 0; s < n; ++s) subs.push_back(hilCopyTextTree(HilTextId(m.subs[s])).raw());
+  if (off) subs[n - 1] = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, HilTextId(off), HilTextId(subs[n - 1])).raw();
+  if (!subs[n - 1]) subs[n - 1] = hilCreateIntImm(0).raw();
+  HilTextId t = hilCreateText(n, op);
+  uint32_t* o = ops(t.raw());
+  o[0] = m.actual;
+  o[1] = 0;
+  o[2] = 0;
+  o[3] = n;
+  for (uint32_t s = 0; s < n; ++s) ops(t.raw())[4 + s] = subs[s];
+  hilText(t.raw())->TxResultType = (uint8_t)type;
+  hilText(t.raw())->TxResultRank = 0;
+  return t.raw();
+}
+
 void MapElementRefs() {
   if (element_maps.empty()) return;
+  for (ElementMap& m : element_maps)
+    if (copy_of(m.formal)->h.DictRank > 0) FormalDims(m);
   for (uint32_t j = 1; j < S.k_text; ++j) {
     uint32_t i = j + S.text_base;
     HilText* t = hilText(i);
-    if (!t || (t->OpCode != OP_L_VAL && t->OpCode != OP_R_VAL)) continue;
+    if (!t) continue;
+    uint16_t op = t->OpCode;
+    if (op != OP_L_VAL && op != OP_R_VAL && op != OP_L_SUBSCRIPT && op != OP_R_SUBSCRIPT) continue;
     uint32_t d = ops(i)[0];
     for (const ElementMap& m : element_maps) {
       if (d != m.formal) continue;
-      uint32_t r = element_ref(m, hilText(i)->OpCode, hilText(i)->TxResultType);
+      bool array = !m.lower.empty();
+      if (array != (op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT)) break;
+      uint32_t r = array ? sequence_ref(m, i) : element_ref(m, op, hilText(i)->TxResultType);
       S.tmap[j] = r;
       hilText(i)->OpCode = OP_NOOP;
       break;
     }
   }
+}
+
+// After the translation: the "lbnd" and "ext" temporaries get the
+// formal's bounds as the caller computes them.
+void AssignFormalDims() {
+  for (const ElementMap& m : element_maps)
+    for (size_t k = 0; k < m.lower.size(); ++k) {
+      if (m.lbnd_tmp[k])
+        assign(S.list2, m.lbnd_tmp[k], hilConvertTo(hilCopyTextTree(HilTextId(text(m.lb[k]))), DT_LONG_INTEGER).raw());
+      if (m.ext_tmp[k]) {
+        HilTextId lo = hilConvertTo(hilCopyTextTree(HilTextId(text(m.lb[k]))), DT_LONG_INTEGER);
+        HilTextId hi = hilConvertTo(hilCopyTextTree(HilTextId(text(m.ub[k]))), DT_LONG_INTEGER);
+        HilTextId e = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, hilCreateBinary(OP_SUB, DT_LONG_INTEGER, hi, lo),
+                                      hilCreateIntImm(1));
+        assign(S.list2, m.ext_tmp[k], e.raw());
+      }
+    }
 }
 
 void LocalizeUnmappedFormals() {
@@ -979,6 +1155,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   UpdateTextIndx();
   UpdateStIndx(k_stmt);
   RewireReplacedText();
+  AssignFormalDims();
   if (function) S.rettemp = new_temp(fn_type, 0, fn_size, "RETTEMP");
   // The body: the statements after the ENTER up to the END, RETURNs
   // rewritten in place first.
