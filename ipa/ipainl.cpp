@@ -250,6 +250,7 @@ struct InlState {
   uint32_t call_st = 0, call_tx = 0, callee_proc = 0, caller_proc = 0;
   uint32_t rettemp = 0, ret_label = 0;
   uint32_t first_body = 0, last_body = 0;
+  std::vector<uint32_t> entry_procs;  // the names of every ENTER of the callee
 };
 InlState S;
 
@@ -332,7 +333,9 @@ void FixCopiedDictionary(const char* callee_name) {
     }
     if (S.dmap[j]) continue;  // a COMMON block or member mapped to the caller's
     HilVariable* v = hilVar(i);
-    if (j == S.callee_proc) v->Flags |= HV_IsInactive;
+    // The procedure's entries are no variables of the caller.
+    if (j == S.callee_proc || std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end())
+      v->Flags |= HV_IsInactive;
     if (v->Flags & HV_IsInactive) {
       v->Name = shift(v->Name, S.name_base);
       v->Descriptor = shift(v->Descriptor, S.desc_base);
@@ -1088,7 +1091,10 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   if (!ct || !cs || (ct->OpCode != OP_CALL)) return why("no call at the site");
   S.caller_proc = hilComP->OutermostProc;
   // The callee's procedure: the name of its first ENTER statement.
+  // The called entry: the procedure's first, or an ENTRY statement.
   uint32_t enter = (uint32_t)callee.entry_stmt;
+  if (e.entry > 0 && (size_t)e.entry < ipa.cg.entries.size() && ipa.cg.entries[(size_t)e.entry].record)
+    enter = ipa_get32(ipa.cg.entries[(size_t)e.entry].record, pe::STMT);
   HILCOM* caller_unit = hilComP;
   hilComP = copy;
   HilStmt* es = hilStmt(enter);
@@ -1097,6 +1103,10 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
     return why("no entry");
   }
   S.callee_proc = reinterpret_cast<HilEnterStmt*>(es)->Name;
+  for (int32_t i = 1; i < copy->Tables[HIL_TABLE_ST].NextIndex; ++i) {
+    HilStmt* x = hilStmt((uint32_t)i);
+    if (x && x->STMT_KIND == STMT_KIND_ENTER) S.entry_procs.push_back(reinterpret_cast<HilEnterStmt*>(x)->Name);
+  }
   uint32_t last_st = callee.record ? ipa_get32(callee.record, cgn::LAST_ST) : 0;
   HilVariable* pv = var(S.callee_proc);
   HilDesc* pd = vdesc(pv);
@@ -1114,6 +1124,8 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   if (!fn_size && fn_type < DT_LAST) fn_size = hilTypeSize[fn_type];
   hilComP = caller_unit;
   if (function && (fn_type == DT_FORTRAN_CHARACTER || fn_type == DT_DERIVED_TYPE)) return why("function result type");
+  // The entries of a function have results of their own.
+  if (function && S.entry_procs.size() > 1) return why("function with entries");
   if (!last_st) return why("no end");
   // The argument forms are checked before anything is appended.
   S.dict_base = (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex - 1;
@@ -1366,7 +1378,7 @@ void inliner(CG_NODE_INFO* node) {
   if (!IpaInlineEligible(*node) || (node->flags & IS_MAIN_PROCEDURE)) return;
   f90RtnTest(*node);
   // A recursive procedure is never inlined, nor one with several entries.
-  if (node->flags & (FAILED_RTN_TEST | HAS_MULTIPLE_ENTRY | IS_RECURSIVE_NODE)) return;
+  if (node->flags & (uint32_t(FAILED_RTN_TEST) | uint32_t(IS_RECURSIVE_NODE))) return;
   RoutineVars vars = INDiTableWalk();
   if (vars.unhandled || !vars.l_pointers.empty() || !vars.l_aggregates.empty()) return;
   int32_t callers = 0, kept = 0;
@@ -1375,7 +1387,7 @@ void inliner(CG_NODE_INFO* node) {
   for (int32_t ei : node->in) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
     if (IpaMaskedEdge(e)) continue;
-    if (!e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(HAS_INLINE_OFF) | uint32_t(CALLED_IS_PROC_PARM) | uint32_t(CALLS_ALTERNATE_ENTRY)))) {
+    if (!e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(HAS_INLINE_OFF) | uint32_t(CALLED_IS_PROC_PARM)))) {
       ++kept;
       continue;
     }
