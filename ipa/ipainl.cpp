@@ -1126,6 +1126,10 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   if (function && (fn_type == DT_FORTRAN_CHARACTER || fn_type == DT_DERIVED_TYPE)) return why("function result type");
   // The entries of a function have results of their own.
   if (function && S.entry_procs.size() > 1) return why("function with entries");
+  // A call that is not a CALL statement needs a function's result.
+  if (!function && !(cs->STMT_KIND == STMT_KIND_EVAL && reinterpret_cast<HilEvalStmt*>(cs)->EvalExpr == S.call_tx))
+    return why("no result");
+  if (pv && pv->h.DictType == DT_FORTRAN_CHARACTER) return why("function result type");
   if (!last_st) return why("no end");
   // The argument forms are checked before anything is appended.
   S.dict_base = (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex - 1;
