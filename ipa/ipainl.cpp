@@ -412,6 +412,27 @@ void assign(std::vector<uint32_t>& list, uint32_t d, uint32_t value) {
   list.push_back(a.raw());
 }
 
+// Index arithmetic on an item of the appended callee text, which still
+// holds the callee's indexes until the translation: built as it stands,
+// never folded (the builders would read those indexes as the caller's).
+uint32_t long_of_appended(uint32_t item) {
+  HilText* t = hilText(item);
+  if (t && t->TxResultType == DT_LONG_INTEGER) return item;
+  HilTextId c = hilCreateText(0, OP_CONV);
+  ops(c.raw())[0] = item;
+  hilText(c.raw())->TxResultType = DT_LONG_INTEGER;
+  hilText(c.raw())->TxResultRank = 0;
+  return c.raw();
+}
+uint32_t raw_binary(uint32_t op, uint32_t a, uint32_t b) {
+  HilTextId t = hilCreateText(0, op);
+  ops(t.raw())[0] = a;
+  ops(t.raw())[1] = b;
+  hilText(t.raw())->TxResultType = DT_LONG_INTEGER;
+  hilText(t.raw())->TxResultRank = 0;
+  return t.raw();
+}
+
 // The formal's references that become array elements of the actual: its
 // variable, the caller's (or constant) subscripts.
 struct ElementMap {
@@ -434,6 +455,10 @@ struct FormalInfo {
   // Every reference of the formal names one element (full subscripts).
   bool elements_only = true;
   bool bounds_present = true;
+  // A CHARACTER formal: its constant length, or an assumed one (LEN of
+  // itself).
+  int32_t char_len = -1;
+  bool char_assumed = false;
 };
 FormalInfo formal_info(uint32_t d) {
   FormalInfo f;
@@ -444,6 +469,15 @@ FormalInfo formal_info(uint32_t d) {
   f.rank = v->h.DictRank;
   HilDesc* dd = vdesc(v);
   f.desc_kind = dd ? dd->DESC_KIND : 0xFF;
+  if (f.type == DT_FORTRAN_CHARACTER && v->CharLength) {
+    HilText* c = hilText(v->CharLength);
+    int known = 0;
+    int32_t n = GetIntVal(HilTextId(v->CharLength), &known);
+    if (known && n > 0)
+      f.char_len = n;
+    else if (c && c->OpCode == OP_INTRINSIC && hilTxOpnds(c)[0] == hilComP->IntrinsicDict[IF_F_LEN])
+      f.char_assumed = true;
+  }
   if (dd && dd->DESC_KIND == DESC_KIND_ARRAY) {
     auto* ad = reinterpret_cast<HilArrayDesc*>(dd);
     for (int k = 0; k < ad->Rank; ++k) {
@@ -481,7 +515,26 @@ FormalInfo formal_info(uint32_t d) {
 bool bindable(uint32_t actual, const FormalInfo& f) {
   HilText* a = hilText(actual);
   if (!a || !f.type) return false;
-  if (f.type == DT_FORTRAN_CHARACTER || f.type == DT_DERIVED_TYPE) return false;
+  if (f.type == DT_DERIVED_TYPE) return false;
+  if (f.type == DT_FORTRAN_CHARACTER) {
+    // A scalar CHARACTER formal of a known or assumed length bound to a
+    // scalar CHARACTER variable or a substring of one.
+    if (f.rank != 0 || f.desc_kind != 0xFF || (!f.char_assumed && f.char_len <= 0)) return false;
+    uint32_t base = actual;
+    if (a->OpCode == OP_L_SUBSTRING) base = ops(actual)[0];
+    else if (a->OpCode != OP_L_VAL) return false;
+    HilText* b = hilText(base);
+    if (!b || b->OpCode != OP_L_VAL) return false;
+    HilVariable* v = var(ops(base)[0]);
+    if (!v || v->h.DictType != DT_FORTRAN_CHARACTER || v->h.DictRank != 0 || v->h.DictSize == 0 || v->Descriptor)
+      return false;
+    if (a->OpCode == OP_L_VAL) return f.char_assumed || (uint32_t)f.char_len <= v->h.DictSize;
+    if (!ops(actual)[1] || !ops(actual)[2]) return false;
+    if (f.char_assumed) return true;
+    int k1 = 0, k2 = 0;
+    int32_t lo = GetIntVal(HilTextId(ops(actual)[1]), &k1), hi = GetIntVal(HilTextId(ops(actual)[2]), &k2);
+    return k1 && k2 && (int64_t)hi - lo + 1 >= f.char_len;
+  }
   if (f.desc_kind == DESC_KIND_PROCEDURE || f.desc_kind == DESC_KIND_POINTER) return false;
   if (a->TxResultRank == -1) return false;
   switch (a->OpCode) {
@@ -559,15 +612,136 @@ bool CheckArgs(uint32_t call_tx, HILCOM* copy, uint32_t proc) {
   return true;
 }
 
+// A CHARACTER formal bound to a variable or a substring of one: its
+// references become substrings of the variable from the first position
+// lb, of length len ("STRLB" and "STRLEN" temporaries when they are not
+// constants).
+struct CharMap {
+  uint32_t formal = 0, base = 0, lb = 0, len = 0;  // lb, len: caller items, copied at each use
+};
+std::vector<CharMap> char_maps;
+
+void MapCharFormal(uint32_t formal, uint32_t actual) {
+  CharMap m;
+  m.formal = formal;
+  HilVariable* f = copy_of(formal);
+  int known = 0;
+  int32_t flen = GetIntVal(HilTextId(f->CharLength), &known);
+  HilText* a = hilText(actual);
+  if (a->OpCode == OP_L_VAL) {
+    m.base = ops(actual)[0];
+    m.lb = hilCreateIntImm(1).raw();
+    m.len = hilCreateIntImm(known && flen > 0 ? flen : (int32_t)var(m.base)->h.DictSize).raw();
+  } else {
+    m.base = ops(ops(actual)[0])[0];
+    uint32_t lo = ops(actual)[1], hi = ops(actual)[2];
+    int k1 = 0, k2 = 0;
+    int32_t clo = GetIntVal(HilTextId(lo), &k1), chi = GetIntVal(HilTextId(hi), &k2);
+    if (k1) {
+      m.lb = hilCreateIntImm(clo).raw();
+    } else {
+      uint32_t t = new_temp(DT_LONG_INTEGER, 0, 4, "STRLB");
+      assign(S.list1, t, hilConvertTo(hilCopyTextTree(HilTextId(lo)), DT_LONG_INTEGER).raw());
+      m.lb = ref(OP_R_VAL, t);
+    }
+    if (known && flen > 0) {
+      m.len = hilCreateIntImm(flen).raw();
+    } else if (k1 && k2) {
+      m.len = hilCreateIntImm(chi - clo + 1).raw();
+    } else {
+      uint32_t t = new_temp(DT_LONG_INTEGER, 0, 4, "STRLEN");
+      HilTextId h = hilConvertTo(hilCopyTextTree(HilTextId(hi)), DT_LONG_INTEGER);
+      HilTextId e = hilCreateBinary(OP_ADD, DT_LONG_INTEGER,
+                                    hilCreateBinary(OP_SUB, DT_LONG_INTEGER, h, hilCopyTextTree(HilTextId(m.lb))),
+                                    hilCreateIntImm(1));
+      assign(S.list2, t, e.raw());
+      m.len = ref(OP_R_VAL, t);
+    }
+  }
+  S.dmap[formal] = m.base;
+  char_maps.push_back(m);
+}
+
+uint32_t copy_tree(uint32_t t) { return hilCopyTextTree(HilTextId(t)).raw(); }
+
+// position p of the formal (a caller item; 0 for its first) in the base.
+uint32_t char_pos(const CharMap& m, uint32_t p) {
+  HilTextId lb1 = hilCreateBinary(OP_SUB, DT_LONG_INTEGER, HilTextId(copy_tree(m.lb)), hilCreateIntImm(1));
+  if (!lb1) lb1 = hilCreateIntImm(0);
+  return raw_binary(OP_ADD, lb1.raw(), long_of_appended(p));
+}
+
+uint32_t char_substring(const CharMap& m, uint16_t op, uint32_t lo, uint32_t hi) {
+  HilTextId t = hilCreateText(0, op);
+  uint32_t base = ref(OP_L_VAL, m.base);
+  ops(t.raw())[0] = base;
+  ops(t.raw())[1] = lo;
+  ops(t.raw())[2] = hi;
+  hilText(t.raw())->TxResultType = DT_FORTRAN_CHARACTER;
+  hilText(t.raw())->TxResultRank = 0;
+  return t.raw();
+}
+
+bool is_formal_ref(uint32_t j, uint32_t formal) {
+  HilText* t = hilText(j + S.text_base);
+  return t && (t->OpCode == OP_L_VAL || t->OpCode == OP_R_VAL) && ops(j + S.text_base)[0] == formal;
+}
+
+void MapCharRefs(HILCOM* copy) {
+  if (char_maps.empty()) return;
+  uint32_t len_fn = copy->IntrinsicDict[IF_F_LEN];
+  std::vector<char> handled(S.k_text, 0);
+  for (uint32_t pass = 0; pass < 2; ++pass)
+    for (uint32_t j = 1; j < S.k_text; ++j) {
+      uint32_t i = j + S.text_base;
+      HilText* t = hilText(i);
+      if (!t || handled[j]) continue;
+      uint16_t op = t->OpCode;
+      for (const CharMap& m : char_maps) {
+        uint32_t r = 0;
+        if (pass == 0 && (op == OP_L_SUBSTRING || op == OP_R_SUBSTRING) && is_formal_ref(ops(i)[0], m.formal)) {
+          // A substring of the formal: positions counted in the base.
+          uint32_t lo = ops(i)[1], hi = ops(i)[2];
+          HilTextId end = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, HilTextId(copy_tree(m.lb)),
+                                          hilCreateBinary(OP_SUB, DT_LONG_INTEGER, HilTextId(copy_tree(m.len)),
+                                                          hilCreateIntImm(1)));
+          uint32_t nlo = lo ? char_pos(m, shift(lo, S.text_base)) : copy_tree(m.lb);
+          uint32_t nhi = hi ? char_pos(m, shift(hi, S.text_base)) : end.raw();
+          handled[ops(i)[0]] = 1;
+          r = char_substring(m, op, nlo, nhi);
+        } else if (pass == 0 && op == OP_INTRINSIC && ops(i)[0] == len_fn && len_fn && ops(i)[3] == 1 &&
+                   is_formal_ref(ops(i)[4], m.formal)) {
+          handled[ops(i)[4]] = 1;
+          r = hilConvertTo(HilTextId(copy_tree(m.len)), t->TxResultType).raw();
+        } else if (pass == 1 && (op == OP_L_VAL || op == OP_R_VAL) && ops(i)[0] == m.formal) {
+          HilTextId end = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, HilTextId(copy_tree(m.lb)),
+                                          hilCreateBinary(OP_SUB, DT_LONG_INTEGER, HilTextId(copy_tree(m.len)),
+                                                          hilCreateIntImm(1)));
+          r = char_substring(m, op == OP_L_VAL ? OP_L_SUBSTRING : OP_R_SUBSTRING, copy_tree(m.lb), end.raw());
+        }
+        if (!r) continue;
+        S.tmap[j] = r;
+        hilText(i)->OpCode = OP_NOOP;
+        handled[j] = 1;
+        break;
+      }
+    }
+}
+
 void MapCaliArgsToCaler(uint32_t call_tx) {
   HilVariable* pv = copy_of(S.callee_proc);
   auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(pv->Descriptor));
   uint32_t count = ops(call_tx)[3];
   element_maps.clear();
+  char_maps.clear();
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t actual = ops(call_tx)[4 + k];
     uint32_t formal = hilArgList(pd)[k].Argument;
     HilText* a = hilText(actual);
+    if (copy_of(formal)->h.DictType == DT_FORTRAN_CHARACTER) {
+      MapCharFormal(formal, actual);
+      continue;
+    }
     switch (a->OpCode) {
       case OP_L_VAL: {
         HilVariable* f = copy_of(formal);
@@ -709,11 +883,12 @@ uint32_t sequence_ref(const ElementMap& m, uint32_t item) {
   uint32_t b = (uint32_t)m.lower.size();
   uint32_t off = 0, mult = 0;
   for (uint32_t k = b; k-- > 0;) {
-    uint32_t sk = shift(ops(item)[4 + k], S.text_base);
-    uint32_t d = hilCreateBinary(OP_SUB, DT_LONG_INTEGER, HilTextId(sk),
-                                 HilTextId(dim_value(m.lower[k], m.lbnd_tmp[k]))).raw();
-    if (k + 1 < b) d = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, HilTextId(d), HilTextId(mult)).raw();
-    off = off ? hilCreateBinary(OP_ADD, DT_LONG_INTEGER, HilTextId(off), HilTextId(d)).raw() : d;
+    uint32_t sk = long_of_appended(shift(ops(item)[4 + k], S.text_base));
+    uint32_t lk = dim_value(m.lower[k], m.lbnd_tmp[k]);
+    if (!lk) lk = hilCreateIntImm(0).raw();
+    uint32_t d = raw_binary(OP_SUB, sk, lk);
+    if (k + 1 < b) d = raw_binary(OP_MUL, d, mult ? mult : hilCreateIntImm(0).raw());
+    off = off ? raw_binary(OP_ADD, off, d) : d;
     if (k > 0) {
       uint32_t e = dim_value(m.extent[k], m.ext_tmp[k]);
       mult = mult ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, HilTextId(mult), HilTextId(e)).raw() : e;
@@ -724,7 +899,8 @@ uint32_t sequence_ref(const ElementMap& m, uint32_t item) {
   uint32_t type = hilText(item)->TxResultType;
   std::vector<uint32_t> subs;
   for (uint32_t s = 0; s < n; ++s) subs.push_back(hilCopyTextTree(HilTextId(m.subs[s])).raw());
-  if (off) subs[n - 1] = hilCreateBinary(OP_ADD, DT_LONG_INTEGER, HilTextId(off), HilTextId(subs[n - 1])).raw();
+  if (!subs[n - 1]) subs[n - 1] = hilCreateIntImm(0).raw();
+  if (off) subs[n - 1] = raw_binary(OP_ADD, off, subs[n - 1]);
   if (!subs[n - 1]) subs[n - 1] = hilCreateIntImm(0).raw();
   HilTextId t = hilCreateText(n, op);
   uint32_t* o = ops(t.raw());
@@ -1158,6 +1334,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   MapIntrinsicCache(copy);
   MapCaliArgsToCaler(S.call_tx);
   MapElementRefs();
+  MapCharRefs(copy);
   LocalizeUnmappedFormals();
   if (dump_inl()) {
     listing_printf("TRANSLATION TABLE \n");
