@@ -18,6 +18,7 @@
 #include "hil/hilutil.h"
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipasum.h"
 #include "support/trace.h"
 
 namespace {
@@ -183,7 +184,7 @@ void cloner(CG_NODE_INFO* node) {
   }
   for (int32_t ei : node->out) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
-    if (IpaMaskedEdge(e)) continue;
+    if (skip_edge(e)) continue;
     const char* callee_name = IpaNodeName(g.nodes[(size_t)e.dest]);
     uint32_t tx = IpaEdgeCallText(e);
     if ((e.flags & MUST_BE_CLONED) && edge_clone[(size_t)ei].unit) {
@@ -208,7 +209,7 @@ void cloner(CG_NODE_INFO* node) {
   bool first = true;
   for (int32_t ei : node->in) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
-    if (IpaMaskedEdge(e) || !e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(CALLED_IS_PROC_PARM))))
+    if (skip_edge(e) || !e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(CALLED_IS_PROC_PARM))))
       continue;
     // A call that takes the procedure's body needs no clone.
     if (e.flags & MUST_BE_INLINED) continue;

@@ -7,6 +7,7 @@
 
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipasum.h"
 #include "support/trace.h"
 
 namespace {
@@ -20,19 +21,12 @@ IPA_LINK_PARAMS* heur_parms = nullptr;
 
 int32_t userinline() { return heur_parms ? heur_parms->ipa_userinline : 0; }
 
-const char* esd_name(int32_t i) {
-  CallGraph& g = ipa.cg;
-  return i > 0 && (size_t)i < g.esds.size() ? g.esds[(size_t)i].name.c_str() : "";
-}
-
 uint32_t node_field(const CG_NODE_INFO& n, uint32_t off) { return n.record ? ipa_get32(n.record, off) : 0; }
 uint32_t edge_field(const CG_EDGE_INFO& e, uint32_t off) { return e.record ? ipa_get32(e.record, off) : 0; }
 
-int32_t edge_c_st(const CG_EDGE_INFO& e) { return (int32_t)(e.record ? edge_field(e, cge::C_ST) : e.c_st); }
-int32_t edge_c_tx(const CG_EDGE_INFO& e) { return (int32_t)(e.record ? edge_field(e, cge::C_TX) : e.c_tx); }
+int32_t edge_c_st(const CG_EDGE_INFO& e) { return (int32_t)IpaEdgeCallStmt(e); }
+int32_t edge_c_tx(const CG_EDGE_INFO& e) { return (int32_t)IpaEdgeCallText(e); }
 }  // namespace
-
-bool IpaMaskedEdge(const CG_EDGE_INFO& e) { return (e.flags & (IS_PARENT_EDGE | IS_INLINED_EDGE)) != 0; }
 
 void set_parameters() {
   int32_t ai = heur_parms ? heur_parms->ipa_autoinline : 0;
@@ -73,7 +67,7 @@ bool HasControllingFormal(const CG_NODE_INFO& n) {
 int32_t CountCallSites(const CG_NODE_INFO& n) {
   int32_t c = 0;
   for (int32_t e : n.in)
-    if (!IpaMaskedEdge(ipa.cg.edges[(size_t)e])) ++c;
+    if (!skip_edge(ipa.cg.edges[(size_t)e])) ++c;
   return c;
 }
 
@@ -142,27 +136,27 @@ void AutoInlineHeuristics(CG_NODE_INFO* node) {
   CallGraph& g = ipa.cg;
   heur_parms = ipa.link_parms;
   set_parameters();
-  printf("\n node:%d %s ", (int)node->node, esd_name(node->name_esd));
+  printf("\n node:%d %s ", (int)node->node, IpaNodeName(*node));
   if (RoutineInlineTest(*node)) {
     for (int32_t ei : std::vector<int32_t>(node->in)) {
       CG_EDGE_INFO& e = g.edges[(size_t)ei];
-      if (IpaMaskedEdge(e) || !e.record) continue;
+      if (skip_edge(e) || !e.record) continue;
       if (!CallSiteInlineTest(e, *node)) continue;
       ipa_put32(e.record, cge::AI, 1);
       listing_printf("    autoinline - setting edge: %d TRUE stmt_ix: %d\n", (int)e.edge, (int)edge_c_st(e));
       CG_NODE_INFO& caller = g.nodes[(size_t)e.source];
       AddCalleeFigures(*node, caller);
       printf("        count: %g autoinline - edge: %d  %s -> %s stmt: %d text: %d\n", e.freq, (int)e.edge,
-             esd_name(caller.name_esd), esd_name(node->name_esd), (int)edge_c_st(e), (int)edge_c_tx(e));
+             IpaNodeName(caller), IpaNodeName(*node), (int)edge_c_st(e), (int)edge_c_tx(e));
     }
   } else if (RoutineCloneTest(*node)) {
     for (int32_t ei : node->in) {
       CG_EDGE_INFO& e = g.edges[(size_t)ei];
-      if (IpaMaskedEdge(e) || !e.record) continue;
+      if (skip_edge(e) || !e.record) continue;
       if (!CallSiteCloneTest(e)) continue;
       ipa_put32(e.record, cge::AC, 1);
-      printf("autoclone - set edge %d %s -> %s TRUE\n", (int)e.edge, esd_name(g.nodes[(size_t)e.source].name_esd),
-             esd_name(node->name_esd));
+      printf("autoclone - set edge %d %s -> %s TRUE\n", (int)e.edge, IpaNodeName(g.nodes[(size_t)e.source]),
+             IpaNodeName(*node));
     }
   }
 }

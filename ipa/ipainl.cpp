@@ -1481,7 +1481,7 @@ void inliner(CG_NODE_INFO* node) {
   bool any = false, dumped = false;
   for (int32_t ei : std::vector<int32_t>(node->out)) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
-    if (IpaMaskedEdge(e)) continue;
+    if (skip_edge(e)) continue;
     hilComP = unit;
     CG_NODE_INFO& callee = g.nodes[(size_t)e.dest];
     const char* callee_name = node_name(callee);
@@ -1567,7 +1567,7 @@ void inliner(CG_NODE_INFO* node) {
   std::vector<int32_t> marked;
   for (int32_t ei : node->in) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
-    if (IpaMaskedEdge(e)) continue;
+    if (skip_edge(e)) continue;
     if (!e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(HAS_INLINE_OFF) | uint32_t(CALLED_IS_PROC_PARM)))) {
       ++kept;
       continue;
@@ -1609,6 +1609,7 @@ void inliner(CG_NODE_INFO* node) {
 
 const char* IpaNodeName(const CG_NODE_INFO& n) { return node_name(n); }
 uint32_t IpaEdgeCallText(const CG_EDGE_INFO& e) { return edge_c_tx(e); }
+uint32_t IpaEdgeCallStmt(const CG_EDGE_INFO& e) { return edge_c_st(e); }
 
 bool IpaCommonizeNodeStatics(CG_NODE_INFO& n) {
   if (n.flags & STATICS_IN_COMMON) return true;

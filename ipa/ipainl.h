@@ -17,10 +17,6 @@ enum : uint32_t {
   MUST_BE_CLONED = 0x40000,
 };
 
-// An edge the inliner and the heuristics skip: the artificial edge of a
-// contained procedure, or a call already inlined.
-bool IpaMaskedEdge(const CG_EDGE_INFO& e);
-
 // The heuristics: mark the node's incoming edges for automatic inlining
 // (ai) or cloning (ac).
 void AutoInlineHeuristics(CG_NODE_INFO* node);
@@ -51,6 +47,7 @@ extern std::vector<IpaClone> ipa_clones;
 // The node's name as the traces give it, the text index of an edge's call.
 const char* IpaNodeName(const CG_NODE_INFO& n);
 uint32_t IpaEdgeCallText(const CG_EDGE_INFO& e);
+uint32_t IpaEdgeCallStmt(const CG_EDGE_INFO& e);
 // The statics of the current unit (the node's) moved into the COMMON
 // block "<name>_COM" once; false when its globals cannot be sorted.
 bool IpaCommonizeNodeStatics(CG_NODE_INFO& n);
