@@ -68,4 +68,5 @@ program p241
   call pick(0)
   call pick(5)
   call pick(9)
+  print '(a)', 'OK'
 end program
