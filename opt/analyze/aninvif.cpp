@@ -400,14 +400,54 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   remove_if_empty(L);
   remove_if_empty(Lc);
   if (flow(G)->DefaultStmt == E) flow(G)->DefaultStmt = 0;
-  // Candidates whose IFs or loops were in the loop are left for the next
-  // analysis run: their statements now live in two versions.
+  // The other candidates with IFs in the copied loop: the IFs that are
+  // left in the original version stay with their candidate; their copies
+  // left in the copied version join the candidate for the copy of their
+  // loop, or their own candidate when that loop encloses the copied one.
+  // An IF that went with a removed branch leaves its candidate.
+  auto alive = [&](uint32_t x) { return !map.count(x) || inside(x, G); };
+  auto copy_alive = [&](uint32_t x) {
+    auto it = map.find(x);
+    return it != map.end() && inside(it->second, G) ? it->second : 0u;
+  };
+  std::vector<Candidate> joined;
   for (Candidate& o : K->list) {
-    if (o.done) continue;
-    bool in_loop = inside(o.loop_stmt, L) || (Lc && inside(o.loop_stmt, Lc));
-    for (const IfNode& f : o.ifs) in_loop = in_loop || inside(f.stmt, L) || inside(f.stmt, G);
-    if (in_loop) o.done = true;
+    if (o.done || &o == &c) continue;
+    bool touched = map.count(o.loop_stmt) != 0;
+    for (const IfNode& f : o.ifs) touched = touched || map.count(f.stmt);
+    if (!touched) continue;
+    std::vector<IfNode> copied;
+    for (const IfNode& f : o.ifs)
+      if (uint32_t x = copy_alive(f.stmt)) copied.push_back({x, f.size});
+    bool loop_copied = map.count(o.loop_stmt) != 0;
+    std::vector<IfNode> kept;
+    if (alive(o.loop_stmt))
+      for (const IfNode& f : o.ifs)
+        if (alive(f.stmt) && inside(f.stmt, o.loop_stmt)) kept.push_back(f);
+    if (!loop_copied) kept.insert(kept.end(), copied.begin(), copied.end());
+    o.ifs = kept;
+    if (o.ifs.empty()) o.done = true;
+    uint32_t lc = loop_copied ? copy_alive(o.loop_stmt) : 0;
+    if (!lc) continue;
+    for (const IfNode& f : copied) {
+      if (!inside(f.stmt, lc)) continue;
+      uint32_t cond = flow(f.stmt)->FlowExpr;
+      Candidate* to = nullptr;
+      for (Candidate& j : joined)
+        if (j.loop_stmt == lc && hilTxEqual(HilTextId(j.cond), HilTextId(cond))) to = &j;
+      if (!to) {
+        Candidate n;
+        n.loop_stmt = lc;
+        n.level = o.level;
+        n.cond = cond;
+        n.size = o.size;
+        joined.push_back(n);
+        to = &joined.back();
+      }
+      to->ifs.push_back(f);
+    }
   }
+  K->list.insert(K->list.end(), joined.begin(), joined.end());
 }
 
 // A loop holding a statement the copier does not copy (a FORMAT's
