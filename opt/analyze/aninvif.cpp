@@ -50,50 +50,47 @@ uint32_t last_of_list(uint32_t head) {
   return last;
 }
 
-// The slot that holds the head of the list s begins (s has no StPrev).
-uint32_t* list_slot(uint32_t s) {
+// The slots that hold the head of the list s begins (s has no StPrev):
+// several cases of one SELECT may share a target list, and every one of
+// them names its head.  None when the owner is not found.
+std::vector<uint32_t*> list_slots(uint32_t s) {
+  std::vector<uint32_t*> out;
   uint32_t last = last_of_list(s);
   HilStmt* e = st(last);
-  if (!e || e->STMT_KIND != STMT_KIND_EXIT) return nullptr;
+  if (!e || e->STMT_KIND != STMT_KIND_EXIT) return out;
   uint32_t owner = exit_of(last)->StartStmt;
   HilStmt* o = st(owner);
-  if (!o) return nullptr;
+  if (!o) return out;
   if (o->STMT_KIND == STMT_KIND_LOOP) {
     HilLoopStmt* l = loop_of(owner);
     for (uint32_t* h : {&l->BeforeStmts, &l->BodyStmts, &l->AfterStmts})
-      if (*h == s) return h;
+      if (*h == s) out.push_back(h);
   } else if (o->STMT_KIND == STMT_KIND_FLOW) {
     HilFlowStmt* f = flow(owner);
-    if (f->DefaultStmt == s) return &f->DefaultStmt;
+    if (f->DefaultStmt == s) out.push_back(&f->DefaultStmt);
     for (uint16_t c = 0; c < f->NbrOfCases; ++c)
-      if (hilFlowCases(f)[c].TargetStmt == s) return &hilFlowCases(f)[c].TargetStmt;
-    internal_check_report("aninvif", __LINE__, "Cannot find the corresponding target in FLOW statement S.%d",
-                          (int)owner);
-    return nullptr;
+      if (hilFlowCases(f)[c].TargetStmt == s) out.push_back(&hilFlowCases(f)[c].TargetStmt);
+    if (out.empty())
+      internal_check_report("aninvif", __LINE__, "Cannot find the corresponding target in FLOW statement S.%d",
+                            (int)owner);
+  } else {
+    internal_check_report("aninvif", __LINE__, "Unexpected StKind in statement S.%d", (int)owner);
   }
-  internal_check_report("aninvif", __LINE__, "Unexpected StKind in statement S.%d", (int)owner);
-  return nullptr;
-}
-
-void set_head(uint32_t* slot, uint32_t old, uint32_t s) {
-  // Cases that share a target list share its head.
-  if (!slot) return;
-  *slot = s;
-  (void)old;
+  return out;
 }
 
 // Replaces x in its list by the chain first..last (none: x goes).
 bool replace_in_list(uint32_t x, uint32_t first, uint32_t last) {
   HilStmt* p = st(x);
   uint32_t prev = p->StPrev, next = p->StNext;
-  uint32_t* slot = nullptr;
+  std::vector<uint32_t*> slots;
   if (!prev) {
-    slot = list_slot(x);
-    if (!slot) return false;
+    slots = list_slots(x);
+    if (slots.empty()) return false;
   }
   uint32_t head = first ? first : next;
   if (prev) st(prev)->StNext = head;
-  else set_head(slot, x, head);
+  for (uint32_t* slot : slots) *slot = head;
   if (first) {
     st(first)->StPrev = prev;
     st(last)->StNext = next;
