@@ -447,8 +447,22 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   K->list.insert(K->list.end(), joined.begin(), joined.end());
 }
 
+bool gets_stack_storage(uint32_t t) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x || x->OpCode >= OP_LAST) return false;
+  if (x->OpCode == OP_GET_STACK_STORAGE) return true;
+  std::vector<uint32_t> kids;
+  AnTextChildren(t, kids);
+  for (uint32_t k : kids)
+    if (gets_stack_storage(k)) return true;
+  return false;
+}
+
 // A loop holding a statement the copier does not copy (a FORMAT's
-// DECLARE) or one that must exist once (DATA) is not copied.
+// DECLARE) or one that must exist once (DATA) is not copied.  Nor is one
+// that puts a temporary on the run-time stack: the two versions would
+// share the temporary, and the code that later describes it (its
+// descriptor, filled where it is first used) would be in one version only.
 bool has_uncopyable(uint32_t loop) {
   std::vector<uint32_t> v;
   g_collect = &v;
@@ -458,6 +472,9 @@ bool has_uncopyable(uint32_t loop) {
   for (uint32_t x : v) {
     uint8_t k = st(x)->STMT_KIND;
     if (k == STMT_KIND_DECLARE || k == STMT_KIND_DATA) return true;
+    bool stack = false;
+    AnStmtTexts(x, true, [&](uint32_t t) { stack = stack || gets_stack_storage(t); });
+    if (stack) return true;
   }
   return false;
 }
