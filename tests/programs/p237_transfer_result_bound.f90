@@ -28,4 +28,10 @@ program p237
   print *, size(f('abcd', (/1, 2/))), size(g(s)), size(g(s // s // 'ab'))
   print *, g(s)
   print *, sum(g(s // s)) + 1, g('abcdefghijkl') * 2
+  if (any(r /= 12) .or. size(f('abcd', (/1, 2/))) /= 1 .or. size(g(s // s // 'ab')) /= 5 .or. &
+      sum(g(s // s)) /= 10 .or. any(g('abcdefghijkl') /= (/ 1, 2, 3 /))) then
+    print '(a)', 'FAIL'
+  else
+    print '(a)', 'OK'
+  end if
 end
