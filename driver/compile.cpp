@@ -442,6 +442,11 @@ void compile_reset_file() {
   object_missing = 0;
   main_programs_seen = 0;
   file_globals.clear();
+  // "main" is the main program's name in the object, whether or not this
+  // file holds the main program: a procedure or entry of that name would
+  // be taken for it (by the back end, and at the link), so it is refused
+  // as a clash with the main program.
+  file_globals.try_emplace("main", GlobalDef{5107, -1});
 }
 
 int compile_file(const char* source, const char* object) {

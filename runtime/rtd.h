@@ -78,6 +78,19 @@ void _allocateerror(const char* file, const int32_t* line, const int32_t* code, 
 void* _qvfTempGet(uint32_t size);
 void _qvfTempFree(void* block);
 
+/* A temporary of run-time size that the compiled code allocates before a
+ * statement: like _qvfTempGet, its storage zeroed (a derived-type value's
+ * pointer components start disassociated). */
+void* _qvfTempGetZero(uint32_t size);
+
+/* The byte size of a temporary of run-time size, one factor at a time:
+ * A * B, a negative B (an empty extent) counting as 0.  A size that no
+ * 32-bit process can have, or that the heap cannot give now, ends the
+ * program with _qvfTempGet's message and status 2, before the storage is
+ * taken: the product never wraps to a small block, and the allocation
+ * that follows (which the compiled code does not test) gets its block. */
+uint32_t _qvfTempSize(uint32_t a, int32_t b);
+
 /* 1 when A and B describe arrays of the same rank whose extents and
  * multipliers agree and no extent is 0, else 0. */
 int32_t rtdcompare_(const rtd* a, const rtd* b);

@@ -2,6 +2,9 @@
 // unit and their recursion over contained units.
 #include "sema/semdrv.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "sema/expr/semmsg.h"
 
 #include "diag/msglog.h"
@@ -110,16 +113,30 @@ void check_untyped_dummies(int32_t unit) {
         spc_ast::node_kind(at) == AST_NAME)
       spc_report(5082, at, spc_ast::name_node_text(at));
   }
-  for_each_element_word(list, [](int32_t element) {
-    int k = spc_ast::node_kind(element);
-    if (k == AST_VAL_ARG || k == AST_REF_ARG) element = cell(element, AF_qualified_arg_spec_ast_expr);
-    if (spc_ast::node_kind(element) != AST_NAME) return;
-    EntityId d(cell(element, AF_name_ast_symref));
-    if (!d || entity_kind(d) != DUMMY_VARIABLE_KIND) return;
-    EntityId v = sym_ent(d, dummy_f::dummy_arg);
-    if (v && entity_kind(v) == VARIABLE_KIND && sym_word(v, var_f::type_kind) == ERROR_TYPE_CODE)
+  // Each untyped dummy once, at its first mention (in the unit statement,
+  // else in the first ENTRY statement that has it).
+  std::vector<int32_t> reported;
+  auto check_list = [&reported](int32_t dummies) {
+    for_each_element_word(dummies, [&reported](int32_t element) {
+      int k = spc_ast::node_kind(element);
+      if (k == AST_VAL_ARG || k == AST_REF_ARG) element = cell(element, AF_qualified_arg_spec_ast_expr);
+      if (spc_ast::node_kind(element) != AST_NAME) return;
+      EntityId d(cell(element, AF_name_ast_symref));
+      if (!d || entity_kind(d) != DUMMY_VARIABLE_KIND) return;
+      EntityId v = sym_ent(d, dummy_f::dummy_arg);
+      if (!v || entity_kind(v) != VARIABLE_KIND || sym_word(v, var_f::type_kind) != ERROR_TYPE_CODE) return;
+      if (std::find(reported.begin(), reported.end(), v.v) != reported.end()) return;
+      reported.push_back(v.v);
       spc_report(5082, element, spc_ast::name_node_text(element));
-  });
+    });
+  };
+  check_list(list);
+  // The dummies of the unit's ENTRY statements likewise (an untyped one
+  // reached the translation without a type and stopped it).
+  int32_t part = program_part(unit);
+  if (part > 0)
+    for_each_element_word(cell(part, AF_program_part_ast_entry_stmt_list),
+                          [&check_list](int32_t entry) { check_list(cell(entry, AF_entry_stmt_ast_dummy_arg_list)); });
 }
 
 // A common block's name is a global name, which no other global entity of

@@ -170,20 +170,23 @@ uint32_t AugmentTempAllocate(uint32_t a) {
     if (AOpc(o) == OP_R_SUBSCRIPT || AOpc(o) == OP_L_SUBSCRIPT)
       for (uint32_t k = 0; k < AOp(o)[3]; ++k) {
         uint32_t sec = AOp(o)[4 + k];
-        if (AOpc(sec) == OP_SECTION && AOp(sec)[0]) size = Mk2(OP_MUL, DT_LONG_INTEGER, size, copy(AOp(sec)[0]));
+        if (AOpc(sec) == OP_SECTION && AOp(sec)[0]) {
+          // The product is taken by the run-time library, which saturates
+          // it: a size past 32 bits must fail to allocate, not wrap.
+          uint32_t args[2] = {size, copy(AOp(sec)[0])};
+          size = MkCall(GetTempSizeSym(), DT_LONG_INTEGER, 2, args);
+        }
       }
   }
   SetRTDForAllocate(o, 0);
   uint32_t lhs = (AOpc(o) == OP_L_VAL || AOpc(o) == OP_R_VAL) ? hilChangeTxSide(HilTextId(copy(o)), 1).raw()
                                                               : hilChangeTxSide(HilTextId(copy(AOp(o)[1])), 1).raw();
-  uint32_t call;
-  if (AVar(t)->h.DictType == DT_DERIVED_TYPE) {
-    uint32_t args[2] = {size, IntImm(1)};
-    call = MkCall(GetCallocSym(), DT_POINTER, 2, args);
-  } else {
-    uint32_t args[1] = {size};
-    call = MkCall(GetMallocSym(), DT_POINTER, 1, args);
-  }
+  // The run-time library's allocation ends the program with its message
+  // when the storage cannot be had (never a null block written through);
+  // a derived-type temporary starts zeroed.
+  uint32_t args[1] = {size};
+  uint32_t call = MkCall(AVar(t)->h.DictType == DT_DERIVED_TYPE ? GetTempGetZeroSym() : GetTempGetSym(), DT_POINTER,
+                         1, args);
   AugInsertShort(MkAssignStmt(lhs, call, DT_LONG_INTEGER));
   DeleteCurrStmt();
   return 0;

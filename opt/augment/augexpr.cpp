@@ -453,9 +453,12 @@ void stack_storage_rule(uint32_t t) {
     aug.RtdHostPointer = 0;
     uint32_t r = GetRTD(v);
     AVar(v)->RTD = r;
-    uint32_t size = Mk2(OP_MUL, DT_LONG_INTEGER, MkRef(OP_R_VAL, RtdBound(r, 0, 2), DT_LONG_INTEGER),
-                        MkRef(OP_R_VAL, RtdBound(r, 0, 1), DT_LONG_INTEGER));
-    AOp(t)[1] = size;
+    // The run-time library multiplies: a size past 32 bits, or one the heap
+    // cannot give, ends the program with its message instead of wrapping
+    // or handing out a null block.
+    uint32_t args[2] = {MkRef(OP_R_VAL, RtdBound(r, 0, 2), DT_LONG_INTEGER),
+                        MkRef(OP_R_VAL, RtdBound(r, 0, 1), DT_LONG_INTEGER)};
+    AOp(t)[1] = MkCall(GetTempSizeSym(), DT_LONG_INTEGER, 2, args);
   }
   uint32_t ro = GetRoVar(v);
   AOp(t)[0] = ro;

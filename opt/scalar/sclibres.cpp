@@ -24,6 +24,18 @@ int32_t arg_extents(HilTextId a, HilTextId* out) {
   if (ScOp(a) == OP_L_TEMP && ScO(a)[0]) a = HilTextId(ScO(a)[0]);
   int32_t ra = ScRank(a);
   if (ra <= 0 || ra > 7) return 0;
+  // A constructor of scalar values ((/ S /), (/ A, B, C /)) has as many
+  // elements as values.
+  if (ScOp(a) == OP_CONSTRUCTOR) {
+    uint32_t n = ScO(a)[2];
+    for (uint32_t i = 0; i < n; ++i) {
+      HilTextId v(ScO(a)[3 + i]);
+      if (!v || ScRank(v) != 0 || ScOp(v) == OP_IMPLIED_DO || ScOp(v) == OP_CONSTRUCTOR) return 0;
+    }
+    out[0] = hilCreateIntImm((int32_t)n);
+    out[1] = HilTextId();
+    return 1;
+  }
   HilTextId c = ScCopy(a);
   scb::to_rhs(c);
   if (ScOp(c) == OP_R_VAL || ScOp(c) == OP_R_INDIRECT) c = ScWholeArrayToSection(c);

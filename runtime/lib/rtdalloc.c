@@ -2,6 +2,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "runtime/rtd.h"
 
@@ -41,17 +42,32 @@ void _allocateerror(const char* file, const int32_t* line, const int32_t* code, 
   exit(2);
 }
 
+static void temp_fail(uint64_t size) {
+  fflush(stdout);
+  fprintf(stderr, "not enough memory for a temporary of %llu bytes\n", (unsigned long long)size);
+  exit(2);
+}
+
 void* _qvfTempGet(uint32_t size) {
   void* p = malloc(size ? (size_t)size : 1);
-  if (!p) {
-    fflush(stdout);
-    fprintf(stderr, "not enough memory for a temporary of %lu bytes\n", (unsigned long)size);
-    exit(2);
-  }
+  if (!p) temp_fail(size);
   return p;
 }
 
 void _qvfTempFree(void* block) { free(block); }
+
+void* _qvfTempGetZero(uint32_t size) {
+  void* p = _qvfTempGet(size);
+  memset(p, 0, size ? (size_t)size : 1);
+  return p;
+}
+
+uint32_t _qvfTempSize(uint32_t a, int32_t b) {
+  uint64_t bytes = (uint64_t)a * (uint64_t)(b > 0 ? b : 0);
+  if (bytes > UINT32_MAX || (size_t)bytes != bytes) temp_fail(bytes);
+  free(_qvfTempGet((uint32_t)bytes));
+  return (uint32_t)bytes;
+}
 
 static int same_shape(const rtd* a, const rtd* b) {
   if (a->rank != b->rank) return 0;

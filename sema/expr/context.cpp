@@ -356,6 +356,12 @@ int32_t cascade(NodeId n, const Faults& f) {
   if (s & TYPE_FAULT) {
     bool reported = false;
     if (s & INTEGER_REQUIRED) {
+      // A REAL (COMPLEX) value accepted in place of the INTEGER still has
+      // to be a scalar: an array DO variable has no loop to count.
+      if ((f.real_accepted || f.complex_accepted) && (s & SCALAR_REQUIRED)) {
+        diag_at(6194, n);
+        return 0;
+      }
       if (f.real_accepted || f.complex_accepted) return 1;
       if (!(s & SCALAR_REQUIRED))
         SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_INTEGER, 0), NO_ENTITY);

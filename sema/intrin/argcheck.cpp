@@ -359,6 +359,13 @@ int32_t check_args_reshape(NodeId, const int32_t* map) {
   }
   if (!c.ok) return 0;
   int32_t n_src = SemExpGetExtent(node_of(source), 0), n = SemExpGetExtent(node_of(shape), 0);
+  // A SHAPE of no elements (SHAPE of a scalar, an empty constructor) would
+  // make the result a scalar, which RESHAPE never yields: its size must be
+  // positive, whatever is known of SOURCE.
+  if (n == 0) {
+    diag_at(5532, node_of(shape));
+    return 0;
+  }
   if (n_src < 0 || n < 0) return c.ok;
   if (n > EXPR_SHAPE_EXTENTS) {
     diag_at(5542, node_of(shape));

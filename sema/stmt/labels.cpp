@@ -41,6 +41,18 @@ void check_branch(NodeId label) {
   CheckBranchLabel(label);
 }
 
+// A statement-function definition is parsed as an assignment; once the
+// declarations made it a statement function (its name names one) it is
+// not executable, so its label is no branch target.
+bool is_stmt_function_definition(NodeId stmt) {
+  if (kind_of(stmt) != AST_ASSIGNMENT_STMT) return false;
+  NodeId variable = get_field(stmt, FLD_assignment_stmt_ast_variable);
+  if (variable.is_null() || kind_of(variable) != AST_SUBSCRIPTED_REF) return false;
+  NodeId name = get_field(variable, FLD_subscripted_ref_ast_name);
+  EntityId e = name.is_null() ? EntityId() : EntityId(get_field(name, FLD_name_ast_symref));
+  return e && entity_kind(e) == STMT_FUNCTION_KIND;
+}
+
 }  // namespace
 
 bool is_branch_target_kind(int32_t kind) {
@@ -69,7 +81,8 @@ void define_unit_labels(ListId unit_label_list) {
     int kind = kind_of(stmt);
     if (kind == AST_END_IF_STMT) add_sym_bits(e, label_f::label_attrs, END_IF_LABEL);
     set_field(label, FLD_label_ast_symref, e.v);
-    if (is_branch_target_kind(kind)) add_sym_bits(e, label_f::label_attrs, ON_EXECUTABLE);
+    if (is_branch_target_kind(kind) && !is_stmt_function_definition(stmt))
+      add_sym_bits(e, label_f::label_attrs, ON_EXECUTABLE);
     else if (kind == AST_FORMAT_STMT) add_sym_bits(e, label_f::label_attrs, ON_FORMAT);
   });
 }

@@ -34,6 +34,7 @@ static void alloc_error(void) {
 }
 
 static void temp_too_big(void) { _qvfTempGet(0xFFFFFFF0u); }
+static void temp_size_wraps(void) { _qvfTempSize(185368u, 23171); }
 
 static void dump(void) {
   rtd2 a = desc(8, 0, 3, -5, 2);
@@ -103,6 +104,16 @@ int main(void) {
   r = run_child(temp_too_big);
   CHECK(r.code == 2);
   CHECK(strstr(r.err, "not enough memory for a temporary of 4294967280 bytes") != 0);
+  /* The size of a run-time temporary: the product, an empty extent 0; a
+   * product past 32 bits is reported with its true value, never wrapped. */
+  CHECK(_qvfTempSize(8, 1000) == 8000);
+  CHECK(_qvfTempSize(8, -4) == 0);
+  r = run_child(temp_size_wraps);
+  CHECK(r.code == 2);
+  CHECK(strstr(r.err, "not enough memory for a temporary of 4295161928 bytes") != 0);
+  p = _qvfTempGetZero(64);
+  CHECK(p != 0 && p[0] == 0 && p[63] == 0);
+  _qvfTempFree(p);
   r = run_child(dump);
   CHECK_STR(r.err,
             "RTD DescType=3 DataType=14 Flags=0x00 Reserved=1 Length=8 Rank=2 RVO=120\n"
