@@ -30,6 +30,14 @@ bool FormalControls(int32_t esd);
 bool HasControllingFormal(const CG_NODE_INFO& n);
 int32_t CountCallSites(const CG_NODE_INFO& n);
 void AddCalleeFigures(CG_NODE_INFO& callee, CG_NODE_INFO& caller);
+// The profile pre-pass before the backward walk: each procedure compiled
+// with profile use gives its call edges the counts of their calls; the
+// pass ends at the first procedure (from the main program on) compiled
+// without it.
+void ProfileEdgeFrequencies();
+// The call edges of the current procedure take the profile counts of
+// their call statements (the Analyzer calls it once the counts are read).
+void SetEdgeFreqFromProfile();
 
 // The inliner of one node (as caller, then as callee) and the cloner.
 void inliner(CG_NODE_INFO* node);
