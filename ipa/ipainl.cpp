@@ -1529,7 +1529,7 @@ void inliner(CG_NODE_INFO* node) {
       hilComP = unit;
       continue;
     }
-    e.flags |= IS_INLINED_EDGE;
+    UpdateCallGraphAfterInline(ei, S.stmt_base, S.text_base);
     node->flags |= HAS_INLINED_CALLS;
     any = true;
     if (dump_inl()) {
@@ -1605,6 +1605,38 @@ void inliner(CG_NODE_INFO* node) {
   }
   hilComP = unit;
   if (rep()) fflush(ipa.report);
+}
+
+void UpdateCallGraphAfterInline(int32_t edge, uint32_t stmt_shift, uint32_t text_shift) {
+  CallGraph& g = ipa.cg;
+  if (edge <= 0 || (size_t)edge >= g.edges.size()) return;
+  g.edges[(size_t)edge].flags |= IS_INLINED_EDGE;
+  int32_t caller = g.edges[(size_t)edge].source, callee = g.edges[(size_t)edge].dest;
+  // The callee's calls as they were before any is added (the callee may
+  // be its caller's caller too).
+  std::vector<int32_t> calls;
+  for (int32_t r : g.nodes[(size_t)callee].out)
+    if (!skip_edge(g.edges[(size_t)r]) && !(g.edges[(size_t)r].flags & CALLED_IS_PROC_PARM)) calls.push_back(r);
+  for (int32_t ri : calls) {
+    const CG_EDGE_INFO& r = g.edges[(size_t)ri];
+    CG_EDGE_INFO n;
+    n.edge = (int32_t)g.edges.size();
+    n.source = caller;
+    n.dest = r.dest;
+    n.anchor = g.nodes[(size_t)caller].anchor;
+    n.c_st = IpaEdgeCallStmt(r) + stmt_shift;
+    n.c_tx = IpaEdgeCallText(r) + text_shift;
+    for (auto t = r.tx_list.rbegin(); t != r.tx_list.rend(); ++t) n.tx_list.insert(n.tx_list.begin(), *t + text_shift);
+    g.edges.push_back(std::move(n));
+    int32_t id = g.edges.back().edge;
+    g.nodes[(size_t)caller].out.insert(g.nodes[(size_t)caller].out.begin(), id);
+    g.nodes[(size_t)g.edges.back().dest].in.insert(g.nodes[(size_t)g.edges.back().dest].in.begin(), id);
+  }
+  // Per-edge tables made before the walk cover the new edges (empty).
+  if (!ipa_cons.g_cons.empty() && ipa_cons.g_cons.size() < g.edges.size()) ipa_cons.g_cons.resize(g.edges.size());
+  if (!ipa_sum.pp_edge_list.empty() && ipa_sum.pp_edge_list.size() < g.edges.size())
+    ipa_sum.pp_edge_list.resize(g.edges.size(), nullptr);
+  if (callee_copy.size() < g.edges.size()) callee_copy.resize(g.edges.size(), nullptr);
 }
 
 const char* IpaNodeName(const CG_NODE_INFO& n) { return node_name(n); }
