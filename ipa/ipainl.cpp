@@ -871,6 +871,11 @@ void FormalDims(ElementMap& m) {
   }
 }
 
+// The scratch word of a subscript item built for sequence association:
+// its last subscript (the offset sum) is simplified once the body is in
+// place.
+constexpr uint32_t kSimplifyLastSubscript = 0xFFFFFFFFu;
+
 uint32_t dim_value(uint32_t item, uint32_t tmp) {
   if (tmp) return ref(OP_R_VAL, tmp);
   return hilCopyTextTree(HilTextId(item)).raw();
@@ -906,7 +911,7 @@ uint32_t sequence_ref(const ElementMap& m, uint32_t item) {
   uint32_t* o = ops(t.raw());
   o[0] = m.actual;
   o[1] = 0;
-  o[2] = 0;
+  o[2] = kSimplifyLastSubscript;
   o[3] = n;
   for (uint32_t s = 0; s < n; ++s) ops(t.raw())[4 + s] = subs[s];
   hilText(t.raw())->TxResultType = (uint8_t)type;
@@ -1189,6 +1194,31 @@ void RewireReplacedText() {
   // the replacement.
 }
 
+// The index expressions the mapping built (the offsets of sequence
+// association, the bounds of substrings of a character actual) in their
+// simplest form: "a(1 - 1 + i)" becomes "a(i)".
+void SimplifyInlinedSubscripts(uint32_t first_new) {
+  auto simplify = [](uint32_t& o) {
+    if (!o) return;
+    uint32_t r = SimplifyExpr(HilTextId(o)).raw();
+    if (r && r != o) o = r;
+  };
+  uint32_t next = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex;
+  for (uint32_t i = first_new; i < next; ++i) {
+    HilText* t = hilText(i);
+    if (!t) continue;
+    uint32_t* o = ops(i);
+    if (t->OpCode == OP_L_SUBSCRIPT || t->OpCode == OP_R_SUBSCRIPT) {
+      if (o[2] != kSimplifyLastSubscript) continue;
+      o[2] = 0;
+      if (o[3] > 0) simplify(o[4 + o[3] - 1]);
+    } else if (t->OpCode == OP_L_SUBSTRING || t->OpCode == OP_R_SUBSTRING) {
+      simplify(o[1]);
+      simplify(o[2]);
+    }
+  }
+}
+
 // ------------------------------------------------------------ splicing
 
 struct Splice {
@@ -1348,6 +1378,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   UpdateTextIndx();
   UpdateStIndx(k_stmt);
   RewireReplacedText();
+  SimplifyInlinedSubscripts(S.text_base + S.k_text);
   AssignFormalDims();
   if (function) S.rettemp = new_temp(fn_type, 0, fn_size, "RETTEMP");
   // The body: the statements after the ENTER up to the END, RETURNs
