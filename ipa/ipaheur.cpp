@@ -13,6 +13,7 @@
 #include "ipa/ipawalk.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/astidrvr.h"
+#include "opt/msg.h"
 #include "support/trace.h"
 
 namespace {
@@ -191,6 +192,8 @@ void ProfileEdgeFrequencies() {
     hilRelease(unit);
     n->hil_unit = nullptr;
   }
+  // The analyses only counted: what they told the message service goes.
+  MsgClose();
   ipa.current = nullptr;
   hilComP = saved;
 }
