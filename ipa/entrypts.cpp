@@ -347,6 +347,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
     GlobalModUseWalk();
     IpaInstallCallSiteHook(true);
   }
+  if (params->ipa_autoinline > 0 && params->ipa_level < 3) ProfileEdgeFrequencies();
   ipa_cons_prop();
   ipa_read_cache_clear();
   if (ipa_unit_backend_fn) {

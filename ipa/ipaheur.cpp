@@ -5,9 +5,15 @@
 // marks later.
 #include <cstdio>
 
+#include "hil/hilcom.h"
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipaprof.h"
 #include "ipa/ipasum.h"
+#include "ipa/ipawalk.h"
+#include "opt/analyze/ancfg.h"
+#include "opt/astidrvr.h"
+#include "opt/msg.h"
 #include "support/trace.h"
 
 namespace {
@@ -159,4 +165,35 @@ void AutoInlineHeuristics(CG_NODE_INFO* node) {
              IpaNodeName(*node));
     }
   }
+}
+
+void SetEdgeFreqFromProfile() {
+  CG_NODE_INFO* n = ipa.current;
+  if (!n || !(n->flags & USES_PROFILE)) return;
+  for (int32_t ei : n->out) {
+    CG_EDGE_INFO& e = ipa.cg.edges[(size_t)ei];
+    if (skip_edge(e)) continue;
+    uint32_t st = IpaEdgeCallStmt(e);
+    if (ProfileFreqKnown(st)) e.freq = GetProfileFreqValue(st);
+  }
+}
+
+void ProfileEdgeFrequencies() {
+  if (!ipa.link_parms || ipa.link_parms->ipa_autoinline <= 0) return;
+  HILCOM* saved = hilComP;
+  for (CG_NODE_INFO* n = ipa.cg.first; n; n = n->next) {
+    if (n->flags & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE) || !n->record || !n->anchor) continue;
+    ipa.current = n;
+    if (!(n->flags & USES_PROFILE)) break;
+    HILCOM* unit = nullptr;
+    if (ReadProcHil(n->record, 0, 0, n->anchor->filename, 0, &unit) != 0 || !unit) continue;
+    n->hil_unit = unit;
+    astidrvr_ipa_analyze(unit, n->entry_stmt, ipa_get32(n->record, cgn::LAST_ST), AN_FROM_AUTOINLINE);
+    hilRelease(unit);
+    n->hil_unit = nullptr;
+  }
+  // The analyses only counted: what they told the message service goes.
+  MsgClose();
+  ipa.current = nullptr;
+  hilComP = saved;
 }

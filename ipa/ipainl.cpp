@@ -871,6 +871,11 @@ void FormalDims(ElementMap& m) {
   }
 }
 
+// The scratch word of a subscript item built for sequence association:
+// its last subscript (the offset sum) is simplified once the body is in
+// place.
+constexpr uint32_t kSimplifyLastSubscript = 0xFFFFFFFFu;
+
 uint32_t dim_value(uint32_t item, uint32_t tmp) {
   if (tmp) return ref(OP_R_VAL, tmp);
   return hilCopyTextTree(HilTextId(item)).raw();
@@ -906,7 +911,7 @@ uint32_t sequence_ref(const ElementMap& m, uint32_t item) {
   uint32_t* o = ops(t.raw());
   o[0] = m.actual;
   o[1] = 0;
-  o[2] = 0;
+  o[2] = kSimplifyLastSubscript;
   o[3] = n;
   for (uint32_t s = 0; s < n; ++s) ops(t.raw())[4 + s] = subs[s];
   hilText(t.raw())->TxResultType = (uint8_t)type;
@@ -1189,6 +1194,31 @@ void RewireReplacedText() {
   // the replacement.
 }
 
+// The index expressions the mapping built (the offsets of sequence
+// association, the bounds of substrings of a character actual) in their
+// simplest form: "a(1 - 1 + i)" becomes "a(i)".
+void SimplifyInlinedSubscripts(uint32_t first_new) {
+  auto simplify = [](uint32_t& o) {
+    if (!o) return;
+    uint32_t r = SimplifyExpr(HilTextId(o)).raw();
+    if (r && r != o) o = r;
+  };
+  uint32_t next = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex;
+  for (uint32_t i = first_new; i < next; ++i) {
+    HilText* t = hilText(i);
+    if (!t) continue;
+    uint32_t* o = ops(i);
+    if (t->OpCode == OP_L_SUBSCRIPT || t->OpCode == OP_R_SUBSCRIPT) {
+      if (o[2] != kSimplifyLastSubscript) continue;
+      o[2] = 0;
+      if (o[3] > 0) simplify(o[4 + o[3] - 1]);
+    } else if (t->OpCode == OP_L_SUBSTRING || t->OpCode == OP_R_SUBSTRING) {
+      simplify(o[1]);
+      simplify(o[2]);
+    }
+  }
+}
+
 // ------------------------------------------------------------ splicing
 
 struct Splice {
@@ -1348,6 +1378,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   UpdateTextIndx();
   UpdateStIndx(k_stmt);
   RewireReplacedText();
+  SimplifyInlinedSubscripts(S.text_base + S.k_text);
   AssignFormalDims();
   if (function) S.rettemp = new_temp(fn_type, 0, fn_size, "RETTEMP");
   // The body: the statements after the ENTER up to the END, RETURNs
@@ -1529,7 +1560,7 @@ void inliner(CG_NODE_INFO* node) {
       hilComP = unit;
       continue;
     }
-    e.flags |= IS_INLINED_EDGE;
+    UpdateCallGraphAfterInline(ei, S.stmt_base, S.text_base);
     node->flags |= HAS_INLINED_CALLS;
     any = true;
     if (dump_inl()) {
@@ -1605,6 +1636,38 @@ void inliner(CG_NODE_INFO* node) {
   }
   hilComP = unit;
   if (rep()) fflush(ipa.report);
+}
+
+void UpdateCallGraphAfterInline(int32_t edge, uint32_t stmt_shift, uint32_t text_shift) {
+  CallGraph& g = ipa.cg;
+  if (edge <= 0 || (size_t)edge >= g.edges.size()) return;
+  g.edges[(size_t)edge].flags |= IS_INLINED_EDGE;
+  int32_t caller = g.edges[(size_t)edge].source, callee = g.edges[(size_t)edge].dest;
+  // The callee's calls as they were before any is added (the callee may
+  // be its caller's caller too).
+  std::vector<int32_t> calls;
+  for (int32_t r : g.nodes[(size_t)callee].out)
+    if (!skip_edge(g.edges[(size_t)r]) && !(g.edges[(size_t)r].flags & CALLED_IS_PROC_PARM)) calls.push_back(r);
+  for (int32_t ri : calls) {
+    const CG_EDGE_INFO& r = g.edges[(size_t)ri];
+    CG_EDGE_INFO n;
+    n.edge = (int32_t)g.edges.size();
+    n.source = caller;
+    n.dest = r.dest;
+    n.anchor = g.nodes[(size_t)caller].anchor;
+    n.c_st = IpaEdgeCallStmt(r) + stmt_shift;
+    n.c_tx = IpaEdgeCallText(r) + text_shift;
+    for (auto t = r.tx_list.rbegin(); t != r.tx_list.rend(); ++t) n.tx_list.insert(n.tx_list.begin(), *t + text_shift);
+    g.edges.push_back(std::move(n));
+    int32_t id = g.edges.back().edge;
+    g.nodes[(size_t)caller].out.insert(g.nodes[(size_t)caller].out.begin(), id);
+    g.nodes[(size_t)g.edges.back().dest].in.insert(g.nodes[(size_t)g.edges.back().dest].in.begin(), id);
+  }
+  // Per-edge tables made before the walk cover the new edges (empty).
+  if (!ipa_cons.g_cons.empty() && ipa_cons.g_cons.size() < g.edges.size()) ipa_cons.g_cons.resize(g.edges.size());
+  if (!ipa_sum.pp_edge_list.empty() && ipa_sum.pp_edge_list.size() < g.edges.size())
+    ipa_sum.pp_edge_list.resize(g.edges.size(), nullptr);
+  if (callee_copy.size() < g.edges.size()) callee_copy.resize(g.edges.size(), nullptr);
 }
 
 const char* IpaNodeName(const CG_NODE_INFO& n) { return node_name(n); }

@@ -30,6 +30,14 @@ bool FormalControls(int32_t esd);
 bool HasControllingFormal(const CG_NODE_INFO& n);
 int32_t CountCallSites(const CG_NODE_INFO& n);
 void AddCalleeFigures(CG_NODE_INFO& callee, CG_NODE_INFO& caller);
+// The profile pre-pass before the backward walk: each procedure compiled
+// with profile use gives its call edges the counts of their calls; the
+// pass ends at the first procedure (from the main program on) compiled
+// without it.
+void ProfileEdgeFrequencies();
+// The call edges of the current procedure take the profile counts of
+// their call statements (the Analyzer calls it once the counts are read).
+void SetEdgeFreqFromProfile();
 
 // The inliner of one node (as caller, then as callee) and the cloner.
 void inliner(CG_NODE_INFO* node);
@@ -51,6 +59,13 @@ uint32_t IpaEdgeCallStmt(const CG_EDGE_INFO& e);
 // The statics of the current unit (the node's) moved into the COMMON
 // block "<name>_COM" once; false when its globals cannot be sorted.
 bool IpaCommonizeNodeStatics(CG_NODE_INFO& n);
+// The call graph after the callee of `edge` was copied into its caller
+// with its statements shifted by stmt_shift and its texts by text_shift:
+// the edge is inlined, and each call the callee makes becomes a call edge
+// of the caller (its statement and texts shifted), so the summaries of
+// those calls reach the caller.  A call through a procedure parameter is
+// left unknown to the graph (its targets share one site record).
+void UpdateCallGraphAfterInline(int32_t edge, uint32_t stmt_shift, uint32_t text_shift);
 // Every prepared callee copy and clone goes at the end of the step.
 void IpaInlineFree();
 void IpaCloneFree();

@@ -28,6 +28,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "ipa/ipainl.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/anprof.h"
 #include "opt/trans/trexpr.h"
@@ -874,5 +875,6 @@ void IpaRegisterProfileServices() {
   s.profile_cfg = profile_cfg_service;
   s.freq_known = ProfileFreqKnown;
   s.freq_value = GetProfileFreqValue;
+  s.set_edge_freq = SetEdgeFreqFromProfile;
   AnRegisterProfileServices(s);
 }

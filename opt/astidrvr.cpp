@@ -320,16 +320,17 @@ int astidrvr_ipa(uint32_t first, uint32_t last, int mode) {
   return result;
 }
 
-int astidrvr_ipa_analyze(HILCOM* unit, uint32_t first, uint32_t last) {
+int astidrvr_ipa_analyze(HILCOM* unit, uint32_t first, uint32_t last, int kind) {
   hilComP = unit;
-  if (!unit || unit->FirstStmt == 0 || opt_level() < 2) return 0;
+  if (!unit || unit->FirstStmt == 0 || (kind != AN_FROM_AUTOINLINE && opt_level() < 2)) return 0;
   BuildFirstLast();
   MsgInit();
   OptionsUpdate(1, 1);
   AliasUnitReset();
   DDEquivInit();
   init_machine_info();
-  int result = Analyzer(first, last, 0, AN_FROM_IPA);
+  AnState.Reanalysis = 0;
+  int result = Analyzer(first, last, 0, kind);
   MsgDeactivate();
   DDEquivFree();
   astifree();

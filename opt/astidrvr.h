@@ -55,9 +55,11 @@ void BuildFirstLast();
 // more procedures of the same sequence follow.
 int astidrvr_ipa(uint32_t first, uint32_t last, int mode);
 // The Analyzer alone over one procedure range of `unit` for the link
-// step's constant propagation (caller kind AN_FROM_IPA); its changes to
-// the unit are the caller's to drop.  Nothing below level 2.
-int astidrvr_ipa_analyze(HILCOM* unit, uint32_t first, uint32_t last);
+// step's constant propagation (caller kind AN_FROM_IPA, nothing below
+// level 2) or for the call counts of the automatic inlining decisions
+// (AN_FROM_AUTOINLINE, at any level); its changes to the unit are the
+// caller's to drop.
+int astidrvr_ipa_analyze(HILCOM* unit, uint32_t first, uint32_t last, int kind = 1);
 // Releases the Analyzer's working structures of the current unit.
 void astifree();
 

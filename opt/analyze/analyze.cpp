@@ -78,6 +78,10 @@ void profile_step(uint32_t first, uint32_t last) {
   if (OptionBoolIndex(OPTKW_nongrouped_profile, HilStmtId(), &index)) mode = 1;
   else if (OptionBoolIndex(OPTKW_nongrouped_useprofile, HilStmtId(), &index)) mode = 2;
   ProfileStepDone = 1;
+  // The link step's analyses read the counts only: an instrumented copy
+  // would be dropped with the unit, and its counter calls would stand in
+  // the way of the constants the run reports.
+  if (mode == 1 && AnCallerKind == AN_FROM_IPA) mode = 0;
   if (!mode) return;
   const char* text = index ? hilName(index) : nullptr;
   const char* file = text && *text ? text : "prof.out";
@@ -183,6 +187,12 @@ void BuildControlStructures(uint32_t first, uint32_t last) {
     }
   }
   if (ProfileStepDone == 0) profile_step(first, last);
+  // For the automatic inlining decisions only the call counts are wanted.
+  if (AnCallerKind == AN_FROM_AUTOINLINE) {
+    AnSetEdgeFreqFromProfile();
+    DestroyStBlk();
+    return;
+  }
   {
     Timer t("Analyzer.DestroyStBlk");
     DestroyStBlk();
@@ -216,15 +226,17 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
       default: break;
     }
   }
-  // Without interprocedural options (none are built into this compiler's
-  // Analyzer runs) the driver's first analysis does the profile step.
-  if (kind == AN_FROM_ASTI || kind == AN_CONTROL_ONLY || kind == AN_FROM_AUTOINLINE) ProfileStepDone = 0;
+  // The first analysis of a procedure does the profile step; the
+  // Scalarizer's and the rebuilding runs find its counts in place.
+  if (kind == AN_FROM_ASTI || kind == AN_FROM_IPA || kind == AN_CONTROL_ONLY || kind == AN_FROM_AUTOINLINE)
+    ProfileStepDone = 0;
   if (kind != AN_FROM_SCALARIZER || !AnState.StmtTable) AnalyzerSetup();
   BuildControlStructures(first, last);
   if (kind == AN_CONTROL_ONLY || kind == AN_FROM_AUTOINLINE) {
     qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
     return 0;
   }
+  if (kind == AN_FROM_IPA) AnSetEdgeFreqFromProfile();
   build_forward_ssa();
   if (kind == AN_FROM_ASTI || kind == AN_FROM_IPA || kind == AN_FROM_SCALARIZER) {
     {

@@ -14,3 +14,7 @@ void AnProfileCFG(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last, int mode, 
 int AnProfileFreqKnown(uint32_t stmt) { return g_services.freq_known ? g_services.freq_known(stmt) : 0; }
 
 double AnGetProfileFreqValue(uint32_t stmt) { return g_services.freq_value ? g_services.freq_value(stmt) : 0.0; }
+
+void AnSetEdgeFreqFromProfile() {
+  if (g_services.set_edge_freq) g_services.set_edge_freq();
+}

@@ -13,6 +13,7 @@ struct AnProfileServices {
   void (*profile_cfg)(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last, int mode, const char* file);
   int (*freq_known)(uint32_t stmt);
   double (*freq_value)(uint32_t stmt);
+  void (*set_edge_freq)();
 };
 
 void AnRegisterProfileServices(const AnProfileServices& s);
@@ -24,3 +25,6 @@ void AnProfileCFG(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last, int mode, 
 int AnProfileFreqKnown(uint32_t stmt);
 // The statement's execution count; for a DO loop the mean trip count.
 double AnGetProfileFreqValue(uint32_t stmt);
+// Gives the call edges of the procedure being analysed at link time the
+// execution counts of their call statements (for the inlining decisions).
+void AnSetEdgeFreqFromProfile();
