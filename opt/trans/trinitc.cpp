@@ -13,6 +13,7 @@
 #include "opt/optcore.h"
 #include "opt/trans/trdepv.h"
 #include "opt/trans/trlst.h"
+#include "opt/trans/trscrep.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
@@ -310,8 +311,9 @@ bool alias_def(LstNode* n) {
 }
 
 // The extent of each subscript of an array with constant bounds (-1 when
-// unknown), in subscript order; the descriptor lists the last subscript
-// first.
+// unknown), last subscript first: the order of the descriptor's bound
+// items and of a subscript table's rows.  A dummy's last extent of 1 is
+// the old form of an assumed size and counts as unknown.
 std::vector<int64_t> extents_of(uint32_t var) {
   std::vector<int64_t> e;
   HilDict* de = hilDict(var);
@@ -325,11 +327,13 @@ std::vector<int64_t> extents_of(uint32_t var) {
   HilBoundItem* b = hilBoundItems(d);
   QRL_ALLOC(2u * (uint32_t)(r + 1) * sizeof(int32_t), LT_ASTI_T, "ArrayCoeffType");
   for (int32_t k = 0; k < r; ++k) {
-    HilBoundItem& bi = b[r - 1 - k];
+    HilBoundItem& bi = b[k];
     int kl = 0, ku = 0;
     int32_t lo = bi.LowerBound ? GetIntVal(HilTextId(bi.LowerBound), &kl) : 0;
     int32_t hi = bi.UpperBound ? GetIntVal(HilTextId(bi.UpperBound), &ku) : 0;
-    e.push_back(kl && ku && hi >= lo ? (int64_t)hi - lo + 1 : -1);
+    int64_t x = kl && ku && hi >= lo ? (int64_t)hi - lo + 1 : -1;
+    if (k == 0 && x == 1 && v->CLASS == CLASS_DUMMY_ARG) x = -1;
+    e.push_back(x);
   }
   return e;
 }
@@ -343,8 +347,8 @@ void refine_counts(LstNode* n, LINKED_LIST* list) {
     auto* hd = reinterpret_cast<IOHeader*>(h);
     std::vector<int64_t> ext = extents_of(hd->Var);
     for (LINKED_LIST_NODE* r = hd->Refs ? LnkListFirst(hd->Refs) : nullptr; r; r = LnkListNext(hd->Refs, r)) {
-      uint32_t root = (uint32_t)reinterpret_cast<IOListRef*>(r)->Root;
-      SA_TABLE* t = GetArrayCoeffs(root);
+      uint32_t text = TrRefText(reinterpret_cast<IOListRef*>(r));
+      SA_TABLE* t = text ? GetArrayCoeffs(text) : nullptr;
       if (!t || !ArrayCoeffsAreKnown(t)) continue;
       for (int32_t k = 0; k < t->Dims && k < (int32_t)ext.size(); ++k) {
         if (ext[(size_t)k] < 0) continue;

@@ -24,6 +24,7 @@
 #include "opt/trans/trmach.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpoly.h"
+#include "opt/trans/trscrep.h"
 #include "opt/trans/trstep.h"
 #include "support/lnklist.h"
 #include "support/qrlstor.h"
@@ -40,9 +41,7 @@ HilVariable* var_of(uint32_t d) {
 
 // The subscript table of one listed reference.
 SA_TABLE* ref_table(const IOListRef* r) {
-  if (!DDSsa.GetText) return nullptr;
-  uint32_t text = DDSsa.GetText(r->Ref);
-  if (DDSsa.RefKind && (DDSsa.RefKind(r->Ref) & DDR_DEF) && DDSsa.AssignLhs) text = DDSsa.AssignLhs(text);
+  uint32_t text = TrRefText(r);
   return text ? GetArrayCoeffs(text) : nullptr;
 }
 
