@@ -52,7 +52,9 @@ IOHeader* new_header(LINKED_LIST* list, uint32_t var) {
   return h;
 }
 
-uint32_t ref_text(int32_t ref) {
+}  // namespace
+
+uint32_t IORefText(int32_t ref) {
   uint32_t t = DDSsa.GetText ? DDSsa.GetText(ref) : 0;
   if (t && DDSsa.AssignLhs && DDSsa.RefKind && (DDSsa.RefKind(ref) & DDR_DEF)) {
     uint32_t l = DDSsa.AssignLhs(t);
@@ -61,8 +63,10 @@ uint32_t ref_text(int32_t ref) {
   return t;
 }
 
+namespace {
+
 void add_ref(Builder& b, LINKED_LIST* scratch, int32_t ref, uint32_t root, uint32_t key, uint32_t stmt) {
-  uint32_t t = ref_text(ref);
+  uint32_t t = IORefText(ref);
   if (!t) {
     DD_ERROR("Expected txidx != 0 ???");
     return;
@@ -291,7 +295,7 @@ void DumpIOList(LINKED_LIST* list) {
     else listing_printf("  VarName %s IOHeader %08X\n", name, stable_number(h->Refs));
     for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
       auto* r = reinterpret_cast<IOListRef*>(q);
-      uint32_t t = ref_text(r->Ref);
+      uint32_t t = IORefText(r->Ref);
       listing_printf("                  referenced at S.%d , T.%d\n", (int)r->Spare[0], (int)t);
       if (r->Flags) {
         std::string f;
@@ -325,7 +329,7 @@ void DumpIOListRoots(LINKED_LIST* list) {
       listing_printf(" Root=%d\n", (int)r->Root);
       if (hilText((uint32_t)r->Root)) PrtExprTree((uint32_t)r->Root, 0);
       if (d && d->DictRank >= 1 && !(r->Flags & IOR_ARGUMENT)) {
-        listing_printf("SubscriptTableIsAnalyzable = %d\n", ArrayCoeffsAreKnown(GetArrayCoeffs(ref_text(r->Ref))));
+        listing_printf("SubscriptTableIsAnalyzable = %d\n", ArrayCoeffsAreKnown(GetArrayCoeffs(IORefText(r->Ref))));
       }
     }
     listing_printf("-----------------------------------\n");

@@ -67,6 +67,9 @@ struct DDSsaServices {
 };
 extern DDSsaServices DDSsa;
 
+// The text of a listed reference: a definition's assigned reference, a
+// use's own text (0 without the SSA services).
+uint32_t IORefText(int32_t ref);
 // The registered subscript table of a subscript item, or none.
 SA_TABLE* GetArrayCoeffs(uint32_t text);
 // 1 when every coefficient and constant term is a known integer.

@@ -133,12 +133,7 @@ int SimpleSubscriptOffsets(const SA_TABLE* t, int32_t first, int32_t last, int32
   return 1;
 }
 
-uint32_t TrRefText(const IOListRef* r) {
-  if (!DDSsa.GetText) return 0;
-  uint32_t text = DDSsa.GetText(r->Ref);
-  if (TrRefIsDef(r) && DDSsa.AssignLhs && text) text = DDSsa.AssignLhs(text);
-  return text;
-}
+uint32_t TrRefText(const IOListRef* r) { return IORefText(r->Ref); }
 
 bool TrRefIsDef(const IOListRef* r) { return DDSsa.RefKind && (DDSsa.RefKind(r->Ref) & DDR_DEF); }
 
