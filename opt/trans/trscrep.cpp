@@ -60,11 +60,38 @@ LINKED_LIST* merged_array_refs(LstNode* inner, const char* title) {
   return merged;
 }
 
-bool is_candidate(const IOListRef* r) {
+// Texts that stand for more than one reference of the list: a text tree
+// that two statements share cannot be rewritten for one of them alone.
+std::vector<uint32_t> shared_texts(LINKED_LIST* merged) {
+  std::vector<uint32_t> all, shared;
+  for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
+    auto* h = reinterpret_cast<IOHeader*>(hp);
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q))
+      all.push_back(TrRefText(reinterpret_cast<IOListRef*>(q)));
+  }
+  std::sort(all.begin(), all.end());
+  for (size_t i = 1; i < all.size(); ++i)
+    if (all[i] && all[i] == all[i - 1] && (shared.empty() || shared.back() != all[i])) shared.push_back(all[i]);
+  return shared;
+}
+
+// A reference may live in a scalar only when it holds no pointer, its
+// subscript table was made over every loop around it (a table made where fewer loops enclose the
+// text reads the nest's indexes as invariant symbols), has no unknown part,
+// and its text is its own.
+bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<uint32_t>& shared) {
   uint32_t text = TrRefText(r);
   if (!text || result_type(text) == DT_FORTRAN_CHARACTER) return false;
+  // An element that holds a pointer keeps its target's shadow through the
+  // array; a scalar copy of it would have none to check the target by.
+  if (result_type(text) == DT_POINTER) return false;
   if (r->Flags & IOR_DUMMY_IO) return false;
-  return nest_table(text) != nullptr;
+  SA_TABLE* t = nest_table(text);
+  if (!t || (t->TableFlags & SAT_NOT_ANALYZABLE) || t->Loops < inner->b.Lvl + 1) return false;
+  for (int32_t i = 0; i < t->Dims; ++i)
+    for (int32_t j = 0; j <= t->Loops; ++j)
+      if (t->Rows[i][j].Flags & SAE_UNKNOWN) return false;
+  return !std::binary_search(shared.begin(), shared.end(), text);
 }
 
 // Whether a reference's statement is control dependent on a branch of the
@@ -469,6 +496,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
       made_ldg = inner->Ldg;
     }
     int32_t level_bits = inner->b.Lvl + 1;
+    const std::vector<uint32_t> shared = shared_texts(merged);
     size_t k_ref = 0;
     for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
       auto* h = reinterpret_cast<IOHeader*>(hp);
@@ -477,7 +505,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
         auto* A = reinterpret_cast<IOListRef*>(q);
         uint32_t x = TrRefText(A);
         bool def = refs[k_ref].def;
-        bool inel = !is_candidate(A) || (!strong && is_conditional(inner, A));
+        bool inel = !is_candidate(A, inner, shared) || (!strong && is_conditional(inner, A));
         int32_t I = invariant_depth(refs[k_ref].set, N, t);
         if (!strong) I = std::min(I, 1);
         SA_TABLE* ta = nest_table(x);
@@ -647,6 +675,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     if (!s || !s->LcfgNo) return 0;
     return inner->Lcfg->nodes[s->LcfgNo].order_number;
   };
+  const std::vector<uint32_t> shared = shared_texts(merged);
   for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
     auto* h = reinterpret_cast<IOHeader*>(hp);
     struct R {
@@ -676,7 +705,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     for (R& x : rs) {
       uint32_t text = TrRefText(x.r);
       SA_TABLE* tb = nest_table(text);
-      if (!is_candidate(x.r) || !tb || !ArrayCoeffsAreKnown(tb)) x.mark = 0;
+      if (!is_candidate(x.r, inner, shared) || !tb || !ArrayCoeffsAreKnown(tb)) x.mark = 0;
       if (x.def && x.mark) {
         bool listed = false;
         for (int32_t e = 1; e < ShelfCount(table) && !listed; ++e) {
