@@ -1,0 +1,61 @@
+! Loops over arrays of structures whose components are pointers, and a
+! structure constructor with an array component assigned to every
+! element: the elements must keep what they point at and hold.
+program p246_screp_pointers
+  implicit none
+  type sref
+    integer :: i
+    integer, pointer :: p
+  end type
+  type aref
+    integer, pointer :: p(:)
+  end type
+  type u
+    integer :: a(2)
+  end type
+  type cell
+    integer, pointer :: mem(:)
+  end type
+  type(cell) :: c(3)
+  type(sref) :: sw(4)
+  type(aref) :: aw(3)
+  type(u) :: us(3)
+  integer, target :: tv(6), tw(4)
+  integer :: i, j, n, s
+  tv = (/ (10 * i, i = 1, 6) /)
+  do i = 1, 4
+    sw(i)%i = i
+    sw(i)%p => tv(i + 1)
+  end do
+  s = 0
+  do i = 1, 4
+    s = s + sw(i)%p * sw(i)%i
+    sw(i)%p = sw(i)%p + 1
+  end do
+  print *, s, tv
+  do j = 1, 3
+    aw(j)%p => tw(j:j + 1)
+  end do
+  tw = (/ 1, 2, 3, 4 /)
+  do j = 1, 3
+    aw(j)%p(1) = aw(j)%p(1) + aw(j)%p(2)
+  end do
+  print *, tw
+  do j = 1, 3
+    allocate(c(j)%mem(j + 1))
+    c(j)%mem = j
+  end do
+  call bump(c, 3)
+  print *, c(1)%mem, c(2)%mem, c(3)%mem
+  n = 2
+  us = u((/ 1, n /))
+  print *, us(3)%a, us(1)%a
+contains
+  subroutine bump(a, n)
+    integer :: n, k
+    type(cell) :: a(n)
+    do k = 1, n
+      a(k)%mem = a(k)%mem * 2 + k
+    end do
+  end subroutine
+end program
