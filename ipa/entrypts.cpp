@@ -22,6 +22,7 @@
 
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
+#include "ipa/ipainl.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "support/qrlstor.h"
@@ -151,6 +152,17 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
     if (is_safety_flags(n.flags) || (n.flags & IS_BLOCK_DATA)) continue;
     ipa_unit_nodes.push_back(n.node);
   }
+  // The heuristics and the inliner before the constants: callees were
+  // compiled first, and their prepared copies are put into this unit.
+  if (ipa.options && (ipa.options->ipa_autoinline > 0 || ipa.options->ipa_userinline > 0))
+    for (int32_t k : ipa_unit_nodes) {
+      CG_NODE_INFO* n = &ipa.cg.nodes[(size_t)k];
+      if (ipa.options->ipa_autoinline > 0) AutoInlineHeuristics(n);
+      inliner(n);
+      hilComP = unit;
+      cloner(n);
+      hilComP = unit;
+    }
   if (ipa.options && ipa.options->ipa_level > 0)
     for (int32_t k : ipa_unit_nodes) PropConstant(&ipa.cg.nodes[(size_t)k]);
   std::string name = temp_name(".obj");
@@ -201,6 +213,37 @@ bool ipa_backward_walk(int32_t n) {
   return true;
 }
 
+// Every clone the walk made, compiled into an object of its source
+// procedure's file, with the source procedure as the optimizer's current
+// call-graph node.
+bool ipa_clone_backend() {
+  for (IpaClone& c : ipa_clones) {
+    CG_NODE_INFO* node = c.source;
+    IPA_FILE_ANCHOR* a = node->anchor;
+    if (a->external_proc_cnt >= a->object_capacity) {
+      int32_t cap = a->object_capacity * 2 + 4;
+      auto** grown = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(cap + 1), ipa_step_lifetime, "char *"));
+      for (int32_t k = 0; k < a->external_proc_cnt; ++k) grown[k] = a->objects[k];
+      a->objects = grown;
+      a->object_capacity = cap;
+    }
+    ipa.current = node;
+    hilComP = c.unit;
+    ipa_unit_nodes.assign(1, node->node);
+    std::string name = temp_name(".obj");
+    int rc = ipa_unit_backend_fn(name.c_str(), c.unit);
+    ipa_unit_nodes.clear();
+    hilComP = nullptr;
+    ipa.current = nullptr;
+    if (rc != 0) {
+      printf("IPA: the back end failed for a clone of %s\n", node->name.c_str());
+      return false;
+    }
+    a->objects[a->external_proc_cnt++] = strdup(name.c_str());
+  }
+  return true;
+}
+
 // The relocatable objects in the places of their inputs, the archive.
 bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int count, const char* archive) {
   std::vector<std::string> link;
@@ -239,6 +282,8 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 void end_step() {
   if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
   IpaInstallCallSiteHook(false);
+  IpaInlineFree();
+  IpaCloneFree();
   IpaSummariesFree();
   ipa_cons = IpaConsState{};
   CallGraphFree();
@@ -305,7 +350,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   ipa_cons_prop();
   ipa_read_cache_clear();
   if (ipa_unit_backend_fn) {
-    bool ok = ipa_backward_walk(n) && ipa_rebuild_objects(files, inputs, count, archive);
+    bool ok = ipa_backward_walk(n) && ipa_clone_backend() && ipa_rebuild_objects(files, inputs, count, archive);
     // The procedures' objects are in the relocatable objects now.
     for (int32_t i = 0; i < n; ++i) {
       IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];

@@ -145,6 +145,9 @@ python3 "$(dirname "$0")/compilebench.py" "$BUILD"
 # Run time of the level-0 code against the LLVM path's level-0 code on
 # five kernels (tools/kernelbench.py).
 python3 "$(dirname "$0")/kernelbench.py" "$BUILD"
+# A call-heavy kernel linked with automatic inlining and without it
+# (tools/inlinebench.py).
+python3 "$(dirname "$0")/inlinebench.py" "$BUILD"
 # The front end's share of `yf90 -c`: the shared 200,000-line source
 # (tools/bigsource.py) with a stub back end, lines per second and peak
 # memory, beside gfortran -O0 -c (tools/stubcompile.py).

@@ -305,14 +305,23 @@ int Analyzer(uint32_t first, uint32_t last, void*, int kind) {
         build_forward_ssa();
       }
     }
-    if (AnOptLevel() >= 2) {
+    // Value numbering runs before the induction-variable analysis on the
+    // driver's first run and after it on the re-analysis (when the loops'
+    // bounds records exist); at level 2 both times.
+    if (AnOptLevel() >= 2 && (kind == AN_FROM_ASTI || AnOptLevel() == 2)) {
       Timer t("Analyzer.AnValNum");
       AnValNum(CurCfg);
     }
   }
   if (kind == AN_FROM_ASTI || kind == AN_FROM_SCALARIZER) {
-    Timer t("Analyzer.AnIVA");
-    AnIVA(AnState.IntervalTree, AnState.IntervalTree ? TreeGetRoot(AnState.IntervalTree) : nullptr);
+    {
+      Timer t("Analyzer.AnIVA");
+      AnIVA(AnState.IntervalTree, AnState.IntervalTree ? TreeGetRoot(AnState.IntervalTree) : nullptr);
+    }
+    if (AnOptLevel() >= 2 && (kind == AN_FROM_SCALARIZER || AnOptLevel() == 2)) {
+      Timer t("Analyzer.AnValNum");
+      AnValNum(CurCfg);
+    }
   }
   qrlfreeLifetime(LT_ASTI_A, 0, __FILE__, __LINE__);
   return 0;

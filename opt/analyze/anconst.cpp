@@ -269,7 +269,7 @@ void escape_stmt(uint32_t s) {
   if (!h) return;
   switch (h->STMT_KIND) {
     case STMT_KIND_EVAL: escape_scan(AnSt<HilEvalStmt>(s)->EvalExpr, false); break;
-    case STMT_KIND_EXIT: escape_scan(AnSt<HilExitStmt>(s)->EndExpr, false); break;
+    case STMT_KIND_EXIT: escape_scan(AnExitText(AnSt<HilExitStmt>(s)), false); break;
     case STMT_KIND_FLOW: {
       escape_scan(AnSt<HilFlowStmt>(s)->FlowExpr, false);
       for (uint32_t c = 0; c < AnSt<HilFlowStmt>(s)->NbrOfCases; ++c) {
@@ -297,7 +297,7 @@ void init_stmt(uint32_t s) {
     case STMT_KIND_EVAL: init_tree(AnSt<HilEvalStmt>(s)->EvalExpr, s); break;
     case STMT_KIND_EXIT: {
       auto* x = AnSt<HilExitStmt>(s);
-      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+      if (AnExitText(x))
         init_tree(x->EndExpr, s);
       break;
     }
@@ -716,7 +716,7 @@ bool visit_stmt(uint32_t s) {
     case STMT_KIND_EVAL: eval_tree(AnSt<HilEvalStmt>(s)->EvalExpr); return false;
     case STMT_KIND_EXIT: {
       auto* x = AnSt<HilExitStmt>(s);
-      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+      if (AnExitText(x))
         eval_tree(x->EndExpr);
       return false;
     }
@@ -934,7 +934,7 @@ void rewrite_stmt(uint32_t s) {
     }
     case STMT_KIND_EXIT: {
       auto* x = AnSt<HilExitStmt>(s);
-      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+      if (AnExitText(x))
         rewrite_tree(x->EndExpr);
       break;
     }
@@ -1029,7 +1029,7 @@ void ipa_report_stmt(uint32_t s) {
     case STMT_KIND_FLOW: ipa_report_tree(AnSt<HilFlowStmt>(s)->FlowExpr); break;
     case STMT_KIND_EXIT: {
       auto* x = AnSt<HilExitStmt>(s);
-      if (x->EndExpr && x->EXIT_KIND != EXIT_KIND_LEAVE_FLOW && x->EXIT_KIND != EXIT_KIND_CONTINUE_FLOW)
+      if (AnExitText(x))
         ipa_report_tree(x->EndExpr);
       break;
     }

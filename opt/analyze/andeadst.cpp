@@ -119,7 +119,7 @@ void scan_stmt(uint32_t s) {
     for (uint32_t t : {l.InitialVal, l.FinalVal, l.StepVal, l.InitialExpr, l.WhileExpr, l.IncrExpr, l.UntilExpr})
       scan_tree(t, s, &calls);
   } else if (h->STMT_KIND == STMT_KIND_EXIT) {
-    scan_tree(AnSt<HilExitStmt>(s)->EndExpr, s, &calls);
+    scan_tree(AnExitText(AnSt<HilExitStmt>(s)), s, &calls);
   }
   if (calls && D->cand[s]) D->cand[s] = 0;
 }

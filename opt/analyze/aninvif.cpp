@@ -50,50 +50,47 @@ uint32_t last_of_list(uint32_t head) {
   return last;
 }
 
-// The slot that holds the head of the list s begins (s has no StPrev).
-uint32_t* list_slot(uint32_t s) {
+// The slots that hold the head of the list s begins (s has no StPrev):
+// several cases of one SELECT may share a target list, and every one of
+// them names its head.  None when the owner is not found.
+std::vector<uint32_t*> list_slots(uint32_t s) {
+  std::vector<uint32_t*> out;
   uint32_t last = last_of_list(s);
   HilStmt* e = st(last);
-  if (!e || e->STMT_KIND != STMT_KIND_EXIT) return nullptr;
+  if (!e || e->STMT_KIND != STMT_KIND_EXIT) return out;
   uint32_t owner = exit_of(last)->StartStmt;
   HilStmt* o = st(owner);
-  if (!o) return nullptr;
+  if (!o) return out;
   if (o->STMT_KIND == STMT_KIND_LOOP) {
     HilLoopStmt* l = loop_of(owner);
     for (uint32_t* h : {&l->BeforeStmts, &l->BodyStmts, &l->AfterStmts})
-      if (*h == s) return h;
+      if (*h == s) out.push_back(h);
   } else if (o->STMT_KIND == STMT_KIND_FLOW) {
     HilFlowStmt* f = flow(owner);
-    if (f->DefaultStmt == s) return &f->DefaultStmt;
+    if (f->DefaultStmt == s) out.push_back(&f->DefaultStmt);
     for (uint16_t c = 0; c < f->NbrOfCases; ++c)
-      if (hilFlowCases(f)[c].TargetStmt == s) return &hilFlowCases(f)[c].TargetStmt;
-    internal_check_report("aninvif", __LINE__, "Cannot find the corresponding target in FLOW statement S.%d",
-                          (int)owner);
-    return nullptr;
+      if (hilFlowCases(f)[c].TargetStmt == s) out.push_back(&hilFlowCases(f)[c].TargetStmt);
+    if (out.empty())
+      internal_check_report("aninvif", __LINE__, "Cannot find the corresponding target in FLOW statement S.%d",
+                            (int)owner);
+  } else {
+    internal_check_report("aninvif", __LINE__, "Unexpected StKind in statement S.%d", (int)owner);
   }
-  internal_check_report("aninvif", __LINE__, "Unexpected StKind in statement S.%d", (int)owner);
-  return nullptr;
-}
-
-void set_head(uint32_t* slot, uint32_t old, uint32_t s) {
-  // Cases that share a target list share its head.
-  if (!slot) return;
-  *slot = s;
-  (void)old;
+  return out;
 }
 
 // Replaces x in its list by the chain first..last (none: x goes).
 bool replace_in_list(uint32_t x, uint32_t first, uint32_t last) {
   HilStmt* p = st(x);
   uint32_t prev = p->StPrev, next = p->StNext;
-  uint32_t* slot = nullptr;
+  std::vector<uint32_t*> slots;
   if (!prev) {
-    slot = list_slot(x);
-    if (!slot) return false;
+    slots = list_slots(x);
+    if (slots.empty()) return false;
   }
   uint32_t head = first ? first : next;
   if (prev) st(prev)->StNext = head;
-  else set_head(slot, x, head);
+  for (uint32_t* slot : slots) *slot = head;
   if (first) {
     st(first)->StPrev = prev;
     st(last)->StNext = next;
@@ -400,18 +397,72 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   remove_if_empty(L);
   remove_if_empty(Lc);
   if (flow(G)->DefaultStmt == E) flow(G)->DefaultStmt = 0;
-  // Candidates whose IFs or loops were in the loop are left for the next
-  // analysis run: their statements now live in two versions.
+  // The other candidates with IFs in the copied loop: the IFs that are
+  // left in the original version stay with their candidate; their copies
+  // left in the copied version join the candidate for the copy of their
+  // loop, or their own candidate when that loop encloses the copied one.
+  // An IF that went with a removed branch leaves its candidate.
+  auto alive = [&](uint32_t x) { return !map.count(x) || inside(x, G); };
+  auto copy_alive = [&](uint32_t x) {
+    auto it = map.find(x);
+    return it != map.end() && inside(it->second, G) ? it->second : 0u;
+  };
+  std::vector<Candidate> joined;
   for (Candidate& o : K->list) {
-    if (o.done) continue;
-    bool in_loop = inside(o.loop_stmt, L) || (Lc && inside(o.loop_stmt, Lc));
-    for (const IfNode& f : o.ifs) in_loop = in_loop || inside(f.stmt, L) || inside(f.stmt, G);
-    if (in_loop) o.done = true;
+    if (o.done || &o == &c) continue;
+    bool touched = map.count(o.loop_stmt) != 0;
+    for (const IfNode& f : o.ifs) touched = touched || map.count(f.stmt);
+    if (!touched) continue;
+    std::vector<IfNode> copied;
+    for (const IfNode& f : o.ifs)
+      if (uint32_t x = copy_alive(f.stmt)) copied.push_back({x, f.size});
+    bool loop_copied = map.count(o.loop_stmt) != 0;
+    std::vector<IfNode> kept;
+    if (alive(o.loop_stmt))
+      for (const IfNode& f : o.ifs)
+        if (alive(f.stmt) && inside(f.stmt, o.loop_stmt)) kept.push_back(f);
+    if (!loop_copied) kept.insert(kept.end(), copied.begin(), copied.end());
+    o.ifs = kept;
+    if (o.ifs.empty()) o.done = true;
+    uint32_t lc = loop_copied ? copy_alive(o.loop_stmt) : 0;
+    if (!lc) continue;
+    for (const IfNode& f : copied) {
+      if (!inside(f.stmt, lc)) continue;
+      uint32_t cond = flow(f.stmt)->FlowExpr;
+      Candidate* to = nullptr;
+      for (Candidate& j : joined)
+        if (j.loop_stmt == lc && hilTxEqual(HilTextId(j.cond), HilTextId(cond))) to = &j;
+      if (!to) {
+        Candidate n;
+        n.loop_stmt = lc;
+        n.level = o.level;
+        n.cond = cond;
+        n.size = o.size;
+        joined.push_back(n);
+        to = &joined.back();
+      }
+      to->ifs.push_back(f);
+    }
   }
+  K->list.insert(K->list.end(), joined.begin(), joined.end());
+}
+
+bool gets_stack_storage(uint32_t t) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x || x->OpCode >= OP_LAST) return false;
+  if (x->OpCode == OP_GET_STACK_STORAGE) return true;
+  std::vector<uint32_t> kids;
+  AnTextChildren(t, kids);
+  for (uint32_t k : kids)
+    if (gets_stack_storage(k)) return true;
+  return false;
 }
 
 // A loop holding a statement the copier does not copy (a FORMAT's
-// DECLARE) or one that must exist once (DATA) is not copied.
+// DECLARE) or one that must exist once (DATA) is not copied.  Nor is one
+// that puts a temporary on the run-time stack: the two versions would
+// share the temporary, and the code that later describes it (its
+// descriptor, filled where it is first used) would be in one version only.
 bool has_uncopyable(uint32_t loop) {
   std::vector<uint32_t> v;
   g_collect = &v;
@@ -421,6 +472,9 @@ bool has_uncopyable(uint32_t loop) {
   for (uint32_t x : v) {
     uint8_t k = st(x)->STMT_KIND;
     if (k == STMT_KIND_DECLARE || k == STMT_KIND_DATA) return true;
+    bool stack = false;
+    AnStmtTexts(x, true, [&](uint32_t t) { stack = stack || gets_stack_storage(t); });
+    if (stack) return true;
   }
   return false;
 }

@@ -11,7 +11,9 @@
 #include "hil/hilenums.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
+#include "opt/analyze/ivatab.h"
 #include "opt/analyze/anvalnum.h"
 #include "opt/analyze/ssa.h"
 #include "opt/analyze/stmtinfo.h"
@@ -27,6 +29,7 @@ struct VnState {
   std::vector<uint32_t> of_def;  // per SSA id
   std::unordered_map<std::string, uint32_t> hash;  // signature -> first item
   std::vector<uint8_t> never;    // per text item: never equal
+  bool bounds = false;           // numbering the symbolic terms of loop bounds
 };
 VnState* V = nullptr;
 
@@ -34,6 +37,12 @@ HilText* tx(uint32_t t) { return t ? hilText(t) : nullptr; }
 uint32_t fresh() { return ++V->counter; }
 uint32_t& num(uint32_t t) {
   static uint32_t none;
+  // The induction-variable analysis makes the terms of its forms as new
+  // items after the table was sized.
+  if (t >= g_table.size() && hilComP && t < (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex) {
+    g_table.resize(t + 1, 0);
+    V->never.resize(t + 1, 0);
+  }
   if (t >= g_table.size()) {
     none = 0;
     return none;
@@ -142,6 +151,11 @@ void number_text(uint32_t root) {
           if (d > 1) {
             if (!of_def(d)) of_def(d) = fresh();
             num(t) = of_def(d);
+          } else if (!u && V->bounds) {
+            // A copied read inside a bound term has no place in the SSA
+            // form: which definition it sees is not known here, so it is
+            // equal to nothing else.
+            num(t) = fresh();
           }
         }
         if (!num(t)) hash_item(t);
@@ -193,7 +207,26 @@ void number_phis(int32_t n) {
   }
 }
 
-void number_stmt(uint32_t s) {
+// The loop-bounds records of the loop that a LOOP statement starts: the
+// loop is the next sibling of the statement node's leaf in the loop tree.
+// Each symbolic term of a lower or upper bound that has no number yet is
+// numbered like an expression; a read in it that the SSA form does not
+// hold gets a number of its own.
+void number_bounds(DIRECTED_GRAPH* g, int32_t n) {
+  INODE* leaf = CfgNode(g, n)->loopLeaf;
+  if (!leaf || !AnState.IntervalTree) return;
+  auto* loop = reinterpret_cast<INODE*>(TreeGetNextSibling(AnState.IntervalTree, &leaf->Links));
+  if (!loop || !(loop->Flags & INODE_LOOP) || !loop->LoopBoundsOf) return;
+  LBA_TABLE* b = loop->LoopBoundsOf;
+  V->bounds = true;
+  for (SA_TABLE_ENTRY* side : {b->Lower, b->Upper})
+    if (side)
+      for (int32_t i = 0; i <= b->Loops; ++i)
+        if (side[i].Sym && !num(side[i].Sym)) number_text(side[i].Sym);
+  V->bounds = false;
+}
+
+void number_stmt(DIRECTED_GRAPH* g, int32_t node, uint32_t s) {
   HilStmt* h = hilStmt(s);
   if (!h) return;
   switch (h->STMT_KIND) {
@@ -211,6 +244,19 @@ void number_stmt(uint32_t s) {
       HilLoopStmt l = *AnSt<HilLoopStmt>(s);
       for (uint32_t t : {l.InitialVal, l.FinalVal, l.StepVal, l.InitialExpr, l.WhileExpr, l.IncrExpr, l.UntilExpr})
         number_text(t);
+      number_bounds(g, node);
+      break;
+    }
+    case STMT_KIND_IO: {
+      // The specifiers that take an expression, then the data objects.
+      auto* io = AnSt<HilIOStmt>(s);
+      uint32_t start = io->StartOfItemList, size = io->SizeOfIOList;
+      for (uint32_t k = 0; k + 1 < start && k + 1 < size; k += 2) {
+        uint32_t kw = hilTail(AnSt<HilIOStmt>(s))[k];
+        if (kw <= IO_KEYWORD_LAST && hilIOKeywordKind[kw] == DATA_TYPE_TX_INDEX)
+          number_text(hilTail(AnSt<HilIOStmt>(s))[k + 1]);
+      }
+      for (uint32_t k = start; k < size; ++k) number_text(hilTail(AnSt<HilIOStmt>(s))[k]);
       break;
     }
     default: break;
@@ -246,7 +292,7 @@ void AnValNum(DIRECTED_GRAPH* g) {
        ++guard) {
     seen[n] = 1;
     number_phis(n);
-    for (int32_t i = 0; i < CfgNode(g, n)->nstmts; ++i) number_stmt(CfgNode(g, n)->stmts[i]);
+    for (int32_t i = 0; i < CfgNode(g, n)->nstmts; ++i) number_stmt(g, n, CfgNode(g, n)->stmts[i]);
     n = CfgNode(g, n)->rpoNext;
   }
   if (AnDumpA()) {

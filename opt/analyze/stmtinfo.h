@@ -35,6 +35,13 @@ void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to);
 // the Scalarizer's driver makes it at optimization level 4 and above.
 extern HilParallelTable* TreeHeightTable;
 
+// The text an EXIT statement evaluates (a RETURN value, a STOP or PAUSE
+// call), or 0.  The exits that leave or continue a construct keep the
+// number of the construct's part in EndExpr, not a text item.
+inline uint32_t AnExitText(const HilExitStmt* x) {
+  return x->EXIT_KIND == EXIT_KIND_LEAVE_FLOW || x->EXIT_KIND == EXIT_KIND_CONTINUE_FLOW ? 0 : x->EndExpr;
+}
+
 // Visits the top-level texts of a statement: ENTER's first call, EVAL's
 // expression, RETURN's value, FLOW's condition and case values, I/O's
 // items, and of a LOOP its initial, final and step values and initial

@@ -462,8 +462,13 @@ uint32_t result_operand(uint32_t x, uint32_t assign) {
       desc = ensure_rtd(AOp(x)[0], 0);
     else if (IsWholeArraySection(x))
       desc = ensure_rtd(AOp(x)[0], 0);
-    else
+    else {
+      // A part of an array: the run-time SPREAD writes through the
+      // descriptor as it stands, so its bounds and multipliers are filled
+      // here (only a whole array's own descriptor is complete without it).
+      aug.SkipSectionInit = 0;
       desc = CreateRTDforArraySections(x);
+    }
     if (desc) hidden = MkRef(OP_L_VAL, RtdBase(desc), DT_DERIVED_TYPE);
   } else if (rank == 0 && AOpc(call) == OP_INTRINSIC && code_of(call) == IF_F_TRANSFER) {
     // The run-time TRANSFER to a scalar: no result descriptor, the result

@@ -536,3 +536,35 @@ TEST_F(AugProc, PointerResultsOfTwoEntryPointsShareStorage) {
   EXPECT_EQ(AVar(eq)->CLASS, CLASS_TAG);
   EXPECT_EQ(AVar(eq)->h.DictType, DT_NULL);
 }
+
+// x(1:5, 2:4) = SPREAD(v, 2, 3) with x a REAL(10, 5): the run-time SPREAD
+// stores through the result's descriptor, so the section's descriptor is
+// filled like any other (extents 5 and 3, multipliers 4 and 40), not left
+// to the routine.
+TEST_F(AugLower, SpreadIntoAPartOfAnArrayFillsTheSectionDescriptor) {
+  uint32_t x = var("x", DT_SHORT_FLOAT, 2, 200, CLASS_STATIC);
+  array_desc(x, {{1, 10}, {1, 5}}, 4);
+  uint32_t v = var("v", DT_SHORT_FLOAT, 1, 20, CLASS_STATIC);
+  array_desc(v, {{1, 5}}, 4);
+  uint32_t src = ref(v, OP_L_VAL);
+  hilText(src)->TxResultRank = 1;
+  uint32_t call = intrinsic(IF_F_SPREAD, {src, IntImm(2), IntImm(3)}, DT_SHORT_FLOAT);
+  hilText(call)->TxResultRank = 2;
+  // Subscripts from the last dimension on, each section with its extent.
+  uint32_t s2 = section(IntImm(2), IntImm(4)), s1 = section(IntImm(1), IntImm(5));
+  AOp(s2)[0] = IntImm(3);
+  AOp(s1)[0] = IntImm(5);
+  uint32_t lhs = subscript(OP_L_SUBSCRIPT, x, 0, {s2, s1}, 2);
+  build({eval(SRC_KIND_F_ASSIGNMENT, Mk2(OP_ASSIGN, DT_SHORT_FLOAT, lhs, call))});
+  AugmentUnit();
+  uint32_t r = 0;
+  for (uint32_t i = 17; i < (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex && !r; ++i)
+    if (hilDict(i)->DictKind == DICT_KIND_RTD && TxName(RtdBase(i)) == "RTD%x1") r = i;
+  ASSERT_NE(r, 0u) << ::testing::PrintToString(body());
+  EXPECT_EQ(init_of(RtdBound(r, 0, 0)), 1);
+  EXPECT_EQ(init_of(RtdBound(r, 0, 1)), 3);
+  EXPECT_EQ(init_of(RtdBound(r, 0, 2)), 40);
+  EXPECT_EQ(init_of(RtdBound(r, 1, 0)), 1);
+  EXPECT_EQ(init_of(RtdBound(r, 1, 1)), 5);
+  EXPECT_EQ(init_of(RtdBound(r, 1, 2)), 4);
+}

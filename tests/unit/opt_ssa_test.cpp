@@ -10,6 +10,7 @@
 #include "opt/analyze/anaset.h"
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
+#include "opt/analyze/anvalnum.h"
 #include "opt/analyze/ssa.h"
 #include "opt/astidrvr.h"
 #include "hil/hilutil.h"
@@ -153,6 +154,42 @@ TEST_F(SsaForm, BoundsOfAUseFollowItsReachingAssignment) {
   // Without the form there is no bound.
   astifree();
   EXPECT_EQ(hilExprUpperBound(t, nullptr, &hi), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// subroutine s: a = b + c; WRITE (UNIT=b+c) b+c.  The unit specifier and
+// the data object of the I/O statement are numbered like the assignment's
+// sum; a specifier that names a statement is not a text and stays
+// unnumbered.
+TEST_F(SsaForm, IoSpecifiersAndDataObjectsShareTheNumbersOfEqualSums) {
+  HilDictId p = procedure("s");
+  HilDictId a = variable("a", p), b = variable("b", p), c = variable("c", p);
+  auto sum = [&] { return node(OP_ADD, ref(OP_R_VAL, b), ref(OP_R_VAL, c)); };
+  HilTextId first = sum(), unit = sum(), item = sum();
+  HilStmtId target = stmt(4);
+  HilStmtId io = at(hilCreateIOStmt(SRC_KIND_F_WRITE, IO_KIND_LIST_EXT, 5, 4), 3);
+  uint32_t* w = hilTail(reinterpret_cast<HilIOStmt*>(hilStmt(io.raw())));
+  w[0] = IO_KEYWORD_ERR;
+  w[1] = target.raw();
+  w[2] = IO_KEYWORD_UNIT;
+  w[3] = unit.raw();
+  w[4] = item.raw();
+  HilStmtId e = proc(p, 1, {eval(assign(a, first), 2), io, target}, 5, SRC_KIND_F_SUBROUTINE);
+  set_unit(e);
+  set_word(hilopt::asti_opt.offset, 3);
+  uint32_t last = (uint32_t)hilComP->Tables[HIL_TABLE_ST].NextIndex - 1;
+  Analyzer(e.raw(), last, nullptr, AN_CONTROL_ONLY);
+  DFlistBuild(CurCfg, AnState.DomTree, 1);
+  AnBuildSsa();
+  AnValNum(CurCfg);
+  uint32_t k = AnValueNumber(first.raw());
+  EXPECT_GE(k, 2u);
+  EXPECT_EQ(AnValueNumber(unit.raw()), k);
+  EXPECT_EQ(AnValueNumber(item.raw()), k);
+  AnValNumFree();
 }
 
 }  // namespace
