@@ -117,6 +117,46 @@ bool is_conditional(LstNode* loop, const IOListRef* r) {
   return false;
 }
 
+// Whether two variables may be the same storage through a pointer: the
+// target of a pointer may be any TARGET variable or another pointer's.
+bool may_share_through_pointer(uint32_t v1, uint32_t v2) {
+  HilVariable* a = v1 ? hilVar(v1) : nullptr;
+  HilVariable* b = v2 ? hilVar(v2) : nullptr;
+  if (!a || !b) return true;
+  auto pointee = [](HilVariable* v) { return v->CLASS == CLASS_SHADOW; };
+  auto target = [&](HilVariable* v) { return pointee(v) || (v->Flags & HV_IsTarget); };
+  return (pointee(a) && target(b)) || (pointee(b) && target(a));
+}
+
+// The variables of the list whose elements may be written, or read while
+// written, through another variable of the list that a pointer makes the
+// same storage: the entries keep each variable apart, so none of these
+// may live in a scalar.
+std::vector<uint32_t> pointer_hazards(LINKED_LIST* merged) {
+  struct V {
+    uint32_t var;
+    bool def;
+  };
+  std::vector<V> vs;
+  for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
+    auto* h = reinterpret_cast<IOHeader*>(hp);
+    bool def = false;
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q))
+      def = def || TrRefIsDef(reinterpret_cast<IOListRef*>(q));
+    vs.push_back({h->Var, def});
+  }
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < vs.size(); ++i)
+    for (size_t j = 0; j < vs.size(); ++j)
+      if (i != j && vs[i].var != vs[j].var && (vs[i].def || vs[j].def) &&
+          may_share_through_pointer(vs[i].var, vs[j].var)) {
+        out.push_back(vs[i].var);
+        break;
+      }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 ScalarRepEntry* entry_at(SHELF* t, int32_t i) { return static_cast<ScalarRepEntry*>(ShelfGet(t, i)); }
 DivideRepEntry* div_at(SHELF* t, int32_t i) { return static_cast<DivideRepEntry*>(ShelfGet(t, i)); }
 
@@ -497,15 +537,17 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     }
     int32_t level_bits = inner->b.Lvl + 1;
     const std::vector<uint32_t> shared = shared_texts(merged);
+    const std::vector<uint32_t> hazards = pointer_hazards(merged);
     size_t k_ref = 0;
     for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
       auto* h = reinterpret_cast<IOHeader*>(hp);
       int32_t first_new = ShelfCount(table);
+      bool hazard = std::binary_search(hazards.begin(), hazards.end(), h->Var);
       for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q), ++k_ref) {
         auto* A = reinterpret_cast<IOListRef*>(q);
         uint32_t x = TrRefText(A);
         bool def = refs[k_ref].def;
-        bool inel = !is_candidate(A, inner, shared) || (!strong && is_conditional(inner, A));
+        bool inel = hazard || !is_candidate(A, inner, shared) || (!strong && is_conditional(inner, A));
         int32_t I = invariant_depth(refs[k_ref].set, N, t);
         if (!strong) I = std::min(I, 1);
         SA_TABLE* ta = nest_table(x);
@@ -556,12 +598,13 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
           if (cnt != N)
             TR_INTERNAL("Expected ComputeNewDepVectorList to return new # loops = %d instead of %d ???", N, cnt);
           int32_t O = std::max(en->NumInnermostLoops, I);
+          // A dependence within one trip of the window loops (distance 0
+          // in all of them) conflicts as well: the two subscripts differ,
+          // so they live in two scalars, and an element both name in the
+          // same trip would be read stale or stored back in the wrong order.
           bool conflict = false;
-          for (const DepVectorElem* v = mapped; v && v[0] != DV_END && !conflict; v += N) {
-            if (!DepPrefixAdmitsEqual(N, v, N - O)) continue;
-            for (int32_t p = N - O; p < N; ++p)
-              if (v[p] != 0) conflict = true;
-          }
+          for (const DepVectorElem* v = mapped; v && v[0] != DV_END && !conflict; v += N)
+            if (DepPrefixAdmitsEqual(N, v, N - O)) conflict = true;
           if (conflict) {
             en->Flags |= SCR_INELIGIBLE;
             inel = true;
@@ -676,8 +719,10 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     return inner->Lcfg->nodes[s->LcfgNo].order_number;
   };
   const std::vector<uint32_t> shared = shared_texts(merged);
+  const std::vector<uint32_t> hazards = pointer_hazards(merged);
   for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
     auto* h = reinterpret_cast<IOHeader*>(hp);
+    if (std::binary_search(hazards.begin(), hazards.end(), h->Var)) continue;
     struct R {
       IOListRef* r;
       bool def;
