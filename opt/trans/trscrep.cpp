@@ -75,16 +75,21 @@ std::vector<uint32_t> shared_texts(LINKED_LIST* merged) {
   return shared;
 }
 
-// A reference may live in a scalar only when it holds no pointer, its
-// subscript table was made over every loop around it (a table made where fewer loops enclose the
-// text reads the nest's indexes as invariant symbols), has no unknown part,
-// and its text is its own.
+// A reference may live in a scalar only when it holds no pointer and is
+// not reached through one, its subscript table was made over every loop
+// around it (a table made where fewer loops enclose the text reads the
+// nest's indexes as invariant symbols), has no unknown part, and its text
+// is its own.
 bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<uint32_t>& shared) {
   uint32_t text = TrRefText(r);
   if (!text || result_type(text) == DT_FORTRAN_CHARACTER) return false;
   // An element that holds a pointer keeps its target's shadow through the
   // array; a scalar copy of it would have none to check the target by.
   if (result_type(text) == DT_POINTER) return false;
+  // Nor does an element of a pointer's target: the loop may point the
+  // pointer elsewhere before it reads the element.
+  uint32_t var = ref_var(r);
+  if (var && hilVar(var) && hilVar(var)->CLASS == CLASS_SHADOW) return false;
   if (r->Flags & IOR_DUMMY_IO) return false;
   SA_TABLE* t = nest_table(text);
   if (!t || (t->TableFlags & SAT_NOT_ANALYZABLE) || t->Loops < inner->b.Lvl + 1) return false;

@@ -18,6 +18,14 @@ program p247_screp_alias
   end do
   print *, 'pointer', s, ta(2)
   if (s /= 12 + 2 * (10 + 9 + 8 + 7 + 6 + 5) .or. ta(2) /= 4) fails = fails + 1
+  ! The pointer is pointed elsewhere in the loop before the read.
+  do j = 9, 10, 2
+    pa => ta(6:10)
+    s = pa(4) + 1
+  end do
+  print *, 'repointed', s
+  if (s /= ta(9) + 1) fails = fails + 1
+  pa => ta(1:5)
   v = 0
   call stores(v, 1)
   print *, 'stores', v
