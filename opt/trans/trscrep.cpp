@@ -60,11 +60,43 @@ LINKED_LIST* merged_array_refs(LstNode* inner, const char* title) {
   return merged;
 }
 
-bool is_candidate(const IOListRef* r) {
+// Texts that stand for more than one reference of the list: a text tree
+// that two statements share cannot be rewritten for one of them alone.
+std::vector<uint32_t> shared_texts(LINKED_LIST* merged) {
+  std::vector<uint32_t> all, shared;
+  for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
+    auto* h = reinterpret_cast<IOHeader*>(hp);
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q))
+      all.push_back(TrRefText(reinterpret_cast<IOListRef*>(q)));
+  }
+  std::sort(all.begin(), all.end());
+  for (size_t i = 1; i < all.size(); ++i)
+    if (all[i] && all[i] == all[i - 1] && (shared.empty() || shared.back() != all[i])) shared.push_back(all[i]);
+  return shared;
+}
+
+// A reference may live in a scalar only when it holds no pointer and is
+// not reached through one, its subscript table was made over every loop
+// around it (a table made where fewer loops enclose the text reads the
+// nest's indexes as invariant symbols), has no unknown part, and its text
+// is its own.
+bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<uint32_t>& shared) {
   uint32_t text = TrRefText(r);
   if (!text || result_type(text) == DT_FORTRAN_CHARACTER) return false;
+  // An element that holds a pointer keeps its target's shadow through the
+  // array; a scalar copy of it would have none to check the target by.
+  if (result_type(text) == DT_POINTER) return false;
+  // Nor does an element of a pointer's target: the loop may point the
+  // pointer elsewhere before it reads the element.
+  uint32_t var = ref_var(r);
+  if (var && hilVar(var) && hilVar(var)->CLASS == CLASS_SHADOW) return false;
   if (r->Flags & IOR_DUMMY_IO) return false;
-  return nest_table(text) != nullptr;
+  SA_TABLE* t = nest_table(text);
+  if (!t || (t->TableFlags & SAT_NOT_ANALYZABLE) || t->Loops < inner->b.Lvl + 1) return false;
+  for (int32_t i = 0; i < t->Dims; ++i)
+    for (int32_t j = 0; j <= t->Loops; ++j)
+      if (t->Rows[i][j].Flags & SAE_UNKNOWN) return false;
+  return !std::binary_search(shared.begin(), shared.end(), text);
 }
 
 // Whether a reference's statement is control dependent on a branch of the
@@ -88,6 +120,46 @@ bool is_conditional(LstNode* loop, const IOListRef* r) {
     if ((pay->Flags & LE_CONT) && d->edges[e].source != d->entry_node) return true;
   }
   return false;
+}
+
+// Whether two variables may be the same storage through a pointer: the
+// target of a pointer may be any TARGET variable or another pointer's.
+bool may_share_through_pointer(uint32_t v1, uint32_t v2) {
+  HilVariable* a = v1 ? hilVar(v1) : nullptr;
+  HilVariable* b = v2 ? hilVar(v2) : nullptr;
+  if (!a || !b) return true;
+  auto pointee = [](HilVariable* v) { return v->CLASS == CLASS_SHADOW; };
+  auto target = [&](HilVariable* v) { return pointee(v) || (v->Flags & HV_IsTarget); };
+  return (pointee(a) && target(b)) || (pointee(b) && target(a));
+}
+
+// The variables of the list whose elements may be written, or read while
+// written, through another variable of the list that a pointer makes the
+// same storage: the entries keep each variable apart, so none of these
+// may live in a scalar.
+std::vector<uint32_t> pointer_hazards(LINKED_LIST* merged) {
+  struct V {
+    uint32_t var;
+    bool def;
+  };
+  std::vector<V> vs;
+  for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
+    auto* h = reinterpret_cast<IOHeader*>(hp);
+    bool def = false;
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q))
+      def = def || TrRefIsDef(reinterpret_cast<IOListRef*>(q));
+    vs.push_back({h->Var, def});
+  }
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < vs.size(); ++i)
+    for (size_t j = 0; j < vs.size(); ++j)
+      if (i != j && vs[i].var != vs[j].var && (vs[i].def || vs[j].def) &&
+          may_share_through_pointer(vs[i].var, vs[j].var)) {
+        out.push_back(vs[i].var);
+        break;
+      }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 ScalarRepEntry* entry_at(SHELF* t, int32_t i) { return static_cast<ScalarRepEntry*>(ShelfGet(t, i)); }
@@ -469,15 +541,18 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
       made_ldg = inner->Ldg;
     }
     int32_t level_bits = inner->b.Lvl + 1;
+    const std::vector<uint32_t> shared = shared_texts(merged);
+    const std::vector<uint32_t> hazards = pointer_hazards(merged);
     size_t k_ref = 0;
     for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
       auto* h = reinterpret_cast<IOHeader*>(hp);
       int32_t first_new = ShelfCount(table);
+      bool hazard = std::binary_search(hazards.begin(), hazards.end(), h->Var);
       for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q), ++k_ref) {
         auto* A = reinterpret_cast<IOListRef*>(q);
         uint32_t x = TrRefText(A);
         bool def = refs[k_ref].def;
-        bool inel = !is_candidate(A) || (!strong && is_conditional(inner, A));
+        bool inel = hazard || !is_candidate(A, inner, shared) || (!strong && is_conditional(inner, A));
         int32_t I = invariant_depth(refs[k_ref].set, N, t);
         if (!strong) I = std::min(I, 1);
         SA_TABLE* ta = nest_table(x);
@@ -528,12 +603,13 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
           if (cnt != N)
             TR_INTERNAL("Expected ComputeNewDepVectorList to return new # loops = %d instead of %d ???", N, cnt);
           int32_t O = std::max(en->NumInnermostLoops, I);
+          // A dependence within one trip of the window loops (distance 0
+          // in all of them) conflicts as well: the two subscripts differ,
+          // so they live in two scalars, and an element both name in the
+          // same trip would be read stale or stored back in the wrong order.
           bool conflict = false;
-          for (const DepVectorElem* v = mapped; v && v[0] != DV_END && !conflict; v += N) {
-            if (!DepPrefixAdmitsEqual(N, v, N - O)) continue;
-            for (int32_t p = N - O; p < N; ++p)
-              if (v[p] != 0) conflict = true;
-          }
+          for (const DepVectorElem* v = mapped; v && v[0] != DV_END && !conflict; v += N)
+            if (DepPrefixAdmitsEqual(N, v, N - O)) conflict = true;
           if (conflict) {
             en->Flags |= SCR_INELIGIBLE;
             inel = true;
@@ -647,8 +723,11 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     if (!s || !s->LcfgNo) return 0;
     return inner->Lcfg->nodes[s->LcfgNo].order_number;
   };
+  const std::vector<uint32_t> shared = shared_texts(merged);
+  const std::vector<uint32_t> hazards = pointer_hazards(merged);
   for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
     auto* h = reinterpret_cast<IOHeader*>(hp);
+    if (std::binary_search(hazards.begin(), hazards.end(), h->Var)) continue;
     struct R {
       IOListRef* r;
       bool def;
@@ -676,7 +755,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     for (R& x : rs) {
       uint32_t text = TrRefText(x.r);
       SA_TABLE* tb = nest_table(text);
-      if (!is_candidate(x.r) || !tb || !ArrayCoeffsAreKnown(tb)) x.mark = 0;
+      if (!is_candidate(x.r, inner, shared) || !tb || !ArrayCoeffsAreKnown(tb)) x.mark = 0;
       if (x.def && x.mark) {
         bool listed = false;
         for (int32_t e = 1; e < ShelfCount(table) && !listed; ++e) {

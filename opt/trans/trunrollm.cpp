@@ -309,6 +309,50 @@ bool read_if_loop() {
   return true;
 }
 
+// Whether the final value and step of level k read the same after its
+// main loop as before it: the remainder loop evaluates copies of them when
+// the main loop is done, so they may read no index of the level or of a
+// loop inside it, no variable the body writes, nothing through a pointer
+// the body may write through, and call nothing.
+bool bounds_stay(int32_t k) {
+  UnrollWork& w = *g_unr;
+  std::vector<uint32_t> written;
+  bool indirect = false;
+  for (int32_t j = k; j < w.n; ++j) written.push_back(hilTxOpnds(hilText(loop_of(w.M[(size_t)j])->IndexVar))[0]);
+  std::vector<uint32_t> all, todo, kids;
+  for (uint32_t s : w.body.st) UnrCollectGroup(s, &all);
+  for (uint32_t s : all)
+    AnStmtTexts(s, true, [&](uint32_t t) { todo.push_back(t); });
+  while (!todo.empty()) {
+    uint32_t x = todo.back();
+    todo.pop_back();
+    HilText* h = hilText(x);
+    if (!h) continue;
+    if (h->OpCode == OP_L_VAL || h->OpCode == OP_L_SUBSCRIPT) written.push_back(hilTxOpnds(h)[0]);
+    if (h->OpCode == OP_L_INDIRECT || h->OpCode == OP_CALL) indirect = true;
+    AnTextChildren(x, kids);
+    todo.insert(todo.end(), kids.begin(), kids.end());
+  }
+  HilLoopStmt* l = loop_of(w.M[(size_t)k]);
+  todo = {l->FinalVal};
+  if (l->StepVal) todo.push_back(l->StepVal);
+  while (!todo.empty()) {
+    uint32_t x = todo.back();
+    todo.pop_back();
+    HilText* h = hilText(x);
+    if (!h) continue;
+    if (h->OpCode == OP_CALL) return false;
+    if (h->OpCode == OP_R_VAL || h->OpCode == OP_R_SUBSCRIPT || h->OpCode == OP_R_INDIRECT) {
+      if (indirect) return false;
+      for (uint32_t v : written)
+        if (v == hilTxOpnds(h)[0]) return false;
+    }
+    AnTextChildren(x, kids);
+    todo.insert(todo.end(), kids.begin(), kids.end());
+  }
+  return true;
+}
+
 struct Level {
   Case c = KEEP;
   int32_t f = 1;
@@ -494,6 +538,11 @@ void run(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
       L.c = NO_REMAINDER;
     } else {
       L.c = REMAINDER;
+    }
+    // A level whose remainder loop would see other bounds stays rolled.
+    if (L.c == REMAINDER && !bounds_stay(k)) {
+      L.c = KEEP;
+      L.f = 1;
     }
   }
   for (int32_t k = 0; k <= n; ++k) w.LevelStmt[k] = k < n ? w.M[(size_t)k] : w.body.st.back();
