@@ -80,6 +80,9 @@ program p224_locality_nests
     end do
   end do
   r = 0
+  ! At -O a REAL sum recognised as a reduction may be split into partial
+  ! sums; kept whole, its bits show that the loops ran in their order.
+!zrq* trans(noreduction)
   do i = 1, 300
     do j = 1, 300
       r = r + x(i,j)
