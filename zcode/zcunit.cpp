@@ -1070,7 +1070,19 @@ void hw_loop(uint32_t s) {
     uint32_t tv = hilDict(v)->DictType;
     uint32_t ti = text_type(l->InitialVal), tf = text_type(l->FinalVal), ts = text_type(l->StepVal);
     uint32_t w = std::max(ti, std::max(tf, ts));
+    // The step is taken once, when the loop starts: a step the body
+    // changes must not change the increment.  A constant is read again.
+    HilText* st = hilText(l->StepVal);
+    bool fixed_step =
+        st && (st->OpCode == OP_IMMEDIATE || (st->OpCode == OP_R_VAL && is_literal(hilTxOpnds(st)[0])));
+    ZC_OPERAND step{};
     hw_eval(HilTextId(l->StepVal));
+    if (!fixed_step) {
+      step = zc_new_temp(tv);
+      zc_emit_BU0(ZC_OP_DUP);
+      conv_to(ts, tv);
+      zc_emit_id(ZC_OP_STR, step.id);
+    }
     conv_to(ts, w);
     hw_eval(HilTextId(l->FinalVal));
     conv_to(tf, w);
@@ -1095,8 +1107,12 @@ void hw_loop(uint32_t s) {
     hw_loop_body(l->BodyStmts, s);
     place_loop_label(k, 1);
     load_var(v);
-    hw_eval(HilTextId(l->StepVal));
-    conv_to(ts, tv);
+    if (fixed_step) {
+      hw_eval(HilTextId(l->StepVal));
+      conv_to(ts, tv);
+    } else {
+      zc_emit_id(ZC_OP_LOD, step.id);
+    }
     zc_emit_BU0(ZC_OP_ADD);
     store_var(v);
     zc_emit_id(ZC_OP_LOD, t.id);
