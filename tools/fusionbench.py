@@ -8,12 +8,9 @@ runs three times and the best processor time is printed with the ratio
 off/on.  The outputs must agree.
 
   fusionbench.py BUILD_DIR"""
-import os
-import resource
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from localitybench import compare
 
 KERNELS = {
     "stream2": """\
@@ -46,45 +43,10 @@ end subroutine
 }
 
 
-def best_time(exe, cwd):
-    best, out = None, None
-    for _ in range(3):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        r = subprocess.run([exe], cwd=cwd, capture_output=True, text=True, timeout=600)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        t = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
-        best = t if best is None else min(best, t)
-        out = r.stdout
-    return best, out
-
-
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    yf90 = os.path.abspath(os.path.join(build, "yf90"))
-    gfortran = shutil.which("gfortran")
-    with tempfile.TemporaryDirectory(prefix="yf90-fusion-") as work:
-        for name, text in KERNELS.items():
-            src = os.path.join(work, name + ".f90")
-            with open(src, "w") as f:
-                f.write(text)
-            runs = [("fusion on", [yf90, "-O"]), ("fusion off", [yf90, "-O", "-qtrans=nofuse"])]
-            if gfortran:
-                runs.append(("gfortran -O2", [gfortran, "-O2"]))
-            times, outputs = [], []
-            for label, cmd in runs:
-                exe = os.path.join(work, "%s_%d" % (name, len(times)))
-                c = subprocess.run(cmd + ["-o", exe, src], cwd=work, capture_output=True, text=True)
-                if c.returncode != 0 or not os.path.exists(exe):
-                    print("%s: %s failed to compile:\n%s" % (name, label, c.stdout + c.stderr))
-                    return 1
-                t, out = best_time(exe, work)
-                times.append((label, t))
-                outputs.append(out)
-            same = all(o == outputs[0] for o in outputs)
-            line = ", ".join("%s %.3f s" % (l, t) for l, t in times)
-            ratio = times[1][1] / times[0][1] if times[0][1] > 0 else 0.0
-            print("fusion %s: %s; off/on %.2f%s" % (name, line, ratio, "" if same else "; OUTPUTS DIFFER"))
-    return 0
+    return compare(build, KERNELS, "fusion", ("fusion on", ["-O"]), ("fusion off", ["-O", "-qtrans=nofuse"]),
+                   "yf90-fusion-")
 
 
 if __name__ == "__main__":

@@ -75,16 +75,18 @@ def best_time(exe, cwd):
     return best, out
 
 
-def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+def compare(build, kernels, title, on, off, prefix):
+    """Builds each kernel with yf90 under the flags of `on` and of `off`
+    (each a label and a flag list) and with gfortran -O2 where it is
+    installed, and prints the best time of each with the ratio off/on."""
     yf90 = os.path.abspath(os.path.join(build, "yf90"))
     gfortran = shutil.which("gfortran")
-    with tempfile.TemporaryDirectory(prefix="yf90-locality-") as work:
-        for name, text in KERNELS.items():
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+        for name, text in kernels.items():
             src = os.path.join(work, name + ".f90")
             with open(src, "w") as f:
                 f.write(text)
-            runs = [("locality on", [yf90, "-qasti=opt4"]), ("locality off", [yf90, "-qasti=opt4", "-qtrans=nolocality"])]
+            runs = [(on[0], [yf90] + on[1]), (off[0], [yf90] + off[1])]
             if gfortran:
                 runs.append(("gfortran -O2", [gfortran, "-O2"]))
             times, outputs = [], []
@@ -100,8 +102,14 @@ def main():
             same = all(o == outputs[0] for o in outputs)
             line = ", ".join("%s %.3f s" % (l, t) for l, t in times)
             ratio = times[1][1] / times[0][1] if times[0][1] > 0 else 0.0
-            print("locality %s: %s; off/on %.2f%s" % (name, line, ratio, "" if same else "; OUTPUTS DIFFER"))
+            print("%s %s: %s; off/on %.2f%s" % (title, name, line, ratio, "" if same else "; OUTPUTS DIFFER"))
     return 0
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    return compare(build, KERNELS, "locality", ("locality on", ["-qasti=opt4"]),
+                   ("locality off", ["-qasti=opt4", "-qtrans=nolocality"]), "yf90-locality-")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 // scalars may not be defined, and each pair of references to one array is
 // compared dimension by dimension on affine subscripts.
 #include "opt/trans/trdepv.h"
+#include "opt/trans/trnest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -380,4 +381,13 @@ bool TrInnerBoundsInvariant(LstNode* outer, LstNode* inner) {
     if (!x || x->TxResultType != DT_LONG_INTEGER || !invariant_bound(t, defs)) return false;
   }
   return true;
+}
+
+DepVectorElem* TrCachedNestDepVectors(TREE* lst, LstNode* outer, int32_t n) {
+  TrNestInfo& info = TrNest(outer);
+  if (!info.HaveDepVectors) {
+    info.DepVectors = TrNestDepVectors(lst, outer, n);
+    info.HaveDepVectors = true;
+  }
+  return info.DepVectors;
 }

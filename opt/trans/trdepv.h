@@ -14,6 +14,10 @@
 // direction.
 DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n);
 
+// The nest's vectors as TrNestDepVectors gives them, computed once and kept
+// on the outermost loop's record for the later passes of the run.
+DepVectorElem* TrCachedNestDepVectors(TREE* lst, LstNode* outer, int32_t n);
+
 // The same test over the HIL of the nest alone (used when the dependence
 // services of the SSA form are not registered).
 DepVectorElem* TrNestDepVectorsFromHil(LstNode* outer, int32_t n);

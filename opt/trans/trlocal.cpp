@@ -264,17 +264,6 @@ void trace_block_sizes(int32_t n, const int32_t* bout, double mem_cost, const in
   for (int32_t i = 0; i < n; ++i) listing_printf("BlockLoopSort[%d] = %d\n", i, sort[i]);
 }
 
-// The nest's dependence vectors, computed once and kept on its outermost
-// loop for the later passes of the run.
-DepVectorElem* nest_vectors(TREE* tree, LstNode* outer, int32_t n) {
-  TrNestInfo& info = TrNest(outer);
-  if (!info.HaveDepVectors) {
-    info.DepVectors = TrNestDepVectors(tree, outer, n);
-    info.HaveDepVectors = true;
-  }
-  return info.DepVectors;
-}
-
 // Whether every loop of the nest steps by 1.  Blocks are cut in index
 // units, so a loop with another step keeps its iterations only unblocked.
 bool unit_steps(int32_t n, LstNode** loops) {
@@ -334,7 +323,7 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
                                    tile.data());
       group_size = 1;
     } else {
-      DepVectorElem* vectors = nest_vectors(tree, outer, n);
+      DepVectorElem* vectors = TrCachedNestDepVectors(tree, outer, n);
       T = NewIdentityTransformation(n);
       PermuteLoops(n, vectors, order.data(), skew_flag, &T, achieved.data());
       Transformation* S = CopyTransformation(T, 1);

@@ -365,10 +365,7 @@ void ParallelNode(TREE* tree, LstNode* node, double x) {
       if (y->Flags) return;
     if (!OptionBool(51, HilStmtId(o->b.LoopStmt))) return;
     TrNestInfo& info = TrNest(o);
-    if (!info.HaveDepVectors) {
-      info.DepVectors = TrNestDepVectors(tree, o, node->NstSz);
-      info.HaveDepVectors = true;
-    }
+    TrCachedNestDepVectors(tree, o, node->NstSz);
     Transformation* T = info.CurTransform ? info.CurTransform : NewIdentityTransformation(node->NstSz);
     std::vector<double> ic((size_t)node->NstSz, kNominalCount);
     double xx = x;

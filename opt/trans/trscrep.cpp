@@ -242,15 +242,6 @@ uint32_t renumber(uint32_t set, const std::vector<int32_t>& order) {
   return r;
 }
 
-DepVectorElem* nest_vectors(TREE* tree, LstNode* outer, int32_t n) {
-  TrNestInfo& info = TrNest(outer);
-  if (!info.HaveDepVectors) {
-    info.DepVectors = TrNestDepVectors(tree, outer, n);
-    info.HaveDepVectors = true;
-  }
-  return info.DepVectors;
-}
-
 }  // namespace
 
 SHELF* NewScalarRepTable() {
@@ -479,7 +470,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     // The order of the window loops: the loop that saves most innermost,
     // as far as the dependences allow.
     int32_t vcount = 0;
-    DepVectorElem* vecs = ComputeNewDepVectorList(n, nest_vectors(tree, outer, n), T, 1, &vcount);
+    DepVectorElem* vecs = ComputeNewDepVectorList(n, TrCachedNestDepVectors(tree, outer, n), T, 1, &vcount);
     std::vector<int32_t> order((size_t)N);
     for (int32_t i = 0; i < N; ++i) order[(size_t)i] = i;
     for (int32_t j = N - 1; j >= N - t; --j) {
