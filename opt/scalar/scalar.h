@@ -109,6 +109,9 @@ struct SC_STATE {
   HilStmtId LastStackStmt;
   HilTextId CurRhs;
   HilStmtId ConsumedStmt;  // set when a lowering consumed the whole statement
+  // The last array assignment done by the loops placed before its
+  // statement: one that is a store of a value sequence leaves it.
+  HilTextId DoneAssign;
 };
 
 extern SC_STATE sc;

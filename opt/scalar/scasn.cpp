@@ -80,6 +80,7 @@ bool whole_array_copy(HilTextId L, HilTextId R) {
 
 void delete_current_if(HilTextId asg) {
   if (sc_abandon) return;
+  sc.DoneAssign = asg;
   HilStmt* s = hilStmt(sc.CurStmt.raw());
   if (!s || s->STMT_KIND != STMT_KIND_EVAL) return;
   if (reinterpret_cast<HilEvalStmt*>(s)->EvalExpr != asg.raw()) return;

@@ -827,6 +827,11 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
   if (op == OP_CONSTRUCTOR) ++sc.ConstructorDepth;
   if (ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && ScOp(P) == OP_CALL) ++sc.CharArgDepth;
   uint32_t n = op == OP_CONSTRUCTOR ? 0 : hilTxNumOpnds(t);
+  // A store of a value sequence (a structure constructor's array
+  // component) that its loops now do before the statement: the sequence
+  // drops it, else it would run once more as an element assignment with
+  // the index variables past their last value.
+  HilTextId done_seq{};
   for (uint32_t i = 0; i < n && !sc_abandon; ++i) {
     if (hilTxOpndKind(t, (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
     HilTextId c(ScO(t)[i]);
@@ -848,6 +853,7 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
     }
     if (op == OP_ASSIGN && i == 1) sc.InLhs = 0;
     HilTextId r = visit(c, t, i);
+    if (op == OP_COMMA && i == 0 && ScOp(c) == OP_ASSIGN && sc.DoneAssign == c) done_seq = t;
     if (r != c && ScO(t)[i] == c.raw()) {
       ScO(t)[i] = r.raw();
       ScSetParent(r, t, i);
@@ -860,6 +866,8 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
   if (P) t = HilTextId(ScO(P)[slot]);
   op = ScOp(t);
   switch (op) {
+    case OP_COMMA:
+      return t == done_seq ? HilTextId(ScO(t)[1]) : t;
     case OP_SECTION:
       if (!ScO(t)[0] && ScO(t)[1] && ScO(t)[2]) {
         HilTextId step(ScO(t)[3]);
