@@ -53,14 +53,16 @@ bool mentions_var(HilTextId t, uint32_t var) {
 }
 
 // Whether the tree holds something the stream cannot lower in place: a
-// transformational or array-valued call, or a constructor inside an
-// array-valued expression.
+// transformational or array-valued call, a constructor inside an
+// array-valued expression, or the store of a structure constructor's
+// array component.
 bool unsupported(HilTextId t, bool in_array) {
   if (!t) return false;
   uint32_t op = ScOp(t);
   if (op == OP_INTRINSIC && ScIsTransformational(t)) return true;
   if (op == OP_CALL && ScRank(t) > 0) return true;
   if (op == OP_CONSTRUCTOR && in_array) return true;
+  if (op == OP_ASSIGN && ScRank(t) > 0) return true;
   bool arr = in_array || (ScRank(t) > 0 && op != OP_CONSTRUCTOR && op != OP_IMPLIED_DO);
   uint32_t n = hilTxNumOpnds(t);
   for (uint32_t i = 0; i < n; ++i)

@@ -1066,7 +1066,13 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
           ScSetParent(val, t, 1);
           sc.Changed = 1;
         }
+        // A store of a value sequence (a structure constructor's array
+        // component) makes the value whole: a WHERE mask, of another
+        // shape, does not govern it.
+        int saved_where = sc.InWhere;
+        if (ScOp(P) == OP_COMMA) sc.InWhere = 0;
         scasn(t);
+        sc.InWhere = saved_where;
       }
       return t;
     }

@@ -1,6 +1,9 @@
 ! Structure constructors whose components are arrays, given by array
 ! constructors or by array variables: every component ends up with the
 ! values given, and the components stored next to them are not touched.
+! Under WHERE the mask picks the elements assigned, not the elements of
+! the components.  Inside an array constructor each structure's array
+! component is filled before the structure is stored.
 program p249_ctor_components
   implicit none
   type v
@@ -26,6 +29,7 @@ program p249_ctor_components
   type(outer) :: o, os(2)
   integer :: n, j, k(2)
   real :: q(3)
+  logical :: m(3)
   n = 2
   k = (/ 4, 5 /)
   q = (/ 0.5, 1.5, 2.5 /)
@@ -44,6 +48,16 @@ program p249_ctor_components
   do j = 1, 2
     vs(j:3) = v((/ j, j + n /), 20 + j)
   end do
+  print *, vs(1)%a, vs(2)%a, vs(3)%a, vs%b
+  m = (/ .false., .true., .false. /)
+  where (m) vs = v((/ 40, n /), 41)
+  print *, vs(2)%a, vs%b
+  m = (/ .true., .false., .true. /)
+  where (m) vs = v(k, 42)
+  print *, vs(1)%a, vs(2)%a, vs(3)%a, vs%b
+  vs = (/ v(k, 50), v((/ n, 3 /), 51), v(k + n, 52) /)
+  print *, vs(1)%a, vs(2)%a, vs(3)%a, vs%b
+  vs = (/ (v((/ j, k(j) /), 60 + j), j = 1, 2), v(k(2:1:-1), 63) /)
   print *, vs(1)%a, vs(2)%a, vs(3)%a, vs%b
   call show(v(k + 1, 30))
   print *, v((/ 7, 8 /), 31)
