@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kernelbench import cpu_of, median, quantile  # noqa: E402
+from kernelbench import median, quantile, run_pairs  # noqa: E402
 
 KERNEL = """\
 program k_calls
@@ -64,21 +64,9 @@ def main():
                 print("inline kernel: yf90 %s fails" % " ".join(flags))
                 return 1
             exes.append(os.path.join(d, "k"))
-        cpu_of([exes[1]], work)
-        times = ([], [])
-        ratios = []
-        outs = [None, None]
-        for k in range(pairs):
-            order = (0, 1) if k % 2 == 0 else (1, 0)
-            pair = [0.0, 0.0]
-            for w in order:
-                t, out, _ = cpu_of([exes[w]], work)
-                pair[w] = t
-                times[w].append(t)
-                if outs[w] is None:
-                    outs[w] = out
-            if pair[0] > 0:
-                ratios.append(pair[1] / pair[0])
+        times, ratios, outs = run_pairs([exes[1], exes[0]], work, pairs)
+        times = (times[1], times[0])
+        outs = [outs[1], outs[0]]
         print("kernel calls: inlined %.3f s, calls %.3f s (medians of %d): inlining is %.2f times as fast "
               "(half of the pairs %.2f .. %.2f)%s" % (
                   median(times[0]), median(times[1]), pairs, median(ratios) if ratios else 0.0,

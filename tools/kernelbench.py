@@ -160,6 +160,29 @@ def median(xs):
 TARGET = 1.5
 
 
+def run_pairs(exes, work, pairs):
+    """Runs the two programs in turn, pair after pair, so that a load that
+    comes and goes weighs on both alike (after one run that warms the caches
+    and the page cache).  Returns the processor times of each, the ratio of
+    the first's time to the second's for each pair, and each one's output."""
+    cpu_of([exes[1]], work)
+    times = ([], [])
+    ratios = []
+    outs = [None, None]
+    for k in range(pairs):
+        order = (0, 1) if k % 2 == 0 else (1, 0)
+        pair = [0.0, 0.0]
+        for w in order:
+            t, out, _ = cpu_of([exes[w]], work)
+            pair[w] = t
+            times[w].append(t)
+            if outs[w] is None:
+                outs[w] = out
+        if pair[1] > 0:
+            ratios.append(pair[0] / pair[1])
+    return times, ratios, outs
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
@@ -178,25 +201,7 @@ def main():
                     print("kernel %s: yf90 %s fails" % (name, " ".join(flags)))
                     return 1
                 exes.append("./" + exe)
-            # The two programs run in turn, pair after pair, so that a load
-            # that comes and goes weighs on both alike; each pair gives one
-            # ratio, and the median of the ratios is the figure (with the
-            # median processor time of each beside it).
-            cpu_of([exes[1]], work)  # warms the caches and the page cache
-            times = ([], [])
-            ratios = []
-            outs = [None, None]
-            for k in range(pairs):
-                order = (0, 1) if k % 2 == 0 else (1, 0)
-                pair = [0.0, 0.0]
-                for w in order:
-                    t, out, _ = cpu_of([exes[w]], work)
-                    pair[w] = t
-                    times[w].append(t)
-                    if outs[w] is None:
-                        outs[w] = out
-                if pair[1] > 0:
-                    ratios.append(pair[0] / pair[1])
+            times, ratios, outs = run_pairs(exes, work, pairs)
             ratio = median(ratios) if ratios else 0.0
             best = min(times[0]) / min(times[1]) if min(times[1]) > 0 else 0.0
             worst = max(worst, ratio)

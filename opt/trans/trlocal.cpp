@@ -493,24 +493,10 @@ void AdjustBlockSizes(TREE* tree, LstNode* outer) {
 }
 
 void trlocality(TREE* tree, TREE_NODE* rootp) {
-  auto* root = reinterpret_cast<LstNode*>(rootp);
-  std::vector<LstNode*> stack;
-  stack.reserve(100);
-  stack.push_back(root);
-  while (!stack.empty()) {
-    LstNode* node = stack.back();
-    stack.pop_back();
-    if (IsINode(node) && node != root && node->NstSz > 0 && node->Nstndx == node->NstSz - 1) {
-      int32_t n = node->NstSz;
-      std::vector<LstNode*> loops((size_t)n);
-      LstNode* a = node;
-      for (int32_t k = n - 1; k >= 0 && a; --k, a = LstParent(a)) loops[(size_t)k] = a;
-      if (loops[0]) {
+  TrForEachNestEnd(
+      rootp, [](LstNode* node) { return node->Nstndx == node->NstSz - 1; },
+      [&](int32_t n, LstNode** loops) {
         HilStmtId at(loops[0]->b.LoopStmt);
-        OptimizeLocality(tree, n, loops.data(), OptionBool(KW_BLOCK, at), OptionBool(KW_SKEW, at));
-      }
-    }
-    if (node != root && LstNext(node)) stack.push_back(LstNext(node));
-    if (LstFirst(node)) stack.push_back(LstFirst(node));
-  }
+        OptimizeLocality(tree, n, loops, OptionBool(KW_BLOCK, at), OptionBool(KW_SKEW, at));
+      });
 }

@@ -283,6 +283,15 @@ void MergeDivideRepTables(SHELF* t1, SHELF* t2) {
   ShelfFree(t2);
 }
 
+void DumpScrRefs(const char* label, SHELF* refs) {
+  listing_printf("    %s (tx, root, ssa) =", label);
+  for (int32_t k = 0; refs && k < ShelfCount(refs); ++k) {
+    auto* r = static_cast<ScrRef*>(ShelfGet(refs, k));
+    listing_printf(" (T.%d T.%d %d)", (int)r->Text, (int)r->Root, (int)r->Ssa);
+  }
+  listing_printf("\n");
+}
+
 void DumpScalarRepTable(SHELF* t) {
   listing_printf("<START> TRACE DUMP OF Scalar Replacement Table:\n");
   for (int32_t i = 1; t && i < ShelfCount(t); ++i) {
@@ -292,12 +301,7 @@ void DumpScalarRepTable(SHELF* t) {
     listing_printf("    LoadFlag = %d\n", (e->Flags & SCR_LOAD) ? 1 : 0);
     listing_printf("    StoreFlag = %d\n", (e->Flags & SCR_STORE) ? 1 : 0);
     listing_printf("    R4toR8PromotionFlag = %d\n", (e->Flags & SCR_R4TOR8) ? 1 : 0);
-    listing_printf("    Refs (tx, root, ssa) =");
-    for (int32_t k = 0; e->Refs && k < ShelfCount(e->Refs); ++k) {
-      auto* r = static_cast<ScrRef*>(ShelfGet(e->Refs, k));
-      listing_printf(" (T.%d T.%d %d)", (int)r->Text, (int)r->Root, (int)r->Ssa);
-    }
-    listing_printf("\n");
+    DumpScrRefs("Refs", e->Refs);
   }
   listing_printf("<END> TRACE DUMP OF Scalar Replacement Table:\n");
 }

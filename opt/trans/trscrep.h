@@ -13,11 +13,11 @@
 struct SHELF;
 struct IOListRef;
 
-// Walks the tree depth first and calls f(n, loops) at every loop without a
-// loop inside (and, with need_flags_clear, whose Flags are 0) with the n =
-// NstSz loops of the perfect nest ending there, outermost first.
-template <class F>
-void TrForEachPerfectNest(TREE_NODE* rootp, bool need_flags_clear, F f) {
+// Walks the tree depth first and calls f(n, loops) at every loop that
+// `ends(node)` picks as the innermost loop of a perfect nest, with the n =
+// NstSz loops of that nest, outermost first.
+template <class P, class F>
+void TrForEachNestEnd(TREE_NODE* rootp, P ends, F f) {
   auto* root = reinterpret_cast<LstNode*>(rootp);
   std::vector<LstNode*> stack;
   stack.reserve(100);
@@ -25,21 +25,31 @@ void TrForEachPerfectNest(TREE_NODE* rootp, bool need_flags_clear, F f) {
   while (!stack.empty()) {
     LstNode* node = stack.back();
     stack.pop_back();
-    if (IsINode(node) && node != root && node->NstSz > 0 && (!need_flags_clear || !node->Flags)) {
-      bool inner_loop = false;
-      for (LstNode* c = LstFirst(node); c; c = LstNext(c))
-        if (IsINode(c)) inner_loop = true;
-      if (!inner_loop) {
-        int32_t n = node->NstSz;
-        std::vector<LstNode*> loops((size_t)n);
-        LstNode* a = node;
-        for (int32_t k = n - 1; k >= 0 && a; --k, a = LstParent(a)) loops[(size_t)k] = a;
-        if (loops[0] && IsINode(loops[0])) f(n, loops.data());
-      }
+    if (IsINode(node) && node != root && node->NstSz > 0 && ends(node)) {
+      int32_t n = node->NstSz;
+      std::vector<LstNode*> loops((size_t)n);
+      LstNode* a = node;
+      for (int32_t k = n - 1; k >= 0 && a; --k, a = LstParent(a)) loops[(size_t)k] = a;
+      if (loops[0] && IsINode(loops[0])) f(n, loops.data());
     }
     if (node != root && LstNext(node)) stack.push_back(LstNext(node));
     if (LstFirst(node)) stack.push_back(LstFirst(node));
   }
+}
+
+// The same at every loop without a loop inside (and, with
+// need_flags_clear, whose Flags are 0).
+template <class F>
+void TrForEachPerfectNest(TREE_NODE* rootp, bool need_flags_clear, F f) {
+  TrForEachNestEnd(
+      rootp,
+      [&](LstNode* node) {
+        if (need_flags_clear && node->Flags) return false;
+        for (LstNode* c = LstFirst(node); c; c = LstNext(c))
+          if (IsINode(c)) return false;
+        return true;
+      },
+      f);
 }
 
 // Register cost model.
@@ -71,6 +81,8 @@ SHELF* NewScalarRepTable();
 SHELF* NewDivideRepTable();
 void MergeScalarRepTables(SHELF* table1, SHELF* table2);
 void MergeDivideRepTables(SHELF* table1, SHELF* table2);
+// Trace line of a shelf of ScrRef elements, under its label.
+void DumpScrRefs(const char* label, SHELF* refs);
 void DumpScalarRepTable(SHELF* table);
 void DumpDivideRepTable(SHELF* table);
 void RemoveUnnecessaryBlocking(LstNode* outer);

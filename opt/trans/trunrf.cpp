@@ -313,12 +313,7 @@ void DumpReductionAccumulatorTable(SHELF* t) {
     listing_printf("    NewIndex = %d\n", e->NewIndex);
     listing_printf("    IsOrigAccum = %d\n", e->IsOrigAccum);
     listing_printf("    ScalarVar = %d\n", (int)e->ScalarVar);
-    listing_printf("    ScalarRefs (tx, root, ssa) =");
-    for (int32_t k = 0; e->ScalarRefs && k < ShelfCount(e->ScalarRefs); ++k) {
-      auto* r = static_cast<ScrRef*>(ShelfGet(e->ScalarRefs, k));
-      listing_printf(" (T.%d T.%d %d)", (int)r->Text, (int)r->Root, (int)r->Ssa);
-    }
-    listing_printf("\n");
+    DumpScrRefs("ScalarRefs", e->ScalarRefs);
     listing_printf("    AssocAccums (i) =");
     for (int32_t k = 0; e->AssocAccums && k < ShelfCount(e->AssocAccums); ++k)
       listing_printf(" (%d)", *static_cast<int32_t*>(ShelfGet(e->AssocAccums, k)));
