@@ -11,6 +11,7 @@
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "opt/analyze/aniva.h"
 #include "opt/analyze/ssa.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
@@ -102,6 +103,22 @@ void preorder_inodes(LstNode* n, F f) {
   f(n);
   for (LstNode* c = LstFirst(n); c; c = LstNext(c))
     if (IsINode(c)) preorder_inodes(c, f);
+}
+
+// Clears the induction-variable marks that dependence testing left on the
+// scalar uses of L and of every loop inside it.
+void clear_induction_marks(LstNode* L) {
+  if (!IvaState.Table) return;
+  preorder_inodes(L, [](LstNode* n) {
+    LINKED_LIST* uses = n->b.Own[IO_SCALAR_USES];
+    for (LINKED_LIST_NODE* h = uses ? LnkListFirst(uses) : nullptr; h; h = LnkListNext(uses, h)) {
+      LINKED_LIST* refs = reinterpret_cast<IOHeader*>(h)->Refs;
+      for (LINKED_LIST_NODE* r = refs ? LnkListFirst(refs) : nullptr; r; r = LnkListNext(refs, r)) {
+        int32_t id = reinterpret_cast<IOListRef*>(r)->Ref;
+        if (id > 0 && (uint32_t)id <= IvaState.LastSsa) IvaState.Table[id].IvaMark &= (uint8_t)~1u;
+      }
+    }
+  });
 }
 
 LstNode* copy_node(LstNode* from) {
@@ -466,7 +483,7 @@ void DistributeLoop(LstNode* L) {
     // a rewrite of those uses from the loop counters would make right; no
     // such rewrite follows distribution, so the split that needs one is
     // not made, and the loop's graph is built again with those pairs.
-    DDClearInductionMarks(L);
+    clear_induction_marks(L);
     DDClearEntriesMarked();
     if (tr) listing_printf(TRT_(DistIvRetry), kFile, (unsigned)L->Id);
     g.pi = nullptr;
@@ -489,7 +506,7 @@ void DistributeLoop(LstNode* L) {
     if (ok && !known && tr) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
     free_nest_lists(L);
     L->Ldg = nullptr;
-    if (DDEntriesMarked()) DDClearInductionMarks(L);
+    if (DDEntriesMarked()) clear_induction_marks(L);
   }
   g.pi = nullptr;
   g.comps = nullptr;

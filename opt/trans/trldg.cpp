@@ -332,28 +332,6 @@ bool DDUnplacedRefs() { return g.unplaced; }
 void DDClearEntriesMarked() { g.entries_marked = false; }
 void DDSetInductionMarking(bool on) { g.mark_induction = on; }
 
-void DDClearInductionMarks(LstNode* L) {
-  if (!IvaState.Table) return;
-  auto clear = [](LstNode* n) {
-    LINKED_LIST* uses = n->b.Own[IO_SCALAR_USES];
-    for (LINKED_LIST_NODE* h = uses ? LnkListFirst(uses) : nullptr; h; h = LnkListNext(uses, h)) {
-      LINKED_LIST* refs = reinterpret_cast<IOHeader*>(h)->Refs;
-      for (LINKED_LIST_NODE* r = refs ? LnkListFirst(refs) : nullptr; r; r = LnkListNext(refs, r)) {
-        int32_t id = reinterpret_cast<IOListRef*>(r)->Ref;
-        if (id > 0 && (uint32_t)id <= IvaState.LastSsa) IvaState.Table[id].IvaMark &= (uint8_t)~1u;
-      }
-    }
-  };
-  std::vector<LstNode*> stack{L};
-  while (!stack.empty()) {
-    LstNode* n = stack.back();
-    stack.pop_back();
-    clear(n);
-    for (LstNode* c = LstFirst(n); c; c = LstNext(c))
-      if (IsINode(c)) stack.push_back(c);
-  }
-}
-
 void DDMain(TREE*, LstNode* L, int32_t mode) {
   bool tr = TrTraceOn();
   if (tr) listing_printf(TRT_(DDMainEntered), kFile);

@@ -145,9 +145,6 @@ void DDClearEntriesMarked();
 // Whether DDMain marks induction-variable uses of inner loops (and leaves
 // out their pairs) or pairs them like any other use; on by default.
 void DDSetInductionMarking(bool on);
-// Clears the induction-variable marks of the scalar uses of the loop and
-// of every loop inside it.
-void DDClearInductionMarks(LstNode* node);
 bool DDUnplacedRefs();
 
 // Loop distribution.

@@ -303,6 +303,9 @@ class DDNestGraph : public DDNest {
     int32_t level;
     uint8_t flags;
     bool operator==(const Edge&) const = default;
+    friend void PrintTo(const Edge& e, std::ostream* os) {
+      *os << e.from << "->" << e.to << " var " << e.var << " level " << e.level << " flags " << (int)e.flags;
+    }
   };
   static std::vector<Edge> edges(DIRECTED_GRAPH* d) {
     std::vector<Edge> out;
