@@ -52,4 +52,5 @@ program p
   i2 = 5
   call s1(i2, a, 9)
   print '(10i4, i6)', a, c1
+  print '(a)', 'OK'
 end
