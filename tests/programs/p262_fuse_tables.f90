@@ -63,4 +63,5 @@ program fuse_tables
     q(i) = p(i) / w(1)
   end do
   print '(a, 7f8.3)', 'divisor', q
+  print '(a)', 'OK'
 end program

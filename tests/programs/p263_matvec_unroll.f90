@@ -8,6 +8,7 @@ program matvec_unroll
     call run(n)
   end do
   call run(16)
+  print '(a)', 'OK'
 contains
   subroutine run(n)
     integer, intent(in) :: n
