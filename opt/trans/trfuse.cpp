@@ -12,7 +12,6 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "opt/analyze/anvalnum.h"
-#include "opt/analyze/stmtinfo.h"
 #include "opt/analyze/ssa.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
@@ -143,41 +142,6 @@ bool entries_meet_arrays(LstNode* kept, LstNode* other) {
     for (int32_t k = 0; refs && k < ShelfCount(refs); ++k) {
       uint32_t v = DDSsa.GetVar(static_cast<ScrRef*>(ShelfGet(refs, k))->Ssa);
       if (v && (has_var(other->b.Nest[IO_ARRAY_DEFS], v) || has_var(other->b.Nest[IO_ARRAY_USES], v))) return true;
-    }
-  }
-  return false;
-}
-
-// Whether a divisor that one nest takes the reciprocal of before its loops
-// reads a variable the other nest writes: in the fused nest the writes
-// would come after the reciprocal was taken.
-bool divisors_meet_defs(LstNode* kept, LstNode* other) {
-  TrNestInfo* i = TrNestIfAny(kept);
-  SHELF* t = i ? i->DivideRepTable : nullptr;
-  std::vector<uint32_t> kids;
-  for (int32_t e = 1; t && e < ShelfCount(t); ++e) {
-    uint32_t div = static_cast<DivideRepEntry*>(ShelfGet(t, e))->DivOpTxt;
-    HilText* d = div ? hilText(div) : nullptr;
-    if (!d) continue;
-    std::vector<uint32_t> work{hilTxOpnds(d)[1]};
-    while (!work.empty()) {
-      uint32_t x = work.back();
-      work.pop_back();
-      HilText* tx = x ? hilText(x) : nullptr;
-      if (!tx) continue;
-      switch (tx->OpCode) {
-        case OP_L_VAL: case OP_R_VAL: case OP_L_SUBSCRIPT: case OP_R_SUBSCRIPT: case OP_L_INDIRECT:
-        case OP_R_INDIRECT: {
-          uint32_t v = hilTxOpnds(tx)[0];
-          for (int k : {IO_ARRAY_DEFS, IO_SCALAR_DEFS})
-            if (has_var(other->b.Nest[k], v)) return true;
-          break;
-        }
-        default: break;
-      }
-      kids.clear();
-      AnTextChildren(x, kids);
-      work.insert(work.end(), kids.begin(), kids.end());
     }
   }
   return false;
@@ -441,15 +405,11 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
   if (!nest_loops(lst, c->loop, n, lc)) return false;
   std::unordered_set<uint32_t> indexes;
   for (LstNode* l : lc) indexes.insert(index_var(hil_loop(l)));
-  // 2. An element one nest keeps in a scalar is not touched by the other,
-  // nor is a divisor whose reciprocal it takes before its loops written by
-  // the other.
+  // 2. An element one nest keeps in a scalar is not touched by the other.
   if (!c->loop->b.Nest[IO_ARRAY_DEFS]) BuildNestIOLists(lst, &c->loop->b);
   for (FusionMember* r : cluster) {
     if (!r->loop->b.Nest[IO_ARRAY_DEFS]) BuildNestIOLists(lst, &r->loop->b);
-    if (entries_meet_arrays(r->loop, c->loop) || entries_meet_arrays(c->loop, r->loop) ||
-        divisors_meet_defs(r->loop, c->loop) || divisors_meet_defs(c->loop, r->loop))
-      return false;
+    if (entries_meet_arrays(r->loop, c->loop) || entries_meet_arrays(c->loop, r->loop)) return false;
   }
   // 3. The reference lists and the replacement table of the fused
   // innermost body, c's first.
