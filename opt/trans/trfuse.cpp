@@ -173,8 +173,6 @@ bool FusionExceedsRegisters(LINKED_LIST* arrays, LINKED_LIST* scalars, SHELF* ta
   RegCostScalars(n, S, n, table, scalars, outer, &s_ir, &s_fr);
   double r1 = PolynomialEvaluate(n, a_ir, x.data()), r2 = PolynomialEvaluate(n, a_fr, x.data());
   double r3 = PolynomialEvaluate(n, s_ir, x.data()), r4 = PolynomialEvaluate(n, s_fr, x.data());
-  if (TrTraceOn())
-    listing_printf("FusionExceedsRegisters(): R1 = %f R2 = %f R3 = %f R4 = %f\n", r1, r2, r3, r4);
   return 2 * r1 + r3 + r2 > (double)Machine.num_fixed_regs || r2 + r4 > (double)Machine.num_float_regs;
 }
 
