@@ -339,7 +339,15 @@ bool site_summary(int32_t e, std::vector<int32_t>* members, GlobalList* mod, Glo
   CG_EDGE_INFO& ed = g.edges[(size_t)e];
   members->assign(1, e);
   if (ed.flags & CALLED_IS_PROC_PARM) {
-    if (!S.pp_complete || S.pp_edge_list.empty() || !S.pp_edge_list[(size_t)e]) return false;
+    if (!S.pp_complete) return false;
+    if (S.pp_edge_list.empty()) {
+      listing_printf("ERROR: get_pp_info pp_edge_list NULL\n");
+      return false;
+    }
+    if (!S.pp_edge_list[(size_t)e]) {
+      listing_printf("ERROR: get_pp_info pp_edge NULL\n");
+      return false;
+    }
     PP_EDGE_INFO* p = S.pp_edge_list[(size_t)e];
     if (!p->computed) compute_pp_info(p);
     *members = p->members;
@@ -413,7 +421,7 @@ namespace {
 struct UseRecording {
   CG_NODE_INFO* node = nullptr;
   GlobalList uses;
-  std::vector<int32_t> formals;  // parm numbers of its formals read on entry
+  std::vector<int32_t> formals;  // the numbers of its formals read on entry
   bool failed = false;
 } rec;
 
@@ -572,7 +580,8 @@ int up_use(uint32_t u) {
     }
     if (s.flags & ESD_PARM) {
       if (s.proc == c->node) {
-        if (s.parm_no >= 0 && s.parm_no < c->parm_cnt) rec.formals.push_back(s.parm_no);
+        int32_t f = IpaFormalNumber(x);
+        if (f >= 0) rec.formals.push_back(f);
       } else {
         add_global_use((int32_t)v, c);  // a dummy of the host
       }
@@ -632,7 +641,7 @@ int up_map_uses(int result) {
     rec = UseRecording{};
     return result;
   }
-  for (int32_t k : rec.formals) S.fp_puse[(size_t)(c->fp_ix2 + k)] = 1;
+  for (int32_t f : rec.formals) S.fp_puse[(size_t)f] = 1;
   S.guse_done[(size_t)c->node] = 1;
   rec = UseRecording{};
   return result;

@@ -41,21 +41,25 @@ program p269
   implicit none
   integer :: x, y, a, k, t
   common /cx/ x
-  logical :: on
+  logical :: on, good
   on = .true.
   y = 0
   x = 7
   call maybe(on, y)
   print *, 'common', y
+  good = y == 7
   a = 5
   call maybef(on, a, y)
   print *, 'formal', y
+  good = good .and. y == 5
   x = 9
   call outer(on, y)
   print *, 'nested', y
+  good = good .and. y == 9
   mv = 12
   call usemod(y)
   print *, 'module', y
+  good = good .and. y == 12
   t = 0
   do k = 1, 3
     x = k
@@ -63,12 +67,14 @@ program p269
     t = t + y + x
   end do
   print *, 'written', t
+  good = good .and. t == 249
   y = 1
   call host(on, y)
   print *, 'host', y
+  if (good .and. y == 71) print '(a)', 'OK'
 end program
 subroutine host(on, r)
-  logical :: on
+  logical :: on, good
   integer :: r, h
   h = 3
   call peek(r)
