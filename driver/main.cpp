@@ -207,6 +207,7 @@ void handle_input(const std::string& word, int* highest) {
 int ipa_compile_unit(const char* output, HILCOM* unit) {
   HILCOM* units[1] = {unit};
   if (astidrvr(0, nullptr, units, 1, 1) != 0) return 1;
+  IpaBeforeBackEnd(unit);
   return ipa_unit_backend(output, unit);
 }
 

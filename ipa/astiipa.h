@@ -40,6 +40,9 @@ struct IPA_LINK_PARAMS {
 struct HILCOM;
 using IpaUnitBackend = int (*)(const char* output, HILCOM* unit);
 extern IpaUnitBackend ipa_unit_backend_fn;
+// Called by that back end between the optimizer and the code generator:
+// the link step's traces of the unit about to become an object.
+void IpaBeforeBackEnd(HILCOM* unit);
 // After a step that made its objects: the inputs of the final link, in
 // the order of the inputs (each IPA file's relocatable object in the
 // place of its object; libraries and objects without an IPA file as they
