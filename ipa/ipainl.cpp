@@ -238,6 +238,104 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
   return block != 0;
 }
 
+// ------------------------------------------------------------ formal bounds
+
+// The bounds an edge's constant actuals give its array formals, by the
+// index of the actual's CG_ARG.
+std::vector<std::vector<int32_t>> formal_bounds;
+
+// The integer constant that edge e passes to formal f of the callee.
+bool constant_actual_for(const CG_EDGE_INFO& e, uint32_t f, int32_t* value) {
+  CallGraph& g = ipa.cg;
+  for (int32_t k = 0; k < e.arg_cnt; ++k) {
+    const CG_ARG& a = g.args[(size_t)(e.first_arg + k)];
+    if (!a.parm_esd || !(a.flags & IS_CONST) || !a.record) continue;
+    uint8_t t = a.record[arg::TYPE];
+    if (t < DT_BYTE_INTEGER || t > DT_LONG_INTEGER) continue;
+    if (ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX) != f) continue;
+    *value = (int32_t)ipa_get32(a.record, arg::CONST);
+    return true;
+  }
+  return false;
+}
+
+// With the callee's unit current: an array formal whose bounds are
+// constants or formals that this call passes integer constants to has
+// its bounds recorded with its actual (BOUNDS_RESOLVED), when one of
+// them was not a constant already.
+void RecordFormalBounds(const CG_EDGE_INFO& e) {
+  CallGraph& g = ipa.cg;
+  if (formal_bounds.size() < g.args.size()) formal_bounds.resize(g.args.size());
+  for (int32_t k = 0; k < e.arg_cnt; ++k) {
+    size_t ai = (size_t)(e.first_arg + k);
+    CG_ARG& a = g.args[ai];
+    a.flags &= ~(uint32_t(BOUNDS_RESOLVED) | uint32_t(FORMAL_BOUNDS_RECORDED));
+    formal_bounds[ai].clear();
+    if (!a.parm_esd) continue;
+    uint32_t f = ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX);
+    HilVariable* v = var(f);
+    if (!v || (v->Flags & HV_IsInactive) || v->CLASS != CLASS_DUMMY_ARG) continue;
+    HilDesc* d = vdesc(v);
+    if (!d || d->DESC_KIND != DESC_KIND_ARRAY) continue;
+    auto* ad = reinterpret_cast<HilArrayDesc*>(d);
+    std::vector<int32_t> info;
+    bool known = true, fixed = false;
+    for (int j = 0; j < ad->Rank && known; ++j) {
+      uint32_t item[2] = {hilBoundItems(ad)[j].LowerBound, hilBoundItems(ad)[j].UpperBound};
+      int32_t b[2] = {0, 0};
+      for (int s = 0; s < 2 && known; ++s) {
+        int c = 0;
+        if (item[s]) b[s] = GetIntVal(HilTextId(item[s]), &c);
+        if (c) continue;
+        HilText* t = item[s] ? hilText(item[s]) : nullptr;
+        known = t && t->OpCode == OP_R_VAL && ops(item[s])[0] != f && constant_actual_for(e, ops(item[s])[0], &b[s]);
+        fixed = true;
+      }
+      if (known) info.insert(info.end(), {b[0], b[1], (int32_t)((int64_t)b[1] - b[0])});
+    }
+    if (!known || !fixed) continue;
+    formal_bounds[ai] = std::move(info);
+    a.flags |= (uint32_t(BOUNDS_RESOLVED) | uint32_t(FORMAL_BOUNDS_RECORDED));
+  }
+}
+
+// With the callee's copy current: the formals of the actuals that have
+// recorded bounds take them, their extents and their layout.
+void ApplyFormalBounds(const CG_EDGE_INFO& e) {
+  CallGraph& g = ipa.cg;
+  for (int32_t k = 0; k < e.arg_cnt; ++k) {
+    size_t ai = (size_t)(e.first_arg + k);
+    const CG_ARG& a = g.args[ai];
+    if (!(a.flags & BOUNDS_RESOLVED) || ai >= formal_bounds.size() || !a.parm_esd) continue;
+    const std::vector<int32_t>& info = formal_bounds[ai];
+    uint32_t f = ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX);
+    HilVariable* v = var(f);
+    HilDesc* d = vdesc(v);
+    if (!d || d->DESC_KIND != DESC_KIND_ARRAY) continue;
+    int rank = reinterpret_cast<HilArrayDesc*>(d)->Rank;
+    if ((size_t)rank * 3 != info.size()) continue;
+    // A descriptor that other variables share stays theirs.
+    for (int32_t i = 1; i < hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
+      HilVariable* o = var((uint32_t)i);
+      if ((uint32_t)i == f || !o || o->Descriptor != v->Descriptor) continue;
+      uint32_t own = hilCopyEntry(v->Descriptor, hilComP, HIL_TABLE_DE);
+      if (own) var(f)->Descriptor = own;
+      break;
+    }
+    for (int j = 0; j < rank; ++j) {
+      int32_t lo = info[3 * (size_t)j], hi = info[3 * (size_t)j + 1];
+      HilTextId lt = hilCreateIntImm(lo), ht = hilCreateIntImm(hi);
+      int64_t ext = (int64_t)hi - lo + 1;
+      HilTextId et = hilCreateIntImm(ext < 0 ? 0 : (int32_t)ext);
+      HilBoundItem& b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(vdesc(var(f))))[j];
+      b.LowerBound = lt.raw();
+      b.UpperBound = ht.raw();
+      b.Extent = et.raw();
+    }
+    hilSetArrayLayout(HilDictId(f));
+  }
+}
+
 // ------------------------------------------------------------ one call
 
 struct InlState {
@@ -1340,6 +1438,9 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   // The argument forms are checked before anything is appended.
   S.dict_base = (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex - 1;
   S.text_base = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex - 1;
+  hilComP = copy;
+  ApplyFormalBounds(e);
+  hilComP = caller_unit;
   if (!CheckArgs(S.call_tx, copy, S.callee_proc)) return why("arguments");
 
   S.k_dict = (uint32_t)copy->Tables[HIL_TABLE_DI].NextIndex;
@@ -1485,6 +1586,11 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   return true;
 }
 
+const std::vector<int32_t>* IpaFormalBoundInfo(int32_t arg) {
+  if (arg < 0 || (size_t)arg >= formal_bounds.size() || formal_bounds[(size_t)arg].empty()) return nullptr;
+  return &formal_bounds[(size_t)arg];
+}
+
 bool IpaInlineEligible(const CG_NODE_INFO& n) {
   if (!n.record) return false;
   if (n.flags & (IS_EMBEDDED_ROUTINE | CONTAINS_EMBEDDED | IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE |
@@ -1610,6 +1716,7 @@ void inliner(CG_NODE_INFO* node) {
       ++kept;
       continue;
     }
+    RecordFormalBounds(e);
     CheckInlineArgs(&e);
     if (e.flags & HAS_INLINE_OFF) {
       listing_printf("inliner: EDGE  %s -> %s is not INLINED due to PARM MISMATCH.Val =%d \n", node_name(caller),
@@ -1687,6 +1794,7 @@ void IpaInlineFree() {
   for (HILCOM* c : kept_copies) hilRelease(c);
   kept_copies.clear();
   callee_copy.clear();
+  formal_bounds.clear();
   for (IpaClone& c : ipa_clones) hilRelease(c.unit);
   ipa_clones.clear();
   hilComP = saved;

@@ -16,6 +16,14 @@ enum : uint32_t {
 enum : uint32_t {
   MUST_BE_CLONED = 0x40000,
 };
+// An actual whose array formal has bounds that this call fixes: the
+// bounds are recorded with it (BOUNDS_RESOLVED and the second bit).
+enum : uint32_t {
+  FORMAL_BOUNDS_RECORDED = 0x400000,
+};
+// Per dimension of the formal (the unit's order): lower bound, upper
+// bound, upper minus lower; null when the actual has none recorded.
+const std::vector<int32_t>* IpaFormalBoundInfo(int32_t arg);
 
 // The heuristics: mark the node's incoming edges for automatic inlining
 // (ai) or cloning (ac).
