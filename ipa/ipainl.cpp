@@ -25,6 +25,7 @@
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
 #include "ipa/ipasum.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/strview.h"
 #include "support/trace.h"
 
@@ -118,7 +119,11 @@ RoutineVars INDiTableWalk() {
 }
 
 // FAILED_RTN_TEST for a procedure with a derived-type or pointer variable,
-// module data or a module.
+// module data or a module.  The module whose procedure this is (the
+// unit's outermost procedure) does not count: without module data its
+// procedures reach nothing of it but one another, which are external
+// procedures for a caller.  Nor does the dead copy of a module that an
+// inlined call left in the unit.
 void f90RtnTest(CG_NODE_INFO& n) {
   int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
   for (int32_t i = 1; i < next; ++i) {
@@ -131,7 +136,8 @@ void f90RtnTest(CG_NODE_INFO& n) {
     else if (v->Flags & HV_IsModuleData)
       why = "is data from a Module";
     else if (d && d->DESC_KIND == DESC_KIND_PROCEDURE &&
-             (reinterpret_cast<HilProcDesc*>(d)->Flags & HP_IS_MODULE))
+             (reinterpret_cast<HilProcDesc*>(d)->Flags & HP_IS_MODULE) && (uint32_t)i != hilComP->OutermostProc &&
+             !(v->Flags & HV_IsInactive))
       why = "is a Module";
     else if (d && d->DESC_KIND == DESC_KIND_POINTER && !(v->Flags & HV_IsInactive))
       why = "is either DT_DERIVED_TYPE | DT_POINTER";
@@ -349,6 +355,7 @@ struct InlState {
   uint32_t rettemp = 0, ret_label = 0;
   uint32_t first_body = 0, last_body = 0;
   std::vector<uint32_t> entry_procs;  // the names of every ENTER of the callee
+  std::vector<uint32_t> other_procs;  // the other procedures of its unit (a module's)
 };
 InlState S;
 
@@ -434,6 +441,15 @@ void FixCopiedDictionary(const char* callee_name) {
     // The procedure's entries are no variables of the caller.
     if (j == S.callee_proc || std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end())
       v->Flags |= HV_IsInactive;
+    // A procedure that the callee's unit defines is defined elsewhere for
+    // the caller; the module itself is no procedure of the caller.
+    if (std::find(S.other_procs.begin(), S.other_procs.end(), j) != S.other_procs.end()) {
+      HilDesc* pd = vdesc(v);
+      if (pd && pd->DESC_KIND == DESC_KIND_PROCEDURE && (reinterpret_cast<HilProcDesc*>(pd)->Flags & HP_IS_MODULE))
+        v->Flags |= HV_IsInactive;
+      else if (v->CLASS == CLASS_EXT_DEF)
+        v->CLASS = CLASS_EXT_REF;
+    }
     if (v->Flags & HV_IsInactive) {
       v->Name = shift(v->Name, S.name_base);
       v->Descriptor = shift(v->Descriptor, S.desc_base);
@@ -1377,6 +1393,43 @@ int rewrite_return(HilStmtId sid) {
   return 0;
 }
 
+// The procedure entries of the caller that no statement names any more.
+std::vector<uint32_t> unnamed_entries;
+void drop_named(uint32_t d) {
+  unnamed_entries.erase(std::remove(unnamed_entries.begin(), unnamed_entries.end(), d), unnamed_entries.end());
+}
+int note_named_entries(HilStmtId sid) {
+  HilStmt* st = hilStmt(sid.raw());
+  if (!st) return 0;
+  if (st->STMT_KIND == STMT_KIND_DECLARE) {
+    auto* ds = reinterpret_cast<HilDeclareStmt*>(st);
+    for (uint32_t k = 0; k < ds->NbrOfNames; ++k) drop_named(hilTail(ds)[k]);
+    return 0;
+  }
+  if (st->STMT_KIND == STMT_KIND_PRAGMA) {
+    // A pragma's specs may name a variable.
+    auto* ps = reinterpret_cast<HilPragmaStmt*>(st);
+    for (uint32_t k = 0; k < ps->NbrOfPragmaSpecs; ++k) drop_named(hilTail(ps)[2 * k + 1]);
+    return 0;
+  }
+  std::vector<uint32_t> work, kids;
+  bool known = AnStmtTexts(sid.raw(), true, [&](uint32_t t) { work.push_back(t); });
+  if (!known) unnamed_entries.clear();  // a statement it cannot read: keep every entry
+  while (!work.empty() && !unnamed_entries.empty()) {
+    uint32_t t = work.back();
+    work.pop_back();
+    HilText* x = hilText(t);
+    if (!x) continue;
+    uint32_t n = hilTxNumOpnds(HilTextId(t));
+    for (uint32_t k = 0; k < n; ++k)
+      if (hilTxOpndKind(HilTextId(t), (int32_t)k) == DATA_TYPE_DI_INDEX) drop_named(hilTxOpnds(hilText(t))[k]);
+    kids.clear();
+    AnTextChildren(t, kids);
+    work.insert(work.end(), kids.begin(), kids.end());
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The caller's unit is current; copy is a fresh copy of the callee's.
@@ -1393,7 +1446,11 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   HilText* ct = hilText(S.call_tx);
   HilStmt* cs = hilStmt(S.call_st);
   if (!ct || !cs || (ct->OpCode != OP_CALL)) return why("no call at the site");
+  // The owner of what the call brings: the calling procedure (in a
+  // module's unit, the procedure, not the module).
   S.caller_proc = hilComP->OutermostProc;
+  if (HilStmt* ce = hilStmt(caller.entry_stmt); ce && ce->STMT_KIND == STMT_KIND_ENTER)
+    S.caller_proc = reinterpret_cast<HilEnterStmt*>(ce)->Name;
   // The callee's procedure: the name of its first ENTER statement.
   // The called entry: the procedure's first, or an ENTRY statement.
   uint32_t enter = (uint32_t)callee.entry_stmt;
@@ -1407,11 +1464,26 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
     return why("no entry");
   }
   S.callee_proc = reinterpret_cast<HilEnterStmt*>(es)->Name;
-  for (int32_t i = 1; i < copy->Tables[HIL_TABLE_ST].NextIndex; ++i) {
-    HilStmt* x = hilStmt((uint32_t)i);
-    if (x && x->STMT_KIND == STMT_KIND_ENTER) S.entry_procs.push_back(reinterpret_cast<HilEnterStmt*>(x)->Name);
-  }
   uint32_t last_st = callee.record ? ipa_get32(callee.record, cgn::LAST_ST) : 0;
+  // The callee's own entries: the ENTER statements of its statement chain
+  // from its first entry to its END.  The other procedures of a module's
+  // unit are procedures the body may call.
+  {
+    uint32_t first = callee.entry_stmt ? callee.entry_stmt : enter;
+    for (uint32_t i = first, guard = 0; i && guard < 100000000; ++guard) {
+      HilStmt* x = hilStmt(i);
+      if (!x) break;
+      if (x->STMT_KIND == STMT_KIND_ENTER) S.entry_procs.push_back(reinterpret_cast<HilEnterStmt*>(x)->Name);
+      if (i == last_st) break;
+      i = x->StNext;
+    }
+    for (int32_t i = 1; i < copy->Tables[HIL_TABLE_ST].NextIndex; ++i) {
+      HilStmt* x = hilStmt((uint32_t)i);
+      if (!x || x->STMT_KIND != STMT_KIND_ENTER) continue;
+      uint32_t n = reinterpret_cast<HilEnterStmt*>(x)->Name;
+      if (std::find(S.entry_procs.begin(), S.entry_procs.end(), n) == S.entry_procs.end()) S.other_procs.push_back(n);
+    }
+  }
   HilVariable* pv = var(S.callee_proc);
   HilDesc* pd = vdesc(pv);
   bool function = pd && pd->DESC_KIND == DESC_KIND_PROCEDURE &&
@@ -1582,7 +1654,6 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   delete e.DiTransTable;
   e.DiTransTable = new std::vector<std::pair<int32_t, int32_t>>();
   for (uint32_t j = 0; j < S.k_dict; ++j) e.DiTransTable->push_back({(int32_t)j, (int32_t)S.dmap[j]});
-  (void)caller;
   return true;
 }
 
@@ -1593,9 +1664,12 @@ const std::vector<int32_t>* IpaFormalBoundInfo(int32_t arg) {
 
 bool IpaInlineEligible(const CG_NODE_INFO& n) {
   if (!n.record) return false;
-  if (n.flags & (IS_EMBEDDED_ROUTINE | CONTAINS_EMBEDDED | IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE |
-                 IS_UNSAFE_NODE))
-    return false;
+  return !(n.flags & (IS_EMBEDDED_ROUTINE | CONTAINS_EMBEDDED | IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE |
+                      IS_UNSAFE_NODE));
+}
+
+bool IpaUnitOfItsOwn(const CG_NODE_INFO& n) {
+  if (!n.record) return false;
   uint32_t off = ipa_get32(n.record, cgn::HIL_OFF);
   for (size_t i = 1; i < ipa.cg.nodes.size(); ++i) {
     const CG_NODE_INFO& o = ipa.cg.nodes[i];
@@ -1616,14 +1690,27 @@ void inliner(CG_NODE_INFO* node) {
     fprintf(ipa.report, "Backward walk:inliner: Node %s \n", caller_name);
   }
   bool any = false, dumped = false;
+  // The caller's entry of each callee, and whether every call through it
+  // was inlined.
+  std::vector<std::pair<uint32_t, bool>> occurrences;
+  auto occurrence = [&](const CG_EDGE_INFO& e) -> size_t {
+    HilText* t = hilText(edge_c_tx(e));
+    uint32_t d = t && t->OpCode == OP_CALL ? ops(edge_c_tx(e))[0] : 0;
+    for (size_t k = 0; k < occurrences.size(); ++k)
+      if (occurrences[k].first == d) return k;
+    occurrences.push_back({d, d != 0});
+    return occurrences.size() - 1;
+  };
   for (int32_t ei : std::vector<int32_t>(node->out)) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
     if (skip_edge(e)) continue;
     hilComP = unit;
+    size_t oi = occurrence(e);
     CG_NODE_INFO& callee = g.nodes[(size_t)e.dest];
     const char* callee_name = node_name(callee);
     HILCOM* prepared = (size_t)ei < callee_copy.size() ? callee_copy[(size_t)ei] : nullptr;
     if (!(e.flags & MUST_BE_INLINED) || !prepared) {
+      occurrences[oi].second = false;
       if (rep())
         fprintf(ipa.report, "Backward walk:inliner: EDGE %d  %s -> %s is not INLINED\n", (int)edge_c_tx(e),
                 caller_name, callee_name);
@@ -1637,6 +1724,7 @@ void inliner(CG_NODE_INFO* node) {
         fprintf(ipa.report, "Backward walk:inliner: EDGE %d  %s -> %s is not INLINED due to CB_MISMATCH. Val = %d \n",
                 (int)edge_c_tx(e), caller_name, callee_name, val);
       e.flags &= ~MUST_BE_INLINED;
+      occurrences[oi].second = false;
       continue;
     }
     HILCOM* copy = hilCopyComArea(prepared);
@@ -1662,6 +1750,7 @@ void inliner(CG_NODE_INFO* node) {
     if (!ok) {
       listing_printf("inliner: EDGE  %s -> %s is kept as a call (%s)\n", caller_name, callee_name, inl_reason ? inl_reason : "");
       e.flags &= ~MUST_BE_INLINED;
+      occurrences[oi].second = false;
       hilRelease(copy);
       hilComP = unit;
       continue;
@@ -1689,8 +1778,25 @@ void inliner(CG_NODE_INFO* node) {
     hilRelease(copy);
     hilComP = unit;
   }
-  (void)any;
   hilComP = unit;
+  // A callee whose every call from here was inlined is no longer named by
+  // this procedure: its entry goes, unless a statement still names it
+  // (an actual argument, a declaration).  A unit that other procedures
+  // share keeps its entries: their calls are not this node's.
+  if (any && IpaUnitOfItsOwn(*node)) {
+    unnamed_entries.clear();
+    for (auto& [d, all] : occurrences) {
+      HilVariable* v = var(d);
+      HilDesc* vd = vdesc(v);
+      if (all && v && !(v->Flags & HV_IsInactive) && vd && vd->DESC_KIND == DESC_KIND_PROCEDURE)
+        unnamed_entries.push_back(d);
+    }
+    if (!unnamed_entries.empty()) {
+      uint32_t head = hilComP->FirstStmt;
+      StmtWalk(&head, HilStmtId(), note_named_entries, nullptr);
+      for (uint32_t d : unnamed_entries) var(d)->Flags |= HV_IsInactive;
+    }
+  }
 
   // Part 2: the node as callee.
   if (!IpaInlineEligible(*node) || (node->flags & IS_MAIN_PROCEDURE)) return;

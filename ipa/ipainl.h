@@ -50,9 +50,14 @@ void SetEdgeFreqFromProfile();
 // The inliner of one node (as caller, then as callee) and the cloner.
 void inliner(CG_NODE_INFO* node);
 void cloner(CG_NODE_INFO* node);
-// Whether the node can take part in inlining and cloning at all: a
-// procedure compiled in a unit of its own.
+// Whether the node can take part in inlining and cloning at all: no
+// host or internal procedure, block data or procedure of the safety
+// lists.  A module's procedures share its unit; the inliner splices only
+// the called procedure's statements from a copy of it.
 bool IpaInlineEligible(const CG_NODE_INFO& n);
+// Whether the node's unit holds no other procedure: a clone is compiled
+// from a copy of the whole unit.
+bool IpaUnitOfItsOwn(const CG_NODE_INFO& n);
 // The clones made by the walk, compiled after it: {clone unit, source
 // node}.  Released by IpaInlineFree.
 struct IpaClone {
