@@ -443,12 +443,18 @@ void FixCopiedDictionary(const char* callee_name) {
       v->Flags |= HV_IsInactive;
     // A procedure that the callee's unit defines is defined elsewhere for
     // the caller; the module itself is no procedure of the caller.
-    if (std::find(S.other_procs.begin(), S.other_procs.end(), j) != S.other_procs.end()) {
-      HilDesc* pd = vdesc(v);
-      if (pd && pd->DESC_KIND == DESC_KIND_PROCEDURE && (reinterpret_cast<HilProcDesc*>(pd)->Flags & HP_IS_MODULE))
+    bool own_entry = j == S.callee_proc ||
+                     std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end();
+    if (!own_entry && v->CLASS == CLASS_EXT_DEF) {
+      HilDesc* pd = v->Descriptor ? hilDesc(v->Descriptor + S.desc_base) : nullptr;  // not yet shifted
+      uint32_t pf = pd && pd->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(pd)->Flags : 0;
+      if (pf & HP_IS_MODULE) {
         v->Flags |= HV_IsInactive;
-      else if (v->CLASS == CLASS_EXT_DEF)
+      } else if (pf & (HP_IS_SUBROUTINE | HP_IS_FUNCTION | HP_IS_ENTRY)) {
         v->CLASS = CLASS_EXT_REF;
+        v->Flags &= ~HV_IsInactive;
+        v->Owner = 0;
+      }
     }
     if (v->Flags & HV_IsInactive) {
       v->Name = shift(v->Name, S.name_base);
@@ -1800,6 +1806,10 @@ void inliner(CG_NODE_INFO* node) {
 
   // Part 2: the node as callee.
   if (!IpaInlineEligible(*node) || (node->flags & IS_MAIN_PROCEDURE)) return;
+  // A module's procedure with ENTRY statements stays a call: the entries
+  // of a procedure that shares its unit are not told apart from the
+  // unit's other procedures.
+  if ((node->flags & HAS_MULTIPLE_ENTRY) && !IpaUnitOfItsOwn(*node)) return;
   f90RtnTest(*node);
   // A recursive procedure is never inlined, nor one with several entries.
   if (node->flags & (uint32_t(FAILED_RTN_TEST) | uint32_t(IS_RECURSIVE_NODE))) return;
