@@ -244,6 +244,52 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
   return block != 0;
 }
 
+// ------------------------------------------------------------ alias sets
+
+// An alias class of the current unit: the members of `prev` (a class's
+// sets, or a set itself) followed by `set`.
+uint32_t extended_class(uint32_t prev, uint32_t set) {
+  std::vector<uint32_t> members;
+  if (HilAlias* a = prev ? hilAlias(prev) : nullptr) {
+    if (a->ALIAS_KIND == ALIAS_KIND_CLASS)
+      members.assign(hilAliasMembers(a), hilAliasMembers(a) + a->NbrOfMembers);
+    else
+      members.push_back(prev);
+  }
+  members.push_back(set);
+  HilAliasId c = hilCreateAlias(ALIAS_KIND_CLASS, (uint32_t)members.size());
+  for (size_t k = 0; k < members.size(); ++k) hilAliasMembers(hilAlias(c.raw()))[k] = members[k];
+  return c.raw();
+}
+
+uint32_t alias_set_of(const std::vector<uint32_t>& members) {
+  HilAliasId a = hilCreateAlias(ALIAS_KIND_SET, (uint32_t)members.size());
+  for (size_t k = 0; k < members.size(); ++k) hilAliasMembers(hilAlias(a.raw()))[k] = members[k];
+  return a.raw();
+}
+
+// After calls were inlined into the current unit: its COMMON members and
+// its procedures are linked in their alias classes, each member with the
+// set of procedures and each procedure with the set of members.  The
+// procedure lists hold the unit's own (internal) procedures; without one,
+// or without a COMMON member, there is nothing to link, and no member is
+// given a class that would only make it look overlaid.
+void AdjustAliasSets(const RoutineVars& v) {
+  std::vector<uint32_t> members, procs;
+  for (uint32_t b : v.g_commons) {
+    HilVariable* bv = var(b);
+    if (!bv || bv->h.DictType != DT_COMMON) continue;
+    for (uint32_t m = bv->CharLength, guard = 0; m && var(m) && guard < 1000000; ++guard, m = var(m)->Next)
+      members.push_back(m);
+  }
+  procs = v.g_procs;
+  procs.insert(procs.end(), v.l_procs.begin(), v.l_procs.end());
+  if (members.empty() || procs.empty()) return;
+  uint32_t m_set = alias_set_of(members), p_set = alias_set_of(procs);
+  for (uint32_t m : members) var(m)->AliasSet = extended_class(var(m)->AliasSet, p_set);
+  for (uint32_t p : procs) var(p)->AliasSet = extended_class(var(p)->AliasSet, m_set);
+}
+
 // ------------------------------------------------------------ formal bounds
 
 // The bounds an edge's constant actuals give its array formals, by the
@@ -634,7 +680,19 @@ FormalInfo formal_info(uint32_t d) {
 // Whether one argument can be bound: the forms the binding handles.
 bool bindable(uint32_t actual, const FormalInfo& f) {
   HilText* a = hilText(actual);
-  if (!a || !f.type) return false;
+  if (!a) return false;
+  if (f.desc_kind == DESC_KIND_PROCEDURE) {
+    // A dummy procedure bound to an external procedure of the caller:
+    // calls through it become calls of that procedure.
+    if (a->OpCode != OP_L_VAL || f.rank != 0) return false;
+    HilVariable* v = var(ops(actual)[0]);
+    HilDesc* vd = vdesc(v);
+    if (!v || !vd || vd->DESC_KIND != DESC_KIND_PROCEDURE) return false;
+    if (v->CLASS != CLASS_EXT_REF && v->CLASS != CLASS_EXT_DEF) return false;
+    auto* pd = reinterpret_cast<HilProcDesc*>(vd);
+    return pd->FunctionCode == 0 && !(pd->Flags & (HP_IS_INTERNAL | HP_IS_MODULE | HP_IS_MAIN | HP_IS_BLOCK_DATA));
+  }
+  if (!f.type) return false;
   if (f.type == DT_DERIVED_TYPE) return false;
   if (f.type == DT_FORTRAN_CHARACTER) {
     // A scalar CHARACTER formal of a known or assumed length bound to a
@@ -655,7 +713,7 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
     int32_t lo = GetIntVal(HilTextId(ops(actual)[1]), &k1), hi = GetIntVal(HilTextId(ops(actual)[2]), &k2);
     return k1 && k2 && (int64_t)hi - lo + 1 >= f.char_len;
   }
-  if (f.desc_kind == DESC_KIND_PROCEDURE || f.desc_kind == DESC_KIND_POINTER) return false;
+  if (f.desc_kind == DESC_KIND_POINTER) return false;
   if (a->TxResultRank == -1) return false;
   switch (a->OpCode) {
     case OP_L_VAL: {
@@ -663,6 +721,10 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
       if (!v) return false;
       HilDesc* vd = vdesc(v);
       if (vd && vd->DESC_KIND == DESC_KIND_PROCEDURE) return false;
+      // An array of another type (a COMMON array that the call checks
+      // let through once the formal's bounds are fixed) keeps the call:
+      // subscripts of the actual would step over its elements, not the
+      // formal's.
       if (v->h.DictType != f.type) return false;
       if (f.rank == 0) return v->h.DictRank == 0 && v->h.DictSize == f.size;
       if (v->h.DictRank == 0 || !vd || vd->DESC_KIND != DESC_KIND_ARRAY || f.desc_kind != DESC_KIND_ARRAY) return false;
@@ -858,7 +920,27 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
     uint32_t actual = ops(call_tx)[4 + k];
     uint32_t formal = hilArgList(pd)[k].Argument;
     HilText* a = hilText(actual);
-    if (copy_of(formal)->h.DictType == DT_FORTRAN_CHARACTER) {
+    HilVariable* fc = copy_of(formal);
+    if (HilDesc* fd = vdesc(fc); fd && fd->DESC_KIND == DESC_KIND_PROCEDURE) {
+      // A dummy procedure: its copy becomes the actual procedure, its
+      // result variable named alike.
+      HilVariable* av = var(ops(actual)[0]);
+      uint32_t name = av->Name, cls = av->CLASS, alias = av->AliasSet, desc = av->Descriptor;
+      fc = copy_of(formal);
+      fc->Name = name;
+      fc->CLASS = cls;
+      fc->AliasSet = alias;
+      fc->Descriptor = desc;
+      fc->Owner = 0;
+      fc->Flags &= ~HV_IsInactive;
+      if (HilVariable* sv = fc->ShadowVar ? var(fc->ShadowVar) : nullptr) {
+        sv->Name = name;
+        sv->Flags &= ~HV_IsInactive;
+      }
+      S.dmap[formal] = formal + S.dict_base;
+      continue;
+    }
+    if (fc->h.DictType == DT_FORTRAN_CHARACTER) {
       MapCharFormal(formal, actual);
       continue;
     }
@@ -1785,6 +1867,13 @@ void inliner(CG_NODE_INFO* node) {
     hilComP = unit;
   }
   hilComP = unit;
+  if (any) {
+    AdjustAliasSets(INDiTableWalk());
+    if (dump_inl()) {
+      listing_printf("Caler Dump after adjusting Alias Sets");
+      PrintStructuredView();
+    }
+  }
   // A callee whose every call from here was inlined is no longer named by
   // this procedure: its entry goes, unless a statement still names it
   // (an actual argument, a declaration).  A unit that other procedures
