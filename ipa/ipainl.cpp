@@ -1497,7 +1497,11 @@ int note_named_entries(HilStmtId sid) {
   if (st->STMT_KIND == STMT_KIND_PRAGMA) {
     // A pragma's specs may name a variable.
     auto* ps = reinterpret_cast<HilPragmaStmt*>(st);
-    for (uint32_t k = 0; k < ps->NbrOfPragmaSpecs; ++k) drop_named(hilTail(ps)[2 * k + 1]);
+    uint32_t* w = hilTail(ps);
+    for (uint32_t k = 0; k < ps->NbrOfPragmaSpecs; ++k) {
+      uint32_t kw = w[2 * k] & 0xFF;
+      if (kw <= PRAGMA_KEYWORD_LAST && hilPragmaKeywordKind[kw] == DATA_TYPE_DI_INDEX) drop_named(w[2 * k + 1]);
+    }
     return 0;
   }
   std::vector<uint32_t> work, kids;
