@@ -173,9 +173,9 @@ HilTextId entry_value(const SA_TABLE_ENTRY& e) {
 // analysis gives go into the loop columns 0 .. e - 1, the rest into the
 // constant term.  The values are taken from the statement's own texts,
 // whose SSA references lead to the definitions' forms; a term that varies
-// with the enclosing loops keeps its level of invariance.
-// plain receives the constant term as it is before the split, b_level
-// the level from which b is invariant.
+// with the enclosing loops keeps its level of invariance.  The value is
+// a - b (b may be none); plain receives the constant term as it is before
+// the split, b_level the level from which b is invariant.
 void split_over_loops(SA_TABLE_ENTRY* row, int32_t n, HilTextId a, HilTextId b, HilTextId whole,
                       SA_TABLE_ENTRY* plain, int32_t* b_level = nullptr) {
   int32_t e = enclosing_loops ? (int32_t)LnkListCount(enclosing_loops) : 0;
