@@ -132,8 +132,6 @@ void add_edge(uint32_t a, uint32_t b) {
   *slot = e;
 }
 
-bool countable_bounds(HilLoopStmt* l);
-
 // The statements of one block, in order, carrying the statement visited
 // last; false when the walk of the block ended early (its successors are
 // not entered then).
@@ -147,11 +145,10 @@ bool walk_block(DIRECTED_GRAPH* g, int32_t block, uint32_t* prev) {
     if (p && (sflag(p) & PF_DO)) {
       // Out of a DO statement: the statement after the loop is reached
       // through the loop's exit, not from the DO statement itself.
-      // A loop whose trip count is known before it runs also gets its
-      // zero-trip edge, counted ahead of the loop; without it the runs
-      // that skip the body would be taken off the loop-back edge.
+      // The loop's zero-trip edge, counted on its own: without it the
+      // runs that skip the body would be taken off the loop-back edge.
       if (s == st(p)->StNext) {
-        if (countable_bounds(loop_of(p))) P.zero_trips.push_back(p);
+        P.zero_trips.push_back(p);
         return false;
       }
       sflag(s) |= PF_LOOP_BODY_FIRST;
@@ -512,8 +509,8 @@ bool instrument_loop(uint32_t s) {
   sflag(last) |= PF_LOOP_COUNTER;
   P.scounter[last] = (uint32_t)P.loop_counters++;
   // The zero-trip edge, when the graph has one, counts the runs of the
-  // loop statement whose trip count is not positive.
-  int32_t zero_edge = countable ? P.zero_edge[s] : 0;
+  // loop statement that skip its body.
+  int32_t zero_edge = P.zero_edge[s];
   int32_t zero_slot = 0;
   if (zero_edge) {
     P.edges[zero_edge].flags |= PE_KNOWN;
@@ -535,11 +532,33 @@ bool instrument_loop(uint32_t s) {
   };
   Chain c;
   if (simple) c.add(counter_update(slot, trips()));  // icnt(k+1) = icnt(k+1) + trips
-  if (zero_edge) {
+  if (zero_edge && countable) {
     // icnt(z+1) = icnt(z+1) + (1 - MIN(trips, 1))
     uint32_t args[2] = {trips(), int_lit(1)};
     uint32_t ran = GenIntrinsicCall("MIN", 2, args);
     c.add(counter_update(zero_slot, unary(OP_PAREN, DT_LONG_INTEGER, binary(OP_SUB, DT_LONG_INTEGER, int_lit(1), ran))));
+  } else if (zero_edge && known_stmt(l->BodyStmts)) {
+    // A trip count known only as the loop runs (a step that is not a
+    // constant, bounds of another type or with calls): a flag set ahead
+    // of the loop, cleared by the body and added up right after the loop
+    // counts the runs that skip the body; a jump out of the body passes
+    // the addition by.
+    uint32_t flag = hilCreateTemp(DT_LONG_INTEGER, 0, hilTypeSize[DT_LONG_INTEGER], CLASS_AUTO, "pfzero").raw();
+    hilSetOwner(HilDictId(flag), HilDictId(P.proc), HilDictId());
+    hilVar(flag)->Flags |= HV_IsReferenced | HV_IsDefined;
+    auto set = [&](int32_t v) {
+      return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                               HilTextId(binary(OP_ASSIGN, DT_LONG_INTEGER, ref(OP_L_VAL, flag, DT_LONG_INTEGER, 0),
+                                                int_lit(v))))
+          .raw();
+    };
+    c.add(set(1));
+    Chain clear;
+    clear.add(set(0));
+    insert_before(loop_of(s)->BodyStmts, clear);
+    Chain add;
+    add.add(counter_update(zero_slot, ref(OP_R_VAL, flag, DT_LONG_INTEGER, 0)));
+    insert_after(s, add);
   }
   if (c.first) {
     if (dump_a()) listing_printf("Instrumentating node %d  \n", (int)s);
