@@ -140,6 +140,54 @@ void exit_values(const std::vector<OldLoop>& old, Chain& out) {
   skeleton(old, 0, out);
 }
 
+// Induction-variable substitution: each old index that the new loops
+// recover is a function of the new indexes; its reads in the body become
+// that expression, so the body no longer needs the assignment.
+struct IvSubst {
+  uint32_t var, expr;
+};
+
+// The text with the substituted reads (the same item, changed in place,
+// unless the item itself is such a read).
+uint32_t substitute(uint32_t t, const std::vector<IvSubst>& m, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return t;
+  if (x->OpCode == OP_R_VAL) {
+    uint32_t v = hilTxOpnds(x)[0];
+    uint8_t type = x->TxResultType;
+    for (const IvSubst& s : m)
+      if (s.var == v) {
+        uint32_t e = cp(s.expr);
+        if (hilText(e)->TxResultType != type) e = hilConvertTo(HilTextId(e), type).raw();
+        return e;
+      }
+    return t;
+  }
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+    uint32_t c = hilTxOpnds(hilText(t))[i];
+    uint32_t r = substitute(c, m, depth + 1);
+    // Copies may move the text storage: the operand is found again.
+    if (r != c) hilTxOpnds(hilText(t))[i] = r;
+  }
+  return t;
+}
+
+void substitute_stmt(uint32_t s, const std::vector<IvSubst>& m) {
+  HilStmt* h = hilStmt(s);
+  if (h->STMT_KIND == STMT_KIND_EVAL) {
+    uint32_t e = reinterpret_cast<HilEvalStmt*>(h)->EvalExpr;
+    uint32_t r = substitute(e, m);
+    reinterpret_cast<HilEvalStmt*>(hilStmt(s))->EvalExpr = r;
+  } else if (h->STMT_KIND == STMT_KIND_FLOW) {
+    uint32_t e = reinterpret_cast<HilFlowStmt*>(h)->FlowExpr;
+    if (!e) return;
+    uint32_t r = substitute(e, m);
+    reinterpret_cast<HilFlowStmt*>(hilStmt(s))->FlowExpr = r;
+  }
+}
+
 // What the check of a nest found, for its rewriting.
 struct Plan {
   LstNode* R = nullptr;
@@ -147,6 +195,7 @@ struct Plan {
   std::vector<uint32_t> extra;     // labels and CONTINUEs between the old exits
   uint32_t body_first = 0, body_last = 0;
   std::vector<OldLoop> old;
+  TrxBody body;
   transcriptionTable_* xt = nullptr;
   TrUnrollNest after;  // the nest's new loops, for unrolling
 };
@@ -177,7 +226,8 @@ bool PlanNest(LstNode* R, Plan& P) {
     x = next;
   }
   // The shape the rewriting keeps exact: DO loops with nothing but the
-  // inner loop between them, and an innermost body of assignments.
+  // inner loop between them, and an innermost body of assignments, labels
+  // and branches that stay inside it (trrelink.cpp).
   for (int32_t k = 0; k < m; ++k) {
     HilStmt* h = hilStmt(L[(size_t)k]);
     if (!h || h->STMT_KIND != STMT_KIND_LOOP) return false;
@@ -201,20 +251,19 @@ bool PlanNest(LstNode* R, Plan& P) {
     }
   }
   uint32_t body_first = loop(L.back())->BodyStmts, body_last = 0, last_exit = 0;
-  std::vector<uint32_t> vars;
-  for (uint32_t s : L) vars.push_back(hilTxOpnds(hilText(loop(s)->IndexVar))[0]);
   for (uint32_t s = body_first; s; s = hilStmt(s)->StNext) {
-    HilStmt* h = hilStmt(s);
-    if (!h->StNext) {
+    if (!hilStmt(s)->StNext) {
       if (!is_enddo_of(s, L.back())) return false;
       last_exit = s;
       break;
     }
     body_last = s;
-    if (h->STMT_KIND == STMT_KIND_NULL || h->STMT_KIND == STMT_KIND_LABEL) continue;
-    if (h->STMT_KIND != STMT_KIND_EVAL) return false;
+  }
+  if (!last_exit || !TrxCollectBody(body_first, last_exit, L.back(), P.body)) return false;
+  for (uint32_t s : P.body.stmts) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND != STMT_KIND_EVAL) continue;
     HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
-    if (!a || a->OpCode != OP_ASSIGN) return false;
     HilText* lhs = hilText(hilTxOpnds(a)[0]);
     if (lhs && lhs->OpCode == OP_L_VAL) {
       // A scalar that the nest defines may not be an index or a part of a
@@ -251,6 +300,14 @@ bool PlanNest(LstNode* R, Plan& P) {
   return true;
 }
 
+// Whether the unrolling phase will take the nest (see unroll_walk).
+bool goes_to_unrolling(LstNode* R) {
+  if (!OptionBoolAnywhere(KW_UNROLL) && !OptionBoolAnywhere(KW_SCALARREPLACE)) return false;
+  TrNestInfo* info = TrNestIfAny(R);
+  return info && (info->UnrollNestSize > 0 || info->ScalarRepTable || info->DivideRepTable ||
+                  info->ReductionAccumTable);
+}
+
 void ApplyPlan(Plan& P) {
   LstNode* R = P.R;
   std::vector<uint32_t>& L = P.L;
@@ -261,6 +318,18 @@ void ApplyPlan(Plan& P) {
   std::vector<OldLoop>& old = P.old;
   int32_t n = xt->newNumLoops;
   bool par = OptionBoolAnywhere(KW_PARALLEL);
+  // The recovered indexes are substituted into the body unless the nest
+  // goes on to unrolling or scalar replacement, whose tables were made
+  // for the body as it reads with the old indexes.
+  bool subst = !goes_to_unrolling(R);
+  std::vector<IvSubst> ivs;
+  if (subst)
+    for (assignStats_* a = xt->init[n]; a; a = a->next) {
+      uint32_t* o = hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr));
+      // A recovery may read an index recovered before it.
+      uint32_t rhs = substitute(o[1], ivs);
+      ivs.push_back(IvSubst{hilTxOpnds(hilText(o[0]))[0], rhs});
+    }
   // The statements of the new loops: the old ones first, new ones beyond.
   std::vector<uint32_t> NL((size_t)n), NE((size_t)n);
   for (int32_t k = 0; k < n; ++k) {
@@ -298,8 +367,9 @@ void ApplyPlan(Plan& P) {
         if (x == v) return;
       locals.push_back(v);
     };
-    for (assignStats_* a = xt->init[n]; a; a = a->next)
-      add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
+    if (!subst)
+      for (assignStats_* a = xt->init[n]; a; a = a->next)
+        add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
     for (int32_t q = k + 1; q < n; ++q) add_local(xt->NEWINDEX[q]);
     uint32_t room = 50 + (uint32_t)n;
     if (room < locals.size()) room = (uint32_t)locals.size();
@@ -337,10 +407,14 @@ void ApplyPlan(Plan& P) {
     exit_of(NE[(size_t)k])->StartStmt = NL[(size_t)k];
   }
   Chain inner;
-  for (assignStats_* a = xt->init[n]; a; a = a->next) {
-    copy_loc(a->stmt, body_first ? body_first : L.back());
-    inner.add(a->stmt);
-    ++P.after.lead;
+  if (subst) {
+    for (uint32_t s : P.body.stmts) substitute_stmt(s, ivs);
+  } else {
+    for (assignStats_* a = xt->init[n]; a; a = a->next) {
+      copy_loc(a->stmt, body_first ? body_first : L.back());
+      inner.add(a->stmt);
+      ++P.after.lead;
+    }
   }
   P.after.loops = NL;
   if (body_first) {
@@ -366,6 +440,7 @@ void ApplyPlan(Plan& P) {
     y->Shape |= SH_TRANSCRIBE;
     if (y->Nstndx + 1 >= y->NstSz) break;
   }
+  TrxRelinkBody(P.body, NL[(size_t)n - 1]);
   if (TrTraceOn())
     for (int32_t k = 0; k < n; ++k) {
       listing_printf("\n Statement generated by GenLoopStmt:\n");
