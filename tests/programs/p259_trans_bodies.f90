@@ -30,6 +30,7 @@ program p259
   end do
   print '(a, i4, i4)', 'after c ', i, j
   print '(12f6.1)', c(1:12, :)
+  print '(a)', 'OK'
 end program
 
 subroutine fill3(a, n, m, l)
