@@ -9,6 +9,7 @@
 // loops, so every reference from outside the nest (the statement before
 // it, a branch target, an enclosing loop's body) stays valid; the old
 // innermost body moves as one chain.
+#include <algorithm>
 #include <vector>
 
 #include "hil/hilcom.h"
@@ -174,6 +175,29 @@ uint32_t substitute(uint32_t t, const std::vector<IvSubst>& m, int depth = 0) {
   return t;
 }
 
+// Whether a text names one of the variables otherwise than by reading its
+// value (its address, a store): such a body keeps the assignments.
+bool names_otherwise(uint32_t t, const std::vector<uint32_t>& vars, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return false;
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    uint32_t kind = hilTxOpndKind(HilTextId(t), (int32_t)i);
+    uint32_t o = hilTxOpnds(hilText(t))[i];
+    if (kind == DATA_TYPE_DI_INDEX && x->OpCode != OP_R_VAL && std::find(vars.begin(), vars.end(), o) != vars.end())
+      return true;
+    if (kind == DATA_TYPE_TX_INDEX && names_otherwise(o, vars, depth + 1)) return true;
+  }
+  return false;
+}
+
+uint32_t stmt_text(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  if (h->STMT_KIND == STMT_KIND_EVAL) return reinterpret_cast<HilEvalStmt*>(h)->EvalExpr;
+  if (h->STMT_KIND == STMT_KIND_FLOW) return reinterpret_cast<HilFlowStmt*>(h)->FlowExpr;
+  return 0;
+}
+
 void substitute_stmt(uint32_t s, const std::vector<IvSubst>& m) {
   HilStmt* h = hilStmt(s);
   if (h->STMT_KIND == STMT_KIND_EVAL) {
@@ -322,6 +346,12 @@ void ApplyPlan(Plan& P) {
   // goes on to unrolling or scalar replacement, whose tables were made
   // for the body as it reads with the old indexes.
   bool subst = !goes_to_unrolling(R);
+  std::vector<uint32_t> recovered;
+  for (assignStats_* a = xt->init[n]; a; a = a->next)
+    recovered.push_back(
+        hilTxOpnds(hilText(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]))[0]);
+  for (uint32_t s : P.body.stmts)
+    if (subst && stmt_text(s) && names_otherwise(stmt_text(s), recovered)) subst = false;
   std::vector<IvSubst> ivs;
   if (subst)
     for (assignStats_* a = xt->init[n]; a; a = a->next) {
