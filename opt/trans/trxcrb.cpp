@@ -355,10 +355,11 @@ void ApplyPlan(Plan& P) {
   std::vector<IvSubst> ivs;
   if (subst)
     for (assignStats_* a = xt->init[n]; a; a = a->next) {
-      uint32_t* o = hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr));
+      uint32_t e = reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr;
+      uint32_t var = hilTxOpnds(hilText(hilTxOpnds(hilText(e))[0]))[0];
       // A recovery may read an index recovered before it.
-      uint32_t rhs = substitute(o[1], ivs);
-      ivs.push_back(IvSubst{hilTxOpnds(hilText(o[0]))[0], rhs});
+      uint32_t rhs = substitute(hilTxOpnds(hilText(e))[1], ivs);
+      ivs.push_back(IvSubst{var, rhs});
     }
   // The statements of the new loops: the old ones first, new ones beyond.
   std::vector<uint32_t> NL((size_t)n), NE((size_t)n);
