@@ -20,6 +20,7 @@
 #include "hil/hiltext.h"
 #include "hil/hiltrace.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/optcore.h"
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
@@ -212,6 +213,58 @@ void substitute_stmt(uint32_t s, const std::vector<IvSubst>& m) {
   }
 }
 
+// Whether a text names the variable at all.
+bool names_var(uint32_t t, uint32_t var, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return false;
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    uint32_t kind = hilTxOpndKind(HilTextId(t), (int32_t)i);
+    uint32_t o = hilTxOpnds(hilText(t))[i];
+    if (kind == DATA_TYPE_DI_INDEX && o == var) return true;
+    if (kind == DATA_TYPE_TX_INDEX && names_var(o, var, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Whether a statement may name the variable (an I/O statement's
+// specifiers too); a statement whose texts are not known may.
+bool stmt_names_var(uint32_t s, uint32_t var) {
+  HilStmt* h = hilStmt(s);
+  if (h->STMT_KIND == STMT_KIND_IO) {
+    auto* io = reinterpret_cast<HilIOStmt*>(h);
+    uint32_t* items = hilTail(io);
+    for (uint32_t i = 0; i + 1 < io->StartOfItemList; i += 2) {
+      uint32_t kw = items[i];
+      if (kw > IO_KEYWORD_LAST) return true;
+      if (hilIOKeywordKind[kw] == DATA_TYPE_TX_INDEX && names_var(items[i + 1], var)) return true;
+      if (hilIOKeywordKind[kw] == DATA_TYPE_DI_INDEX && items[i + 1] == var) return true;
+    }
+  }
+  bool named = false;
+  if (!AnStmtTexts(s, true, [&](uint32_t t) { named = named || names_var(t, var); })) return true;
+  return named;
+}
+
+// A scalar that the innermost body defines can be private to a parallel
+// loop around it when nothing outside the body sees it: a local of the
+// unit with storage of its own that no statement outside the body names.
+// Its value after the loop is then never read.
+bool may_be_private(uint32_t var, const std::vector<uint32_t>& body) {
+  HilDict* d = hilDict(var);
+  if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0) return false;
+  auto* v = reinterpret_cast<HilVariable*>(d);
+  if (v->CLASS != CLASS_AUTO || v->AliasSet ||
+      (v->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsNamelist | HV_IsFunctionResult | HV_IsInitialized)))
+    return false;
+  int32_t end = hilComP->Tables[HIL_TABLE_ST].NextIndex;
+  for (int32_t s = 1; s < end; ++s) {
+    if (!hilStmt((uint32_t)s) || std::find(body.begin(), body.end(), (uint32_t)s) != body.end()) continue;
+    if (stmt_names_var((uint32_t)s, var)) return false;
+  }
+  return true;
+}
+
 // What the check of a nest found, for its rewriting.
 struct Plan {
   LstNode* R = nullptr;
@@ -220,6 +273,7 @@ struct Plan {
   uint32_t body_first = 0, body_last = 0;
   std::vector<OldLoop> old;
   TrxBody body;
+  std::vector<uint32_t> privates;  // scalars the body defines, private to a parallel loop
   transcriptionTable_* xt = nullptr;
   TrUnrollNest after;  // the nest's new loops, for unrolling
 };
@@ -302,6 +356,27 @@ bool PlanNest(LstNode* R, Plan& P) {
     }
   }
   if (!last_exit) return false;
+  // A parallel loop makes the scalars that the body defines private; where
+  // one of them may be seen outside the body the loops stay in order.
+  for (uint32_t s : P.body.stmts) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND != STMT_KIND_EVAL) continue;
+    HilText* lhs = hilText(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr))[0]);
+    if (!lhs || lhs->OpCode != OP_L_VAL) continue;
+    uint32_t v = hilTxOpnds(lhs)[0];
+    if (std::find(P.privates.begin(), P.privates.end(), v) == P.privates.end()) P.privates.push_back(v);
+  }
+  bool parallel_step = false;
+  for (Transformation* t = info.CurTransform; t; t = t->Next) parallel_step = parallel_step || t->Tag == TR_PARALLEL;
+  if (parallel_step && OptionBoolAnywhere(KW_PARALLEL))
+    for (uint32_t v : P.privates)
+      if (!may_be_private(v, P.body.stmts)) {
+        for (Transformation* t = info.CurTransform; t; t = t->Next)
+          if (t->Tag == TR_PARALLEL)
+            for (int32_t i = 0; i < t->NewNumLoops && i < 32; ++i) ParallelLoop(t, i) = 0;
+        if (TrTraceOn()) listing_printf("Loops kept in order: a private variable is seen outside the nest\n");
+        break;
+      }
   E.push_back(last_exit);
   if (body_first == last_exit) body_first = 0;
 
@@ -402,6 +477,8 @@ void ApplyPlan(Plan& P) {
       for (assignStats_* a = xt->init[n]; a; a = a->next)
         add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
     for (int32_t q = k + 1; q < n; ++q) add_local(xt->NEWINDEX[q]);
+    for (uint32_t v : P.privates)
+      if (std::find(locals.begin(), locals.end(), v) == locals.end()) locals.push_back(v);
     uint32_t room = 50 + (uint32_t)n;
     if (room < locals.size()) room = (uint32_t)locals.size();
     uint32_t old_stmt = NL[(size_t)k];
