@@ -67,6 +67,9 @@ bool collect(uint32_t first, uint32_t stop, TrxBody& body, int depth) {
       case STMT_KIND_FLOW: {
         HilFlowStmt* f = flow(s);
         if (f->Flags & HF_IS_PARALLEL) return false;
+        // An assigned GO TO may reach any label given to its variable.
+        if (h->SRC_KIND == SRC_KIND_F_ASSIGNED_GOTO) return false;
+        if (!(f->Flags & HF_IS_STRUCTURED) && targets(s).empty()) return false;
         body.flows.push_back(s);
         if (f->Flags & HF_IS_STRUCTURED)
           for (uint32_t t : targets(s))
