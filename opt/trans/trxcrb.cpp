@@ -1,8 +1,10 @@
 // Code transcription of transformed nests: the nest's transformation
 // sequence is applied to its internal table, and the transcription table
-// becomes the new LOOP statements of the nest in HIL, with the statements
-// that recover the old indexes at the head of the innermost body and the
-// DO-exit values of the old indexes after the nest.
+// becomes the new LOOP statements of the nest in HIL, with the old indexes
+// substituted into the innermost body by their values in the new indexes
+// (recovered by assignments at the head of the body instead in a nest that
+// goes on to unrolling), and the DO-exit values of the old indexes after
+// the nest.  The scalars the body defines are private to a parallel loop.
 //
 // The nest is rewritten in place: the outermost LOOP statement and the
 // ENDDO exits of the old loops are kept as the statements of the new

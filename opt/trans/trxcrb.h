@@ -1,11 +1,11 @@
 // Code transcription, the last pass of each run of the Transformer.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "opt/trans/trlst.h"
 
 void trxTranscribe(TREE* tree, TREE_NODE* root);
-
-#include <cstdint>
-#include <vector>
 
 // The innermost body of a nest to be rewritten (trrelink.cpp).
 struct TrxBody {
