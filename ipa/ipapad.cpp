@@ -1,0 +1,139 @@
+// Padding of COMMON blocks under the whole-program step.  Every unit that
+// names a block lays it out, so the layout is decided once, here, from all
+// units' declarations and uses, before any procedure is compiled again;
+// then each unit read for its back end gets that layout, whether or not
+// its own optimizer runs.  The summaries the step made from the declared
+// layouts (byte ranges of COMMON storage) are moved into the padded ones,
+// so that the calls' effects keep covering the members they touch.
+#include "ipa/ipapad.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ipa/callgr.h"
+#include "ipa/ipasum.h"
+#include "ipa/ipawalk.h"
+#include "opt/trans/trcost.h"
+
+namespace {
+
+std::vector<TrCommonPlan> agreed;
+
+const TrCommonPlan* plan_named(const std::string& name) {
+  for (const TrCommonPlan& p : agreed)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// The member of p that holds byte b of the declared layout, or the last
+// one before it (-1 before the first).
+int32_t member_at(const TrCommonPlan& p, int32_t b) {
+  int32_t k = -1;
+  for (size_t i = 0; i < p.members.size(); ++i)
+    if (p.members[i].offset <= b) k = (int32_t)i;
+  return k;
+}
+
+// Byte b of the declared layout in the padded one: the first byte (or,
+// with `last`, the last) of the padded storage that holds what b held.  A
+// padded array's elements move within it, so any of its bytes stands for
+// the whole array.
+int32_t moved(const TrCommonPlan& p, int32_t b, bool last) {
+  int32_t k = member_at(p, b);
+  if (k < 0) return b;
+  const TrCommonMember& m = p.members[(size_t)k];
+  int32_t off = p.new_offset[(size_t)k], size = p.new_size[(size_t)k];
+  if (b >= m.offset + m.size) return b + (off + size) - (m.offset + m.size);  // between members
+  if (!p.dim_pads[(size_t)k].empty()) return last ? off + size - 1 : off;
+  return b + off - m.offset;
+}
+
+void move_ranges(const CallGraph& g, GlobalList& list) {
+  for (GLOBAL_MOD_USE& e : list.elems) {
+    if (e.global <= 0 || (size_t)e.global >= g.globals.size() || e.ranges.empty()) continue;
+    const TrCommonPlan* p = plan_named(g.globals[(size_t)e.global]);
+    if (!p) continue;
+    std::vector<MOD_USE_RANGE> old = std::move(e.ranges);
+    e.ranges.clear();
+    for (MOD_USE_RANGE r : old) {
+      r.lower = moved(*p, r.lower, false);
+      r.upper = moved(*p, r.upper, true);
+      AddRange(e.ranges, r);
+    }
+  }
+}
+
+void move_summaries() {
+  const CallGraph& g = ipa.cg;
+  for (auto* lists : {&ipa_sum.gmod, &ipa_sum.guse, &ipa_sum.spare, &ipa_sum.gref})
+    for (GlobalList& l : *lists) move_ranges(g, l);
+  for (PP_EDGE_INFO& pp : ipa_sum.pp_records)
+    for (GlobalList* l : {&pp.gmod, &pp.guse, &pp.spare, &pp.gref}) move_ranges(g, *l);
+  for (auto& site : ipa_cons.g_cons)
+    for (GlobalConsNode& c : site) {
+      if (c.var_name <= 0 || (size_t)c.var_name >= g.globals.size() || c.lower < 0) continue;
+      if (const TrCommonPlan* p = plan_named(g.globals[(size_t)c.var_name])) {
+        c.lower = moved(*p, c.lower, false);
+        c.upper = moved(*p, c.upper, true);
+      }
+    }
+}
+
+bool is_object(const char* name) {
+  std::string s = name;
+  size_t slash = s.rfind('/');
+  if (slash != std::string::npos) s = s.substr(slash + 1);
+  size_t dot = s.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+  return ext == "o" || ext == "obj";
+}
+
+}  // namespace
+
+void IpaDecideCommonPads(char** inputs, int count, int32_t files) {
+  agreed.clear();
+  // An object or a library without its IPA file may name a block too.
+  int32_t objects = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!inputs[i]) continue;
+    if (!is_object(inputs[i])) return;
+    ++objects;
+  }
+  if (objects != files) return;
+  for (int32_t i = 0; i < files; ++i)
+    if (!ipa.anchors[(size_t)i]) return;
+  std::vector<std::vector<TrCommonPlan>> units;
+  HILCOM* saved = hilComP;
+  bool ok = true;
+  for (int32_t i = 0; i < files && ok; ++i) {
+    IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
+    std::set<uint32_t> seen;
+    IpaForRecords(a, CG_NODE_TABLE, [&](IpaRef, uint8_t* r) {
+      if (!ok || (ipa_get32(r, cgn::FLAGS) & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE))) return;
+      if (!seen.insert(ipa_get32(r, cgn::HIL_OFF)).second) return;
+      HILCOM* unit = nullptr;
+      if (ReadProcHil(r, 0, 0, a->filename, 0, &unit) != 0 || !unit) {
+        ok = false;
+        return;
+      }
+      hilComP = unit;
+      units.push_back(TrCollectCommonPlans());
+      hilRelease(unit);
+      hilComP = saved;
+    });
+  }
+  hilComP = saved;
+  ipa_read_cache_clear();
+  if (!ok) return;
+  agreed = TrAgreeCommonPlans(units);
+  if (!agreed.empty()) move_summaries();
+}
+
+void IpaApplyCommonPads(HILCOM* unit) {
+  if (agreed.empty() || !unit) return;
+  HILCOM* saved = hilComP;
+  hilComP = unit;
+  TrApplyCommonPlans(agreed);
+  hilComP = saved;
+}
