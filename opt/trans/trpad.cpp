@@ -658,13 +658,18 @@ std::vector<TrCommonPlan> TrCollectCommonPlans() {
   std::vector<TrCommonPlan> plans;
   if (!hilComP) return plans;
   // The unit's own options and machine description, as its Transformer
-  // would see them.
-  OptionsUpdate(0, 0);
-  init_machine_info();
-  HilStmtId unit{};
-  bool paddim = OptionBool(KW_PADDIM, unit) != 0, padobjects = OptionBool(KW_PADOBJECTS, unit) != 0;
-  bool transformer = hil_opt_word(hilComP, hilopt::asti_opt) >= 2 && OptionBoolAnywhere(KW_LOCALITY);
-  bool wanted = transformer && (paddim || padobjects);
+  // would see them; a unit that asks for no padding needs neither.
+  bool wanted = hil_opt_word(hilComP, hilopt::asti_opt) >= 2 &&
+                (hil_opt_bit(hilComP, hilopt::trans_paddim) || hil_opt_bit(hilComP, hilopt::trans_padobjects));
+  bool paddim = false, padobjects = false;
+  if (wanted) {
+    OptionsUpdate(0, 0);
+    init_machine_info();
+    HilStmtId unit{};
+    paddim = OptionBool(KW_PADDIM, unit) != 0;
+    padobjects = OptionBool(KW_PADOBJECTS, unit) != 0;
+    wanted = OptionBoolAnywhere(KW_LOCALITY) && (paddim || padobjects);
+  }
   std::vector<std::vector<uint32_t>> dicts;
   std::unordered_map<uint32_t, int32_t> arrays;  // member arrays: their rank
   std::unordered_map<uint32_t, size_t> plan_of;  // member: its block's plan
@@ -704,7 +709,7 @@ std::vector<TrCommonPlan> TrCollectCommonPlans() {
     plans.push_back(std::move(p));
     dicts.push_back(std::move(ms));
   }
-  if (!scan_common_uses(arrays, [&](uint32_t m) { plans[plan_of[m]].refused = true; }))
+  if (wanted && !scan_common_uses(arrays, [&](uint32_t m) { plans[plan_of[m]].refused = true; }))
     for (TrCommonPlan& p : plans) p.refused = true;
   for (size_t b = 0; b < plans.size(); ++b)
     if (!plans[b].refused) choose_layout(plans[b], dicts[b], paddim, padobjects);
