@@ -26,29 +26,6 @@ const TrCommonPlan* plan_named(const std::string& name) {
   return nullptr;
 }
 
-// The member of p that holds byte b of the declared layout, or the last
-// one before it (-1 before the first).
-int32_t member_at(const TrCommonPlan& p, int32_t b) {
-  int32_t k = -1;
-  for (size_t i = 0; i < p.members.size(); ++i)
-    if (p.members[i].offset <= b) k = (int32_t)i;
-  return k;
-}
-
-// Byte b of the declared layout in the padded one: the first byte (or,
-// with `last`, the last) of the padded storage that holds what b held.  A
-// padded array's elements move within it, so any of its bytes stands for
-// the whole array.
-int32_t moved(const TrCommonPlan& p, int32_t b, bool last) {
-  int32_t k = member_at(p, b);
-  if (k < 0) return b;
-  const TrCommonMember& m = p.members[(size_t)k];
-  int32_t off = p.new_offset[(size_t)k], size = p.new_size[(size_t)k];
-  if (b >= m.offset + m.size) return b + (off + size) - (m.offset + m.size);  // between members
-  if (!p.dim_pads[(size_t)k].empty()) return last ? off + size - 1 : off;
-  return b + off - m.offset;
-}
-
 void move_ranges(const CallGraph& g, GlobalList& list) {
   for (GLOBAL_MOD_USE& e : list.elems) {
     if (e.global <= 0 || (size_t)e.global >= g.globals.size() || e.ranges.empty()) continue;
@@ -57,8 +34,8 @@ void move_ranges(const CallGraph& g, GlobalList& list) {
     std::vector<MOD_USE_RANGE> old = std::move(e.ranges);
     e.ranges.clear();
     for (MOD_USE_RANGE r : old) {
-      r.lower = moved(*p, r.lower, false);
-      r.upper = moved(*p, r.upper, true);
+      r.lower = TrCommonMovedByte(*p, r.lower, false);
+      r.upper = TrCommonMovedByte(*p, r.upper, true);
       AddRange(e.ranges, r);
     }
   }
@@ -74,8 +51,8 @@ void move_summaries() {
     for (GlobalConsNode& c : site) {
       if (c.var_name <= 0 || (size_t)c.var_name >= g.globals.size() || c.lower < 0) continue;
       if (const TrCommonPlan* p = plan_named(g.globals[(size_t)c.var_name])) {
-        c.lower = moved(*p, c.lower, false);
-        c.upper = moved(*p, c.upper, true);
+        c.lower = TrCommonMovedByte(*p, c.lower, false);
+        c.upper = TrCommonMovedByte(*p, c.upper, true);
       }
     }
 }

@@ -130,3 +130,8 @@ std::vector<TrCommonPlan> TrCollectCommonPlans();
 std::vector<TrCommonPlan> TrAgreeCommonPlans(const std::vector<std::vector<TrCommonPlan>>& units);
 // Lays the current unit's COMMON blocks out as the agreed plans say.
 void TrApplyCommonPlans(const std::vector<TrCommonPlan>& agreed);
+// Byte b of the block's declared layout in the padded one: the first byte
+// (or, with `last`, the last) of the padded storage that holds what b held.
+// A padded array's elements move within it, so each of its bytes stands
+// for the whole array.
+int32_t TrCommonMovedByte(const TrCommonPlan& plan, int32_t b, bool last);

@@ -822,3 +822,16 @@ void compute_set_conflicts(const std::vector<SetConflictBlock>& blocks, int32_t*
   }
   if (tr) listing_printf(">>> leaving compute_set_conflicts <<<\n");
 }
+
+int32_t TrCommonMovedByte(const TrCommonPlan& p, int32_t b, bool last) {
+  // The member that holds b, or the last one before it.
+  int32_t k = -1;
+  for (size_t i = 0; i < p.members.size() && i < p.new_offset.size(); ++i)
+    if (p.members[i].offset <= b) k = (int32_t)i;
+  if (k < 0) return b;
+  const TrCommonMember& m = p.members[(size_t)k];
+  int32_t off = p.new_offset[(size_t)k], size = p.new_size[(size_t)k];
+  if (b >= m.offset + m.size) return b + (off + size) - (m.offset + m.size);  // behind it, before the next
+  if (!p.dim_pads[(size_t)k].empty()) return last ? off + size - 1 : off;
+  return b + off - m.offset;
+}
