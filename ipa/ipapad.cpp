@@ -80,6 +80,13 @@ void IpaDecideCommonPads(char** inputs, int count, int32_t files) {
   if (objects != files) return;
   for (int32_t i = 0; i < files; ++i)
     if (!ipa.anchors[(size_t)i]) return;
+  // Procedures of the safety list are defined outside the IPA files: their
+  // code may name a block too.
+  if ((size_t)files < ipa.anchors.size() && ipa.anchors[(size_t)files]) {
+    bool outside = false;
+    IpaForRecords(ipa.anchors[(size_t)files], CG_NODE_TABLE, [&](IpaRef, uint8_t*) { outside = true; });
+    if (outside) return;
+  }
   std::vector<std::vector<TrCommonPlan>> units;
   HILCOM* saved = hilComP;
   bool ok = true;

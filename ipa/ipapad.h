@@ -6,7 +6,8 @@
 // files, agrees on one padded layout for each COMMON block that all units
 // declare alike and can follow, and moves the step's summaries of COMMON
 // storage (MOD/USE ranges, constant globals) into the padded layouts.  No
-// block is padded unless every object of the link came with its IPA file.
+// block is padded unless every object of the link came with its IPA file
+// and no procedure of the safety list (defined elsewhere) is called.
 void IpaDecideCommonPads(char** inputs, int count, int32_t files);
 // Lays out the COMMON blocks of a unit just read as agreed.
 void IpaApplyCommonPads(HILCOM* unit);
