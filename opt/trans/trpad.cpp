@@ -470,16 +470,22 @@ bool is_ref(uint32_t op) {
   return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT;
 }
 
-// The arrays of COMMON blocks that a unit's statements use in a way a
-// padded layout would change: named whole or as a section (I/O, array
-// assignment, pointer targets), passed to a procedure or an intrinsic
-// (sequence association sees the declared shape), read or written by I/O
-// even element by element, subscripted with other than one analyzable
-// subscript per dimension, or reached through another operand.  `refuse`
-// gets each such array; false when a statement is of a kind not known.
+// The members of COMMON blocks that a unit's statements use in a way a
+// padded layout would change: an array named whole or as a section (I/O,
+// array assignment, pointer targets), passed to an intrinsic, read or
+// written by I/O even element by element, subscripted with other than one
+// analyzable subscript per dimension, or reached through another operand;
+// and any member, scalar or array, passed to a procedure (by sequence
+// association the dummy may reach the storage behind it as declared).
+// `members` holds each member with its rank; `refuse` gets each such
+// member; false when a statement is of a kind not known.
 template <typename F>
-bool scan_common_uses(const std::unordered_map<uint32_t, int32_t>& arrays, F&& refuse) {
-  auto array = [&](uint32_t d) { return arrays.count(d) != 0; };
+bool scan_common_uses(const std::unordered_map<uint32_t, int32_t>& members, F&& refuse) {
+  auto rank = [&](uint32_t d) {
+    auto it = members.find(d);
+    return it == members.end() ? -1 : it->second;
+  };
+  auto array = [&](uint32_t d) { return rank(d) > 0; };
   std::vector<std::pair<uint32_t, bool>> work;
   std::vector<uint32_t> kids;
   auto visit = [&](uint32_t top, bool io) {
@@ -498,20 +504,28 @@ bool scan_common_uses(const std::unordered_map<uint32_t, int32_t>& arrays, F&& r
           break;
         case OP_L_SUBSCRIPT:
         case OP_R_SUBSCRIPT:
-          if (array(o[0]) && (in_io || o[1] || o[2] == 0xFFFFFFFFu || t->TxResultRank != 0 ||
-                              (int32_t)o[3] != arrays.at(o[0])))
+          if (array(o[0]) &&
+              (in_io || o[1] || o[2] == 0xFFFFFFFFu || t->TxResultRank != 0 || (int32_t)o[3] != rank(o[0])))
             refuse(o[0]);
           break;
         case OP_CALL:
         case OP_INTRINSIC: {
-          if (array(o[0])) refuse(o[0]);
+          if (rank(o[0]) >= 0) refuse(o[0]);
           const HilOpRow& r = hilOpTable[op];
           uint32_t count = o[r.CountOpndPos - 1];
+          // The argument itself, or the string of a substring argument.
+          auto argument = [&](uint32_t a) {
+            if (!a || !is_ref(op_of(a))) return;
+            uint32_t d = hilTxOpnds(hilText(a))[0];
+            if (op == OP_CALL ? rank(d) >= 0 : array(d)) refuse(d);
+          };
           for (uint32_t k = 0; k < count; ++k) {
             uint32_t a = o[(uint32_t)r.NumFixedOpnds + k];
             uint32_t aop = op_of(a);
-            if (aop == OP_L_SUBSTRING || aop == OP_R_SUBSTRING) a = hilTxOpnds(hilText(a))[1], aop = op_of(a);
-            if (a && is_ref(aop) && array(hilTxOpnds(hilText(a))[0])) refuse(hilTxOpnds(hilText(a))[0]);
+            if (aop == OP_L_SUBSTRING || aop == OP_R_SUBSTRING)
+              for (int q = 0; q < 3; ++q) argument(hilTxOpnds(hilText(a))[q]);
+            else
+              argument(a);
           }
           break;
         }
@@ -671,7 +685,7 @@ std::vector<TrCommonPlan> TrCollectCommonPlans() {
     wanted = OptionBoolAnywhere(KW_LOCALITY) && (paddim || padobjects);
   }
   std::vector<std::vector<uint32_t>> dicts;
-  std::unordered_map<uint32_t, int32_t> arrays;  // member arrays: their rank
+  std::unordered_map<uint32_t, int32_t> ranks;  // every member: its rank
   std::unordered_map<uint32_t, size_t> plan_of;  // member: its block's plan
   int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
   for (int32_t i = 1; i < next; ++i) {
@@ -703,13 +717,13 @@ std::vector<TrCommonPlan> TrCollectCommonPlans() {
         plans[plan_of[m]].refused = true;
       }
       plan_of[m] = plans.size();
-      if (x.rank > 0) arrays[m] = x.rank;
+      ranks[m] = x.rank;
       p.members.push_back(std::move(x));
     }
     plans.push_back(std::move(p));
     dicts.push_back(std::move(ms));
   }
-  if (wanted && !scan_common_uses(arrays, [&](uint32_t m) { plans[plan_of[m]].refused = true; }))
+  if (wanted && !scan_common_uses(ranks, [&](uint32_t m) { plans[plan_of[m]].refused = true; }))
     for (TrCommonPlan& p : plans) p.refused = true;
   for (size_t b = 0; b < plans.size(); ++b)
     if (!plans[b].refused) choose_layout(plans[b], dicts[b], paddim, padobjects);
