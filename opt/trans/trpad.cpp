@@ -470,6 +470,13 @@ bool is_ref(uint32_t op) {
   return op == OP_L_VAL || op == OP_R_VAL || op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT;
 }
 
+bool library_routine(uint32_t fn) {
+  HilVariable* v = var_of(fn);
+  HilDesc* d = v && v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
+  return d && d->DESC_KIND == DESC_KIND_PROCEDURE &&
+         (reinterpret_cast<HilProcDesc*>(d)->Flags & (HP_IS_IO_ROUTINE | HP_IS_PROFILER_ROUTINE | HP_IS_BUILTIN));
+}
+
 // The members of COMMON blocks that a unit's statements use in a way a
 // padded layout would change: an array named whole or as a section (I/O,
 // array assignment, pointer targets), passed to an intrinsic, read or
@@ -514,10 +521,13 @@ bool scan_common_uses(const std::unordered_map<uint32_t, int32_t>& members, F&& 
           const HilOpRow& r = hilOpTable[op];
           uint32_t count = o[r.CountOpndPos - 1];
           // The argument itself, or the string of a substring argument.
+          // The run-time library's own routines (I/O, profiling, built-in
+          // ones) take scalars as they are.
+          bool user = op == OP_CALL && !library_routine(o[0]);
           auto argument = [&](uint32_t a) {
             if (!a || !is_ref(op_of(a))) return;
             uint32_t d = hilTxOpnds(hilText(a))[0];
-            if (op == OP_CALL ? rank(d) >= 0 : array(d)) refuse(d);
+            if (user ? rank(d) >= 0 : array(d)) refuse(d);
           };
           for (uint32_t k = 0; k < count; ++k) {
             uint32_t a = o[(uint32_t)r.NumFixedOpnds + k];
