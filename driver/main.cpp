@@ -136,6 +136,7 @@ void compile_source(int* highest) {
     make_temp_name(temp, sizeof temp, ".obj", true);
     object = temp;
     append_name_list(&temp_objects, temp);
+    ipa_file_of_object[temp] = std::string(c.source_name.value) + ".ipa";
   }
   if (fortran_source_count > 1) {
     fflush(stdout);
@@ -206,6 +207,7 @@ void handle_input(const std::string& word, int* highest) {
 int ipa_compile_unit(const char* output, HILCOM* unit) {
   HILCOM* units[1] = {unit};
   if (astidrvr(0, nullptr, units, 1, 1) != 0) return 1;
+  IpaBeforeBackEnd(unit);
   return ipa_unit_backend(output, unit);
 }
 

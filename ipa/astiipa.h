@@ -40,6 +40,9 @@ struct IPA_LINK_PARAMS {
 struct HILCOM;
 using IpaUnitBackend = int (*)(const char* output, HILCOM* unit);
 extern IpaUnitBackend ipa_unit_backend_fn;
+// Called by that back end between the optimizer and the code generator:
+// the link step's traces of the unit about to become an object.
+void IpaBeforeBackEnd(HILCOM* unit);
 // After a step that made its objects: the inputs of the final link, in
 // the order of the inputs (each IPA file's relocatable object in the
 // place of its object; libraries and objects without an IPA file as they
@@ -49,6 +52,11 @@ extern IpaUnitBackend ipa_unit_backend_fn;
 #include <vector>
 extern std::vector<std::string> ipa_final_link;
 extern std::vector<std::string> ipa_made_files;
+// Objects the driver made under a temporary name (a file of the object's
+// own name was there before this run) and the name of the IPA file their
+// compilation wrote: the IPA file follows the source, not the object.
+#include <map>
+extern std::map<std::string, std::string> ipa_file_of_object;
 
 int astiipa(char** objects, int count, IPA_LINK_PARAMS* params, const char* ipa_dir,
             const char* new_object);

@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "hil/hilfor.h"
+#include "hil/hilopts.h"
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
 #include "ipa/ipapad.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
+#include "opt/strview.h"
 #include "support/qrlstor.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
@@ -41,6 +44,7 @@ int32_t ipa_step_lifetime = 0;
 }  // namespace
 std::vector<std::string> ipa_final_link;
 std::vector<std::string> ipa_made_files;
+std::map<std::string, std::string> ipa_file_of_object;
 
 namespace {
 struct SplitPath {
@@ -92,7 +96,8 @@ std::vector<Candidate> ipa_classify_inputs(char** inputs, int count) {
     SplitPath s = ipa_split_path(inputs[i]);
     if (s.ext == "a") continue;  // a library keeps its place in the link
     if (s.ext == "o" || s.ext == "obj") {
-      out.push_back({s.base + ".ipa", inputs[i]});
+      auto named = ipa_file_of_object.find(inputs[i]);
+      out.push_back({named != ipa_file_of_object.end() ? named->second : s.base + ".ipa", inputs[i]});
       continue;
     }
     printf("unrecognized file %s by IPA\n", inputs[i]);
@@ -131,6 +136,8 @@ bool run(const std::vector<std::string>& argv) {
   return status == 0;
 }
 
+bool trace_ipa(HILCOM* unit) { return unit && hil_opt_bit(unit, hilopt::astitrace_ipa); }
+
 bool is_safety_flags(uint32_t f) { return f & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE); }
 
 // The back end of one procedure whose record is in anchor a: its unit
@@ -144,6 +151,10 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
   if (node) node->hil_unit = unit;
   ipa.current = node;
   hilComP = unit;
+  if (trace_ipa(unit)) {
+    listing_printf("IPA:HIL dump after reading HIL to memory\n");
+    PrintStructuredView();
+  }
   IpaApplyCommonPads(unit);
   // The procedures of the unit: their constants go in before the
   // optimizer runs, and their calls find their summaries.
@@ -219,6 +230,9 @@ bool ipa_backward_walk(int32_t n) {
 // procedure's file, with the source procedure as the optimizer's current
 // call-graph node.
 bool ipa_clone_backend() {
+  // A clone's body is its source's with constants put in: what it reads
+  // is not what the source procedure reads.
+  ipa_sum.record_uses = 0;
   for (IpaClone& c : ipa_clones) {
     CG_NODE_INFO* node = c.source;
     IPA_FILE_ANCHOR* a = node->anchor;
@@ -302,6 +316,24 @@ void end_step() {
   ipa_lifetime = 0;
 }
 }  // namespace
+
+void IpaBeforeBackEnd(HILCOM* unit) {
+  if (!trace_ipa(unit)) return;
+  HILCOM* saved = hilComP;
+  hilComP = unit;
+  listing_printf("IPA:HIL dump beforeIPAInvokeKelpa\n");
+  PrintStructuredView();
+  listing_printf("IPA:HIL dump before invoking BE\n");
+  PrintStructuredView();
+  if (ipa.report) {
+    fprintf(ipa.report, "Reconstructed source before BE \n");
+    HilforFlags f = hilfor_unit_flags(unit);
+    fflush(ipa.report);
+    put_program_unit(ipa.report, f.dump, f.dump_arg, 0, f.unused);
+    fflush(ipa.report);
+  }
+  hilComP = saved;
+}
 
 int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_dir, const char* archive) {
   ipa_final_link.clear();

@@ -204,7 +204,7 @@ void cloner(CG_NODE_INFO* node) {
 
   // Part 2: the node as callee.  Several entries, internal procedures
   // and recursive calls are never cloned.
-  if (!IpaInlineEligible(*node) || (node->flags & (HAS_MULTIPLE_ENTRY | IS_EMBEDDED_ROUTINE | IS_MAIN_PROCEDURE)))
+  if (!IpaInlineEligible(*node) || !IpaUnitOfItsOwn(*node) || (node->flags & (HAS_MULTIPLE_ENTRY | IS_EMBEDDED_ROUTINE | IS_MAIN_PROCEDURE)))
     return;
   bool first = true;
   for (int32_t ei : node->in) {

@@ -25,6 +25,7 @@
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
 #include "ipa/ipasum.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/strview.h"
 #include "support/trace.h"
 
@@ -118,7 +119,11 @@ RoutineVars INDiTableWalk() {
 }
 
 // FAILED_RTN_TEST for a procedure with a derived-type or pointer variable,
-// module data or a module.
+// module data or a module.  The module whose procedure this is (the
+// unit's outermost procedure) does not count: without module data its
+// procedures reach nothing of it but one another, which are external
+// procedures for a caller.  Nor does the dead copy of a module that an
+// inlined call left in the unit.
 void f90RtnTest(CG_NODE_INFO& n) {
   int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
   for (int32_t i = 1; i < next; ++i) {
@@ -131,7 +136,8 @@ void f90RtnTest(CG_NODE_INFO& n) {
     else if (v->Flags & HV_IsModuleData)
       why = "is data from a Module";
     else if (d && d->DESC_KIND == DESC_KIND_PROCEDURE &&
-             (reinterpret_cast<HilProcDesc*>(d)->Flags & HP_IS_MODULE))
+             (reinterpret_cast<HilProcDesc*>(d)->Flags & HP_IS_MODULE) && (uint32_t)i != hilComP->OutermostProc &&
+             !(v->Flags & HV_IsInactive))
       why = "is a Module";
     else if (d && d->DESC_KIND == DESC_KIND_POINTER && !(v->Flags & HV_IsInactive))
       why = "is either DT_DERIVED_TYPE | DT_POINTER";
@@ -238,6 +244,150 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
   return block != 0;
 }
 
+// ------------------------------------------------------------ alias sets
+
+// An alias class of the current unit: the members of `prev` (a class's
+// sets, or a set itself) followed by `set`.
+uint32_t extended_class(uint32_t prev, uint32_t set) {
+  std::vector<uint32_t> members;
+  if (HilAlias* a = prev ? hilAlias(prev) : nullptr) {
+    if (a->ALIAS_KIND == ALIAS_KIND_CLASS)
+      members.assign(hilAliasMembers(a), hilAliasMembers(a) + a->NbrOfMembers);
+    else
+      members.push_back(prev);
+  }
+  members.push_back(set);
+  HilAliasId c = hilCreateAlias(ALIAS_KIND_CLASS, (uint32_t)members.size());
+  for (size_t k = 0; k < members.size(); ++k) hilAliasMembers(hilAlias(c.raw()))[k] = members[k];
+  return c.raw();
+}
+
+uint32_t alias_set_of(const std::vector<uint32_t>& members) {
+  HilAliasId a = hilCreateAlias(ALIAS_KIND_SET, (uint32_t)members.size());
+  for (size_t k = 0; k < members.size(); ++k) hilAliasMembers(hilAlias(a.raw()))[k] = members[k];
+  return a.raw();
+}
+
+// After calls were inlined into the current unit: its COMMON members and
+// its procedures are linked in their alias classes, each member with the
+// set of procedures and each procedure with the set of members.  The
+// procedure lists hold the unit's own (internal) procedures; without one,
+// or without a COMMON member, there is nothing to link, and no member is
+// given a class that would only make it look overlaid.
+void AdjustAliasSets(const RoutineVars& v) {
+  std::vector<uint32_t> members, procs;
+  for (uint32_t b : v.g_commons) {
+    HilVariable* bv = var(b);
+    if (!bv || bv->h.DictType != DT_COMMON) continue;
+    for (uint32_t m = bv->CharLength, guard = 0; m && var(m) && guard < 1000000; ++guard, m = var(m)->Next)
+      members.push_back(m);
+  }
+  procs = v.g_procs;
+  procs.insert(procs.end(), v.l_procs.begin(), v.l_procs.end());
+  if (members.empty() || procs.empty()) return;
+  uint32_t m_set = alias_set_of(members), p_set = alias_set_of(procs);
+  for (uint32_t m : members) var(m)->AliasSet = extended_class(var(m)->AliasSet, p_set);
+  for (uint32_t p : procs) var(p)->AliasSet = extended_class(var(p)->AliasSet, m_set);
+}
+
+// ------------------------------------------------------------ formal bounds
+
+// The bounds an edge's constant actuals give its array formals, by the
+// index of the actual's CG_ARG.
+std::vector<std::vector<int32_t>> formal_bounds;
+
+// The integer constant that edge e passes to formal f of the callee.
+bool constant_actual_for(const CG_EDGE_INFO& e, uint32_t f, int32_t* value) {
+  CallGraph& g = ipa.cg;
+  for (int32_t k = 0; k < e.arg_cnt; ++k) {
+    const CG_ARG& a = g.args[(size_t)(e.first_arg + k)];
+    if (!a.parm_esd || !(a.flags & IS_CONST) || !a.record) continue;
+    uint8_t t = a.record[arg::TYPE];
+    if (t < DT_BYTE_INTEGER || t > DT_LONG_INTEGER) continue;
+    if (ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX) != f) continue;
+    *value = (int32_t)ipa_get32(a.record, arg::CONST);
+    return true;
+  }
+  return false;
+}
+
+// With the callee's unit current: an array formal whose bounds are
+// constants or formals that this call passes integer constants to has
+// its bounds recorded with its actual (BOUNDS_RESOLVED), when one of
+// them was not a constant already.
+void RecordFormalBounds(const CG_EDGE_INFO& e) {
+  CallGraph& g = ipa.cg;
+  if (formal_bounds.size() < g.args.size()) formal_bounds.resize(g.args.size());
+  for (int32_t k = 0; k < e.arg_cnt; ++k) {
+    size_t ai = (size_t)(e.first_arg + k);
+    CG_ARG& a = g.args[ai];
+    a.flags &= ~(uint32_t(BOUNDS_RESOLVED) | uint32_t(FORMAL_BOUNDS_RECORDED));
+    formal_bounds[ai].clear();
+    if (!a.parm_esd) continue;
+    uint32_t f = ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX);
+    HilVariable* v = var(f);
+    if (!v || (v->Flags & HV_IsInactive) || v->CLASS != CLASS_DUMMY_ARG) continue;
+    HilDesc* d = vdesc(v);
+    if (!d || d->DESC_KIND != DESC_KIND_ARRAY) continue;
+    auto* ad = reinterpret_cast<HilArrayDesc*>(d);
+    std::vector<int32_t> info;
+    bool known = true, fixed = false;
+    for (int j = 0; j < ad->Rank && known; ++j) {
+      uint32_t item[2] = {hilBoundItems(ad)[j].LowerBound, hilBoundItems(ad)[j].UpperBound};
+      int32_t b[2] = {0, 0};
+      for (int s = 0; s < 2 && known; ++s) {
+        int c = 0;
+        if (item[s]) b[s] = GetIntVal(HilTextId(item[s]), &c);
+        if (c) continue;
+        HilText* t = item[s] ? hilText(item[s]) : nullptr;
+        known = t && t->OpCode == OP_R_VAL && ops(item[s])[0] != f && constant_actual_for(e, ops(item[s])[0], &b[s]);
+        fixed = true;
+      }
+      if (known) info.insert(info.end(), {b[0], b[1], (int32_t)((int64_t)b[1] - b[0])});
+    }
+    if (!known || !fixed) continue;
+    formal_bounds[ai] = std::move(info);
+    a.flags |= (uint32_t(BOUNDS_RESOLVED) | uint32_t(FORMAL_BOUNDS_RECORDED));
+  }
+}
+
+// With the callee's copy current: the formals of the actuals that have
+// recorded bounds take them, their extents and their layout.
+void ApplyFormalBounds(const CG_EDGE_INFO& e) {
+  CallGraph& g = ipa.cg;
+  for (int32_t k = 0; k < e.arg_cnt; ++k) {
+    size_t ai = (size_t)(e.first_arg + k);
+    const CG_ARG& a = g.args[ai];
+    if (!(a.flags & BOUNDS_RESOLVED) || ai >= formal_bounds.size() || !a.parm_esd) continue;
+    const std::vector<int32_t>& info = formal_bounds[ai];
+    uint32_t f = ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX);
+    HilVariable* v = var(f);
+    HilDesc* d = vdesc(v);
+    if (!d || d->DESC_KIND != DESC_KIND_ARRAY) continue;
+    int rank = reinterpret_cast<HilArrayDesc*>(d)->Rank;
+    if ((size_t)rank * 3 != info.size()) continue;
+    // A descriptor that other variables share stays theirs.
+    for (int32_t i = 1; i < hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
+      HilVariable* o = var((uint32_t)i);
+      if ((uint32_t)i == f || !o || o->Descriptor != v->Descriptor) continue;
+      uint32_t own = hilCopyEntry(v->Descriptor, hilComP, HIL_TABLE_DE);
+      if (own) var(f)->Descriptor = own;
+      break;
+    }
+    for (int j = 0; j < rank; ++j) {
+      int32_t lo = info[3 * (size_t)j], hi = info[3 * (size_t)j + 1];
+      HilTextId lt = hilCreateIntImm(lo), ht = hilCreateIntImm(hi);
+      int64_t ext = (int64_t)hi - lo + 1;
+      HilTextId et = hilCreateIntImm(ext < 0 ? 0 : (int32_t)ext);
+      HilBoundItem& b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(vdesc(var(f))))[j];
+      b.LowerBound = lt.raw();
+      b.UpperBound = ht.raw();
+      b.Extent = et.raw();
+    }
+    hilSetArrayLayout(HilDictId(f));
+  }
+}
+
 // ------------------------------------------------------------ one call
 
 struct InlState {
@@ -251,6 +401,7 @@ struct InlState {
   uint32_t rettemp = 0, ret_label = 0;
   uint32_t first_body = 0, last_body = 0;
   std::vector<uint32_t> entry_procs;  // the names of every ENTER of the callee
+  std::vector<uint32_t> other_procs;  // the other procedures of its unit (a module's)
 };
 InlState S;
 
@@ -336,6 +487,21 @@ void FixCopiedDictionary(const char* callee_name) {
     // The procedure's entries are no variables of the caller.
     if (j == S.callee_proc || std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end())
       v->Flags |= HV_IsInactive;
+    // A procedure that the callee's unit defines is defined elsewhere for
+    // the caller; the module itself is no procedure of the caller.
+    bool own_entry = j == S.callee_proc ||
+                     std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end();
+    if (!own_entry && v->CLASS == CLASS_EXT_DEF) {
+      HilDesc* pd = v->Descriptor ? hilDesc(v->Descriptor + S.desc_base) : nullptr;  // not yet shifted
+      uint32_t pf = pd && pd->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(pd)->Flags : 0;
+      if (pf & HP_IS_MODULE) {
+        v->Flags |= HV_IsInactive;
+      } else if (pf & (HP_IS_SUBROUTINE | HP_IS_FUNCTION | HP_IS_ENTRY)) {
+        v->CLASS = CLASS_EXT_REF;
+        v->Flags &= ~HV_IsInactive;
+        v->Owner = 0;
+      }
+    }
     if (v->Flags & HV_IsInactive) {
       v->Name = shift(v->Name, S.name_base);
       v->Descriptor = shift(v->Descriptor, S.desc_base);
@@ -514,7 +680,19 @@ FormalInfo formal_info(uint32_t d) {
 // Whether one argument can be bound: the forms the binding handles.
 bool bindable(uint32_t actual, const FormalInfo& f) {
   HilText* a = hilText(actual);
-  if (!a || !f.type) return false;
+  if (!a) return false;
+  if (f.desc_kind == DESC_KIND_PROCEDURE) {
+    // A dummy procedure bound to an external procedure of the caller:
+    // calls through it become calls of that procedure.
+    if (a->OpCode != OP_L_VAL || f.rank != 0) return false;
+    HilVariable* v = var(ops(actual)[0]);
+    HilDesc* vd = vdesc(v);
+    if (!v || !vd || vd->DESC_KIND != DESC_KIND_PROCEDURE) return false;
+    if (v->CLASS != CLASS_EXT_REF && v->CLASS != CLASS_EXT_DEF) return false;
+    auto* pd = reinterpret_cast<HilProcDesc*>(vd);
+    return pd->FunctionCode == 0 && !(pd->Flags & (HP_IS_INTERNAL | HP_IS_MODULE | HP_IS_MAIN | HP_IS_BLOCK_DATA));
+  }
+  if (!f.type) return false;
   if (f.type == DT_DERIVED_TYPE) return false;
   if (f.type == DT_FORTRAN_CHARACTER) {
     // A scalar CHARACTER formal of a known or assumed length bound to a
@@ -535,7 +713,7 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
     int32_t lo = GetIntVal(HilTextId(ops(actual)[1]), &k1), hi = GetIntVal(HilTextId(ops(actual)[2]), &k2);
     return k1 && k2 && (int64_t)hi - lo + 1 >= f.char_len;
   }
-  if (f.desc_kind == DESC_KIND_PROCEDURE || f.desc_kind == DESC_KIND_POINTER) return false;
+  if (f.desc_kind == DESC_KIND_POINTER) return false;
   if (a->TxResultRank == -1) return false;
   switch (a->OpCode) {
     case OP_L_VAL: {
@@ -543,6 +721,10 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
       if (!v) return false;
       HilDesc* vd = vdesc(v);
       if (vd && vd->DESC_KIND == DESC_KIND_PROCEDURE) return false;
+      // An array of another type (a COMMON array that the call checks
+      // let through once the formal's bounds are fixed) keeps the call:
+      // subscripts of the actual would step over its elements, not the
+      // formal's.
       if (v->h.DictType != f.type) return false;
       if (f.rank == 0) return v->h.DictRank == 0 && v->h.DictSize == f.size;
       if (v->h.DictRank == 0 || !vd || vd->DESC_KIND != DESC_KIND_ARRAY || f.desc_kind != DESC_KIND_ARRAY) return false;
@@ -738,7 +920,27 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
     uint32_t actual = ops(call_tx)[4 + k];
     uint32_t formal = hilArgList(pd)[k].Argument;
     HilText* a = hilText(actual);
-    if (copy_of(formal)->h.DictType == DT_FORTRAN_CHARACTER) {
+    HilVariable* fc = copy_of(formal);
+    if (HilDesc* fd = vdesc(fc); fd && fd->DESC_KIND == DESC_KIND_PROCEDURE) {
+      // A dummy procedure: its copy becomes the actual procedure, its
+      // result variable named alike.
+      HilVariable* av = var(ops(actual)[0]);
+      uint32_t name = av->Name, cls = av->CLASS, alias = av->AliasSet, desc = av->Descriptor;
+      fc = copy_of(formal);
+      fc->Name = name;
+      fc->CLASS = cls;
+      fc->AliasSet = alias;
+      fc->Descriptor = desc;
+      fc->Owner = 0;
+      fc->Flags &= ~HV_IsInactive;
+      if (HilVariable* sv = fc->ShadowVar ? var(fc->ShadowVar) : nullptr) {
+        sv->Name = name;
+        sv->Flags &= ~HV_IsInactive;
+      }
+      S.dmap[formal] = formal + S.dict_base;
+      continue;
+    }
+    if (fc->h.DictType == DT_FORTRAN_CHARACTER) {
       MapCharFormal(formal, actual);
       continue;
     }
@@ -1279,6 +1481,47 @@ int rewrite_return(HilStmtId sid) {
   return 0;
 }
 
+// The procedure entries of the caller that no statement names any more.
+std::vector<uint32_t> unnamed_entries;
+void drop_named(uint32_t d) {
+  unnamed_entries.erase(std::remove(unnamed_entries.begin(), unnamed_entries.end(), d), unnamed_entries.end());
+}
+int note_named_entries(HilStmtId sid) {
+  HilStmt* st = hilStmt(sid.raw());
+  if (!st) return 0;
+  if (st->STMT_KIND == STMT_KIND_DECLARE) {
+    auto* ds = reinterpret_cast<HilDeclareStmt*>(st);
+    for (uint32_t k = 0; k < ds->NbrOfNames; ++k) drop_named(hilTail(ds)[k]);
+    return 0;
+  }
+  if (st->STMT_KIND == STMT_KIND_PRAGMA) {
+    // A pragma's specs may name a variable.
+    auto* ps = reinterpret_cast<HilPragmaStmt*>(st);
+    uint32_t* w = hilTail(ps);
+    for (uint32_t k = 0; k < ps->NbrOfPragmaSpecs; ++k) {
+      uint32_t kw = w[2 * k] & 0xFF;
+      if (kw <= PRAGMA_KEYWORD_LAST && hilPragmaKeywordKind[kw] == DATA_TYPE_DI_INDEX) drop_named(w[2 * k + 1]);
+    }
+    return 0;
+  }
+  std::vector<uint32_t> work, kids;
+  bool known = AnStmtTexts(sid.raw(), true, [&](uint32_t t) { work.push_back(t); });
+  if (!known) unnamed_entries.clear();  // a statement it cannot read: keep every entry
+  while (!work.empty() && !unnamed_entries.empty()) {
+    uint32_t t = work.back();
+    work.pop_back();
+    HilText* x = hilText(t);
+    if (!x) continue;
+    uint32_t n = hilTxNumOpnds(HilTextId(t));
+    for (uint32_t k = 0; k < n; ++k)
+      if (hilTxOpndKind(HilTextId(t), (int32_t)k) == DATA_TYPE_DI_INDEX) drop_named(hilTxOpnds(hilText(t))[k]);
+    kids.clear();
+    AnTextChildren(t, kids);
+    work.insert(work.end(), kids.begin(), kids.end());
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The caller's unit is current; copy is a fresh copy of the callee's.
@@ -1295,7 +1538,11 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   HilText* ct = hilText(S.call_tx);
   HilStmt* cs = hilStmt(S.call_st);
   if (!ct || !cs || (ct->OpCode != OP_CALL)) return why("no call at the site");
+  // The owner of what the call brings: the calling procedure (in a
+  // module's unit, the procedure, not the module).
   S.caller_proc = hilComP->OutermostProc;
+  if (HilStmt* ce = hilStmt(caller.entry_stmt); ce && ce->STMT_KIND == STMT_KIND_ENTER)
+    S.caller_proc = reinterpret_cast<HilEnterStmt*>(ce)->Name;
   // The callee's procedure: the name of its first ENTER statement.
   // The called entry: the procedure's first, or an ENTRY statement.
   uint32_t enter = (uint32_t)callee.entry_stmt;
@@ -1309,11 +1556,26 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
     return why("no entry");
   }
   S.callee_proc = reinterpret_cast<HilEnterStmt*>(es)->Name;
-  for (int32_t i = 1; i < copy->Tables[HIL_TABLE_ST].NextIndex; ++i) {
-    HilStmt* x = hilStmt((uint32_t)i);
-    if (x && x->STMT_KIND == STMT_KIND_ENTER) S.entry_procs.push_back(reinterpret_cast<HilEnterStmt*>(x)->Name);
-  }
   uint32_t last_st = callee.record ? ipa_get32(callee.record, cgn::LAST_ST) : 0;
+  // The callee's own entries: the ENTER statements of its statement chain
+  // from its first entry to its END.  The other procedures of a module's
+  // unit are procedures the body may call.
+  {
+    uint32_t first = callee.entry_stmt ? callee.entry_stmt : enter;
+    for (uint32_t i = first, guard = 0; i && guard < 100000000; ++guard) {
+      HilStmt* x = hilStmt(i);
+      if (!x) break;
+      if (x->STMT_KIND == STMT_KIND_ENTER) S.entry_procs.push_back(reinterpret_cast<HilEnterStmt*>(x)->Name);
+      if (i == last_st) break;
+      i = x->StNext;
+    }
+    for (int32_t i = 1; i < copy->Tables[HIL_TABLE_ST].NextIndex; ++i) {
+      HilStmt* x = hilStmt((uint32_t)i);
+      if (!x || x->STMT_KIND != STMT_KIND_ENTER) continue;
+      uint32_t n = reinterpret_cast<HilEnterStmt*>(x)->Name;
+      if (std::find(S.entry_procs.begin(), S.entry_procs.end(), n) == S.entry_procs.end()) S.other_procs.push_back(n);
+    }
+  }
   HilVariable* pv = var(S.callee_proc);
   HilDesc* pd = vdesc(pv);
   bool function = pd && pd->DESC_KIND == DESC_KIND_PROCEDURE &&
@@ -1340,6 +1602,9 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   // The argument forms are checked before anything is appended.
   S.dict_base = (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex - 1;
   S.text_base = (uint32_t)hilComP->Tables[HIL_TABLE_TX].NextIndex - 1;
+  hilComP = copy;
+  ApplyFormalBounds(e);
+  hilComP = caller_unit;
   if (!CheckArgs(S.call_tx, copy, S.callee_proc)) return why("arguments");
 
   S.k_dict = (uint32_t)copy->Tables[HIL_TABLE_DI].NextIndex;
@@ -1481,15 +1746,22 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   delete e.DiTransTable;
   e.DiTransTable = new std::vector<std::pair<int32_t, int32_t>>();
   for (uint32_t j = 0; j < S.k_dict; ++j) e.DiTransTable->push_back({(int32_t)j, (int32_t)S.dmap[j]});
-  (void)caller;
   return true;
+}
+
+const std::vector<int32_t>* IpaFormalBoundInfo(int32_t arg) {
+  if (arg < 0 || (size_t)arg >= formal_bounds.size() || formal_bounds[(size_t)arg].empty()) return nullptr;
+  return &formal_bounds[(size_t)arg];
 }
 
 bool IpaInlineEligible(const CG_NODE_INFO& n) {
   if (!n.record) return false;
-  if (n.flags & (IS_EMBEDDED_ROUTINE | CONTAINS_EMBEDDED | IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE |
-                 IS_UNSAFE_NODE))
-    return false;
+  return !(n.flags & (IS_EMBEDDED_ROUTINE | CONTAINS_EMBEDDED | IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE |
+                      IS_UNSAFE_NODE));
+}
+
+bool IpaUnitOfItsOwn(const CG_NODE_INFO& n) {
+  if (!n.record) return false;
   uint32_t off = ipa_get32(n.record, cgn::HIL_OFF);
   for (size_t i = 1; i < ipa.cg.nodes.size(); ++i) {
     const CG_NODE_INFO& o = ipa.cg.nodes[i];
@@ -1510,14 +1782,27 @@ void inliner(CG_NODE_INFO* node) {
     fprintf(ipa.report, "Backward walk:inliner: Node %s \n", caller_name);
   }
   bool any = false, dumped = false;
+  // The caller's entry of each callee, and whether every call through it
+  // was inlined.
+  std::vector<std::pair<uint32_t, bool>> occurrences;
+  auto occurrence = [&](const CG_EDGE_INFO& e) -> size_t {
+    HilText* t = hilText(edge_c_tx(e));
+    uint32_t d = t && t->OpCode == OP_CALL ? ops(edge_c_tx(e))[0] : 0;
+    for (size_t k = 0; k < occurrences.size(); ++k)
+      if (occurrences[k].first == d) return k;
+    occurrences.push_back({d, d != 0});
+    return occurrences.size() - 1;
+  };
   for (int32_t ei : std::vector<int32_t>(node->out)) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
     if (skip_edge(e)) continue;
     hilComP = unit;
+    size_t oi = occurrence(e);
     CG_NODE_INFO& callee = g.nodes[(size_t)e.dest];
     const char* callee_name = node_name(callee);
     HILCOM* prepared = (size_t)ei < callee_copy.size() ? callee_copy[(size_t)ei] : nullptr;
     if (!(e.flags & MUST_BE_INLINED) || !prepared) {
+      occurrences[oi].second = false;
       if (rep())
         fprintf(ipa.report, "Backward walk:inliner: EDGE %d  %s -> %s is not INLINED\n", (int)edge_c_tx(e),
                 caller_name, callee_name);
@@ -1531,6 +1816,7 @@ void inliner(CG_NODE_INFO* node) {
         fprintf(ipa.report, "Backward walk:inliner: EDGE %d  %s -> %s is not INLINED due to CB_MISMATCH. Val = %d \n",
                 (int)edge_c_tx(e), caller_name, callee_name, val);
       e.flags &= ~MUST_BE_INLINED;
+      occurrences[oi].second = false;
       continue;
     }
     HILCOM* copy = hilCopyComArea(prepared);
@@ -1556,6 +1842,7 @@ void inliner(CG_NODE_INFO* node) {
     if (!ok) {
       listing_printf("inliner: EDGE  %s -> %s is kept as a call (%s)\n", caller_name, callee_name, inl_reason ? inl_reason : "");
       e.flags &= ~MUST_BE_INLINED;
+      occurrences[oi].second = false;
       hilRelease(copy);
       hilComP = unit;
       continue;
@@ -1583,11 +1870,39 @@ void inliner(CG_NODE_INFO* node) {
     hilRelease(copy);
     hilComP = unit;
   }
-  (void)any;
   hilComP = unit;
+  if (any) {
+    AdjustAliasSets(INDiTableWalk());
+    if (dump_inl()) {
+      listing_printf("Caler Dump after adjusting Alias Sets");
+      PrintStructuredView();
+    }
+  }
+  // A callee whose every call from here was inlined is no longer named by
+  // this procedure: its entry goes, unless a statement still names it
+  // (an actual argument, a declaration).  A unit that other procedures
+  // share keeps its entries: their calls are not this node's.
+  if (any && IpaUnitOfItsOwn(*node)) {
+    unnamed_entries.clear();
+    for (auto& [d, all] : occurrences) {
+      HilVariable* v = var(d);
+      HilDesc* vd = vdesc(v);
+      if (all && v && !(v->Flags & HV_IsInactive) && vd && vd->DESC_KIND == DESC_KIND_PROCEDURE)
+        unnamed_entries.push_back(d);
+    }
+    if (!unnamed_entries.empty()) {
+      uint32_t head = hilComP->FirstStmt;
+      StmtWalk(&head, HilStmtId(), note_named_entries, nullptr);
+      for (uint32_t d : unnamed_entries) var(d)->Flags |= HV_IsInactive;
+    }
+  }
 
   // Part 2: the node as callee.
   if (!IpaInlineEligible(*node) || (node->flags & IS_MAIN_PROCEDURE)) return;
+  // A module's procedure with ENTRY statements stays a call: the entries
+  // of a procedure that shares its unit are not told apart from the
+  // unit's other procedures.
+  if ((node->flags & HAS_MULTIPLE_ENTRY) && !IpaUnitOfItsOwn(*node)) return;
   f90RtnTest(*node);
   // A recursive procedure is never inlined, nor one with several entries.
   if (node->flags & (uint32_t(FAILED_RTN_TEST) | uint32_t(IS_RECURSIVE_NODE))) return;
@@ -1610,6 +1925,7 @@ void inliner(CG_NODE_INFO* node) {
       ++kept;
       continue;
     }
+    RecordFormalBounds(e);
     CheckInlineArgs(&e);
     if (e.flags & HAS_INLINE_OFF) {
       listing_printf("inliner: EDGE  %s -> %s is not INLINED due to PARM MISMATCH.Val =%d \n", node_name(caller),
@@ -1687,6 +2003,7 @@ void IpaInlineFree() {
   for (HILCOM* c : kept_copies) hilRelease(c);
   kept_copies.clear();
   callee_copy.clear();
+  formal_bounds.clear();
   for (IpaClone& c : ipa_clones) hilRelease(c.unit);
   ipa_clones.clear();
   hilComP = saved;

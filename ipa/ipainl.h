@@ -16,6 +16,14 @@ enum : uint32_t {
 enum : uint32_t {
   MUST_BE_CLONED = 0x40000,
 };
+// An actual whose array formal has bounds that this call fixes: the
+// bounds are recorded with it (BOUNDS_RESOLVED and the second bit).
+enum : uint32_t {
+  FORMAL_BOUNDS_RECORDED = 0x400000,
+};
+// Per dimension of the formal (the unit's order): lower bound, upper
+// bound, upper minus lower; null when the actual has none recorded.
+const std::vector<int32_t>* IpaFormalBoundInfo(int32_t arg);
 
 // The heuristics: mark the node's incoming edges for automatic inlining
 // (ai) or cloning (ac).
@@ -42,9 +50,14 @@ void SetEdgeFreqFromProfile();
 // The inliner of one node (as caller, then as callee) and the cloner.
 void inliner(CG_NODE_INFO* node);
 void cloner(CG_NODE_INFO* node);
-// Whether the node can take part in inlining and cloning at all: a
-// procedure compiled in a unit of its own.
+// Whether the node can take part in inlining and cloning at all: no
+// host or internal procedure, block data or procedure of the safety
+// lists.  A module's procedures share its unit; the inliner splices only
+// the called procedure's statements from a copy of it.
 bool IpaInlineEligible(const CG_NODE_INFO& n);
+// Whether the node's unit holds no other procedure: a clone is compiled
+// from a copy of the whole unit.
+bool IpaUnitOfItsOwn(const CG_NODE_INFO& n);
 // The clones made by the walk, compiled after it: {clone unit, source
 // node}.  Released by IpaInlineFree.
 struct IpaClone {

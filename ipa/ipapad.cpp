@@ -2,9 +2,10 @@
 // names a block lays it out, so the layout is decided once, here, from all
 // units' declarations and uses, before any procedure is compiled again;
 // then each unit read for its back end gets that layout, whether or not
-// its own optimizer runs.  The summaries the step made from the declared
-// layouts (byte ranges of COMMON storage) are moved into the padded ones,
-// so that the calls' effects keep covering the members they touch.
+// its own optimizer runs.  What the step knows of COMMON storage by byte
+// offset (the summaries' ranges, constant globals, the members' external
+// symbols) moves into the padded layouts, so that the calls' effects keep
+// covering the members they touch.
 #include "ipa/ipapad.h"
 
 #include <set>
@@ -41,6 +42,17 @@ void move_ranges(const CallGraph& g, GlobalList& list) {
   }
 }
 
+void move_constant(const CallGraph& g, GlobalConsNode& c) {
+  if (c.var_name <= 0 || (size_t)c.var_name >= g.globals.size() || c.lower < 0) return;
+  if (const TrCommonPlan* p = plan_named(g.globals[(size_t)c.var_name])) {
+    c.lower = TrCommonMovedByte(*p, c.lower, false);
+    c.upper = TrCommonMovedByte(*p, c.upper, true);
+  }
+}
+
+// The summaries made so far, and the offsets and sizes of the COMMON
+// members' external symbols, from which the uses recorded while the
+// procedures are compiled again are made.
 void move_summaries() {
   const CallGraph& g = ipa.cg;
   for (auto* lists : {&ipa_sum.gmod, &ipa_sum.guse, &ipa_sum.spare, &ipa_sum.gref})
@@ -48,13 +60,22 @@ void move_summaries() {
   for (PP_EDGE_INFO& pp : ipa_sum.pp_records)
     for (GlobalList* l : {&pp.gmod, &pp.guse, &pp.spare, &pp.gref}) move_ranges(g, *l);
   for (auto& site : ipa_cons.g_cons)
-    for (GlobalConsNode& c : site) {
-      if (c.var_name <= 0 || (size_t)c.var_name >= g.globals.size() || c.lower < 0) continue;
-      if (const TrCommonPlan* p = plan_named(g.globals[(size_t)c.var_name])) {
-        c.lower = TrCommonMovedByte(*p, c.lower, false);
-        c.upper = TrCommonMovedByte(*p, c.upper, true);
-      }
-    }
+    for (GlobalConsNode& c : site) move_constant(g, c);
+  for (GlobalConsNode& c : ipa_cons.block_data) move_constant(g, c);
+  std::set<uint8_t*> moved;
+  for (const CG_ESD& s : g.esds) {
+    if (!s.index || !s.record || !(s.flags & ESD_VAR_IN_COMMON) || s.global <= 0 ||
+        (size_t)s.global >= g.globals.size() || !moved.insert(s.record).second)
+      continue;
+    const TrCommonPlan* p = plan_named(g.globals[(size_t)s.global]);
+    if (!p) continue;
+    int32_t lower = (int32_t)ipa_get32(s.record, esd::OFFSET);
+    int32_t bytes = (int32_t)ipa_get32(s.record, esd::BYTES);
+    int32_t lo = TrCommonMovedByte(*p, lower, false);
+    int32_t hi = bytes > 0 ? TrCommonMovedByte(*p, lower + bytes - 1, true) : lo - 1;
+    ipa_put32(s.record, esd::OFFSET, (uint32_t)lo);
+    ipa_put32(s.record, esd::BYTES, (uint32_t)(hi - lo + 1));
+  }
 }
 
 bool is_object(const char* name) {

@@ -50,6 +50,9 @@ struct PP_EDGE_INFO {
   int32_t mod_base = 0, ref_base = 0;
   GlobalList gmod, guse, spare, gref;
   int computed = 0;
+  // The site's uses come from its callees' upward-exposed uses (guse,
+  // fp_puse): every possible callee had them when the site was computed.
+  int uses_exposed = 0;
   int32_t source = 0;
   std::vector<int32_t> members;  // the edges of the site
 };
@@ -68,6 +71,11 @@ struct IpaSummaries {
   std::vector<uint8_t> opaque;
   int pp_complete = 1;
   int summary_mode = 0;  // 0 off, 1 back end, 2 flow-sensitive pass
+  // By graph node: guse and the procedure's fp_puse bytes were recorded
+  // from its SSA form; until then its callers read gref and fp_ref.
+  std::vector<uint8_t> guse_done;
+  // Off while clones are compiled: a clone's body is not its source's.
+  int record_uses = 1;
 };
 extern IpaSummaries ipa_sum;
 
@@ -92,6 +100,12 @@ int32_t FindCallEdgeOfText(CG_NODE_INFO* n, uint32_t t);
 extern std::vector<int32_t> ipa_unit_nodes;
 // Installs the SSA construction's call-site hook (summaries of the step).
 void IpaInstallCallSiteHook(bool on);
+// One use of the SSA form of the procedure being optimized that its entry
+// reaches (up_map_uses, opt/ipacoll.h, walks them): guse and fp_puse.
+int up_use(uint32_t use);
+// Records a use of dictionary entry dict_id by node's procedure in guse.
+void add_global_use(int32_t dict_id, CG_NODE_INFO* node);
+void add_inv_use(CG_NODE_INFO* node, int32_t global, const std::vector<MOD_USE_RANGE>& ranges);
 
 // ---------------------------------------------------------------- aliases
 void insens();

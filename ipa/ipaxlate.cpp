@@ -2,6 +2,7 @@
 // external symbols of the call graph, across inlined calls, and the check
 // of a call's actual arguments against its callee's formals.
 #include "ipa/callgr.h"
+#include "ipa/ipainl.h"
 #include "support/trace.h"
 
 namespace {
@@ -135,8 +136,11 @@ void CheckInlineArgs(CG_EDGE_INFO* e) {
                                              IpaRef::of(ipa_get32(A->record, esd::VALUE)), DescSize(1));
         const uint8_t* fd = IpaRecordChecked(IpaTable(f.anchor, IPA_DESC_TABLE),
                                              IpaRef::of(ipa_get32(f.record, esd::VALUE)), DescSize(1));
-        if (!ad || !fd || (a.flags & BOUNDS_RESOLVED)) continue;  // no recorded bound information
+        if (!ad || !fd) continue;
         uint32_t ar = ipa_get32(ad, dsc::RANK), fr = ipa_get32(fd, dsc::RANK);
+        // The formal's extents that this call fixes, when it has them.
+        const std::vector<int32_t>* rec = (a.flags & BOUNDS_RESOLVED) ? IpaFormalBoundInfo(a.index) : nullptr;
+        if ((a.flags & BOUNDS_RESOLVED) && (!rec || rec->size() != 3 * (size_t)fr)) continue;
         if (ar > 7 || fr > 7 || !IpaRecordChecked(IpaTable(A->anchor, IPA_DESC_TABLE),
                                                    IpaRef::of(ipa_get32(A->record, esd::VALUE)), DescSize(ar)) ||
             !IpaRecordChecked(IpaTable(f.anchor, IPA_DESC_TABLE), IpaRef::of(ipa_get32(f.record, esd::VALUE)),
@@ -149,7 +153,8 @@ void CheckInlineArgs(CG_EDGE_INFO* e) {
           int32_t fl = (int32_t)ipa_get32(fd, dsc::BOUNDS + 8 * j), fu = (int32_t)ipa_get32(fd, dsc::BOUNDS + 8 * j + 4);
           int32_t al = (int32_t)ipa_get32(ad, dsc::BOUNDS + 8 * (j + skip)),
                   au = (int32_t)ipa_get32(ad, dsc::BOUNDS + 8 * (j + skip) + 4);
-          same = (int64_t)fu - fl == (int64_t)au - al;
+          int64_t fe = rec ? (*rec)[3 * j + 2] : (int64_t)fu - fl;
+          same = fe == (int64_t)au - al;
         }
         if (same) a.flags |= ARG_SHAPE_CONFORMS;
       }

@@ -257,6 +257,9 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
         uint32_t first = FirstLast->pairs[p].first, last = FirstLast->pairs[p].last;
         result = asti_analyzer(result, 0, first, last);
         if (result) internal("Non-zero return code from Analyzer   \n");
+        // At link time: the uses the procedure reads on entry, for its
+        // callers (nothing otherwise).
+        result = up_map_uses(result);
         result = asti_scalarizer(result, first, last, p == 0, p == n - 1);
         if (result) return result;
         if (ScChanged()) {
