@@ -165,10 +165,24 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
     if (is_safety_flags(n.flags) || (n.flags & IS_BLOCK_DATA)) continue;
     ipa_unit_nodes.push_back(n.node);
   }
+  // The inliner visits internal procedures first, callees before callers
+  // (the graph's backward order), so that each has its prepared copy when
+  // its host or a sibling that calls it is visited; the others keep their
+  // order.
+  std::vector<int32_t> ordered;
+  {
+    for (CG_NODE_INFO* p = ipa.cg.last; p; p = p->prev)
+      if ((p->flags & IS_EMBEDDED_ROUTINE) &&
+          std::find(ipa_unit_nodes.begin(), ipa_unit_nodes.end(), p->node) != ipa_unit_nodes.end() &&
+          std::find(ordered.begin(), ordered.end(), p->node) == ordered.end())
+        ordered.push_back(p->node);
+    for (int32_t k : ipa_unit_nodes)
+      if (std::find(ordered.begin(), ordered.end(), k) == ordered.end()) ordered.push_back(k);
+  }
   // The heuristics and the inliner before the constants: callees were
   // compiled first, and their prepared copies are put into this unit.
   if (ipa.options && (ipa.options->ipa_autoinline > 0 || ipa.options->ipa_userinline > 0))
-    for (int32_t k : ipa_unit_nodes) {
+    for (int32_t k : ordered) {
       CG_NODE_INFO* n = &ipa.cg.nodes[(size_t)k];
       if (ipa.options->ipa_autoinline > 0) AutoInlineHeuristics(n);
       inliner(n);

@@ -402,6 +402,11 @@ struct InlState {
   uint32_t first_body = 0, last_body = 0;
   std::vector<uint32_t> entry_procs;  // the names of every ENTER of the callee
   std::vector<uint32_t> other_procs;  // the other procedures of its unit (a module's)
+  // The callee is an internal procedure of the caller's own unit: the
+  // entries it does not own (its host's variables, COMMON, literals, the
+  // unit's procedures, its own statics) are the caller's same entries.
+  bool internal = false;
+  std::vector<char> own;  // by callee index: an entry the inlined copy gets anew
 };
 InlState S;
 
@@ -467,6 +472,7 @@ void FixCopiedDictionary(const char* callee_name) {
     uint32_t i = j + S.dict_base;
     HilDict* h = hilDict(i);
     if (!h) continue;
+    if (S.dmap[j]) continue;  // mapped to the caller's own entry
     if (h->DictKind == DICT_KIND_LITERAL) {
       S.dmap[j] = i;
       auto* l = reinterpret_cast<HilLiteral*>(h);
@@ -482,7 +488,6 @@ void FixCopiedDictionary(const char* callee_name) {
       listing_printf("Cali DiIndex=%d, lists and RTD's not handeled\n", (int)j);
       continue;
     }
-    if (S.dmap[j]) continue;  // a COMMON block or member mapped to the caller's
     HilVariable* v = hilVar(i);
     // The procedure's entries are no variables of the caller.
     if (j == S.callee_proc || std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end())
@@ -1522,6 +1527,136 @@ int note_named_entries(HilStmtId sid) {
   return 0;
 }
 
+// ------------------------------------------------------------ internal callees
+
+bool same_unit(const CG_NODE_INFO& a, const CG_NODE_INFO& b) {
+  return a.anchor == b.anchor && a.record && b.record &&
+         ipa_get32(a.record, cgn::HIL_OFF) == ipa_get32(b.record, cgn::HIL_OFF);
+}
+
+// With the copy of an internal procedure's unit current: the entries that
+// the inlined body gets anew are those the procedure owns (its formals,
+// its result, its automatic locals and temporaries, and what they own).
+// Its statics stay the one storage its own code uses.
+void MarkInternalOwn(uint32_t proc) {
+  S.own.assign(S.k_dict, 0);
+  for (uint32_t j = 1; j < S.k_dict; ++j) {
+    HilVariable* v = var(j);
+    if (!v || v->CLASS == CLASS_STATIC) continue;
+    uint32_t o = v->Owner;
+    for (int depth = 0; o && depth < 64; ++depth) {
+      if (o == proc) {
+        S.own[j] = 1;
+        break;
+      }
+      HilVariable* ov = var(o);
+      o = ov ? ov->Owner : 0;
+    }
+  }
+}
+
+bool constant_item(uint32_t t) {
+  int known = 0;
+  if (t) GetIntVal(HilTextId(t), &known);
+  return known != 0;
+}
+
+// Why the body of an internal procedure cannot be mapped onto the
+// caller's own entries, or null: every entry the copy shares with the
+// caller must still be the caller's entry of that index, and none of the
+// entries the body gets anew may be an automatic object (its storage
+// would be sized on entry to the caller, before the body's values exist).
+const char* InternalMapUnsure(HILCOM* copy) {
+  HILCOM* caller = hilComP;
+  const int32_t next = caller->Tables[HIL_TABLE_DI].NextIndex;
+  const char* why = nullptr;
+  for (uint32_t j = 1; j < S.k_dict && !why; ++j) {
+    hilComP = copy;
+    HilDict* h = hilDict(j);
+    if (!h) continue;
+    HilDict kd = *h;
+    HilVariable* kv = h->DictKind == DICT_KIND_VARIABLE ? hilVar(j) : nullptr;
+    uint32_t kclass = kv ? kv->CLASS : 0, kowner = kv ? kv->Owner : 0;
+    if (S.own[j] && kv && kclass == CLASS_AUTO) {
+      HilDesc* d = vdesc(kv);
+      if (d && d->DESC_KIND == DESC_KIND_ARRAY) {
+        auto* ad = reinterpret_cast<HilArrayDesc*>(d);
+        for (int k = 0; k < ad->Rank && !why; ++k)
+          if (!constant_item(hilBoundItems(ad)[k].LowerBound) || !constant_item(hilBoundItems(ad)[k].UpperBound))
+            why = "automatic array";
+      } else if (d && d->DESC_KIND == DESC_KIND_POINTER) {
+        why = "pointer";
+      }
+      if (kd.DictType == DT_FORTRAN_CHARACTER && !constant_item(kv->CharLength)) why = "automatic character";
+    }
+    hilComP = caller;
+    if (why || S.own[j]) continue;
+    HilDict* c = (int32_t)j < next ? hilDict(j) : nullptr;
+    if (!c || c->DictKind != kd.DictKind || c->DictType != kd.DictType || c->DictSize != kd.DictSize) {
+      listing_printf("inliner: D.%d of the internal procedure is not the caller's D.%d\n", (int)j, (int)j);
+      why = "host entry changed";
+    } else if (kv && (hilVar(j)->CLASS != kclass || hilVar(j)->Owner != kowner)) {
+      listing_printf("inliner: D.%d of the internal procedure is not the caller's D.%d\n", (int)j, (int)j);
+      why = "host entry changed";
+    }
+  }
+  hilComP = caller;
+  return why;
+}
+
+// The compile-time walk keeps every call of an internal procedure a call
+// (HAS_INLINE_OFF): those calls are inlined here, within their unit.  The
+// walk's other reasons are checked again on the call as the unit holds
+// it (the unit is current): an array-valued result, more arguments than
+// the site records hold, or an actual that is an array expression, a
+// CHARACTER expression other than a literal, an indirect reference, a
+// pointer or derived-type object, or an array section.
+bool InternalSiteInlinable(const CG_EDGE_INFO& e) {
+  uint32_t t = edge_c_tx(e);
+  HilText* c = hilText(t);
+  if (!c || c->OpCode != OP_CALL || c->TxResultRank != 0) return false;
+  uint32_t n = ops(t)[3];
+  if ((int32_t)n != e.arg_cnt) return false;
+  for (uint32_t k = 0; k < n; ++k) {
+    uint32_t a = ops(t)[4 + k];
+    HilText* at = hilText(a);
+    if (!at || at->TxResultRank != 0) return false;
+    uint32_t x = at->OpCode == OP_L_SUBSTRING ? ops(a)[0] : a;
+    HilText* xt = hilText(x);
+    if (!xt) return false;
+    uint16_t op = xt->OpCode;
+    if (op != OP_L_VAL && op != OP_L_SUBSCRIPT) {
+      if (op == OP_L_INDIRECT) return false;
+      if (at->TxResultType == DT_FORTRAN_CHARACTER) {
+        uint32_t value = op == OP_L_TEMP ? ops(x)[0] : x;
+        HilText* vt = hilText(value);
+        HilDict* lit = vt && vt->OpCode == OP_R_VAL ? hilDict(ops(value)[0]) : nullptr;
+        if (!lit || lit->DictKind != DICT_KIND_LITERAL) return false;
+      }
+      continue;
+    }
+    HilVariable* v = var(ops(x)[0]);
+    if (!v || v->h.DictType == DT_POINTER || v->h.DictType == DT_DERIVED_TYPE) return false;
+    if (v->HostRTD && hilDict(v->HostRTD) && hilDict(v->HostRTD)->DictType == DT_POINTER) return false;
+    if (op == OP_L_SUBSCRIPT)
+      for (uint32_t j = 0; j < ops(x)[3]; ++j) {
+        HilText* st = hilText(ops(x)[4 + j]);
+        if (!st || st->OpCode == OP_SECTION || st->TxResultRank != 0) return false;
+      }
+  }
+  return true;
+}
+
+// After the copy's tables were appended: the entries the body shares with
+// its caller go to the caller's own; their appended copies stay unused.
+void MapInternalShared() {
+  for (uint32_t j = 1; j < S.k_dict; ++j) {
+    if (S.own[j] || !hilDict(j + S.dict_base)) continue;
+    S.dmap[j] = j;
+    if (HilVariable* c = copy_of(j)) c->Flags |= HV_IsInactive;
+  }
+}
+
 }  // namespace
 
 // The caller's unit is current; copy is a fresh copy of the callee's.
@@ -1556,6 +1691,11 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
     return why("no entry");
   }
   S.callee_proc = reinterpret_cast<HilEnterStmt*>(es)->Name;
+  S.internal = (callee.flags & IS_EMBEDDED_ROUTINE) != 0;
+  if (S.internal && !same_unit(caller, callee)) {
+    hilComP = caller_unit;
+    return why("internal procedure of another unit");
+  }
   uint32_t last_st = callee.record ? ipa_get32(callee.record, cgn::LAST_ST) : 0;
   // The callee's own entries: the ENTER statements of its statement chain
   // from its first entry to its END.  The other procedures of a module's
@@ -1609,6 +1749,12 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
 
   S.k_dict = (uint32_t)copy->Tables[HIL_TABLE_DI].NextIndex;
   S.k_text = (uint32_t)copy->Tables[HIL_TABLE_TX].NextIndex;
+  if (S.internal) {
+    hilComP = copy;
+    MarkInternalOwn(S.callee_proc);
+    hilComP = caller_unit;
+    if (const char* r = InternalMapUnsure(copy)) return why(r);
+  }
   uint32_t k_init = (uint32_t)copy->Tables[HIL_TABLE_INIT].NextIndex;
   uint32_t k_alias = (uint32_t)copy->Tables[HIL_TABLE_AL].NextIndex;
   uint32_t k_desc = (uint32_t)copy->Tables[HIL_TABLE_DE].NextIndex;
@@ -1624,9 +1770,14 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   hilAppendFileTab(copy);
   S.dmap.assign(S.k_dict, 0);
   S.tmap.assign(S.k_text, 0);
-  MapCommonBlocks(copy);
-  FixCopiedDictionary(node_name(callee));
-  MapIntrinsicCache(copy);
+  if (S.internal) {
+    MapInternalShared();
+    FixCopiedDictionary(node_name(callee));
+  } else {
+    MapCommonBlocks(copy);
+    FixCopiedDictionary(node_name(callee));
+    MapIntrinsicCache(copy);
+  }
   MapCaliArgsToCaler(S.call_tx);
   MapElementRefs();
   MapCharRefs(copy);
@@ -1663,7 +1814,9 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   for (uint32_t a : S.list1) stmts.push_back(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(a)).raw());
   for (uint32_t a : S.list2) stmts.push_back(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(a)).raw());
   for (uint32_t b = hilStmt(enter_c)->StNext, guard = 0; b && b != last && guard < 100000000; ++guard) {
-    stmts.push_back(b);
+    // An internal procedure's DATA initializes its statics, which the
+    // body shares with the procedure's own code: they are set once there.
+    if (!(S.internal && hilStmt(b)->STMT_KIND == STMT_KIND_DATA)) stmts.push_back(b);
     b = hilStmt(b)->StNext;
   }
   if (function && end_expr) {
@@ -1758,6 +1911,11 @@ bool IpaInlineEligible(const CG_NODE_INFO& n) {
   if (!n.record) return false;
   return !(n.flags & (IS_EMBEDDED_ROUTINE | CONTAINS_EMBEDDED | IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE |
                       IS_UNSAFE_NODE));
+}
+
+bool IpaInternalEligible(const CG_NODE_INFO& n) {
+  if (!n.record) return false;
+  return !(n.flags & (IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE));
 }
 
 bool IpaUnitOfItsOwn(const CG_NODE_INFO& n) {
@@ -1897,8 +2055,11 @@ void inliner(CG_NODE_INFO* node) {
     }
   }
 
-  // Part 2: the node as callee.
-  if (!IpaInlineEligible(*node) || (node->flags & IS_MAIN_PROCEDURE)) return;
+  // Part 2: the node as callee.  An internal procedure is inlined into
+  // its host and its siblings, which share its unit.
+  const bool internal = (node->flags & IS_EMBEDDED_ROUTINE) != 0;
+  if (!(IpaInlineEligible(*node) || (internal && IpaInternalEligible(*node))) || (node->flags & IS_MAIN_PROCEDURE))
+    return;
   // A module's procedure with ENTRY statements stays a call: the entries
   // of a procedure that shares its unit are not told apart from the
   // unit's other procedures.
@@ -1914,6 +2075,9 @@ void inliner(CG_NODE_INFO* node) {
   for (int32_t ei : node->in) {
     CG_EDGE_INFO& e = g.edges[(size_t)ei];
     if (skip_edge(e)) continue;
+    if (internal && e.record && (e.flags & CALLED_IS_INTERNAL) &&
+        !(e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(CALLED_IS_PROC_PARM))) && InternalSiteInlinable(e))
+      e.flags &= ~uint32_t(HAS_INLINE_OFF);
     if (!e.record || (e.flags & (uint32_t(IS_BACK_EDGE) | uint32_t(HAS_INLINE_OFF) | uint32_t(CALLED_IS_PROC_PARM)))) {
       ++kept;
       continue;
@@ -1921,7 +2085,8 @@ void inliner(CG_NODE_INFO* node) {
     int32_t nui = (int32_t)ipa_get32(node->record, cgn::UI), eui = (int32_t)ipa_get32(e.record, cge::UI);
     bool candidate = nui == 1 || (nui == 0 && eui == 1) || (nui == 0 && eui == 0 && ipa_get32(e.record, cge::AI) == 1);
     CG_NODE_INFO& caller = g.nodes[(size_t)e.source];
-    if (!candidate || !IpaInlineEligible(caller) || (caller.flags & IS_RECURSIVE_NODE)) {
+    bool caller_ok = internal ? same_unit(caller, *node) && IpaInternalEligible(caller) : IpaInlineEligible(caller);
+    if (!candidate || !caller_ok || (caller.flags & IS_RECURSIVE_NODE)) {
       ++kept;
       continue;
     }
@@ -1944,7 +2109,9 @@ void inliner(CG_NODE_INFO* node) {
   if (callers > 0) {
     // The procedure's code stays (it has external linkage), so its
     // statics are shared with every inlined copy through a COMMON block.
-    if (CommonizeStatics(vars, node_name(*node))) node->flags |= STATICS_IN_COMMON;
+    // An internal procedure's statics are already the one storage of its
+    // unit: every inlined copy uses them as they are.
+    if (!internal && CommonizeStatics(vars, node_name(*node))) node->flags |= STATICS_IN_COMMON;
     HILCOM* copy = hilCopyComArea(unit);
     copy->UnitFlags &= (uint8_t)~HIL_INACTIVE;
     kept_copies.push_back(copy);

@@ -55,6 +55,10 @@ void cloner(CG_NODE_INFO* node);
 // lists.  A module's procedures share its unit; the inliner splices only
 // the called procedure's statements from a copy of it.
 bool IpaInlineEligible(const CG_NODE_INFO& n);
+// Whether a host or an internal procedure can take part in inlining an
+// internal procedure within their unit: no block data or procedure of the
+// safety lists.
+bool IpaInternalEligible(const CG_NODE_INFO& n);
 // Whether the node's unit holds no other procedure: a clone is compiled
 // from a copy of the whole unit.
 bool IpaUnitOfItsOwn(const CG_NODE_INFO& n);
