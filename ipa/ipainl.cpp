@@ -1620,13 +1620,14 @@ bool InternalSiteInlinable(const CG_EDGE_INFO& e) {
   for (uint32_t k = 0; k < n; ++k) {
     uint32_t a = ops(t)[4 + k];
     HilText* at = hilText(a);
-    if (!at || at->TxResultRank != 0) return false;
+    if (!at) return false;
     uint32_t x = at->OpCode == OP_L_SUBSTRING ? ops(a)[0] : a;
     HilText* xt = hilText(x);
     if (!xt) return false;
     uint16_t op = xt->OpCode;
+    if (op == OP_L_SUBSCRIPT && xt->TxResultRank != 0) return false;
     if (op != OP_L_VAL && op != OP_L_SUBSCRIPT) {
-      if (op == OP_L_INDIRECT) return false;
+      if (op == OP_L_INDIRECT || xt->TxResultRank != 0 || at->TxResultRank != 0) return false;
       if (at->TxResultType == DT_FORTRAN_CHARACTER) {
         uint32_t value = op == OP_L_TEMP ? ops(x)[0] : x;
         HilText* vt = hilText(value);
