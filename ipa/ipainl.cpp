@@ -124,11 +124,24 @@ RoutineVars INDiTableWalk() {
 // procedures reach nothing of it but one another, which are external
 // procedures for a caller.  Nor does the dead copy of a module that an
 // inlined call left in the unit.
-void f90RtnTest(CG_NODE_INFO& n) {
+// For an internal procedure (proc, its dictionary entry) only what it
+// owns counts: the rest of its unit is its host's, which an inlined body
+// reaches through the host's own entries.
+bool owned_by(uint32_t d, uint32_t proc) {
+  uint32_t o = var(d) ? var(d)->Owner : 0;
+  for (int depth = 0; o && depth < 64; ++depth) {
+    if (o == proc) return true;
+    o = var(o) ? var(o)->Owner : 0;
+  }
+  return false;
+}
+
+void f90RtnTest(CG_NODE_INFO& n, uint32_t proc = 0) {
   int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
   for (int32_t i = 1; i < next; ++i) {
     HilVariable* v = var((uint32_t)i);
     if (!v) continue;
+    if (proc && !owned_by((uint32_t)i, proc)) continue;
     const char* why = nullptr;
     HilDesc* d = vdesc(v);
     if (v->h.DictType == DT_DERIVED_TYPE || v->h.DictType == DT_POINTER)
@@ -1543,15 +1556,7 @@ void MarkInternalOwn(uint32_t proc) {
   for (uint32_t j = 1; j < S.k_dict; ++j) {
     HilVariable* v = var(j);
     if (!v || v->CLASS == CLASS_STATIC) continue;
-    uint32_t o = v->Owner;
-    for (int depth = 0; o && depth < 64; ++depth) {
-      if (o == proc) {
-        S.own[j] = 1;
-        break;
-      }
-      HilVariable* ov = var(o);
-      o = ov ? ov->Owner : 0;
-    }
+    S.own[j] = owned_by(j, proc);
   }
 }
 
@@ -2065,10 +2070,18 @@ void inliner(CG_NODE_INFO* node) {
   // of a procedure that shares its unit are not told apart from the
   // unit's other procedures.
   if ((node->flags & HAS_MULTIPLE_ENTRY) && !IpaUnitOfItsOwn(*node)) return;
-  f90RtnTest(*node);
+  uint32_t own_proc = 0;
+  if (internal)
+    if (HilStmt* es = hilStmt(node->entry_stmt); es && es->STMT_KIND == STMT_KIND_ENTER)
+      own_proc = reinterpret_cast<HilEnterStmt*>(es)->Name;
+  if (internal && !own_proc) return;
+  f90RtnTest(*node, own_proc);
   // A recursive procedure is never inlined, nor one with several entries.
   if (node->flags & (uint32_t(FAILED_RTN_TEST) | uint32_t(IS_RECURSIVE_NODE))) return;
   RoutineVars vars = INDiTableWalk();
+  if (internal)
+    for (std::vector<uint32_t>* l : {&vars.l_pointers, &vars.l_aggregates})
+      l->erase(std::remove_if(l->begin(), l->end(), [&](uint32_t d) { return !owned_by(d, own_proc); }), l->end());
   if (vars.unhandled || !vars.l_pointers.empty() || !vars.l_aggregates.empty()) return;
   int32_t callers = 0, kept = 0;
   int32_t last_caller = 0;
