@@ -695,6 +695,10 @@ FormalInfo formal_info(uint32_t d) {
   return f;
 }
 
+// Why the last argument that could not be bound was refused, when it has
+// a reason of its own.
+const char* bind_reason = nullptr;
+
 // Whether one argument can be bound: the forms the binding handles.
 bool bindable(uint32_t actual, const FormalInfo& f) {
   HilText* a = hilText(actual);
@@ -742,8 +746,14 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
       // An array of another type (a COMMON array that the call checks
       // let through once the formal's bounds are fixed) keeps the call:
       // subscripts of the actual would step over its elements, not the
-      // formal's.
-      if (v->h.DictType != f.type) return false;
+      // formal's.  An overlay of the formal on the actual's storage
+      // ("equiv") is not made: the Analyzer finds the members a call
+      // touches on the block's member chain by offset, where an overlay
+      // beside the actual would get none of a call's effects.
+      if (v->h.DictType != f.type) {
+        if (f.rank > 0) bind_reason = "an array of another type would need an overlay of its storage";
+        return false;
+      }
       if (f.rank == 0) return v->h.DictRank == 0 && v->h.DictSize == f.size;
       if (v->h.DictRank == 0 || !vd || vd->DESC_KIND != DESC_KIND_ARRAY || f.desc_kind != DESC_KIND_ARRAY) return false;
       // A whole array whose shape the formal keeps exactly is the formal.
@@ -1751,7 +1761,8 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   hilComP = copy;
   ApplyFormalBounds(e);
   hilComP = caller_unit;
-  if (!CheckArgs(S.call_tx, copy, S.callee_proc)) return why("arguments");
+  bind_reason = nullptr;
+  if (!CheckArgs(S.call_tx, copy, S.callee_proc)) return why(bind_reason ? bind_reason : "arguments");
 
   S.k_dict = (uint32_t)copy->Tables[HIL_TABLE_DI].NextIndex;
   S.k_text = (uint32_t)copy->Tables[HIL_TABLE_TX].NextIndex;
