@@ -76,12 +76,16 @@ contains
 end subroutine
 
 program p288
-  integer kc
+  integer kc, fails
   common /cnt/ kc
   real total
+  fails = 0
   kc = 0
   call work(6, total)
   print *, 'total', total
+  if (total /= 172 .or. kc /= 21) fails = fails + 1
   call work(3, total)
   print *, 'total', total
+  if (total /= 114 .or. kc /= 27) fails = fails + 1
+  if (fails == 0) print '(a)', 'OK'
 end program

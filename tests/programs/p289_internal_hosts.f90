@@ -6,10 +6,11 @@
 module m289
   implicit none
 contains
-  subroutine run(n)
+  subroutine run(n, s, tag)
     integer, intent(in) :: n
-    integer :: i, s
-    character(len=6) :: tag
+    integer, intent(out) :: s
+    character(len=6), intent(out) :: tag
+    integer :: i
     s = 0
     tag = 'abcdef'
     do i = 1, n
@@ -48,15 +49,17 @@ end module
 
 program p289
   use m289
-  integer :: tot, j
+  integer :: tot, j, s
   real :: grid(4)
+  character(len=6) :: tag
   tot = 0
   grid = 0
   do j = 1, 4
     call outer(j)
   end do
   print *, 'tot', tot, grid
-  call run(4)
+  call run(4, s, tag)
+  if (tot == 10 .and. all(grid == (/2., 4., 6., 8./)) .and. s == 92 .and. tag == 'XbcdeZ') print '(a)', 'OK'
 contains
   subroutine outer(k)
     integer k
