@@ -282,6 +282,7 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 void end_step() {
   if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
   IpaInstallCallSiteHook(false);
+  IpaAliasFree();
   IpaInlineFree();
   IpaCloneFree();
   IpaSummariesFree();

@@ -95,6 +95,11 @@ void IpaInstallCallSiteHook(bool on);
 
 // ---------------------------------------------------------------- aliases
 void insens();
+// Makes the node's procedure HIL the current unit, reading it in; null
+// when it cannot be read.
+HILCOM* SethilComP(CG_NODE_INFO* n);
+// Forgets what insens kept for the back end (at the end of the link step).
+void IpaAliasFree();
 
 // ---------------------------------------------------------------- constants
 struct GlobalConsNode {
