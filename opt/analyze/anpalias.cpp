@@ -344,15 +344,17 @@ void add_target_dummies(Answer& out) {
 // procedure's COMMON block; another procedure's variable stays its own
 // (the SSA form names it apart), unless it is that procedure's dummy,
 // which stands for whatever its callers passed: ALL.
-void add_ipa_aliases(const AliasID& x, const std::vector<AliasSet*>& sets, Answer& out, bool crossed) {
+void add_ipa_aliases(const AliasID& x, const std::vector<AliasSet*>& sets, Answer& out, bool crossed, bool at_entry) {
   AliasID g = x;
   if (to_global_alias_id(&g))
     listing_printf("add_ipa_aliases local: %d converted to global: %d proc_id: %d \n", x.dict_id, g.dict_id, g.proc_id);
   else
     g = AliasID{x.dict_id, x.proc_id, 0, 0};
   bool foreign = false;
+  int facts = 0;
   for (AliasSet* set : sets)
     for (DerefNode* d = find_deref_list(set, &g); d && !out.all; d = next_deref_node(d)) {
+      ++facts;
       if (!d->target) {
         listing_printf("ERROR: add_ipa_aliases ref NULL\n");
         continue;
@@ -402,6 +404,10 @@ void add_ipa_aliases(const AliasID& x, const std::vector<AliasSet*>& sets, Answe
       foreign = true;
     }
   if (foreign && !out.all) add_target_dummies(out);
+  // A pointer dummy of which the Entry set knows nothing got its pointer
+  // from a caller the analysis could not follow.
+  if (at_entry && !facts && !out.all)
+    if (HilVariable* v = var_of(x.dict_id); v && v->CLASS == CLASS_DUMMY_ARG) out.all = true;
 }
 
 // The targets of x that reach node s along the paths of the graph.
@@ -434,7 +440,7 @@ void collected_targets(const AliasID& x, int32_t s, Answer& out) {
         out.all = true;
         return;
       }
-      add_ipa_aliases(x, S.gensets[(size_t)k], out, crossed || call_node);
+      add_ipa_aliases(x, S.gensets[(size_t)k], out, crossed || call_node, k == 1);
       if (out.all) return;
     }
     for (PKill* c = S.info[k].kill; c; c = c->next)
