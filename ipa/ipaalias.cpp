@@ -388,7 +388,22 @@ void dump_results(bool sets) {
   CallGraph& g = ipa.cg;
   listing_printf("\n\nFINAL RESULTS OF INSENS:\n\n");
   listing_printf("  Global Reference Alias Set:\n");
-  dump_alias_set(I->global, 0);
+  {
+    // The set by procedure, each with its dictionary's names.
+    std::vector<AliasDumpProc> procs;
+    HILCOM* saved = hilComP;
+    for (CG_NODE_INFO* n = g.first; n; n = n->next) {
+      bool own = !safety(n->flags) && !(n->flags & IS_BLOCK_DATA);
+      HILCOM* unit = own ? SethilComP(n) : nullptr;
+      if (own && !unit) listing_printf("ipa error: internal check failed: SethilComP(proc)\n");
+      procs.push_back({n->node, (uint8_t)(unit ? 0 : 1), unit});
+    }
+    hilComP = saved;
+    dump_alias_sets_by_proc(I->global, procs);
+    for (const AliasDumpProc& p : procs)
+      if (p.unit) hilRelease(p.unit);
+    hilComP = saved;
+  }
   if (sets)
     for (CG_NODE_INFO* n = g.first; n; n = n->next) {
       if (safety(n->flags)) continue;
