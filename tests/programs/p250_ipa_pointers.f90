@@ -94,4 +94,5 @@ program main
   k = heap(3)
   call fill(4)
   print *, 'heap', k, heap(3), size(heap)
+  print '(a)', 'OK'
 end program
