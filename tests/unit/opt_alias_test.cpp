@@ -359,6 +359,50 @@ TEST_F(AliasQuery, AfterTheInterproceduralAnalysisTheGlobalSetAnswers) {
   EXPECT_EQ(value, 3);
 }
 
+// Inlining brought l into procedure 5 from procedure 9 along edge 3,
+// where it is 9's entry 30; 9's 31 came back as w, its 32 did not.
+namespace fake_inline {
+int32_t caller_own = 0, back = 0;
+int32_t own(int32_t proc) { return proc == 5 ? caller_own : proc == 9 ? 100 : 0; }
+int32_t edge(int32_t proc, int32_t k) { return proc == 5 && k == 0 ? 3 : 0; }
+int32_t callee(int32_t e) { return e == 3 ? 9 : 0; }
+int32_t trans(int32_t e, int32_t dict, int direction) {
+  if (e != 3) return 0;
+  if (direction == 1) return dict == caller_own + 1 ? 30 : 0;
+  return dict == 31 ? back : 0;
+}
+}  // namespace fake_inline
+
+TEST_F(AliasQuery, AReferenceInlinedFromACalleeIsAnsweredThereAndMovedBack) {
+  fake_inline::caller_own = (int32_t)l.raw() - 1;
+  fake_inline::back = (int32_t)w.raw();
+  hilVar(l.raw())->Flags &= ~HV_IsCompilerTemp;
+  AliasIpaHooks hooks{};
+  hooks.OwnDictCount = fake_inline::own;
+  hooks.InlinedEdge = fake_inline::edge;
+  hooks.EdgeCallee = fake_inline::callee;
+  hooks.DiTransLookup = fake_inline::trans;
+  AliasSet* set = new_alias_set(LT_ASTI_I);
+  AliasID c30 = id(9, 30, 0, 4), c31 = id(9, 31, 0, 4), c32 = id(9, 32, 0, 4);
+  ASSERT_EQ(add_ref_alias(set, &c30, &c31, 4, MAY_ALIAS), 1);
+  ASSERT_EQ(add_ref_alias(set, &c30, &c32, 4, MAY_ALIAS), 1);
+  AliasIpa = &hooks;
+  AnState.CurAliasSet = set;
+  AliasIpaRefComplete = 1;
+  AliasID r{(int32_t)l.raw(), 5, 0, 0};
+  int n = init_alias_info(1, &r, 0);
+  std::vector<std::pair<int32_t, int32_t>> got;
+  for (int k = 0; k < n; ++k) {
+    int must = 1, value = 0;
+    if (AliasID* a = next_alias(&must, &value)) got.push_back({a->proc_id, a->dict_id});
+  }
+  AliasIpaRefComplete = 0;
+  AnState.CurAliasSet = nullptr;
+  AliasIpa = nullptr;
+  // 31 is w of the query's procedure again; 32 stays the callee's.
+  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{5, (int32_t)w.raw()}, {9, 32}}));
+}
+
 TEST_F(AliasQuery, ReferenceAliasesByProcedure) {
   AliasSet* set = new_alias_set(LT_ASTI_I);
   AliasID ax = id(1, (int32_t)x.raw(), 0, 4), ay = id(1, (int32_t)y.raw(), 0, 4), other = id(2, 50, 0, 4);
