@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 
+#include "hil/hildict.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
@@ -637,4 +638,49 @@ void IpaAliasFree() {
   if (I->lifetime) qrlfreeLifetime(I->lifetime, 0, __FILE__, __LINE__);
   delete I;
   I = nullptr;
+}
+
+namespace {
+HilAliasId alias_set_of(const std::vector<uint32_t>& members, uint32_t kind) {
+  HilAliasId a = hilCreateAlias(kind, (uint32_t)members.size());
+  uint32_t* m = hilAliasMembers(hilAlias(a.raw()));
+  for (size_t k = 0; k < members.size(); ++k) m[k] = members[k];
+  return a;
+}
+
+// v's alias entry becomes a class: what it held before, then `other`.
+void extend_alias_entry(uint32_t v, uint32_t other) {
+  std::vector<uint32_t> members;
+  HilVariable* hv = hilVar(v);
+  if (!hv) return;
+  if (HilAlias* a = hv->AliasSet ? hilAlias(hv->AliasSet) : nullptr) {
+    if (a->ALIAS_KIND == ALIAS_KIND_CLASS) {
+      uint32_t* m = hilAliasMembers(a);
+      members.assign(m, m + a->NbrOfMembers);
+    } else {
+      members.push_back(hv->AliasSet);
+    }
+  }
+  members.push_back(other);
+  HilAliasId c = alias_set_of(members, ALIAS_KIND_CLASS);
+  hilVar(v)->AliasSet = c.raw();
+}
+}  // namespace
+
+void AdjustAliasSets(const std::vector<uint32_t>& commons, const std::vector<uint32_t>& procs) {
+  std::vector<uint32_t> members;
+  for (uint32_t c : commons) {
+    HilVariable* b = hilVar(c);
+    int guard = 0;
+    for (uint32_t m = b ? b->CharLength : 0; m && guard < 1000000; ++guard) {
+      HilVariable* mv = hilVar(m);
+      if (!mv) break;
+      members.push_back(m);
+      m = mv->Next;
+    }
+  }
+  uint32_t M = alias_set_of(members, ALIAS_KIND_SET).raw();
+  uint32_t P = alias_set_of(procs, ALIAS_KIND_SET).raw();
+  for (uint32_t m : members) extend_alias_entry(m, P);
+  for (uint32_t p : procs) extend_alias_entry(p, M);
 }

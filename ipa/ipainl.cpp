@@ -1583,7 +1583,17 @@ void inliner(CG_NODE_INFO* node) {
     hilRelease(copy);
     hilComP = unit;
   }
-  (void)any;
+  if (any) {
+    // The caller's variables again, the inlined ones among them.
+    RoutineVars cv = INDiTableWalk();
+    std::vector<uint32_t> procs = cv.g_procs;
+    procs.insert(procs.end(), cv.l_procs.begin(), cv.l_procs.end());
+    AdjustAliasSets(cv.g_commons, procs);
+    if (dump_inl()) {
+      listing_printf("Caler Dump after adjusting Alias Sets");
+      PrintStructuredView();
+    }
+  }
   hilComP = unit;
 
   // Part 2: the node as callee.

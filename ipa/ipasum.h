@@ -100,6 +100,10 @@ void insens();
 HILCOM* SethilComP(CG_NODE_INFO* n);
 // Forgets what insens kept for the back end (at the end of the link step).
 void IpaAliasFree();
+// After inlining into the current unit: every member of the unit's global
+// COMMON blocks and every procedure it names get alias entries that join
+// them (members with the procedures, procedures with the members).
+void AdjustAliasSets(const std::vector<uint32_t>& commons, const std::vector<uint32_t>& procs);
 
 // ---------------------------------------------------------------- constants
 struct GlobalConsNode {
