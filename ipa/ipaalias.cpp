@@ -49,6 +49,7 @@ struct Insens {
   bool program_ok = false;             // nothing in the program escapes the sets
   std::vector<int32_t> own_dicts;      // per node: its unit's dictionary entries
   std::set<std::pair<int32_t, int32_t>> formals;  // (node, dict) of every dummy
+  std::set<std::pair<int32_t, int32_t>> components;  // (node, dict) of structure components
   std::vector<AliasSet*> csgen;        // per edge, made when first asked
 };
 Insens* I = nullptr;
@@ -200,8 +201,11 @@ void note_formals(int32_t proc) {
   I->own_dicts[(size_t)proc] = next - 1;
   for (int32_t i = 1; i < next; ++i) {
     HilDict* d = hilDict((uint32_t)i);
-    if (d && d->DictKind == DICT_KIND_VARIABLE && hilVar((uint32_t)i)->CLASS == CLASS_DUMMY_ARG)
-      I->formals.insert({proc, i});
+    if (!d || d->DictKind != DICT_KIND_VARIABLE) continue;
+    HilVariable* v = hilVar((uint32_t)i);
+    if (v->CLASS == CLASS_DUMMY_ARG) I->formals.insert({proc, i});
+    HilDict* o = v->Owner ? hilDict(v->Owner) : nullptr;
+    if (o && o->DictKind == DICT_KIND_VARIABLE && o->DictType == DT_DERIVED_TYPE) I->components.insert({proc, i});
   }
 }
 
@@ -314,9 +318,12 @@ void bind_down(AliasSet* into, AliasSet* in, const CG_EDGE_INFO& e) {
     const CG_ARG& a = g.args[(size_t)(e.first_arg + i)];
     if (!pointer_esd(a.parm_esd)) continue;
     AliasID* f = make_alias_id(e.dest, (int32_t)ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX));
-    if (!(a.flags & HAS_ESD) || !pointer_esd(a.arg_esd)) {
-      // A pointer that is no whole variable (a component, a function
-      // result) is passed: the formal may point to anything.
+    bool whole = (a.flags & HAS_ESD) && pointer_esd(a.arg_esd) &&
+                 !I->components.count({e.source, (int32_t)ipa_get32(g.esds[(size_t)a.arg_esd].record, esd::IX)});
+    if (!whole) {
+      // A pointer that is no whole variable (a component, which structure
+      // assignment changes unseen; a function result) is passed: the
+      // formal may point to anything.
       AliasID* any = make_plain_alias_id(e.dest, AID_ALL);
       add_deref_alias(into, f, any, DIRECT_DEREF, e.edge, e.dest);
       continue;

@@ -360,7 +360,8 @@ void add_ipa_aliases(const AliasID& x, const std::vector<AliasSet*>& sets, Answe
         continue;
       }
       AliasID t = *d->target;
-      if (t.dict_id >= AID_ALL && t.dict_id <= 17) {
+      // ALLVAR_ entries of a procedure (a global's index may be as small).
+      if (t.proc_id != 0 && t.dict_id >= AID_ALL && t.dict_id <= 17) {
         out.all = true;
         return;
       }
@@ -376,13 +377,19 @@ void add_ipa_aliases(const AliasID& x, const std::vector<AliasSet*>& sets, Answe
       if (t.proc_id == 0) {
         foreign = true;
         int32_t local = AliasIpa && AliasIpa->EsdToDictIndex ? AliasIpa->EsdToDictIndex(S.proc, t.dict_id) : 0;
-        if (!local) continue;  // storage this procedure does not name
-        HilVariable* b = var_of(local);
-        if (!b || b->h.DictType != DT_COMMON) {
+        HilVariable* b = local ? var_of(local) : nullptr;
+        if (local && (!b || b->h.DictType != DT_COMMON)) {
           out.all = true;
           return;
         }
-        for (DictListNode* m = common_members_in_range(t.dict_id, S.proc, t.offset, t.extent); m; m = m->next) {
+        DictListNode* members = local ? common_members_in_range(t.dict_id, S.proc, t.offset, t.extent) : nullptr;
+        // Storage this procedure does not name: nothing of it touches it,
+        // but a callee may, and then nothing would show the change.
+        if (!members && crossed) {
+          out.all = true;
+          return;
+        }
+        for (DictListNode* m = members; m; m = m->next) {
           HilVariable* mv = var_of(m->dict_id);
           add_with_storage(out, AliasID{m->dict_id, S.proc, mv ? mv->Offset : 0, mv ? mv->h.DictSize : 0});
         }
