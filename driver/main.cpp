@@ -136,6 +136,7 @@ void compile_source(int* highest) {
     make_temp_name(temp, sizeof temp, ".obj", true);
     object = temp;
     append_name_list(&temp_objects, temp);
+    ipa_file_of_object[temp] = std::string(c.source_name.value) + ".ipa";
   }
   if (fortran_source_count > 1) {
     fflush(stdout);

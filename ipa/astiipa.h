@@ -49,6 +49,11 @@ extern IpaUnitBackend ipa_unit_backend_fn;
 #include <vector>
 extern std::vector<std::string> ipa_final_link;
 extern std::vector<std::string> ipa_made_files;
+// Objects the driver made under a temporary name (a file of the object's
+// own name was there before this run) and the name of the IPA file their
+// compilation wrote: the IPA file follows the source, not the object.
+#include <map>
+extern std::map<std::string, std::string> ipa_file_of_object;
 
 int astiipa(char** objects, int count, IPA_LINK_PARAMS* params, const char* ipa_dir,
             const char* new_object);

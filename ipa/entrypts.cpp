@@ -40,6 +40,7 @@ int32_t ipa_step_lifetime = 0;
 }  // namespace
 std::vector<std::string> ipa_final_link;
 std::vector<std::string> ipa_made_files;
+std::map<std::string, std::string> ipa_file_of_object;
 
 namespace {
 struct SplitPath {
@@ -91,7 +92,8 @@ std::vector<Candidate> ipa_classify_inputs(char** inputs, int count) {
     SplitPath s = ipa_split_path(inputs[i]);
     if (s.ext == "a") continue;  // a library keeps its place in the link
     if (s.ext == "o" || s.ext == "obj") {
-      out.push_back({s.base + ".ipa", inputs[i]});
+      auto named = ipa_file_of_object.find(inputs[i]);
+      out.push_back({named != ipa_file_of_object.end() ? named->second : s.base + ".ipa", inputs[i]});
       continue;
     }
     printf("unrecognized file %s by IPA\n", inputs[i]);

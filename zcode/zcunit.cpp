@@ -854,11 +854,18 @@ void hw_dictionary() {
 
 // --- labels and procedure state -----------------------------------------
 
+// The trip counters of DO loops, one per nesting depth in a procedure:
+// loops at one depth follow each other and never run at once, so they
+// share a counter (which the back end can then keep in a register).
+std::vector<ZC_OPERAND> loop_counters;
+uint32_t loop_counters_owner = 0;
+
 void init_proc_stmts() {
   pending_proc = 0;
   assigned_labels.clear();
   assigned_collected = false;
   loop_depth = 0;
+  loop_counters.clear();
   seen.assign(n_stmt + 1, 0);
 }
 
@@ -1098,7 +1105,13 @@ void hw_loop(uint32_t s) {
     zc_emit_BU0(ZC_OP_DIV);
     emit_conv(DT_LONG_INTEGER);
     zc_emit_BU0(ZC_OP_DUP);
-    ZC_OPERAND t = zc_new_temp(DT_LONG_INTEGER);
+    if (loop_counters_owner != zc_current_proc) {
+      loop_counters.clear();
+      loop_counters_owner = zc_current_proc;
+    }
+    if ((size_t)k >= loop_counters.size()) loop_counters.resize((size_t)k + 1);
+    if (!loop_counters[(size_t)k].id) loop_counters[(size_t)k] = zc_new_temp(DT_LONG_INTEGER);
+    ZC_OPERAND t = loop_counters[(size_t)k];
     zc_emit_id(ZC_OP_STR, t.id);
     zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
     zc_emit_BUCOND(ZC_OP_LEQ);

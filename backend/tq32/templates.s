@@ -8,8 +8,9 @@
 #
 # Registers: EAX holds the cached integer or address value of the Z-code
 # stack, XMM0 the cached REAL one, EDX and XMM2 one more of each; ECX and
-# XMM1 are scratch.  A memory operand comes in six forms, in this order:
-# an absolute address, and EBP, ESP, ECX, EAX, EDX plus a displacement
+# XMM1 are scratch; EBX, ESI and EDI are variables' homes.  A memory
+# operand comes in six forms, in this order: an absolute address, and
+# EBP, ESP, ECX, EAX, EDX plus a displacement
 # (the MEM macro).
 .intel_syntax noprefix
 .text
@@ -95,6 +96,23 @@ T_mov_edx_eax: mov edx, eax
 T_mov_eax_edx: mov eax, edx
 T_mov_ecx_edx: mov ecx, edx
 T_xchg_eax_edx: xchg eax, edx
+# EBX, ESI and EDI hold a procedure's most used integer variables (their
+# homes), kept by every callee; saved at entry and restored at return.
+T_mov_ebx_eax: mov ebx, eax
+T_mov_esi_eax: mov esi, eax
+T_mov_edi_eax: mov edi, eax
+T_mov_eax_ebx: mov eax, ebx
+T_mov_eax_esi: mov eax, esi
+T_mov_eax_edi: mov eax, edi
+T_movi_ebx: mov ebx, offset H1
+T_movi_esi: mov esi, offset H1
+T_movi_edi: mov edi, offset H1
+T_st_ebx_ebp: mov dword ptr [ebp+H1], ebx
+T_st_esi_ebp: mov dword ptr [ebp+H1], esi
+T_st_edi_ebp: mov dword ptr [ebp+H1], edi
+T_ld_ebx_ebp: mov ebx, dword ptr [ebp+H1]
+T_ld_esi_ebp: mov esi, dword ptr [ebp+H1]
+T_ld_edi_ebp: mov edi, dword ptr [ebp+H1]
 # EDX holds a second integer value: EAX op EDX, and EDX - EAX.
 T_add_rd: add eax, edx
 T_imul_rd: imul eax, edx

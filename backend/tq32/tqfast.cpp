@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -395,6 +396,27 @@ class Fast {
   int32_t fp_tmp_ = 0;
   bool fp_tmp_made_ = false;
   std::vector<std::pair<uint32_t, Ty>> args_;  // EBP displacement and type of each parameter
+  // Variables kept in EBX, ESI, EDI (0, 1, 2) for the whole procedure, and
+  // the frame slots where the caller's values of those registers wait.
+  std::map<uint32_t, int> home_;
+  int32_t home_save_[3] = {0, 0, 0};
+  void choose_homes(const Proc& pr);
+  void restore_homes() {
+    static const int ld[3] = {TQT_ld_ebx_ebp, TQT_ld_esi_ebp, TQT_ld_edi_ebp};
+    for (const auto& [id, h] : home_) emit(ld[h], {home_save_[h]});
+  }
+  int home_of(uint32_t id) const {
+    auto h = home_.find(id);
+    return h == home_.end() ? -1 : h->second;
+  }
+  void load_home(int h) {
+    static const int mv[3] = {TQT_mov_eax_ebx, TQT_mov_eax_esi, TQT_mov_eax_edi};
+    emit(mv[h]);
+  }
+  void store_home(int h) {
+    static const int mv[3] = {TQT_mov_ebx_eax, TQT_mov_esi_eax, TQT_mov_edi_eax};
+    emit(mv[h]);
+  }
   size_t pstr_k_ = 0;
   uint32_t enter_hole_ = 0;
   struct Label {
@@ -2528,9 +2550,77 @@ void Fast::give_heap_blocks() {
   }
 }
 
+// The homes: up to three 4-byte integer or address variables of the
+// procedure's own frame, read and written only by LOD and STR (never by
+// address, never overlaid, never seen by an internal procedure), the most
+// used ones first, a use inside n loops counting 8**n (loops are the
+// spans between a label and a later jump back to it).  A procedure with
+// ENTRY points, a host, a format evaluator or debugging tables keeps every
+// variable in memory.
+void Fast::choose_homes(const Proc& pr) {
+  home_.clear();
+  if (debug_ || master_ || pr.is_host || pr.fmt_eval) return;
+  auto own = owned_.find((uint32_t)cur_);
+  if (own == owned_.end()) return;
+  const auto& rs = u_.records[2];
+  std::set<uint32_t> overlaid;
+  for (const TqSymbol& s : st_.symbols)
+    if (s.id != 0 && s.place == TQ_INSIDE) overlaid.insert(s.base);
+  std::map<uint32_t, double> weight;
+  for (uint32_t id : own->second) {
+    const TqSymbol& s = st_.symbols[id];
+    Ty t;
+    if (s.storage_class != ZC_MT_AUTO || s.place != TQ_NONE || s.heap || s.dt == ZC_DT_FUNC) continue;
+    if (has_gsym_[id] || overlaid.count(id) || !ty_of(s.dt, s.size, &t) || !t.gpr() || t.size != 4) continue;
+    weight[id] = 0;
+  }
+  if (weight.empty()) return;
+  // Loop depth of each record.
+  std::map<uint32_t, size_t> lab_at;
+  std::vector<int> depth(pr.last - pr.first + 2, 0);
+  for (size_t i = pr.first; i <= pr.last; ++i)
+    if (rs[i].opcode == ZC_OP_LAB) lab_at[rs[i].v[0]] = i;
+  for (size_t i = pr.first; i <= pr.last; ++i) {
+    int op = rs[i].opcode;
+    if (op != ZC_OP_UJP && op != ZC_OP_FJP && op != ZC_OP_TJP) continue;
+    auto l = lab_at.find(rs[i].v[0]);
+    if (l == lab_at.end() || l->second >= i) continue;
+    depth[l->second - pr.first] += 1;
+    depth[i + 1 - pr.first] -= 1;
+  }
+  int d = 0;
+  for (size_t i = pr.first; i <= pr.last; ++i) {
+    d += depth[i - pr.first];
+    const TqRecord& r = rs[i];
+    switch (r.opcode) {
+      // Records whose operands are values, types, labels or places in the
+      // source, never a variable's storage.
+      case ZC_OP_LDC: case ZC_OP_LCA: case ZC_OP_LAB: case ZC_OP_UJP: case ZC_OP_FJP: case ZC_OP_TJP:
+      case ZC_OP_CASE: case ZC_OP_SWE: case ZC_OP_BRK: case ZC_OP_ENDS: case ZC_OP_LOC: case ZC_OP_DEF:
+      case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_LEX: case ZC_OP_PALI:
+        continue;
+      case ZC_OP_LOD: case ZC_OP_STR:
+        if (r.nv >= 1) {
+          auto w = weight.find(r.v[0]);
+          if (w != weight.end() && w->second >= 0) w->second += std::pow(8.0, std::min(d, 6));
+          for (int k = 1; k < r.nv; ++k) weight.erase(r.v[k]);
+        }
+        continue;
+      default:
+        for (int k = 0; k < r.nv; ++k) weight.erase(r.v[k]);
+    }
+  }
+  std::vector<std::pair<double, uint32_t>> order;
+  for (const auto& [id, w] : weight)
+    if (w >= 8) order.push_back({-w, id});  // used in a loop, or often
+  std::sort(order.begin(), order.end());
+  for (size_t k = 0; k < order.size() && k < 3; ++k) home_[order[k].second] = (int)k;
+}
+
 void Fast::ret() {
   const Proc& pr = procs_[cur_];
   give_heap_blocks();
+  restore_homes();
   if (cpx(result_ty_)) {
     leave(TQT_leave_ret4);
     return;
@@ -2577,6 +2667,14 @@ void Fast::translate(int p) {
   emit(TQT_enter, {0});
   enter_hole_ = hole_at(TQT_enter, 0);
   master_ = pr.ents.size() > 1;
+  choose_homes(pr);
+  {
+    static const int st[3] = {TQT_st_ebx_ebp, TQT_st_esi_ebp, TQT_st_edi_ebp};
+    for (const auto& [id, h] : home_) {
+      home_save_[h] = frame_alloc(4, 4);
+      emit(st[h], {home_save_[h]});
+    }
+  }
   result_ty_ = master_ ? Ty{} : pinfo_[pr.ents[0]].result;
   if (pr.is_main) result_ty_ = {Ty::INT, 4};
   uint32_t at = 8;
@@ -2685,7 +2783,8 @@ void Fast::translate(int p) {
       if (sy.dt != ZC_DT_FUNC && ty_of(sy.dt, sy.size, &t) && t == stack_.back().t && (t.gpr() || t.xmm()) &&
           t.k != Ty::AGGR) {
         unvar_below(stack_.size());
-        store_to(addr_of(s, s.v[0]), t);
+        if (int h = home_of(s.v[0]); h >= 0) store_home(h);
+        else store_to(addr_of(s, s.v[0]), t);
         stack_.back().lit = stack_.back().soft = false;
         ++i;
         continue;
@@ -2880,6 +2979,12 @@ void Fast::record(const TqRecord& r) {
     }
     case ZC_OP_LOD: {
       Ty t = sym_ty(r, r.v[0]);
+      if (int h = home_of(r.v[0]); h >= 0) {
+        free_reg(false);
+        load_home(h);
+        push_reg(t);
+        return;
+      }
       if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
         // Its address is the value (tq_aggregate_stored_next).
         Mem src = addr_of(r, r.v[0]);
@@ -2996,6 +3101,18 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
+      if (int h = home_of(r.v[0]); h >= 0) {
+        if (val.k == L_CONST) {
+          static const int mvi[3] = {TQT_movi_ebx, TQT_movi_esi, TQT_movi_edi};
+          stack_.pop_back();
+          emit(mvi[h], {(int32_t)(uint32_t)val.bits, val.sym});
+          return;
+        }
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        store_home(h);
+        return;
+      }
       if (val.k == L_CONST && !t.xmm()) {
         stack_.pop_back();
         Mem m = addr_of(r, r.v[0]);

@@ -39,6 +39,23 @@ bool trace_on() {
   return hilComP && (hil_opt_bit(hilComP, hilopt::astitrace_sc) || hil_opt_bit(hilComP, hilopt::astitrace_t));
 }
 
+// The index-list optimizer option numbered 144 covers a reference when it
+// is set somewhere in the unit and, at the reference's statement, is set
+// with an empty list or with one that holds the reference's variable.  No
+// option group gives this number a keyword, so it is never set and covers
+// nothing; the extent test below asks anyway, so that a keyword added to
+// the option table takes effect here.
+constexpr int32_t kKwCoverList = 144;
+bool IndexOptionCoversRef(uint32_t var, uint32_t stmt) {
+  if (!OptionIndicesAnywhere(kKwCoverList)) return false;
+  OptIndexList* list = nullptr;
+  if (!OptionIndices(kKwCoverList, HilStmtId(stmt), &list)) return false;
+  if (!list || list[0] == 0) return true;
+  for (uint32_t i = 1; i <= list[0]; ++i)
+    if (list[i] == var) return true;
+  return false;
+}
+
 SA_TABLE_ENTRY* row0(SA_TABLE* t) { return t->Rows[0]; }
 
 // A linearised table over `loops` whose coefficients are 0 and whose
@@ -288,7 +305,11 @@ int DDEquiv(uint32_t v1, SA_TABLE* t1, uint32_t v2, SA_TABLE* t2, int32_t* word,
         return 0;
       }
       HilDict* own = hilDict(owner0);
-      bool skip_extent = own && own->DictType == DT_COMMON && OptionBool(OPTKW_asti_xalias, HilStmtId(0));
+      // In COMMON under asti(xalias) the members' extents do not bound
+      // each other (a reference may run past its member), unless option
+      // 144 vouches for both references.
+      bool skip_extent = own && own->DictType == DT_COMMON && OptionBool(OPTKW_asti_xalias, HilStmtId(0)) &&
+                         !(IndexOptionCoversRef(v1, t1 ? t1->RefStmt : 0) && IndexOptionCoversRef(v2, t2 ? t2->RefStmt : 0));
       if (!skip_extent && size0 != 0 && size != 0 && ((int64_t)off > (int64_t)off0 + size0 || (int64_t)off0 > (int64_t)off + size))
         return 0;
       bool aligned = ok;

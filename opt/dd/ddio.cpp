@@ -180,11 +180,19 @@ SA_TABLE* GetArrayCoeffs(uint32_t text) {
   return t && t->RefText == text ? t : nullptr;
 }
 
+// Every loop's coefficient is a plain integer; the constant term may have
+// a symbolic part, but no unknown one.  The callers keep elements in
+// scalars and move loads and stores across the table's loops, so a
+// symbolic part must keep its value in every one of them (level 0): a
+// term the loop itself changes would name another element after the loop.
 int ArrayCoeffsAreKnown(const SA_TABLE* tb) {
   if (!tb || (tb->TableFlags & SAT_NOT_ANALYZABLE)) return 0;
-  for (int32_t k = 0; k < tb->Dims; ++k)
-    for (int32_t g = 0; g <= tb->Loops; ++g)
+  for (int32_t k = 0; k < tb->Dims; ++k) {
+    for (int32_t g = 0; g < tb->Loops; ++g)
       if (tb->Rows[k][g].Sym || (tb->Rows[k][g].Flags & SAE_UNKNOWN)) return 0;
+    const SA_TABLE_ENTRY& c = tb->Rows[k][tb->Loops];
+    if ((c.Flags & SAE_UNKNOWN) || (c.Sym && c.Level != 0)) return 0;
+  }
   return 1;
 }
 

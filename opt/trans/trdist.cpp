@@ -11,6 +11,7 @@
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "opt/analyze/aniva.h"
 #include "opt/analyze/ssa.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
@@ -102,6 +103,22 @@ void preorder_inodes(LstNode* n, F f) {
   f(n);
   for (LstNode* c = LstFirst(n); c; c = LstNext(c))
     if (IsINode(c)) preorder_inodes(c, f);
+}
+
+// Clears the induction-variable marks that dependence testing left on the
+// scalar uses of L and of every loop inside it.
+void clear_induction_marks(LstNode* L) {
+  if (!IvaState.Table) return;
+  preorder_inodes(L, [](LstNode* n) {
+    LINKED_LIST* uses = n->b.Own[IO_SCALAR_USES];
+    for (LINKED_LIST_NODE* h = uses ? LnkListFirst(uses) : nullptr; h; h = LnkListNext(uses, h)) {
+      LINKED_LIST* refs = reinterpret_cast<IOHeader*>(h)->Refs;
+      for (LINKED_LIST_NODE* r = refs ? LnkListFirst(refs) : nullptr; r; r = LnkListNext(refs, r)) {
+        int32_t id = reinterpret_cast<IOListRef*>(r)->Ref;
+        if (id > 0 && (uint32_t)id <= IvaState.LastSsa) IvaState.Table[id].IvaMark &= (uint8_t)~1u;
+      }
+    }
+  });
 }
 
 LstNode* copy_node(LstNode* from) {
@@ -424,39 +441,55 @@ void DistributeLoop(LstNode* L) {
       DumpIOList(L->b.Nest[i]);
     }
   }
-  DDClearEntriesMarked();
-  BuildLDG(g.lst, L, g.lifetime);
-  tie_statement_parts(L);
-  g.comps = DgraphStrongComponents(L->Ldg);
-  if (tr) {
-    listing_printf(TRT_(DistSCC), kFile);
-    PrintSCC(g.comps);
-  }
-  bool ok = ComputePiGraph(L, g.comps, g.lifetime) != nullptr;
-  if (ok) {
+  bool ok = false, known = false, split = false;
+  for (int round = 0;; ++round) {
+    DDClearEntriesMarked();
+    DDSetInductionMarking(round == 0);
+    BuildLDG(g.lst, L, g.lifetime);
+    tie_statement_parts(L);
+    g.comps = DgraphStrongComponents(L->Ldg);
     if (tr) {
-      listing_printf(TRT_(PiBlock), kFile);
-      PrintPiGraph(g.pi);
-      listing_printf(TRT_(TSort), kFile);
+      listing_printf(TRT_(DistSCC), kFile);
+      PrintSCC(g.comps);
     }
-    DgraphTopSort(g.pi, tr);
-  }
-  // Without the SSA services the IO lists hold no references, and a
-  // reference the graph could not place leaves its dependences unknown:
-  // such a loop is not split.
-  bool known = DDSsa.RefKind && SsaTextRefs && !DDUnplacedRefs();
-  bool split = false;
-  if (ok && known && ShouldDistribute(L)) {
-    // The program changes only where the split loops are plainly the same
-    // program; any other loop stays whole.
-    std::vector<std::vector<uint32_t>> groups = statement_groups(L);
-    split = !scalar_crosses_groups(L, groups) && TrDistCanSplitHil(L->b.LoopStmt, groups);
-    if (!split && tr) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
-    if (split) {
-      UpdateLST(L);
-      adopt_new_statements(L, TrDistSplitHil(L->b.LoopStmt, groups));
+    ok = ComputePiGraph(L, g.comps, g.lifetime) != nullptr;
+    if (ok) {
+      if (tr) {
+        listing_printf(TRT_(PiBlock), kFile);
+        PrintPiGraph(g.pi);
+        listing_printf(TRT_(TSort), kFile);
+      }
+      DgraphTopSort(g.pi, tr);
     }
+    // Without the SSA services the IO lists hold no references, and a
+    // reference the graph could not place leaves its dependences unknown:
+    // such a loop is not split.
+    known = DDSsa.RefKind && SsaTextRefs && !DDUnplacedRefs();
+    bool crossing = false;
+    if (ok && known && ShouldDistribute(L)) {
+      // The program changes only where the split loops are plainly the
+      // same program; any other loop stays whole.
+      std::vector<std::vector<uint32_t>> groups = statement_groups(L);
+      crossing = scalar_crosses_groups(L, groups);
+      split = !crossing && TrDistCanSplitHil(L->b.LoopStmt, groups);
+      if (!split && tr) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
+      if (split) {
+        UpdateLST(L);
+        adopt_new_statements(L, TrDistSplitHil(L->b.LoopStmt, groups));
+      }
+    }
+    if (split || round > 0 || !crossing || !DDEntriesMarked()) break;
+    // The graph left out the pairs of induction-variable uses, which only
+    // a rewrite of those uses from the loop counters would make right; no
+    // such rewrite follows distribution, so the split that needs one is
+    // not made, and the loop's graph is built again with those pairs.
+    clear_induction_marks(L);
+    DDClearEntriesMarked();
+    if (tr) listing_printf(TRT_(DistIvRetry), kFile, (unsigned)L->Id);
+    g.pi = nullptr;
+    g.comps = nullptr;
   }
+  DDSetInductionMarking(true);
   if (split) {
     if (tr) {
       listing_printf(TRT_(DistLST), kFile);
@@ -473,6 +506,7 @@ void DistributeLoop(LstNode* L) {
     if (ok && !known && tr) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
     free_nest_lists(L);
     L->Ldg = nullptr;
+    if (DDEntriesMarked()) clear_induction_marks(L);
   }
   g.pi = nullptr;
   g.comps = nullptr;

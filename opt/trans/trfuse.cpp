@@ -4,6 +4,7 @@
 // between the nests of a set, with its transitive closure, decides which
 // nests may join a cluster, and each cluster becomes one nest.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "opt/trans/trfuse.h"
 #include "opt/trans/trmach.h"
 #include "opt/trans/trnest.h"
+#include "opt/trans/trpoly.h"
 #include "opt/trans/trscr.h"
+#include "opt/trans/trscrep.h"
 #include "opt/trans/trstep.h"
 #include "support/qrlstor.h"
 #include "support/shelf.h"
@@ -123,58 +126,74 @@ bool scalar_links(LstNode* a, LstNode* b, const std::unordered_set<uint32_t>& in
 
 int32_t list_count(LINKED_LIST* l) { return l ? LnkListCount(l) : 0; }
 
-bool is_float_var(uint32_t v) {
-  HilDict* d = v ? hilDict(v) : nullptr;
-  return d && d->DictType >= DT_SHORT_FLOAT && d->DictType <= DT_EXTENDED_COMPLEX;
-}
-int32_t float_vars(LINKED_LIST* l) {
-  int32_t k = 0;
-  for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p))
-    if (is_float_var(reinterpret_cast<IOHeader*>(p)->Var)) ++k;
-  return k;
+SHELF* scalar_table(LstNode* n) {
+  TrNestInfo* i = TrNestIfAny(n);
+  return i ? i->ScalarRepTable : nullptr;
 }
 
-// Whether a nest carries scalar- or divide-replacement entries (entries
-// are numbered from 1).  Fusion here does not merge such tables, so a nest
-// that has them is kept as it is.
-bool has_replacement_tables(LstNode* n) {
-  TrNestInfo* i = TrNestIfAny(n);
-  if (!i) return false;
-  for (SHELF* t : {i->ScalarRepTable, i->DivideRepTable})
-    if (t && t->count > 1) return true;
+// Whether a variable that one nest keeps in a scalar across its loops is
+// an array the other nest reads or writes: in the fused body the two would
+// see different copies of the element.
+bool entries_meet_arrays(LstNode* kept, LstNode* other) {
+  SHELF* t = scalar_table(kept);
+  if (!t || !DDSsa.GetVar) return false;
+  for (int32_t e = 1; e < ShelfCount(t); ++e) {
+    SHELF* refs = static_cast<ScalarRepEntry*>(ShelfGet(t, e))->Refs;
+    for (int32_t k = 0; refs && k < ShelfCount(refs); ++k) {
+      uint32_t v = DDSsa.GetVar(static_cast<ScrRef*>(ShelfGet(refs, k))->Ssa);
+      if (v && (has_var(other->b.Nest[IO_ARRAY_DEFS], v) || has_var(other->b.Nest[IO_ARRAY_USES], v))) return true;
+    }
+  }
   return false;
 }
 
-struct Lists {
-  std::vector<LINKED_LIST*> arrays, scalars;
-};
+// The entries of a nest's table appended to the merged table of the fused
+// body; the nest keeps its own table, which the merge of the loop
+// structures takes over only once the nests are fused.
+void add_entries(SHELF* merged, SHELF* t) {
+  for (int32_t e = 1; t && e < ShelfCount(t); ++e)
+    *static_cast<ScalarRepEntry*>(ShelfAppend(merged)) = *static_cast<ScalarRepEntry*>(ShelfGet(t, e));
+}
 
-// The registers that the fused innermost body needs, estimated from its
-// reference lists: an address register per array and a value register per
-// variable it keeps; refused when either kind exceeds the machine's.
-bool FusionExceedsRegisters(const Lists& l, int32_t loops) {
-  int32_t arrays = 0, float_refs = 0, fixed_scalars = 0;
-  for (LINKED_LIST* a : l.arrays) {
-    arrays += list_count(a);
-    float_refs += float_vars(a);
+// The registers that the fused innermost body needs, from the register
+// cost model at the point where no loop is unrolled (under `model` 2 the
+// innermost loop taken as unrolled twice): the array references and the
+// entries of the merged table, then the scalars.
+bool FusionExceedsRegisters(LINKED_LIST* arrays, LINKED_LIST* scalars, SHELF* table, LstNode* outer, int32_t n,
+                            int32_t model) {
+  n = std::clamp(n, 1, kMaxUnrollLoops);
+  std::vector<double> x((size_t)n, 1.0);
+  uint32_t S = 0;
+  if (model == 2) {
+    x[(size_t)n - 1] = 2.0;
+    S |= 1u << (n - 1);
   }
-  for (LINKED_LIST* s : l.scalars) {
-    int32_t f = float_vars(s);
-    float_refs += f;
-    fixed_scalars += list_count(s) - f;
-  }
-  int32_t fixed = 2 * arrays + fixed_scalars + loops;
-  return fixed > Machine.num_fixed_regs || float_refs > Machine.num_float_regs;
+  TREE *a_ir = nullptr, *a_fr = nullptr, *ls = nullptr, *s_ir = nullptr, *s_fr = nullptr;
+  RegCostArrayRefs(n, S, arrays, outer, table, &a_ir, &a_fr, &ls);
+  RegCostScalars(n, S, n, table, scalars, outer, &s_ir, &s_fr);
+  double r1 = PolynomialEvaluate(n, a_ir, x.data()), r2 = PolynomialEvaluate(n, a_fr, x.data());
+  double r3 = PolynomialEvaluate(n, s_ir, x.data()), r4 = PolynomialEvaluate(n, s_fr, x.data());
+  return 2 * r1 + r3 + r2 > (double)Machine.num_fixed_regs || r2 + r4 > (double)Machine.num_float_regs;
 }
 
 struct FuseState {
   TREE* lst = nullptr;
   bool tr = false;
   int32_t cluster_counter = 0;
+  // The header statements of the loops, for the length of the pass: a
+  // loop's own header block's first statement, and those of the loops
+  // fused into it.
+  std::unordered_map<const LstNode*, std::vector<uint32_t>> headers;
 };
 FuseState g;
 
 }  // namespace
+
+std::vector<uint32_t>& TrFuseHeaderStmts(LstNode* loop) {
+  auto [it, fresh] = g.headers.try_emplace(loop);
+  if (fresh && loop->HdrStmt) it->second.push_back(loop->HdrStmt);
+  return it->second;
+}
 
 bool LoopsConformable(TREE* lst, LstNode* a, LstNode* b) {
   for (LstNode* x : {a, b})
@@ -370,9 +389,6 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
     if (r->loop->Flags & LF_IO) ++io;
   }
   if (io > 1) return false;
-  if (has_replacement_tables(c->loop)) return false;
-  for (FusionMember* r : cluster)
-    if (has_replacement_tables(r->loop)) return false;
   // The fused nest is written where the cluster's first nest stands, so c
   // must follow the cluster's last nest with nothing in between.
   // Levels where fusion is off are not compared for conformability, but
@@ -387,47 +403,70 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
   if (!nest_loops(lst, c->loop, n, lc)) return false;
   std::unordered_set<uint32_t> indexes;
   for (LstNode* l : lc) indexes.insert(index_var(hil_loop(l)));
-  // 2. and 3. The reference lists of the fused innermost body.
+  // 2. An element one nest keeps in a scalar is not touched by the other.
   if (!c->loop->b.Nest[IO_ARRAY_DEFS]) BuildNestIOLists(lst, &c->loop->b);
-  Lists merged;
-  LstNode* ci = lc.back();
-  merged.arrays = {ci->b.Own[IO_ARRAY_DEFS], ci->b.Own[IO_ARRAY_USES]};
-  merged.scalars = {ci->b.Own[IO_SCALAR_DEFS], ci->b.Own[IO_SCALAR_USES]};
   for (FusionMember* r : cluster) {
     if (!r->loop->b.Nest[IO_ARRAY_DEFS]) BuildNestIOLists(lst, &r->loop->b);
-    if (scalar_links(r->loop, c->loop, indexes)) return false;
-    if (!nest_loops(lst, r->loop, n, lr)) return false;
+    if (entries_meet_arrays(r->loop, c->loop) || entries_meet_arrays(c->loop, r->loop)) return false;
+  }
+  // 3. The reference lists and the replacement table of the fused
+  // innermost body, c's first.
+  LstNode* ci = lc.back();
+  LINKED_LIST* arrays = LnkListCreate(LT_ASTI_T);
+  LINKED_LIST* scalars = LnkListCreate(LT_ASTI_T);
+  auto add_lists = [&](LstNode* in) {
+    for (int i : {IO_ARRAY_DEFS, IO_ARRAY_USES}) MergeIOList(in->b.Own[i], arrays);
+    for (int i : {IO_SCALAR_DEFS, IO_SCALAR_USES}) MergeIOList(in->b.Own[i], scalars);
+  };
+  add_lists(ci);
+  SHELF* table = NewScalarRepTable();
+  add_entries(table, scalar_table(c->loop));
+  bool ok = true;
+  for (FusionMember* r : cluster) {
+    if (scalar_links(r->loop, c->loop, indexes) || !nest_loops(lst, r->loop, n, lr)) {
+      ok = false;
+      break;
+    }
     // 4. The dependences between the nests stay legal under r's sequence.
     TrNestInfo* ri = TrNestIfAny(r->loop);
     Transformation* t = ri ? ri->CurTransform : nullptr;
-    bool same_header = n == 1 && !t && r->loop->HdrStmt && r->loop->HdrStmt == c->loop->HdrStmt;
+    const std::vector<uint32_t>& hr = TrFuseHeaderStmts(r->loop);
+    const std::vector<uint32_t>& hc = TrFuseHeaderStmts(c->loop);
+    bool same_header = n == 1 && !t && hr.size() == 1 && hc.size() == 1 && hr[0] == hc[0];
     if (!same_header) {
       std::vector<LST_NODE*> b1, b2;
       for (LstNode* x : lr) b1.push_back(&x->b);
       for (LstNode* x : lc) b2.push_back(&x->b);
       DepVectorElem* dv = ComputeFusionDepVectors(lst, n, b1.data(), b2.data());
-      if (!DepVectorsStayLegal(n, dv, t, 1)) return false;
+      if (!DepVectorsStayLegal(n, dv, t, 1)) {
+        ok = false;
+        break;
+      }
       // The fused nest must still tile the way r's locality group does.
       int32_t group = ri ? ri->LocalityGroupSize : 0;
       if (group > 0) {
         Transformation* id = NewIdentityTransformation(n);
         int32_t band = FindLargestFullyPermutableLoopNest(n, dv, n - group, n - 1, 0, 0, &id);
         FreeTransformation(id);
-        if (band < group) return false;
+        if (band < group) {
+          ok = false;
+          break;
+        }
       }
     }
-    LstNode* ri_in = lr.back();
-    merged.arrays.push_back(ri_in->b.Own[IO_ARRAY_DEFS]);
-    merged.arrays.push_back(ri_in->b.Own[IO_ARRAY_USES]);
-    merged.scalars.push_back(ri_in->b.Own[IO_SCALAR_DEFS]);
-    merged.scalars.push_back(ri_in->b.Own[IO_SCALAR_USES]);
+    add_lists(lr.back());
+    add_entries(table, scalar_table(r->loop));
   }
   // 5. The registers.
-  TrNestInfo* cinfo = TrNestIfAny(c->loop);
-  Transformation* lastStep = cinfo && cinfo->CurTransform ? LastStep(cinfo->CurTransform) : nullptr;
-  int32_t loops = lastStep ? lastStep->NewNumLoops : n;
-  if (OptionInt(KW_MODEL, HilStmtId(c->loop->b.LoopStmt)) == 2) ++loops;
-  return !FusionExceedsRegisters(merged, loops);
+  if (ok) {
+    TrNestInfo* cinfo = TrNestIfAny(c->loop);
+    Transformation* lastStep = cinfo && cinfo->CurTransform ? LastStep(cinfo->CurTransform) : nullptr;
+    int32_t loops = lastStep ? lastStep->NewNumLoops : n;
+    ok = !FusionExceedsRegisters(arrays, scalars, table, c->loop, loops,
+                                 OptionInt(KW_MODEL, HilStmtId(c->loop->b.LoopStmt)));
+  }
+  ShelfFree(table);
+  return ok;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // merged into one nest, and the loop structures follow the merge.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "opt/trans/trlst.h"
 #include "support/lnklist.h"
@@ -63,6 +64,9 @@ void findMaximalClusters(TREE* lst, LINKED_LIST* sets, int flag);
 // The merge of the clusters in the loop structures and in the HIL.
 void modifyLST(LINKED_LIST* sets, TREE* lst);
 void fuseChildren(TREE* lst, LstNode* keep, LstNode* del);
+// The header statements of a loop during the fusion pass: its header
+// block's first statement, then those of the loops fused into it.
+std::vector<uint32_t>& TrFuseHeaderStmts(LstNode* loop);
 // Whether nest `del` (depth n) can be moved into nest `keep` in the HIL
 // as plainly the same program: perfect DO nests of plain statements, each
 // level's loops adjacent, every branch inside its own body.

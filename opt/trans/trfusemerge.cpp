@@ -5,6 +5,7 @@
 // parent and of the kept innermost loop follow; in the HIL the statements
 // of its innermost body move before the kept innermost loop's ENDDO exit
 // and its outermost LOOP statement leaves the statement list.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "opt/trans/trfuse.h"
 #include "opt/trans/trlocal.h"
 #include "opt/trans/trnest.h"
+#include "opt/trans/trscr.h"
+#include "opt/trans/trscrep.h"
 #include "support/trace.h"
 
 namespace {
@@ -215,6 +218,137 @@ void move_body(TREE* lst, LstNode* g, LstNode* f) {
   }
 }
 
+// K takes over D's scalar- and divide-replacement tables: D's entries are
+// appended to K's own, or K takes D's table when it has none.
+void take_tables(LstNode* K, LstNode* D) {
+  TrNestInfo* di = TrNestIfAny(D);
+  if (!di) return;
+  TrNestInfo& ki = TrNest(K);
+  if (di->ScalarRepTable) {
+    if (ki.ScalarRepTable) MergeScalarRepTables(ki.ScalarRepTable, di->ScalarRepTable);
+    else ki.ScalarRepTable = di->ScalarRepTable;
+    di->ScalarRepTable = nullptr;
+  }
+  if (di->DivideRepTable) {
+    if (ki.DivideRepTable) MergeDivideRepTables(ki.DivideRepTable, di->DivideRepTable);
+    else ki.DivideRepTable = di->DivideRepTable;
+    di->DivideRepTable = nullptr;
+  }
+  K->Flags2 |= D->Flags2 & LF2_SCALAR_REP;
+}
+
+// The header statements of each of D's loops that K's loop at the same
+// level lacks join K's.
+void merge_headers(LstNode* K, LstNode* D, int32_t n, bool tr) {
+  LstNode* k = K;
+  LstNode* d = D;
+  for (int32_t lvl = 0; lvl < n && k && d; ++lvl) {
+    std::vector<uint32_t>& to = TrFuseHeaderStmts(k);
+    std::vector<uint32_t> from = TrFuseHeaderStmts(d);
+    for (uint32_t f : from) {
+      if (tr) listing_printf("fromHeaderStmtI S.%d\n", (int)f);
+      bool found = false;
+      for (uint32_t t : to) {
+        if (tr) listing_printf("toHeaderStmtI   S.%04d\n", (int)t);
+        if (t == f) {
+          found = true;
+          break;
+        }
+      }
+      if (!found) to.push_back(f);
+    }
+    k = inode_child(k);
+    d = inode_child(d);
+  }
+}
+
+LstNode* prev_sibling(LstNode* n) {
+  LstNode* p = LstParent(n);
+  LstNode* prev = nullptr;
+  for (LstNode* c = p ? LstFirst(p) : nullptr; c && c != n; c = LstNext(c)) prev = c;
+  return prev;
+}
+
+// After fusion the loops left in a set take the nodes of the parent's graph
+// in the order of the fusion graph (dependences first, ties by their place
+// in the parent's graph): each loop's loop statement takes the node in
+// front of the loop node it gets, and the edges leaving both name them as
+// their source.  The binding is worked out whole before anything changes;
+// a graph whose shape does not allow it stays as it is.
+void rebind_parent(FusionSet* s) {
+  LstNode* P = s->parent;
+  DIRECTED_GRAPH* G = P ? P->Lcfg : nullptr;
+  DIRECTED_GRAPH* F = s->graph;
+  if (!G || !F || F->node_count < 2) return;
+  // The parent's graph in topological order, numbered from 1.
+  for (int32_t k = G->first_node; k; k = G->nodes[k].next_node) G->nodes[k].sort_key = 1;
+  DgraphTopSort(G, false);
+  std::vector<LstNode*> loops;
+  for (LINKED_LIST_NODE* q = LnkListFirst(s->members); q; q = LnkListNext(s->members, q))
+    loops.push_back(reinterpret_cast<FusionMember*>(q)->loop);
+  std::unordered_map<LstNode*, int32_t> number;
+  int32_t num = 0, first = 0, last = 0;
+  for (int32_t k = G->first_in_order; k; k = G->nodes[k].next_in_order) {
+    ++num;
+    auto* l = LcfgChild(G, k);
+    if (std::find(loops.begin(), loops.end(), l) == loops.end()) continue;
+    number[l] = num;
+    if (!first) first = k;
+    last = k;
+  }
+  std::unordered_map<int32_t, LstNode*> by_node;
+  for (LINKED_LIST_NODE* q = LnkListFirst(s->members); q; q = LnkListNext(s->members, q)) {
+    auto* m = reinterpret_cast<FusionMember*>(q);
+    if (!m->node || m->node > F->max_nodes || F->nodes[m->node].free || !number.count(m->loop)) return;
+    F->nodes[m->node].sort_key = number[m->loop];
+    by_node[m->node] = m->loop;
+  }
+  DgraphTopSort(F, false);
+  std::vector<LstNode*> order;
+  for (int32_t k = F->first_in_order; k; k = F->nodes[k].next_in_order)
+    if (by_node.count(k)) order.push_back(by_node[k]);
+  if (order.size() != loops.size() || !first) return;
+  // Each loop remembers the source of its node's first out-edge.
+  std::unordered_map<LstNode*, LstNode*> source;
+  for (LstNode* l : loops) {
+    int32_t e = l->LcfgNo > 0 && l->LcfgNo <= G->max_nodes ? G->nodes[l->LcfgNo].first_out : 0;
+    source[l] = e ? edge_payload(G, e)->Src : nullptr;
+  }
+  struct Bind {
+    LstNode *loop, *stmt;
+    int32_t stmt_node, loop_node;
+  };
+  std::vector<Bind> binds;
+  int32_t d = first;
+  for (size_t i = 0; i < order.size(); ++i) {
+    LstNode* stmt = prev_sibling(order[i]);
+    int32_t in = d ? G->nodes[d].first_in : 0;
+    if (!stmt || IsINode(stmt) || !in) return;
+    binds.push_back({order[i], stmt, G->edges[in].source, d});
+    if (d == last) {
+      if (i + 1 != order.size()) return;
+      break;
+    }
+    int32_t out = G->nodes[d].first_out;
+    int32_t next = out ? G->edges[out].dest : 0;
+    d = 0;
+    for (int32_t e = next ? G->nodes[next].first_out : 0; e && !d; e = G->edges[e].next_out) {
+      int32_t to = G->edges[e].dest;
+      if (IsINode(LcfgChild(G, to))) d = to;
+    }
+  }
+  if (binds.size() != order.size()) return;
+  for (const Bind& b : binds) {
+    b.stmt->LcfgNo = b.stmt_node;
+    LcfgNodeOf(G, b.stmt_node)->lstNode = b.stmt;
+    b.loop->LcfgNo = b.loop_node;
+    LcfgNodeOf(G, b.loop_node)->lstNode = b.loop;
+    for (int32_t e = G->nodes[b.stmt_node].first_out; e; e = G->edges[e].next_out) edge_payload(G, e)->Src = b.stmt;
+    for (int32_t e = G->nodes[b.loop_node].first_out; e; e = G->edges[e].next_out)
+      edge_payload(G, e)->Src = source[b.loop];
+  }
+}
+
 }  // namespace
 
 bool TrFuseCanMergeHil(LstNode* keep, LstNode* del, int32_t n) {
@@ -248,7 +382,9 @@ void fuseChildren(TREE* lst, LstNode* K, LstNode* D) {
     info->DepVectors = nullptr;
     info->HaveDepVectors = false;
   }
+  take_tables(K, D);
   K->Flags2 |= D->Flags2 & 0x8000;
+  merge_headers(K, D, n, tr);
   merge_hil(K, D, n);
   // 3. The parent's graph.
   LstNode* P = LstParent(D);
@@ -314,9 +450,7 @@ void modifyLST(LINKED_LIST* sets, TREE* lst) {
       // The kept nest now holds the whole cluster: its tiles are sized again.
       if (keep && !drop.empty()) AdjustBlockSizes(lst, keep->loop);
     }
-    // The clusters are runs of adjacent nests, so the kept loops follow
-    // each other in the parent's graph in the order of the tree, which
-    // respects every edge of the fusion graph.
+    if (fused) rebind_parent(s);
     if (fused && TrTraceOn() && s->parent && s->parent->Lcfg) {
       listing_printf("New parent LCFG computed by modifyLST() for LSTparent=I.%-4d :\n", (int)s->parent->Id);
       LCFGPrint(s->parent->Lcfg);

@@ -10,6 +10,7 @@
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "opt/analyze/aniva.h"
 #include "opt/dd/ddbox.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
@@ -31,6 +32,7 @@ struct DDMainState {
   int32_t from = 0, to = 0;
   bool entries_marked = false;
   bool unplaced = false;
+  bool mark_induction = true;  // marks induction-variable uses instead of pairing them
 };
 DDMainState g;
 
@@ -115,6 +117,25 @@ const char* var_name(uint32_t v) {
 
 void DDAdd(LstNode* L, IOHeader* h1, IOListRef* r1, int32_t level, int type, bool scalar);
 
+// A use inside an inner loop of L whose value comes from an induction
+// variable of a DO loop (its reaching definition has a linear form over
+// the loop counters), paired with a definition among L's own statements:
+// the use can be rewritten from the loop counters, so the pair needs no
+// edge.  The use's entry of the induction-variable table is marked for
+// that rewrite and the unit's entries-marked flag is set.
+bool mark_induction_use(LstNode* L, IOListRef* use, LstNode* nuse, LstNode* ndef) {
+  if (!g.mark_induction || !nuse || !ndef || !nuse->InnerChild) return false;
+  if (ndef->InnerChild || LstParent(ndef) != L) return false;
+  if (!IvaState.Table || use->Ref < 2 || (uint32_t)use->Ref > IvaState.LastSsa) return false;
+  uint32_t family = IVAReachingValue((uint32_t)use->Ref);
+  if (family < 2 || family > IvaState.LastSsa || !IVAFormOfDef(family)) return false;
+  auto* loop = reinterpret_cast<INODE*>(IVALoopOfRef(family));
+  if (!loop || !(loop->Flags & INODE_LOOP) || !(loop->Flags & INODE_D)) return false;
+  IvaState.Table[use->Ref].IvaMark |= 1;
+  g.entries_marked = true;
+  return true;
+}
+
 // The vectors of one pair of array references at the common loop level c.
 std::vector<DepVectorElem> array_vectors(IOListRef* r1, IOListRef* r2, int32_t c, bool tr) {
   if (tr) listing_printf(TRT_(DrvNesting), kFile, c + 1, c, c);
@@ -189,8 +210,10 @@ void DependenceDriver(LstNode* L, LINKED_LIST* list1, LINKED_LIST* list2, int ki
           g.unplaced = true;
           continue;
         }
-        if (g.mode == 1 && cell(g.from, g.to)) continue;
+        if ((g.mode == 1 || g.mode == 2) && cell(g.from, g.to)) continue;
         if (g.mode == 2 && n1 && n2 && n1->InnerChild && n1->InnerChild == n2->InnerChild) continue;
+        if (kind == 0 && mark_induction_use(L, r2, n2, n1)) continue;
+        if (kind == 1 && mark_induction_use(L, r1, n1, n2)) continue;
         int32_t c = n1 && n2 ? common_level(n1, n2) : L->b.Lvl;
         std::vector<DepVectorElem> vec;
         if (scalar) {
@@ -307,6 +330,7 @@ void DDPrintDirectionVector(const DepVectorElem* list) {
 bool DDEntriesMarked() { return g.entries_marked; }
 bool DDUnplacedRefs() { return g.unplaced; }
 void DDClearEntriesMarked() { g.entries_marked = false; }
+void DDSetInductionMarking(bool on) { g.mark_induction = on; }
 
 void DDMain(TREE*, LstNode* L, int32_t mode) {
   bool tr = TrTraceOn();
@@ -337,6 +361,15 @@ void DDMain(TREE*, LstNode* L, int32_t mode) {
   g.matrix.clear();
   g.matrix.shrink_to_fit();
   g.loop = nullptr;
+}
+
+void DDNestLDG(TREE* lst, LstNode* L, int32_t) {
+  InitLDG(lst, L, LT_ASTI_T);
+  DDMain(lst, L, 2);
+  if (TrTraceOn()) {
+    listing_printf(TRT_(LdgAfterDD), "ddnest");
+    PrintLDG(L->Ldg);
+  }
 }
 
 void BuildLDG(TREE* lst, LstNode* L, int32_t lifetime) {

@@ -134,9 +134,17 @@ bool CDReaches(int32_t target, int32_t start, DIRECTED_GRAPH* ldg);
 // Dependence testing of a loop and its dependence graph.
 void DDMain(TREE* lst, LstNode* node, int32_t mode);
 void BuildLDG(TREE* lst, LstNode* node, int32_t lifetime);
+// The graph of the loop-independent dependences between the children of a
+// loop whose nest IO lists are built (an entry of the two-nest test; the
+// mode word is the caller's, the test always asks for loop-independent
+// dependences only).  The graph lives in lifetime 6.
+void DDNestLDG(TREE* lst, LstNode* node, int32_t mode);
 void DDPrintDirectionVector(const DepVectorElem* list);
 bool DDEntriesMarked();
 void DDClearEntriesMarked();
+// Whether DDMain marks induction-variable uses of inner loops (and leaves
+// out their pairs) or pairs them like any other use; on by default.
+void DDSetInductionMarking(bool on);
 bool DDUnplacedRefs();
 
 // Loop distribution.

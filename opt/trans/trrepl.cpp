@@ -13,6 +13,7 @@
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
 #include "opt/analyze/aninvif.h"
+#include "opt/analyze/aniva.h"
 #include "opt/trans/trexpr.h"
 #include "opt/trans/trunroll.h"
 #include "support/bitvec.h"
@@ -71,6 +72,24 @@ void offset_reads(uint32_t* slot, int depth) {
     uint32_t sum = hilCreateTextV(OP_ADD, DT_LONG_INTEGER, *slot, offset_text()).raw();
     hilText(sum)->TxResultRank = 0;
     *slot = sum;
+    return;
+  }
+  // The index passed by reference: the copy passes a temporary holding
+  // index + c x step.  The mark is on the item the copy was made from.
+  if (x->OpCode == OP_L_VAL && hilTxOpnds(x)[0] == w.index_var) {
+    uint32_t orig = 0;
+    for (auto& pr : g_pairs)
+      if (pr.second == *slot) orig = pr.first;
+    AN_TEXT_INFO* info = orig ? AnTextInfo(orig) : nullptr;
+    if (info && (info->Flags & ANT_CALL_ARG)) {
+      uint32_t rv = hilCreateTextV(OP_R_VAL, DT_LONG_INTEGER, w.index_var).raw();
+      hilText(rv)->TxResultRank = 0;
+      uint32_t sum = hilCreateTextV(OP_ADD, DT_LONG_INTEGER, rv, offset_text()).raw();
+      hilText(sum)->TxResultRank = 0;
+      uint32_t tmp = hilCreateTextV(OP_L_TEMP, DT_LONG_INTEGER, sum).raw();
+      hilText(tmp)->TxResultRank = 0;
+      *slot = tmp;
+    }
     return;
   }
   uint32_t k = hilTxNumOpnds(HilTextId(*slot));

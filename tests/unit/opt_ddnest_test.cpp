@@ -11,7 +11,10 @@
 #include "opt/dd/dd.h"
 #include "opt/dd/ddbox.h"
 #include "opt/dd/ddio.h"
+#include "hil/hilstmt.h"
+#include "listing_capture.h"
 #include "opt/scalar/scpriv.h"
+#include "opt/trans/trlst.h"
 #include "scalar_fixture.h"
 #include "support/trace.h"
 
@@ -251,6 +254,98 @@ TEST_F(DDNest, TheTraceDumpsTheListsWithStableNumbers) {
   ASSERT_TRUE(std::regex_search(rest, m2, std::regex("  VarName A IOHeader ([0-9A-F]{8})\n"))) << out;
   EXPECT_EQ(m1[1], m2[1]);
   EXPECT_NE(out.find("SubscriptTableIsAnalyzable = 1"), std::string::npos) << out;
+}
+
+
+// The graph of loop-independent dependences between the nests of a loop:
+// DO K holding two inner nests, each after the S-node of its LOOP
+// statement.  The nests' references are attached to those S-nodes.
+class DDNestGraph : public DDNest {
+ protected:
+  void TearDown() override {
+    CurLst = LstState{};
+    DDNest::TearDown();
+  }
+  LstNode* node(LstNode* parent, bool loop, int32_t level, HilStmtId s) {
+    auto* n = reinterpret_cast<LstNode*>(TreeNewNode(tree_, sizeof(LstNode)));
+    if (loop) {
+      n->b.Kind = LST_LOOP;
+      n->b.Lvl = level;
+      n->b.Hdr = 16 + level;
+      n->Id = ++ids_;
+    } else {
+      n->b.Stmt = s.raw();
+      if (!CurLst.ByStmt.count(s.raw())) CurLst.ByStmt[s.raw()] = n;
+    }
+    if (parent) TreeInsertChild(tree_, &parent->b.Links, &n->b.Links, -1);
+    return n;
+  }
+  // DO K { DO I { first } ; DO I { second } }, its nest lists built.
+  LstNode* two_nests(HilStmtId first, HilStmtId second) {
+    LstNode* k = node(nullptr, true, 0, {});
+    for (HilStmtId body : {first, second}) {
+      node(k, false, 0, hilCreateLoopStmt(SRC_KIND_F_DO));
+      LstNode* inner = node(k, true, 1, {});
+      node(inner, false, 0, body);
+      UpdateIOList(tree_, &inner->b);
+    }
+    UpdateIOList(tree_, &k->b);
+    for (int i = 0; i < 4; ++i) {
+      k->b.Nest[i] = LnkListCreate(LT_ASTI_T);
+      for (LstNode* c = k; c; c = c == k ? LstFirst(k) : LstNext(c))
+        if (IsINode(c) && c->b.Own[i]) MergeIOList(c->b.Own[i], k->b.Nest[i]);
+    }
+    return k;
+  }
+  struct Edge {
+    int32_t from, to;
+    uint32_t var;
+    int32_t level;
+    uint8_t flags;
+    bool operator==(const Edge&) const = default;
+    friend void PrintTo(const Edge& e, std::ostream* os) {
+      *os << e.from << "->" << e.to << " var " << e.var << " level " << e.level << " flags " << (int)e.flags;
+    }
+  };
+  static std::vector<Edge> edges(DIRECTED_GRAPH* d) {
+    std::vector<Edge> out;
+    for (int32_t k = 1; k <= d->max_nodes; ++k)
+      for (int32_t e = d->nodes[k].first_out; e; e = d->edges[e].next_out) {
+        auto* p = reinterpret_cast<LdgEdge*>(d->edge_payloads + (int64_t)e * d->user_edge_size);
+        out.push_back({k, d->edges[e].dest, p->Var, p->Level, p->Flags});
+      }
+    return out;
+  }
+  int32_t ids_ = 0;
+};
+
+TEST_F(DDNestGraph, OnlyDependencesWithinOneIterationOfTheEnclosingLoopAreEdges) {
+  // Nodes: START 1, LOOP 2, first nest 3, LOOP 4, second nest 5.  The
+  // first nest writes A(I + 20K) and reads X, the second reads
+  // A(I + 20(K-1)), written one iteration of K earlier, and sets X.
+  LstNode* k = two_nests(asg_stmt(aref(OP_L_SUBSCRIPT, {20, 1}, 0), sref(OP_R_VAL, x_)),
+                         asg_stmt(sref(OP_L_VAL, x_), aref(OP_R_SUBSCRIPT, {20, 1}, -20)));
+  DDNestLDG(tree_, k, 0);
+  // X is read before the second nest sets it in the same iteration; its
+  // value set there reaches the first nest only in a later one.
+  EXPECT_EQ(edges(k->Ldg), (std::vector<Edge>{{2, 4, x_.raw(), 1, LE_DATA | LE_INDE}}));
+  // The second nest reads A(I + 20K) of the same iteration: one edge,
+  // which the later pair through X does not repeat.
+  LstNode* m = two_nests(asg_stmt(aref(OP_L_SUBSCRIPT, {20, 1}, 0), sref(OP_R_VAL, x_)),
+                         asg_stmt(sref(OP_L_VAL, x_), aref(OP_R_SUBSCRIPT, {20, 1}, 0)));
+  DDNestLDG(tree_, m, 0);
+  EXPECT_EQ(edges(m->Ldg), (std::vector<Edge>{{2, 4, a_.raw(), 1, LE_DATA | LE_INDE}}));
+}
+
+TEST_F(DDNestGraph, TheTracePrintsTheGraphAfterTesting) {
+  LstNode* k = two_nests(asg_stmt(aref(OP_L_SUBSCRIPT, {20, 1}, 0), sref(OP_R_VAL, s_)),
+                         asg_stmt(sref(OP_L_VAL, x_), aref(OP_R_SUBSCRIPT, {20, 1}, 0)));
+  hilComP->UnitOptions[0] |= 1u << 4;  // astitrace_t
+  std::string out = CaptureListing([&] { DDNestLDG(tree_, k, 0); });
+  size_t head = out.find("\n < ddnest > Dependence Graph after Data Dependence Testing:\n");
+  ASSERT_NE(head, std::string::npos) << out;
+  EXPECT_LT(out.find(" < trddtest > DDMain exit.\n"), head) << out;
+  EXPECT_TRUE(std::regex_search(out.substr(head), std::regex("\n  0002  S\\.[0-9]+ +0004 S\\.[0-9]+ .*INDE  DATA  A"))) << out;
 }
 
 }  // namespace

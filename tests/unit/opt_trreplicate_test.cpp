@@ -11,6 +11,8 @@
 
 #include "opt_fixture.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/analyze.h"
+#include "opt/analyze/aniva.h"
 #include "opt/trans/trexpr.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trunroll.h"
@@ -595,4 +597,33 @@ TEST_F(TrReplicate, ElementForwardedWithinEachCopyIsStoredAfterThatCopy) {
       TearDown();
       SetUp();
     }
+}
+
+TEST_F(TrReplicate, IndexPassedByReferenceGivesEachCopyATemporaryOfItsValue) {
+  // K = I where the I is an address marked as a procedure's argument:
+  // the copy passes a temporary holding I + 1; an unmarked address of I
+  // is copied as it stands.
+  build(1, 8);
+  HilParallelTable* saved = AnState.TextTable;
+  AnState.TextTable = hilCreateParallelTable(HIL_TABLE_TX, sizeof(AN_TEXT_INFO));
+  HilStmtId b = HilStmtId(loop(L_)->BodyStmts);
+  uint32_t marked = lv(I_).raw(), plain = lv(I_).raw();
+  AnTextInfo(marked)->Flags |= ANT_CALL_ARG;
+  hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(b.raw()))->EvalExpr))[1] =
+      bin(OP_ADD, HilTextId(marked), HilTextId(plain)).raw();
+  unroll(2);
+  uint32_t copy = hilStmt(loop(L_)->BodyStmts)->StNext;
+  HilText* sum = hilText(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(copy))->EvalExpr))[1]);
+  HilText* t = hilText(hilTxOpnds(sum)[0]);
+  ASSERT_EQ(t->OpCode, OP_L_TEMP);
+  HilText* add = hilText(hilTxOpnds(t)[0]);
+  ASSERT_EQ(add->OpCode, OP_ADD);
+  EXPECT_EQ(hilText(hilTxOpnds(add)[0])->OpCode, OP_R_VAL);
+  EXPECT_EQ(hilTxOpnds(hilText(hilTxOpnds(add)[0]))[0], I_.raw());
+  int32_t c = 0;
+  ASSERT_TRUE(GetConstValue(hilTxOpnds(add)[1], &c));
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(hilText(hilTxOpnds(sum)[1])->OpCode, OP_L_VAL);
+  hilDestroyParallelTable(HIL_TABLE_TX, AnState.TextTable);
+  AnState.TextTable = saved;
 }
