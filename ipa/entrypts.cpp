@@ -25,6 +25,7 @@
 #include "ipa/ipainl.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
+#include "opt/msg.h"
 #include "support/qrlstor.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
@@ -285,6 +286,9 @@ void end_step() {
   if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
   IpaInstallCallSiteHook(false);
   IpaAliasFree();
+  // The messages of a last unit that made no object (a module without
+  // code) are still held.
+  MsgClose();
   IpaInlineFree();
   IpaCloneFree();
   IpaSummariesFree();
