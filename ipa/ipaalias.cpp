@@ -640,6 +640,7 @@ void IpaAliasFree() {
   if (AliasIpa == &link_hooks) AliasIpa = nullptr;
   link_hooks = base_hooks();
   AliasIpaRefComplete = 0;
+  AliasSetCurrentRange(0, 0);  // no procedure of the step is current
   if (!I) return;
   if (AnState.CurAliasSet == I->global) AnState.CurAliasSet = nullptr;
   if (I->lifetime) qrlfreeLifetime(I->lifetime, 0, __FILE__, __LINE__);
