@@ -25,6 +25,7 @@
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipapad.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "opt/strview.h"
@@ -154,6 +155,7 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
     listing_printf("IPA:HIL dump after reading HIL to memory\n");
     PrintStructuredView();
   }
+  IpaApplyCommonPads(unit);
   // The procedures of the unit: their constants go in before the
   // optimizer runs, and their calls find their summaries.
   ipa_unit_nodes.clear();
@@ -381,6 +383,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   }
   if (params->ipa_autoinline > 0 && params->ipa_level < 3) ProfileEdgeFrequencies();
   ipa_cons_prop();
+  IpaDecideCommonPads(inputs, count, n);
   ipa_read_cache_clear();
   if (ipa_unit_backend_fn) {
     bool ok = ipa_backward_walk(n) && ipa_clone_backend() && ipa_rebuild_objects(files, inputs, count, archive);
