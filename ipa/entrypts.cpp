@@ -29,6 +29,7 @@
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "opt/strview.h"
+#include "opt/msg.h"
 #include "support/qrlstor.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
@@ -312,6 +313,10 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 void end_step() {
   if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
   IpaInstallCallSiteHook(false);
+  IpaAliasFree();
+  // The messages of a last unit that made no object (a module without
+  // code) are still held.
+  MsgClose();
   IpaInlineFree();
   IpaCloneFree();
   IpaSummariesFree();

@@ -12,6 +12,7 @@
 #include "hil/hildict.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/anaset.h"
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/ssa.h"
@@ -611,7 +612,7 @@ SsaContext BuildSSA(DIRECTED_GRAPH* cfg, TREE*, TREE_NODE* dom_root, int directi
   free_form();
   g_building = true;
   SsaFormUnit = hilComP;
-  SsaProcId1 = SsaProcId2 = -1;
+  SsaProcId1 = SsaProcId2 = AliasCurrentProc();
   SsaDictCount = d;
   SsaVarCount = d + 1;
   g_text_refs.assign(t + 1, 0);
