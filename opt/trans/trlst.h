@@ -29,6 +29,9 @@ constexpr uint16_t LF_IO = 0x8000, LF_CALL = 0x4000, LF_NOT_DO = 0x2000, LF_IMPR
                    LF_ALIAS_DEF = 0x40, LF_CTRL_NOT_INT = 0x20, LF_IF_INCOMPLETE = 0x10;
 // S-node bits beyond IsLoop and IsNotLast.
 constexpr uint8_t SB_LAST_OF_BLOCK = 0x04, SB_FROM_BEFORE = 0x08, SB_FROM_AFTER = 0x10;
+// An S-node that transcription placed beside a rebuilt nest in the nest's
+// parent (the new outermost LOOP statement, the old indexes' exit values).
+constexpr uint8_t SB_BESIDE_NEST = 0x20;
 
 // One node of the tree; the leading part is what the dependence analysis
 // reads (ddio.h).
@@ -54,6 +57,11 @@ struct LstNode {
   int32_t Block;
   uint32_t Root;
   LstNode* InnerChild;  // the inner-loop child of the statement, for the LDG
+  // Transcription: the first statement of the old innermost body (on the
+  // new innermost loop of a rebuilt nest), and an S-node's segment.
+  uint32_t FirstBodyStmt;
+  int32_t NumInitStmts;
+  int32_t Segment;
 };
 inline bool IsINode(const LstNode* n) { return n && (n->b.Kind & LST_LOOP); }
 
