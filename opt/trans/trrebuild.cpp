@@ -156,8 +156,9 @@ void place_beside(const TrxRebuild& rb) {
   // the exit values, which go on to where the nest went.
   std::vector<int32_t> redirect;
   if (ft) redirect.push_back(ft);
+  // (A loop that surely runs has its way past it as a next-statement edge.)
   for (int32_t e = G->nodes[head->LcfgNo].first_out; e; e = G->edges[e].next_out)
-    if (edge_of(G, e)->Kind == BR_ZEROTRIP) {
+    if (edge_of(G, e)->Kind == BR_ZEROTRIP || edge_of(G, e)->Kind == BR_NEXTSTMT) {
       if (!after) after = G->edges[e].dest;
       redirect.push_back(e);
     }

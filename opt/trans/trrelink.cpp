@@ -465,9 +465,28 @@ void relink_beside(LstNode* R) {
   }
 }
 
+// The LOOP statements of a loop's child loops after fusion joined them: the
+// way into each and its way past it.
+void trxRelinkChildLoops(LstNode* X) {
+  DIRECTED_GRAPH* g = X->Lcfg;
+  if (!g) return;
+  for (LstNode* c = LstFirst(X); c; c = LstNext(c)) {
+    if (!IsINode(c) || !(c->Shape & SH_D) || (c->Shape & SH_TRANSCRIBE)) continue;
+    int32_t in = first_in(g, c->LcfgNo);
+    if (!in || g->edges[in].source <= LCFG_STOP_NODE) continue;
+    int32_t d = g->edges[in].source;
+    if (int32_t e = first_in(g, d)) trxRelinkEdge(X, e);
+    int32_t past = 0;
+    for (int32_t e = g->nodes[d].first_out; e; e = g->edges[e].next_out)
+      if (edge_payload(g, e)->Kind == BR_ZEROTRIP || edge_payload(g, e)->Kind == BR_NEXTSTMT) past = e;
+    if (past) trxRelinkEdge(X, past);
+  }
+}
+
 }  // namespace
 
 void trxUpdateStLinks(TREE*, LstNode* X) {
+  if (IsINode(X) && (X->Shape & SH_FUSED) && !(X->Shape & SH_TRANSCRIBE)) trxRelinkChildLoops(X);
   if (!IsINode(X) || !(X->Shape & SH_TRANSCRIBE) || !X->Lcfg) return;
   bool tr = TrTraceOn();
   if (tr) listing_printf("\nEnter trxUpdateStLinks in %s, for loop I.%06X\n", "trxscrpt", (unsigned)X->Id);

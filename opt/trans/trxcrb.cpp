@@ -623,7 +623,12 @@ void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
   // The statement links of every transcribed loop, made again from its
   // control flow graph, inner loops first; they must come out as the
   // rewriting wrote them.
-  if (!g_plans.empty()) {
+  bool fused = false;
+  TreeWalkPrePost(
+      rootp, [&](TREE_NODE* t) { fused = fused || (IsINode(reinterpret_cast<LstNode*>(t)) &&
+                                                   (reinterpret_cast<LstNode*>(t)->Shape & SH_FUSED)); },
+      [](TREE_NODE*) {});
+  if (!g_plans.empty() || fused) {
     TrxLinks* written = TrxSaveLinks();
     TreeWalkPrePost(
         rootp, [](TREE_NODE*) {},
@@ -631,7 +636,7 @@ void trxTranscribe(TREE* tree, TREE_NODE* rootp) {
           auto* x = reinterpret_cast<LstNode*>(t);
           if (IsINode(x)) trxUpdateStLinks(tree, x);
         });
-    if (!TrxLinksAgree(written, true)) TR_INTERNAL("relinked statements differ from the transcribed nest");
+    if (!TrxLinksAgree(written, true)) TR_INTERNAL("relinked statements differ from the transcribed loops");
     TrxFreeLinks(written);
   }
   bool dump = hilComP && hil_opt_bit(hilComP, hilopt::astidump_t);

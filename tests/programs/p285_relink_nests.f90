@@ -55,4 +55,5 @@ program relink_nests
     end do
   end do
   print '(a, f14.2, 2i4)', 'recurrence ', sum(a), i, j
+  print '(a)', 'OK'
 end program
