@@ -121,6 +121,9 @@ void LCFGCloseRoot(TREE* lst, LstNode* root);
 int32_t LcfgAddEdge(DIRECTED_GRAPH* g, int32_t from, int32_t to, int32_t kind, LstNode* src);
 inline CFG_NODE* LcfgNodeOf(DIRECTED_GRAPH* g, int32_t n) { return CfgNode(g, n); }
 inline LstNode* LcfgChild(DIRECTED_GRAPH* g, int32_t n) { return reinterpret_cast<LstNode*>(CfgNode(g, n)->lstNode); }
+inline LcfgEdge* LcfgEdgeOf(DIRECTED_GRAPH* g, int32_t e) {
+  return reinterpret_cast<LcfgEdge*>(g->edge_payloads + (int64_t)e * g->user_edge_size);
+}
 
 void InitLDG(TREE* lst, LstNode* node, int32_t lifetime);
 void ComputeCDG(TREE* lst, LstNode* node);

@@ -18,9 +18,6 @@
 
 namespace {
 
-LcfgEdge* edge_of(DIRECTED_GRAPH* g, int32_t e) {
-  return reinterpret_cast<LcfgEdge*>(g->edge_payloads + (int64_t)e * g->user_edge_size);
-}
 
 LstNode* new_node(bool inode) {
   auto* n = reinterpret_cast<LstNode*>(TreeNewNode(CurLst.Tree, sizeof(LstNode)));
@@ -71,7 +68,7 @@ LstNode* fallthru_source(LstNode* L) {
   if (!g) return LstLastChild(L);
   LstNode* src = nullptr;
   for (int32_t e = g->nodes[LCFG_STOP_NODE].first_in; e; e = g->edges[e].next_in)
-    if (edge_of(g, e)->Kind == BR_FALLTHRU) src = edge_of(g, e)->Src;  // the list is newest first
+    if (LcfgEdgeOf(g, e)->Kind == BR_FALLTHRU) src = LcfgEdgeOf(g, e)->Src;  // the list is newest first
   return src ? src : LstLastChild(L);
 }
 
@@ -122,10 +119,10 @@ void place_beside(const TrxRebuild& rb) {
   int32_t after = 0;  // where the nest went on to, in the parent's graph
   int32_t ft = 0;
   for (int32_t e = G->nodes[R->LcfgNo].first_out; e; e = G->edges[e].next_out)
-    if (edge_of(G, e)->Kind == BR_FALLTHRU) ft = e;
+    if (LcfgEdgeOf(G, e)->Kind == BR_FALLTHRU) ft = e;
   if (ft) {
     after = G->edges[ft].dest;
-    edge_of(G, ft)->Src = fallthru_source(R);
+    LcfgEdgeOf(G, ft)->Src = fallthru_source(R);
   }
   LstNode* head = D;
   if (rb.kept_head) {
@@ -137,7 +134,7 @@ void place_beside(const TrxRebuild& rb) {
     for (int32_t e = G->nodes[D->LcfgNo].first_out; e; e = G->edges[e].next_out) out.push_back(e);
     for (int32_t e : out) {
       DgraphMoveEdgeSource(G, e, D2->LcfgNo);
-      edge_of(G, e)->Src = D2;
+      LcfgEdgeOf(G, e)->Src = D2;
     }
     D->b.SFlags &= (uint8_t)~LST_IS_LOOP;
     LcfgAddEdge(G, D->LcfgNo, D2->LcfgNo, BR_NEXTSTMT, D);
@@ -158,7 +155,7 @@ void place_beside(const TrxRebuild& rb) {
   if (ft) redirect.push_back(ft);
   // (A loop that surely runs has its way past it as a next-statement edge.)
   for (int32_t e = G->nodes[head->LcfgNo].first_out; e; e = G->edges[e].next_out)
-    if (edge_of(G, e)->Kind == BR_ZEROTRIP || edge_of(G, e)->Kind == BR_NEXTSTMT) {
+    if (LcfgEdgeOf(G, e)->Kind == BR_ZEROTRIP || LcfgEdgeOf(G, e)->Kind == BR_NEXTSTMT) {
       if (!after) after = G->edges[e].dest;
       redirect.push_back(e);
     }

@@ -1,3 +1,5 @@
+// Statement relinking of transcribed loops.
+//
 // The innermost body of a nest that transcription rewrites: which
 // statements belong to it, whether every branch among them stays inside
 // it, and the links to the old innermost loop that must follow the body
@@ -10,13 +12,18 @@
 // start the next trip of the innermost loop (a CYCLE), which after the
 // rewrite is the next trip of the new innermost loop.
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "opt/trans/trxcrb.h"
+#include "support/qrlstor.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -123,19 +130,9 @@ void TrxRelinkBody(const TrxBody& body, uint32_t new_innermost) {
 // pieces of chain the edges leave apart (after an unconditional branch, a
 // block's branches) are ordered by a small graph of constraints.
 
-#include <functional>
-#include <unordered_map>
-
-#include "hil/hilcom.h"
-#include "support/qrlstor.h"
-#include "support/trace.h"
-
 namespace {
 
 HilLoopStmt* loop_of(uint32_t s) { return reinterpret_cast<HilLoopStmt*>(hilStmt(s)); }
-LcfgEdge* edge_payload(DIRECTED_GRAPH* g, int32_t e) {
-  return reinterpret_cast<LcfgEdge*>(g->edge_payloads + (int64_t)e * g->user_edge_size);
-}
 uint32_t kind_of(uint32_t s) { return hilStmt(s) ? hilStmt(s)->STMT_KIND : 0; }
 
 void bad(int n) { TrNumberedError("trxscrpt", n); }
@@ -272,8 +269,8 @@ bool resolve_source(LstNode* owner, int32_t e, Source* out, int depth = 0) {
     int32_t pe = first_in(P->Lcfg, owner->LcfgNo);
     return pe && resolve_source(P, pe, out, depth + 1);
   }
-  out->kind = edge_payload(g, e)->Kind;
-  out->src = edge_payload(g, e)->Src;
+  out->kind = LcfgEdgeOf(g, e)->Kind;
+  out->src = LcfgEdgeOf(g, e)->Src;
   return out->src != nullptr;
 }
 
@@ -290,7 +287,7 @@ LstNode* resolve_target(LstNode* owner, int32_t dest, const Source& s, int depth
     if (!P || !P->Lcfg) return nullptr;
     DIRECTED_GRAPH* pg = P->Lcfg;
     for (int32_t e = pg->nodes[owner->LcfgNo].first_out; e; e = pg->edges[e].next_out)
-      if (edge_payload(pg, e)->Kind == s.kind && edge_payload(pg, e)->Src == s.src)
+      if (LcfgEdgeOf(pg, e)->Kind == s.kind && LcfgEdgeOf(pg, e)->Src == s.src)
         return resolve_target(P, pg->edges[e].dest, s, depth + 1);
     return nullptr;
   }
@@ -478,7 +475,7 @@ void trxRelinkChildLoops(LstNode* X) {
     if (int32_t e = first_in(g, d)) trxRelinkEdge(X, e);
     int32_t past = 0;
     for (int32_t e = g->nodes[d].first_out; e; e = g->edges[e].next_out)
-      if (edge_payload(g, e)->Kind == BR_ZEROTRIP || edge_payload(g, e)->Kind == BR_NEXTSTMT) past = e;
+      if (LcfgEdgeOf(g, e)->Kind == BR_ZEROTRIP || LcfgEdgeOf(g, e)->Kind == BR_NEXTSTMT) past = e;
     if (past) trxRelinkEdge(X, past);
   }
 }
@@ -497,6 +494,7 @@ void trxUpdateStLinks(TREE*, LstNode* X) {
   while (c && IsINode(c) && !((c->Shape & SH_D) && ((c->Shape & SH_TRANSCRIBE) || !(c->Shape & SH_H))))
     c = LstFirst(c);
   for (; c; c = next_body_node(c, X)) {
+    if (!IsINode(c) && !hilStmt(c->b.Stmt)) continue;
     body.push_back(c);
     if (!IsINode(c)) {
       c->Segment = 0;

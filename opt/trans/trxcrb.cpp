@@ -6,11 +6,16 @@
 // goes on to unrolling), and the DO-exit values of the old indexes after
 // the nest.  The scalars the body defines are private to a parallel loop.
 //
-// The nest is rewritten in place: the outermost LOOP statement and the
-// ENDDO exits of the old loops are kept as the statements of the new
-// loops, so every reference from outside the nest (the statement before
-// it, a branch target, an enclosing loop's body) stays valid; the old
-// innermost body moves as one chain.
+// The nest's statements are made in place: the outermost LOOP statement
+// and the ENDDO exits of the old loops are kept as the statements of the
+// new loops, so every reference from outside the nest (the statement
+// before it, a branch target, an enclosing loop's body) stays valid; the
+// old innermost body moves as one chain.  The nest's part of the loop
+// structure tree is then rebuilt for the new loops (trrebuild.cpp), and
+// the statement links of every transcribed loop are made again from the
+// rebuilt control flow graphs (trrelink.cpp); they must agree with the
+// links written here, and where they do not the written ones stand and an
+// internal error is reported.  Unrolling reads the rebuilt tree.
 #include <algorithm>
 #include <vector>
 
