@@ -13,9 +13,6 @@
 
 namespace {
 
-LcfgEdge* edge_of(DIRECTED_GRAPH* g, int32_t e) {
-  return reinterpret_cast<LcfgEdge*>(g->edge_payloads + (int64_t)e * g->user_edge_size);
-}
 int32_t node_with(DIRECTED_GRAPH* g, LstNode* n) {
   if (!g || !n) return 0;
   for (int32_t k = LCFG_STOP_NODE + 1; k <= g->max_nodes; ++k)
@@ -87,7 +84,7 @@ void UpdateLCFG(TREE* lst, LstNode* L) {
     for (int32_t e = O->nodes[j].first_out; e; e = O->edges[e].next_out) out.push_back(e);
     for (auto it = out.rbegin(); it != out.rend(); ++it) {
       int32_t d = O->edges[*it].dest;
-      LcfgEdge old = *edge_of(O, *it);
+      LcfgEdge old = *LcfgEdgeOf(O, *it);
       LstNode* src = IsINode(ch) ? old.Src : ch;
       if (d == LCFG_START_NODE) {
         TrNumberedError("trcfg", 10);
@@ -204,7 +201,7 @@ void UpdateParentLCFG(TREE* lst, LstNode* L) {
     std::vector<int32_t> out;
     for (int32_t e = G->nodes[s->LcfgNo].first_out; e; e = G->edges[e].next_out) out.push_back(e);
     for (int32_t e : out) {
-      int32_t k = edge_of(G, e)->Kind;
+      int32_t k = LcfgEdgeOf(G, e)->Kind;
       s_kinds.push_back(k);
       if (k == BR_VIRTUAL || k == BR_FRSTITER) continue;
       if (k == BR_ZEROTRIP || k == BR_NEXTSTMT) {
@@ -218,7 +215,7 @@ void UpdateParentLCFG(TREE* lst, LstNode* L) {
   }
   int32_t le = G->nodes[L->LcfgNo].first_out;
   if (le) {
-    if (edge_of(G, le)->Kind != BR_FALLTHRU) TrNumberedError("trcfg", 14);
+    if (LcfgEdgeOf(G, le)->Kind != BR_FALLTHRU) TrNumberedError("trcfg", 14);
     DgraphDeleteEdge(G, le);
   }
   if (after_L) LcfgAddEdge(G, L->LcfgNo, after_L, BR_FALLTHRU, LstLastChild(L));

@@ -29,6 +29,9 @@ constexpr uint16_t LF_IO = 0x8000, LF_CALL = 0x4000, LF_NOT_DO = 0x2000, LF_IMPR
                    LF_ALIAS_DEF = 0x40, LF_CTRL_NOT_INT = 0x20, LF_IF_INCOMPLETE = 0x10;
 // S-node bits beyond IsLoop and IsNotLast.
 constexpr uint8_t SB_LAST_OF_BLOCK = 0x04, SB_FROM_BEFORE = 0x08, SB_FROM_AFTER = 0x10;
+// An S-node that transcription placed beside a rebuilt nest in the nest's
+// parent (the new outermost LOOP statement, the old indexes' exit values).
+constexpr uint8_t SB_BESIDE_NEST = 0x20;
 
 // One node of the tree; the leading part is what the dependence analysis
 // reads (ddio.h).
@@ -54,6 +57,11 @@ struct LstNode {
   int32_t Block;
   uint32_t Root;
   LstNode* InnerChild;  // the inner-loop child of the statement, for the LDG
+  // Transcription: the first statement of the old innermost body (on the
+  // new innermost loop of a rebuilt nest), and an S-node's segment.
+  uint32_t FirstBodyStmt;
+  int32_t NumInitStmts;
+  int32_t Segment;
 };
 inline bool IsINode(const LstNode* n) { return n && (n->b.Kind & LST_LOOP); }
 
@@ -113,6 +121,9 @@ void LCFGCloseRoot(TREE* lst, LstNode* root);
 int32_t LcfgAddEdge(DIRECTED_GRAPH* g, int32_t from, int32_t to, int32_t kind, LstNode* src);
 inline CFG_NODE* LcfgNodeOf(DIRECTED_GRAPH* g, int32_t n) { return CfgNode(g, n); }
 inline LstNode* LcfgChild(DIRECTED_GRAPH* g, int32_t n) { return reinterpret_cast<LstNode*>(CfgNode(g, n)->lstNode); }
+inline LcfgEdge* LcfgEdgeOf(DIRECTED_GRAPH* g, int32_t e) {
+  return reinterpret_cast<LcfgEdge*>(g->edge_payloads + (int64_t)e * g->user_edge_size);
+}
 
 void InitLDG(TREE* lst, LstNode* node, int32_t lifetime);
 void ComputeCDG(TREE* lst, LstNode* node);
