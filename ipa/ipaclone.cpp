@@ -120,13 +120,8 @@ HILCOM* MakeClone(HILCOM* unit, CG_EDGE_INFO& e, CG_NODE_INFO& node, std::string
   if (pv) var(proc)->Name = hilCreateName(name->c_str()).raw();
   entry_consts.clear();
   CallGraph& g = ipa.cg;
-  for (int32_t k = 0; k < e.arg_cnt; ++k) {
-    const CG_ARG& a = g.args[(size_t)(e.first_arg + k)];
-    if (!a.parm_esd || !(a.flags & IS_CONST) || !a.record) continue;
-    uint8_t t = a.record[arg::TYPE];
-    if (t < DT_BYTE_INTEGER || t > DT_LONG_INTEGER) continue;
-    const CG_ESD& f = g.esds[(size_t)a.parm_esd];
-    EntryConst c{ipa_get32(f.record, esd::IX), (int32_t)ipa_get32(a.record, arg::CONST)};
+  for (const auto& [formal, value] : IntegerConstantActuals(e)) {
+    EntryConst c{formal, value};
     HilVariable* fv = var(c.formal);
     if (!fv || fv->CLASS != CLASS_DUMMY_ARG || fv->h.DictRank != 0) continue;
     entry_consts.push_back(c);

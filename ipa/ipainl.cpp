@@ -259,22 +259,34 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
 
 // ------------------------------------------------------------ formal bounds
 
-// The bounds an edge's constant actuals give its array formals, by the
-// index of the actual's CG_ARG.
-std::vector<std::vector<int32_t>> formal_bounds;
+}  // namespace
 
-// The integer constant that edge e passes to formal f of the callee.
-bool constant_actual_for(const CG_EDGE_INFO& e, uint32_t f, int32_t* value) {
+std::vector<std::pair<uint32_t, int32_t>> IntegerConstantActuals(const CG_EDGE_INFO& e) {
+  std::vector<std::pair<uint32_t, int32_t>> out;
   CallGraph& g = ipa.cg;
   for (int32_t k = 0; k < e.arg_cnt; ++k) {
     const CG_ARG& a = g.args[(size_t)(e.first_arg + k)];
     if (!a.parm_esd || !(a.flags & IS_CONST) || !a.record) continue;
     uint8_t t = a.record[arg::TYPE];
     if (t < DT_BYTE_INTEGER || t > DT_LONG_INTEGER) continue;
-    if (ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX) != f) continue;
-    *value = (int32_t)ipa_get32(a.record, arg::CONST);
-    return true;
+    out.push_back({ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX), (int32_t)ipa_get32(a.record, arg::CONST)});
   }
+  return out;
+}
+
+namespace {
+
+// The bounds an edge's constant actuals give its array formals, by the
+// index of the actual's CG_ARG.
+std::vector<std::vector<int32_t>> formal_bounds;
+
+// The integer constant that edge e passes to formal f of the callee.
+bool constant_actual_for(const CG_EDGE_INFO& e, uint32_t f, int32_t* value) {
+  for (const auto& [formal, v] : IntegerConstantActuals(e))
+    if (formal == f) {
+      *value = v;
+      return true;
+    }
   return false;
 }
 

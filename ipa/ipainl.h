@@ -3,6 +3,7 @@
 // procedure's HIL unit current.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ipa/callgr.h"
@@ -62,6 +63,9 @@ bool IpaInternalEligible(const CG_NODE_INFO& n);
 // Whether the node's unit holds no other procedure: a clone is compiled
 // from a copy of the whole unit.
 bool IpaUnitOfItsOwn(const CG_NODE_INFO& n);
+// The integer constants edge e passes, each with the dictionary index (in
+// the callee) of the formal it goes to.
+std::vector<std::pair<uint32_t, int32_t>> IntegerConstantActuals(const CG_EDGE_INFO& e);
 // The clones made by the walk, compiled after it: {clone unit, source
 // node}.  Released by IpaInlineFree.
 struct IpaClone {

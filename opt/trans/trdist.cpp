@@ -129,13 +129,6 @@ LstNode* copy_node(LstNode* from) {
   return n;
 }
 
-int32_t position_of(LstNode* parent, LstNode* child) {
-  int32_t k = 1;
-  for (LstNode* c = LstFirst(parent); c; c = LstNext(c), ++k)
-    if (c == child) return k;
-  return 0;
-}
-
 }  // namespace
 
 bool PiTrivial(LstNode* L, DGRAPH_COMPONENT* comp) {
@@ -243,7 +236,7 @@ void UpdateLST(LstNode* L) {
   }
   LstNode* P = LstParent(L);
   DIRECTED_GRAPH* d = L->Ldg;
-  int32_t insert_at = position_of(P, L) + 1;
+  int32_t insert_at = LstChildPosition(P, L) + 1;
   // The tail: the last child, with the part before it of the same exit.
   std::vector<LstNode*> tail;
   LstNode* last = LstLastChild(L);

@@ -103,6 +103,14 @@ uint32_t TrStable(const void* p);
 inline LstNode* LstParent(LstNode* n) { return reinterpret_cast<LstNode*>(n->b.Links.parent); }
 inline LstNode* LstFirst(LstNode* n) { return reinterpret_cast<LstNode*>(n->b.Links.first_child); }
 inline LstNode* LstNext(LstNode* n) { return reinterpret_cast<LstNode*>(n->b.Links.next_sibling); }
+// The position (from 1) of a child among its parent's children; 0 when it
+// is not one of them.
+inline int32_t LstChildPosition(LstNode* parent, LstNode* child) {
+  int32_t k = 1;
+  for (LstNode* c = LstFirst(parent); c; c = LstNext(c), ++k)
+    if (c == child) return k;
+  return 0;
+}
 int32_t LstChildCount(LstNode* n);
 LstNode* LstLastChild(LstNode* n);
 

@@ -53,13 +53,6 @@ int32_t add_graph_node(DIRECTED_GRAPH* g, LstNode* c) {
   return id;
 }
 
-// The position (from 1) of a child among its parent's children.
-int32_t position_of(LstNode* parent, LstNode* c) {
-  int32_t k = 1;
-  for (LstNode* x = LstFirst(parent); x; x = LstNext(x), ++k)
-    if (x == c) return k;
-  return 0;
-}
 
 // The source of the edge by which a loop falls through to what follows
 // it: that of the first fall-through edge into STOP of its graph.
@@ -128,7 +121,7 @@ void place_beside(const TrxRebuild& rb) {
   if (rb.kept_head) {
     // The old statement stays in front of the new LOOP statement.
     LstNode* D2 = new_snode(rb.loops[0], LST_IS_LOOP | SB_BESIDE_NEST);
-    TreeInsertChild(CurLst.Tree, &P->b.Links, &D2->b.Links, position_of(P, R));
+    TreeInsertChild(CurLst.Tree, &P->b.Links, &D2->b.Links, LstChildPosition(P, R));
     add_graph_node(G, D2);
     std::vector<int32_t> out;
     for (int32_t e = G->nodes[D->LcfgNo].first_out; e; e = G->edges[e].next_out) out.push_back(e);
@@ -142,7 +135,7 @@ void place_beside(const TrxRebuild& rb) {
   }
   if (rb.tail.empty()) return;
   std::vector<LstNode*> t;
-  int32_t pos = position_of(P, R) + 1;
+  int32_t pos = LstChildPosition(P, R) + 1;
   for (uint32_t s : rb.tail) {
     LstNode* n = new_snode(s, (uint8_t)(loop_bits(s) | SB_BESIDE_NEST));
     TreeInsertChild(CurLst.Tree, &P->b.Links, &n->b.Links, pos++);
@@ -229,7 +222,7 @@ void ProcessXscriptTable(TREE* tree, const TrxRebuild& rb) {
   }
   if (close && ig && !rb.extra.empty()) {
     std::vector<LstNode*> xs;
-    int32_t pos = position_of(inner, close);
+    int32_t pos = LstChildPosition(inner, close);
     for (uint32_t s : rb.extra) {
       LstNode* x = new_snode(s, 0);
       TreeInsertChild(CurLst.Tree, &inner->b.Links, &x->b.Links, pos++);

@@ -185,18 +185,26 @@ uint32_t substitute(uint32_t t, const std::vector<IvSubst>& m, int depth = 0) {
 
 // Whether a text names one of the variables otherwise than by reading its
 // value (its address, a store): such a body keeps the assignments.
-bool names_otherwise(uint32_t t, const std::vector<uint32_t>& vars, int depth = 0) {
+// Whether some dictionary operand of the text tree (with the text that
+// holds it) satisfies `hit`.
+template <class F>
+bool text_names(uint32_t t, F hit, int depth = 0) {
   HilText* x = hilText(t);
   if (!x || depth > 200) return false;
   uint32_t k = hilTxNumOpnds(HilTextId(t));
   for (uint32_t i = 0; i < k; ++i) {
     uint32_t kind = hilTxOpndKind(HilTextId(t), (int32_t)i);
     uint32_t o = hilTxOpnds(hilText(t))[i];
-    if (kind == DATA_TYPE_DI_INDEX && x->OpCode != OP_R_VAL && std::find(vars.begin(), vars.end(), o) != vars.end())
-      return true;
-    if (kind == DATA_TYPE_TX_INDEX && names_otherwise(o, vars, depth + 1)) return true;
+    if (kind == DATA_TYPE_DI_INDEX && hit(x, o)) return true;
+    if (kind == DATA_TYPE_TX_INDEX && text_names(o, hit, depth + 1)) return true;
   }
   return false;
+}
+
+bool names_otherwise(uint32_t t, const std::vector<uint32_t>& vars) {
+  return text_names(t, [&](HilText* x, uint32_t o) {
+    return x->OpCode != OP_R_VAL && std::find(vars.begin(), vars.end(), o) != vars.end();
+  });
 }
 
 uint32_t stmt_text(uint32_t s) {
@@ -221,17 +229,8 @@ void substitute_stmt(uint32_t s, const std::vector<IvSubst>& m) {
 }
 
 // Whether a text names the variable at all.
-bool names_var(uint32_t t, uint32_t var, int depth = 0) {
-  HilText* x = hilText(t);
-  if (!x || depth > 200) return false;
-  uint32_t k = hilTxNumOpnds(HilTextId(t));
-  for (uint32_t i = 0; i < k; ++i) {
-    uint32_t kind = hilTxOpndKind(HilTextId(t), (int32_t)i);
-    uint32_t o = hilTxOpnds(hilText(t))[i];
-    if (kind == DATA_TYPE_DI_INDEX && o == var) return true;
-    if (kind == DATA_TYPE_TX_INDEX && names_var(o, var, depth + 1)) return true;
-  }
-  return false;
+bool names_var(uint32_t t, uint32_t var) {
+  return text_names(t, [&](HilText*, uint32_t o) { return o == var; });
 }
 
 // Whether a statement may name the variable (an I/O statement's
