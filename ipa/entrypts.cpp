@@ -25,9 +25,11 @@
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipapad.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "opt/strview.h"
+#include "opt/msg.h"
 #include "support/qrlstor.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
@@ -154,6 +156,7 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
     listing_printf("IPA:HIL dump after reading HIL to memory\n");
     PrintStructuredView();
   }
+  IpaApplyCommonPads(unit);
   // The procedures of the unit: their constants go in before the
   // optimizer runs, and their calls find their summaries.
   ipa_unit_nodes.clear();
@@ -296,6 +299,10 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 void end_step() {
   if (!ipa_cons.g_cons.empty()) PrintEntryGlobals();
   IpaInstallCallSiteHook(false);
+  IpaAliasFree();
+  // The messages of a last unit that made no object (a module without
+  // code) are still held.
+  MsgClose();
   IpaInlineFree();
   IpaCloneFree();
   IpaSummariesFree();
@@ -381,6 +388,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   }
   if (params->ipa_autoinline > 0 && params->ipa_level < 3) ProfileEdgeFrequencies();
   ipa_cons_prop();
+  IpaDecideCommonPads(inputs, count, n);
   ipa_read_cache_clear();
   if (ipa_unit_backend_fn) {
     bool ok = ipa_backward_walk(n) && ipa_clone_backend() && ipa_rebuild_objects(files, inputs, count, archive);

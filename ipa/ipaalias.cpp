@@ -8,16 +8,24 @@
 // Every statement of a procedure is looked at, the statement lists of
 // loops, entries and branches included.  An operator the counts do not
 // know is reported and ends the analysis without results (the compiler
-// goes on).  The results are dumped with -qastidump(ipaalias); the
-// Analyzer's alias query keeps the front end's sets.
+// goes on).  The results are dumped with -qastidump(ipaalias) and kept
+// for the back end: the global reference alias set becomes the Analyzer's
+// current alias set, and each procedure's Entry set and each call's PGen
+// set stand in the Analyzer's pointer analysis for "anything" at the
+// procedure's entry and at its calls, where the program lets the
+// analysis vouch for them (see entry_usable).
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
+#include "hil/hildict.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
+#include "opt/analyze/analyze.h"
 #include "opt/analyze/anaset.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -36,6 +44,13 @@ struct Insens {
   std::vector<std::vector<AliasStmt>> stmts;
   int32_t proc = 0;
   bool failed = false;
+  // Kept for the back end.
+  bool sets_ready = false;             // Entry and PGen computed
+  bool program_ok = false;             // nothing in the program escapes the sets
+  std::vector<int32_t> own_dicts;      // per node: its unit's dictionary entries
+  std::set<std::pair<int32_t, int32_t>> formals;  // (node, dict) of every dummy
+  std::set<std::pair<int32_t, int32_t>> components;  // (node, dict) of structure components
+  std::vector<AliasSet*> csgen;        // per edge, made when first asked
 };
 Insens* I = nullptr;
 
@@ -58,7 +73,14 @@ void hook_esd_entry(int32_t esd, int32_t* global, uint32_t* offset, uint32_t* si
   *offset = ipa_get32(s.record, esd::OFFSET);
   *size = ipa_get32(s.record, esd::BYTES);
 }
-AliasIpaHooks link_hooks{hook_dict_to_esd, hook_esd_to_dict, hook_esd_entry};
+AliasIpaHooks base_hooks() {
+  AliasIpaHooks h{};
+  h.DictToEsdIndex = hook_dict_to_esd;
+  h.EsdToDictIndex = hook_esd_to_dict;
+  h.EsdEntry = hook_esd_entry;
+  return h;
+}
+AliasIpaHooks link_hooks = base_hooks();
 
 HilText* tx(uint32_t t) { return t ? hilText(t) : nullptr; }
 
@@ -174,20 +196,34 @@ void add_static_alias_set(int32_t proc) {
   }
 }
 
+void note_formals(int32_t proc) {
+  int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
+  I->own_dicts[(size_t)proc] = next - 1;
+  for (int32_t i = 1; i < next; ++i) {
+    HilDict* d = hilDict((uint32_t)i);
+    if (!d || d->DictKind != DICT_KIND_VARIABLE) continue;
+    HilVariable* v = hilVar((uint32_t)i);
+    if (v->CLASS == CLASS_DUMMY_ARG) I->formals.insert({proc, i});
+    HilDict* o = v->Owner ? hilDict(v->Owner) : nullptr;
+    if (o && o->DictKind == DICT_KIND_VARIABLE && o->DictType == DT_DERIVED_TYPE) I->components.insert({proc, i});
+  }
+}
+
 void collect(int mode) {
   CallGraph& g = ipa.cg;
   for (CG_NODE_INFO* n = g.first; n && !I->failed; n = n->next) {
     if (safety(n->flags) || (n->flags & IS_BLOCK_DATA)) continue;
-    HILCOM* unit = nullptr;
-    if (ReadProcHil(n->record, 0, 0, n->anchor->filename, 0, &unit) != 0 || !unit) {
+    HILCOM* saved = hilComP;
+    HILCOM* unit = SethilComP(n);
+    if (!unit) {
       listing_printf("ipa error: internal check failed: SethilComP(proc)\n");
+      hilComP = saved;
       I->failed = true;
       return;
     }
-    HILCOM* saved = hilComP;
-    hilComP = unit;
     I->proc = n->node;
     add_static_alias_set(n->node);
+    note_formals(n->node);
     if (mode == 2) {
       uint32_t head = n->entry_stmt;
       uint32_t last = ipa_get32(n->record, cgn::LAST_ST);
@@ -280,8 +316,18 @@ void bind_down(AliasSet* into, AliasSet* in, const CG_EDGE_INFO& e) {
   CallGraph& g = ipa.cg;
   for (int32_t i = 0; i < e.arg_cnt; ++i) {
     const CG_ARG& a = g.args[(size_t)(e.first_arg + i)];
-    if (!(a.flags & HAS_ESD) || !pointer_esd(a.arg_esd) || !pointer_esd(a.parm_esd)) continue;
+    if (!pointer_esd(a.parm_esd)) continue;
     AliasID* f = make_alias_id(e.dest, (int32_t)ipa_get32(g.esds[(size_t)a.parm_esd].record, esd::IX));
+    bool whole = (a.flags & HAS_ESD) && pointer_esd(a.arg_esd) &&
+                 !I->components.count({e.source, (int32_t)ipa_get32(g.esds[(size_t)a.arg_esd].record, esd::IX)});
+    if (!whole) {
+      // A pointer that is no whole variable (a component, which structure
+      // assignment changes unseen; a function result) is passed: the
+      // formal may point to anything.
+      AliasID* any = make_plain_alias_id(e.dest, AID_ALL);
+      add_deref_alias(into, f, any, DIRECT_DEREF, e.edge, e.dest);
+      continue;
+    }
     AliasID* x = make_alias_id(e.source, (int32_t)ipa_get32(g.esds[(size_t)a.arg_esd].record, esd::IX));
     for (DerefNode* d = find_deref_list(in, x); d; d = next_deref_node(d))
       if (d->target) add_deref_alias(into, f, d->target, DIRECT_DEREF, e.edge, e.dest);
@@ -301,6 +347,9 @@ int AliasTransfer(CG_NODE_INFO* n) {
   for (const CG_EDGE_INFO* e : outs) {
     AliasSet* cs = new_alias_set(I->lifetime);
     propagate_deref_aliases(cs, I->pgen[(size_t)e->dest], e->edge, e->dest);
+    // The facts of COMMON and module pointers, and of the callee's SAVEd
+    // pointers, hold after the call too, whatever their targets.
+    copy_deref_aliases(cs, I->pgen[(size_t)e->dest], "CSGen", "PGen", n->node);
     bind_back(cs, *e);
     copy_deref_aliases(csgen_sum, cs, "CSGenSum", "CSGen", n->node);
     copy_deref_aliases(pgen_sum, cs, "PGenSum", "CSGen", n->node);
@@ -347,7 +396,22 @@ void dump_results(bool sets) {
   CallGraph& g = ipa.cg;
   listing_printf("\n\nFINAL RESULTS OF INSENS:\n\n");
   listing_printf("  Global Reference Alias Set:\n");
-  dump_alias_set(I->global, 0);
+  {
+    // The set by procedure, each with its dictionary's names.
+    std::vector<AliasDumpProc> procs;
+    HILCOM* saved = hilComP;
+    for (CG_NODE_INFO* n = g.first; n; n = n->next) {
+      bool own = !safety(n->flags) && !(n->flags & IS_BLOCK_DATA);
+      HILCOM* unit = own ? SethilComP(n) : nullptr;
+      if (own && !unit) listing_printf("ipa error: internal check failed: SethilComP(proc)\n");
+      procs.push_back({n->node, (uint8_t)(unit ? 0 : 1), unit});
+    }
+    hilComP = saved;
+    dump_alias_sets_by_proc(I->global, procs);
+    for (const AliasDumpProc& p : procs)
+      if (p.unit) hilRelease(p.unit);
+    hilComP = saved;
+  }
   if (sets)
     for (CG_NODE_INFO* n = g.first; n; n = n->next) {
       if (safety(n->flags)) continue;
@@ -360,12 +424,132 @@ void dump_results(bool sets) {
   listing_printf("  exiting dump_results\n");
 }
 
+// ---------------------------------------------------------------------------
+// What the back end's Analyzer asks.
+
+bool unit_mates(const CG_NODE_INFO& a, const CG_NODE_INFO& b) {
+  return a.anchor == b.anchor && a.record && b.record &&
+         ipa_get32(a.record, cgn::HIL_OFF) == ipa_get32(b.record, cgn::HIL_OFF);
+}
+
+// Whether the Entry set of a node, and the PGen sets of its calls, may
+// stand for "anything": the node's unit is one procedure with one entry,
+// holds no internal procedure (host association is outside the sets) and
+// no inlined call (the inlined statements name the callee's variables
+// anew), and the node is the main program or has callers in the graph.
+bool entry_usable(int32_t proc) {
+  CallGraph& g = ipa.cg;
+  if (!I || !I->sets_ready || !I->program_ok || proc <= 0 || (size_t)proc >= g.nodes.size()) return false;
+  const CG_NODE_INFO& n = g.nodes[(size_t)proc];
+  if (!n.record || safety(n.flags) || (n.flags & ((uint32_t)IS_EMBEDDED_ROUTINE | (uint32_t)IS_BLOCK_DATA | (uint32_t)HAS_INLINED_CALLS))) return false;
+  uint32_t last = ipa_get32(n.record, cgn::LAST_ST);
+  for (size_t i = 1; i < g.nodes.size(); ++i) {
+    const CG_NODE_INFO& m = g.nodes[i];
+    if ((int32_t)i == proc || !unit_mates(n, m)) continue;
+    if (m.flags & IS_EMBEDDED_ROUTINE) return false;
+    if (m.entry_stmt >= n.entry_stmt && m.entry_stmt <= last) return false;  // an ENTRY of it
+  }
+  for (int32_t e : n.out)
+    if (g.edges[(size_t)e].flags & (IS_INLINED_EDGE | MUST_BE_INLINED)) return false;
+  if (n.flags & IS_MAIN_PROCEDURE) return true;
+  for (int32_t e : n.in)
+    if (!skip_edge(g.edges[(size_t)e])) return true;
+  return false;
+}
+
+int32_t hook_proc_of_range(uint32_t first, uint32_t) {
+  if (!ipa.current) return 0;
+  for (int32_t k : ipa_unit_nodes)
+    if ((size_t)k < ipa.cg.nodes.size() && ipa.cg.nodes[(size_t)k].entry_stmt == first) return k;
+  return 0;
+}
+
+int32_t hook_find_call_edge(int32_t proc, uint32_t text) {
+  if (proc <= 0 || (size_t)proc >= ipa.cg.nodes.size()) return 0;
+  return FindCallEdgeOfText(&ipa.cg.nodes[(size_t)proc], text);
+}
+
+AliasSet* hook_entry_set(int32_t proc) { return entry_usable(proc) ? I->entry[(size_t)proc] : nullptr; }
+
+// The callee's PGen seen through the edge: what it leaves behind, with
+// what it points its pointer formals to given to the actuals.  None for a
+// callee outside the program's HIL, and for a call whose pointer formals
+// do not all get whole pointer variables.
+AliasSet* hook_pgen_set(int32_t edge) {
+  CallGraph& g = ipa.cg;
+  if (!I || !I->sets_ready || edge <= 0 || (size_t)edge >= g.edges.size()) return nullptr;
+  const CG_EDGE_INFO& e = g.edges[(size_t)edge];
+  if (skip_edge(e) || (e.flags & ((uint32_t)CALLED_IS_PROC_PARM | (uint32_t)IS_INLINED_EDGE | (uint32_t)MUST_BE_INLINED))) return nullptr;
+  if (e.dest <= 0 || (size_t)e.dest >= g.nodes.size()) return nullptr;
+  const CG_NODE_INFO& callee = g.nodes[(size_t)e.dest];
+  if (safety(callee.flags) || (callee.flags & ((uint32_t)IS_EMBEDDED_ROUTINE | (uint32_t)IS_BLOCK_DATA))) return nullptr;
+  for (int32_t i = 0; i < e.arg_cnt; ++i) {
+    const CG_ARG& a = g.args[(size_t)(e.first_arg + i)];
+    if (pointer_esd(a.parm_esd) && (!(a.flags & HAS_ESD) || !pointer_esd(a.arg_esd))) return nullptr;
+  }
+  if (I->csgen.size() < g.edges.size()) I->csgen.resize(g.edges.size(), nullptr);
+  AliasSet*& cs = I->csgen[(size_t)edge];
+  if (!cs) {
+    int32_t saved = I->proc;
+    int32_t saved_lt = AliasIdLifetime;
+    I->proc = e.source;
+    AliasIdLifetime = I->lifetime;
+    cs = new_alias_set(I->lifetime);
+    copy_deref_aliases(cs, I->pgen[(size_t)e.dest], "CSGen", "PGen", e.source);
+    bind_back(cs, e);
+    AliasIdLifetime = saved_lt;
+    I->proc = saved;
+  }
+  return cs;
+}
+
+int hook_is_formal(int32_t proc, int32_t dict) { return I && I->formals.count({proc, dict}) ? 1 : 0; }
+
+int32_t hook_own_dicts(int32_t proc) {
+  return I && proc > 0 && (size_t)proc < I->own_dicts.size() ? I->own_dicts[(size_t)proc] : 0;
+}
+
+bool inlining_on() {
+  IPA_LINK_PARAMS* o = ipa.options;
+  return o && (o->ipa_userinline > 0 || o->ipa_autoinline > 0);
+}
+
+int32_t hook_inlined_edge(int32_t proc, int32_t k) {
+  CallGraph& g = ipa.cg;
+  if (!inlining_on() || proc <= 0 || (size_t)proc >= g.nodes.size()) return 0;
+  for (int32_t e : g.nodes[(size_t)proc].out) {
+    const CG_EDGE_INFO& x = g.edges[(size_t)e];
+    if (!(x.flags & MUST_BE_INLINED)) continue;
+    if (!x.DiTransTable) {
+      listing_printf("ipa error: internal check failed: edge->DiTransTable != NULL\n");
+      continue;
+    }
+    if (k-- == 0) return e;
+  }
+  return 0;
+}
+
+int32_t hook_edge_callee(int32_t edge) {
+  return edge > 0 && (size_t)edge < ipa.cg.edges.size() ? ipa.cg.edges[(size_t)edge].dest : 0;
+}
+
+int32_t hook_ditrans(int32_t edge, int32_t dict, int direction) {
+  if (edge <= 0 || (size_t)edge >= ipa.cg.edges.size()) return 0;
+  const CG_EDGE_INFO& e = ipa.cg.edges[(size_t)edge];
+  if (!(e.flags & MUST_BE_INLINED)) {
+    listing_printf("ipa error: internal check failed: TestFlag(edge->flags, MUST_BE_INLINED)\n");
+    return 0;
+  }
+  return DiTransLookup(e.DiTransTable, dict, direction);
+}
+
 void init(int mode) {
   CallGraph& g = ipa.cg;
   size_t edges = g.edges.size() > 0 ? g.edges.size() - 1 : 0;
   I->lifetime = qrlCreateLifetime((int32_t)(3 * edges + 2 * (g.nodes.size() - 1) + 64), __FILE__, __LINE__);
   I->global = new_alias_set(I->lifetime);
   clear_malloc_alias_list();
+  I->own_dicts.assign(g.nodes.size(), 0);
   if (mode == 2) {
     I->igen.assign(g.nodes.size(), nullptr);
     I->entry.assign(g.nodes.size(), nullptr);
@@ -399,19 +583,118 @@ void insens() {
   }
   listing_printf("  xalias_consensus:%d\n", consensus);
   if (pointers || consensus) {
-    Insens state;
-    I = &state;
+    IpaAliasFree();
+    I = new Insens;
     AliasIpaHooks* saved = AliasIpa;
     AliasIpa = &link_hooks;
     int mode = pointers ? 2 : 1;
     init(mode);
+    int32_t saved_lt = AliasIdLifetime;
+    AliasIdLifetime = I->lifetime;
     collect(mode);
     if (!I->failed && consensus) ref_alias_fixpoint(I->global, ref_graph());
     if (!I->failed && mode == 2) IterateAliasSets();
     if (!I->failed && o->astidump_ipaalias) dump_results(mode == 2);
-    AliasIpa = saved;
-    qrlfreeLifetime(I->lifetime, 0, __FILE__, __LINE__);
-    I = nullptr;
+    AliasIdLifetime = saved_lt;
+    if (I->failed) {
+      AliasIpa = saved;
+      IpaAliasFree();
+    } else {
+      // The back end reads them: the global set answers the alias query
+      // once its closure is done, and the Entry and PGen sets stand in for
+      // "anything" where nothing of the program escapes them (no call
+      // through a dummy procedure, no unsafe library procedure).
+      link_hooks.ProcOfRange = hook_proc_of_range;
+      link_hooks.FindCallEdgeOfText = hook_find_call_edge;
+      link_hooks.IpaEntrySet = hook_entry_set;
+      link_hooks.IpaPGenSet = hook_pgen_set;
+      link_hooks.IsFormal = hook_is_formal;
+      link_hooks.OwnDictCount = hook_own_dicts;
+      link_hooks.InlinedEdge = hook_inlined_edge;
+      link_hooks.EdgeCallee = hook_edge_callee;
+      link_hooks.DiTransLookup = hook_ditrans;
+      I->sets_ready = mode == 2;
+      I->program_ok = true;
+      for (size_t e = 1; e < g.edges.size(); ++e) {
+        const CG_EDGE_INFO& x = g.edges[e];
+        if (x.flags & CALLED_IS_PROC_PARM) I->program_ok = false;
+        if (!skip_edge(x) && x.dest > 0 && (size_t)x.dest < g.nodes.size() && (g.nodes[(size_t)x.dest].flags & IS_UNSAFE_NODE))
+          I->program_ok = false;
+      }
+      AnState.CurAliasSet = I->global;
+      AliasIpaRefComplete = consensus ? 1 : 0;
+    }
   }
   listing_printf(" \nEXITTING insens\n\n\n ");
+}
+
+HILCOM* SethilComP(CG_NODE_INFO* n) {
+  if (!n || !n->record || !n->anchor) return nullptr;
+  HILCOM* unit = nullptr;
+  if (ReadProcHil(n->record, 0, 0, n->anchor->filename, 0, &unit) != 0 || !unit) return nullptr;
+  hilComP = unit;
+  return unit;
+}
+
+void IpaAliasFree() {
+  if (AliasIpa == &link_hooks) AliasIpa = nullptr;
+  link_hooks = base_hooks();
+  AliasIpaRefComplete = 0;
+  AliasSetCurrentRange(0, 0);  // no procedure of the step is current
+  if (!I) return;
+  if (AnState.CurAliasSet == I->global) AnState.CurAliasSet = nullptr;
+  if (I->lifetime) qrlfreeLifetime(I->lifetime, 0, __FILE__, __LINE__);
+  delete I;
+  I = nullptr;
+}
+
+namespace {
+HilAliasId alias_set_of(const std::vector<uint32_t>& members, uint32_t kind) {
+  HilAliasId a = hilCreateAlias(kind, (uint32_t)members.size());
+  uint32_t* m = hilAliasMembers(hilAlias(a.raw()));
+  for (size_t k = 0; k < members.size(); ++k) m[k] = members[k];
+  return a;
+}
+
+// v's alias entry becomes a class: what it held before, then `other`.
+void extend_alias_entry(uint32_t v, uint32_t other) {
+  std::vector<uint32_t> members;
+  HilVariable* hv = hilVar(v);
+  if (!hv) return;
+  if (HilAlias* a = hv->AliasSet ? hilAlias(hv->AliasSet) : nullptr) {
+    if (a->ALIAS_KIND == ALIAS_KIND_CLASS) {
+      uint32_t* m = hilAliasMembers(a);
+      members.assign(m, m + a->NbrOfMembers);
+    } else {
+      members.push_back(hv->AliasSet);
+    }
+  }
+  members.push_back(other);
+  HilAliasId c = alias_set_of(members, ALIAS_KIND_CLASS);
+  hilVar(v)->AliasSet = c.raw();
+}
+}  // namespace
+
+// The procedure lists hold the unit's own (internal) procedures; without
+// one, or without a COMMON member, there is nothing to link, and no member
+// is given a class that would only make it look overlaid (the loop
+// transformations read any alias class as an overlap).
+void AdjustAliasSets(const std::vector<uint32_t>& commons, const std::vector<uint32_t>& procs) {
+  std::vector<uint32_t> members;
+  for (uint32_t c : commons) {
+    HilVariable* b = hilVar(c);
+    if (!b || b->h.DictType != DT_COMMON) continue;
+    int guard = 0;
+    for (uint32_t m = b ? b->CharLength : 0; m && guard < 1000000; ++guard) {
+      HilVariable* mv = hilVar(m);
+      if (!mv) break;
+      members.push_back(m);
+      m = mv->Next;
+    }
+  }
+  if (members.empty() || procs.empty()) return;
+  uint32_t M = alias_set_of(members, ALIAS_KIND_SET).raw();
+  uint32_t P = alias_set_of(procs, ALIAS_KIND_SET).raw();
+  for (uint32_t m : members) extend_alias_entry(m, P);
+  for (uint32_t p : procs) extend_alias_entry(p, M);
 }

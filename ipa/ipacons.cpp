@@ -404,8 +404,12 @@ void flow_sensitive_pass() {
     }
     PropConstant(n);
     astidrvr_ipa_analyze(unit, n->entry_stmt, ipa_get32(n->record, cgn::LAST_ST));
+    hilComP = unit;
+    if (hil_opt_bit(unit, hilopt::astitrace_ipa)) {
+      listing_printf("Dumping HIL after Analyzer_IPA:\n\n");
+      PrintStructuredView();
+    }
     if (hil_opt_bit(unit, hilopt::astidump_ipa)) {
-      hilComP = unit;
       listing_printf("IPA:HIL dump after reading HIL to memory\n");
       PrintStructuredView();
     }

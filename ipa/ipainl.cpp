@@ -244,52 +244,6 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
   return block != 0;
 }
 
-// ------------------------------------------------------------ alias sets
-
-// An alias class of the current unit: the members of `prev` (a class's
-// sets, or a set itself) followed by `set`.
-uint32_t extended_class(uint32_t prev, uint32_t set) {
-  std::vector<uint32_t> members;
-  if (HilAlias* a = prev ? hilAlias(prev) : nullptr) {
-    if (a->ALIAS_KIND == ALIAS_KIND_CLASS)
-      members.assign(hilAliasMembers(a), hilAliasMembers(a) + a->NbrOfMembers);
-    else
-      members.push_back(prev);
-  }
-  members.push_back(set);
-  HilAliasId c = hilCreateAlias(ALIAS_KIND_CLASS, (uint32_t)members.size());
-  for (size_t k = 0; k < members.size(); ++k) hilAliasMembers(hilAlias(c.raw()))[k] = members[k];
-  return c.raw();
-}
-
-uint32_t alias_set_of(const std::vector<uint32_t>& members) {
-  HilAliasId a = hilCreateAlias(ALIAS_KIND_SET, (uint32_t)members.size());
-  for (size_t k = 0; k < members.size(); ++k) hilAliasMembers(hilAlias(a.raw()))[k] = members[k];
-  return a.raw();
-}
-
-// After calls were inlined into the current unit: its COMMON members and
-// its procedures are linked in their alias classes, each member with the
-// set of procedures and each procedure with the set of members.  The
-// procedure lists hold the unit's own (internal) procedures; without one,
-// or without a COMMON member, there is nothing to link, and no member is
-// given a class that would only make it look overlaid.
-void AdjustAliasSets(const RoutineVars& v) {
-  std::vector<uint32_t> members, procs;
-  for (uint32_t b : v.g_commons) {
-    HilVariable* bv = var(b);
-    if (!bv || bv->h.DictType != DT_COMMON) continue;
-    for (uint32_t m = bv->CharLength, guard = 0; m && var(m) && guard < 1000000; ++guard, m = var(m)->Next)
-      members.push_back(m);
-  }
-  procs = v.g_procs;
-  procs.insert(procs.end(), v.l_procs.begin(), v.l_procs.end());
-  if (members.empty() || procs.empty()) return;
-  uint32_t m_set = alias_set_of(members), p_set = alias_set_of(procs);
-  for (uint32_t m : members) var(m)->AliasSet = extended_class(var(m)->AliasSet, p_set);
-  for (uint32_t p : procs) var(p)->AliasSet = extended_class(var(p)->AliasSet, m_set);
-}
-
 // ------------------------------------------------------------ formal bounds
 
 // The bounds an edge's constant actuals give its array formals, by the
@@ -1872,7 +1826,10 @@ void inliner(CG_NODE_INFO* node) {
   }
   hilComP = unit;
   if (any) {
-    AdjustAliasSets(INDiTableWalk());
+    RoutineVars cv = INDiTableWalk();
+    std::vector<uint32_t> procs = cv.g_procs;
+    procs.insert(procs.end(), cv.l_procs.begin(), cv.l_procs.end());
+    AdjustAliasSets(cv.g_commons, procs);
     if (dump_inl()) {
       listing_printf("Caler Dump after adjusting Alias Sets");
       PrintStructuredView();

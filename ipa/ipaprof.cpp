@@ -53,6 +53,9 @@ struct PEdge {
   int32_t count = 0;
   uint32_t flags = 0;
   int32_t counter = 0;
+  // A counter placed right after a loop counts the loop's zero-trip runs
+  // too: the edge that counts those is taken off.
+  int32_t less = 0;
 };
 
 // Where a chain of statements hangs: a case or the default of a
@@ -72,6 +75,8 @@ struct ProfState {
   std::vector<uint32_t> sflags, scounter;
   std::vector<uint32_t> first_body;  // a LOOP's first body statement
   std::vector<uint32_t> order;  // the numbering walk's depth-first order
+  std::vector<uint32_t> zero_trips;  // DO statements whose zero-trip edge is counted
+  std::vector<int32_t> zero_edge;     // per statement: that edge
   int32_t stmt_counters = 0, exit_counters = 0, loop_counters = 0;
   bool loaded = false;
   uint32_t loaded_count = 0;
@@ -140,7 +145,12 @@ bool walk_block(DIRECTED_GRAPH* g, int32_t block, uint32_t* prev) {
     if (p && (sflag(p) & PF_DO)) {
       // Out of a DO statement: the statement after the loop is reached
       // through the loop's exit, not from the DO statement itself.
-      if (s == st(p)->StNext) return false;
+      // The loop's zero-trip edge, counted on its own: without it the
+      // runs that skip the body would be taken off the loop-back edge.
+      if (s == st(p)->StNext) {
+        P.zero_trips.push_back(p);
+        return false;
+      }
       sflag(s) |= PF_LOOP_BODY_FIRST;
     }
     if (p) add_edge(p, s);
@@ -174,6 +184,13 @@ void build_graph(DIRECTED_GRAPH* g) {
     int32_t dest = g->edges[e].dest;
     if (!CfgNodeInUse(g, dest)) continue;
     if (walk_block(g, dest, &p)) stack.push_back({g->nodes[dest].first_out, p});
+  }
+  // The zero-trip edges go last among the DO statement's ways out, so the
+  // numbering walk enters the body first and the statement after the loop
+  // from the body's exit, as without them.
+  for (uint32_t d : P.zero_trips) {
+    add_edge(d, st(d)->StNext);
+    P.zero_edge[d] = find_edge(d, st(d)->StNext);
   }
 }
 
@@ -486,29 +503,68 @@ bool instrument_loop(uint32_t s) {
     last = b;
   }
   l = loop_of(s);
-  simple = simple && countable_bounds(l);
+  bool countable = countable_bounds(l);
+  simple = simple && countable;
   if (!known_stmt(last)) return simple;
   sflag(last) |= PF_LOOP_COUNTER;
   P.scounter[last] = (uint32_t)P.loop_counters++;
+  // The zero-trip edge, when the graph has one, counts the runs of the
+  // loop statement that skip its body.
+  int32_t zero_edge = P.zero_edge[s];
+  int32_t zero_slot = 0;
+  if (zero_edge) {
+    P.edges[zero_edge].flags |= PE_KNOWN;
+    P.edges[zero_edge].counter = P.loop_counters++;
+    zero_slot = P.stmt_counters + P.exit_counters + P.edges[zero_edge].counter;
+  }
   if (P.mode != 1) return simple;
   int32_t slot = P.stmt_counters + P.exit_counters + (int32_t)P.scounter[last];
-  if (simple) {
-    // icnt(k+1) = icnt(k+1) + MAX((FinalVal - InitialVal + StepVal) / StepVal, 0)
-    uint32_t fin = hilCopyTextTree(HilTextId(l->FinalVal)).raw();
+  // MAX((FinalVal - InitialVal + StepVal) / StepVal, 0)
+  auto trips = [&]() {
+    uint32_t fin = hilCopyTextTree(HilTextId(loop_of(s)->FinalVal)).raw();
     uint32_t ini = hilCopyTextTree(HilTextId(loop_of(s)->InitialVal)).raw();
     uint32_t stp = hilCopyTextTree(HilTextId(loop_of(s)->StepVal)).raw();
     uint32_t stp2 = hilCopyTextTree(HilTextId(loop_of(s)->StepVal)).raw();
     uint32_t diff = binary(OP_ADD, DT_LONG_INTEGER, binary(OP_SUB, DT_LONG_INTEGER, fin, ini), stp);
-    uint32_t trips = binary(OP_DIV, DT_LONG_INTEGER, unary(OP_PAREN, DT_LONG_INTEGER, diff), stp2);
-    uint32_t args[2] = {trips, int_lit(0)};
-    uint32_t amount = GenIntrinsicCall("MAX", 2, args);
-    Chain c;
-    c.add(counter_update(slot, amount));
+    uint32_t t = binary(OP_DIV, DT_LONG_INTEGER, unary(OP_PAREN, DT_LONG_INTEGER, diff), stp2);
+    uint32_t args[2] = {t, int_lit(0)};
+    return GenIntrinsicCall("MAX", 2, args);
+  };
+  Chain c;
+  if (simple) c.add(counter_update(slot, trips()));  // icnt(k+1) = icnt(k+1) + trips
+  if (zero_edge && countable) {
+    // icnt(z+1) = icnt(z+1) + (1 - MIN(trips, 1))
+    uint32_t args[2] = {trips(), int_lit(1)};
+    uint32_t ran = GenIntrinsicCall("MIN", 2, args);
+    c.add(counter_update(zero_slot, unary(OP_PAREN, DT_LONG_INTEGER, binary(OP_SUB, DT_LONG_INTEGER, int_lit(1), ran))));
+  } else if (zero_edge && known_stmt(l->BodyStmts)) {
+    // A trip count known only as the loop runs (a step that is not a
+    // constant, bounds of another type or with calls): a flag set ahead
+    // of the loop, cleared by the body and added up right after the loop
+    // counts the runs that skip the body; a jump out of the body passes
+    // the addition by.
+    uint32_t flag = hilCreateTemp(DT_LONG_INTEGER, 0, hilTypeSize[DT_LONG_INTEGER], CLASS_AUTO, "pfzero").raw();
+    hilSetOwner(HilDictId(flag), HilDictId(P.proc), HilDictId());
+    hilVar(flag)->Flags |= HV_IsReferenced | HV_IsDefined;
+    auto set = [&](int32_t v) {
+      return hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                               HilTextId(binary(OP_ASSIGN, DT_LONG_INTEGER, ref(OP_L_VAL, flag, DT_LONG_INTEGER, 0),
+                                                int_lit(v))))
+          .raw();
+    };
+    c.add(set(1));
+    Chain clear;
+    clear.add(set(0));
+    insert_before(loop_of(s)->BodyStmts, clear);
+    Chain add;
+    add.add(counter_update(zero_slot, ref(OP_R_VAL, flag, DT_LONG_INTEGER, 0)));
+    insert_after(s, add);
+  }
+  if (c.first) {
     if (dump_a()) listing_printf("Instrumentating node %d  \n", (int)s);
     insert_before(s, c);
-  } else {
-    instrument_point(last, 0, counter_update(slot, int_lit(1)));
   }
+  if (!simple) instrument_point(last, 0, counter_update(slot, int_lit(1)));
   return simple;
 }
 
@@ -583,6 +639,9 @@ void number_edge_counters(uint32_t entry) {
       continue;
     }
     ed.counter = P.loop_counters++;
+    if (HilExitStmt* x = exit_of(s); x && x->EXIT_KIND == EXIT_KIND_NEXT_ITER && !is_loop_back(s, d) &&
+                                      !st(s)->StNext && known_stmt(x->StartStmt))
+      ed.less = P.zero_edge[x->StartStmt];
     if (P.mode == 1) instrument_point(s, d, counter_update(P.stmt_counters + P.exit_counters + ed.counter, int_lit(1)));
   }
 }
@@ -696,6 +755,8 @@ void derive_counts(const std::vector<uint32_t>& c) {
   }
   for (size_t e = 1; e < P.edges.size(); ++e)
     if (P.edges[e].flags & PE_KNOWN) P.edges[e].count = at(P.stmt_counters + P.exit_counters + P.edges[e].counter);
+  for (size_t e = 1; e < P.edges.size(); ++e)
+    if (int32_t z = P.edges[e].less; z && P.edges[e].count >= P.edges[z].count) P.edges[e].count -= P.edges[z].count;
   bool dump = dump_a();
   for (size_t i = P.order.size(); i-- > 0;) {
     uint32_t s = P.order[i];
@@ -709,7 +770,10 @@ void derive_counts(const std::vector<uint32_t>& c) {
           else others += P.edges[e].count;
         }
         if (back) {
-          P.edges[back].count = n.count - others;
+          // A loop whose zero-trip runs are not counted (its trip count is
+          // known only as it runs) has them in its exit's count: the
+          // loop-back count is then at least never below zero.
+          P.edges[back].count = n.count > others ? n.count - others : 0;
           P.edges[back].flags |= PE_KNOWN;
         }
       } else {
@@ -733,7 +797,7 @@ void derive_counts(const std::vector<uint32_t>& c) {
         INTERNAL_CHECK_REPORT("%s", "Missing frequency on edge\n");
         break;
       }
-      ed.count = n.count - known;
+      ed.count = n.count > known ? n.count - known : 0;
       ed.flags |= PE_KNOWN;
       if (dump) listing_printf("Frequency of edge <%d, %d> is %d\n", (int)ed.src, (int)ed.dest, (int)ed.count);
     }
@@ -837,6 +901,7 @@ void ProfileCFG(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last, int mode, co
   P.sflags.assign(P.nstmts, 0);
   P.scounter.assign(P.nstmts, 0);
   P.first_body.assign(P.nstmts, 0);
+  P.zero_edge.assign(P.nstmts, 0);
   P.edges.assign(1, PEdge());
   build_graph(cfg);
   std::unordered_set<uint32_t> seen;

@@ -109,6 +109,15 @@ void add_inv_use(CG_NODE_INFO* node, int32_t global, const std::vector<MOD_USE_R
 
 // ---------------------------------------------------------------- aliases
 void insens();
+// Makes the node's procedure HIL the current unit, reading it in; null
+// when it cannot be read.
+HILCOM* SethilComP(CG_NODE_INFO* n);
+// Forgets what insens kept for the back end (at the end of the link step).
+void IpaAliasFree();
+// After inlining into the current unit: every member of the unit's global
+// COMMON blocks and every procedure it names get alias entries that join
+// them (members with the procedures, procedures with the members).
+void AdjustAliasSets(const std::vector<uint32_t>& commons, const std::vector<uint32_t>& procs);
 
 // ---------------------------------------------------------------- constants
 struct GlobalConsNode {

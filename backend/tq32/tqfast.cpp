@@ -1236,6 +1236,9 @@ void Fast::scan_procs() {
           r.opcode == ZC_OP_LCA || r.opcode == ZC_OP_ENT || r.opcode == ZC_OP_END)
         continue;
       uint32_t id = r.v[0];
+      // A component or an EQUIVALENCE'd name is a place inside its base:
+      // the base is what lives in the host's frame.
+      if (id < st_.symbols.size() && st_.symbols[id].place == TQ_INSIDE) id = st_.symbols[id].base;
       if (id < st_.symbols.size() && owned_[(uint32_t)pr.host].count(id)) {
         pr.frame_param = !pr.fmt_eval;
         procs_[pr.host].is_host = true;

@@ -8,12 +8,15 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "opt/analyze/analyze.h"
+#include "support/interr.h"
 #include "support/trace.h"
 
 namespace {
 
 struct AliasListNode {
   int32_t dict_id, value, kind;
+  int32_t proc;  // the answer's procedure: the query's, or a callee's not moved back
+  bool callee;   // named in the callee's numbering: moved back through the edge stack
 };
 
 std::vector<AliasListNode>& answers() {
@@ -26,6 +29,18 @@ std::vector<AliasListNode>& answers() {
 }
 size_t g_read = 0;
 int g_mode = 1;
+// The inlined call edges a reference crossed on its way into its callee,
+// oldest first; read, not consumed, by every answer of the query.
+std::vector<int32_t>& edge_stack() {
+  static std::vector<int32_t> stack = [] {
+    std::vector<int32_t> v;
+    v.reserve(5);
+    return v;
+  }();
+  return stack;
+}
+bool g_moved = false;
+int32_t g_callee = -1;
 int32_t g_query_proc = -1;
 bool g_all = false;  // the single "all variables" answer
 AliasID g_result;
@@ -40,15 +55,18 @@ HilVariable* var_of(int32_t dict) {
 // storage aliases that the pointer-target walk asks for.
 std::vector<AliasListNode>* g_fill = nullptr;
 
+// Answers in the callee's numbering while a moved reference is answered.
+bool g_in_callee = false;
+
 void add_answer(int32_t dict, int32_t value, int32_t kind) {
   std::vector<AliasListNode>& list = g_fill ? *g_fill : answers();
   for (AliasListNode& a : list)
-    if (a.dict_id == dict) {
+    if (a.dict_id == dict && a.callee == g_in_callee) {
       // A must answer stays must only when every path says so.
       if (a.kind != kind) a.kind = MAY_ALIAS;
       return;
     }
-  list.push_back({dict, value, kind});
+  list.push_back({dict, value, kind, g_in_callee ? g_callee : g_query_proc, g_in_callee});
 }
 
 int answer_all() {
@@ -56,7 +74,7 @@ int answer_all() {
   g_read = 0;
   g_all = true;
   g_mode = 1;
-  answers().push_back({AID_ALL, -1, MAY_ALIAS});
+  answers().push_back({AID_ALL, -1, MAY_ALIAS, g_query_proc, false});
   return 1;
 }
 
@@ -139,17 +157,92 @@ void range_answers(AliasSet* s, const AliasID* x, int32_t p) {
   }
 }
 
+bool inlining_on() { return AliasIpa && AliasIpa->InlinedEdge && AliasIpa->OwnDictCount; }
+
+// A reference to an entry that inlining brought into the procedure is
+// moved into the callee it came from, edge by edge, while its dictionary
+// index lies beyond the procedure's own entries.
+bool convert_to_callee(AliasID* r, int depth) {
+  int32_t own = AliasIpa->OwnDictCount(r->proc_id);
+  if (own <= 0 || r->dict_id <= own || depth > 32) return false;
+  if (depth == 0) {
+    HilVariable* v = var_of(r->dict_id);
+    if (v && (v->Flags & HV_IsCompilerTemp)) return false;
+  }
+  for (int32_t k = 0;; ++k) {
+    int32_t e = AliasIpa->InlinedEdge(r->proc_id, k);
+    if (!e) return false;
+    int32_t d = AliasIpa->DiTransLookup ? AliasIpa->DiTransLookup(e, r->dict_id, 1) : 0;
+    if (d <= 0) continue;
+    r->dict_id = d;
+    r->proc_id = AliasIpa->EdgeCallee(e);
+    edge_stack().push_back(e);
+    int32_t callee_own = AliasIpa->OwnDictCount(r->proc_id);
+    if (callee_own > 0 && d > callee_own && !convert_to_callee(r, depth + 1)) {
+      INTERNAL_CHECK_REPORT("%s", "convert_to_callee(ref)");
+      return false;
+    }
+    return true;
+  }
+}
+
+// The interprocedural answers: what argument binding over the call graph
+// joined to the reference, from the global reference-alias set.
 void ipa_answers(AliasID* r) {
   auto* s = static_cast<AliasSet*>(AnState.CurAliasSet);
   if (!s) return;
-  AliasID* q = make_dict_alias_id(r->proc_id, r->dict_id);
-  int32_t p = r->proc_id;
-  if (!to_global_alias_id(r)) {
-    if (RangeNode* range = find_alias_range(s, q)) partners_of(range, q, p, true);
-    return;
+  g_moved = false;
+  if (inlining_on()) {
+    edge_stack().clear();
+    AliasID moved = *r;
+    if (convert_to_callee(&moved, 0)) {
+      g_moved = true;
+      *r = moved;
+    } else {
+      edge_stack().clear();
+    }
   }
-  range_answers(s, q, p);
-  range_answers(s, r, p);
+  g_callee = r->proc_id;
+  AliasID* q = g_moved ? copy_alias_id(r) : make_dict_alias_id(r->proc_id, r->dict_id);
+  int32_t p = r->proc_id;
+  g_in_callee = g_moved;
+  if (!to_global_alias_id(r)) {
+    if (RangeNode* range = find_alias_range(s, q)) partners_of(range, q, p, !g_moved);
+  } else {
+    range_answers(s, q, p);
+    range_answers(s, r, p);
+  }
+  g_in_callee = false;
+}
+
+// Level 0: the storage associations of the unit (COMMON and EQUIVALENCE,
+// members overlapping at any offset), and, once the interprocedural
+// reference aliases are complete, what argument binding adds.  The
+// interprocedural set holds the storage associations only of members at
+// the same offset, so it adds to the unit's answers and never replaces
+// them.
+void level0_answers(AliasID* r) {
+  AliasID fe = *r;
+  front_end_answers(&fe);
+  if (AliasIpaRefComplete && r->proc_id > 0 && !AliasUnitFailed()) ipa_answers(r);
+}
+
+// An answer in the callee's numbering, moved back up the edges a
+// reference crossed, newest first; an entry with no counterpart in a
+// caller stays the callee's variable.
+AliasID moved_back(const AliasListNode& a, const std::vector<int32_t>& edges, int32_t query_proc) {
+  AliasID id{a.dict_id, a.proc, 0, 0};
+  for (size_t k = edges.size(); k-- > 0;) {
+    int32_t d = AliasIpa->DiTransLookup ? AliasIpa->DiTransLookup(edges[k], id.dict_id, 2) : 0;
+    if (d <= 0) {
+      // Not in the caller: the rest of the way it cannot be named.
+      if (k + 1 < edges.size()) id.proc_id = AliasIpa->EdgeCallee(edges[k]);
+      return id;
+    }
+    id.dict_id = d;
+    id.proc_id = query_proc;
+  }
+  return id;
 }
 
 }  // namespace
@@ -158,16 +251,29 @@ bool alias_storage_aliases(const AliasID* x, std::vector<AliasID>& out) {
   std::vector<AliasListNode> list;
   g_fill = &list;
   AliasID r = *x;
-  if (!AliasIpaRefComplete) front_end_answers(&r);
-  else ipa_answers(&r);
+  // The pointer-target walk asks in the middle of a query: the query's
+  // procedure and edge stack stay as they are.
+  int32_t saved_proc = g_query_proc, saved_callee = g_callee;
+  bool saved_moved = g_moved;
+  std::vector<int32_t> saved_edges = edge_stack();
+  g_query_proc = x->proc_id;
+  level0_answers(&r);
+  std::vector<int32_t> edges = edge_stack();
+  bool moved = g_moved;
   g_fill = nullptr;
+  g_query_proc = saved_proc;
+  g_callee = saved_callee;
+  g_moved = saved_moved;
+  edge_stack() = saved_edges;
   if (AliasUnitFailed()) return false;
   for (const AliasListNode& a : list) {
-    AliasID id{a.dict_id, x->proc_id, 0, 0};
-    if (HilVariable* v = var_of(a.dict_id)) {
-      id.offset = v->Offset;
-      id.extent = v->h.DictSize;
-    }
+    AliasID id{a.dict_id, a.proc, 0, 0};
+    if (a.callee && moved) id = moved_back(a, edges, x->proc_id);
+    if (id.proc_id == x->proc_id)
+      if (HilVariable* v = var_of(id.dict_id)) {
+        id.offset = v->Offset;
+        id.extent = v->h.DictSize;
+      }
     out.push_back(id);
   }
   return true;
@@ -202,8 +308,9 @@ int init_alias_info(uint32_t text, AliasID* r, int level) {
   g_mode = 1;
   answers().clear();
   g_read = 0;
-  if (!AliasIpaRefComplete) front_end_answers(r);
-  else ipa_answers(r);
+  if (inlining_on()) edge_stack().clear();
+  g_moved = false;
+  level0_answers(r);
   if (AliasUnitFailed()) return answer_all();
   return (int)answers().size();
 }
@@ -228,10 +335,12 @@ AliasID* next_alias(int* must, int* value) {
   if (value) *value = a.value;
   g_result.dict_id = a.dict_id;
   g_result.proc_id = g_query_proc;
+  if (a.callee && g_moved) g_result = moved_back(a, edge_stack(), g_query_proc);
   g_result.offset = g_result.extent = 0;
-  if (HilVariable* v = var_of(a.dict_id)) {
-    g_result.offset = v->Offset;
-    g_result.extent = v->h.DictSize;
-  }
+  if (g_result.proc_id == g_query_proc)
+    if (HilVariable* v = var_of(g_result.dict_id)) {
+      g_result.offset = v->Offset;
+      g_result.extent = v->h.DictSize;
+    }
   return &g_result;
 }

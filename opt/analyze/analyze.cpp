@@ -166,6 +166,7 @@ void BuildControlStructures(uint32_t first, uint32_t last) {
   // Blocks, nodes and trees are made afresh, some at addresses that the
   // earlier ones had: those addresses are forgotten.
   AnForgetStableIds();
+  AliasSetCurrentRange(first, last);
   bool trace = AnTraceA();
   if (trace) listing_printf(" < %s > Call AnStBlk with FirstStmtI %d and LastStmtI %d \n", kUnit, (int)first, (int)last);
   LINKED_LIST* blocks;

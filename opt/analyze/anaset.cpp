@@ -14,6 +14,18 @@
 
 AliasIpaHooks* AliasIpa = nullptr;
 int AliasIpaRefComplete = 0;
+int32_t AliasIdLifetime = LT_ASTI_I;
+
+namespace {
+int32_t g_current_proc = -1;
+}  // namespace
+
+void AliasSetCurrentRange(uint32_t first, uint32_t last) {
+  int32_t p = AliasIpa && AliasIpa->ProcOfRange ? AliasIpa->ProcOfRange(first, last) : 0;
+  g_current_proc = p > 0 ? p : -1;
+}
+
+int32_t AliasCurrentProc() { return g_current_proc; }
 
 namespace {
 
@@ -226,7 +238,7 @@ bool AliasUnitFailed() {
 void AliasUnitReset() { g_failed_unit = nullptr; }
 
 AliasID* make_plain_alias_id(int32_t proc, int32_t dict) {
-  auto* id = static_cast<AliasID*>(QRL_CALLOC(sizeof(AliasID), LT_ASTI_I, "AliasID"));
+  auto* id = static_cast<AliasID*>(QRL_CALLOC(sizeof(AliasID), AliasIdLifetime, "AliasID"));
   id->proc_id = proc;
   id->dict_id = dict;
   return id;
@@ -248,7 +260,7 @@ AliasID* make_alias_id(int32_t proc, int32_t dict) {
 }
 
 AliasID* copy_alias_id(const AliasID* src) {
-  auto* id = static_cast<AliasID*>(QRL_CALLOC(sizeof(AliasID), LT_ASTI_I, "AliasID"));
+  auto* id = static_cast<AliasID*>(QRL_CALLOC(sizeof(AliasID), AliasIdLifetime, "AliasID"));
   *id = *src;
   return id;
 }

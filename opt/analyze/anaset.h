@@ -99,11 +99,41 @@ struct AliasIpaHooks {
   int32_t (*EsdToDictIndex)(int32_t proc, int32_t global);
   // An external symbol's global index (0 none), offset and size.
   void (*EsdEntry)(int32_t esd, int32_t* global, uint32_t* offset, uint32_t* size);
+  // The call-graph node of the procedure whose statements [first, last]
+  // of the current unit are analysed; 0 when the unit is not analysed
+  // inside the interprocedural step or the range is no single procedure.
+  int32_t (*ProcOfRange)(uint32_t first, uint32_t last);
+  // The call edge of a call text of a node (FindCallEdgeOfText), 0 none.
+  int32_t (*FindCallEdgeOfText)(int32_t proc, uint32_t text);
+  // The pointer facts that hold on entry to a node (its Entry set), and
+  // those a call adds (the callee's PGen set seen through the edge); null
+  // when the interprocedural analysis cannot vouch for them, and then
+  // every pointer may point anywhere there.
+  AliasSet* (*IpaEntrySet)(int32_t proc);
+  AliasSet* (*IpaPGenSet)(int32_t edge);
+  // Whether (procedure, dictionary index) is a dummy argument of that
+  // procedure: a pointer to it may point to whatever its callers passed.
+  int (*IsFormal)(int32_t proc, int32_t dict);
+  // Moving a reference brought in by inlining into its callee: the number
+  // of dictionary entries of the procedure's own HIL (0 unknown), and the
+  // inlined edges out of it with their dictionary translation (direction
+  // 1 caller to callee, 2 callee to caller; 0 when the edge has no entry).
+  int32_t (*OwnDictCount)(int32_t proc);
+  int32_t (*InlinedEdge)(int32_t proc, int32_t k);  // the k-th, 0 past the last
+  int32_t (*EdgeCallee)(int32_t edge);
+  int32_t (*DiTransLookup)(int32_t edge, int32_t dict, int direction);
 };
 extern AliasIpaHooks* AliasIpa;
 // Set by the interprocedural alias analysis once the global
 // reference-alias set (AnState.CurAliasSet) and its closure are complete.
 extern int AliasIpaRefComplete;
+
+// The call-graph node of the procedure under analysis (the Analyzer sets
+// it for each statement range it analyses); -1 outside the
+// interprocedural step.  The alias identifiers of the procedure's own
+// variables carry it, and the SSA construction takes it as its procedure.
+void AliasSetCurrentRange(uint32_t first, uint32_t last);
+int32_t AliasCurrentProc();
 
 // ---------------------------------------------------------------------------
 // Faults.
@@ -118,6 +148,11 @@ void AliasUnitReset();
 
 // ---------------------------------------------------------------------------
 // Identifiers.
+
+// Where identifiers are made: "asti_i", which the optimizer frees with
+// each unit; the interprocedural analysis, whose sets outlive the units,
+// makes its own in its lifetime.
+extern int32_t AliasIdLifetime;
 
 AliasID* make_alias_id(int32_t proc, int32_t dict);
 AliasID* make_dict_alias_id(int32_t proc, int32_t dict);

@@ -7,6 +7,13 @@
 // a node that kills the pointer; a path that reaches the procedure's entry,
 // or a call of a user procedure, finds the pair ALL -> ALL there, and the
 // answer becomes ALL (the pointer may point to anything).
+//
+// Inside the interprocedural step, when that analysis vouches for the
+// procedure, its Entry set stands at the entry and each call's PGen set at
+// the call instead: they hold what the whole program's pointer statements
+// may have pointed the procedure's own pointers, its pointer dummies and
+// the COMMON and module pointers to.  A pointer they cannot speak for (a
+// component, another procedure's variable) still finds ALL there.
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -39,6 +46,7 @@ struct PNInfo {
   int32_t popped;
   int32_t next, prev;
   int32_t query;  // the last query that processed the node
+  int32_t query_crossed;  // the same, for paths that crossed a call
 };
 constexpr uint32_t PN_REACHED = 0x1;
 constexpr uint32_t PE_BACK = 0x2;
@@ -77,6 +85,10 @@ struct State {
   std::vector<int32_t> chain_in;       // CFG node -> the segment node its facts come from
   std::vector<std::vector<int32_t>> cfg_texts;  // CFG node -> its segment text nodes, in order
   std::unordered_map<int64_t, AliasID*> made;
+  // Interprocedural gen sets: the Entry set of the procedure (null: not
+  // used), and the sets that hold at each segment node.
+  AliasSet* entry = nullptr;
+  std::vector<std::vector<AliasSet*>> gensets;
 };
 State S;
 
@@ -247,7 +259,20 @@ void each_text(uint32_t root, F f) {
 bool call_effects(int32_t node, uint32_t text) {
   bool changed = false;
   each_text(text, [&](uint32_t x) {
-    if (user_call(x)) changed |= insert_gen(&S.info[node].gen, S.all, S.all);
+    if (!user_call(x)) return;
+    AliasSet* set = nullptr;
+    if (S.entry && AliasIpa && AliasIpa->FindCallEdgeOfText && AliasIpa->IpaPGenSet) {
+      int32_t e = AliasIpa->FindCallEdgeOfText(S.proc, x);
+      set = e ? AliasIpa->IpaPGenSet(e) : nullptr;
+    }
+    if (!set) {
+      changed |= insert_gen(&S.info[node].gen, S.all, S.all);
+      return;
+    }
+    std::vector<AliasSet*>& list = S.gensets[(size_t)node];
+    if (std::find(list.begin(), list.end(), set) != list.end()) return;
+    list.insert(list.begin(), set);
+    changed = true;
   });
   return changed;
 }
@@ -262,7 +287,8 @@ struct Answer {
 
 void add_with_storage(Answer& out, const AliasID& t) {
   insert_answer(out.ids, t);
-  if (t.dict_id <= 0) return;
+  // Another procedure's variable has no storage associations here.
+  if (t.dict_id <= 0 || t.proc_id != S.proc) return;
   std::vector<AliasID> aliases;
   if (!alias_storage_aliases(&t, aliases)) {
     out.all = true;
@@ -271,38 +297,177 @@ void add_with_storage(Answer& out, const AliasID& t) {
   for (const AliasID& a : aliases) insert_answer(out.ids, a);
 }
 
+// A COMMON member or a module's variable of this procedure: storage that
+// the SSA form defines at a call when the callee's summary names it.
+bool global_member(const AliasID& t) {
+  if (t.proc_id != S.proc || t.dict_id <= 0) return false;
+  HilVariable* v = var_of(t.dict_id);
+  HilVariable* owner = v && v->Owner ? var_of((int32_t)v->Owner) : nullptr;
+  return owner && owner->h.DictKind == DICT_KIND_VARIABLE && owner->h.DictType == DT_COMMON;
+}
+
+void add_target(Answer& out, const AliasID& t, bool crossed) {
+  if (S.entry && crossed && !global_member(t)) {
+    out.all = true;
+    return;
+  }
+  add_with_storage(out, t);
+}
+
+// Whether the interprocedural gen sets speak for pointer x: a whole
+// variable of this procedure (its own, a dummy, or a COMMON or module
+// variable, which they name in its global form), not a component.
+bool ipa_covered(const AliasID& x) {
+  if (x.proc_id != S.proc || x.dict_id <= 0) return false;
+  HilVariable* v = var_of(x.dict_id);
+  if (!v || v->h.DictKind != DICT_KIND_VARIABLE || v->h.DictType == DT_DERIVED_TYPE) return false;
+  if (!(v->Flags & HV_IsComponent)) return true;
+  // A member of a COMMON block or of a module's data, not of a structure.
+  HilVariable* owner = v->Owner ? var_of((int32_t)v->Owner) : nullptr;
+  return owner && owner->h.DictKind == DICT_KIND_VARIABLE && owner->h.DictType == DT_COMMON;
+}
+
+// The dummies with TARGET of the unit: storage of another procedure that a
+// pointer reaches may be bound to them.
+void add_target_dummies(Answer& out) {
+  int32_t next = hilComP->Tables[HIL_TABLE_DI].NextIndex;
+  for (int32_t i = 1; i < next && !out.all; ++i) {
+    HilDict* d = hilDict((uint32_t)i);
+    if (!d || d->DictKind != DICT_KIND_VARIABLE) continue;
+    HilVariable* v = hilVar((uint32_t)i);
+    if (v->CLASS == CLASS_DUMMY_ARG && (v->Flags & HV_IsTarget)) add_with_storage(out, AliasID{i, S.proc, v->Offset, v->h.DictSize});
+  }
+}
+
+// add_ipa_aliases: the targets of x that the interprocedural sets of a
+// node give.  A global target becomes the overlapping members of this
+// procedure's COMMON block; another procedure's variable stays its own
+// (the SSA form names it apart), unless it is that procedure's dummy,
+// which stands for whatever its callers passed: ALL.
+void add_ipa_aliases(const AliasID& x, const std::vector<AliasSet*>& sets, Answer& out, bool crossed, bool at_entry) {
+  AliasID g = x;
+  if (to_global_alias_id(&g))
+    listing_printf("add_ipa_aliases local: %d converted to global: %d proc_id: %d \n", x.dict_id, g.dict_id, g.proc_id);
+  else
+    g = AliasID{x.dict_id, x.proc_id, 0, 0};
+  bool foreign = false;
+  int facts = 0;
+  for (AliasSet* set : sets)
+    for (DerefNode* d = find_deref_list(set, &g); d && !out.all; d = next_deref_node(d)) {
+      ++facts;
+      if (!d->target) {
+        listing_printf("ERROR: add_ipa_aliases ref NULL\n");
+        continue;
+      }
+      AliasID t = *d->target;
+      // ALLVAR_ entries of a procedure (a global's index may be as small).
+      if (t.proc_id != 0 && t.dict_id >= AID_ALL && t.dict_id <= 17) {
+        out.all = true;
+        return;
+      }
+      if (t.dict_id <= 0) {
+        // An allocation site: nothing of the SSA form names it.
+        if (crossed) {
+          out.all = true;
+          return;
+        }
+        insert_answer(out.ids, t);
+        continue;
+      }
+      if (t.proc_id == 0) {
+        foreign = true;
+        int32_t local = AliasIpa && AliasIpa->EsdToDictIndex ? AliasIpa->EsdToDictIndex(S.proc, t.dict_id) : 0;
+        HilVariable* b = local ? var_of(local) : nullptr;
+        if (local && (!b || b->h.DictType != DT_COMMON)) {
+          out.all = true;
+          return;
+        }
+        DictListNode* members = local ? common_members_in_range(t.dict_id, S.proc, t.offset, t.extent) : nullptr;
+        // Storage this procedure does not name: nothing of it touches it,
+        // but a callee may, and then nothing would show the change.
+        if (!members && crossed) {
+          out.all = true;
+          return;
+        }
+        for (DictListNode* m = members; m; m = m->next) {
+          HilVariable* mv = var_of(m->dict_id);
+          add_with_storage(out, AliasID{m->dict_id, S.proc, mv ? mv->Offset : 0, mv ? mv->h.DictSize : 0});
+        }
+        continue;
+      }
+      if (t.proc_id == S.proc) {
+        HilVariable* tv = var_of(t.dict_id);
+        add_target(out, AliasID{t.dict_id, S.proc, tv ? tv->Offset : 0, tv ? tv->h.DictSize : 0}, crossed);
+        if (out.all) return;
+        continue;
+      }
+      // Another procedure's variable is defined at no call of the SSA
+      // form; its dummy stands for whatever its callers passed.
+      if (crossed || (AliasIpa && AliasIpa->IsFormal && AliasIpa->IsFormal(t.proc_id, t.dict_id))) {
+        out.all = true;
+        return;
+      }
+      insert_answer(out.ids, t);
+      foreign = true;
+    }
+  if (foreign && !out.all) add_target_dummies(out);
+  // A pointer dummy of which the Entry set knows nothing got its pointer
+  // from a caller the analysis could not follow.
+  if (at_entry && !facts && !out.all)
+    if (HilVariable* v = var_of(x.dict_id); v && v->CLASS == CLASS_DUMMY_ARG) out.all = true;
+}
+
 // The targets of x that reach node s along the paths of the graph.
+//
+// With the interprocedural sets, the walk notes whether its path crossed
+// a call between the fact and the query (the facts a call itself makes
+// count as crossed).  A callee may change what a pointer reaches through
+// the pointer, and the SSA form defines at a call only the COMMON and
+// module storage the callee's summary names: a target that is neither,
+// reached across a call, makes the answer ALL, as a call did before.
 void collected_targets(const AliasID& x, int32_t s, Answer& out) {
   ++g_query;
-  std::vector<int32_t> work{s};
+  std::vector<std::pair<int32_t, bool>> work{{s, false}};
   S.info[s].query = g_query;
   while (!work.empty() && !out.all) {
-    int32_t k = work.back();
+    auto [k, crossed] = work.back();
     work.pop_back();
     bool killed = false;
+    bool call_node = S.entry && k != 1 && !S.gensets[(size_t)k].empty();
     for (PGen* p = S.info[k].gen; p; p = p->next) {
       if (is_all(p->tgt) && (is_all(p->src) || alias_id_match(p->src, &x))) {
         out.all = true;
         return;
       }
-      if (alias_id_match(p->src, &x)) add_with_storage(out, *p->tgt);
+      if (alias_id_match(p->src, &x)) add_target(out, *p->tgt, crossed);
+      if (out.all) return;
+    }
+    if (S.entry && !S.gensets[(size_t)k].empty()) {
+      if (!ipa_covered(x)) {
+        out.all = true;
+        return;
+      }
+      add_ipa_aliases(x, S.gensets[(size_t)k], out, crossed || call_node, k == 1);
+      if (out.all) return;
     }
     for (PKill* c = S.info[k].kill; c; c = c->next)
       if (alias_id_match(c->id, &x)) killed = true;
     if (killed) continue;
+    bool next_crossed = crossed || call_node;
     for (int32_t e = S.seg->nodes[k].firstIn; e; e = S.seg->edges[e].nextIn) {
       int32_t f = S.seg->edges[e].from;
-      if (f > 0 && S.info[f].query != g_query) {
-        S.info[f].query = g_query;
-        work.push_back(f);
-      }
+      if (f <= 0) continue;
+      int32_t& mark = next_crossed ? S.info[f].query_crossed : S.info[f].query;
+      if (mark == g_query) continue;
+      mark = g_query;
+      work.push_back({f, next_crossed});
     }
   }
 }
 
 void depth1_targets(const AliasID& x, int32_t s, Answer& out) {
   collected_targets(x, s, out);
-  if (out.all || x.dict_id <= 0) return;
+  if (out.all || x.dict_id <= 0 || x.proc_id != S.proc) return;
   std::vector<AliasID> aliases;
   if (!alias_storage_aliases(&x, aliases)) {
     out.all = true;
@@ -539,7 +704,9 @@ void palias_build() {
   S.malloc_counter = -1;
   S.mallocs = nullptr;
   S.made.clear();
-  S.proc = -1;
+  S.proc = AliasCurrentProc();
+  S.entry = nullptr;
+  S.gensets.clear();
   S.unit = hilComP;
   S.seg = nullptr;
   S.pointer_ops = AnPointerOpCount;
@@ -630,6 +797,13 @@ void palias_build() {
   }
   insert_gen(&S.info[1].gen, S.all, S.all);
   S.all_pair = S.info[1].gen;
+  S.gensets.assign((size_t)n + 1, {});
+  if (S.proc > 0 && AliasIpa && AliasIpa->IpaEntrySet) S.entry = AliasIpa->IpaEntrySet(S.proc);
+  if (S.entry) {
+    // The Entry set in place of ALL -> ALL.
+    S.info[1].gen = nullptr;
+    S.gensets[1].push_back(S.entry);
+  }
   // Iterate to the fixed point over the processing order.
   for (int v = S.first; v; v = S.info[v].next)
     if (!(S.seg->nodes[v].flag & SEG_MERGE) && v >= 3) compute_kill(v, (uint32_t)S.seg->nodes[v].blockOrText);
@@ -650,7 +824,7 @@ int palias_query(uint32_t text, const AliasID* r, int level) {
   g_answers.clear();
   g_next = 0;
   AliasID all{AID_ALL, S.proc, 0, 0};
-  bool usable = S.unit == hilComP && S.seg && !S.over && S.pointer_ops > 0;
+  bool usable = S.unit == hilComP && S.seg && !S.over && (S.pointer_ops > 0 || S.entry);
   int32_t s = usable ? node_of_text(text) : 0;
   if (!s || !r) {
     g_answers.push_back(all);

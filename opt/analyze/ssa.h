@@ -225,6 +225,9 @@ struct SsaModUseEntry {
 };
 void BuildModUseRefs(uint32_t call, SsaModUseEntry* list, int mode);
 void BuildHostRefs(uint32_t call);
+// The uses and may-definitions at a call of the TARGET variables whose
+// address may have escaped.
+void BuildEscapedTargetRefs(uint32_t call);
 uint32_t SsaInvisibleVarId(int32_t proc, uint32_t dict);
 uint32_t NewInvisibleVar(int32_t proc, uint32_t dict);
 invIdxT* SsaFindInvisibleVar(uint32_t id);

@@ -340,6 +340,23 @@ void BuildCommonRefs(uint32_t t, int mode) {
   }
 }
 
+namespace {
+bool structure_of_unit(uint32_t d) {
+  HilVariable* v = d && d <= SsaDictCount ? var_of(d) : nullptr;
+  return v && v->h.DictType == DT_DERIVED_TYPE && v->CLASS != CLASS_TAG;
+}
+
+// References at call t of structure d and of every component within it.
+void structure_refs(uint32_t d, uint32_t t, uint32_t flags, int depth) {
+  LinkReference(regular(d, t, flags));
+  HilVariable* v = var_of(d);
+  if (!v || v->h.DictType != DT_DERIVED_TYPE || depth > 64) return;
+  int guard = 0;
+  for (uint32_t m = first_child(v); m && guard < kChainLimit; m = var_of(m) ? var_of(m)->Next : 0, ++guard)
+    structure_refs(m, t, flags, depth + 1);
+}
+}  // namespace
+
 void BuildModUseRefs(uint32_t t, SsaModUseEntry* list, int mode) {
   uint32_t g = SSA_IPA | SSA_PRES | (mode ? SSA_DEF : 0);
   for (SsaModUseEntry* e = list; e && e != kSsaAllVars; e = e->next) {
@@ -353,6 +370,13 @@ void BuildModUseRefs(uint32_t t, SsaModUseEntry* list, int mode) {
         continue;
       }
       const uint32_t* c = CommonEntry(e->dict);
+      if (!c && structure_of_unit(e->dict)) {
+        // A structure of a host that an internal procedure reaches: the
+        // summary names it as it names a block, and the call touches it
+        // and each of its components.
+        structure_refs(e->dict, t, g, 0);
+        continue;
+      }
       if (!c) {
         fprintf(stderr, " Serious bug in IPA/SSA interface. \n");
         continue;
@@ -387,7 +411,16 @@ void BuildHostRefs(uint32_t t) {
   for (uint32_t i = 1; i <= d; ++i) {
     if (i == callee) continue;
     HilVariable* v = var_of(i);
-    if (!v || v->Owner != cv->Owner) continue;
+    if (!v) continue;
+    // A component of a host's structure is owned by the structure: it is
+    // the host's too, and the callee may change it as it may the whole.
+    uint32_t owner = v->Owner;
+    for (int guard = 0; owner && owner != cv->Owner && guard < kChainLimit; ++guard) {
+      HilVariable* o = var_of(owner);
+      if (!o || o->h.DictType != DT_DERIVED_TYPE || o->CLASS == CLASS_TAG) break;
+      owner = o->Owner;
+    }
+    if (owner != cv->Owner) continue;
     if (v->h.DictType == DT_EQUIVALENCE) {
       int guard = 0;
       for (uint32_t m = first_child(v); m && guard < kChainLimit; m = var_of(m) ? var_of(m)->Next : 0, ++guard) {

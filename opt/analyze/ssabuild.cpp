@@ -12,10 +12,12 @@
 #include "hil/hildict.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/anaset.h"
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/ssa.h"
 #include "opt/analyze/ssaint.h"
+#include "opt/analyze/stmtinfo.h"
 
 using namespace ssa_int;
 
@@ -492,6 +494,98 @@ void SsaSetIoDef(uint32_t stmt, uint32_t id) {
   if (stmt < g_io_defs.size()) g_io_defs[stmt] = id;
 }
 
+// TARGET variables whose address a called procedure may hold: a pointer
+// set to one (here, or by a procedure it was passed to) lets the callee
+// read and change it although the call names it nowhere.  Module data and
+// COMMON are defined at calls anyway.
+std::vector<uint32_t> g_escaped_targets;
+
+namespace {
+
+HilVariable* dict_var(uint32_t d) {
+  HilDict* x = hilDict(d);
+  return (x && x->DictKind == DICT_KIND_VARIABLE) ? hilVar(d) : nullptr;
+}
+
+bool is_internal_proc(HilVariable* v) {
+  if (!v->Descriptor) return false;
+  HilDesc* d = hilDesc(v->Descriptor);
+  return d && d->DESC_KIND == DESC_KIND_PROCEDURE && (reinterpret_cast<HilProcDesc*>(d)->Flags & HP_IS_INTERNAL);
+}
+
+// Marks every variable named anywhere under t.
+void mark_vars(uint32_t t, std::vector<char>& marked) {
+  std::vector<uint32_t> work{t}, kids;
+  while (!work.empty()) {
+    uint32_t x = work.back();
+    work.pop_back();
+    HilText* tx = hilText(x);
+    if (!tx || tx->OpCode > OP_LAST) continue;
+    const HilOpRow& row = hilOpTable[tx->OpCode];
+    for (int k = 0; k < row.NumFixedOpnds && k < 6; ++k)
+      if (row.OpndKind[k] == DATA_TYPE_DI_INDEX && hilTxOpnds(tx)[k] < marked.size()) marked[hilTxOpnds(tx)[k]] = 1;
+    AnTextChildren(x, kids);
+    work.insert(work.end(), kids.begin(), kids.end());
+  }
+}
+
+// A TARGET may have escaped when it is a dummy (the caller's pointers may
+// be associated with it), when the unit points a pointer at it or passes
+// it to a procedure, and whenever internal procedures share the unit's
+// variables (a pointer assignment there is not seen here).
+void find_escaped_targets(DIRECTED_GRAPH* cfg, uint32_t d) {
+  g_escaped_targets.clear();
+  std::vector<uint32_t> targets;
+  bool unsure = false;
+  for (uint32_t i = 1; i <= d; ++i) {
+    HilVariable* v = dict_var(i);
+    if (!v) continue;
+    if (is_internal_proc(v)) unsure = true;
+    if ((v->Flags & HV_IsTarget) && !(v->Flags & (HV_IsModuleData | HV_IsComponent | HV_IsNamedConstant)))
+      targets.push_back(i);
+  }
+  if (targets.empty()) return;
+  std::vector<char> taken(d + 1, 0);
+  if (!unsure && cfg) {
+    for (int32_t k = 1; k <= cfg->max_nodes; ++k) {
+      if (!CfgNodeInUse(cfg, k)) continue;
+      CFG_NODE* c = CfgNode(cfg, k);
+      for (int32_t i = 0; i < c->nstmts; ++i)
+        AnStmtTexts(c->stmts[i], false, [&](uint32_t root) {
+          std::vector<uint32_t> work{root}, kids;
+          while (!work.empty()) {
+            uint32_t x = work.back();
+            work.pop_back();
+            HilText* tx = hilText(x);
+            if (!tx) continue;
+            if (tx->OpCode == OP_PTR_ASSIGN) mark_vars(hilTxOpnds(tx)[1], taken);
+            else if (tx->OpCode == OP_CALL) mark_vars(x, taken);
+            AnTextChildren(x, kids);
+            work.insert(work.end(), kids.begin(), kids.end());
+          }
+        });
+    }
+  }
+  for (uint32_t v : targets)
+    if (unsure || taken[v] || dict_var(v)->CLASS == CLASS_DUMMY_ARG) g_escaped_targets.push_back(v);
+}
+
+}  // namespace
+
+void BuildEscapedTargetRefs(uint32_t call) {
+  for (uint32_t v : g_escaped_targets) {
+    // Read (a store before the call stays live) and maybe changed.
+    for (uint32_t f : {SSA_PRES, SSA_DEF | SSA_PRES}) {
+      uint32_t id = SsaNewRecord(f);
+      uint32_t* r = SsaRec(id);
+      r[ssaw::VAR] = v;
+      r[ssaw::TEXT] = call;
+      r[ssaw::BLOCK] = SsaCurNode;
+      LinkReference(id);
+    }
+  }
+}
+
 SsaContext BuildSSA(DIRECTED_GRAPH* cfg, TREE*, TREE_NODE* dom_root, int direction, int ref_mode, int) {
   SsaAllRefsMode = (ref_mode == 0 || ref_mode == 2);
   SsaReverseFlag = ref_mode == 1;
@@ -518,7 +612,7 @@ SsaContext BuildSSA(DIRECTED_GRAPH* cfg, TREE*, TREE_NODE* dom_root, int directi
   free_form();
   g_building = true;
   SsaFormUnit = hilComP;
-  SsaProcId1 = SsaProcId2 = -1;
+  SsaProcId1 = SsaProcId2 = AliasCurrentProc();
   SsaDictCount = d;
   SsaVarCount = d + 1;
   g_text_refs.assign(t + 1, 0);
@@ -537,6 +631,7 @@ SsaContext BuildSSA(DIRECTED_GRAPH* cfg, TREE*, TREE_NODE* dom_root, int directi
   SsaNodeCount = n + 1;
   SsaStmtCount = s + 1;
   SsaBuildCommTable();
+  find_escaped_targets(cfg, d);
 
   g_nodes.push_back(g_zero_rec);
   sync_array();

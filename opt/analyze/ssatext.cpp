@@ -175,6 +175,7 @@ void call_refs(uint32_t t, uint32_t flags) {
   if (all_mod) BuildCommonRefs(t, 1);
   else BuildModUseRefs(t, cs.mod_list, 1);
   if (all_use && all_mod) BuildHostRefs(t);
+  BuildEscapedTargetRefs(t);
 }
 
 void stack_def(uint32_t t, uint32_t var, uint32_t flags) {

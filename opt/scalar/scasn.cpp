@@ -262,7 +262,9 @@ void scasn(HilTextId asg) {
   if (scopt::check()) ScCheckConform(asg);
   HilTextId Lref = ScOp(L) == OP_L_SUBSTRING ? HilTextId(ScO(L)[0]) : L;
   ScSaTable* tl = ScSaTableOf(Lref);
-  int32_t NumLevels = tl ? tl->Loops : 0, UsrLvl = 0;
+  // The dependence vectors and the loop order speak of the scalarization
+  // loops only: the DO loops around the statement run as they are.
+  int32_t NumLevels = tl ? tl->Loops - ScSaEnclosing(tl) : 0, UsrLvl = 0;
   int32_t secLevels = NumLevels - UsrLvl;
   if (!tl || secLevels <= 0) {
     ScNotHandled("an array assignment whose left side is not a section");

@@ -189,37 +189,44 @@ bool mentions(uint32_t t, uint32_t v) {
   return false;
 }
 
-// A copy of a reference's table over the N scalarization loops, every
-// section's column moved to its loop's column, so that both references of
-// a pair number their loops alike; none when the table cannot be aligned.
-SA_TABLE* aligned_table(HilTextId ref, SA_TABLE* tb, int32_t N, uint32_t var) {
+// A copy of a reference's table over its e enclosing DO loops and the N
+// scalarization loops, every section's column moved to its loop's column
+// (e + loop - 1), so that both references of a pair number their loops
+// alike; none when the table cannot be aligned.  Both references are read
+// in one run of the statement, in the same trip of each enclosing loop,
+// where no scalar changes while the statement's own loops run: every
+// symbolic term counts as invariant in the tested loops.
+SA_TABLE* aligned_table(HilTextId ref, SA_TABLE* tb, int32_t e, int32_t N, uint32_t var) {
   if ((tb->TableFlags & (SAT_NOT_ANALYZABLE | SAT_SPREAD))) return nullptr;
   int32_t d = tb->Dims;
-  if ((uint32_t)d != ScNumSubs(ref)) return nullptr;
-  SA_TABLE* t = NewSubscriptTable(d, N);
+  if ((uint32_t)d != ScNumSubs(ref) || ScSaEnclosing(tb) != e || tb->Loops < e) return nullptr;
+  int32_t M = e + N;
+  SA_TABLE* t = NewSubscriptTable(d, M);
   t->RefText = tb->RefText;
   t->RefStmt = tb->RefStmt;
   // assume(deps) speaks of DO loops, not of the loops of an array
   // assignment.
   t->TableFlags = (uint16_t)((tb->TableFlags & ~SAT_SECTION) | SAT_NO_DEPS);
-  auto guard = [&](SA_TABLE_ENTRY& e) {
+  auto take = [&](SA_TABLE_ENTRY& to, const SA_TABLE_ENTRY& from) {
+    to = from;
+    to.Level = 0;
     // A part that reads the assigned array itself may change while the
     // loops run: it is not known.
-    if (e.Sym && mentions(e.Sym, var)) e.Flags |= SAE_UNKNOWN;
+    if (to.Sym && mentions(to.Sym, var)) to.Flags |= SAE_UNKNOWN;
   };
   for (int32_t p = 0; p < d; ++p) {
-    t->Rows[p][N] = tb->Rows[p][tb->Loops];
-    guard(t->Rows[p][N]);
+    take(t->Rows[p][M], tb->Rows[p][tb->Loops]);
+    for (int32_t k = 0; k < e; ++k) take(t->Rows[p][k], tb->Rows[p][k]);
     HilTextId s = ScSub(ref, (uint32_t)p);
-    if (ScOp(s) != OP_SECTION && ScRank(s) > 0) t->Rows[p][N].Flags |= SAE_UNKNOWN;  // a vector subscript
+    if (ScOp(s) != OP_SECTION && ScRank(s) > 0) t->Rows[p][M].Flags |= SAE_UNKNOWN;  // a vector subscript
   }
+  for (int32_t k = 0; k < e; ++k) t->LoopBounds[k] = tb->LoopBounds[k];
   for (int32_t i = 0; i < ScSaNumSections(tb); ++i) {
     const ScSaSection& sec = ScSaSectionAt(tb, i);
-    int32_t col = sec.Loop - 1;
-    if (col < 0 || col >= N || sec.Pos < 0 || sec.Pos >= d || i >= tb->Loops) return nullptr;
-    t->Rows[sec.Pos][col] = tb->Rows[sec.Pos][i];
-    guard(t->Rows[sec.Pos][col]);
-    t->LoopBounds[col] = tb->LoopBounds[i];
+    int32_t col = e + sec.Loop - 1;
+    if (col < e || col >= M || sec.Pos < 0 || sec.Pos >= d || e + i >= tb->Loops) return nullptr;
+    take(t->Rows[sec.Pos][col], tb->Rows[sec.Pos][e + i]);
+    t->LoopBounds[col] = tb->LoopBounds[e + i];
   }
   return t;
 }
@@ -294,12 +301,16 @@ int8_t* ScDDBOX(HilTextId L, HilTextId F, int32_t* len) {
   // The dependence test on the aligned tables: independence it proves
   // needs no temporary; otherwise its vectors, narrowed by what the
   // subscript comparison found, are the answer.
-  SA_TABLE* a = aligned_table(L, TL, N, var_of(L).raw());
-  SA_TABLE* b = a ? aligned_table(F, TF, N, var_of(L).raw()) : nullptr;
+  // The DO loops around the statement are the outer loops of the test:
+  // the pair meets in one of their trips, and the vectors speak of the
+  // scalarization loops alone.
+  int32_t E = ScSaEnclosing(TL);
+  SA_TABLE* a = aligned_table(L, TL, E, N, var_of(L).raw());
+  SA_TABLE* b = a ? aligned_table(F, TF, E, N, var_of(L).raw()) : nullptr;
   if (a && b && N <= DV_MAX_LEN) {
     std::vector<int8_t> in((size_t)(2 * N), STAR);
     memset(in.data() + N, END, (size_t)N);
-    DDBox(a, b, N, 0, N - 1, in.data(), 0, 0);
+    DDBox(a, b, E + N, E, E + N - 1, in.data(), 0, 0);
     int32_t count = DepVectorListLength(DDBoxResultList, N);
     if (count == 0) {
       free(res);

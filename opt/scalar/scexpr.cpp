@@ -29,8 +29,8 @@ void element_subscripts(HilTextId ref, const uint32_t* loopvars) {
     SA_TABLE_ENTRY* row = tb->Rows[p];
     int32_t k = ScSaSectionAt(tb, i - 1).Loop;
     HilTextId J = ScCopy(HilTextId(loopvars[k - 1]));
-    HilTextId term = ScBin(OP_MUL, entry_text(row[i - 1]), J);
-    const SA_TABLE_ENTRY& k0 = row[tb->Loops];
+    HilTextId term = ScBin(OP_MUL, entry_text(row[ScSaEnclosing(tb) + i - 1]), J);
+    const SA_TABLE_ENTRY& k0 = ScSaElementConst(tb, (int32_t)p);
     HilTextId x = !k0.Sym && k0.Coef < 0 ? ScBin(OP_SUB, term, hilCreateIntImm(-k0.Coef))
                                          : ScBin(OP_ADD, term, entry_text(k0));
     if (!x) x = hilCreateIntImm(0);

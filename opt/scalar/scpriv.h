@@ -70,6 +70,18 @@ inline int32_t ScSaNumSections(const SA_TABLE* t) {
 }
 // The i-th (0-based) element of the section list.
 inline ScSaSection& ScSaSectionAt(const SA_TABLE* t, int32_t i) { return ScSaSectionList(t)[i + 1]; }
+// The columns of the DO loops around the statement, which come before the
+// section columns (a table without sections has no other columns).
+inline int32_t ScSaEnclosing(const SA_TABLE* t) {
+  ScSaSection* l = ScSaSectionList(t);
+  return l ? l[0].Pos : (t ? t->Loops : 0);
+}
+// A section table's constant for row p from which the element subscript
+// is rebuilt: the subscript's value at the loops' origin, whatever part
+// of it the enclosing loops' columns take for the dependence test.
+inline SA_TABLE_ENTRY& ScSaElementConst(const SA_TABLE* t, int32_t p) {
+  return static_cast<SA_TABLE_ENTRY*>(t->LoopBounds[t->Loops + 2])[p];
+}
 ScSaTable* ScSaTableOf(HilTextId ref);
 // Frees every subscript table; with fresh a new empty registry is set up.
 void ScSaReset(bool fresh);

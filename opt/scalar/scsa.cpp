@@ -7,7 +7,11 @@
 
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/analyze.h"
+#include "opt/analyze/ancfg.h"
+#include "opt/analyze/aniva.h"
 #include "opt/analyze/ivatab.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/scalar/scpriv.h"
 #include "support/interr.h"
 #include "support/phasetimer.h"
@@ -18,6 +22,27 @@ namespace {
 // The shape-transformation stack: TRANSPOSE entries (kind 1) while the
 // analysis is inside a TRANSPOSE argument.
 std::vector<int32_t> shape_stack;
+
+// The DO loops around the statement whose references are being analysed,
+// outermost first, as the induction-variable analysis numbers them (none
+// without that analysis, or for a statement the Analyzer has not seen).
+LINKED_LIST* enclosing_loops = nullptr;
+
+// Every loop that holds the statement: the loops strictly enclosing the
+// statement's leaf of the loop tree.  (The innermost loop's own list of
+// enclosing loops would leave that loop out, and a subscript varying with
+// its index would look invariant.)
+LINKED_LIST* statement_loops(HilStmtId s) {
+  if (!IVAResultsLive() || !AnState.IntervalTree || !CurCfg) return nullptr;
+  StmtInfo* si = AnStmtInfo(s);
+  if (!si || !si->CfgNode || !CfgNodeInUse(CurCfg, (int32_t)si->CfgNode)) return nullptr;
+  CFG_NODE* c = CfgNode(CurCfg, (int32_t)si->CfgNode);
+  bool holds = false;
+  for (int32_t i = 0; i < c->nstmts && !holds; ++i) holds = c->stmts[i] == s.raw();
+  if (!holds || !c->loopLeaf) return nullptr;
+  LINKED_LIST* l = IVAEnclosingLoops(AnState.IntervalTree, &c->loopLeaf->Links);
+  return l && LnkListCount(l) > 0 ? l : nullptr;
+}
 
 // A default-integer scalar expression as an integer part plus a sum of
 // symbolic terms c * x: the integer constants of its sums, differences,
@@ -135,6 +160,61 @@ void set_entry(SA_TABLE_ENTRY& e, HilTextId value) {
   e.Sym = whole ? value.raw() : ls.sym().raw();
 }
 
+// An entry's value as a text (none for 0).
+HilTextId entry_value(const SA_TABLE_ENTRY& e) {
+  HilTextId c = hilCreateIntImmOrNull(e.Coef);
+  if (!e.Sym) return c;
+  HilTextId x = ScCopy(HilTextId(e.Sym));
+  return c ? ScBin(OP_ADD, c, x) : x;
+}
+
+// A scalar subscript (or a section's start minus its step) over the e
+// enclosing loops of the statement: the coefficients the induction-variable
+// analysis gives go into the loop columns 0 .. e - 1, the rest into the
+// constant term.  The values are taken from the statement's own texts,
+// whose SSA references lead to the definitions' forms; a term that varies
+// with the enclosing loops keeps its level of invariance.  The value is
+// a - b (b may be none); plain receives the constant term as it is before
+// the split, b_level the level from which b is invariant.
+void split_over_loops(SA_TABLE_ENTRY* row, int32_t n, HilTextId a, HilTextId b, HilTextId whole,
+                      SA_TABLE_ENTRY* plain, int32_t* b_level = nullptr) {
+  int32_t e = enclosing_loops ? (int32_t)LnkListCount(enclosing_loops) : 0;
+  set_entry(row[n], whole);
+  if (plain) *plain = row[n];
+  if (e == 0 || !a) return;
+  // Invariant in the outermost loop: no loop column, and nothing to build.
+  TREE_NODE* outer = &reinterpret_cast<IVA_LOOP_NODE*>(LnkListFirst(enclosing_loops))->Loop->Links;
+  if (IVAIsInvariant(a.raw(), outer) && (!b || IVAIsInvariant(b.raw(), outer))) return;
+  std::vector<SA_TABLE_ENTRY> fa((size_t)e + 1), fb((size_t)e + 1);
+  IVALinearForm(a.raw(), e, enclosing_loops, fa.data());
+  if (b) IVALinearForm(b.raw(), e, enclosing_loops, fb.data());
+  if (b_level) *b_level = fb[e].Level;
+  bool varies = false;
+  for (int32_t k = 0; k < e; ++k)
+    if (fa[k].Coef || fa[k].Sym || fb[k].Coef || fb[k].Sym || ((fa[k].Flags | fb[k].Flags) & SAE_UNKNOWN))
+      varies = true;
+  int32_t level = fa[e].Level > fb[e].Level ? fa[e].Level : fb[e].Level;
+  if (!varies) {
+    // Invariant in every enclosing loop: the constant as the subscript
+    // gives it, at the level from which it is invariant.
+    if (row[n].Sym) row[n].Level = level;
+    return;
+  }
+  for (int32_t k = 0; k < e; ++k) {
+    SA_TABLE_ENTRY& x = row[k];
+    x.Coef = fa[k].Coef - fb[k].Coef;
+    HilTextId sa(fa[k].Sym), sb(fb[k].Sym);
+    x.Sym = (sa && sb) ? ScBin(OP_SUB, sa, sb).raw() : sa ? sa.raw() : sb ? hilCreateUnary(OP_NEG, DT_LONG_INTEGER, sb).raw() : 0;
+    x.Level = x.Sym ? (fa[k].Level > fb[k].Level ? fa[k].Level : fb[k].Level) : 0;
+    x.Flags = (uint16_t)((fa[k].Flags | fb[k].Flags) & SAE_UNKNOWN);
+  }
+  HilTextId ca = entry_value(fa[e]), cb = entry_value(fb[e]);
+  HilTextId rest = ca && cb ? ScBin(OP_SUB, ca, cb) : ca ? ca : cb ? hilCreateUnary(OP_NEG, DT_LONG_INTEGER, cb) : HilTextId();
+  set_entry(row[n], rest);
+  if (row[n].Sym) row[n].Level = level;
+  row[n].Flags = (uint16_t)((fa[e].Flags | fb[e].Flags) & SAE_UNKNOWN);
+}
+
 // The bounds record of a section's loop over its c enclosing columns:
 // 1 .. the extent, the extent symbolic when it is not a constant.
 LBA_TABLE* section_bounds(int32_t c, HilTextId extent) {
@@ -213,23 +293,34 @@ void sa_inner(HilTextId t, int32_t loop) {
 void sa_ref(HilTextId ref, int32_t a) {
   int32_t r = ScRank(ref) > 0 ? ScRank(ref) : 0;
   int32_t d = (int32_t)ScNumSubs(ref);
-  // Without the Analyzer's loop structures no enclosing loop is counted:
-  // the scalarization loops are the table's only columns.
-  int32_t e = 0, n = e + r;
+  // The DO loops around the statement come first (none without the
+  // Analyzer's loop structures), then the scalarization loops.
+  int32_t e = enclosing_loops ? (int32_t)LnkListCount(enclosing_loops) : 0, n = e + r;
   SA_TABLE* tb = NewSubscriptTable(d, n);
   tb->RefText = ref.raw();
   tb->RefStmt = sc.CurStmt.raw();
   if (ScO(ref)[2] == 0xFFFFFFFFu) tb->TableFlags |= SAT_NOT_ANALYZABLE;
   if (r > 0) tb->TableFlags |= SAT_SECTION;
   ScO(ref)[2] = (uint32_t)(SubscriptTableRegistry.Count - 1);
-  // The per-loop words grow by two: the section list and the spread list.
-  auto* lb = static_cast<void**>(QRL_CALLOC((uint32_t)(sizeof(void*) * (size_t)(n + 2)), LT_IVALBASA, "void *"));
+  // The per-loop words grow by three: the section list, the spread list
+  // and the constants that rebuild the element subscripts.
+  auto* lb = static_cast<void**>(QRL_CALLOC((uint32_t)(sizeof(void*) * (size_t)(n + 3)), LT_IVALBASA, "void *"));
   tb->LoopBounds = lb;
+  if (enclosing_loops)
+    for (LINKED_LIST_NODE* p = LnkListFirst(enclosing_loops); p; p = LnkListNext(enclosing_loops, p)) {
+      auto* ln = reinterpret_cast<IVA_LOOP_NODE*>(p);
+      if (ln->Level >= 0 && ln->Level < e) lb[ln->Level] = ln->Loop->LoopBoundsOf;
+    }
   ScSaSection* list = nullptr;
+  SA_TABLE_ENTRY* whole = nullptr;
   if (r > 0) {
     list = static_cast<ScSaSection*>(
         QRL_CALLOC((uint32_t)(sizeof(ScSaSection) * (size_t)(r + 1)), LT_IVALBASA, "struct ST_STACK_ELEMENT_"));
     lb[n] = list;
+    list[0].Pos = e;
+    whole = static_cast<SA_TABLE_ENTRY*>(
+        QRL_CALLOC((uint32_t)(sizeof(SA_TABLE_ENTRY) * (size_t)(d > 0 ? d : 1)), LT_IVALBASA, "SA_TABLE_ENTRY"));
+    lb[n + 2] = whole;
   }
   int32_t i = 0;
   for (int32_t p = 0; p < d; ++p) {
@@ -245,16 +336,20 @@ void sa_ref(HilTextId ref, int32_t a) {
       if (section) {
         HilTextId start(ScO(s)[1]), step(ScO(s)[3]);
         set_entry(row[j], ScCopy(step));
-        set_entry(row[n], ScBin(OP_SUB, ScCopy(start), ScCopy(step)));
+        HilTextId base = ScBin(OP_SUB, ScCopy(start), ScCopy(step));
+        int32_t step_level = 0;
+        split_over_loops(row, n, start, step, base, &whole[p], &step_level);
+        if (row[j].Sym) row[j].Level = step_level;
         lb[j] = section_bounds(j, HilTextId(ScO(s)[0]));
       } else {
         set_entry(row[n], s);
+        whole[p] = row[n];
         lb[j] = section_bounds(j, HilTextId(list[i + 1].Extent));
         sa_inner(s, loop);
       }
       ++i;
     } else {
-      set_entry(row[n], s);
+      split_over_loops(row, n, s, HilTextId(), s, whole ? &whole[p] : nullptr);
       sa_inner(s, a + i);
     }
   }
@@ -322,16 +417,21 @@ void permute(HilTextId t, const int32_t* order, int32_t n) {
         if (level < 0) continue;
         if (order[level] < 0) {
           SA_TABLE_ENTRY* row = tb->Rows[sec.Pos];
-          SA_TABLE_ENTRY& c = row[i];
-          SA_TABLE_ENTRY& k0 = row[tb->Loops];
-          // c * (E + 1 - J): negate the coefficient and add c * (E + 1).
+          SA_TABLE_ENTRY& c = row[ScSaEnclosing(tb) + i];
+          // c * (E + 1 - J): negate the coefficient and add c * (E + 1), to
+          // the constant the element subscript is rebuilt from and to the
+          // table's own constant term.
           HilTextId ctext = c.Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(c.Coef), ScCopy(HilTextId(c.Sym)))
                                   : hilCreateIntImmOrNull(c.Coef);
           HilTextId inc = ScBin(OP_MUL, ctext, ScBin(OP_ADD, ScCopy(HilTextId(sec.Extent)), hilCreateIntImm(1)));
-          HilTextId kt = k0.Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(k0.Coef), ScCopy(HilTextId(k0.Sym)))
-                                : hilCreateIntImmOrNull(k0.Coef);
-          set_entry(k0, ScBin(OP_ADD, kt, inc));
-          if (!k0.Sym && !k0.Coef) k0 = SA_TABLE_ENTRY{};
+          for (SA_TABLE_ENTRY* k0 : {&ScSaElementConst(tb, sec.Pos), &row[tb->Loops]}) {
+            int32_t lvl = k0->Level;
+            HilTextId kt = k0->Sym ? ScBin(OP_ADD, hilCreateIntImmOrNull(k0->Coef), ScCopy(HilTextId(k0->Sym)))
+                                   : hilCreateIntImmOrNull(k0->Coef);
+            set_entry(*k0, ScBin(OP_ADD, kt, ScCopy(inc)));
+            if (!k0->Sym && !k0->Coef) *k0 = SA_TABLE_ENTRY{};
+            else if (k0->Sym) k0->Level = lvl;
+          }
           c.Coef = -c.Coef;
           if (c.Sym) c.Sym = hilCreateUnary(OP_NEG, DT_LONG_INTEGER, ScCopy(HilTextId(c.Sym))).raw();
         }
@@ -360,7 +460,12 @@ void ScSaReset(bool fresh) {
 
 void ScSA(HilTextId root) {
   PhaseTimerStart("Scalarizer.ScSA");
+  // A nested call (an extent that needs its subscript's table) belongs to
+  // the same statement: the list stays the caller's.
+  LINKED_LIST* saved = enclosing_loops;
+  if (!saved) enclosing_loops = statement_loops(sc.CurStmt);
   sa_walk(root);
+  enclosing_loops = saved;
   PhaseTimerStop("Scalarizer.ScSA");
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include <string>
 #include <vector>
 
 #include "support/tree.h"
@@ -96,5 +97,41 @@ void SelectBlockSizes(int32_t n, TREE* dl, TREE* dp, const int32_t* bmax, int32_
 // and its parts.
 bool PadCandidate(uint32_t dict, int any_storage);
 bool PadDimension(uint32_t dict);
-bool TrWholeProgram();
 void trpad();
+
+// COMMON blocks are laid out alike by every unit that names them, so their
+// storage is padded only by the whole-program step, with one layout per
+// block that every unit follows.  A unit's view of one block: the storage
+// and shape of its members, whether the unit can follow a padded layout,
+// and the layout the unit would choose (from its own options and machine
+// description).
+struct TrCommonMember {
+  int32_t offset = 0, size = 0, type = 0, rank = 0;
+  std::vector<int32_t> bounds;  // lower and upper bound of each dimension
+  bool operator==(const TrCommonMember&) const = default;
+};
+struct TrCommonPlan {
+  std::string name;
+  int32_t size = 0;
+  std::vector<TrCommonMember> members;
+  bool refused = false;  // the unit cannot follow a padded layout
+  bool objects = false;  // gaps between the arrays were chosen
+  std::vector<std::vector<int32_t>> dim_pads;  // by member: the pad of each dimension (empty: none)
+  std::vector<int32_t> gaps;                    // by member: the bytes of filler before it
+  std::vector<int32_t> new_offset, new_size;    // by member, in the padded layout
+  int32_t new_block_size = 0;
+  bool operator==(const TrCommonPlan&) const = default;
+};
+// The COMMON blocks of the current unit, each with the layout the unit
+// would give it.
+std::vector<TrCommonPlan> TrCollectCommonPlans();
+// The layouts of the blocks that every unit declares alike, that no unit
+// refuses and that some pad changes.
+std::vector<TrCommonPlan> TrAgreeCommonPlans(const std::vector<std::vector<TrCommonPlan>>& units);
+// Lays the current unit's COMMON blocks out as the agreed plans say.
+void TrApplyCommonPlans(const std::vector<TrCommonPlan>& agreed);
+// Byte b of the block's declared layout in the padded one: the first byte
+// (or, with `last`, the last) of the padded storage that holds what b held.
+// A padded array's elements move within it, so each of its bytes stands
+// for the whole array.
+int32_t TrCommonMovedByte(const TrCommonPlan& plan, int32_t b, bool last);

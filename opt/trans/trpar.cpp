@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hil/hilcom.h"
 #include "opt/optcore.h"
 #include "opt/trans/trdepv.h"
 #include "opt/trans/trlst.h"
@@ -357,7 +358,9 @@ void ParallelNode(TREE* tree, LstNode* node, double x) {
   if (IsINode(node) && node->b.Lvl >= 0 && node->NstSz >= 1 && node->Nstndx == node->NstSz - 1) {
     LstNode* o = node;
     while (o->Nstndx > 0) o = LstParent(o);
-    if (x > 100.0 || (o->Shape & SH_H)) return;
+    // Once a nest has a parallel loop the threshold has grown past its
+    // start, and no nest inside it is examined.
+    if (x > g_par.initial || (o->Shape & SH_H)) return;
     // A loop barred from transformation (I/O, calls, a loop that is no DO
     // loop, control that is not integer, ...) keeps its nest as it is, and
     // so does a nest where the option is off at its outermost loop.
@@ -380,7 +383,29 @@ void ParallelNode(TREE* tree, LstNode* node, double x) {
 
 }  // namespace
 
+// The cost model's parameters are the unit's options: the processor
+// count, the start overhead of a parallel loop, the growth of the
+// threshold per parallel loop and its start value.
+enum { KW_PARNUMPROCS = 131, KW_PAROVERHEAD = 139, KW_PARTHRESHHOLD = 140, KW_PARTHRESHHOLDADJ = 141 };
+
+TrParallelParams TrCurrentParallelParams() {
+  return TrParallelParams{g_par.processors, g_par.overhead, g_par.growth, g_par.initial};
+}
+
+void TrParallelParamsFromOptions() {
+  if (!hilComP) return;
+  // A value of 0 is one the unit was not given: the model's own holds.
+  const ParParams d;
+  int32_t procs = OptionInt(KW_PARNUMPROCS, HilStmtId(0));
+  double overhead = OptionDbl(KW_PAROVERHEAD, HilStmtId(0));
+  double growth = OptionDbl(KW_PARTHRESHHOLDADJ, HilStmtId(0));
+  double initial = OptionDbl(KW_PARTHRESHHOLD, HilStmtId(0));
+  TrSetParallelParams(procs > 0 ? procs : d.processors, overhead > 0.0 ? overhead : d.overhead,
+                      growth > 0.0 ? growth : d.growth, initial > 0.0 ? initial : d.initial);
+}
+
 void ParallelPass(TREE* tree, TREE_NODE* root) {
+  TrParallelParamsFromOptions();
   double x = g_par.initial;
   ParallelNode(tree, reinterpret_cast<LstNode*>(root), x);
 }

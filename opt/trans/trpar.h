@@ -16,6 +16,13 @@ struct TrPermTable {
 const TrPermTable& TrPermutations();
 
 void TrSetParallelParams(int32_t processors, double overhead, double growth, double initial);
+// Takes the parameters from the current unit's options (none: unchanged).
+void TrParallelParamsFromOptions();
+struct TrParallelParams {
+  int32_t processors;
+  double overhead, growth, initial;
+};
+TrParallelParams TrCurrentParallelParams();
 // Chooses the parallel loops of an n-loop nest after T and appends the
 // steps to T; returns the number of parallel loops; *x is the running
 // threshold.

@@ -882,7 +882,10 @@ bool MoveLoopOutwards(int32_t n, const DepVectorElem* list, int32_t k, int32_t d
           for (int32_t q = 0; q < k; ++q) r[(size_t)q] = F[o][(size_t)q];
           r[(size_t)k] = 1;
           DepVectorElem g = ApplyUnimodularRowTransformation(m, x, r.data());
-          if ((g < 0 && g != DV_STAR) || g == DV_NE) {
+          // A skewed element of any sign may still be negative, and no
+          // skew factor makes it otherwise: the loop cannot move.
+          if (g == DV_STAR) return false;
+          if (g < 0 || g == DV_NE) {
             if (!is_distance(g)) return false;
             int32_t h = is_distance(x[p]) && x[p] != 0 ? x[p] : 1;
             if (h < 0) h = -h;

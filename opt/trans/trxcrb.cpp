@@ -1,14 +1,17 @@
 // Code transcription of transformed nests: the nest's transformation
 // sequence is applied to its internal table, and the transcription table
-// becomes the new LOOP statements of the nest in HIL, with the statements
-// that recover the old indexes at the head of the innermost body and the
-// DO-exit values of the old indexes after the nest.
+// becomes the new LOOP statements of the nest in HIL, with the old indexes
+// substituted into the innermost body by their values in the new indexes
+// (recovered by assignments at the head of the body instead in a nest that
+// goes on to unrolling), and the DO-exit values of the old indexes after
+// the nest.  The scalars the body defines are private to a parallel loop.
 //
 // The nest is rewritten in place: the outermost LOOP statement and the
 // ENDDO exits of the old loops are kept as the statements of the new
 // loops, so every reference from outside the nest (the statement before
 // it, a branch target, an enclosing loop's body) stays valid; the old
 // innermost body moves as one chain.
+#include <algorithm>
 #include <vector>
 
 #include "hil/hilcom.h"
@@ -19,6 +22,7 @@
 #include "hil/hiltext.h"
 #include "hil/hiltrace.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/optcore.h"
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
@@ -140,6 +144,129 @@ void exit_values(const std::vector<OldLoop>& old, Chain& out) {
   skeleton(old, 0, out);
 }
 
+// Induction-variable substitution: each old index that the new loops
+// recover is a function of the new indexes; its reads in the body become
+// that expression, so the body no longer needs the assignment.
+struct IvSubst {
+  uint32_t var, expr;
+};
+
+// The text with the substituted reads (the same item, changed in place,
+// unless the item itself is such a read).
+uint32_t substitute(uint32_t t, const std::vector<IvSubst>& m, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return t;
+  if (x->OpCode == OP_R_VAL) {
+    uint32_t v = hilTxOpnds(x)[0];
+    uint8_t type = x->TxResultType;
+    for (const IvSubst& s : m)
+      if (s.var == v) {
+        uint32_t e = cp(s.expr);
+        if (hilText(e)->TxResultType != type) e = hilConvertTo(HilTextId(e), type).raw();
+        return e;
+      }
+    return t;
+  }
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) != DATA_TYPE_TX_INDEX) continue;
+    uint32_t c = hilTxOpnds(hilText(t))[i];
+    uint32_t r = substitute(c, m, depth + 1);
+    // Copies may move the text storage: the operand is found again.
+    if (r != c) hilTxOpnds(hilText(t))[i] = r;
+  }
+  return t;
+}
+
+// Whether a text names one of the variables otherwise than by reading its
+// value (its address, a store): such a body keeps the assignments.
+bool names_otherwise(uint32_t t, const std::vector<uint32_t>& vars, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return false;
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    uint32_t kind = hilTxOpndKind(HilTextId(t), (int32_t)i);
+    uint32_t o = hilTxOpnds(hilText(t))[i];
+    if (kind == DATA_TYPE_DI_INDEX && x->OpCode != OP_R_VAL && std::find(vars.begin(), vars.end(), o) != vars.end())
+      return true;
+    if (kind == DATA_TYPE_TX_INDEX && names_otherwise(o, vars, depth + 1)) return true;
+  }
+  return false;
+}
+
+uint32_t stmt_text(uint32_t s) {
+  HilStmt* h = hilStmt(s);
+  if (h->STMT_KIND == STMT_KIND_EVAL) return reinterpret_cast<HilEvalStmt*>(h)->EvalExpr;
+  if (h->STMT_KIND == STMT_KIND_FLOW) return reinterpret_cast<HilFlowStmt*>(h)->FlowExpr;
+  return 0;
+}
+
+void substitute_stmt(uint32_t s, const std::vector<IvSubst>& m) {
+  HilStmt* h = hilStmt(s);
+  if (h->STMT_KIND == STMT_KIND_EVAL) {
+    uint32_t e = reinterpret_cast<HilEvalStmt*>(h)->EvalExpr;
+    uint32_t r = substitute(e, m);
+    reinterpret_cast<HilEvalStmt*>(hilStmt(s))->EvalExpr = r;
+  } else if (h->STMT_KIND == STMT_KIND_FLOW) {
+    uint32_t e = reinterpret_cast<HilFlowStmt*>(h)->FlowExpr;
+    if (!e) return;
+    uint32_t r = substitute(e, m);
+    reinterpret_cast<HilFlowStmt*>(hilStmt(s))->FlowExpr = r;
+  }
+}
+
+// Whether a text names the variable at all.
+bool names_var(uint32_t t, uint32_t var, int depth = 0) {
+  HilText* x = hilText(t);
+  if (!x || depth > 200) return false;
+  uint32_t k = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < k; ++i) {
+    uint32_t kind = hilTxOpndKind(HilTextId(t), (int32_t)i);
+    uint32_t o = hilTxOpnds(hilText(t))[i];
+    if (kind == DATA_TYPE_DI_INDEX && o == var) return true;
+    if (kind == DATA_TYPE_TX_INDEX && names_var(o, var, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Whether a statement may name the variable (an I/O statement's
+// specifiers too); a statement whose texts are not known may.
+bool stmt_names_var(uint32_t s, uint32_t var) {
+  HilStmt* h = hilStmt(s);
+  if (h->STMT_KIND == STMT_KIND_IO) {
+    auto* io = reinterpret_cast<HilIOStmt*>(h);
+    uint32_t* items = hilTail(io);
+    for (uint32_t i = 0; i + 1 < io->StartOfItemList; i += 2) {
+      uint32_t kw = items[i];
+      if (kw > IO_KEYWORD_LAST) return true;
+      if (hilIOKeywordKind[kw] == DATA_TYPE_TX_INDEX && names_var(items[i + 1], var)) return true;
+      if (hilIOKeywordKind[kw] == DATA_TYPE_DI_INDEX && items[i + 1] == var) return true;
+    }
+  }
+  bool named = false;
+  if (!AnStmtTexts(s, true, [&](uint32_t t) { named = named || names_var(t, var); })) return true;
+  return named;
+}
+
+// A scalar that the innermost body defines can be private to a parallel
+// loop around it when nothing outside the body sees it: a local of the
+// unit with storage of its own that no statement outside the body names.
+// Its value after the loop is then never read.
+bool may_be_private(uint32_t var, const std::vector<uint32_t>& body) {
+  HilDict* d = hilDict(var);
+  if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank != 0) return false;
+  auto* v = reinterpret_cast<HilVariable*>(d);
+  if (v->CLASS != CLASS_AUTO || v->AliasSet ||
+      (v->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsNamelist | HV_IsFunctionResult | HV_IsInitialized)))
+    return false;
+  int32_t end = hilComP->Tables[HIL_TABLE_ST].NextIndex;
+  for (int32_t s = 1; s < end; ++s) {
+    if (!hilStmt((uint32_t)s) || std::find(body.begin(), body.end(), (uint32_t)s) != body.end()) continue;
+    if (stmt_names_var((uint32_t)s, var)) return false;
+  }
+  return true;
+}
+
 // What the check of a nest found, for its rewriting.
 struct Plan {
   LstNode* R = nullptr;
@@ -147,6 +274,8 @@ struct Plan {
   std::vector<uint32_t> extra;     // labels and CONTINUEs between the old exits
   uint32_t body_first = 0, body_last = 0;
   std::vector<OldLoop> old;
+  TrxBody body;
+  std::vector<uint32_t> privates;  // scalars the body defines, private to a parallel loop
   transcriptionTable_* xt = nullptr;
   TrUnrollNest after;  // the nest's new loops, for unrolling
 };
@@ -177,7 +306,8 @@ bool PlanNest(LstNode* R, Plan& P) {
     x = next;
   }
   // The shape the rewriting keeps exact: DO loops with nothing but the
-  // inner loop between them, and an innermost body of assignments.
+  // inner loop between them, and an innermost body of assignments, labels
+  // and branches that stay inside it (trrelink.cpp).
   for (int32_t k = 0; k < m; ++k) {
     HilStmt* h = hilStmt(L[(size_t)k]);
     if (!h || h->STMT_KIND != STMT_KIND_LOOP) return false;
@@ -201,20 +331,19 @@ bool PlanNest(LstNode* R, Plan& P) {
     }
   }
   uint32_t body_first = loop(L.back())->BodyStmts, body_last = 0, last_exit = 0;
-  std::vector<uint32_t> vars;
-  for (uint32_t s : L) vars.push_back(hilTxOpnds(hilText(loop(s)->IndexVar))[0]);
   for (uint32_t s = body_first; s; s = hilStmt(s)->StNext) {
-    HilStmt* h = hilStmt(s);
-    if (!h->StNext) {
+    if (!hilStmt(s)->StNext) {
       if (!is_enddo_of(s, L.back())) return false;
       last_exit = s;
       break;
     }
     body_last = s;
-    if (h->STMT_KIND == STMT_KIND_NULL || h->STMT_KIND == STMT_KIND_LABEL) continue;
-    if (h->STMT_KIND != STMT_KIND_EVAL) return false;
+  }
+  if (!last_exit || !TrxCollectBody(body_first, last_exit, L.back(), P.body)) return false;
+  for (uint32_t s : P.body.stmts) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND != STMT_KIND_EVAL) continue;
     HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr);
-    if (!a || a->OpCode != OP_ASSIGN) return false;
     HilText* lhs = hilText(hilTxOpnds(a)[0]);
     if (lhs && lhs->OpCode == OP_L_VAL) {
       // A scalar that the nest defines may not be an index or a part of a
@@ -229,6 +358,27 @@ bool PlanNest(LstNode* R, Plan& P) {
     }
   }
   if (!last_exit) return false;
+  // A parallel loop makes the scalars that the body defines private; where
+  // one of them may be seen outside the body the loops stay in order.
+  for (uint32_t s : P.body.stmts) {
+    HilStmt* h = hilStmt(s);
+    if (h->STMT_KIND != STMT_KIND_EVAL) continue;
+    HilText* lhs = hilText(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(h)->EvalExpr))[0]);
+    if (!lhs || lhs->OpCode != OP_L_VAL) continue;
+    uint32_t v = hilTxOpnds(lhs)[0];
+    if (std::find(P.privates.begin(), P.privates.end(), v) == P.privates.end()) P.privates.push_back(v);
+  }
+  bool parallel_step = false;
+  for (Transformation* t = info.CurTransform; t; t = t->Next) parallel_step = parallel_step || t->Tag == TR_PARALLEL;
+  if (parallel_step && OptionBoolAnywhere(KW_PARALLEL))
+    for (uint32_t v : P.privates)
+      if (!may_be_private(v, P.body.stmts)) {
+        for (Transformation* t = info.CurTransform; t; t = t->Next)
+          if (t->Tag == TR_PARALLEL)
+            for (int32_t i = 0; i < t->NewNumLoops && i < 32; ++i) ParallelLoop(t, i) = 0;
+        if (TrTraceOn()) listing_printf("Loops kept in order: a private variable is seen outside the nest\n");
+        break;
+      }
   E.push_back(last_exit);
   if (body_first == last_exit) body_first = 0;
 
@@ -251,6 +401,14 @@ bool PlanNest(LstNode* R, Plan& P) {
   return true;
 }
 
+// Whether the unrolling phase will take the nest (see unroll_walk).
+bool goes_to_unrolling(LstNode* R) {
+  if (!OptionBoolAnywhere(KW_UNROLL) && !OptionBoolAnywhere(KW_SCALARREPLACE)) return false;
+  TrNestInfo* info = TrNestIfAny(R);
+  return info && (info->UnrollNestSize > 0 || info->ScalarRepTable || info->DivideRepTable ||
+                  info->ReductionAccumTable);
+}
+
 void ApplyPlan(Plan& P) {
   LstNode* R = P.R;
   std::vector<uint32_t>& L = P.L;
@@ -261,6 +419,25 @@ void ApplyPlan(Plan& P) {
   std::vector<OldLoop>& old = P.old;
   int32_t n = xt->newNumLoops;
   bool par = OptionBoolAnywhere(KW_PARALLEL);
+  // The recovered indexes are substituted into the body unless the nest
+  // goes on to unrolling or scalar replacement, whose tables were made
+  // for the body as it reads with the old indexes.
+  bool subst = !goes_to_unrolling(R);
+  std::vector<uint32_t> recovered;
+  for (assignStats_* a = xt->init[n]; a; a = a->next)
+    recovered.push_back(
+        hilTxOpnds(hilText(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]))[0]);
+  for (uint32_t s : P.body.stmts)
+    if (subst && stmt_text(s) && names_otherwise(stmt_text(s), recovered)) subst = false;
+  std::vector<IvSubst> ivs;
+  if (subst)
+    for (assignStats_* a = xt->init[n]; a; a = a->next) {
+      uint32_t e = reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr;
+      uint32_t var = hilTxOpnds(hilText(hilTxOpnds(hilText(e))[0]))[0];
+      // A recovery may read an index recovered before it.
+      uint32_t rhs = substitute(hilTxOpnds(hilText(e))[1], ivs);
+      ivs.push_back(IvSubst{var, rhs});
+    }
   // The statements of the new loops: the old ones first, new ones beyond.
   std::vector<uint32_t> NL((size_t)n), NE((size_t)n);
   for (int32_t k = 0; k < n; ++k) {
@@ -298,9 +475,12 @@ void ApplyPlan(Plan& P) {
         if (x == v) return;
       locals.push_back(v);
     };
-    for (assignStats_* a = xt->init[n]; a; a = a->next)
-      add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
+    if (!subst)
+      for (assignStats_* a = xt->init[n]; a; a = a->next)
+        add_local(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]);
     for (int32_t q = k + 1; q < n; ++q) add_local(xt->NEWINDEX[q]);
+    for (uint32_t v : P.privates)
+      if (std::find(locals.begin(), locals.end(), v) == locals.end()) locals.push_back(v);
     uint32_t room = 50 + (uint32_t)n;
     if (room < locals.size()) room = (uint32_t)locals.size();
     uint32_t old_stmt = NL[(size_t)k];
@@ -337,10 +517,14 @@ void ApplyPlan(Plan& P) {
     exit_of(NE[(size_t)k])->StartStmt = NL[(size_t)k];
   }
   Chain inner;
-  for (assignStats_* a = xt->init[n]; a; a = a->next) {
-    copy_loc(a->stmt, body_first ? body_first : L.back());
-    inner.add(a->stmt);
-    ++P.after.lead;
+  if (subst) {
+    for (uint32_t s : P.body.stmts) substitute_stmt(s, ivs);
+  } else {
+    for (assignStats_* a = xt->init[n]; a; a = a->next) {
+      copy_loc(a->stmt, body_first ? body_first : L.back());
+      inner.add(a->stmt);
+      ++P.after.lead;
+    }
   }
   P.after.loops = NL;
   if (body_first) {
@@ -366,6 +550,7 @@ void ApplyPlan(Plan& P) {
     y->Shape |= SH_TRANSCRIBE;
     if (y->Nstndx + 1 >= y->NstSz) break;
   }
+  TrxRelinkBody(P.body, NL[(size_t)n - 1]);
   if (TrTraceOn())
     for (int32_t k = 0; k < n; ++k) {
       listing_printf("\n Statement generated by GenLoopStmt:\n");

@@ -4,6 +4,7 @@
 // answers, the alias-line printers and the segment graph's shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,50 @@ TEST_F(AliasQuery, AfterTheInterproceduralAnalysisTheGlobalSetAnswers) {
   EXPECT_EQ(value, 3);
 }
 
+// Inlining brought l into procedure 5 from procedure 9 along edge 3,
+// where it is 9's entry 30; 9's 31 came back as w, its 32 did not.
+namespace fake_inline {
+int32_t caller_own = 0, back = 0;
+int32_t own(int32_t proc) { return proc == 5 ? caller_own : proc == 9 ? 100 : 0; }
+int32_t edge(int32_t proc, int32_t k) { return proc == 5 && k == 0 ? 3 : 0; }
+int32_t callee(int32_t e) { return e == 3 ? 9 : 0; }
+int32_t trans(int32_t e, int32_t dict, int direction) {
+  if (e != 3) return 0;
+  if (direction == 1) return dict == caller_own + 1 ? 30 : 0;
+  return dict == 31 ? back : 0;
+}
+}  // namespace fake_inline
+
+TEST_F(AliasQuery, AReferenceInlinedFromACalleeIsAnsweredThereAndMovedBack) {
+  fake_inline::caller_own = (int32_t)l.raw() - 1;
+  fake_inline::back = (int32_t)w.raw();
+  hilVar(l.raw())->Flags &= ~HV_IsCompilerTemp;
+  AliasIpaHooks hooks{};
+  hooks.OwnDictCount = fake_inline::own;
+  hooks.InlinedEdge = fake_inline::edge;
+  hooks.EdgeCallee = fake_inline::callee;
+  hooks.DiTransLookup = fake_inline::trans;
+  AliasSet* set = new_alias_set(LT_ASTI_I);
+  AliasID c30 = id(9, 30, 0, 4), c31 = id(9, 31, 0, 4), c32 = id(9, 32, 0, 4);
+  ASSERT_EQ(add_ref_alias(set, &c30, &c31, 4, MAY_ALIAS), 1);
+  ASSERT_EQ(add_ref_alias(set, &c30, &c32, 4, MAY_ALIAS), 1);
+  AliasIpa = &hooks;
+  AnState.CurAliasSet = set;
+  AliasIpaRefComplete = 1;
+  AliasID r{(int32_t)l.raw(), 5, 0, 0};
+  int n = init_alias_info(1, &r, 0);
+  std::vector<std::pair<int32_t, int32_t>> got;
+  for (int k = 0; k < n; ++k) {
+    int must = 1, value = 0;
+    if (AliasID* a = next_alias(&must, &value)) got.push_back({a->proc_id, a->dict_id});
+  }
+  AliasIpaRefComplete = 0;
+  AnState.CurAliasSet = nullptr;
+  AliasIpa = nullptr;
+  // 31 is w of the query's procedure again; 32 stays the callee's.
+  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{5, (int32_t)w.raw()}, {9, 32}}));
+}
+
 TEST_F(AliasQuery, ReferenceAliasesByProcedure) {
   AliasSet* set = new_alias_set(LT_ASTI_I);
   AliasID ax = id(1, (int32_t)x.raw(), 0, 4), ay = id(1, (int32_t)y.raw(), 0, 4), other = id(2, 50, 0, 4);
@@ -507,8 +552,8 @@ class PointerTargets : public OptUnit {
     for (uint32_t k = enter.raw(); k; k = hilStmt(k)->StNext) last = k;
     Analyzer(enter.raw(), last, nullptr, AN_CONTROL_ONLY);
   }
-  std::vector<int32_t> targets(HilTextId at, HilDictId p, int level = 1) {
-    AliasID r{(int32_t)p.raw(), -1, 0, 0};
+  std::vector<int32_t> targets(HilTextId at, HilDictId p, int level = 1, int32_t proc = -1) {
+    AliasID r{(int32_t)p.raw(), proc, 0, 0};
     int n = init_alias_info(at.raw(), &r, level);
     std::vector<int32_t> out;
     for (int k = 0; k < n; ++k) {
@@ -605,6 +650,90 @@ TEST_F(PointerTargets, EachAllocatedPointerGetsItsOwnSite) {
   EXPECT_LT(tp[0], 0);
   EXPECT_LT(tq[0], 0);
   EXPECT_NE(tp[0], tq[0]);
+}
+
+// What the link step's pointer analysis would give, for procedure 5: its
+// Entry set, and one call (edge 7) whose PGen set the test fills.
+namespace fake_ipa {
+AliasSet* entry = nullptr;
+AliasSet* pgen = nullptr;
+std::vector<int32_t> formals;
+int32_t proc_of_range(uint32_t, uint32_t) { return 5; }
+int32_t call_edge(int32_t proc, uint32_t) { return proc == 5 ? 7 : 0; }
+AliasSet* entry_set(int32_t proc) { return proc == 5 ? entry : nullptr; }
+AliasSet* pgen_set(int32_t edge) { return edge == 7 ? pgen : nullptr; }
+int is_formal(int32_t proc, int32_t dict) {
+  return proc == 9 && std::find(formals.begin(), formals.end(), dict) != formals.end();
+}
+}  // namespace fake_ipa
+
+class IpaPointerTargets : public PointerTargets {
+ protected:
+  void SetUp() override {
+    PointerTargets::SetUp();
+    lt = qrlCreateLifetime(4096, __FILE__, __LINE__);
+    fake_ipa::entry = new_alias_set(lt);
+    fake_ipa::pgen = new_alias_set(lt);
+    fake_ipa::formals = {41};
+    hooks.ProcOfRange = fake_ipa::proc_of_range;
+    hooks.FindCallEdgeOfText = fake_ipa::call_edge;
+    hooks.IpaEntrySet = fake_ipa::entry_set;
+    hooks.IpaPGenSet = fake_ipa::pgen_set;
+    hooks.IsFormal = fake_ipa::is_formal;
+    AliasIpa = &hooks;
+  }
+  void TearDown() override {
+    AliasIpa = nullptr;
+    PointerTargets::TearDown();
+    AliasSetCurrentRange(0, 0);
+    qrlfreeLifetime(lt, 0, __FILE__, __LINE__);
+  }
+  void fact(AliasSet* set, HilDictId from, AliasID to) {
+    AliasID f{(int32_t)from.raw(), 5, 0, 0};
+    ASSERT_EQ(add_deref_alias(set, &f, &to, DIRECT_DEREF, -1, 5), 1);
+  }
+  AliasIpaHooks hooks{};
+  int32_t lt = 0;
+};
+
+TEST_F(IpaPointerTargets, EntryAndCallFactsStandForAnythingWhereTheyCan) {
+  HilDictId p = var("p", DT_POINTER), q = var("q", DT_POINTER), d = var("d", DT_POINTER), f = var("f", DT_POINTER);
+  HilDictId a = var("a"), b = var("b"), x = var("x");
+  hilVar(d.raw())->CLASS = CLASS_DUMMY_ARG;
+  shadow = var("<p*>");
+  // On entry p reaches a; q another procedure's variable (9.40); f that
+  // procedure's dummy (9.41), which stands for what its callers passed.
+  fact(fake_ipa::entry, p, AliasID{(int32_t)a.raw(), 5, 0, 4});
+  fact(fake_ipa::entry, q, AliasID{40, 9, 0, 4});
+  fact(fake_ipa::entry, f, AliasID{41, 9, 0, 4});
+  // The call may point p at b.
+  fact(fake_ipa::pgen, p, AliasID{(int32_t)b.raw(), 5, 0, 4});
+  HilDictId sub = procedure("sub");
+  HilTextId p1 = deref(p), q1 = deref(q), d1 = deref(d), f1 = deref(f), p2 = deref(p), q2 = deref(q);
+  analyse({eval(assign(x, p1)), eval(assign(x, q1)), eval(assign(x, d1)), eval(assign(x, f1)),
+           hilCreateEvalStmt(SRC_KIND_F_CALL, hilCreateTextV(OP_CALL, 0, sub.raw(), 0u, 0u, 0u)),
+           eval(assign(x, p2)), eval(assign(x, q2))});
+  EXPECT_EQ(AliasCurrentProc(), 5);
+  EXPECT_EQ(targets(p1, p, 1, 5), std::vector<int32_t>{(int32_t)a.raw()});
+  EXPECT_EQ(targets(q1, q, 1, 5), std::vector<int32_t>{40});
+  // A pointer dummy the Entry set knows nothing of, and a pointer to a
+  // dummy of another procedure, may point anywhere.
+  EXPECT_EQ(targets(d1, d, 1, 5), std::vector<int32_t>{AID_ALL});
+  EXPECT_EQ(targets(f1, f, 1, 5), std::vector<int32_t>{AID_ALL});
+  // Across the call the targets are neither COMMON nor module storage:
+  // the callee may have changed them through the pointer.
+  EXPECT_EQ(targets(p2, p, 1, 5), std::vector<int32_t>{AID_ALL});
+  EXPECT_EQ(targets(q2, q, 1, 5), std::vector<int32_t>{AID_ALL});
+}
+
+TEST_F(IpaPointerTargets, WithoutTheEntrySetTheEntryIsAnything) {
+  HilDictId p = var("p", DT_POINTER), a = var("a"), x = var("x");
+  shadow = var("<p*>");
+  fact(fake_ipa::entry, p, AliasID{(int32_t)a.raw(), 5, 0, 4});
+  hooks.IpaEntrySet = nullptr;
+  HilTextId p1 = deref(p);
+  analyse({eval(assign(x, p1))});
+  EXPECT_EQ(targets(p1, p, 1, 5), std::vector<int32_t>{AID_ALL});
 }
 
 }  // namespace

@@ -277,3 +277,70 @@ TEST_F(TrCost, BlockSizesOfMatrixMultiply) {
     EXPECT_EQ(order[i], i);
   }
 }
+
+namespace {
+
+// /blk/ d(1024,100) real*8, s real*8, e(1024,100) real*8 as a unit sees
+// it, with d's leading extent grown to 1027 and a 1708-byte gap before e.
+TrCommonPlan padded_block() {
+  TrCommonPlan p;
+  p.name = "blk";
+  p.size = 819200 + 8 + 819200;
+  p.members = {{0, 819200, 9, 2, {1, 1024, 1, 100}}, {819200, 8, 9, 0, {}}, {819208, 819200, 9, 2, {1, 1024, 1, 100}}};
+  p.dim_pads = {{0, 3}, {}, {}};
+  p.gaps = {0, 0, 1708};
+  p.new_offset = {0, 821600, 821608 + 1708};
+  p.new_size = {821600, 8, 819200};
+  p.new_block_size = 821608 + 1708 + 819200;
+  return p;
+}
+
+}  // namespace
+
+TEST(TrCommonPads, OneLayoutOnlyWhenEveryUnitAgrees) {
+  TrCommonPlan p = padded_block();
+  TrCommonPlan refused = p, other_shape = p, other_pads = p, unpadded = p;
+  refused.refused = true;
+  other_shape.members[0].bounds = {1, 1024, 1, 50, 1, 2};
+  other_pads.dim_pads[0] = {0, 2};
+  unpadded.dim_pads = {{}, {}, {}};
+  unpadded.gaps = {0, 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<TrCommonPlan>> units;
+    size_t agreed;
+  } cases[] = {
+      {"two units alike", {{p}, {p}}, 1},
+      {"one unit refuses", {{p}, {refused}}, 0},
+      {"another shape in one unit", {{p}, {other_shape}}, 0},
+      {"another choice of pads in one unit", {{p}, {other_pads}}, 0},
+      {"nothing to pad", {{unpadded}, {unpadded}}, 0},
+      {"a refused plan first", {{refused}, {p}}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<TrCommonPlan> a = TrAgreeCommonPlans(c.units);
+    EXPECT_EQ(a.size(), c.agreed) << c.what;
+    if (!a.empty()) {
+      EXPECT_EQ(a[0], p) << c.what;
+    }
+  }
+}
+
+TEST(TrCommonPads, BytesOfTheDeclaredLayoutInThePaddedOne) {
+  TrCommonPlan p = padded_block();
+  struct Case {
+    int32_t byte;
+    bool last;
+    int32_t moved;
+  } cases[] = {
+      {0, false, 0},                        // the padded array: all of it
+      {8000, false, 0},
+      {8000, true, 821599},
+      {819200, false, 821600},              // the scalar behind it moves by the pad
+      {819207, true, 821607},
+      {819208, false, 821608 + 1708},       // the array behind the gap
+      {819208 + 819199, true, 821608 + 1708 + 819199},
+      {819208 + 819200, false, 821608 + 1708 + 819200},  // past the end of the block
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrCommonMovedByte(p, c.byte, c.last), c.moved) << c.byte;
+}

@@ -4,6 +4,7 @@
 // the bounds of every kind of step checked against the iteration space of
 // the source nest by enumeration.
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
+#include "hil/hilcom.h"
+#include "opt/optcore.h"
 #include "opt/trans/trexpr.h"
 #include "opt/trans/trpar.h"
 #include "opt/trans/trstep.h"
@@ -228,6 +231,49 @@ TEST_F(TrAlgebra, ParallelChoice) {
   EXPECT_NE(ParallelLoop(t->Next, 0), 0);
   int32_t m = 0;
   EXPECT_EQ(read_list(ComputeNewDepVectorList(2, one.data(), t, 0, &m), 2), (std::vector<Vec>{{0, 1}}));
+}
+
+// The cost model takes its parameters from the unit's options; a value the
+// unit was not given (0) keeps the model's own.
+TEST_F(TrAlgebra, ParallelParamsFromTheUnitOptions) {
+  auto put_word = [](int32_t off, int32_t v) { memcpy(hilComP->UnitOptions + (off - 1336), &v, 4); };
+  auto put_real = [](int32_t off, double v) { memcpy(hilComP->UnitOptions + (off - 1336), &v, 8); };
+  OptionsUpdate(0, 0);
+  TrParallelParamsFromOptions();
+  TrParallelParams d = TrCurrentParallelParams();
+  EXPECT_EQ(d.processors, 4);
+  EXPECT_EQ(d.overhead, 100.0);
+  EXPECT_EQ(d.growth, 1.1);
+  EXPECT_EQ(d.initial, 100.0);
+  double ic[2] = {100.0, 100.0};
+  auto none = list_of({}, 2);
+  struct Case {
+    int32_t procs;
+    double overhead, growth, initial;
+    int want;        // loops made parallel
+    double x_after;  // the threshold after the nest
+  } cases[] = {
+      {4, 100.0, 1.1, 100.0, 1, 110.0},
+      {8, 50.0, 2.0, 100.0, 1, 200.0},
+      // W = 100 x 100 x 100 work units: a start threshold above it leaves
+      // the nest serial.
+      {4, 100.0, 1.1, 2.0e6, 0, 2.0e6},
+  };
+  for (const Case& c : cases) {
+    put_word(1364, c.procs);
+    put_real(1368, c.overhead);
+    put_real(1376, c.growth);
+    put_real(1384, c.initial);
+    OptionsUpdate(0, 0);
+    TrParallelParamsFromOptions();
+    TrParallelParams p = TrCurrentParallelParams();
+    EXPECT_EQ(p.processors, c.procs);
+    EXPECT_EQ(p.overhead, c.overhead);
+    Transformation* t = NewIdentityTransformation(2);
+    double x = p.initial;
+    EXPECT_EQ(FindParallelLoops(2, 1, none.data(), ic, &t, &x, 1, p.processors), c.want) << c.initial;
+    EXPECT_DOUBLE_EQ(x, c.x_after) << c.growth;
+  }
 }
 
 TEST_F(TrAlgebra, CoalesceSequence) {
