@@ -426,6 +426,48 @@ TREE_NODE* IVALoopOfNode(int32_t cfg_node) {
   return leaf ? TreeGetParent(tr, &leaf->Links) : nullptr;
 }
 
+namespace {
+
+// Whether variable v has a definition (not a phi) inside loop L.
+bool defined_in_loop(uint32_t v, TREE_NODE* L, TREE* tr) {
+  for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r)) {
+    uint32_t f = SsaFlags(r);
+    if (!(f & SSA_DEF) || is_phi(r)) continue;
+    TREE_NODE* rl = IVALoopOfNode((int32_t)SsaGetBlock(r));
+    if (rl && (rl == L || TreeIsAncestor(tr, L, rl))) return true;
+  }
+  return false;
+}
+
+// A pointer (whose data is its target), or the target storage a pointer
+// names; TARGET variables are what such storage may be.
+bool names_pointer_target(const HilVariable* v) { return v->CLASS == CLASS_SHADOW || v->h.DictType == DT_POINTER; }
+bool may_be_pointer_target(const HilVariable* v) { return names_pointer_target(v) || (v->Flags & HV_IsTarget); }
+
+// Whether the loop may change variable v's storage under another name
+// than v's own: a store whose target the alias analysis could not tell
+// (a definition of one of the pseudo-variables that stand for every
+// variable, every global, ...), or, for storage that a pointer may reach,
+// a store to any other variable that a pointer may make the same storage.
+bool defined_under_other_name(uint32_t v, TREE_NODE* L, TREE* tr) {
+  // Dictionary entries 1 .. ALLVAR_LAST + 1 are the pseudo-variables.
+  constexpr uint32_t kPseudoVars = ALLVAR_LAST + 2;
+  for (uint32_t w = 1; w < kPseudoVars && w < SsaVarCount; ++w)
+    if (w != v && defined_in_loop(w, L, tr)) return true;
+  const HilVariable* a = hilVar(v);
+  if (!a || !may_be_pointer_target(a)) return false;
+  for (uint32_t w = kPseudoVars; w < SsaVarCount; ++w) {
+    if (w == v || !SsaVarHeads[w]) continue;
+    const HilVariable* b = dict_kind(w) == DICT_KIND_VARIABLE ? hilVar(w) : nullptr;
+    if (!b || !((names_pointer_target(a) && may_be_pointer_target(b)) || (names_pointer_target(b) && (a->Flags & HV_IsTarget))))
+      continue;
+    if (defined_in_loop(w, L, tr)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int IVAIsInvariant(uint32_t t, TREE_NODE* L) {
   // An explicit pre-order walk: the first deciding item stops it.
   TREE* tr = live_tree();
@@ -449,12 +491,7 @@ int IVAIsInvariant(uint32_t t, TREE_NODE* L) {
           }
           if (!ok) return 0;
         } else if (L) {
-          for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r)) {
-            uint32_t f = SsaFlags(r);
-            if (!(f & SSA_DEF) || is_phi(r)) continue;
-            TREE_NODE* rl = IVALoopOfNode((int32_t)SsaGetBlock(r));
-            if (rl && (rl == L || TreeIsAncestor(tr, L, rl))) return 0;
-          }
+          if (defined_in_loop(v, L, tr) || defined_under_other_name(v, L, tr)) return 0;
         }
       }
       if (op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT) {

@@ -10,6 +10,7 @@
 #include "hil/hiltext.h"
 #include "opt/analyze/anprof.h"
 #include "opt/analyze/analyze.h"
+#include "opt/analyze/aniva.h"
 #include "opt/optcore.h"
 #include "opt/trans/trdepv.h"
 #include "opt/trans/trlst.h"
@@ -586,6 +587,20 @@ bool bounds_in_range(LBA_TABLE* bd, int32_t lv, int32_t depth) {
     if (bd->Lower[l].Level > lv - depth || bd->Upper[l].Level > lv - depth) return false;
   return bd->Lower[bd->Loops].Level <= lv - depth && bd->Upper[bd->Loops].Level <= lv - depth;
 }
+// The bounds and step of a loop are read once, before its first trip.
+// Once the loop is moved inside another of its nest they are read again
+// on every trip of that loop, so the nest may hold it only when its body
+// changes none of the values they read.
+bool own_bounds_invariant(LstNode* node) {
+  HilStmt* s = st(node->b.LoopStmt);
+  if (!s || s->STMT_KIND != STMT_KIND_LOOP) return false;
+  auto* l = reinterpret_cast<HilLoopStmt*>(s);
+  for (uint32_t t : {l->InitialVal, l->FinalVal, l->StepVal}) {
+    if (is_const_text(t)) continue;
+    if (!node->Inode || !IVAIsInvariant(t, &node->Inode->Links)) return false;
+  }
+  return true;
+}
 bool label_only_from_loops(DIRECTED_GRAPH* g, LstNode* c) {
   for (int32_t e = g->nodes[c->LcfgNo].first_in; e; e = g->edges[e].next_in) {
     LstNode* src = LcfgChild(g, g->edges[e].source);
@@ -617,6 +632,7 @@ bool EndOfPerfectNest(LstNode* node, int32_t depth) {
   uint32_t a = node->b.LoopStmt, b = only->b.LoopStmt;
   for (int32_t kw : {1, 12, 11, 13})
     if (!!OptionBool(kw, HilStmtId(a)) != !!OptionBool(kw, HilStmtId(b))) return true;
+  if (!own_bounds_invariant(node)) return true;
   LBA_TABLE* bd = only->Inode ? only->Inode->LoopBoundsOf : nullptr;
   if (!bd || !bd->Lower || !bd->Upper) {
     // Without the Analyzer's bounds record the inner loop joins the nest

@@ -134,24 +134,31 @@ bool may_share_through_pointer(uint32_t v1, uint32_t v2) {
 }
 
 // The variables of the list whose elements may be written, or read while
-// written, through another variable of the list that a pointer makes the
-// same storage: the entries keep each variable apart, so none of these
-// may live in a scalar.
-std::vector<uint32_t> pointer_hazards(LINKED_LIST* merged) {
+// written, through another variable of the list, or through a scalar of
+// the nest, that a pointer makes the same storage: the entries keep each
+// variable apart, so none of these may live in a scalar.  (A scalar
+// pointer may point at an element of a TARGET array.)
+std::vector<uint32_t> pointer_hazards(LINKED_LIST* merged, const LstNode* inner) {
   struct V {
     uint32_t var;
     bool def;
   };
   std::vector<V> vs;
-  for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
-    auto* h = reinterpret_cast<IOHeader*>(hp);
-    bool def = false;
-    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q))
-      def = def || TrRefIsDef(reinterpret_cast<IOListRef*>(q));
-    vs.push_back({h->Var, def});
-  }
+  auto add = [&](LINKED_LIST* l, bool scalar_def) {
+    for (LINKED_LIST_NODE* hp = LnkListFirst(l); hp; hp = LnkListNext(l, hp)) {
+      auto* h = reinterpret_cast<IOHeader*>(hp);
+      bool def = scalar_def;
+      for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q && !def; q = LnkListNext(h->Refs, q))
+        def = TrRefIsDef(reinterpret_cast<IOListRef*>(q));
+      vs.push_back({h->Var, def});
+    }
+  };
+  add(merged, false);
+  const size_t arrays = vs.size();
+  for (int i : {IO_SCALAR_DEFS, IO_SCALAR_USES})
+    if (LINKED_LIST* l = inner->b.Nest[i] ? inner->b.Nest[i] : inner->b.Own[i]) add(l, i == IO_SCALAR_DEFS);
   std::vector<uint32_t> out;
-  for (size_t i = 0; i < vs.size(); ++i)
+  for (size_t i = 0; i < arrays; ++i)
     for (size_t j = 0; j < vs.size(); ++j)
       if (i != j && vs[i].var != vs[j].var && (vs[i].def || vs[j].def) &&
           may_share_through_pointer(vs[i].var, vs[j].var)) {
@@ -537,7 +544,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     }
     int32_t level_bits = inner->b.Lvl + 1;
     const std::vector<uint32_t> shared = shared_texts(merged);
-    const std::vector<uint32_t> hazards = pointer_hazards(merged);
+    const std::vector<uint32_t> hazards = pointer_hazards(merged, inner);
     size_t k_ref = 0;
     for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
       auto* h = reinterpret_cast<IOHeader*>(hp);
@@ -719,7 +726,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     return inner->Lcfg->nodes[s->LcfgNo].order_number;
   };
   const std::vector<uint32_t> shared = shared_texts(merged);
-  const std::vector<uint32_t> hazards = pointer_hazards(merged);
+  const std::vector<uint32_t> hazards = pointer_hazards(merged, inner);
   for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
     auto* h = reinterpret_cast<IOHeader*>(hp);
     if (std::binary_search(hazards.begin(), hazards.end(), h->Var)) continue;
