@@ -331,6 +331,16 @@ void put_expr(uint32_t x) {
       put_char(')');
       return;
     case OP_COMMA: put_expr(opnd(x)[1]); return;
+    case OP_CONSTRUCTOR:
+      // An array constructor the Scalarizer has not lowered yet (a unit
+      // printed before it runs): its values, in order.
+      put_str("(/ ");
+      for (uint32_t i = 0; i < opnd(x)[2]; ++i) {
+        if (i) put_str(", ");
+        put_expr(opnd(x)[3 + i]);
+      }
+      put_str(" /)");
+      return;
     case OP_SECTION:
       put_expr(opnd(x)[1]);
       put_char(':');
