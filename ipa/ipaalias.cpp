@@ -648,7 +648,6 @@ void IpaAliasFree() {
   I = nullptr;
 }
 
-namespace {
 HilAliasId alias_set_of(const std::vector<uint32_t>& members, uint32_t kind) {
   HilAliasId a = hilCreateAlias(kind, (uint32_t)members.size());
   uint32_t* m = hilAliasMembers(hilAlias(a.raw()));
@@ -673,7 +672,6 @@ void extend_alias_entry(uint32_t v, uint32_t other) {
   HilAliasId c = alias_set_of(members, ALIAS_KIND_CLASS);
   hilVar(v)->AliasSet = c.raw();
 }
-}  // namespace
 
 // The procedure lists hold the unit's own (internal) procedures; without
 // one, or without a COMMON member, there is nothing to link, and no member

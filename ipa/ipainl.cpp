@@ -661,9 +661,17 @@ FormalInfo formal_info(uint32_t d) {
   return f;
 }
 
-// Why the last argument that could not be bound was refused, when it has
-// a reason of its own.
-const char* bind_reason = nullptr;
+// Whether an array formal of constant shape can overlay the COMMON
+// member v from v's offset without running past the block's end.
+bool overlay_fits(HilVariable* v, const FormalInfo& f) {
+  HilVariable* block = var(v->Owner);
+  if (!block || block->h.DictType != DT_COMMON || !(v->Flags & HV_IsComponent)) return false;
+  if (f.desc_kind != DESC_KIND_ARRAY || !f.constant_bounds || f.bounds.empty() || f.type >= DT_LAST) return false;
+  int64_t bytes = hilTypeSize[f.type];
+  if (bytes <= 0) return false;
+  for (auto [lo, hi] : f.bounds) bytes *= hi >= lo ? (int64_t)hi - lo + 1 : 0;
+  return (int64_t)v->Offset + bytes <= (int64_t)block->h.DictSize;
+}
 
 // Whether one argument can be bound: the forms the binding handles.
 bool bindable(uint32_t actual, const FormalInfo& f) {
@@ -710,16 +718,11 @@ bool bindable(uint32_t actual, const FormalInfo& f) {
       HilDesc* vd = vdesc(v);
       if (vd && vd->DESC_KIND == DESC_KIND_PROCEDURE) return false;
       // An array of another type (a COMMON array that the call checks
-      // let through once the formal's bounds are fixed) keeps the call:
-      // subscripts of the actual would step over its elements, not the
-      // formal's.  An overlay of the formal on the actual's storage
-      // ("equiv") is not made: the Analyzer finds the members a call
-      // touches on the block's member chain by offset, where an overlay
-      // beside the actual would get none of a call's effects.
-      if (v->h.DictType != f.type) {
-        if (f.rank > 0) bind_reason = "an array of another type would need an overlay of its storage";
-        return false;
-      }
+      // let through once the formal's bounds are fixed) is reached
+      // through an overlay of the formal on the actual's storage: the
+      // formal's constant shape must lie within the block from the
+      // actual's offset.
+      if (v->h.DictType != f.type) return f.rank > 0 && overlay_fits(v, f);
       if (f.rank == 0) return v->h.DictRank == 0 && v->h.DictSize == f.size;
       if (v->h.DictRank == 0 || !vd || vd->DESC_KIND != DESC_KIND_ARRAY || f.desc_kind != DESC_KIND_ARRAY) return false;
       // A whole array whose shape the formal keeps exactly is the formal.
@@ -904,6 +907,51 @@ void MapCharRefs(HILCOM* copy) {
     }
 }
 
+// The formal's copy becomes an "equiv" member of the actual's COMMON
+// block at the actual's offset, right after it on the member chain, as an
+// EQUIVALENCE of the two would lie: its references keep their subscripts.
+// Every member whose bytes it overlaps, the block and the overlay share
+// one alias set, so a store through either name is seen through the
+// other.
+void MakeOverlay(uint32_t formal, uint32_t actual) {
+  uint32_t ov = formal + S.dict_base;
+  uint32_t block = var(actual)->Owner;
+  hilRenameVar(HilDictId(ov), "equiv");
+  HilVariable* o = var(ov);
+  o->CLASS = CLASS_EXT_MDEF;
+  o->Offset = var(actual)->Offset;
+  o->Flags = (o->Flags | HV_IsComponent | HV_IsCommonEquiv | HV_IsCompilerTemp) & ~HV_IsInactive;
+  o->Owner = 0;
+  o->Next = 0;
+  // Its bytes, from the constant shape the call fixed.
+  if (auto* fa = reinterpret_cast<HilArrayDesc*>(vdesc(o)); fa && fa->h.DESC_KIND == DESC_KIND_ARRAY) {
+    int64_t bytes = hilTypeSize[o->h.DictType];
+    for (int d = 0; d < fa->Rank; ++d) {
+      int k1 = 0, k2 = 0;
+      int32_t l = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].LowerBound, S.text_base)), &k1);
+      int32_t u = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].UpperBound, S.text_base)), &k2);
+      bytes *= k1 && k2 && u >= l ? (int64_t)u - l + 1 : 0;
+    }
+    if (bytes > 0) hilSetDictSize(HilDictId(ov), (uint32_t)bytes);
+    o = var(ov);
+  }
+  hilSetOwner(HilDictId(ov), HilDictId(block), HilDictId(actual));
+  o = var(ov);
+  int64_t lo = o->Offset, hi = (int64_t)o->Offset + o->h.DictSize;
+  std::vector<uint32_t> members{ov, block};
+  for (uint32_t m = var(block)->CharLength, guard = 0; m && var(m) && guard < 1000000; m = var(m)->Next, ++guard) {
+    HilVariable* mv = var(m);
+    if (m == ov) continue;
+    int64_t end = (int64_t)mv->Offset + mv->h.DictSize;
+    if (m == actual || !mv->h.DictSize || !o->h.DictSize || ((int64_t)mv->Offset < hi && lo < end))
+      members.push_back(m);
+  }
+  uint32_t set = alias_set_of(members, ALIAS_KIND_SET).raw();
+  var(ov)->AliasSet = 0;
+  for (uint32_t m : members) extend_alias_entry(m, set);
+  S.dmap[formal] = ov;
+}
+
 void MapCaliArgsToCaler(uint32_t call_tx) {
   HilVariable* pv = copy_of(S.callee_proc);
   auto* pd = reinterpret_cast<HilProcDesc*>(hilDesc(pv->Descriptor));
@@ -942,6 +990,10 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
       case OP_L_VAL: {
         HilVariable* f = copy_of(formal);
         HilVariable* v = var(ops(actual)[0]);
+        if (f->h.DictRank > 0 && f->h.DictType != v->h.DictType) {
+          MakeOverlay(formal, ops(actual)[0]);
+          break;
+        }
         bool same = f->h.DictRank == 0;
         if (!same) {
           // The exact shape (checked constant and equal) keeps the mapping.
@@ -1727,8 +1779,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   hilComP = copy;
   ApplyFormalBounds(e);
   hilComP = caller_unit;
-  bind_reason = nullptr;
-  if (!CheckArgs(S.call_tx, copy, S.callee_proc)) return why(bind_reason ? bind_reason : "arguments");
+  if (!CheckArgs(S.call_tx, copy, S.callee_proc)) return why("arguments");
 
   S.k_dict = (uint32_t)copy->Tables[HIL_TABLE_DI].NextIndex;
   S.k_text = (uint32_t)copy->Tables[HIL_TABLE_TX].NextIndex;

@@ -118,6 +118,11 @@ void IpaAliasFree();
 // COMMON blocks and every procedure it names get alias entries that join
 // them (members with the procedures, procedures with the members).
 void AdjustAliasSets(const std::vector<uint32_t>& commons, const std::vector<uint32_t>& procs);
+// A new alias entry of the kind (SET: dictionary indexes, CLASS: alias
+// entries) with these members.
+HilAliasId alias_set_of(const std::vector<uint32_t>& members, uint32_t kind);
+// v's alias entry becomes a class: what it held before, then `other`.
+void extend_alias_entry(uint32_t v, uint32_t other);
 
 // ---------------------------------------------------------------- constants
 struct GlobalConsNode {
