@@ -399,6 +399,7 @@ class Fast {
   // Variables kept in EBX, ESI, EDI (0, 1, 2) for the whole procedure, and
   // the frame slots where the caller's values of those registers wait.
   std::map<uint32_t, int> home_;
+  std::set<uint32_t> overlaid_;  // symbols other symbols lie inside (EQUIVALENCE), for the whole unit
   int32_t home_save_[3] = {0, 0, 0};
   void choose_homes(const Proc& pr);
   void restore_homes() {
@@ -1264,6 +1265,8 @@ void Fast::scan_procs() {
       }
     }
   }
+  for (const TqSymbol& s : st_.symbols)
+    if (s.id != 0 && s.place == TQ_INSIDE) overlaid_.insert(s.base);
   for (size_t p = 0; p < procs_.size(); ++p) {
     Proc& pr = procs_[p];
     if (!pr.is_host) continue;
@@ -2566,15 +2569,12 @@ void Fast::choose_homes(const Proc& pr) {
   auto own = owned_.find((uint32_t)cur_);
   if (own == owned_.end()) return;
   const auto& rs = u_.records[2];
-  std::set<uint32_t> overlaid;
-  for (const TqSymbol& s : st_.symbols)
-    if (s.id != 0 && s.place == TQ_INSIDE) overlaid.insert(s.base);
   std::map<uint32_t, double> weight;
   for (uint32_t id : own->second) {
     const TqSymbol& s = st_.symbols[id];
     Ty t;
     if (s.storage_class != ZC_MT_AUTO || s.place != TQ_NONE || s.heap || s.dt == ZC_DT_FUNC) continue;
-    if (has_gsym_[id] || overlaid.count(id) || !ty_of(s.dt, s.size, &t) || !t.gpr() || t.size != 4) continue;
+    if (has_gsym_[id] || overlaid_.count(id) || !ty_of(s.dt, s.size, &t) || !t.gpr() || t.size != 4) continue;
     weight[id] = 0;
   }
   if (weight.empty()) return;

@@ -103,6 +103,12 @@ uint32_t TrStable(const void* p);
 inline LstNode* LstParent(LstNode* n) { return reinterpret_cast<LstNode*>(n->b.Links.parent); }
 inline LstNode* LstFirst(LstNode* n) { return reinterpret_cast<LstNode*>(n->b.Links.first_child); }
 inline LstNode* LstNext(LstNode* n) { return reinterpret_cast<LstNode*>(n->b.Links.next_sibling); }
+// The first child of n that is a loop (an I-node), or null.
+inline LstNode* LstFirstINode(LstNode* n) {
+  for (LstNode* c = LstFirst(n); c; c = LstNext(c))
+    if (IsINode(c)) return c;
+  return nullptr;
+}
 // The position (from 1) of a child among its parent's children; 0 when it
 // is not one of them.
 inline int32_t LstChildPosition(LstNode* parent, LstNode* child) {

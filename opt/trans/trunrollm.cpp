@@ -280,6 +280,18 @@ void UnrollIfLoop(LoopBody* B, int32_t f, uint32_t header) {
   w.CompletelyUnrolled[w.n - 1] = true;
 }
 
+// Whether the statements (with the groups they head) are plain ones the
+// replication copies: no loop, block, declaration or entry among them.
+bool plain_statements(const std::vector<uint32_t>& sts) {
+  std::vector<uint32_t> all;
+  for (uint32_t s : sts) UnrCollectGroup(s, &all);
+  for (uint32_t s : all) {
+    uint32_t k = st(s)->STMT_KIND;
+    if (k == STMT_KIND_LOOP || k == STMT_KIND_BLOCK || k == STMT_KIND_DECLARE || k == STMT_KIND_ENTER) return false;
+  }
+  return true;
+}
+
 // The statements of an IF loop: its children from the label on, each once.
 bool read_if_loop() {
   UnrollWork& w = *g_unr;
@@ -300,13 +312,7 @@ bool read_if_loop() {
   w.n = 1;
   w.M.push_back(sts[0]);
   w.body.st.assign(sts.begin() + 1, sts.end());
-  std::vector<uint32_t> all;
-  for (uint32_t s : w.body.st) UnrCollectGroup(s, &all);
-  for (uint32_t s : all) {
-    uint32_t k = st(s)->STMT_KIND;
-    if (k == STMT_KIND_LOOP || k == STMT_KIND_BLOCK || k == STMT_KIND_DECLARE || k == STMT_KIND_ENTER) return false;
-  }
-  return true;
+  return plain_statements(w.body.st);
 }
 
 // Whether the final value and step of level k read the same after its
@@ -389,16 +395,7 @@ bool read_nest(const TrUnrollNest* nest) {
     w.lead = nest->lead;
   } else {
     LstNode* x = R;
-    for (int32_t k = 0; x && k < R->NstSz; ++k) {
-      w.M.push_back(x->b.LoopStmt);
-      LstNode* next = nullptr;
-      for (LstNode* c = LstFirst(x); c; c = LstNext(c))
-        if (IsINode(c)) {
-          next = c;
-          break;
-        }
-      x = next;
-    }
+    for (int32_t k = 0; x && k < R->NstSz; ++k, x = LstFirstINode(x)) w.M.push_back(x->b.LoopStmt);
   }
   w.n = (int32_t)w.M.size();
   if (w.n <= 0 || w.n > kUnrLevels) return false;
@@ -424,14 +421,7 @@ bool read_nest(const TrUnrollNest* nest) {
   w.S.push_back(x);
   MakeLoopBody(&w.body, loop_of(J)->BodyStmts, x);
   if (w.body.st.empty()) return false;
-  // Only plain statements are replicated: no loop, block or entry inside.
-  std::vector<uint32_t> all;
-  for (uint32_t s : w.body.st) UnrCollectGroup(s, &all);
-  for (uint32_t s : all) {
-    uint32_t k = st(s)->STMT_KIND;
-    if (k == STMT_KIND_LOOP || k == STMT_KIND_BLOCK || k == STMT_KIND_DECLARE || k == STMT_KIND_ENTER) return false;
-  }
-  return true;
+  return plain_statements(w.body.st);
 }
 
 void setup_tables() {

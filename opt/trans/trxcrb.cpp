@@ -301,13 +301,7 @@ bool PlanNest(LstNode* R, Plan& P) {
   for (int32_t k = 0; k < m; ++k) {
     if (!x || !IsINode(x)) return false;
     L.push_back(x->b.LoopStmt);
-    LstNode* next = nullptr;
-    for (LstNode* c = LstFirst(x); c; c = LstNext(c))
-      if (IsINode(c)) {
-        next = c;
-        break;
-      }
-    x = next;
+    x = LstFirstINode(x);
   }
   // The shape the rewriting keeps exact: DO loops with nothing but the
   // inner loop between them, and an innermost body of assignments, labels
