@@ -11,6 +11,7 @@
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/anaset.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/augment/augment.h"
 #include "opt/dd/dd.h"
 #include "opt/ipacoll.h"
@@ -212,6 +213,7 @@ void astifree() {
   SsaRelease();
   // An alias fault speaks of this unit only.
   AliasUnitReset();
+  AnLoopExtentsReset();
   for (int32_t* lt : {&AnState.CfgLifetime, &AnState.SsaLifetime, &AnState.SsaRecLifetime}) {
     if (*lt) qrlfreeLifetime(*lt, 0, __FILE__, __LINE__);
     *lt = 0;
@@ -234,6 +236,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
     MsgInit();
     OptionsUpdate(1, 1);
     AliasUnitReset();
+    AnLoopExtentsReset();
     DDEquivInit();
     init_machine_info();
     int32_t n = FirstLast->count;

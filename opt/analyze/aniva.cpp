@@ -5,6 +5,7 @@
 // the array references are made afterwards.
 #include "opt/analyze/aniva.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -389,14 +390,32 @@ bool form_invariant(int32_t n, const SA_TABLE_ENTRY* f) {
   return true;
 }
 
+bool descriptor_invariant(uint32_t v, TREE_NODE* L);
+
+// The array an inquiry LBOUND, UBOUND or SIZE of a variable's array with a
+// constant dimension asks about (its value changes with that array's
+// bounds alone), or 0.
+uint32_t inquiry_array(uint32_t t) {
+  if (op_of(t) != OP_INTRINSIC || opnd(t, 3) != 2) return 0;
+  HilVariable* fn = hilVar(opnd(t, 0));
+  auto* pd = fn && fn->h.DictKind == DICT_KIND_VARIABLE ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor))
+                                                         : nullptr;
+  uint32_t code = pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE ? pd->FunctionCode : 0;
+  if (code != IF_F_LBOUND && code != IF_F_UBOUND && code != IF_F_SIZE) return 0;
+  uint32_t array = opnd(t, 4), dim = opnd(t, 5);
+  if (!is_val(op_of(array)) || dict_kind(opnd(array, 0)) != DICT_KIND_VARIABLE || op_of(dim) != OP_IMMEDIATE) return 0;
+  return opnd(array, 0);
+}
+
 void symbolic(uint32_t t, int32_t n, LINKED_LIST* list, SA_TABLE_ENTRY* out) {
   out[n].Sym = t;
   int32_t level = n;
-  if (list && (int32_t)LnkListCount(list) == n && AnOptLevel() >= 2 && is_val(op_of(t)) &&
-      dict_kind(opnd(t, 0)) == DICT_KIND_VARIABLE) {
+  uint32_t inquiry = inquiry_array(t);
+  bool simple = is_val(op_of(t)) && dict_kind(opnd(t, 0)) == DICT_KIND_VARIABLE;
+  if (list && (int32_t)LnkListCount(list) == n && AnOptLevel() >= 2 && (simple || inquiry)) {
     for (LINKED_LIST_NODE* p = LnkListFirst(list); p; p = LnkListNext(list, p)) {
       auto* ln = reinterpret_cast<IVA_LOOP_NODE*>(p);
-      if (IVAIsInvariant(t, &ln->Loop->Links)) {
+      if (simple ? IVAIsInvariant(t, &ln->Loop->Links) != 0 : descriptor_invariant(inquiry, &ln->Loop->Links)) {
         level = ln->Level;
         break;
       }
@@ -464,6 +483,24 @@ bool defined_under_other_name(uint32_t v, TREE_NODE* L, TREE* tr) {
     if (defined_in_loop(w, L, tr)) return true;
   }
   return false;
+}
+
+// Whether the bounds of array v stay as they are in the loop.  An array
+// that is neither a pointer nor allocatable keeps the bounds it had on
+// entry to the procedure; a pointer's or an allocatable array's change
+// only where the variable itself is defined (pointer assignment,
+// ALLOCATE, DEALLOCATE) or where the loop stores to what the alias
+// analysis could not tell.
+bool descriptor_invariant(uint32_t v, TREE_NODE* L) {
+  const HilVariable* a = hilVar(v);
+  if (!a) return false;
+  if (a->h.DictType != DT_POINTER) return true;
+  TREE* tr = live_tree();
+  if (!SsaVarHeads || v >= SsaVarCount || !L || !tr) return false;
+  constexpr uint32_t kPseudoVars = ALLVAR_LAST + 2;
+  for (uint32_t w = 1; w < kPseudoVars && w < SsaVarCount; ++w)
+    if (defined_in_loop(w, L, tr)) return false;
+  return !defined_in_loop(v, L, tr);
 }
 
 }  // namespace

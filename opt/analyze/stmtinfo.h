@@ -31,6 +31,32 @@ StmtInfo* AnStmtInfo(HilStmtId s);
 // Analyzer ran again over the Scalarizer's statements.
 void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to);
 
+// The arrays a loop the Scalarizer made for an elemental array assignment
+// runs over: every whole array of the statement (the arrays conform)
+// whose dimension `dim` has as many elements as the loop has trips.
+struct LoopExtentArray {
+  uint32_t var, base;  // the array, and the variable its storage is reached through (or 0)
+  int32_t dim;
+  bool operator==(const LoopExtentArray&) const = default;
+};
+
+// Records them for `loop` with the final value the loop has now; a loop's
+// second record replaces its first.
+void AnRecordLoopExtent(HilStmtId loop, std::vector<LoopExtentArray> arrays);
+
+// Whether two loops with records, the second run right after the first
+// with nothing else in between, run equally often: their final values are
+// still the recorded ones and they share an array (whose extents nothing
+// in such loops can change).
+bool AnLoopExtentsMeet(HilStmtId a, HilStmtId b);
+
+// After the loop `gone` became part of `kept` (fusion): kept's trip count
+// is now known to be the extent of gone's arrays too.
+void AnJoinLoopExtents(HilStmtId kept, HilStmtId gone);
+
+// Forgets every record (a unit's optimization begins or ends).
+void AnLoopExtentsReset();
+
 // A 4-byte parallel table over text items for the tree-height reduction;
 // the Scalarizer's driver makes it at optimization level 4 and above.
 extern HilParallelTable* TreeHeightTable;

@@ -7,6 +7,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
 #include "support/phasetimer.h"
@@ -31,7 +32,7 @@ HilStmtId make_loop(HilTextId extent, HilTextId index) {
 
 HilStmtId loop_body_exit(HilStmtId loop) {
   auto* lp = reinterpret_cast<HilLoopStmt*>(hilStmt(loop.raw()));
-  HilStmtId s(lp->BodyStmts), last;
+  HilStmtId s(lp->BodyStmts), last{};
   while (s) {
     last = s;
     s = HilStmtId(hilStmt(s.raw())->StNext);
@@ -142,6 +143,55 @@ HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner) {
   }
   chain_where_nest(outer);
   return outer;
+}
+
+// The whole arrays are those reached through elemental operations, each
+// with the dimension a loop runs along.  Arrays reached through a pointer
+// are left out, since their extents are the pointer's to change.
+void ScRecordLoopExtents(HilStmtId outer, int32_t levels, const std::vector<HilTextId>& texts) {
+  if (!outer || levels < 1 || levels > 16) return;
+  std::vector<std::vector<LoopExtentArray>> per((size_t)levels);
+  std::vector<HilTextId> work(texts);
+  auto pointer = [](uint32_t v) {
+    HilVariable* x = hilVar(v);
+    return x && x->h.DictType == DT_POINTER && !(x->Flags & HV_IsAllocatable);
+  };
+  while (!work.empty()) {
+    HilTextId x = work.back();
+    work.pop_back();
+    if (!x) continue;
+    if (ScIsSubscript(x)) {
+      if (!ScIsWholeArrayRef(x)) continue;
+      uint32_t var = ScO(x)[0], base = 0;
+      if (HilTextId b{ScO(x)[1]}) base = ScO(b)[0];
+      if (!hilVar(var) || pointer(var) || (base && pointer(base))) continue;
+      ScSaTable* tb = ScSaTableOf(x);
+      for (int32_t i = 0, k = ScSaNumSections(tb); i < k; ++i) {
+        int32_t level = ScSaSectionAt(tb, i).Loop;
+        if (level >= 1 && level <= levels) per[(size_t)level - 1].push_back({var, base, i});
+      }
+      continue;
+    }
+    switch (ScOp(x)) {
+      case OP_ASSIGN: case OP_ABS: case OP_ADD: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_MOD:
+      case OP_MUL: case OP_NEG: case OP_SUB: case OP_AND: case OP_XOR: case OP_INV: case OP_OR: case OP_EQ:
+      case OP_NE: case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_NOT: case OP_CAND: case OP_COR:
+      case OP_CONV: case OP_PAREN: {
+        uint32_t m = hilTxNumOpnds(x);
+        for (uint32_t j = 0; j < m; ++j)
+          if (hilTxOpndKind(x, (int32_t)j) == DATA_TYPE_TX_INDEX) work.push_back(HilTextId(ScO(x)[j]));
+        break;
+      }
+      default: break;
+    }
+  }
+  HilStmtId l = outer;
+  for (int32_t i = 0; i < levels && l; ++i) {
+    HilStmt* s = hilStmt(l.raw());
+    if (!s || s->STMT_KIND != STMT_KIND_LOOP) break;
+    AnRecordLoopExtent(l, std::move(per[(size_t)i]));
+    l = HilStmtId(reinterpret_cast<HilLoopStmt*>(s)->BodyStmts);
+  }
 }
 
 HilStmtId ScMaskStmt(HilStmtId s, HilTextId src) {
@@ -332,6 +382,7 @@ void scasn(HilTextId asg) {
     } else {
       HilStmtId outer{}, inner{};
       ScMakeLoopNest(ext.data(), sc.LoopIndexVars, secLevels, &outer, &inner, 1);
+      if (!split) ScRecordLoopExtents(outer, secLevels, {asg});
       HilTextId x = ScExpr(asg, sc.LoopIndexVars);
       HilStmtId elem = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, x);
       HilStmtId body = ScMaskStmt(elem, asg);

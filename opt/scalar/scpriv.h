@@ -108,6 +108,11 @@ void scasn(HilTextId asg);
 void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank, HilStmtId* outer,
                     HilStmtId* inner, int place);
 HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner);
+// Records for each loop of the nest `outer` (`levels` deep) the whole
+// arrays of the elemental texts (assignments, a WHERE mask) that it runs
+// over, through their shape tables: the texts' arrays must conform, so
+// each has its loop's trip count as its extent (AnRecordLoopExtent).
+void ScRecordLoopExtents(HilStmtId outer, int32_t levels, const std::vector<HilTextId>& texts);
 void ScAddToBody(HilStmtId loop, HilStmtId s);
 // Records the source item of a loop the Scalarizer made in the Analyzer's
 // statement record, when the Analyzer's statement table exists.

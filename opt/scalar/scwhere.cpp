@@ -267,6 +267,9 @@ bool fused(HilTextId mask, HilStmtId where_part, HilStmtId else_part) {
     ScMakeLoopNest(lext, sc.LoopIndexVars, r, &outer, &inner, 1);
     sc.InWhere = saved;
     if (!outer) return true;
+    std::vector<HilTextId> texts{mask};
+    for (size_t j = from; j < to; ++j) texts.push_back(stmt_expr(all[j]));
+    ScRecordLoopExtents(outer, r, texts);
     HilTextId m = ScCopy(T ? T : mask);
     ScSA(m);
     HilTextId cond = ScExpr(m, sc.LoopIndexVars);

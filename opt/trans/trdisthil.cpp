@@ -109,8 +109,10 @@ bool plain_variable(uint32_t v) {
   if (!d) return false;
   if (d->DictKind == DICT_KIND_LITERAL) return true;
   if (d->DictKind != DICT_KIND_VARIABLE) return false;
-  if (d->DictType < DT_BYTE_INTEGER || d->DictType > DT_EXTENDED_LOGICAL) return false;
   HilVariable* hv = hilVar(v);
+  // An allocatable array's own pointer reaches nothing but the array.
+  bool allocatable = d->DictType == DT_POINTER && (hv->Flags & HV_IsAllocatable);
+  if (!allocatable && (d->DictType < DT_BYTE_INTEGER || d->DictType > DT_EXTENDED_LOGICAL)) return false;
   if (hv->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsCommonEquiv | HV_IsComponent | HV_IsAddress)) return false;
   HilDict* o = hv->Owner ? hilDict(hv->Owner) : nullptr;
   if (o && (o->DictType == DT_EQUIVALENCE || o->DictType == DT_COMMON || o->DictType == DT_DERIVED_TYPE ||

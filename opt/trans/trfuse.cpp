@@ -12,6 +12,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "opt/analyze/anvalnum.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/analyze/ssa.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
@@ -34,6 +35,10 @@ enum { KW_FUSE = 3, KW_MODEL = 97 };
 HilLoopStmt* hil_loop(LstNode* n) {
   HilStmt* s = n && n->b.LoopStmt ? hilStmt(n->b.LoopStmt) : nullptr;
   return s && s->STMT_KIND == STMT_KIND_LOOP ? reinterpret_cast<HilLoopStmt*>(s) : nullptr;
+}
+HilLoopStmt* loop_of_stmt(uint32_t s) {
+  HilStmt* x = s ? hilStmt(s) : nullptr;
+  return x && x->STMT_KIND == STMT_KIND_LOOP ? reinterpret_cast<HilLoopStmt*>(x) : nullptr;
 }
 LstNode* first_inode_child(TREE* lst, LstNode* n) {
   return reinterpret_cast<LstNode*>(LSTFirstINodeChild(lst, &n->b));
@@ -68,6 +73,15 @@ bool same_value(uint32_t a, uint32_t b) {
   return x > 1 && y > 1 && x == y;
 }
 
+// The same first value, step and trip count: the final values agree, or
+// the loops run over arrays that must conform.
+bool same_bounds(uint32_t a, uint32_t b) {
+  HilLoopStmt* x = loop_of_stmt(a);
+  HilLoopStmt* y = loop_of_stmt(b);
+  if (!x || !y || !same_value(x->InitialVal, y->InitialVal) || !same_value(x->StepVal, y->StepVal)) return false;
+  return same_value(x->FinalVal, y->FinalVal) || AnLoopExtentsMeet(HilStmtId(a), HilStmtId(b));
+}
+
 // Whether every level of the two nests runs over the same values of the
 // same index variable: the fused nest runs each level once.
 bool same_iterations(TREE* lst, LstNode* a, LstNode* b, int32_t n) {
@@ -76,8 +90,8 @@ bool same_iterations(TREE* lst, LstNode* a, LstNode* b, int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
     HilLoopStmt* x = hil_loop(la[(size_t)k]);
     HilLoopStmt* y = hil_loop(lb[(size_t)k]);
-    if (!x || !y || !same_value(x->InitialVal, y->InitialVal) || !same_value(x->FinalVal, y->FinalVal) ||
-        !same_value(x->StepVal, y->StepVal) || !index_var(x) || index_var(x) != index_var(y))
+    if (!x || !y || !same_bounds(la[(size_t)k]->b.LoopStmt, lb[(size_t)k]->b.LoopStmt) || !index_var(x) ||
+        index_var(x) != index_var(y))
       return false;
   }
   return true;
@@ -218,9 +232,7 @@ bool LoopsConformable(TREE* lst, LstNode* a, LstNode* b) {
         TR_INTERNAL("Expected loop statement type ???");
         return false;
       }
-      if (!same_value(lx->InitialVal, ly->InitialVal) || !same_value(lx->FinalVal, ly->FinalVal) ||
-          !same_value(lx->StepVal, ly->StepVal))
-        return false;
+      if (!same_bounds(x->b.LoopStmt, y->b.LoopStmt)) return false;
       uint32_t vx = index_var(lx);
       if (!vx || vx != index_var(ly)) return false;
     }

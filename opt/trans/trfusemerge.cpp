@@ -14,6 +14,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/dd/ddio.h"
 #include "opt/trans/trdisthil.h"
 #include "opt/trans/trfuse.h"
@@ -57,27 +58,46 @@ bool plain_do(uint32_t s) {
   return TrPlainStatement(s) && is_own_exit(last_stmt(l->BodyStmts), s);
 }
 
-// Every statement of a body and of the loops in it is plain, the only
-// exits are the loops' own ENDDO exits, and branches stay in the body.
+// Every statement of a body and of the loops and structured IF branches
+// in it is plain, the only exits are the loops' own ENDDO exits and the
+// branches' exits to the end of their own IF, and branches stay in the
+// body.
 bool plain_body(uint32_t loop) {
   std::unordered_set<uint32_t> inside;
-  std::vector<uint32_t> flows;
+  std::vector<uint32_t> flows, ifs;
   bool ok = true;
-  auto walk = [&](auto&& self, uint32_t owner, int depth) -> void {
-    HilLoopStmt* l = loop_of(owner);
-    for (uint32_t s = l->BodyStmts, guard = 0; s && ok && guard < 10000000; s = st(s)->StNext, ++guard) {
+  auto walk = [&](auto&& self, uint32_t head, uint32_t owner, int depth) -> void {
+    for (uint32_t s = head, guard = 0; s && ok && guard < 10000000; s = st(s)->StNext, ++guard) {
       inside.insert(s);
       HilStmt* x = st(s);
-      if (!TrPlainStatement(s)) ok = false;
-      else if (x->STMT_KIND == STMT_KIND_EXIT && !is_own_exit(s, owner)) ok = false;
-      else if (x->STMT_KIND == STMT_KIND_FLOW) flows.push_back(s);
-      else if (x->STMT_KIND == STMT_KIND_LOOP) {
+      if (x->STMT_KIND == STMT_KIND_EXIT && reinterpret_cast<HilExitStmt*>(x)->EXIT_KIND == EXIT_KIND_LEAVE_FLOW) {
+        uint32_t to = reinterpret_cast<HilExitStmt*>(x)->StartStmt;
+        if (std::find(ifs.begin(), ifs.end(), to) == ifs.end()) ok = false;
+      } else if (!TrPlainStatement(s)) {
+        ok = false;
+      } else if (x->STMT_KIND == STMT_KIND_EXIT && (!owner || !is_own_exit(s, owner))) {
+        ok = false;
+      } else if (x->STMT_KIND == STMT_KIND_FLOW && (reinterpret_cast<HilFlowStmt*>(x)->Flags & HF_IS_STRUCTURED)) {
+        // The branches are statement lists of their own, run inside the
+        // iteration; none of them ends the iteration early.
+        if (depth > 64) {
+          ok = false;
+          continue;
+        }
+        auto* f = reinterpret_cast<HilFlowStmt*>(x);
+        ifs.push_back(s);
+        for (uint16_t c = 0; c < f->NbrOfCases && ok; ++c) self(self, hilFlowCases(f)[c].TargetStmt, 0, depth + 1);
+        if (ok && f->DefaultStmt) self(self, f->DefaultStmt, 0, depth + 1);
+        ifs.pop_back();
+      } else if (x->STMT_KIND == STMT_KIND_FLOW) {
+        flows.push_back(s);
+      } else if (x->STMT_KIND == STMT_KIND_LOOP) {
         if (depth > 64 || !plain_do(s)) ok = false;
-        else self(self, s, depth + 1);
+        else self(self, loop_of(s)->BodyStmts, s, depth + 1);
       }
     }
   };
-  walk(walk, loop, 0);
+  walk(walk, loop_of(loop)->BodyStmts, loop, 0);
   for (uint32_t s : flows) {
     auto* f = reinterpret_cast<HilFlowStmt*>(st(s));
     if (f->DefaultStmt && !inside.count(f->DefaultStmt)) return false;
@@ -383,6 +403,8 @@ void fuseChildren(TREE* lst, LstNode* K, LstNode* D) {
     info->HaveDepVectors = false;
   }
   take_tables(K, D);
+  for (LstNode *k = K, *d = D; k && d && k->Nstndx < n; k = inode_child(k), d = inode_child(d))
+    AnJoinLoopExtents(HilStmtId(k->b.LoopStmt), HilStmtId(d->b.LoopStmt));
   K->Flags2 |= D->Flags2 & 0x8000;
   merge_headers(K, D, n, tr);
   merge_hil(K, D, n);
