@@ -13,6 +13,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "hil/hilutil.h"
 #include "opt/analyze/ivatab.h"
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
@@ -77,6 +78,21 @@ bool int_val(uint32_t text, int32_t* out) {
 
 }  // namespace
 
+namespace {
+
+// Two LBOUND, UBOUND or SIZE items of one array and dimension, both
+// invariant in every loop of their tables.
+bool same_inquiry(const SA_TABLE_ENTRY& a, const SA_TABLE_ENTRY& b) {
+  if (!a.Sym || !b.Sym || a.Level != 0 || b.Level != 0 || (a.Flags & SAE_UNKNOWN) || (b.Flags & SAE_UNKNOWN))
+    return false;
+  HilText* x = hilText(a.Sym);
+  HilText* y = hilText(b.Sym);
+  if (!x || !y || x->OpCode != OP_INTRINSIC || y->OpCode != OP_INTRINSIC) return false;
+  return hilCompareIntExpr(HilTextId(a.Sym), HilTextId(b.Sym)) == 1;
+}
+
+}  // namespace
+
 int SameSubscripts(const SA_TABLE* a, const SA_TABLE* b, int32_t distance) {
   if (!a || !b || a->Dims != b->Dims || a->Loops != b->Loops) return 0;
   if (!ArrayCoeffsAreKnown(a) || !ArrayCoeffsAreKnown(b)) return 0;
@@ -85,8 +101,9 @@ int SameSubscripts(const SA_TABLE* a, const SA_TABLE* b, int32_t distance) {
       if (a->Rows[i][j].Coef != b->Rows[i][j].Coef || a->Rows[i][j].Sym != b->Rows[i][j].Sym) return 0;
     const SA_TABLE_ENTRY &ca = a->Rows[i][a->Loops], &cb = b->Rows[i][b->Loops];
     // Symbolic parts must be the same text item (no value numbers here:
-    // two references that only value numbering could match stay apart).
-    if (ca.Sym != cb.Sym) return 0;
+    // two references that only value numbering could match stay apart),
+    // or the same bound or extent of one array, unchanged in the nest.
+    if (ca.Sym != cb.Sym && !same_inquiry(ca, cb)) return 0;
     if (std::llabs((int64_t)ca.Coef - cb.Coef) > distance) return 0;
   }
   return 1;

@@ -75,21 +75,74 @@ std::vector<uint32_t> shared_texts(LINKED_LIST* merged) {
   return shared;
 }
 
+// The storage of an allocatable array without the TARGET attribute, which
+// its own pointer alone reaches.
+bool own_allocation(const HilVariable* v) {
+  const HilVariable* p = v && v->CLASS == CLASS_SHADOW && v->ShadowVar ? hilVar(v->ShadowVar) : nullptr;
+  return p && p->h.DictType == DT_POINTER && (p->Flags & HV_IsAllocatable) && !((p->Flags | v->Flags) & HV_IsTarget);
+}
+
+// Whether nothing in the loop can give an allocatable array other
+// storage: no ALLOCATE, DEALLOCATE, pointer assignment, NULLIFY or call,
+// and no statement of a kind whose texts are not known.
+bool keeps_allocations(uint32_t loop) {
+  bool ok = true;
+  std::vector<uint32_t> kids;
+  auto text_ok = [&](uint32_t t) {
+    std::vector<uint32_t> work{t};
+    while (!work.empty() && ok) {
+      uint32_t x = work.back();
+      work.pop_back();
+      HilText* tx = x ? hilText(x) : nullptr;
+      if (!tx) continue;
+      switch (tx->OpCode) {
+        case OP_ALLOCATE: case OP_DEALLOCATE: case OP_PTR_ASSIGN: case OP_NULLIFY: case OP_CALL: ok = false; break;
+        default: break;
+      }
+      AnTextChildren(x, kids);
+      work.insert(work.end(), kids.begin(), kids.end());
+    }
+  };
+  auto walk = [&](auto&& self, uint32_t head, int depth) -> void {
+    for (uint32_t s = head, guard = 0; s && ok && guard < 10000000; s = hilStmt(s)->StNext, ++guard) {
+      HilStmt* x = hilStmt(s);
+      if (depth > 64 || !AnStmtTexts(s, true, text_ok)) ok = false;
+      if (!ok) return;
+      if (x->STMT_KIND == STMT_KIND_LOOP) {
+        auto* l = reinterpret_cast<HilLoopStmt*>(x);
+        for (uint32_t h : {l->BeforeStmts, l->BodyStmts, l->AfterStmts}) self(self, h, depth + 1);
+      } else if (x->STMT_KIND == STMT_KIND_FLOW && (reinterpret_cast<HilFlowStmt*>(x)->Flags & HF_IS_STRUCTURED)) {
+        auto* f = reinterpret_cast<HilFlowStmt*>(x);
+        for (uint16_t c = 0; c < f->NbrOfCases; ++c) self(self, hilFlowCases(f)[c].TargetStmt, depth + 1);
+        if (f->DefaultStmt) self(self, f->DefaultStmt, depth + 1);
+      }
+    }
+  };
+  HilStmt* l = loop ? hilStmt(loop) : nullptr;
+  if (!l || l->STMT_KIND != STMT_KIND_LOOP) return false;
+  AnStmtTexts(loop, true, text_ok);
+  walk(walk, reinterpret_cast<HilLoopStmt*>(l)->BodyStmts, 0);
+  return ok;
+}
+
 // A reference may live in a scalar only when it holds no pointer and is
 // not reached through one, its subscript table was made over every loop
 // around it (a table made where fewer loops enclose the text reads the
 // nest's indexes as invariant symbols), has no unknown part, and its text
 // is its own.
-bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<uint32_t>& shared) {
+bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<uint32_t>& shared, bool keeps) {
   uint32_t text = TrRefText(r);
   if (!text || result_type(text) == DT_FORTRAN_CHARACTER) return false;
   // An element that holds a pointer keeps its target's shadow through the
   // array; a scalar copy of it would have none to check the target by.
   if (result_type(text) == DT_POINTER) return false;
   // Nor does an element of a pointer's target: the loop may point the
-  // pointer elsewhere before it reads the element.
+  // pointer elsewhere before it reads the element.  An allocatable array
+  // moves only where it is allocated or deallocated (`keeps`: nowhere in
+  // the nest).
   uint32_t var = ref_var(r);
-  if (var && hilVar(var) && hilVar(var)->CLASS == CLASS_SHADOW) return false;
+  if (var && hilVar(var) && hilVar(var)->CLASS == CLASS_SHADOW && (!own_allocation(hilVar(var)) || !keeps))
+    return false;
   if (r->Flags & IOR_DUMMY_IO) return false;
   SA_TABLE* t = nest_table(text);
   if (!t || (t->TableFlags & SAT_NOT_ANALYZABLE) || t->Loops < inner->b.Lvl + 1) return false;
@@ -128,7 +181,8 @@ bool may_share_through_pointer(uint32_t v1, uint32_t v2) {
   HilVariable* a = v1 ? hilVar(v1) : nullptr;
   HilVariable* b = v2 ? hilVar(v2) : nullptr;
   if (!a || !b) return true;
-  auto pointee = [](HilVariable* v) { return v->CLASS == CLASS_SHADOW; };
+  // An allocatable array without TARGET is storage no pointer reaches.
+  auto pointee = [](HilVariable* v) { return v->CLASS == CLASS_SHADOW && !own_allocation(v); };
   auto target = [&](HilVariable* v) { return pointee(v) || (v->Flags & HV_IsTarget); };
   return (pointee(a) && target(b)) || (pointee(b) && target(a));
 }
@@ -545,6 +599,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     int32_t level_bits = inner->b.Lvl + 1;
     const std::vector<uint32_t> shared = shared_texts(merged);
     const std::vector<uint32_t> hazards = pointer_hazards(merged, inner);
+    const bool keeps = keeps_allocations(outer->b.LoopStmt);
     size_t k_ref = 0;
     for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
       auto* h = reinterpret_cast<IOHeader*>(hp);
@@ -554,7 +609,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
         auto* A = reinterpret_cast<IOListRef*>(q);
         uint32_t x = TrRefText(A);
         bool def = refs[k_ref].def;
-        bool inel = hazard || !is_candidate(A, inner, shared) || (!strong && is_conditional(inner, A));
+        bool inel = hazard || !is_candidate(A, inner, shared, keeps) || (!strong && is_conditional(inner, A));
         int32_t I = invariant_depth(refs[k_ref].set, N, t);
         if (!strong) I = std::min(I, 1);
         SA_TABLE* ta = nest_table(x);
@@ -727,6 +782,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
   };
   const std::vector<uint32_t> shared = shared_texts(merged);
   const std::vector<uint32_t> hazards = pointer_hazards(merged, inner);
+  const bool keeps = keeps_allocations(outer->b.LoopStmt);
   for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
     auto* h = reinterpret_cast<IOHeader*>(hp);
     if (std::binary_search(hazards.begin(), hazards.end(), h->Var)) continue;
@@ -757,7 +813,7 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
     for (R& x : rs) {
       uint32_t text = TrRefText(x.r);
       SA_TABLE* tb = nest_table(text);
-      if (!is_candidate(x.r, inner, shared) || !tb || !ArrayCoeffsAreKnown(tb)) x.mark = 0;
+      if (!is_candidate(x.r, inner, shared, keeps) || !tb || !ArrayCoeffsAreKnown(tb)) x.mark = 0;
       if (x.def && x.mark) {
         bool listed = false;
         for (int32_t e = 1; e < ShelfCount(table) && !listed; ++e) {
