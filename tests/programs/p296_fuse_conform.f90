@@ -6,13 +6,13 @@ contains
   subroutine dummies(a, b, c)
     real(8), intent(inout) :: a(:), c(:)
     real(8), intent(in) :: b(:)
-    a = b * 2.0d0 + c
-    where (a > 1.5d0)
-      c = a - b
+    a = c - b * 3.0d0
+    where (a < 0.5d0)
+      c = b - a
     elsewhere
-      c = a + b * 0.5d0
+      c = a * 0.25d0 + b
     end where
-    c = c * 0.5d0
+    c = c * 0.75d0
   end subroutine
   subroutine shifted(a, b, n)
     integer, intent(in) :: n
@@ -39,13 +39,13 @@ program p296
     c(i + 2) = mod(i, 5) * 0.5d0
   end do
   do it = 1, 3
-    a = b * 2.0d0 + c
-    where (a > 1.5d0)
+    a = b * 1.5d0 + c
+    where (a >= 1.25d0)
       c = a - b
     elsewhere
-      c = a + b * 0.5d0
+      c = b * 0.5d0 + a
     end where
-    c = c * 0.5d0
+    c = 0.5d0 * c
   end do
   print '(11f7.3)', a
   print '(11f7.3)', c
