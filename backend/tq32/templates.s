@@ -92,6 +92,34 @@ MEM cmpmc, "cmp ecx, dword ptr", ""
 MEM ucomissm, "ucomiss xmm0, dword ptr", ""
 MEM ucomisdm, "ucomisd xmm0, qword ptr", ""
 
+# The same with an indexed operand: [base + index * scale + H1] in the
+# bases, indexes and scales of the LX family below.
+.macro SIB1 name, pre, post, base, i, s
+T_\name\()_x_\base\()_\i\()_\s: \pre [\base+\i*\s+H1] \post
+.endm
+.macro SIB0 name, pre, post, i, s
+T_\name\()_x_abs_\i\()_\s: \pre [\i*\s+H1] \post
+.endm
+.macro SIB name, pre, post
+.irp i, eax, ecx, edx, ebx, esi, edi
+.irp s, 1, 2, 4, 8
+SIB0 \name, "\pre", "\post", \i, \s
+.endr
+.endr
+.irp base, ebp, ecx, eax, edx, ebx, esi, edi
+.irp i, eax, ecx, edx, ebx, esi, edi
+.irp s, 1, 2, 4, 8
+SIB1 \name, "\pre", "\post", \base, \i, \s
+.endr
+.endr
+.endr
+.endm
+SIB ld32, "mov eax, dword ptr", ""
+SIB ldss, "movss xmm0, dword ptr", ""
+SIB ldsd, "movsd xmm0, qword ptr", ""
+SIB stss, "movss dword ptr", ", xmm0"
+SIB stsd, "movsd qword ptr", ", xmm0"
+
 # Immediates and register moves.
 T_movi: mov eax, offset H1
 T_movi_ecx: mov ecx, offset H1

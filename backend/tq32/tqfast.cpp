@@ -344,8 +344,14 @@ const int kMemOp[6] = {TQT_addm_abs, TQT_subm_abs, TQT_imulm_abs, TQT_andm_abs, 
 // h is LB_EBX + h, LI_EBX + h) and the scales 1, 2, 4, 8 (codes 0 to 3).
 enum { LB_ABS, LB_EBP, LB_ECX, LB_EAX, LB_EDX, LB_EBX };
 enum { LI_EAX, LI_ECX, LI_EDX, LI_EBX };
+// The same operand in loads and stores (the families of SIB in the
+// templates).
 static_assert(TQT_lx_edi_edi_8 - TQT_lx_abs_eax_1 == 8 * 6 * 4 - 1 && TQT_lx_ebp_eax_1 - TQT_lx_abs_eax_1 == 24);
-int lx(int base, int index, int scale) { return TQT_lx_abs_eax_1 + (base * 6 + index) * 4 + scale; }
+static_assert(TQT_ld32_x_edi_edi_8 - TQT_ld32_x_abs_eax_1 == 191 && TQT_ldss_x_edi_edi_8 - TQT_ldss_x_abs_eax_1 == 191 &&
+              TQT_ldsd_x_edi_edi_8 - TQT_ldsd_x_abs_eax_1 == 191 && TQT_stss_x_edi_edi_8 - TQT_stss_x_abs_eax_1 == 191 &&
+              TQT_stsd_x_edi_edi_8 - TQT_stsd_x_abs_eax_1 == 191 && TQT_ld32_x_ebp_eax_1 - TQT_ld32_x_abs_eax_1 == 24);
+int sib(int family, int base, int index, int scale) { return family + (base * 6 + index) * 4 + scale; }
+int lx(int base, int index, int scale) { return sib(TQT_lx_abs_eax_1, base, index, scale); }
 int scale_code(uint32_t size) {
   switch (size) {
     case 1: return 0;
@@ -510,9 +516,29 @@ class Fast {
   // Where the last template is an "add eax, imm" without relocation, its
   // offset (so that the next constant joins it); else -1.
   int64_t last_add_ = -1;
+  // Where the last template is an address that ixa made (lea eax, [...]),
+  // its operand, so that a load or store through the address takes the
+  // operand instead.
+  struct Lx {
+    int64_t at = -1;
+    uint32_t end = 0;
+    int base = 0, index = 0, scale = 0;
+    uint32_t disp = 0;
+    int sym = -1;
+    size_t nrel = 0;
+  } last_lx_;
+  bool take_lx(Lx* x) {
+    if (last_lx_.at < 0 || last_lx_.end != here()) return false;
+    *x = last_lx_;
+    elf.text.resize((size_t)x->at);
+    elf.rels.resize(x->nrel);
+    last_lx_.at = -1;
+    return true;
+  }
   void emit(int t, Hv h1 = {}, Hv h2 = {}) {
     const TqTemplate& tp = kTqTemplates[t];
     uint32_t at = here();
+    last_lx_.at = -1;
     last_add_ = t == TQT_add_ri && h1.sym < 0 ? (int64_t)at : -1;
     elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
     Hv hv[2] = {h1, h2};
@@ -930,7 +956,17 @@ class Fast {
   void place(int64_t label) {
     labels_[label].pos = here();
     last_add_ = -1;
+    last_lx_.at = -1;
+    stored_.end = -1;
   }
+  // The variable last stored from EAX or XMM0 and where that store ends: a
+  // load of it right after (nothing emitted between, no label) takes the
+  // value from the register.
+  struct Stored {
+    uint32_t id = 0;
+    Ty t;
+    int64_t end = -1;
+  } stored_;
   // Takes back a just emitted "add eax, imm": its immediate.
   bool take_add(int32_t* k) {
     if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
@@ -1876,7 +1912,10 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
       ik = LI_ECX;
     }
   }
+  size_t nrel = elf.rels.size();
+  uint32_t at = here();
   emit(lx(bk, ik, sc), {(int32_t)disp, sym});
+  last_lx_ = {at, here(), bk, ik, sc, disp, sym, nrel};
   stack_.pop_back();
   stack_.pop_back();
   push_reg({Ty::ADDR, 4});
@@ -3233,6 +3272,11 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
+      if (!debug_ && stored_.end == (int64_t)here() && stored_.id == r.v[0] && stored_.t == t &&
+          stored_.t.size == t.size && reg_holder(t.xmm()) < 0) {
+        push_reg(t);
+        return;
+      }
       Mem m = addr_of(r, r.v[0]);
       if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
         // Loaded where it is used, unless memory is written first.
@@ -3355,6 +3399,7 @@ void Fast::record(const TqRecord& r) {
       to_reg(stack_.size() - 1);
       stack_.pop_back();
       store_to(addr_of(r, r.v[0]), t);
+      stored_ = {r.v[0], t, (int64_t)here()};
       return;
     }
     case ZC_OP_IND: case ZC_OP_STO: {
@@ -3441,8 +3486,17 @@ void Fast::record(const TqRecord& r) {
         } else {
           to_reg(stack_.size() - 1);
           stack_.pop_back();
-          if (t.xmm()) free_xmm0();
-          load_from({M_EAX, o, -1}, t);
+          Lx x;
+          if ((t.xmm() || t.size == 4) && take_lx(&x)) {
+            // The address's own operand: its lea is taken back (EAX, which
+            // it wrote, held only the address).
+            if (t.xmm()) free_xmm0();
+            int fam = t.xmm() ? (t.size == 4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
+            emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
+          } else {
+            if (t.xmm()) free_xmm0();
+            load_from({M_EAX, o, -1}, t);
+          }
         }
         push_reg(t);
         return;
@@ -3506,6 +3560,19 @@ void Fast::record(const TqRecord& r) {
           emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
         }
         return;
+      }
+      if (t.xmm() && stack_[d].k == L_REG) {
+        // A REAL through an address that ixa has just made: its lea is
+        // taken back and the store takes its operand (bringing the value
+        // into XMM0 uses no integer register).
+        Lx x;
+        if (take_lx(&x)) {
+          to_reg(d + 1);
+          stack_.resize(d);
+          int fam = t.size == 4 ? TQT_stss_x_abs_eax_1 : TQT_stsd_x_abs_eax_1;
+          emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
+          return;
+        }
       }
       to_reg(d + 1);
       E av = stack_[d];
