@@ -3494,6 +3494,9 @@ void Fast::record(const TqRecord& r) {
             int fam = t.xmm() ? (t.size == 4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
             emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
           } else {
+            // An addition to the address just before joins the displacement.
+            int32_t k;
+            if (take_add(&k)) o = (int32_t)((uint32_t)o + (uint32_t)k);
             if (t.xmm()) free_xmm0();
             load_from({M_EAX, o, -1}, t);
           }
