@@ -119,6 +119,8 @@ SIB ldss, "movss xmm0, dword ptr", ""
 SIB ldsd, "movsd xmm0, qword ptr", ""
 SIB stss, "movss dword ptr", ", xmm0"
 SIB stsd, "movsd qword ptr", ", xmm0"
+SIB ldss1, "movss xmm1, dword ptr", ""
+SIB ldsd1, "movsd xmm1, qword ptr", ""
 
 # Immediates and register moves.
 T_movi: mov eax, offset H1

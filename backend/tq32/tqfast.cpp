@@ -349,7 +349,21 @@ enum { LI_EAX, LI_ECX, LI_EDX, LI_EBX };
 static_assert(TQT_lx_edi_edi_8 - TQT_lx_abs_eax_1 == 8 * 6 * 4 - 1 && TQT_lx_ebp_eax_1 - TQT_lx_abs_eax_1 == 24);
 static_assert(TQT_ld32_x_edi_edi_8 - TQT_ld32_x_abs_eax_1 == 191 && TQT_ldss_x_edi_edi_8 - TQT_ldss_x_abs_eax_1 == 191 &&
               TQT_ldsd_x_edi_edi_8 - TQT_ldsd_x_abs_eax_1 == 191 && TQT_stss_x_edi_edi_8 - TQT_stss_x_abs_eax_1 == 191 &&
-              TQT_stsd_x_edi_edi_8 - TQT_stsd_x_abs_eax_1 == 191 && TQT_ld32_x_ebp_eax_1 - TQT_ld32_x_abs_eax_1 == 24);
+              TQT_stsd_x_edi_edi_8 - TQT_stsd_x_abs_eax_1 == 191 && TQT_ld32_x_ebp_eax_1 - TQT_ld32_x_abs_eax_1 == 24 &&
+              TQT_ldss1_x_edi_edi_8 - TQT_ldss1_x_abs_eax_1 == 191 && TQT_ldsd1_x_edi_edi_8 - TQT_ldsd1_x_abs_eax_1 == 191);
+// REAL +, -, *, / (codes 0 to 3): XMM0 op XMM1, and XMM0 op memory.
+static_assert(TQT_divss_rr - TQT_addss_rr == 3 && TQT_divsd_rr - TQT_addsd_rr == 3);
+const int kFopMem[2][4] = {{TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs},
+                           {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs}};
+int fop_of(int op) {
+  switch (op) {
+    case ZC_OP_ADD: return 0;
+    case ZC_OP_SUB: return 1;
+    case ZC_OP_MPY: return 2;
+    case ZC_OP_DIV: return 3;
+    default: return -1;
+  }
+}
 int sib(int family, int base, int index, int scale) { return family + (base * 6 + index) * 4 + scale; }
 int lx(int base, int index, int scale) { return sib(TQT_lx_abs_eax_1, base, index, scale); }
 int scale_code(uint32_t size) {
@@ -933,6 +947,8 @@ class Fast {
   Mem addr_of(const TqRecord& r, uint32_t id);
   void take_heap_blocks(int p);
   bool moved_ = false;  // the record's aggregate is stored by the next ones (tq_aggregate_stored_next)
+  const TqRecord* next_ = nullptr;  // the record after the one being translated
+  bool skip_next_ = false;          // set when that one has been translated with it
   void give_heap_blocks();
   bool is_func_addr(uint32_t id) const {
     return id < st_.symbols.size() && st_.symbols[id].dt == ZC_DT_FUNC;
@@ -3041,8 +3057,15 @@ void Fast::translate(int p) {
       }
     }
     moved_ = tq_aggregate_stored_next(st_, rs, i, pr.last);
+    next_ = i + 1 < pr.last ? &rs[i + 1] : nullptr;
     record(r);
     moved_ = false;
+    next_ = nullptr;
+    if (skip_next_) {
+      // The record has done the next one's work too.
+      skip_next_ = false;
+      ++i;
+    }
   }
   drop_soft();
   if (!stack_.empty()) not_covered(rs[pr.last], "END with values on the stack");
@@ -3470,6 +3493,15 @@ void Fast::record(const TqRecord& r) {
           return;
         }
         need(r, t);
+        // A REAL that the next record adds to, subtracts from, multiplies or
+        // divides the REAL of its type in XMM0 (below the address) by: the
+        // operation takes it from memory, and the next record is done.
+        int fk = -1;
+        if (t.xmm() && next_ && stack_.size() >= 2) {
+          const E& below = stack_[stack_.size() - 2];
+          if (below.k == L_REG && below.t == t && below.t.size == t.size) fk = fop_of(next_->opcode);
+        }
+        const bool f4 = t.size == 4;
         if (a.free() || a.k == L_SLOT || a.k == L_HOME) {
           E av = a;
           size_t da = stack_.size() - 1;
@@ -3481,8 +3513,12 @@ void Fast::record(const TqRecord& r) {
           } else {
             m = addr_mem(av, o, true);
           }
-          free_reg(t.xmm());
-          load_from(m, t);
+          if (fk >= 0) {
+            emit_mem(kFopMem[f4 ? 0 : 1][fk], m);
+          } else {
+            free_reg(t.xmm());
+            load_from(m, t);
+          }
         } else {
           to_reg(stack_.size() - 1);
           stack_.pop_back();
@@ -3490,16 +3526,31 @@ void Fast::record(const TqRecord& r) {
           if ((t.xmm() || t.size == 4) && take_lx(&x)) {
             // The address's own operand: its lea is taken back (EAX, which
             // it wrote, held only the address).
-            if (t.xmm()) free_xmm0();
-            int fam = t.xmm() ? (t.size == 4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
-            emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
+            Hv d{(int32_t)(x.disp + (uint32_t)o), x.sym};
+            if (fk >= 0) {
+              emit(sib(f4 ? TQT_ldss1_x_abs_eax_1 : TQT_ldsd1_x_abs_eax_1, x.base, x.index, x.scale), d);
+              emit((f4 ? TQT_addss_rr : TQT_addsd_rr) + fk);
+            } else {
+              if (t.xmm()) free_xmm0();
+              int fam = t.xmm() ? (f4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
+              emit(sib(fam, x.base, x.index, x.scale), d);
+            }
           } else {
             // An addition to the address just before joins the displacement.
             int32_t k;
             if (take_add(&k)) o = (int32_t)((uint32_t)o + (uint32_t)k);
-            if (t.xmm()) free_xmm0();
-            load_from({M_EAX, o, -1}, t);
+            if (fk >= 0) {
+              emit_mem(kFopMem[f4 ? 0 : 1][fk], {M_EAX, o, -1});
+            } else {
+              if (t.xmm()) free_xmm0();
+              load_from({M_EAX, o, -1}, t);
+            }
           }
+        }
+        if (fk >= 0) {
+          stack_.back().lit = stack_.back().soft = false;
+          skip_next_ = true;
+          return;
         }
         push_reg(t);
         return;
