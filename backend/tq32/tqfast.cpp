@@ -6,8 +6,9 @@
 // REAL), in the flags (a comparison that the next jump tests), still in the
 // variable it was loaded from (until memory is written), still in the home
 // register of its variable plus a constant (until that variable is
-// stored), or in its slot of the frame (16 bytes per stack depth).  At labels and jumps every value is
-// in its slot, so that every path into a label brings the same stack.
+// stored), or in its slot of the frame (16 bytes per stack depth).  At
+// labels and jumps every value is in its slot, so that every path into a
+// label brings the same stack.
 #include "backend/tq32/tqfast.h"
 
 #include <unistd.h>
@@ -345,12 +346,15 @@ const int kMemOp[6] = {TQT_addm_abs, TQT_subm_abs, TQT_imulm_abs, TQT_andm_abs, 
 enum { LB_ABS, LB_EBP, LB_ECX, LB_EAX, LB_EDX, LB_EBX };
 enum { LI_EAX, LI_ECX, LI_EDX, LI_EBX };
 // The same operand in loads and stores (the families of SIB in the
-// templates).
-static_assert(TQT_lx_edi_edi_8 - TQT_lx_abs_eax_1 == 8 * 6 * 4 - 1 && TQT_lx_ebp_eax_1 - TQT_lx_abs_eax_1 == 24);
-static_assert(TQT_ld32_x_edi_edi_8 - TQT_ld32_x_abs_eax_1 == 191 && TQT_ldss_x_edi_edi_8 - TQT_ldss_x_abs_eax_1 == 191 &&
-              TQT_ldsd_x_edi_edi_8 - TQT_ldsd_x_abs_eax_1 == 191 && TQT_stss_x_edi_edi_8 - TQT_stss_x_abs_eax_1 == 191 &&
-              TQT_stsd_x_edi_edi_8 - TQT_stsd_x_abs_eax_1 == 191 && TQT_ld32_x_ebp_eax_1 - TQT_ld32_x_abs_eax_1 == 24 &&
-              TQT_ldss1_x_edi_edi_8 - TQT_ldss1_x_abs_eax_1 == 191 && TQT_ldsd1_x_edi_edi_8 - TQT_ldsd1_x_abs_eax_1 == 191);
+// templates): 8 * 6 * 4 templates each.
+static_assert(TQT_lx_edi_edi_8 - TQT_lx_abs_eax_1 == 191 && TQT_lx_ebp_eax_1 - TQT_lx_abs_eax_1 == 24);
+static_assert(TQT_ld32_x_edi_edi_8 - TQT_ld32_x_abs_eax_1 == 191 && TQT_ld32_x_ebp_eax_1 - TQT_ld32_x_abs_eax_1 == 24);
+static_assert(TQT_ldss_x_edi_edi_8 - TQT_ldss_x_abs_eax_1 == 191 &&
+              TQT_ldsd_x_edi_edi_8 - TQT_ldsd_x_abs_eax_1 == 191);
+static_assert(TQT_stss_x_edi_edi_8 - TQT_stss_x_abs_eax_1 == 191 &&
+              TQT_stsd_x_edi_edi_8 - TQT_stsd_x_abs_eax_1 == 191);
+static_assert(TQT_ldss1_x_edi_edi_8 - TQT_ldss1_x_abs_eax_1 == 191 &&
+              TQT_ldsd1_x_edi_edi_8 - TQT_ldsd1_x_abs_eax_1 == 191);
 // REAL +, -, *, / (codes 0 to 3): XMM0 op XMM1, and XMM0 op memory.
 static_assert(TQT_divss_rr - TQT_addss_rr == 3 && TQT_divsd_rr - TQT_addsd_rr == 3);
 const int kFopMem[2][4] = {{TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs},
