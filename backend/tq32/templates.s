@@ -9,8 +9,8 @@
 # Registers: EAX holds the cached integer or address value of the Z-code
 # stack, XMM0 the cached REAL one, EDX and XMM2 one more of each; ECX and
 # XMM1 are scratch; EBX, ESI and EDI are variables' homes.  A memory
-# operand comes in six forms, in this order: an absolute address, and
-# EBP, ESP, ECX, EAX, EDX plus a displacement
+# operand comes in nine forms, in this order: an absolute address, and
+# EBP, ESP, ECX, EAX, EDX, EBX, ESI, EDI plus a displacement
 # (the MEM macro).
 .intel_syntax noprefix
 .text
@@ -22,6 +22,9 @@ T_\name\()_esp: \pre [esp+H1] \post
 T_\name\()_ecx: \pre [ecx+H1] \post
 T_\name\()_eax: \pre [eax+H1] \post
 T_\name\()_edx: \pre [edx+H1] \post
+T_\name\()_ebx: \pre [ebx+H1] \post
+T_\name\()_esi: \pre [esi+H1] \post
+T_\name\()_edi: \pre [edi+H1] \post
 .endm
 
 # Loads and stores.
@@ -86,6 +89,38 @@ MEM andm, "and eax, dword ptr", ""
 MEM orm, "or eax, dword ptr", ""
 MEM xorm, "xor eax, dword ptr", ""
 MEM cmpmc, "cmp ecx, dword ptr", ""
+MEM ucomissm, "ucomiss xmm0, dword ptr", ""
+MEM ucomisdm, "ucomisd xmm0, qword ptr", ""
+
+# The same with an indexed operand: [base + index * scale + H1] in the
+# bases, indexes and scales of the LX family below.
+.macro SIB1 name, pre, post, base, i, s
+T_\name\()_x_\base\()_\i\()_\s: \pre [\base+\i*\s+H1] \post
+.endm
+.macro SIB0 name, pre, post, i, s
+T_\name\()_x_abs_\i\()_\s: \pre [\i*\s+H1] \post
+.endm
+.macro SIB name, pre, post
+.irp i, eax, ecx, edx, ebx, esi, edi
+.irp s, 1, 2, 4, 8
+SIB0 \name, "\pre", "\post", \i, \s
+.endr
+.endr
+.irp base, ebp, ecx, eax, edx, ebx, esi, edi
+.irp i, eax, ecx, edx, ebx, esi, edi
+.irp s, 1, 2, 4, 8
+SIB1 \name, "\pre", "\post", \base, \i, \s
+.endr
+.endr
+.endr
+.endm
+SIB ld32, "mov eax, dword ptr", ""
+SIB ldss, "movss xmm0, dword ptr", ""
+SIB ldsd, "movsd xmm0, qword ptr", ""
+SIB stss, "movss dword ptr", ", xmm0"
+SIB stsd, "movsd qword ptr", ", xmm0"
+SIB ldss1, "movss xmm1, dword ptr", ""
+SIB ldsd1, "movsd xmm1, qword ptr", ""
 
 # Immediates and register moves.
 T_movi: mov eax, offset H1
@@ -113,6 +148,52 @@ T_st_edi_ebp: mov dword ptr [ebp+H1], edi
 T_ld_ebx_ebp: mov ebx, dword ptr [ebp+H1]
 T_ld_esi_ebp: mov esi, dword ptr [ebp+H1]
 T_ld_edi_ebp: mov edi, dword ptr [ebp+H1]
+# A home's value used where it is: each family in the order EBX, ESI, EDI.
+.irp h, ebx, esi, edi
+T_mov_ecx_\h: mov ecx, \h
+.endr
+.irp h, ebx, esi, edi
+T_lea_off_\h: lea eax, [\h+H1]
+.endr
+.irp h, ebx, esi, edi
+T_leac_off_\h: lea ecx, [\h+H1]
+.endr
+.irp h, ebx, esi, edi
+T_add_imm_\h: add \h, offset H1
+.endr
+.irp h, ebx, esi, edi
+T_cmp_imm_\h: cmp \h, offset H1
+.endr
+.irp h, ebx, esi, edi
+T_test_\h: test \h, \h
+.endr
+.irp h, ebx, esi, edi
+T_imul_imm_\h: imul eax, \h, offset H1
+.endr
+# EAX op a home.
+.irp op, add, sub, imul, and, or, xor, cmp
+.irp h, ebx, esi, edi
+T_\op\()_eax_\h: \op eax, \h
+.endr
+.endr
+# EAX = base + index * scale + H1: the bases none (an absolute address),
+# EBP, ECX, EAX, EDX, EBX, ESI, EDI; the indexes EAX, ECX, EDX, EBX, ESI,
+# EDI; the scales 1, 2, 4, 8 (an element's size).
+.irp i, eax, ecx, edx, ebx, esi, edi
+.irp s, 1, 2, 4, 8
+T_lx_abs_\i\()_\s: lea eax, [\i*\s+H1]
+.endr
+.endr
+.macro LX base, i, s
+T_lx_\base\()_\i\()_\s: lea eax, [\base+\i*\s+H1]
+.endm
+.irp base, ebp, ecx, eax, edx, ebx, esi, edi
+.irp i, eax, ecx, edx, ebx, esi, edi
+.irp s, 1, 2, 4, 8
+LX \base, \i, \s
+.endr
+.endr
+.endr
 # EDX holds a second integer value: EAX op EDX, and EDX - EAX.
 T_add_rd: add eax, edx
 T_imul_rd: imul eax, edx
@@ -148,6 +229,19 @@ T_addss_r2: addss xmm0, xmm2
 T_mulss_r2: mulss xmm0, xmm2
 T_addsd_r2: addsd xmm0, xmm2
 T_mulsd_r2: mulsd xmm0, xmm2
+# XMM2 - XMM0 and XMM2 / XMM0, into XMM0.
+T_subss_2r:
+  subss xmm2, xmm0
+  movaps xmm0, xmm2
+T_divss_2r:
+  divss xmm2, xmm0
+  movaps xmm0, xmm2
+T_subsd_2r:
+  subsd xmm2, xmm0
+  movaps xmm0, xmm2
+T_divsd_2r:
+  divsd xmm2, xmm0
+  movaps xmm0, xmm2
 
 # Integer arithmetic: EAX op ECX, or EAX op an immediate.
 T_add_rr: add eax, ecx

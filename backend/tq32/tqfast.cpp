@@ -4,9 +4,11 @@
 // relocation, or a frame address), in a register of the cache (EAX for an
 // integer or address, EDX for the one before it; XMM0 and XMM2 the same for
 // REAL), in the flags (a comparison that the next jump tests), still in the
-// variable it was loaded from (until memory is written), or in its slot of
-// the frame (16 bytes per stack depth).  At labels and jumps every value is
-// in its slot, so that every path into a label brings the same stack.
+// variable it was loaded from (until memory is written), still in the home
+// register of its variable plus a constant (until that variable is
+// stored), or in its slot of the frame (16 bytes per stack depth).  At
+// labels and jumps every value is in its slot, so that every path into a
+// label brings the same stack.
 #include "backend/tq32/tqfast.h"
 
 #include <unistd.h>
@@ -286,9 +288,9 @@ bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
 
 bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
 
-// A memory operand: one of the six forms of the templates, a displacement
+// A memory operand: one of the nine forms of the templates, a displacement
 // and, for an absolute one, the symbol it is relative to.
-enum Mode { M_ABS = 0, M_EBP, M_ESP, M_ECX, M_EAX, M_EDX };
+enum Mode { M_ABS = 0, M_EBP, M_ESP, M_ECX, M_EAX, M_EDX, M_EBX, M_ESI, M_EDI };
 struct Mem {
   int mode = M_EBP;
   int32_t disp = 0;
@@ -297,7 +299,7 @@ struct Mem {
 };
 
 // A stack value.
-enum Loc : uint8_t { L_CONST, L_FADDR, L_REG, L_CC, L_SLOT, L_REG2 };
+enum Loc : uint8_t { L_CONST, L_FADDR, L_REG, L_CC, L_SLOT, L_REG2, L_HOME };
 struct E {
   Ty t;
   Loc k = L_SLOT;
@@ -309,9 +311,74 @@ struct E {
   // loaded from (at `m`), until something writes memory.
   bool var = false;
   Mem m;
+  // L_HOME: the value is home register `home` (EBX, ESI, EDI: 0, 1, 2) plus
+  // `off`, wrapping, until the home's variable is stored (home_written).
+  int home = -1;
+  int32_t off = 0;
   bool free() const { return k == L_CONST || k == L_FADDR; }
-  bool movable() const { return free() || (k == L_SLOT && var); }
+  bool movable() const { return free() || (k == L_SLOT && var) || k == L_HOME; }
 };
+
+// The families of templates on a home register, in the order EBX, ESI, EDI.
+static_assert(TQT_mov_ecx_edi - TQT_mov_ecx_ebx == 2 && TQT_lea_off_edi - TQT_lea_off_ebx == 2 &&
+              TQT_leac_off_edi - TQT_leac_off_ebx == 2 && TQT_add_imm_edi - TQT_add_imm_ebx == 2 &&
+              TQT_cmp_imm_edi - TQT_cmp_imm_ebx == 2 && TQT_test_edi - TQT_test_ebx == 2 &&
+              TQT_imul_imm_edi - TQT_imul_imm_ebx == 2 && TQT_st_edi_ebp - TQT_st_ebx_ebp == 2);
+// EAX op a home: add, sub, imul, and, or, xor, cmp, three homes each.
+enum { HOP_ADD, HOP_SUB, HOP_MUL, HOP_AND, HOP_OR, HOP_XOR, HOP_CMP };
+static_assert(TQT_cmp_eax_edi - TQT_add_eax_ebx == 3 * HOP_CMP + 2 && TQT_sub_eax_ebx - TQT_add_eax_ebx == 3);
+int hop_of(int op) {
+  switch (op) {
+    case ZC_OP_ADD: return HOP_ADD;
+    case ZC_OP_SUB: return HOP_SUB;
+    case ZC_OP_MPY: return HOP_MUL;
+    case ZC_OP_ANDI: return HOP_AND;
+    case ZC_OP_ORI: return HOP_OR;
+    case ZC_OP_XORI: return HOP_XOR;
+    default: return -1;
+  }
+}
+// The same operations with a memory operand.
+const int kMemOp[6] = {TQT_addm_abs, TQT_subm_abs, TQT_imulm_abs, TQT_andm_abs, TQT_orm_abs, TQT_xorm_abs};
+
+// lea eax, [base + index * scale + disp]: the bases, the indexes (a home
+// h is LB_EBX + h, LI_EBX + h) and the scales 1, 2, 4, 8 (codes 0 to 3).
+enum { LB_ABS, LB_EBP, LB_ECX, LB_EAX, LB_EDX, LB_EBX };
+enum { LI_EAX, LI_ECX, LI_EDX, LI_EBX };
+// The same operand in loads and stores (the families of SIB in the
+// templates): 8 * 6 * 4 templates each.
+static_assert(TQT_lx_edi_edi_8 - TQT_lx_abs_eax_1 == 191 && TQT_lx_ebp_eax_1 - TQT_lx_abs_eax_1 == 24);
+static_assert(TQT_ld32_x_edi_edi_8 - TQT_ld32_x_abs_eax_1 == 191 && TQT_ld32_x_ebp_eax_1 - TQT_ld32_x_abs_eax_1 == 24);
+static_assert(TQT_ldss_x_edi_edi_8 - TQT_ldss_x_abs_eax_1 == 191 &&
+              TQT_ldsd_x_edi_edi_8 - TQT_ldsd_x_abs_eax_1 == 191);
+static_assert(TQT_stss_x_edi_edi_8 - TQT_stss_x_abs_eax_1 == 191 &&
+              TQT_stsd_x_edi_edi_8 - TQT_stsd_x_abs_eax_1 == 191);
+static_assert(TQT_ldss1_x_edi_edi_8 - TQT_ldss1_x_abs_eax_1 == 191 &&
+              TQT_ldsd1_x_edi_edi_8 - TQT_ldsd1_x_abs_eax_1 == 191);
+// REAL +, -, *, / (codes 0 to 3): XMM0 op XMM1, and XMM0 op memory.
+static_assert(TQT_divss_rr - TQT_addss_rr == 3 && TQT_divsd_rr - TQT_addsd_rr == 3);
+const int kFopMem[2][4] = {{TQT_addss_abs, TQT_subss_abs, TQT_mulss_abs, TQT_divss_abs},
+                           {TQT_addsd_abs, TQT_subsd_abs, TQT_mulsd_abs, TQT_divsd_abs}};
+int fop_of(int op) {
+  switch (op) {
+    case ZC_OP_ADD: return 0;
+    case ZC_OP_SUB: return 1;
+    case ZC_OP_MPY: return 2;
+    case ZC_OP_DIV: return 3;
+    default: return -1;
+  }
+}
+int sib(int family, int base, int index, int scale) { return family + (base * 6 + index) * 4 + scale; }
+int lx(int base, int index, int scale) { return sib(TQT_lx_abs_eax_1, base, index, scale); }
+int scale_code(uint32_t size) {
+  switch (size) {
+    case 1: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    default: return -1;
+  }
+}
 
 
 // A hole's value: a number, or an offset from a symbol (a relocation).
@@ -467,9 +534,29 @@ class Fast {
   // Where the last template is an "add eax, imm" without relocation, its
   // offset (so that the next constant joins it); else -1.
   int64_t last_add_ = -1;
+  // Where the last template is an address that ixa made (lea eax, [...]),
+  // its operand, so that a load or store through the address takes the
+  // operand instead.
+  struct Lx {
+    int64_t at = -1;
+    uint32_t end = 0;
+    int base = 0, index = 0, scale = 0;
+    uint32_t disp = 0;
+    int sym = -1;
+    size_t nrel = 0;
+  } last_lx_;
+  bool take_lx(Lx* x) {
+    if (last_lx_.at < 0 || last_lx_.end != here()) return false;
+    *x = last_lx_;
+    elf.text.resize((size_t)x->at);
+    elf.rels.resize(x->nrel);
+    last_lx_.at = -1;
+    return true;
+  }
   void emit(int t, Hv h1 = {}, Hv h2 = {}) {
     const TqTemplate& tp = kTqTemplates[t];
     uint32_t at = here();
+    last_lx_.at = -1;
     last_add_ = t == TQT_add_ri && h1.sym < 0 ? (int64_t)at : -1;
     elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
     Hv hv[2] = {h1, h2};
@@ -545,7 +632,34 @@ class Fast {
   }
   void load_reg(const E& e, size_t depth);   // e into EAX or XMM0 (the register is free)
   void store_slot(const E& e, size_t depth);  // e into its slot (EAX and XMM0 are kept, ECX and XMM1 are used)
-  Mem where(const E& e, size_t depth) { return e.var ? e.m : slot_mem(slot(depth)); }
+  Mem where(const E& e, size_t depth) {
+    if (e.k == L_HOME) not_covered("a home register's value taken from memory");
+    return e.var ? e.m : slot_mem(slot(depth));
+  }
+  static Mem home_mem(int h, int32_t d) { return {M_EBX + h, d, -1}; }
+  void push_home(const Ty& t, int h) {
+    E e;
+    e.t = t;
+    e.k = L_HOME;
+    e.home = h;
+    stack_.push_back(e);
+  }
+  // Home h is about to be written: the values still in it go into their
+  // slots, or, when the write adds `delta` to it, keep their values
+  // through their offsets.
+  void home_written(int h, bool add, int32_t delta) {
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      E& e = stack_[i];
+      if (e.k != L_HOME || e.home != h) continue;
+      if (add) {
+        e.off = (int32_t)((uint32_t)e.off - (uint32_t)delta);
+        continue;
+      }
+      store_slot(e, i);
+      e.k = L_SLOT;
+      e.var = false;
+    }
+  }
   int reg2_holder(bool x) const {
     for (size_t i = stack_.size(); i-- > 0;)
       if (stack_[i].k == L_REG2 && stack_[i].t.xmm() == x) return (int)i;
@@ -826,6 +940,7 @@ class Fast {
       case L_CONST: case L_FADDR: return addr_mem(a, o, false);
       case L_REG: return {M_EAX, o, -1};
       case L_REG2: return {M_EDX, o, -1};
+      case L_HOME: return home_mem(a.home, (int32_t)((uint32_t)a.off + (uint32_t)o));
       default:
         emit_mem(TQT_ld32c_abs, where(a, d));
         return {M_ECX, o, -1};
@@ -836,6 +951,8 @@ class Fast {
   Mem addr_of(const TqRecord& r, uint32_t id);
   void take_heap_blocks(int p);
   bool moved_ = false;  // the record's aggregate is stored by the next ones (tq_aggregate_stored_next)
+  const TqRecord* next_ = nullptr;  // the record after the one being translated
+  bool skip_next_ = false;          // set when that one has been translated with it
   void give_heap_blocks();
   bool is_func_addr(uint32_t id) const {
     return id < st_.symbols.size() && st_.symbols[id].dt == ZC_DT_FUNC;
@@ -859,7 +976,17 @@ class Fast {
   void place(int64_t label) {
     labels_[label].pos = here();
     last_add_ = -1;
+    last_lx_.at = -1;
+    stored_.end = -1;
   }
+  // The variable last stored from EAX or XMM0 and where that store ends: a
+  // load of it right after (nothing emitted between, no label) takes the
+  // value from the register.
+  struct Stored {
+    uint32_t id = 0;
+    Ty t;
+    int64_t end = -1;
+  } stored_;
   // Takes back a just emitted "add eax, imm": its immediate.
   bool take_add(int32_t* k) {
     if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
@@ -968,6 +1095,10 @@ void Fast::load_reg(const E& e, size_t depth) {
     case L_REG2:
       emit(e.t.xmm() ? TQT_movaps_02 : TQT_mov_eax_edx);
       return;
+    case L_HOME:
+      if (e.off) emit(TQT_lea_off_ebx + e.home, {e.off});
+      else load_home(e.home);
+      return;
     default:
       return;
   }
@@ -996,6 +1127,14 @@ void Fast::store_slot(const E& e, size_t depth) {
       if (e.t.xmm()) emit_mem(e.t.size == 4 ? TQT_stss2_abs : TQT_stsd2_abs, m);
       else emit_mem(TQT_st32d_abs, m);
       return;
+    case L_HOME:
+      if (e.off) {
+        emit(TQT_leac_off_ebx + e.home, {e.off});
+        emit_mem(TQT_st32c_abs, m);
+      } else {
+        emit(TQT_st_ebx_ebp + e.home, {m.disp});
+      }
+      return;
     default:
       return;
   }
@@ -1008,6 +1147,10 @@ void Fast::load_ecx(const E& e, size_t depth) {
     case L_SLOT: emit_mem(TQT_ld32c_abs, where(e, depth)); return;
     case L_REG: emit(TQT_mov_ecx_eax); return;
     case L_REG2: emit(TQT_mov_ecx_edx); return;
+    case L_HOME:
+      if (e.off) emit(TQT_leac_off_ebx + e.home, {e.off});
+      else emit(TQT_mov_ecx_ebx + e.home);
+      return;
     case L_CC: return;
   }
 }
@@ -1034,6 +1177,7 @@ Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
     case L_FADDR: return {M_EBP, (int32_t)((uint32_t)a.bits + (uint32_t)off), -1};
     case L_REG: return {M_EAX, off, -1};
     case L_REG2: return {M_EDX, off, -1};
+    case L_HOME: return home_mem(a.home, (int32_t)((uint32_t)a.off + (uint32_t)off));
     default:
       if (!ecx_free) not_covered("an address without a register");
       emit(TQT_ld32c_ebp, {slot(stack_.size())});
@@ -1723,47 +1867,77 @@ void Fast::ixa(const TqRecord& r, uint32_t size, bool negate) {
     int32_t n = (int32_t)((uint32_t)idx.bits * size);
     if (negate) n = (int32_t)(0u - (uint32_t)n);
     stack_.pop_back();
-    to_reg(stack_.size() - 1);
-    add_imm(n);
+    E& b = stack_.back();
+    if (b.k == L_HOME) {
+      b.off = (int32_t)((uint32_t)b.off + (uint32_t)n);
+    } else {
+      to_reg(stack_.size() - 1);
+      add_imm(n);
+    }
     stack_.back().t = {Ty::ADDR, 4};
     stack_.back().lit = false;
     return;
   }
-  if (a.k == L_REG || a.k == L_CC) {
-    // The address in EAX, the index free (a frame address as an index
-    // cannot be): the index into ECX.
-    E i = idx;
-    stack_.pop_back();
-    load_ecx(i, stack_.size());
-    if (size != 1) not_covered(r, "an index that is not an integer");
-    emit(negate ? TQT_sub_rr : TQT_add_rr);
-    stack_.back().t = {Ty::ADDR, 4};
-    return;
+  size_t di = stack_.size() - 1, db = di - 1;
+  if (idx.k == L_CONST || idx.k == L_CC || idx.k == L_FADDR) to_reg(di);
+  if (stack_[db].k == L_CC) not_covered(r, "IXA of a comparison");
+  int sc = negate ? -1 : scale_code(size);
+  if (sc < 0) {
+    // The index times its size (negated) into EAX, then added as it is.
+    if (stack_[db].k == L_REG) free_eax();
+    to_reg(di);
+    mul_imm((int32_t)size);
+    if (negate) emit(TQT_neg);
+    sc = 0;
   }
-  to_reg(stack_.size() - 1);
-  mul_imm((int32_t)size);
-  if (negate) emit(TQT_neg);
-  E base = a;
-  size_t depth = stack_.size() - 2;
-  stack_.pop_back();
-  stack_.pop_back();
-  switch (base.k) {
-    case L_CONST: {
-      // An offset added just before joins the address's own.
-      int32_t k = (int32_t)(uint32_t)base.bits, prev;
-      if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
-      emit(TQT_add_ri, {k, base.sym});
+  // The sum goes into EAX: a value there other than these two moves to EDX
+  // first (which may put either of them into its slot).
+  int holder = reg_holder(false);
+  if (holder >= 0 && (size_t)holder != di && (size_t)holder != db) free_eax();
+  const E b = stack_[db], x = stack_[di];
+  const uint32_t scale = 1u << sc;
+  uint32_t disp = 0;
+  int sym = -1, bk = 0, ik = -1;
+  // The index first: an addition just before (to the index in EAX) joins
+  // the displacement.
+  switch (x.k) {
+    case L_REG: {
+      ik = LI_EAX;
+      int32_t k;
+      if (take_add(&k)) disp = (uint32_t)k * scale;
       break;
     }
-    case L_FADDR: {
-      int32_t k = (int32_t)(uint32_t)base.bits, prev;
-      if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
-      emit(TQT_lea_eebp, {k});
-      break;
-    }
-    case L_REG2: emit(TQT_add_rd); break;
-    default: emit_mem(TQT_addm_abs, where(base, depth)); break;
+    case L_REG2: ik = LI_EDX; break;
+    case L_HOME: ik = LI_EBX + x.home; disp = (uint32_t)x.off * scale; break;
+    case L_SLOT: break;
+    default: not_covered(r, "an index without a register");
   }
+  switch (b.k) {
+    case L_CONST: bk = LB_ABS; disp += (uint32_t)b.bits; sym = b.sym; break;
+    case L_FADDR: bk = LB_EBP; disp += (uint32_t)b.bits; break;
+    case L_REG: bk = LB_EAX; break;
+    case L_REG2: bk = LB_EDX; break;
+    case L_HOME: bk = LB_EBX + b.home; disp += (uint32_t)b.off; break;
+    case L_SLOT: bk = LB_ECX; emit_mem(TQT_ld32c_abs, where(b, db)); break;
+    default: not_covered(r, "an address without a register");
+  }
+  if (ik < 0) {
+    // The index from memory: into ECX, or into EAX (free: neither value
+    // is there) when the base took ECX.
+    if (bk == LB_ECX) {
+      emit_mem(TQT_ld32_abs, where(x, di));
+      ik = LI_EAX;
+    } else {
+      emit_mem(TQT_ld32c_abs, where(x, di));
+      ik = LI_ECX;
+    }
+  }
+  size_t nrel = elf.rels.size();
+  uint32_t at = here();
+  emit(lx(bk, ik, sc), {(int32_t)disp, sym});
+  last_lx_ = {at, here(), bk, ik, sc, disp, sym, nrel};
+  stack_.pop_back();
+  stack_.pop_back();
   push_reg({Ty::ADDR, 4});
 }
 
@@ -1847,7 +2021,56 @@ void Fast::binary(const TqRecord& r) {
   if (t.gpr()) {
     bool s = t.k == Ty::INT;
     bool bconst = b.k == L_CONST && b.sym < 0;
-    if (bconst && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY || op == ZC_OP_ANDI ||
+    const int hop = hop_of(op);
+    if (bconst && a.k == L_HOME && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY)) {
+      // A home plus a constant stays in the home; a home times a constant
+      // (h + o) * k is h * k + o * k, one instruction.
+      uint32_t k = (uint32_t)b.bits;
+      stack_.pop_back();
+      E& e = stack_.back();
+      if (op != ZC_OP_MPY || k == 1) {
+        if (op != ZC_OP_MPY) e.off = (int32_t)((uint32_t)e.off + (op == ZC_OP_ADD ? k : 0u - k));
+      } else {
+        free_eax();
+        uint32_t ko = (uint32_t)e.off * k;
+        if (int sc = scale_code(k); sc >= 0) {
+          emit(lx(LB_ABS, LI_EBX + e.home, sc), {(int32_t)ko});
+        } else {
+          emit(TQT_imul_imm_ebx + e.home, {(int32_t)k});
+          add_imm((int32_t)ko);
+        }
+        e.k = L_REG;
+      }
+      e.t = t;
+      e.lit = e.soft = false;
+      return;
+    }
+    if (hop >= 0 && b.k == L_HOME && (b.off == 0 || hop <= HOP_SUB)) {
+      // EAX op the home (the offset of a sum or difference after it).
+      stack_.pop_back();
+      to_reg(da);
+      emit(TQT_add_eax_ebx + 3 * hop + b.home);
+      if (b.off) add_imm(hop == HOP_ADD ? b.off : (int32_t)(0u - (uint32_t)b.off));
+    } else if (hop >= 0 && a.k == L_HOME && b.k == L_REG &&
+               (a.off == 0 || hop <= HOP_SUB)) {
+      // b in EAX, a in its home: b op a, or for a - b, -b + a.
+      stack_.pop_back();
+      E& e = stack_.back();
+      if (hop == HOP_SUB) {
+        emit(TQT_neg);
+        emit(TQT_add_eax_ebx + e.home);
+      } else {
+        emit(TQT_add_eax_ebx + 3 * hop + e.home);
+      }
+      if (a.off) add_imm(a.off);
+      e.k = L_REG;
+    } else if (hop >= 0 && b.k == L_SLOT) {
+      // b in memory: the operation takes it from there.
+      stack_.pop_back();
+      Mem m = where(b, da + 1);
+      to_reg(da);
+      emit_mem(kMemOp[hop], m);
+    } else if (bconst && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY || op == ZC_OP_ANDI ||
                    op == ZC_OP_ORI || op == ZC_OP_XORI)) {
       stack_.pop_back();
       to_reg(da);
@@ -1936,16 +2159,19 @@ void Fast::binary(const TqRecord& r) {
     libm_call(t.size == 4 ? "fmodf" : "fmod", 2, t);
     return;
   }
+  if (op != ZC_OP_ADD && op != ZC_OP_SUB && op != ZC_OP_MPY && op != ZC_OP_DIV) not_covered(r, "this REAL operation");
   bool f = t.size == 4;
   if (b.k == L_REG2) {
     to_reg(da + 1);
     a = stack_[da];
     b = stack_.back();
   }
-  if (b.k == L_REG && a.k == L_REG2 && (op == ZC_OP_ADD || op == ZC_OP_MPY)) {
+  if (b.k == L_REG && a.k == L_REG2) {
     stack_.pop_back();
     stack_.back().k = L_REG;
-    emit(op == ZC_OP_ADD ? (f ? TQT_addss_r2 : TQT_addsd_r2) : (f ? TQT_mulss_r2 : TQT_mulsd_r2));
+    int tp = op == ZC_OP_ADD ? (f ? TQT_addss_r2 : TQT_addsd_r2) : op == ZC_OP_MPY ? (f ? TQT_mulss_r2 : TQT_mulsd_r2)
+             : op == ZC_OP_SUB ? (f ? TQT_subss_2r : TQT_subsd_2r) : (f ? TQT_divss_2r : TQT_divsd_2r);
+    emit(tp);
     stack_.back().t = t;
     stack_.back().lit = false;
     stack_.back().soft = false;
@@ -2159,10 +2385,26 @@ void Fast::compare(const TqRecord& r) {
   const Ty t = a.t;
   if (t.gpr()) {
     bool s = t.k == Ty::INT;
-    if (b.k == L_CONST && b.sym < 0) {
+    if (b.k == L_CONST && b.sym < 0 && a.k == L_HOME && a.off == 0) {
+      // The home compared where it is; the flags claim EAX as a value in
+      // EAX does.
+      stack_.pop_back();
+      free_eax();
+      if ((uint32_t)b.bits == 0) emit(TQT_test_ebx + a.home);
+      else emit(TQT_cmp_imm_ebx + a.home, {(int32_t)(uint32_t)b.bits});
+    } else if (b.k == L_CONST && b.sym < 0) {
       stack_.pop_back();
       to_reg(da);
       emit(TQT_cmp_ri, {(int32_t)(uint32_t)b.bits});
+    } else if (b.k == L_HOME && b.off == 0) {
+      stack_.pop_back();
+      to_reg(da);
+      emit(TQT_add_eax_ebx + 3 * HOP_CMP + b.home);
+    } else if (b.k == L_SLOT) {
+      stack_.pop_back();
+      Mem m = where(b, da + 1);
+      to_reg(da);
+      emit_mem(TQT_cmpm_abs, m);
     } else if (b.k == L_REG || b.k == L_CC) {
       if (b.k == L_CC) cc_to_reg(stack_.back());
       emit(TQT_mov_ecx_eax);
@@ -2196,6 +2438,11 @@ void Fast::compare(const TqRecord& r) {
     to_reg(da + 1);
     b = stack_.back();
   }
+  // a > b and a >= b compare XMM0 with b where it is; a < b and a <= b
+  // are b > a and b >= a (so that an unordered pair is false: CF is set).
+  bool swap = op == ZC_OP_LES || op == ZC_OP_LEQ;
+  bool in_mem = !swap && (b.k == L_CONST || b.k == L_SLOT);
+  Mem bm;
   if (b.k == L_REG) {
     emit(TQT_movaps_10);
     stack_.pop_back();
@@ -2203,24 +2450,35 @@ void Fast::compare(const TqRecord& r) {
   } else {
     stack_.pop_back();
     to_reg(da);
-    load_x1(b, da + 1);
+    if (!in_mem) {
+      load_x1(b, da + 1);
+    } else if (b.k == L_CONST) {
+      std::string bytes;
+      for (uint32_t i = 0; i < t.size; ++i) bytes.push_back((char)(b.bits >> (8 * i)));
+      bm = rodata(bytes, t.size);
+    } else {
+      bm = where(b, da + 1);
+    }
   }
-  // XMM0 holds a, XMM1 b; the result goes into EAX.
+  // XMM0 holds a, XMM1 (or memory) b; the result goes into EAX, or for an
+  // order into the flags, which claim EAX.
   stack_.back().t = {Ty::INT, 4};
   stack_.back().k = L_SLOT;
   free_eax();
-  switch (op) {
-    case ZC_OP_EQU: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_oeq); break;
-    case ZC_OP_NEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_set_une); break;
-    case ZC_OP_GRT: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_seta); break;
-    case ZC_OP_GEQ: emit(f ? TQT_ucomiss : TQT_ucomisd); emit(TQT_setae); break;
-    case ZC_OP_LES: emit(f ? TQT_ucomiss_r : TQT_ucomisd_r); emit(TQT_seta); break;
-    case ZC_OP_LEQ: emit(f ? TQT_ucomiss_r : TQT_ucomisd_r); emit(TQT_setae); break;
-  }
+  if (in_mem) emit_mem(f ? TQT_ucomissm_abs : TQT_ucomisdm_abs, bm);
+  else if (swap) emit(f ? TQT_ucomiss_r : TQT_ucomisd_r);
+  else emit(f ? TQT_ucomiss : TQT_ucomisd);
   E& e = stack_.back();
   e.t = {Ty::INT, 4};
-  e.k = L_REG;
   e.lit = e.soft = false;
+  e.var = false;
+  switch (op) {
+    case ZC_OP_EQU: emit(TQT_set_oeq); e.k = L_REG; return;
+    case ZC_OP_NEQ: emit(TQT_set_une); e.k = L_REG; return;
+    case ZC_OP_GRT: case ZC_OP_LES: e.cc = TQT_ja; break;
+    default: e.cc = TQT_jae; break;
+  }
+  e.k = L_CC;
 }
 
 void Fast::unary(const TqRecord& r) {
@@ -2280,6 +2538,11 @@ void Fast::unary(const TqRecord& r) {
     if (op != ZC_OP_INC && op != ZC_OP_DEC) not_covered(r, "this operation on an address");
     push_const({Ty::INT, 4}, r.v[0]);
     ixa(r, 1, op == ZC_OP_DEC);
+    return;
+  }
+  if (a.k == L_HOME && t.integer() && (op == ZC_OP_INC || op == ZC_OP_DEC)) {
+    a.off = (int32_t)((uint32_t)a.off + (op == ZC_OP_INC ? r.v[0] : 0u - r.v[0]));
+    a.lit = a.soft = false;
     return;
   }
   to_reg(stack_.size() - 1);
@@ -2786,16 +3049,27 @@ void Fast::translate(int p) {
       if (sy.dt != ZC_DT_FUNC && ty_of(sy.dt, sy.size, &t) && t == stack_.back().t && (t.gpr() || t.xmm()) &&
           t.k != Ty::AGGR) {
         unvar_below(stack_.size());
-        if (int h = home_of(s.v[0]); h >= 0) store_home(h);
-        else store_to(addr_of(s, s.v[0]), t);
+        if (int h = home_of(s.v[0]); h >= 0) {
+          home_written(h, false, 0);
+          store_home(h);
+        } else {
+          store_to(addr_of(s, s.v[0]), t);
+        }
         stack_.back().lit = stack_.back().soft = false;
         ++i;
         continue;
       }
     }
     moved_ = tq_aggregate_stored_next(st_, rs, i, pr.last);
+    next_ = i + 1 < pr.last ? &rs[i + 1] : nullptr;
     record(r);
     moved_ = false;
+    next_ = nullptr;
+    if (skip_next_) {
+      // The record has done the next one's work too.
+      skip_next_ = false;
+      ++i;
+    }
   }
   drop_soft();
   if (!stack_.empty()) not_covered(rs[pr.last], "END with values on the stack");
@@ -2983,9 +3257,8 @@ void Fast::record(const TqRecord& r) {
     case ZC_OP_LOD: {
       Ty t = sym_ty(r, r.v[0]);
       if (int h = home_of(r.v[0]); h >= 0) {
-        free_reg(false);
-        load_home(h);
-        push_reg(t);
+        // Read where it is used, unless the variable is stored first.
+        push_home(t, h);
         return;
       }
       if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
@@ -3026,6 +3299,11 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
+      if (!debug_ && stored_.end == (int64_t)here() && stored_.id == r.v[0] && stored_.t == t &&
+          stored_.t.size == t.size && reg_holder(t.xmm()) < 0) {
+        push_reg(t);
+        return;
+      }
       Mem m = addr_of(r, r.v[0]);
       if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
         // Loaded where it is used, unless memory is written first.
@@ -3105,14 +3383,25 @@ void Fast::record(const TqRecord& r) {
       }
       need(r, t);
       if (int h = home_of(r.v[0]); h >= 0) {
+        if (val.k == L_HOME && val.home == h) {
+          // The home plus a constant into the home: one addition.
+          stack_.pop_back();
+          if (val.off) {
+            home_written(h, true, val.off);
+            emit(TQT_add_imm_ebx + h, {val.off});
+          }
+          return;
+        }
         if (val.k == L_CONST) {
           static const int mvi[3] = {TQT_movi_ebx, TQT_movi_esi, TQT_movi_edi};
           stack_.pop_back();
+          home_written(h, false, 0);
           emit(mvi[h], {(int32_t)(uint32_t)val.bits, val.sym});
           return;
         }
         to_reg(stack_.size() - 1);
         stack_.pop_back();
+        home_written(h, false, 0);
         store_home(h);
         return;
       }
@@ -3137,6 +3426,7 @@ void Fast::record(const TqRecord& r) {
       to_reg(stack_.size() - 1);
       stack_.pop_back();
       store_to(addr_of(r, r.v[0]), t);
+      stored_ = {r.v[0], t, (int64_t)here()};
       return;
     }
     case ZC_OP_IND: case ZC_OP_STO: {
@@ -3207,7 +3497,16 @@ void Fast::record(const TqRecord& r) {
           return;
         }
         need(r, t);
-        if (a.free() || a.k == L_SLOT) {
+        // A REAL that the next record adds to, subtracts from, multiplies or
+        // divides the REAL of its type in XMM0 (below the address) by: the
+        // operation takes it from memory, and the next record is done.
+        int fk = -1;
+        if (t.xmm() && next_ && stack_.size() >= 2) {
+          const E& below = stack_[stack_.size() - 2];
+          if (below.k == L_REG && below.t == t && below.t.size == t.size) fk = fop_of(next_->opcode);
+        }
+        const bool f4 = t.size == 4;
+        if (a.free() || a.k == L_SLOT || a.k == L_HOME) {
           E av = a;
           size_t da = stack_.size() - 1;
           stack_.pop_back();
@@ -3218,13 +3517,44 @@ void Fast::record(const TqRecord& r) {
           } else {
             m = addr_mem(av, o, true);
           }
-          free_reg(t.xmm());
-          load_from(m, t);
+          if (fk >= 0) {
+            emit_mem(kFopMem[f4 ? 0 : 1][fk], m);
+          } else {
+            free_reg(t.xmm());
+            load_from(m, t);
+          }
         } else {
           to_reg(stack_.size() - 1);
           stack_.pop_back();
-          if (t.xmm()) free_xmm0();
-          load_from({M_EAX, o, -1}, t);
+          Lx x;
+          if ((t.xmm() || t.size == 4) && take_lx(&x)) {
+            // The address's own operand: its lea is taken back (EAX, which
+            // it wrote, held only the address).
+            Hv d{(int32_t)(x.disp + (uint32_t)o), x.sym};
+            if (fk >= 0) {
+              emit(sib(f4 ? TQT_ldss1_x_abs_eax_1 : TQT_ldsd1_x_abs_eax_1, x.base, x.index, x.scale), d);
+              emit((f4 ? TQT_addss_rr : TQT_addsd_rr) + fk);
+            } else {
+              if (t.xmm()) free_xmm0();
+              int fam = t.xmm() ? (f4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
+              emit(sib(fam, x.base, x.index, x.scale), d);
+            }
+          } else {
+            // An addition to the address just before joins the displacement.
+            int32_t k;
+            if (take_add(&k)) o = (int32_t)((uint32_t)o + (uint32_t)k);
+            if (fk >= 0) {
+              emit_mem(kFopMem[f4 ? 0 : 1][fk], {M_EAX, o, -1});
+            } else {
+              if (t.xmm()) free_xmm0();
+              load_from({M_EAX, o, -1}, t);
+            }
+          }
+        }
+        if (fk >= 0) {
+          stack_.back().lit = stack_.back().soft = false;
+          skip_next_ = true;
+          return;
         }
         push_reg(t);
         return;
@@ -3274,7 +3604,7 @@ void Fast::record(const TqRecord& r) {
         // The address in EAX (or free), the constant through ECX.
         stack_.pop_back();
         Mem m;
-        if (stack_.back().free()) {
+        if (stack_.back().free() || stack_.back().k == L_HOME) {
           m = addr_mem(stack_.back(), o, false);
         } else {
           to_reg(d);
@@ -3289,12 +3619,25 @@ void Fast::record(const TqRecord& r) {
         }
         return;
       }
+      if (t.xmm() && stack_[d].k == L_REG) {
+        // A REAL through an address that ixa has just made: its lea is
+        // taken back and the store takes its operand (bringing the value
+        // into XMM0 uses no integer register).
+        Lx x;
+        if (take_lx(&x)) {
+          to_reg(d + 1);
+          stack_.resize(d);
+          int fam = t.size == 4 ? TQT_stss_x_abs_eax_1 : TQT_stsd_x_abs_eax_1;
+          emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
+          return;
+        }
+      }
       to_reg(d + 1);
       E av = stack_[d];
       stack_.resize(d);
       Mem m;
       switch (av.k) {
-        case L_CONST: case L_FADDR: m = addr_mem(av, o, false); break;
+        case L_CONST: case L_FADDR: case L_HOME: m = addr_mem(av, o, false); break;
         case L_REG: m = {M_EAX, o, -1}; break;
         case L_REG2: m = {M_EDX, o, -1}; break;
         default:
@@ -3321,11 +3664,6 @@ void Fast::record(const TqRecord& r) {
       E& a = stack_[stack_.size() - 2];
       if (!idx.t.integer() || idx.t.size > 4) not_covered(r, "IXA of this index");
       if (!a.t.addr()) not_covered(r, "IXA of a value that is not an address");
-      if ((a.k == L_REG || a.k == L_CC) && !(idx.k == L_CONST && idx.sym < 0)) {
-        if (r.v[0] != 1) {
-          flush();
-        }
-      }
       ixa(r, r.v[0], false);
       return;
     }
