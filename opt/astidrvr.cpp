@@ -149,6 +149,27 @@ void BuildFirstLast() {
   }
 }
 
+namespace {
+
+// While one procedure of the unit is optimized, the temporaries the passes
+// make belong to it (not to the module or host procedure that contains
+// it, whose data they would otherwise become).
+class ProcedureScope {
+ public:
+  explicit ProcedureScope(uint32_t enter) : saved_(hilComP->OutermostProc) {
+    auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(enter));
+    if (e && e->h.STMT_KIND == STMT_KIND_ENTER && e->Name) hilComP->OutermostProc = e->Name;
+  }
+  ~ProcedureScope() { hilComP->OutermostProc = saved_; }
+  ProcedureScope(const ProcedureScope&) = delete;
+  ProcedureScope& operator=(const ProcedureScope&) = delete;
+
+ private:
+  uint32_t saved_;
+};
+
+}  // namespace
+
 int asti_analyzer(int result, int reanalysis, uint32_t first, uint32_t last) {
   const char* timer = reanalysis ? "Analyzer_Sc" : "Analyzer";
   if (result == 0) {
@@ -247,6 +268,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
                        OptionBoolIndex(OPTKW_nongrouped_useprofile, HilStmtId(), nullptr);
       for (int32_t p = 0; p < n; ++p) {
         FirstLastCurrent = p;
+        ProcedureScope scope(FirstLast->pairs[p].first);
         if (profiling) {
           Analyzer(FirstLast->pairs[p].first, FirstLast->pairs[p].last, 0, AN_CONTROL_ONLY);
           astifree();
@@ -258,6 +280,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
       for (int32_t p = 0; p < n; ++p) {
         FirstLastCurrent = p;
         uint32_t first = FirstLast->pairs[p].first, last = FirstLast->pairs[p].last;
+        ProcedureScope scope(first);
         result = asti_analyzer(result, 0, first, last);
         if (result) internal("Non-zero return code from Analyzer   \n");
         // At link time: the uses the procedure reads on entry, for its
