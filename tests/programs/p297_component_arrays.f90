@@ -21,6 +21,11 @@ contains
     type(in), intent(inout) :: v(n)
     v%p = v%p + 1
   end subroutine
+  subroutine bumpi(v, n)
+    integer, intent(in) :: n
+    integer(2), intent(inout) :: v(n)
+    v = v * 2_2
+  end subroutine
   subroutine show(s)
     character(*), intent(in) :: s(:)
     print '(4(a,1x))', s
@@ -56,6 +61,8 @@ program p297
   print *, x%w, x%c
   call bump(x%w, 4)
   print *, x%w%p
+  call bumpi(x%k, 4)
+  print *, x%k, x%z
   call show(x%c)
   where (x%w%p > 25) x%c = '*****'
   print *, x%c
