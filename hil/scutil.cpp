@@ -236,6 +236,30 @@ HilTextId ScScalarizeRef(HilTextId t) {
   return t;
 }
 
+namespace {
+
+// Whether the elements of array v (descriptor d) lie further apart than
+// their size: a component of an array of structures (S%C), whose elements
+// lie a structure apart.  CHARACTER and derived-type elements are as long
+// as their length or their type.
+bool strided_elements(const HilVariable* v, HilArrayDesc* d) {
+  if (!v || !d || v->h.DictType >= DT_LAST || d->Rank <= 0 || v->h.DictRank <= 0) return false;
+  int known = 0;
+  uint32_t m = hilBoundItems(d)[d->Rank - 1].Multiplier;
+  int32_t stride = m ? GetIntVal(HilTextId(m), &known) : 0;
+  int32_t size = (int32_t)hilTypeSize[v->h.DictType];
+  int size_known = 1;
+  if (v->h.DictType == DT_FORTRAN_CHARACTER) {
+    size = v->CharLength ? GetIntVal(HilTextId(v->CharLength), &size_known) : 0;
+  } else if (v->h.DictType == DT_DERIVED_TYPE) {
+    HilDesc* td = d->Typedef ? hilDesc(d->Typedef) : nullptr;
+    size = td ? (int32_t)td->DescSize : 0;
+  }
+  return known && size_known && size > 0 && stride != size;
+}
+
+}  // namespace
+
 int ScIsContiguousSection(HilTextId t) {
   HilText* item = t ? tx(t) : nullptr;
   if (!item || (item->OpCode != OP_L_SUBSCRIPT && item->OpCode != OP_R_SUBSCRIPT)) return 0;
@@ -245,16 +269,7 @@ int ScIsContiguousSection(HilTextId t) {
   if (opnd(t, 1) && !(v->Flags & HV_IsAllocatable)) return 0;
   if ((d->Flags & HD_IS_ASSUMED_SHAPE) || (v->Flags & HV_IsPadded)) return 0;
   if (item->TxResultRank != d->Rank) return 0;
-  // A component of an array of structures (S%C): its elements lie a
-  // structure apart, so the stride of its first dimension is not the
-  // element's size.
-  if (v->h.DictType < DT_LAST && v->h.DictType != DT_FORTRAN_CHARACTER && v->h.DictType != DT_DERIVED_TYPE &&
-      d->Rank > 0) {
-    int known = 0;
-    uint32_t m = hilBoundItems(d)[d->Rank - 1].Multiplier;
-    int32_t stride = m ? GetIntVal(HilTextId(m), &known) : 0;
-    if (known && stride != (int32_t)hilTypeSize[v->h.DictType]) return 0;
-  }
+  if (strided_elements(v, d)) return 0;
   uint32_t n = hilTxNumOpnds(t), fixed = fixed_count(t);
   for (uint32_t i = fixed; i < n; ++i) {
     HilTextId sub = topnd(t, i);
@@ -296,6 +311,7 @@ int ScMayBeNonContiguous(HilTextId t) {
     HilDict* owner = hilDict(v->Owner);
     if (owner && owner->DictType == DT_DERIVED_TYPE) return 1;
   }
+  if ((v->Flags & HV_IsComponent) && strided_elements(v, array_desc_of(v))) return 1;
   if (v->Flags & HV_IsPadded) return 1;
   if (v->h.DictSize != 0) return 0;
   if (item->OpCode == OP_L_VAL) {

@@ -269,11 +269,18 @@ int32_t ScGetDictDataSize(HilDictId entry, HilTextId* st) {
     SC_CHECK("Expect DESC_KIND_ARRAY.\n");
     return 0;
   }
+  HilDesc* td = hilDesc(ad->Typedef);
+  // A derived-type component of an array of structures (S%C): its
+  // elements lie a structure apart, and each is as long as its type.
+  if (e->DictKind == DICT_KIND_VARIABLE && (reinterpret_cast<HilVariable*>(e)->Flags & HV_IsComponent) && td &&
+      td->DescSize > 0) {
+    *st = ScNewImmediate((int32_t)td->DescSize, DT_LONG_INTEGER);
+    return (int32_t)td->DescSize;
+  }
   *st = HilTextId(hilBoundItems(ad)[ad->Rank - 1].Multiplier);
   int known = 0;
   int32_t m = const_value(*st, &known);
   if (known) return m;
-  HilDesc* td = hilDesc(ad->Typedef);
   int32_t size = td ? (int32_t)td->DescSize : 0;
   *st = ScNewImmediate(size, DT_LONG_INTEGER);
   return size;
