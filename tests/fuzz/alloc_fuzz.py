@@ -64,7 +64,7 @@ def body(r, vs, count, lb):
             out.append('end where')
         elif k < 0.8:
             # shifted sections (need n >= 2)
-            out.append('if (size(%s) >= 2) %s(2:) = %s(:size(%s) - 1) + 1' % (x, x, y, y))
+            out.append('if (size(%s) >= 2) %s(lbound(%s, 1) + 1:) = %s(:ubound(%s, 1) - 1) + 1' % (x, x, x, y, y))
         elif k < 0.88 and lb is not None:
             v = r.choice([w for w in vs if w != 'e'])
             nl = r.randint(-2, 2)
