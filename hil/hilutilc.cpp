@@ -491,6 +491,23 @@ void hilSetArrayLayout(HilDictId v) {
   uint32_t s = (uint32_t)hil_services.array_elem_size(v, &size_text);
   var = hilVar(v.raw());
   if (var->Flags & HV_IsPadded) s *= 2;
+  // A component of an array of structures (S%C, S%D%C): its elements lie
+  // a structure of the outermost array apart, and its size stays the one
+  // it was given.
+  uint32_t top = v.raw();
+  for (int depth = 0; depth < 64; ++depth) {
+    HilVariable* t = hilVar(top);
+    HilVariable* o = t && (t->Flags & HV_IsComponent) ? hilVar(t->Owner) : nullptr;
+    if (!o || o->h.DictKind != DICT_KIND_VARIABLE || o->h.DictType != DT_DERIVED_TYPE || o->h.DictRank <= 0) break;
+    top = t->Owner;
+  }
+  bool component = top != v.raw();
+  if (component) {
+    s = (uint32_t)hil_services.array_elem_size(HilDictId(top), &size_text);
+    if (hilVar(top)->Flags & HV_IsPadded) s *= 2;
+    var = hilVar(v.raw());
+    if (!s) return;
+  }
   uint32_t desc = var->Descriptor;
   auto* ad = reinterpret_cast<HilArrayDesc*>(hilDesc(desc));
   if (!ad || ad->h.DESC_KIND != DESC_KIND_ARRAY) return;
@@ -508,8 +525,10 @@ void hilSetArrayLayout(HilDictId v) {
       b.Multiplier = hil_services.new_immediate((int32_t)s, DT_LONG_INTEGER).raw();
     s *= (uint32_t)extent;
   }
-  ad->h.DescSize = s;
-  hilSetDictSize(v, s);
+  if (!component) {
+    ad->h.DescSize = s;
+    hilSetDictSize(v, s);
+  }
   ad->RelativeVO = hil_services.new_immediate((int32_t)o, DT_LONG_INTEGER).raw();
 }
 

@@ -16,6 +16,11 @@ module comp_m
     character(5) :: c
   end type
 contains
+  subroutine bump(v, n)
+    integer, intent(in) :: n
+    type(in), intent(inout) :: v(n)
+    v%p = v%p + 1_2
+  end subroutine
   subroutine bumpi(v, n)
     integer, intent(in) :: n
     integer(2), intent(inout) :: v(n)
@@ -54,8 +59,10 @@ program p297
   x(1:2)%c = (/ 'ABCDE', 'FGHIJ' /)
   x%w = y(4:1:-1)
   print *, x%w, x%c
-  x%w%p = x%w%p + 1_2
+  call bump(x%w, 4)
   print *, x%w%p
+  call bump(y, 4)
+  print *, y%p, y%q
   call bumpi(x%k, 4)
   print *, x%k, x%z
   call show(x%c)
