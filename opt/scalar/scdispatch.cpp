@@ -469,9 +469,10 @@ bool assumed_shape_array(HilVariable* v) {
 }  // namespace
 
 // An assumed-shape array, a pointer's target or a component of an array
-// of structures may be spread over its parent's storage; a callee that is not given a descriptor (no interface,
-// an explicit-shape or assumed-size dummy) reads its argument as
-// contiguous, so it gets a copy, and the copy goes back after the call.
+// of structures may be spread over its parent's storage; a callee that is
+// not given a descriptor (no interface, an explicit-shape or assumed-size
+// dummy) reads its argument as contiguous, so it gets a copy, and the
+// copy goes back after the call.
 bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg) {
   if (ScRank(arg) <= 0) return false;
   uint32_t op = ScOp(arg);
@@ -482,7 +483,7 @@ bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg) {
     return false;
   bool through_pointer = false;
   HilVariable* v = ref_array(arg, &through_pointer);
-  // So is a component of an array of structures, a structure apart.
+  // A component of an array of structures: its elements a structure apart.
   bool strided = v && (v->Flags & HV_IsComponent) && ScMayBeNonContiguous(arg);
   if (!through_pointer && !assumed_shape_array(v) && !strided) return false;
   if (const HilProcArg* d = interface_dummy(call, at)) {
