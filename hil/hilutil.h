@@ -42,6 +42,8 @@ struct HilVarListNode {
 
 HilTextId SimplifyExpr(HilTextId x);
 void ParseExpr(HilTextId x, uint32_t n, LINKED_LIST* vars, HIL_SA_TABLE_ENTRY* table);
+// The function code of an OP_INTRINSIC call (IF_F_...), or 0.
+uint32_t hilIntrinsicCode(HilTextId call);
 int hilCompareIntExpr(HilTextId a, HilTextId b);
 
 // Bounds.  A relation list is a count n followed by n T. indexes of

@@ -801,13 +801,17 @@ HilTextId SimplifyExpr(HilTextId x) {
   return r;
 }
 
+uint32_t hilIntrinsicCode(HilTextId call) {
+  if (op_of(call) != OP_INTRINSIC) return 0;
+  HilVariable* fn = hilVar(opnds(call)[0]);
+  auto* pd = fn && fn->h.DictKind == DICT_KIND_VARIABLE ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor))
+                                                         : nullptr;
+  return pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE ? pd->FunctionCode : 0;
+}
+
 int hilCompareIntExpr(HilTextId a, HilTextId b) {
   if (op_of(a) == OP_INTRINSIC && op_of(b) == OP_INTRINSIC && opnds(a)[0] == opnds(b)[0]) {
-    HilVariable* fn = hilVar(opnds(a)[0]);
-    auto* pd = fn && fn->h.DictKind == DICT_KIND_VARIABLE
-                   ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor))
-                   : nullptr;
-    uint32_t code = pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE ? pd->FunctionCode : 0;
+    uint32_t code = hilIntrinsicCode(a);
     if ((code == IF_F_LBOUND || code == IF_F_SIZE || code == IF_F_UBOUND) && opnds(a)[3] >= 2 &&
         opnds(b)[3] >= 2) {
       auto same = [&](uint32_t i) {

@@ -397,10 +397,7 @@ bool descriptor_invariant(uint32_t v, TREE_NODE* L);
 // bounds alone), or 0.
 uint32_t inquiry_array(uint32_t t) {
   if (op_of(t) != OP_INTRINSIC || opnd(t, 3) != 2) return 0;
-  HilVariable* fn = hilVar(opnd(t, 0));
-  auto* pd = fn && fn->h.DictKind == DICT_KIND_VARIABLE ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor))
-                                                         : nullptr;
-  uint32_t code = pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE ? pd->FunctionCode : 0;
+  uint32_t code = hilIntrinsicCode(HilTextId(t));
   if (code != IF_F_LBOUND && code != IF_F_UBOUND && code != IF_F_SIZE) return 0;
   uint32_t array = opnd(t, 4), dim = opnd(t, 5);
   if (!is_val(op_of(array)) || dict_kind(opnd(array, 0)) != DICT_KIND_VARIABLE || op_of(dim) != OP_IMMEDIATE) return 0;
@@ -468,11 +465,19 @@ bool may_be_pointer_target(const HilVariable* v) { return names_pointer_target(v
 // (a definition of one of the pseudo-variables that stand for every
 // variable, every global, ...), or, for storage that a pointer may reach,
 // a store to any other variable that a pointer may make the same storage.
-bool defined_under_other_name(uint32_t v, TREE_NODE* L, TREE* tr) {
-  // Dictionary entries 1 .. ALLVAR_LAST + 1 are the pseudo-variables.
-  constexpr uint32_t kPseudoVars = ALLVAR_LAST + 2;
+// Dictionary entries 1 .. ALLVAR_LAST + 1 are the pseudo-variables.
+constexpr uint32_t kPseudoVars = ALLVAR_LAST + 2;
+
+// Whether the loop defines a pseudo-variable other than v: a store whose
+// target the alias analysis could not tell.
+bool unplaced_store_in_loop(uint32_t v, TREE_NODE* L, TREE* tr) {
   for (uint32_t w = 1; w < kPseudoVars && w < SsaVarCount; ++w)
     if (w != v && defined_in_loop(w, L, tr)) return true;
+  return false;
+}
+
+bool defined_under_other_name(uint32_t v, TREE_NODE* L, TREE* tr) {
+  if (unplaced_store_in_loop(v, L, tr)) return true;
   const HilVariable* a = hilVar(v);
   if (!a || !may_be_pointer_target(a)) return false;
   for (uint32_t w = kPseudoVars; w < SsaVarCount; ++w) {
@@ -497,10 +502,7 @@ bool descriptor_invariant(uint32_t v, TREE_NODE* L) {
   if (a->h.DictType != DT_POINTER) return true;
   TREE* tr = live_tree();
   if (!SsaVarHeads || v >= SsaVarCount || !L || !tr) return false;
-  constexpr uint32_t kPseudoVars = ALLVAR_LAST + 2;
-  for (uint32_t w = 1; w < kPseudoVars && w < SsaVarCount; ++w)
-    if (defined_in_loop(w, L, tr)) return false;
-  return !defined_in_loop(v, L, tr);
+  return !unplaced_store_in_loop(0, L, tr) && !defined_in_loop(v, L, tr);
 }
 
 }  // namespace

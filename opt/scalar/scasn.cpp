@@ -152,10 +152,6 @@ void ScRecordLoopExtents(HilStmtId outer, int32_t levels, const std::vector<HilT
   if (!outer || levels < 1 || levels > 16) return;
   std::vector<std::vector<LoopExtentArray>> per((size_t)levels);
   std::vector<HilTextId> work(texts);
-  auto pointer = [](uint32_t v) {
-    HilVariable* x = hilVar(v);
-    return x && x->h.DictType == DT_POINTER && !(x->Flags & HV_IsAllocatable);
-  };
   while (!work.empty()) {
     HilTextId x = work.back();
     work.pop_back();
@@ -164,7 +160,8 @@ void ScRecordLoopExtents(HilStmtId outer, int32_t levels, const std::vector<HilT
       if (!ScIsWholeArrayRef(x)) continue;
       uint32_t var = ScO(x)[0], base = 0;
       if (HilTextId b{ScO(x)[1]}) base = ScO(b)[0];
-      if (!hilVar(var) || pointer(var) || (base && pointer(base))) continue;
+      bool through_pointer = false;
+      if (!ScRefArray(x, &through_pointer) || through_pointer) continue;
       ScSaTable* tb = ScSaTableOf(x);
       for (int32_t i = 0, k = ScSaNumSections(tb); i < k; ++i) {
         int32_t level = ScSaSectionAt(tb, i).Loop;

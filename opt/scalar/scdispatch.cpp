@@ -446,8 +446,14 @@ bool passed_by_section_descriptor(HilTextId call, uint32_t at, HilTextId a) {
   return true;
 }
 
-// The array a whole or subscripted reference names (a pointer's target).
-HilVariable* ref_array(HilTextId ref, bool* through_pointer) {
+bool assumed_shape_array(HilVariable* v) {
+  auto* d = v ? reinterpret_cast<HilArrayDesc*>(hilDesc(v->Descriptor)) : nullptr;
+  return d && d->h.DESC_KIND == DESC_KIND_ARRAY && (d->Flags & HD_IS_ASSUMED_SHAPE);
+}
+
+}  // namespace
+
+HilVariable* ScRefArray(HilTextId ref, bool* through_pointer) {
   HilVariable* v = hilVar(ScO(ref)[0]);
   *through_pointer = false;
   if (v && v->h.DictType == DT_POINTER && hilVar(v->ShadowVar)) {
@@ -460,13 +466,6 @@ HilVariable* ref_array(HilTextId ref, bool* through_pointer) {
   }
   return v;
 }
-
-bool assumed_shape_array(HilVariable* v) {
-  auto* d = v ? reinterpret_cast<HilArrayDesc*>(hilDesc(v->Descriptor)) : nullptr;
-  return d && d->h.DESC_KIND == DESC_KIND_ARRAY && (d->Flags & HD_IS_ASSUMED_SHAPE);
-}
-
-}  // namespace
 
 // An assumed-shape array, a pointer's target or a component of an array
 // of structures may be spread over its parent's storage; a callee that is
@@ -482,7 +481,7 @@ bool ScArgNeedsContiguousCopy(HilTextId call, uint32_t at, HilTextId arg) {
   if (!pd || pd->h.DESC_KIND != DESC_KIND_PROCEDURE || pd->FunctionCode || (pd->Flags & HP_IS_IO_ROUTINE))
     return false;
   bool through_pointer = false;
-  HilVariable* v = ref_array(arg, &through_pointer);
+  HilVariable* v = ScRefArray(arg, &through_pointer);
   // A component of an array of structures: its elements a structure apart.
   bool strided = v && (v->Flags & HV_IsComponent) && ScMayBeNonContiguous(arg);
   if (!through_pointer && !assumed_shape_array(v) && !strided) return false;

@@ -108,6 +108,9 @@ void scasn(HilTextId asg);
 void ScMakeLoopNest(const HilTextId* extents, const uint32_t* idx, int32_t rank, HilStmtId* outer,
                     HilStmtId* inner, int place);
 HilStmtId ScCopyLoopNest(HilStmtId loop, HilStmtId* inner);
+// The array a whole or subscripted reference names (a pointer's target),
+// and whether it is reached through a pointer (not an allocatable's own).
+HilVariable* ScRefArray(HilTextId ref, bool* through_pointer);
 // Records for each loop of the nest `outer` (`levels` deep) the whole
 // arrays of the elemental texts (assignments, a WHERE mask) that it runs
 // over, through their shape tables: the texts' arrays must conform, so

@@ -32,14 +32,11 @@ namespace {
 constexpr const char* kFile = "fu_loopc";
 enum { KW_FUSE = 3, KW_MODEL = 97 };
 
-HilLoopStmt* hil_loop(LstNode* n) {
-  HilStmt* s = n && n->b.LoopStmt ? hilStmt(n->b.LoopStmt) : nullptr;
-  return s && s->STMT_KIND == STMT_KIND_LOOP ? reinterpret_cast<HilLoopStmt*>(s) : nullptr;
-}
 HilLoopStmt* loop_of_stmt(uint32_t s) {
   HilStmt* x = s ? hilStmt(s) : nullptr;
   return x && x->STMT_KIND == STMT_KIND_LOOP ? reinterpret_cast<HilLoopStmt*>(x) : nullptr;
 }
+HilLoopStmt* hil_loop(LstNode* n) { return loop_of_stmt(n ? n->b.LoopStmt : 0); }
 LstNode* first_inode_child(TREE* lst, LstNode* n) {
   return reinterpret_cast<LstNode*>(LSTFirstINodeChild(lst, &n->b));
 }
