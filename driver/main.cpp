@@ -25,6 +25,7 @@
 #include "driver/usage.h"
 #include "hilgen/hilgen.h"
 #include "ipa/astiipa.h"
+#include "ipa/ipacoll.h"
 #include "ipa/ipaprof.h"
 #include "opt/astidrvr.h"
 #include "lexer/lexer.h"
@@ -73,6 +74,10 @@ void driver_setup() {
   ScRegisterHilServices();
   // The Analyzer reaches the profile feedback through hooks.
   IpaRegisterProfileServices();
+  // The optimizer's driver reaches the interprocedural collection and the
+  // FORTRAN 77 printer through hooks.
+  IpaRegisterOptServices();
+  HilgenRegisterOptServices();
 }
 
 // The listing of the name just handled is forgotten.

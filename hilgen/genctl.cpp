@@ -19,10 +19,6 @@
 #include "support/interr.h"
 #include "support/options.h"
 
-HilTextId ExprHilAssignmentStmt(int32_t node);
-HilTextId ExprHilPtrAssignmentStmt(int32_t node);
-StmtList AssignmentToHil(int32_t node);
-
 namespace {
 
 HilStmtId innermost_loop{0};

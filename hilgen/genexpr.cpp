@@ -14,12 +14,6 @@
 #include "support/interr.h"
 #include "support/options.h"
 
-// Reference kinds (genref.cpp) and function references (genfunc.cpp).
-HilTextId NameRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
-HilTextId SubscriptedRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
-HilTextId SubstringToHil(int32_t node, int want_ref);
-HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref);
-HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
 
 namespace {
 

@@ -282,3 +282,44 @@ StmtList EndfileStmtToHil(int32_t node);
 // reference that this translation records in the label entity's
 // label_f::tx_stmt word (a text index).
 StmtList FormatStmtsToHil(int32_t format_stmt_list, int32_t* first_fn, StmtList* init);
+
+// ---------------------------------------------------------------------------
+// Statement builders (genctl.cpp, genstmt.cpp): each takes the statement
+// node and returns its list, the LABEL of its label first.
+StmtList DoConstructToHil(int32_t node);
+StmtList EndDoToHil(int32_t node);
+StmtList CycleExitToHil(int32_t node, bool cycle);
+StmtList ContinueToHil(int32_t node);
+StmtList GotoToHil(int32_t node);
+StmtList ComputedGotoToHil(int32_t node);
+StmtList AssignToHil(int32_t node);
+StmtList AssignedGotoToHil(int32_t node);
+StmtList ArithmeticIfToHil(int32_t node);
+StmtList IfConstructToHil(int32_t node);
+StmtList WhereConstructToHil(int32_t node);
+StmtList CaseConstructToHil(int32_t node);
+StmtList CallToHil(int32_t node);
+StmtList ReturnToHil(int32_t node);
+StmtList StopPauseToHil(int32_t node, bool stop);
+StmtList EndProgramToHil(int32_t node);
+StmtList EndSubroutineToHil(int32_t node);
+StmtList EndFunctionToHil(int32_t node);
+StmtList AllocateToHil(int32_t node);
+StmtList DeallocateToHil(int32_t node, bool nullify);
+StmtList AssignmentToHil(int32_t node);
+StmtList PointerAssignmentToHil(int32_t node);
+// Starts a unit's control statements: no enclosing loop, `unit_labels` the
+// unit's label list, the ASSIGN counter at 0.
+void reset_control_state(int32_t unit_labels);
+// The assignment and pointer assignment of a statement node as one HIL
+// text (genfunc.cpp).
+HilTextId ExprHilAssignmentStmt(int32_t node);
+HilTextId ExprHilPtrAssignmentStmt(int32_t node);
+
+// ---------------------------------------------------------------------------
+// References (genref.cpp) and function references (genfunc.cpp).
+HilTextId NameRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
+HilTextId SubscriptedRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);
+HilTextId SubstringToHil(int32_t node, int want_ref);
+HilTextId DataRefToHil(int32_t node, int32_t part, int deref, int want_ref);
+HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind);

@@ -13,30 +13,6 @@
 #include "sema/symtab.h"
 #include "support/interr.h"
 
-// The statement builders of the other source files.
-StmtList DoConstructToHil(int32_t node);
-StmtList EndDoToHil(int32_t node);
-StmtList CycleExitToHil(int32_t node, bool cycle);
-StmtList ContinueToHil(int32_t node);
-StmtList GotoToHil(int32_t node);
-StmtList ComputedGotoToHil(int32_t node);
-StmtList AssignToHil(int32_t node);
-StmtList AssignedGotoToHil(int32_t node);
-StmtList ArithmeticIfToHil(int32_t node);
-StmtList IfConstructToHil(int32_t node);
-StmtList WhereConstructToHil(int32_t node);
-StmtList CaseConstructToHil(int32_t node);
-StmtList CallToHil(int32_t node);
-StmtList ReturnToHil(int32_t node);
-StmtList StopPauseToHil(int32_t node, bool stop);
-StmtList EndProgramToHil(int32_t node);
-StmtList EndSubroutineToHil(int32_t node);
-StmtList EndFunctionToHil(int32_t node);
-StmtList AllocateToHil(int32_t node);
-StmtList DeallocateToHil(int32_t node, bool nullify);
-StmtList AssignmentToHil(int32_t node);
-StmtList PointerAssignmentToHil(int32_t node);
-void reset_control_state(int32_t unit_labels);
 
 namespace {
 

@@ -52,3 +52,5 @@ void dump_hil_unit();
 // Appends the unit as FORTRAN 77 to "<source>.f77" ("<source>.f77.f" under
 // qvfp); without the file it warns with the name and writes nothing.
 void F77Gen(HILCOM* unit);
+// Gives the optimizer's driver F77Gen for -qasti=f77.
+void HilgenRegisterOptServices();

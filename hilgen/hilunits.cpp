@@ -13,6 +13,7 @@
 #include "hil/hiltrace.h"
 #include "hilgen/astgen.h"
 #include "hilgen/hilgen.h"
+#include "opt/opthooks.h"
 #include "parser/astpool.h"
 #include "sema/symtab.h"
 #include "support/phasetimer.h"
@@ -236,3 +237,5 @@ void F77Gen(HILCOM* unit) {
   fclose(out);
   PhaseTimerStop("F77Gen");
 }
+
+void HilgenRegisterOptServices() { OptRegisterF77Printer(F77Gen); }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "hil/hilfile.h"
-#include "opt/ipacoll.h"
+#include "ipa/ipacoll.h"
 #include "ipa/ipatab.h"
 #include "support/interr.h"
 #include "support/qrlstor.h"

@@ -16,9 +16,11 @@
 #include "hil/hiltrace.h"
 #include "ipa/ipatab.h"
 #include "ipa/ipawalk.h"
+#include "ipa/ipacoll.h"
 #include "opt/astidrvr.h"
-#include "opt/ipacoll.h"
+#include "opt/opthooks.h"
 #include "support/interr.h"
+#include "support/qrlstor.h"
 #include "support/trace.h"
 
 namespace {
@@ -1081,6 +1083,42 @@ int ipa_walk_unit(HILCOM* unit, ASTI_PARAMS* params, int position, int count, FI
 }
 
 int ipa_unit_hook(int first, int, int, int) { return first; }
+
+namespace {
+
+// The interprocedural collection of a compile step: every unit of the
+// batch into one IPA file, under the collection's own anchor and lifetime.
+int collect_units(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
+  ipa_unit_hook(0, 0, 0, count);
+  ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
+  ipa_cur_anchor = NewIpaFileAnchor();
+  std::string tmp;
+  FILE* f = params->ipa_file_name ? IpaOpenOutput(params->ipa_file_name, &tmp) : nullptr;
+  int result = 0;
+  if (!f) {
+    // Without a file there is nothing the walk could write into: the
+    // collection is skipped and the compilation fails.
+    internal_check_report("astidrvr", __LINE__, "%s", "astidrvr: can not open ipa file");
+    result = 1;
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      hilComP = units[i];
+      int rc = ipa_walk_unit(units[i], params, i, count, f);
+      if (rc) internal_check_report("astidrvr", __LINE__, "%s", "Non-zero return code from ipa_collection \n");
+      if (rc) result = rc;
+    }
+    // A file that could not be written whole does not replace the old one.
+    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) result = 1;
+  }
+  qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
+  ipa_cur_anchor = nullptr;
+  ipa_lifetime = 0;
+  return ipa_unit_hook(result, 1, 0, count);
+}
+
+}  // namespace
+
+void IpaRegisterOptServices() { OptRegisterIpaServices(OptIpaServices{collect_units, up_map_uses}); }
 
 void ipa_read_cache_clear() { read_cache = ReadCache{}; }
 

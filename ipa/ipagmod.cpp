@@ -12,7 +12,7 @@
 #include "ipa/ipasum.h"
 #include "opt/analyze/ssa.h"
 #include "opt/astidrvr.h"
-#include "opt/ipacoll.h"
+#include "ipa/ipacoll.h"
 #include "support/trace.h"
 
 std::vector<int32_t> ipa_unit_nodes;

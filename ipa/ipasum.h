@@ -101,7 +101,7 @@ extern std::vector<int32_t> ipa_unit_nodes;
 // Installs the SSA construction's call-site hook (summaries of the step).
 void IpaInstallCallSiteHook(bool on);
 // One use of the SSA form of the procedure being optimized that its entry
-// reaches (up_map_uses, opt/ipacoll.h, walks them): guse and fp_puse.
+// reaches (up_map_uses, ipa/ipacoll.h, walks them): guse and fp_puse.
 int up_use(uint32_t use);
 // Records a use of dictionary entry dict_id by node's procedure in guse.
 void add_global_use(int32_t dict_id, CG_NODE_INFO* node);

@@ -14,9 +14,9 @@
 #include "opt/analyze/stmtinfo.h"
 #include "opt/augment/augment.h"
 #include "opt/dd/dd.h"
-#include "opt/ipacoll.h"
 #include "opt/msg.h"
 #include "opt/optcore.h"
+#include "opt/opthooks.h"
 #include "opt/optint.h"
 #include "opt/scalar/scalar.h"
 #include "opt/strview.h"
@@ -27,10 +27,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 #include "support/tree.h"
-
-// The unit's FORTRAN 77 rendering lives with the translation into HIL, a
-// library of the same layer that itself calls this driver.
-void F77Gen(HILCOM* unit);
 
 FIRSTLAST* FirstLast = nullptr;
 int32_t FirstLastCurrent = 0;
@@ -100,35 +96,27 @@ void free_analysis_graphs() {
   AnState.DomTree = nullptr;
 }
 
+OptIpaServices ipa_services{};
+void (*f77_printer)(HILCOM*) = nullptr;
+
+void print_f77(HILCOM* unit) {
+  if (f77_printer) f77_printer(unit);
+}
+
+int map_uses(int result) { return ipa_services.map_uses ? ipa_services.map_uses(result) : result; }
+
 int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
-  ipa_unit_hook(0, 0, 0, count);
-  ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
-  ipa_cur_anchor = NewIpaFileAnchor();
-  std::string tmp;
-  FILE* f = params->ipa_file_name ? IpaOpenOutput(params->ipa_file_name, &tmp) : nullptr;
-  int result = 0;
-  if (!f) {
-    // Without a file there is nothing the walk could write into: the
-    // collection is skipped and the compilation fails.
-    internal("astidrvr: can not open ipa file");
-    result = 1;
-  } else {
-    for (int32_t i = 0; i < count; ++i) {
-      hilComP = units[i];
-      int rc = ipa_walk_unit(units[i], params, i, count, f);
-      if (rc) internal("Non-zero return code from ipa_collection \n");
-      if (rc) result = rc;
-    }
-    // A file that could not be written whole does not replace the old one.
-    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) result = 1;
+  if (!ipa_services.collect) {
+    internal("astidrvr: no interprocedural collection in this program");
+    return 1;
   }
-  qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
-  ipa_cur_anchor = nullptr;
-  ipa_lifetime = 0;
-  return ipa_unit_hook(result, 1, 0, count);
+  return ipa_services.collect(params, units, count);
 }
 
 }  // namespace
+
+void OptRegisterIpaServices(const OptIpaServices& services) { ipa_services = services; }
+void OptRegisterF77Printer(void (*print)(HILCOM* unit)) { f77_printer = print; }
 
 void BuildFirstLast() {
   uint32_t f = hilComP->FirstStmt;
@@ -205,7 +193,7 @@ int asti_transformer(int result) {
 int asti_augmentation(int result) {
   bool f77 = f77_flag();
   bool dump_c = opt_bit(hilopt::astidump_c);
-  if (f77 && !dump_c) F77Gen(hilComP);
+  if (f77 && !dump_c) print_f77(hilComP);
   if (result == 0 && !qvfp_flag()) {
     PhaseTimerStart("Augmentation");
     result = AugmentUnit();
@@ -213,7 +201,7 @@ int asti_augmentation(int result) {
   }
   if (dump_c) {
     dump("Dumping HIL after Code Augmentation:\n\n");
-    if (f77) F77Gen(hilComP);
+    if (f77) print_f77(hilComP);
   }
   // The Scalarizer's loop nests find their descriptor-based elements from
   // addresses computed once before each nest (after the dumps above).
@@ -285,7 +273,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
         if (result) internal("Non-zero return code from Analyzer   \n");
         // At link time: the uses the procedure reads on entry, for its
         // callers (nothing otherwise).
-        result = up_map_uses(result);
+        result = map_uses(result);
         result = asti_scalarizer(result, first, last, p == 0, p == n - 1);
         if (result) return result;
         if (ScChanged()) {
@@ -325,7 +313,7 @@ int astidrvr_ipa(uint32_t first, uint32_t last, int mode) {
   } else {
     result = asti_analyzer(0, 0, first, last);
     if (result) internal("Non-zero return code from Analyzer   \n");
-    result = up_map_uses(result);
+    result = map_uses(result);
     if (result) internal("Non-zero return code from IPAInvokeSSA\n");
     result = asti_scalarizer(result, first, last, first_range, last_range);
     if (result) return result;

@@ -10,6 +10,13 @@ file may include headers of its own directory, of the other directories of
 its layer and of the layers below it; the includes among the directories
 of one layer must not make a cycle.
 
+The same rules hold for the libraries each directory's CMakeLists.txt
+links (its target_link_libraries lines): a library names only libraries of
+its own layer or of the layers below, with no cycle among them.  The build
+then links every library whole with what it names alone
+(tests/layering/alone_main.cpp), so that a call to a library it does not
+name fails the build.
+
 Usage: layercheck.py [SOURCE_DIR]
 """
 import os
@@ -48,6 +55,53 @@ def scan(root):
     return edges
 
 
+LINK = re.compile(r"target_link_libraries\(\s*([A-Za-z0-9_]+)\s+(?:PUBLIC|PRIVATE|INTERFACE)?([^)]*)\)")
+
+
+def scan_links(root):
+    """{(from_dir, to_dir): ["dir/CMakeLists.txt"]} for every library of a
+    compiler directory that another directory's library links."""
+    edges = {}
+    for d in LEVEL:
+        path = os.path.join(root, d, "CMakeLists.txt")
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for m in LINK.finditer(text):
+            if m.group(1) != d:
+                continue
+            for target in m.group(2).split():
+                if target in LEVEL and target != d:
+                    edges.setdefault((d, target), []).append(os.path.relpath(path, root))
+    return edges
+
+
+def check(title, edges):
+    """Prints the graph of `edges`; True when it has an upward edge or a
+    cycle."""
+    graph = {}
+    for (a, b) in edges:
+        graph.setdefault(a, set()).add(b)
+    print(title)
+    for layer in LAYERS:
+        for d in layer:
+            below = sorted(graph.get(d, ()), key=lambda t: (LEVEL[t], t))
+            print("  %-8s -> %s" % (d, " ".join(below) if below else "(none)"))
+    failed = False
+    for (a, b), where in sorted(edges.items()):
+        if LEVEL[b] > LEVEL[a]:
+            failed = True
+            print("upward edge %s -> %s:" % (a, b))
+            for w in where:
+                print("    " + w)
+    cycle = find_cycle(graph)
+    if cycle:
+        failed = True
+        print("cycle: " + " -> ".join(cycle))
+    return failed
+
+
 def find_cycle(graph):
     """One cycle of the directed graph as a list of nodes, or None."""
     state = {}
@@ -77,28 +131,8 @@ def find_cycle(graph):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    edges = scan(root)
-    graph = {}
-    for (a, b) in edges:
-        graph.setdefault(a, set()).add(b)
-
-    print("Directory dependencies (from the #include lines):")
-    for layer in LAYERS:
-        for d in layer:
-            below = sorted(graph.get(d, ()), key=lambda t: (LEVEL[t], t))
-            print("  %-8s -> %s" % (d, " ".join(below) if below else "(none)"))
-
-    failed = False
-    for (a, b), where in sorted(edges.items()):
-        if LEVEL[b] > LEVEL[a]:
-            failed = True
-            print("upward edge %s -> %s:" % (a, b))
-            for w in where:
-                print("    " + w)
-    cycle = find_cycle(graph)
-    if cycle:
-        failed = True
-        print("cycle: " + " -> ".join(cycle))
+    failed = check("Directory dependencies (from the #include lines):", scan(root))
+    failed |= check("Library dependencies (from target_link_libraries):", scan_links(root))
     if failed:
         return 1
     print("No upward edge, no cycle.")

@@ -10,8 +10,6 @@
 #include "opt/augment/augstate.h"
 #include "opt/scalar/scalar.h"
 
-extern uint32_t AugPtrTargetRtd;
-
 namespace {
 uint32_t copy(uint32_t t) { return t ? hilCopyTextTree(HilTextId(t)).raw() : 0; }
 

@@ -109,6 +109,9 @@ extern AUG_STATE aug;
 // Kept across units: a host's scan found what only a contained procedure
 // can settle.
 extern int32_t ScanIncomplete;
+// While a pointer assignment's target section is made (augptr.cpp): the
+// descriptor the section writes into in place of a new one; 0 otherwise.
+extern uint32_t AugPtrTargetRtd;
 
 AugStmtInfo* AugStmt(uint32_t s);
 AugTextInfo* AugText(uint32_t t);

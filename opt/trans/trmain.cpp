@@ -17,6 +17,7 @@
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpar.h"
+#include "opt/trans/trreport.h"
 #include "opt/trans/trscrep.h"
 #include "opt/trans/trxcrb.h"
 #include "support/interr.h"
@@ -113,7 +114,6 @@ bool loop_statement_block(INODE* c) {
 
 }  // namespace
 
-// The report counter of the transformation report.
 int32_t TrReportCount = 0;
 
 int Transformer() {

@@ -15,8 +15,6 @@
 #include "support/qrlstor.h"
 #include "support/shelf.h"
 
-extern int32_t TrReportCount;
-
 namespace {
 
 enum : int { ROW_BLO = 20, ROW_COA = 21, ROW_DIS = 25, ROW_FUS = 26, ROW_IDO = 27, ROW_PAR = 30, ROW_PER = 31,

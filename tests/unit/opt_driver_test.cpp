@@ -6,6 +6,7 @@
 
 #include "opt_fixture.h"
 #include "diag/msglog.h"
+#include "ipa/ipacoll.h"
 #include "opt/astidrvr.h"
 
 namespace {
@@ -103,6 +104,7 @@ namespace {
 // A compile step that only collects (interprocedural level -1) writes the
 // IPA file and optimizes nothing.
 TEST_F(OptDriver, CollectOnlyStepOptimizesNothing) {
+  IpaRegisterOptServices();
   build();
   hilComP->UnitOptions[1] = 0x10;  // dump t
   set_word(1696, 2);

@@ -1,7 +1,7 @@
-// What the optimizer driver asks of the interprocedural subsystem: the IPA
-// file anchor of the compile-time collection, the walk that writes a
-// unit's interprocedural information, and the interprocedural SSA step of
-// a procedure sequence.  The interprocedural library defines them.
+// The compile-time interprocedural collection: the IPA file anchor, the
+// walk that writes a unit's interprocedural information, and the use map
+// of a procedure at link time.  The optimizer's driver reaches them
+// through the services IpaRegisterOptServices gives it.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -28,3 +28,6 @@ int ipa_walk_unit(HILCOM* unit, ASTI_PARAMS* params, int position, int count, FI
 int up_map_uses(int result);
 // The collection's two fixed hook points: nothing, the first argument.
 int ipa_unit_hook(int first, int second, int third, int fourth);
+// Gives the optimizer's driver the collection of a compile step and the
+// use map of a procedure at link time.
+void IpaRegisterOptServices();
