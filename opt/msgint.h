@@ -32,9 +32,9 @@ struct MSG_SECTION {
   int32_t target;
   int32_t title;
   int32_t subtitle;
-  msgent_* head;
-  msgent_* last;    // the entry inserted last
-  msgent_* cursor;  // the print cursor
+  msgent_* head = nullptr;
+  msgent_* last = nullptr;    // the entry inserted last
+  msgent_* cursor = nullptr;  // the print cursor
 };
 constexpr int MSG_SECTIONS = 35;
 extern MSG_SECTION msg_sections[MSG_SECTIONS];

@@ -427,7 +427,7 @@ int ScGetMinTmp(const int8_t* vecs, int32_t n, int32_t a, int32_t* order) {
   int32_t lastFixed = a - 1;
   int result = 0, changed = 0;
   bool strict = (scopt::parallel() && sc.HaveAnalysis) || sc.InWhere;
-  auto fwd = [](int8_t e) { return (e > 0 && e <= 127) || e == STAR; };
+  auto fwd = [](int8_t e) { return e > 0 || e == STAR; };
   auto bwd = [](int8_t e) { return (e < 0 && e != END) || e == 127; };
   auto classes = [&](int32_t lvl, bool* f, bool* b) {
     *f = *b = false;

@@ -485,7 +485,9 @@ TEST_F(SegmentGraphs, BranchesMeetAtAMergeNode) {
   }
   // The text after the join chains behind the merge node.
   for (int32_t k = 4; k <= s->numNodes; ++k)
-    if (s->nodes[k].blockOrText == 41) EXPECT_EQ(in_from(s, k), std::vector<int32_t>{3});
+    if (s->nodes[k].blockOrText == 41) {
+      EXPECT_EQ(in_from(s, k), std::vector<int32_t>{3});
+    }
 }
 
 TEST_F(SegmentGraphs, ALoopHeaderMergesThePreheaderAndTheBody) {

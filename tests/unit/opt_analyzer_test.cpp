@@ -165,7 +165,9 @@ TEST_F(AnalyzerGraphs, DominatorsPostDominatorsAndFrontiersAgreeWithTheSetEquati
     int walked = 0;
     for (int x = 1; x; x = CfgNode(d, x)->rpoNext, ++walked) {
       int next = CfgNode(d, x)->rpoNext;
-      if (next) EXPECT_EQ(CfgNode(d, next)->rpoNumber, CfgNode(d, x)->rpoNumber + 1);
+      if (next) {
+        EXPECT_EQ(CfgNode(d, next)->rpoNumber, CfgNode(d, x)->rpoNumber + 1);
+      }
     }
     EXPECT_EQ(walked, g.n);
     EXPECT_EQ(fwd.root, CfgNode(d, 1)->domNode);
@@ -287,7 +289,9 @@ TEST_F(AnalyzerGraphs, LoopTreeHoldsTheNaturalLoopsOfTheBackEdges) {
     }
     // Every header's loops together hold all its natural loops.
     for (int h = 1; h <= g.n; ++h)
-      if (!parts[(size_t)h].empty()) EXPECT_TRUE(headers.count(h)) << "header " << h;
+      if (!parts[(size_t)h].empty()) {
+        EXPECT_TRUE(headers.count(h)) << "header " << h;
+      }
   }
   EXPECT_GT(irreducible, 20);
   EXPECT_GT(with_loops, 100);

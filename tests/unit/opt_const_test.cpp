@@ -57,8 +57,12 @@ TEST(ConstFold, IntegerTableAgainstCpp) {
     LATTICE_CELL got = ConstFold(r.op, r.dt, I(r.dt, r.a), I(r.dt, r.b), &dz);
     SCOPED_TRACE(testing::Message() << "op " << r.op << " type " << r.dt << " " << r.a << "," << r.b);
     ASSERT_EQ(got.lcVal, r.constant ? lcCONST : lcBOTTOM);
-    if (r.constant) EXPECT_EQ(got.i, r.want);
-    if (r.op == OP_DIV) EXPECT_EQ(dz, r.b == 0);
+    if (r.constant) {
+      EXPECT_EQ(got.i, r.want);
+    }
+    if (r.op == OP_DIV) {
+      EXPECT_EQ(dz, r.b == 0);
+    }
   }
 }
 

@@ -20,7 +20,9 @@ TEST(OptTables, GroupsAndKeywordRows) {
       numbers.insert(k->number);
     }
     EXPECT_EQ(rows, opt_groups[g].rows) << opt_groups[g].name;
-    if (g > 0) EXPECT_LT(strcmp(opt_groups[g - 1].name, opt_groups[g].name), 0);
+    if (g > 0) {
+      EXPECT_LT(strcmp(opt_groups[g - 1].name, opt_groups[g].name), 0);
+    }
   }
   // The listing order visits every group once.
   std::string order;
@@ -32,8 +34,9 @@ TEST(OptTables, GroupsAndKeywordRows) {
     ASSERT_NE(first, nullptr) << n;
     for (int g = 0; g < OPT_GROUPS; ++g)
       for (const OPT_KEYWORD* k = opt_groups[g].keywords; k->type != OT_END; ++k)
-        if (k->number == n && k->type == first->type && n != 114)
+        if (k->number == n && k->type == first->type && n != 114) {
           EXPECT_TRUE(k->offset == first->offset && k->bit == first->bit && k->kind == first->kind) << k->name;
+        }
   }
 }
 
