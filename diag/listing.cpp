@@ -1,3 +1,5 @@
+// The listing file: its header, titles, options section, tables, statistics
+// and epilogues.
 #include "diag/listing.h"
 
 #include <cerrno>

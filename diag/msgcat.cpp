@@ -1,3 +1,4 @@
+// The message catalogue: numbered message rows, their severities and texts.
 #include "diag/msgcat.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The message log: numbered diagnostics with their source positions, counted
+// by severity.
 #include "diag/msglog.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// The source section of the listing, with marker lines under the columns
+// messages point at.
 #include "diag/srclist.h"
 
 #include <algorithm>

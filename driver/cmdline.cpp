@@ -1,3 +1,5 @@
+// The command-line scanner: options into cmd_options, other arguments into the
+// input list.
 #include "driver/cmdline.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The compilation of one source file, unit by unit through every phase to the
+// object.
 #include "driver/compile.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The compiler's main program: set-up, the input files one by one, then the
+// link.
 #include "driver/main.h"
 #include "driver/route.h"
 

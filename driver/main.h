@@ -1,3 +1,5 @@
+// The compiler's main program, called by yf90main.cpp and by the driver's
+// tests.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// The checks that settle a unit's options once they are known, and PROG's per-
+// unit lists.
 #include "driver/optcheck.h"
 
 #include <cstdlib>

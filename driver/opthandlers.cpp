@@ -1,3 +1,4 @@
+// The -q keywords whose sub-options are numbers, names, file names or lists.
 #include "driver/opthandlers.h"
 
 #include <cctype>

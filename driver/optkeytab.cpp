@@ -1,3 +1,5 @@
+// The -q keyword table: keywords that store fixed values into the options
+// record.
 #include "driver/optkeytab.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Option strings: -q texts, the texts -O builds, @PROCESS lines and per-unit
+// lists.
 #include "driver/optparse.h"
 
 #include <cctype>

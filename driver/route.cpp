@@ -1,3 +1,5 @@
+// Object creation: each HIL unit goes to the Z-code, the IPA or the HIL-file
+// route.
 #include "driver/route.h"
 
 #include <unistd.h>

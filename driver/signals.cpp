@@ -1,3 +1,5 @@
+// Signals caught while a source file compiles: message, clean-up of
+// temporaries, exit.
 #include "driver/signals.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The usage text that yf90 prints when it is run without arguments.
 #include "driver/usage.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Lists in the AST cell pool: a 3-cell head and 2-cell links.
 #include "parser/astlist.h"
 
 #include "parser/astpool.h"

@@ -1,3 +1,5 @@
+// The AST cell pool: every node of a unit's syntax tree as a run of 32-bit
+// cells.
 #include "parser/astpool.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Node makers and small helpers shared by the production actions of every
+// grammar area.
 #include "parser/nodes.h"
 
 #include <cstring>

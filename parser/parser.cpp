@@ -1,3 +1,5 @@
+// The LR parse driver: the unit's tokens into its syntax tree, one action per
+// reduction.
 #include "parser/parser.h"
 
 #include <cstdlib>

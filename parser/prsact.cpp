@@ -1,3 +1,5 @@
+// Production actions shared by many productions, and those of the goal and
+// start rules.
 #include "parser/prsact.h"
 
 #include "lexer/token.h"

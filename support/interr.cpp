@@ -1,3 +1,5 @@
+// The compiler's two early stops, their exit hooks, and the internal-error
+// reporters.
 #include "support/interr.h"
 
 #include <cstdarg>

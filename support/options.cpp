@@ -1,3 +1,5 @@
+// The options record: defaults, copies and the set-by bytes of every compiler
+// option.
 #include "support/options.h"
 
 #include <cstdlib>

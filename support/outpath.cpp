@@ -1,3 +1,5 @@
+// Output files named by the user: regular files renamed into place, devices
+// written in place.
 #include "support/outpath.h"
 
 #include <sys/stat.h>

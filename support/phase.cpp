@@ -1,3 +1,5 @@
+// The phase state every layer reads: the phase running, the pass mode, the
+// listing's name.
 #include "support/phase.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Running outside programs with an argument vector, never through a shell.
 #include "support/spawn.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// The temporary-file list: files removed on every way out of a compilation.
 #include "support/tempfiles.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Trace output to the listing, debug keywords, and small text, file and time
+// routines.
 #include "support/trace.h"
 
 #include <sys/stat.h>

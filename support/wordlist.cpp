@@ -1,3 +1,4 @@
+// Word lists: heap texts of blank-separated words, and replaced heap texts.
 #include "support/wordlist.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The channel table: the four Z-code channels of one compilation.
 #include "zcode/channels.h"
 
 #include <unistd.h>

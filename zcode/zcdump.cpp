@@ -1,3 +1,5 @@
+// A readable dump of the four Z-code streams: a line per record, then the
+// problems found.
 #include "zcode/zcdump.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// The intrinsic method table, the run-time routine tables and the calls built
+// on them.
 #include "zcode/zcintr.h"
 
 #include <cstdlib>

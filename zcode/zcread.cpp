@@ -1,3 +1,5 @@
+// The reader of the four Z-code streams, shared by the back end and the stream
+// dump.
 #include "zcode/zcread.h"
 
 #include <fcntl.h>

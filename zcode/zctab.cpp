@@ -1,3 +1,4 @@
+// Z-code symbols, types, literals and the string pool of one compilation.
 #include "zcode/zctab.h"
 
 #include <cstdlib>

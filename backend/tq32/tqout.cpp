@@ -1,3 +1,5 @@
+// Output files of the back end, written under a temporary name and renamed
+// into place.
 #include "backend/tq32/tqout.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Storage and static data of a compilation: where each Z-code symbol lives in
+// the object.
 #include "backend/tq32/tqstore.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The Analyzer's per-statement records and the tree-height reduction's text
+// table.
 #include "opt/analyze/stmtinfo.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The global names a program unit defines: its name, its ENTRY names, its
+// COMMON blocks.
 #include "sema/spec/globals.h"
 
 #include "lexer/token.h"
