@@ -34,8 +34,4 @@ void set_enter_child_proc(int32_t enter, int32_t child) {
 void set_enter_sibling_proc(int32_t enter, int32_t sibling) {
   if (HilEnterStmt* e = enter_of(enter)) e->SiblingProc = static_cast<uint32_t>(sibling);
 }
-int32_t enter_sibling_proc(int32_t enter) {
-  HilEnterStmt* e = enter_of(enter);
-  return e ? static_cast<int32_t>(e->SiblingProc) : 0;
-}
 

@@ -35,7 +35,6 @@ void set_hil_first_stmt(int32_t enter);
 void set_hil_outermost_proc(int32_t dict);
 void set_enter_child_proc(int32_t enter, int32_t child);
 void set_enter_sibling_proc(int32_t enter, int32_t sibling);
-int32_t enter_sibling_proc(int32_t enter);
 
 // The HIL dictionary entry of an entity (0 for kinds without one).
 int32_t get_hil_dict(EntityId e);

@@ -379,7 +379,6 @@ StmtList ReadStmtToHil(int32_t node) { return data_transfer(node, 0, 5, ast_f(no
 StmtList WriteStmtToHil(int32_t node) {
   return data_transfer(node, 1, 6, ast_f(node, AF_write_stmt_ast_output_item_list));
 }
-StmtList PrintStmtToHil(int32_t node) { return WriteStmtToHil(node); }
 StmtList OpenStmtToHil(int32_t node) { return io_command(node, 0, false); }
 StmtList CloseStmtToHil(int32_t node) { return io_command(node, 1, false); }
 StmtList BackspaceStmtToHil(int32_t node) { return io_command(node, 3, false); }

@@ -199,8 +199,6 @@ void process_entry(DIRECTIVE_ENTRY* e) {
 
 void set_option_line_hook(OptionLineHook hook) { option_line_hook = hook; }
 
-int32_t directive_trigger_length() { return trigger_length; }
-
 void reset_unit_directives() { unit_directives.used = 0; }
 
 void lexdir_reset_unit() {

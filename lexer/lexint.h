@@ -87,7 +87,6 @@ struct DIRECTIVE_LIST {
   int32_t used;
 };
 extern DIRECTIVE_LIST unit_directives;
-int32_t directive_trigger_length();
 
 int classify_comment_directive();
 void buffer_directive_line();

@@ -297,10 +297,6 @@ bool recovery_try_terminal(int32_t i, int32_t t, int32_t la) {
   return sim_terminal(s, t, la) != MOVE_ERROR;
 }
 
-bool recovery_trial_parse(int32_t i, int32_t first, int k) {
-  return trial_parse_on(&stack, i, first, k);
-}
-
 int recovery_error_symbol_repair(int32_t i, int32_t first) {
   for (int32_t k = 0; k <= i; ++k) new_stack[k] = stack[k];
   SimStack s{&new_stack, &new_stack, i, i};

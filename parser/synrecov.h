@@ -18,10 +18,6 @@ void recovery_begin_unit();
 // of the state stack, after the reductions it triggers (look-ahead token la
 // for look-ahead states).  Nothing is changed.
 bool recovery_try_terminal(int32_t i, int32_t t, int32_t la);
-// True when the real tokens from token `first` parse from the states 0..i of
-// the state stack up to the moment the k-th statement end is about to be
-// shifted, or up to accept; false when an error action comes first.
-bool recovery_trial_parse(int32_t i, int32_t first, int k);
 // The number of ERROR_SYMBOL_TK that, shifted one after another at depth i,
 // let the tokens from `first` parse through one statement end; 0 when none
 // does.  Leaves the repaired states in new_stack.

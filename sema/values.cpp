@@ -166,11 +166,3 @@ ValueId store_real_literal(int32_t node) {
   return at;
 }
 
-void dump_value_table() {
-  listing_printf("Value table dump: \n\n");
-  for (int32_t at = 0; at < value_table.value_table_top; at += 4) {
-    listing_printf("%9d : ", at);
-    for (int b = 0; b < 4; ++b) listing_printf("%02x ", value_table.buffer[at + b]);
-    listing_printf("\n");
-  }
-}

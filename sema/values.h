@@ -32,7 +32,6 @@ EntityId create_literal(int32_t text, int32_t type_kind, ValueId value, int32_t 
 int32_t literal_int_value(EntityId literal);
 ValueId store_logical_literal(int32_t node);
 ValueId store_real_literal(int32_t node);
-void dump_value_table();
 
 void value_table_reset();    // unit: empties the table
 void value_table_release();  // run: frees the buffer

@@ -56,7 +56,6 @@ int32_t expected_type(const IoCell& cell) {
 
 bool level_f77() { return (file_options.langlvl.value & 0x100) != 0; }
 bool level_standard() { return (file_options.langlvl.value & 3) != 0; }
-bool level_pure() { return (file_options.langlvl.value & 0x201) == 0x201; }
 
 NodeId spec_value(NodeId spec) { return get_field(spec, FLD_io_spec_ast_expr_star_or_label); }
 

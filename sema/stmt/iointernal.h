@@ -46,7 +46,6 @@ void clear_io_spec_table();
 // Language levels of the I/O checks.
 bool level_f77();       // LANGLVL(77STD)
 bool level_standard();  // 77STD, 90STD or 90PURE
-bool level_pure();      // 90PURE
 
 // A specifier's value and its first and last tokens.
 NodeId spec_value(NodeId spec);
