@@ -171,7 +171,7 @@ void cloner(CG_NODE_INFO* node) {
   HILCOM* unit = hilComP;
   const char* caller_name = IpaNodeName(*node);
   bool rep = P() && (P()->astidump_iparep == 1 || P()->astidump_iparepsrc == 1) && ipa.report;
-  // Part 1: the node as caller.
+  // First the node as caller.
   if (dump_ipa(unit)) listing_printf("Backward walk:cloner: Node %s \n", caller_name);
   if (rep) {
     fflush(ipa.report);
@@ -197,7 +197,7 @@ void cloner(CG_NODE_INFO* node) {
   }
   hilComP = unit;
 
-  // Part 2: the node as callee.  Several entries, internal procedures
+  // Then the node as callee.  Several entries, internal procedures
   // and recursive calls are never cloned.
   if (!IpaInlineEligible(*node) || !IpaUnitOfItsOwn(*node) || (node->flags & (HAS_MULTIPLE_ENTRY | IS_EMBEDDED_ROUTINE | IS_MAIN_PROCEDURE)))
     return;

@@ -1968,7 +1968,7 @@ void inliner(CG_NODE_INFO* node) {
   if (callee_copy.size() < g.edges.size()) callee_copy.resize(g.edges.size(), nullptr);
   HILCOM* unit = hilComP;
   const char* caller_name = node_name(*node);
-  // Part 1: the node as caller.
+  // First the node as caller.
   if (rep()) {
     fflush(ipa.report);
     fprintf(ipa.report, "Backward walk:inliner: Node %s \n", caller_name);
@@ -2092,7 +2092,7 @@ void inliner(CG_NODE_INFO* node) {
     }
   }
 
-  // Part 2: the node as callee.  An internal procedure is inlined into
+  // Then the node as callee.  An internal procedure is inlined into
   // its host and its siblings, which share its unit.
   const bool internal = (node->flags & IS_EMBEDDED_ROUTINE) != 0;
   if (!(IpaInlineEligible(*node) || (internal && IpaInternalEligible(*node))) || (node->flags & IS_MAIN_PROCEDURE))

@@ -169,7 +169,7 @@ TEST_F(Hpf, ExecutableDirectivesGoToTheExecutionPart) {
   }
 }
 
-// The Part's token stream for FORALL: one more end of statement after the
+// The lexer's token stream for FORALL: one more end of statement after the
 // assignment of the statement form, commas between the statements of a
 // construct's body.  The stream without them parses to the same tree.
 TEST_F(Hpf, ForallStatementAndConstruct) {
