@@ -19,6 +19,8 @@ A case is one file NAME.case:
     === stdout                  expected standard output of the last command
     === stderr                  expected standard error of the last command
     === expect p.lst            expected contents of a file after the run
+    === lines p.lst             lines that must appear in the file, in this
+                                order (other lines may come between them)
     === absent p.obj            a file that must not exist after the run
     === empty tmp               a directory that must hold nothing after the run
 
@@ -44,8 +46,8 @@ was produced (not masked), and so does the rc line when the exit code
 differs.  Sections that agree, the comments, commands and input files
 stay as they are.  A section whose new text holds a line that begins
 with "=== ", an expected file that was not written, an "absent" file
-that exists and messages that differ from an EXPECT comment cannot be
-mended this way; they are reported and the run fails.
+that exists, a "lines" section not found and messages that differ from
+an EXPECT comment cannot be mended this way; they are reported and the run fails.
 """
 import argparse
 import difflib
@@ -73,7 +75,7 @@ MASKS = [
 
 def parse_case(path):
     case = {"cmds": [], "env": {}, "rc": None, "options": set(), "masks": [],
-            "files": [], "stdout": None, "stderr": None, "expect": [],
+            "files": [], "stdout": None, "stderr": None, "expect": [], "lines": [],
             "absent": [], "empty": []}
     section = None
     body = []
@@ -89,6 +91,8 @@ def parse_case(path):
             case[kind] = text
         elif kind == "expect":
             case["expect"].append((arg, text))
+        elif kind == "lines":
+            case["lines"].append((arg, text))
         elif kind == "absent":
             case["absent"].append(arg)
         elif kind == "empty":
@@ -200,6 +204,23 @@ def compare(what, expected, actual, case):
     for d in difflib.unified_diff(exp, act, "expected", "actual", lineterm=""):
         print(d)
     return False
+
+
+def contains_lines(what, expected, actual, case):
+    """True when the lines of `expected` appear in `actual` in their order,
+    after masking; other lines may lie between them."""
+    exp = mask(expected, case["masks"], case["options"])
+    act = mask(actual, case["masks"], case["options"])
+    at = 0
+    for i, line in enumerate(exp):
+        while at < len(act) and act[at] != line:
+            at += 1
+        if at == len(act):
+            print(f"--- {what}: line {i + 1} of the expected lines not found after the lines before it:")
+            print("    " + line)
+            return False
+        at += 1
+    return True
 
 
 def section_body(text, last):
@@ -320,6 +341,16 @@ def main():
             if not compare(f"file {name}", text, actual, case):
                 ok = False
                 differing[("expect", name)] = actual
+        for name, text in case["lines"]:
+            path = os.path.join(work, name)
+            if not os.path.exists(path):
+                print(f"--- file {name} was not written")
+                ok = mendable = False
+                continue
+            with open(path, encoding="utf-8", errors="replace", newline="") as f:
+                actual = f.read()
+            if not contains_lines(f"file {name}", text, actual, case):
+                ok = mendable = False
         for name in case["absent"]:
             if os.path.exists(os.path.join(work, name)):
                 print(f"--- file {name} exists but must not")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The EXPECT comments of run_e2e.py: a case passes when every line of a
 file gets exactly the messages it names, and fails on a message that is
-missing, one more than named, or one at another line.
+missing, one more than named, or one at another line.  Its "lines"
+sections: a case passes when the lines appear in the file in their
+order, and fails when one is missing or out of order.
 
 Usage: test_run_e2e.py --yf90 PATH
 """
@@ -39,6 +41,26 @@ def run_case(yf90, work, l2, l3):
     return r.returncode == 0, r.stdout
 
 
+# The source listing holds the source lines in order; between them the
+# listing has other lines.
+LINES_ROWS = [
+    ("in order, with lines between", [">>>>> PROGRAM UNIT: main <<<<<", "       1  |   implicit real (a-d)",
+                                      "       2  |   end"], True),
+    ("out of order", ["       2  |   end", "       1  |   implicit real (a-d)"], False),
+    ("one missing", ["       1  |   implicit real (a-d)", "       2  |   implicit complex (z)"], False),
+]
+
+
+def run_lines_case(yf90, work, wanted):
+    path = os.path.join(work, "l.case")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("cmd: yf90 -c -quit=sem -qsource l.f90\n=== file l.f90\nimplicit real (a-d)\nend\n"
+                "=== lines l.lst\n" + "".join("%s\n" % w for w in wanted))
+    r = subprocess.run([sys.executable, os.path.join(HERE, "run_e2e.py"), "--yf90", yf90, path],
+                       capture_output=True, text=True)
+    return r.returncode == 0, r.stdout
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
@@ -50,6 +72,11 @@ def main():
             if ok != passes:
                 failed += 1
                 print(f"{what}: the case {'failed' if passes else 'passed'}, expected the opposite\n{out}")
+        for what, wanted, passes in LINES_ROWS:
+            ok, out = run_lines_case(args.yf90, work, wanted)
+            if ok != passes:
+                failed += 1
+                print(f"lines, {what}: the case {'failed' if passes else 'passed'}, expected the opposite\n{out}")
     print("all rows agree" if not failed else f"{failed} rows disagree")
     return 1 if failed else 0
 
