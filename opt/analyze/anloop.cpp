@@ -403,6 +403,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     if ((size_t)g->max_edges + 1 > r.para_edge.size()) r.para_edge.resize((size_t)g->max_edges * 2 + 2, 0);
     CFG_NODE* pc = CfgNode(g, p);
     *pc = CFG_NODE{};
+    // The pre-header is reached whenever the loop is entered: it is live
+    // when one of the edges it takes over comes from a live node, so that
+    // the walks that skip dead nodes still pass through it.
+    for (int32_t e : in)
+      if (CfgNode(g, g->edges[e].source)->flags & CFG_LIVE) pc->flags |= CFG_LIVE;
     pc->nstmts = 2;
     pc->stmts = static_cast<uint32_t*>(QRL_CALLOC(2 * sizeof(uint32_t), AnState.CfgLifetime, "ST_INDEX"));
     pc->stmts[0] = label;

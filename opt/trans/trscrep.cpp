@@ -125,11 +125,48 @@ bool keeps_allocations(uint32_t loop) {
   return ok;
 }
 
+// Whether the element a reference names stays the same element throughout
+// a trip of the innermost loop: its subscripts read, besides the index
+// variables of the loops around it, only what the innermost loop leaves
+// as it is.  Transcription loads and stores the element through a copy
+// of the reference's text, at the start or end of the body or around
+// the loops; a subscript variable that the body redefines (an index
+// stepped by hand, a subscript computed in the body) would make the copy
+// name another element there, and in an unrolled body, where every copy
+// redefines it again, another copy's element.
+bool subscripts_stay(uint32_t text, const LstNode* inner) {
+  if (!inner->Inode) return false;
+  std::vector<uint32_t> indexes;
+  for (const LstNode* l = inner; l && IsINode(l); l = LstParent(const_cast<LstNode*>(l))) {
+    HilStmt* st = l->b.LoopStmt ? hilStmt(l->b.LoopStmt) : nullptr;
+    if (st && st->STMT_KIND == STMT_KIND_LOOP)
+      if (uint32_t iv = reinterpret_cast<HilLoopStmt*>(st)->IndexVar; iv && hilText(iv))
+        indexes.push_back(hilTxOpnds(hilText(iv))[0]);
+  }
+  std::vector<uint32_t> work, kids;
+  AnTextChildren(text, work);
+  while (!work.empty()) {
+    uint32_t t = work.back();
+    work.pop_back();
+    HilText* x = t ? hilText(t) : nullptr;
+    if (!x) continue;
+    if (x->OpCode == OP_R_VAL && std::find(indexes.begin(), indexes.end(), hilTxOpnds(x)[0]) != indexes.end()) continue;
+    if (x->OpCode == OP_R_VAL || x->OpCode == OP_L_VAL || x->OpCode == OP_R_SUBSCRIPT || x->OpCode == OP_L_SUBSCRIPT ||
+        x->OpCode == OP_R_INDIRECT || x->OpCode == OP_L_INDIRECT) {
+      if (!IVAIsInvariant(t, &inner->Inode->Links)) return false;
+      continue;
+    }
+    AnTextChildren(t, kids);
+    work.insert(work.end(), kids.begin(), kids.end());
+  }
+  return true;
+}
+
 // A reference may live in a scalar only when it holds no pointer and is
 // not reached through one, its subscript table was made over every loop
 // around it (a table made where fewer loops enclose the text reads the
-// nest's indexes as invariant symbols), has no unknown part, and its text
-// is its own.
+// nest's indexes as invariant symbols), has no unknown part, its text
+// is its own, and its subscripts name one element throughout a trip.
 bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<uint32_t>& shared, bool keeps) {
   uint32_t text = TrRefText(r);
   if (!text || result_type(text) == DT_FORTRAN_CHARACTER) return false;
@@ -149,7 +186,8 @@ bool is_candidate(const IOListRef* r, const LstNode* inner, const std::vector<ui
   for (int32_t i = 0; i < t->Dims; ++i)
     for (int32_t j = 0; j <= t->Loops; ++j)
       if (t->Rows[i][j].Flags & SAE_UNKNOWN) return false;
-  return !std::binary_search(shared.begin(), shared.end(), text);
+  if (std::binary_search(shared.begin(), shared.end(), text)) return false;
+  return subscripts_stay(text, inner);
 }
 
 // Whether a reference's statement is control dependent on a branch of the
