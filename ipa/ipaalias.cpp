@@ -92,12 +92,23 @@ void count_error(const char* routine, uint32_t op) {
 }
 
 // The variable of a pointer statement's side and its dereference count.
-uint32_t count_indirect(uint32_t t, bool rhs, int32_t* count) {
+// A right side that is a function's pointer result (the call, converted
+// to the pointer's type or not) names no variable: *result is set and
+// the target is whatever that result points to, which is not known here.
+uint32_t count_indirect(uint32_t t, bool rhs, int32_t* count, bool* result = nullptr) {
   for (int guard = 0; guard < 10000; ++guard) {
     HilText* x = tx(t);
     if (!x) break;
     uint32_t op = x->OpCode;
     uint32_t* o = hilTxOpnds(x);
+    if (rhs && result && op == OP_CONV) {
+      t = o[0];
+      continue;
+    }
+    if (rhs && result && op == OP_CALL) {
+      *result = true;
+      return 0;
+    }
     switch (op) {
       case OP_L_VAL: return o[0];
       case OP_R_VAL:
@@ -126,11 +137,12 @@ void pointer_root(uint32_t t) {
   size_t n = (size_t)I->proc;
   if (x->OpCode == OP_PTR_ASSIGN) {
     int32_t lc = 0, rc = 0;
+    bool result = false;
     uint32_t l = count_indirect(hilTxOpnds(x)[0], false, &lc);
-    uint32_t r = count_indirect(hilTxOpnds(x)[1], true, &rc);
-    if (I->failed || !l || !r) return;
+    uint32_t r = count_indirect(hilTxOpnds(x)[1], true, &rc, &result);
+    if (I->failed || !l || (!r && !result)) return;
     AliasID* a = make_alias_id(I->proc, (int32_t)l);
-    AliasID* b = make_alias_id(I->proc, (int32_t)r);
+    AliasID* b = result ? make_plain_alias_id(I->proc, AID_ALL) : make_alias_id(I->proc, (int32_t)r);
     if (lc > 0 || rc > 0)
       I->stmts[n].push_back({a, b, lc, rc});
     else
@@ -138,15 +150,22 @@ void pointer_root(uint32_t t) {
     return;
   }
   if (x->OpCode == OP_ALLOCATE) {
-    uint32_t o = hilTxOpnds(x)[0];
-    for (int guard = 0; o && guard < 100000; ++guard) {
+    // The objects are the leaves of a tree of OP_COMMA items (the list
+    // is built leftwards: the last object is the right operand of the
+    // root), taken in source order.
+    std::vector<uint32_t> objs, todo{hilTxOpnds(x)[0]};
+    while (!todo.empty() && objs.size() < 100000) {
+      uint32_t o = todo.back();
+      todo.pop_back();
       HilText* c = tx(o);
-      uint32_t obj = o;
-      o = 0;
       if (c && c->OpCode == OP_COMMA) {
-        obj = hilTxOpnds(c)[0];
-        o = hilTxOpnds(c)[1];
+        todo.push_back(hilTxOpnds(c)[1]);
+        todo.push_back(hilTxOpnds(c)[0]);
+      } else if (o) {
+        objs.push_back(o);
       }
+    }
+    for (uint32_t obj : objs) {
       int32_t k = 0;
       uint32_t v = count_indirect(obj, false, &k);
       if (I->failed || !v) return;
