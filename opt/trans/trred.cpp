@@ -26,7 +26,17 @@
 namespace {
 
 constexpr const char* kFile = "idiomc";
-constexpr int32_t KW_REDUCTION = 10, KW_STRICTEVAL = 61;
+constexpr int32_t KW_REDUCTION = 10, KW_REORDERFLOAT = 59, KW_STRICTEVAL = 61;
+
+// A reduction is evaluated in another order than the source's (partial
+// accumulators, interchanged loops): for a REAL or COMPLEX accumulator
+// that changes the rounding, so it is taken only where "reorderfloat" is on
+// and strict evaluation off at the statement.  Integer sums and products
+// give the same result in any order.
+bool reorder_allowed(uint32_t type, uint32_t stmt) {
+  if (type < DT_SHORT_FLOAT || type > DT_EXTENDED_COMPLEX) return true;
+  return OptionBool(KW_REORDERFLOAT, HilStmtId(stmt)) && !OptionBool(KW_STRICTEVAL, HilStmtId(stmt));
+}
 
 // Behaviour classes of an expression with respect to the accumulator.
 enum { B_NONE = 0, B_ACC = 1, B_INDEP = 2, B_SUM = 3, B_PROD = 4 };
@@ -424,6 +434,7 @@ bool CheckReductionCandidate(IOListRef* def, LINKED_LIST* uses, bool scalar) {
   HilText* x = tx(e);
   if (!x || x->OpCode != OP_ASSIGN || x->TxResultRank != 0) return false;
   if (x->TxResultType < DT_BYTE_INTEGER || x->TxResultType > DT_EXTENDED_COMPLEX) return false;
+  if (!reorder_allowed(x->TxResultType, stmt)) return false;
   g.assign = e;
   g.acc = opnd(e, 0);
   g.use = 0;
@@ -476,6 +487,7 @@ void ProcessTIF(uint32_t stmt) {
     TR_INTERNAL("%s", "ProcessTIF: Invalid TxOpCode\n");
     return;
   }
+  if (!reorder_allowed(x->TxResultType, stmt)) return;
   g.assign = e;
   g.acc = opnd(e, 0);
   g.use = 0;
