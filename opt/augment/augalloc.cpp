@@ -302,8 +302,12 @@ void init_element_rtd(uint32_t r, uint32_t base) {
 // A descriptor that lies in a structure reached through an address (an
 // element of an array of structures that a pointer holds, a structure a
 // pointer points to) has no initial values: its storage is allocated at
-// run time.  ALLOCATE stores its constant header (kind, data type) with
-// the fields it fills; the run time reads the kind to size the storage.
+// run time.  Nor has the descriptor of a dummy's component: the caller's
+// storage holds it, and the caller sets its header only where it names
+// the component itself (an element other than the first of an array of
+// structures not even then).  ALLOCATE stores the constant header (kind,
+// data type) with the fields it fills; the run time reads the kind to
+// size the storage.  A descriptor with initial values has its header.
 void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
   uint32_t kind = RtdField(r, 1), type = RtdField(r, 2), reserved = RtdField(r, 4);
   HilVariable* kv = AVar(kind);
@@ -331,7 +335,7 @@ void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
 void AugInitRecordRtd(uint32_t r, uint32_t target, uint32_t base, bool element) {
   if (element)
     init_element_rtd(r, base);
-  else if (base)
+  else
     init_record_rtd_header(r, target, base);
 }
 
