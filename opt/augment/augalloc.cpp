@@ -504,7 +504,12 @@ uint32_t AugmentDeallocate(uint32_t d) {
                                                   MkRef(OP_R_VAL, reset, DT_UNSIGNED_BYTE_INTEGER))))
                       .raw());
     if (scalar) {
+      // The pointer itself is stored, one word, as NULLIFY stores it: typed
+      // as its target, the store was a copy of the target's size over the
+      // storage after the pointer.
       uint32_t lhs = hilChangeTxSide(HilTextId(copy(b ? b : o)), 1).raw();
+      hilText(lhs)->TxResultRank = 0;
+      hilText(lhs)->TxResultType = DT_LONG_INTEGER;
       yes.push_back(MkAssignStmt(lhs, MkRef(OP_R_VAL, null_literal(), DT_LONG_INTEGER), DT_LONG_INTEGER));
     }
     yes.push_back(leave_flow(g, 0));
