@@ -221,8 +221,9 @@ void subscript_rtd(uint32_t t) {
     zc_emit_BU0(ZC_OP_ADD);
   }
   // The variable's displacement belongs once to the element's offset, not
-  // once per dimension.
-  if (!s && var->Offset) {
+  // once per dimension.  A dummy's own slot address holds it already; the
+  // target of a pointer (a pointer dummy's too) does not.
+  if ((!s || ptr) && var->Offset) {
     ldc_int((int32_t)var->Offset);
     zc_emit_BU0(ZC_OP_ADD);
   }

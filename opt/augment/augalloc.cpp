@@ -302,8 +302,12 @@ void init_element_rtd(uint32_t r, uint32_t base) {
 // A descriptor that lies in a structure reached through an address (an
 // element of an array of structures that a pointer holds, a structure a
 // pointer points to) has no initial values: its storage is allocated at
-// run time.  ALLOCATE stores its constant header (kind, data type) with
-// the fields it fills; the run time reads the kind to size the storage.
+// run time.  Nor has the descriptor of a dummy's component: the caller's
+// storage holds it, and the caller sets its header only where it names
+// the component itself (an element other than the first of an array of
+// structures not even then).  ALLOCATE stores the constant header (kind,
+// data type) with the fields it fills; the run time reads the kind to
+// size the storage.  A descriptor with initial values has its header.
 void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
   uint32_t kind = RtdField(r, 1), type = RtdField(r, 2), reserved = RtdField(r, 4);
   HilVariable* kv = AVar(kind);
@@ -331,7 +335,7 @@ void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
 void AugInitRecordRtd(uint32_t r, uint32_t target, uint32_t base, bool element) {
   if (element)
     init_element_rtd(r, base);
-  else if (base)
+  else
     init_record_rtd_header(r, target, base);
 }
 
@@ -500,7 +504,12 @@ uint32_t AugmentDeallocate(uint32_t d) {
                                                   MkRef(OP_R_VAL, reset, DT_UNSIGNED_BYTE_INTEGER))))
                       .raw());
     if (scalar) {
+      // The pointer itself is stored, one word, as NULLIFY stores it: typed
+      // as its target, the store was a copy of the target's size over the
+      // storage after the pointer.
       uint32_t lhs = hilChangeTxSide(HilTextId(copy(b ? b : o)), 1).raw();
+      hilText(lhs)->TxResultRank = 0;
+      hilText(lhs)->TxResultType = DT_LONG_INTEGER;
       yes.push_back(MkAssignStmt(lhs, MkRef(OP_R_VAL, null_literal(), DT_LONG_INTEGER), DT_LONG_INTEGER));
     }
     yes.push_back(leave_flow(g, 0));
