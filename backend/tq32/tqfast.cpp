@@ -2914,8 +2914,12 @@ void Fast::translate(int p) {
   labels_.clear();
   switches_.clear();
   frame_k_ = 0;
+  // The scratch blocks of the frame belong to one procedure each: a block
+  // of an earlier procedure's frame would lie on this one's slots.
   fp_tmp_made_ = false;
   cw_made_ = false;
+  cs_made_ = false;
+  stored_ = Stored{};
   has_host_frame_ = false;
   dead_ = false;
   args_.clear();
