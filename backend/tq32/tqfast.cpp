@@ -771,6 +771,7 @@ class Fast {
       }
       store_slot(stack_[i], i);
       stack_[i].k = L_SLOT;
+      stack_[i].var = false;
     }
   }
   void reset_to(const std::vector<Ty>& shape) {
@@ -2148,8 +2149,11 @@ void Fast::binary(const TqRecord& r) {
         default: not_covered(r, "this integer operation");
       }
     }
+    // The result is in EAX: an operand's variable (a, loaded from memory)
+    // is no longer where it is.
     extend(t);
     stack_.back().t = t;
+    stack_.back().var = false;
     stack_.back().lit = false;
     stack_.back().soft = false;
     return;
@@ -2219,6 +2223,7 @@ void Fast::binary(const TqRecord& r) {
     emit_mem(f ? ss[k] : sd[k], m);
   }
   stack_.back().t = t;
+  stack_.back().var = false;
   stack_.back().lit = false;
   stack_.back().soft = false;
 }
@@ -3690,12 +3695,14 @@ void Fast::record(const TqRecord& r) {
       if (e.k == L_REG) {
         store_slot(e, d);
         e.k = L_SLOT;
+        e.var = false;
       } else {
         free_reg(e.t.xmm());
         load_reg(e, d);
       }
       E c = stack_.back();
       c.k = L_REG;
+      c.var = false;
       stack_.push_back(c);
       return;
     }
@@ -3761,6 +3768,7 @@ void Fast::record(const TqRecord& r) {
       free_reg(c.t.xmm());
       load_reg(stack_[d], d);
       c.k = L_REG;
+      c.var = false;
       stack_.push_back(c);
       return;
     }
