@@ -509,10 +509,10 @@ void Gen::make_globals() {
     llvm::GlobalValue::LinkageTypes link = llvm::GlobalValue::ExternalLinkage;
     Constant* init = nullptr;
     if (s.place != TQ_EXTERNAL) {
-      std::string img = tq_object_image(st_, s.id);
-      bool zero = img.find_first_not_of('\0') == std::string::npos;
-      init = zero ? Constant::getNullValue(at)
-                  : llvm::ConstantDataArray::getRaw(img, s.size, i8());
+      // Storage without initial values is never built: a zero
+      // initializer goes to .bss as it stands.
+      if (tq_object_is_zero(st_, s.id)) init = Constant::getNullValue(at);
+      else init = llvm::ConstantDataArray::getRaw(tq_object_image(st_, s.id), s.size, i8());
       if (s.place == TQ_INTERNAL) link = llvm::GlobalValue::InternalLinkage;
       else if (s.place == TQ_COMMON && !s.has_data) link = llvm::GlobalValue::CommonLinkage;
       if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);

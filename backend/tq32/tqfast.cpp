@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -90,7 +91,31 @@ struct Elf {
     sec->append(bytes);
     return off;
   }
-  std::string write() const;
+  // An object with initial values, built in place in .data.
+  uint32_t put_object(const TqStorage& st, const TqSymbol& s, uint32_t a) {
+    uint32_t at = (uint32_t)data.size();
+    uint32_t off = place(s.size, a, &at, &align[SEC_DATA]);
+    if ((uint64_t)off + s.size > 0xffffffffu) not_covered("static data over 4 GB");
+    data.resize((size_t)off + s.size, '\0');
+    tq_object_fill(st, s.id, data.data() + off);
+    return off;
+  }
+  // The object file as pieces to write one after the other: the sections
+  // are written from where they are, never copied into one buffer.
+  struct Pieces {
+    std::deque<std::string> own;
+    std::vector<std::pair<const char*, size_t>> parts;
+    size_t size = 0;
+    void add(const std::string& bytes) {
+      if (!bytes.empty()) parts.push_back({bytes.data(), bytes.size()});
+      size += bytes.size();
+    }
+    void add_own(std::string bytes) {
+      own.push_back(std::move(bytes));
+      add(own.back());
+    }
+  };
+  void write(Pieces* out) const;
 };
 
 void put16(std::string& s, uint32_t v) {
@@ -101,7 +126,7 @@ void put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back((char)(v >> (8 * i)));
 }
 
-std::string Elf::write() const {
+void Elf::write(Pieces* out) const {
   // Symbols: the null one, the four section symbols, one for each section
   // of the debugging tables, the local ones, then the global ones.
   const int nd = (int)debug.size();
@@ -163,28 +188,34 @@ std::string Elf::write() const {
     shstr += names[i];
     shstr.push_back('\0');
   }
-  std::string out(52, '\0');
+  out->add_own(std::string(52, '\0'));  // the ELF header, made last
   struct Sh {
     uint32_t type, flags, off, size, link, info, align, entsize;
   };
   std::vector<Sh> sh(nsec, Sh{});
+  // A section's bytes where they are (`bytes` outlives the writing), or
+  // made here (body_own).
   auto body = [&](int i, const std::string& bytes, uint32_t a) {
-    while (out.size() % (a ? a : 1)) out.push_back('\0');
-    sh[i].off = (uint32_t)out.size();
+    if (size_t pad = out->size % (a ? a : 1)) out->add_own(std::string(a - pad, '\0'));
+    sh[i].off = (uint32_t)out->size;
     sh[i].size = (uint32_t)bytes.size();
     sh[i].align = a;
-    out += bytes;
+    out->add(bytes);
+  };
+  auto body_own = [&](int i, std::string bytes, uint32_t a) {
+    out->own.push_back(std::move(bytes));
+    body(i, out->own.back(), a);
   };
   sh[1] = {1, 6, 0, 0, 0, 0, 0, 0};
   body(1, text, align[SEC_TEXT]);
   sh[2] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, 1, 0, 8};
-  body(2, rel, 4);
+  body_own(2, std::move(rel), 4);
   sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
   body(3, data, align[SEC_DATA]);
-  sh[4] = {8, 3, (uint32_t)out.size(), bss, 0, 0, align[SEC_BSS], 0};
+  sh[4] = {8, 3, (uint32_t)out->size, bss, 0, 0, align[SEC_BSS], 0};
   sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
   body(5, rodata, align[SEC_RODATA]);
-  sh[6] = {1, 0, (uint32_t)out.size(), 0, 0, 0, 1, 0};
+  sh[6] = {1, 0, (uint32_t)out->size, 0, 0, 0, 1, 0};
   for (int d = 0; d < nd; ++d) {
     // A relocation of a debugging section is against the symbol of its
     // target section (.text, or another debugging section).
@@ -197,28 +228,30 @@ std::string Elf::write() const {
       put32(drel, (uint32_t)(r.target < 0 ? 1 : 5 + r.target) << 8 | (uint32_t)R_386_32);
     }
     sh[ix + 1] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, (uint32_t)ix, 0, 8};
-    body(ix + 1, drel, 4);
+    body_own(ix + 1, std::move(drel), 4);
   }
   sh[symtab_ix] = {2, 0, 0, 0, (uint32_t)symtab_ix + 1, (uint32_t)first_global, 0, 16};
-  body(symtab_ix, symtab, 4);
+  body_own(symtab_ix, std::move(symtab), 4);
   sh[symtab_ix + 1] = {3, 0, 0, 0, 0, 0, 0, 0};
-  body(symtab_ix + 1, strtab, 1);
+  body_own(symtab_ix + 1, std::move(strtab), 1);
   sh[symtab_ix + 2] = {3, 0, 0, 0, 0, 0, 0, 0};
-  body(symtab_ix + 2, shstr, 1);
-  while (out.size() % 4) out.push_back('\0');
-  uint32_t shoff = (uint32_t)out.size();
+  body_own(symtab_ix + 2, std::move(shstr), 1);
+  if (size_t pad = out->size % 4) out->add_own(std::string(4 - pad, '\0'));
+  uint32_t shoff = (uint32_t)out->size;
+  std::string sht;
   for (int i = 0; i < nsec; ++i) {
-    put32(out, i ? name_at[i] : 0);
-    put32(out, sh[i].type);
-    put32(out, sh[i].flags);
-    put32(out, 0);
-    put32(out, sh[i].off);
-    put32(out, sh[i].size);
-    put32(out, sh[i].link);
-    put32(out, sh[i].info);
-    put32(out, sh[i].align);
-    put32(out, sh[i].entsize);
+    put32(sht, i ? name_at[i] : 0);
+    put32(sht, sh[i].type);
+    put32(sht, sh[i].flags);
+    put32(sht, 0);
+    put32(sht, sh[i].off);
+    put32(sht, sh[i].size);
+    put32(sht, sh[i].link);
+    put32(sht, sh[i].info);
+    put32(sht, sh[i].align);
+    put32(sht, sh[i].entsize);
   }
+  out->add_own(std::move(sht));
   std::string eh;
   eh += "\x7f" "ELF";
   eh += '\x01';  // 32-bit
@@ -238,8 +271,8 @@ std::string Elf::write() const {
   put16(eh, 40);
   put16(eh, (uint32_t)nsec);
   put16(eh, (uint32_t)symtab_ix + 2);
-  out.replace(0, 52, eh);
-  return out;
+  out->own.front() = std::move(eh);
+  out->parts.front() = {out->own.front().data(), out->own.front().size()};
 }
 
 // ---------------------------------------------------------------------------
@@ -771,6 +804,7 @@ class Fast {
       }
       store_slot(stack_[i], i);
       stack_[i].k = L_SLOT;
+      stack_[i].var = false;
     }
   }
   void reset_to(const std::vector<Ty>& shape) {
@@ -1253,12 +1287,11 @@ void Fast::make_globals() {
     uint32_t a = tq_alignment(s);
     Mem m{M_ABS, 0, -1};
     if (s.place == TQ_INTERNAL) {
-      std::string img = tq_object_image(st_, s.id);
-      if (img.find_first_not_of('\0') == std::string::npos) {
+      if (tq_object_is_zero(st_, s.id)) {
         m.disp = (int32_t)Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
         m.sym = SEC_BSS;
       } else {
-        m.disp = (int32_t)elf.put(&elf.data, SEC_DATA, img, a);
+        m.disp = (int32_t)elf.put_object(st_, s, a);
         m.sym = SEC_DATA;
       }
     } else {
@@ -1272,15 +1305,12 @@ void Fast::make_globals() {
       } else if (s.place == TQ_COMMON && !s.has_data) {
         e.shndx = 0xfff2;
         e.value = a;
+      } else if (tq_object_is_zero(st_, s.id)) {
+        e.shndx = SEC_BSS;
+        e.value = Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
       } else {
-        std::string img = tq_object_image(st_, s.id);
-        if (img.find_first_not_of('\0') == std::string::npos) {
-          e.shndx = SEC_BSS;
-          e.value = Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
-        } else {
-          e.shndx = SEC_DATA;
-          e.value = elf.put(&elf.data, SEC_DATA, img, a);
-        }
+        e.shndx = SEC_DATA;
+        e.value = elf.put_object(st_, s, a);
       }
       m.sym = elf.add(e);
       gnames_[s.name] = m.sym;
@@ -2148,8 +2178,11 @@ void Fast::binary(const TqRecord& r) {
         default: not_covered(r, "this integer operation");
       }
     }
+    // The result is in EAX: an operand's variable (a, loaded from memory)
+    // is no longer where it is.
     extend(t);
     stack_.back().t = t;
+    stack_.back().var = false;
     stack_.back().lit = false;
     stack_.back().soft = false;
     return;
@@ -2219,6 +2252,7 @@ void Fast::binary(const TqRecord& r) {
     emit_mem(f ? ss[k] : sd[k], m);
   }
   stack_.back().t = t;
+  stack_.back().var = false;
   stack_.back().lit = false;
   stack_.back().soft = false;
 }
@@ -2914,8 +2948,12 @@ void Fast::translate(int p) {
   labels_.clear();
   switches_.clear();
   frame_k_ = 0;
+  // The scratch blocks of the frame belong to one procedure each: a block
+  // of an earlier procedure's frame would lie on this one's slots.
   fp_tmp_made_ = false;
   cw_made_ = false;
+  cs_made_ = false;
+  stored_ = Stored{};
   has_host_frame_ = false;
   dead_ = false;
   args_.clear();
@@ -3686,12 +3724,14 @@ void Fast::record(const TqRecord& r) {
       if (e.k == L_REG) {
         store_slot(e, d);
         e.k = L_SLOT;
+        e.var = false;
       } else {
         free_reg(e.t.xmm());
         load_reg(e, d);
       }
       E c = stack_.back();
       c.k = L_REG;
+      c.var = false;
       stack_.push_back(c);
       return;
     }
@@ -3757,6 +3797,7 @@ void Fast::record(const TqRecord& r) {
       free_reg(c.t.xmm());
       load_reg(stack_[d], d);
       c.k = L_REG;
+      c.var = false;
       stack_.push_back(c);
       return;
     }
@@ -4029,7 +4070,12 @@ TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const cha
     return TQF_NOT_COVERED;
   }
   if (!object) return TQF_OK;
-  std::string bytes = f.elf.write();
-  if (!tq_write_output(object, bytes.data(), bytes.size(), why)) return TQF_NO_OUTPUT;
+  Elf::Pieces pieces;
+  f.elf.write(&pieces);
+  if (pieces.size > 0xffffffffu) {
+    *why = std::string("cannot write ") + object + ": an object over 4 GB";
+    return TQF_NO_OUTPUT;
+  }
+  if (!tq_write_output_parts(object, pieces.parts, why)) return TQF_NO_OUTPUT;
   return TQF_OK;
 }

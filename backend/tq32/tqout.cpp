@@ -16,12 +16,8 @@
 
 namespace {
 
-struct Bytes {
-  const char* p;
-  size_t n;
-  size_t size() const { return n; }
-  const char* data() const { return p; }
-};
+// The file's bytes: pieces written one after the other.
+using Bytes = std::vector<std::pair<const char*, size_t>>;
 
 // The file being written under its temporary name, for the handler that
 // removes it when a signal ends the back end meanwhile (the compiler ends
@@ -52,12 +48,14 @@ void watch_partial(const char* name) {
 }
 
 bool write_all(int fd, const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += (size_t)n;
+  for (const auto& [p, size] : bytes) {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = write(fd, p + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += (size_t)n;
+    }
   }
   return true;
 }
@@ -81,9 +79,8 @@ bool write_in_place(const char* path, const Bytes& bytes, std::string* why) {
 
 bool write_atomically(const char* path, const Bytes& bytes, std::string* why) {
   if (!output_replaceable(path)) return write_in_place(path, bytes, why);
-  std::string dir = ".";
-  if (const char* s = strrchr(path, '/')) dir = std::string(path, s - path);
-  if (dir.empty()) dir = "/";
+  const char* slash = strrchr(path, '/');
+  std::string dir = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash - path);
   std::string tmpl = dir + "/.tq32-XXXXXX";
   if (tmpl.size() >= sizeof partial_name) {
     *why = std::string("cannot write ") + path + ": the name is too long";
@@ -123,5 +120,10 @@ bool write_atomically(const char* path, const Bytes& bytes, std::string* why) {
 }  // namespace
 
 bool tq_write_output(const char* path, const char* bytes, size_t size, std::string* why) {
-  return write_atomically(path, Bytes{bytes, size}, why);
+  return write_atomically(path, Bytes{{bytes, size}}, why);
+}
+
+bool tq_write_output_parts(const char* path, const std::vector<std::pair<const char*, size_t>>& parts,
+                           std::string* why) {
+  return write_atomically(path, parts, why);
 }

@@ -4,6 +4,11 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 // False with *why when the file cannot be written; nothing half-written stays.
 bool tq_write_output(const char* path, const char* bytes, size_t size, std::string* why);
+// The same for a file made of pieces, written one after the other.
+bool tq_write_output_parts(const char* path, const std::vector<std::pair<const char*, size_t>>& parts,
+                           std::string* why);

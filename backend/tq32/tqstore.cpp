@@ -240,13 +240,23 @@ bool tq_build_storage(const TqUnit& u, TqStorage* st, TqError* err) {
 
 std::string tq_object_image(const TqStorage& st, uint32_t object) {
   std::string img(object < st.symbols.size() ? st.symbols[object].size : 0, '\0');
+  tq_object_fill(st, object, img.data());
+  return img;
+}
+
+void tq_object_fill(const TqStorage& st, uint32_t object, char* dst) {
   for (const TqInit& in : st.inits) {
     if (in.object != object) continue;
     size_t at = in.offset;
-    for (uint32_t k = 0; k < in.count; ++k, at += in.value.size())
-      img.replace(at, in.value.size(), in.value);
+    for (uint32_t k = 0; k < in.count; ++k, at += in.value.size()) memcpy(dst + at, in.value.data(), in.value.size());
   }
-  return img;
+}
+
+bool tq_object_is_zero(const TqStorage& st, uint32_t object) {
+  if (object >= st.symbols.size() || !st.symbols[object].has_data) return true;
+  for (const TqInit& in : st.inits)
+    if (in.object == object && in.value.find_first_not_of('\0') != std::string::npos) return false;
+  return true;
 }
 
 int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqStorage* storage) {

@@ -110,3 +110,9 @@ uint32_t tq_alignment(const TqSymbol& s);
 // The bytes of an object after its DATA records: zero, then each record
 // in order, later over earlier.
 std::string tq_object_image(const TqStorage& st, uint32_t object);
+// The same bytes written over `dst`, which holds the object's size in zero
+// bytes, so that an object is built once, where it is written from.
+void tq_object_fill(const TqStorage& st, uint32_t object, char* dst);
+// Whether the object's bytes are all zero (no DATA record, or only zero
+// values), without building them: such storage goes to .bss.
+bool tq_object_is_zero(const TqStorage& st, uint32_t object);

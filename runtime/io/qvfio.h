@@ -41,7 +41,7 @@ typedef struct QvfBuf {
 } QvfBuf;
 /* The most bytes a buffer (and so a formatted record) holds. */
 #define QVF_MAX_RECORD 0x3fffffff
-int qvf_buf_reserve(QvfBuf* b, int32_t need);
+int qvf_buf_reserve(QvfBuf* b, int64_t need);
 
 typedef struct QvfUnit {
   int32_t number;

@@ -148,7 +148,7 @@ int qvf_direct_read(QvfStmt* st) {
   st->rec.len = 0;
   u->last_write = 0;
   int64_t off = (int64_t)(st->recno - 1) * u->recl;
-  if (!qvf_buf_reserve(&st->rec, u->recl + 1)) {
+  if (!qvf_buf_reserve(&st->rec, (int64_t)u->recl + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return -1;
   }
@@ -185,7 +185,7 @@ int qvf_direct_write(QvfStmt* st, int pad) {
     qvf_fail(st, QVF_E_RECORD_LONG, NULL);
     return -1;
   }
-  if (!qvf_buf_reserve(&st->rec, u->recl + 1)) {
+  if (!qvf_buf_reserve(&st->rec, (int64_t)u->recl + 1)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return -1;
   }

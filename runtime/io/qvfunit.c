@@ -13,7 +13,7 @@
 #include "runtime/io/qvfspec.h"
 
 
-int qvf_buf_reserve(QvfBuf* b, int32_t need) {
+int qvf_buf_reserve(QvfBuf* b, int64_t need) {
   if (need <= b->cap) return 1;
   if (need < 0 || need > QVF_MAX_RECORD) return 0;
   int64_t c = b->cap ? (int64_t)b->cap * 2 : 256;
@@ -242,7 +242,7 @@ int qvf_read_record(QvfStmt* st) {
       qvf_fail(st, QVF_E_END, NULL);
       return -1;
     }
-    if (!qvf_buf_reserve(&st->rec, st->ireclen + 1)) {
+    if (!qvf_buf_reserve(&st->rec, (int64_t)st->ireclen + 1)) {
       qvf_fail(st, QVF_E_NO_MEMORY, NULL);
       return -1;
     }

@@ -469,7 +469,7 @@ static const QvfFmtEdit* fmt_next(QvfStmt* st, int for_item) {
         return NULL;
       }
       int32_t r = qvf_fmt_num(st, &e->repeat, 1);
-      if (!qvf_buf_reserve(&st->scratch, e->length + 1)) {
+      if (!qvf_buf_reserve(&st->scratch, (int64_t)e->length + 1)) {
         qvf_fail(st, QVF_E_NO_MEMORY, NULL);
         return NULL;
       }

@@ -151,12 +151,10 @@ void _qvisclk(int32_t* count, int32_t* rate, int32_t* max) {
 
 /* The conformance check of the array operands of an expression: COUNT
  * operands of RANK dimensions, EXTENTS(l + COUNT * k) the extent of operand
- * l in dimension k; FILE's length comes as the hidden word of the fifth
- * argument. */
+ * l in dimension k; FILE's length comes by value after the arguments, as
+ * compiled code passes the length of every CHARACTER argument. */
 void conformable(const int32_t* count, const int32_t* rank, const int32_t* extents, const int32_t* line,
-                 const char* file, const void* h1, const void* h2, const void* h3, const void* h4,
-                 const int32_t* lfile) {
-  (void)h1, (void)h2, (void)h3, (void)h4;
+                 const char* file, int32_t lfile) {
   int32_t n = *count, r = *rank;
   for (int32_t k = 0; k < r; k++) {
     for (int32_t l = 1; l < n; l++) {
@@ -164,8 +162,7 @@ void conformable(const int32_t* count, const int32_t* rank, const int32_t* exten
       if (a != b) {
         fflush(stdout);
         fprintf(stderr, "\"%.*s\", line %d: array operands are not conformable: extent %d and %d in dimension %d\n",
-                file && lfile && *lfile > 0 ? (int)*lfile : 0, file ? file : "", (int)*line, (int)a, (int)b,
-                (int)(k + 1));
+                file && lfile > 0 ? (int)lfile : 0, file ? file : "", (int)*line, (int)a, (int)b, (int)(k + 1));
         exit(2);
       }
     }

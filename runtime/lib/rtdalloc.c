@@ -35,7 +35,11 @@ void* allocate3_(rtd* d, const int32_t* size) {
 void _allocateerror(const char* file, const int32_t* line, const int32_t* code, const int32_t* length) {
   int32_t len = file && length ? *length : 0;
   int32_t c = code ? *code : 0;
-  const char* what = c == 2 ? "already allocated" : c == 1 ? "not enough memory" : "allocation failed";
+  /* Code 2 is the status of an ALLOCATE of what is allocated and of a
+   * DEALLOCATE of what is not (or not by ALLOCATE): the call does not say
+   * which statement failed. */
+  const char* what = c == 2 ? "already allocated (ALLOCATE) or not deallocatable (DEALLOCATE)"
+                     : c == 1 ? "not enough memory" : "allocation failed";
   fflush(stdout);
   fprintf(stderr, "\"%.*s\", line %d: ALLOCATE/DEALLOCATE error %d: %s\n", len > 0 ? (int)len : 0,
           file ? file : "", line ? (int)*line : 0, (int)c, what);

@@ -148,10 +148,10 @@ void _qvdtime(char* date, char* time_, char* zone, int32_t* values, const int32_
 /* SYSTEM_CLOCK(COUNT, COUNT_RATE, COUNT_MAX). */
 void _qvisclk(int32_t* count, int32_t* rate, int32_t* max);
 /* The conformance check that compiled code calls under the option check:
- * unequal extents end the program with status 2. */
+ * unequal extents end the program with status 2.  LFILE, FILE's length,
+ * comes by value after the arguments. */
 void conformable(const int32_t* count, const int32_t* rank, const int32_t* extents, const int32_t* line,
-                 const char* file, const void* h1, const void* h2, const void* h3, const void* h4,
-                 const int32_t* lfile);
+                 const char* file, int32_t lfile);
 
 #ifdef __cplusplus
 }

@@ -5,12 +5,12 @@
 
 static void not_conformable(void) {
   int32_t count = 2, rank = 1, extents[2] = {10, 9}, line = 7, len = 5;
-  conformable(&count, &rank, extents, &line, "t.f90", 0, 0, 0, 0, &len);
+  conformable(&count, &rank, extents, &line, "t.f90", len);
 }
 
 static void conformable_ok(void) {
   int32_t count = 3, rank = 2, extents[6] = {4, 4, 4, 5, 5, 5}, line = 7, len = 5;
-  conformable(&count, &rank, extents, &line, "t.f90", 0, 0, 0, 0, &len);
+  conformable(&count, &rank, extents, &line, "t.f90", len);
 }
 
 extern void rt_getenv_entry(const char*, char*, int32_t, int32_t) __asm__("\"#GETENV\"");
