@@ -71,7 +71,11 @@ struct HILCOM {
   char ProgramUnitName[256];
   uint32_t FileTabCount;
   uint32_t FileTab;  // address word: 0
-  uint32_t unused[2];
+  // The first of the two words that HIL leaves unused: the unit's
+  // `kelpa_opt`, the back end's own optimization (2 the optimizing code
+  // generator, 0 the template one), which the Z-code streams hand on.
+  uint32_t BackEndOpt;
+  uint32_t unused;
   uint32_t ModuleDataVar;
 };
 static_assert(sizeof(HILCOM) == 2204);
@@ -82,7 +86,8 @@ static_assert(offsetof(HILCOM, OutermostProc) == 1904 && offsetof(HILCOM, Source
 static_assert(offsetof(HILCOM, CopyFlags) == 1912 && offsetof(HILCOM, Lifetime) == 1916);
 static_assert(offsetof(HILCOM, UnitFlags) == 1920 && offsetof(HILCOM, HilAux) == 1924);
 static_assert(offsetof(HILCOM, ProgramUnitName) == 1928 && offsetof(HILCOM, FileTabCount) == 2184);
-static_assert(offsetof(HILCOM, FileTab) == 2188 && offsetof(HILCOM, ModuleDataVar) == 2200);
+static_assert(offsetof(HILCOM, FileTab) == 2188 && offsetof(HILCOM, BackEndOpt) == 2192 &&
+              offsetof(HILCOM, ModuleDataVar) == 2200);
 
 
 struct HilAuxTable {

@@ -103,6 +103,7 @@ void init_hilcom(HILCOM* unit) {
   HILCOM* saved = hilComP;
   hilComP = unit;  // the NAME entries of the profile lists go into this unit
   set_hilcom_opts(unit, &file_options);
+  unit->BackEndOpt = (uint32_t)file_options.kelpa_opt.value;
   hilComP = saved;
   ck_trace_pv = file_options.asti_pv.value;
   qrl_pvsafe = file_options.asti_pvsafe.value;

@@ -16,6 +16,10 @@ struct ZC_PARAMS {
   uint32_t fastfloat, fastint, floatwait;
   uint32_t link;  // 1 DYNAMIC
   uint32_t linkinfo, stackprobes;
+  // Not in the block: the unit's `kelpa_opt` (HILCOM BackEndOpt), the back
+  // end's own optimization: 2 has the optimizing code generator translate
+  // the streams, 0 the template one.
+  uint32_t backend_opt;
 };
 // The unit's block, or, when the unit's HIL left it unfilled, the block
 // formed from the options record.

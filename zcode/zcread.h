@@ -39,6 +39,10 @@ struct ZcHeader {
 
 struct ZcReadUnit {
   ZcHeader header;
+  // The back end's optimization level (byte 7 of the compile-unit
+  // information block): 2 for the optimizing code generator, 0 for the
+  // template one; 0 when the streams have no such block.
+  uint8_t backend_level = 0;
   std::vector<ZcRecord> records[3];  // streams 0, 1, 2 without their EOF
   std::string pool;
 };

@@ -90,6 +90,20 @@ void write_name_info(uint16_t kind, const char* name) {
   zc_emit_BUINFO(ZC_OP_INFO, 1, 8, zc_pool_add(8, desc));
 }
 
+// Byte 7 of the compile-unit information block (zero in the block's own
+// layout) carries the back end's optimization level to the back end: the
+// highest `kelpa_opt` of the units in the streams, so that a unit compiled
+// for the optimizing code generator gets it.  The block is in the string
+// pool, which is written at the end: zc_finish puts the level in then.
+constexpr uint32_t kUnitInfoBackEndLevel = 7;
+uint32_t unit_info_at;
+uint8_t backend_level;
+
+void take_backend_level(const ZC_PARAMS& p) {
+  uint8_t level = p.backend_opt > 255 ? 255 : (uint8_t)p.backend_opt;
+  if (level > backend_level) backend_level = level;
+}
+
 void write_unit_info() {
   const ZC_PARAMS& p = zc_params;
   int level = p.flags & 3;
@@ -106,7 +120,8 @@ void write_unit_info() {
   for (int i = 0; i < 4; ++i) block[i] = (uint8_t)(w0 >> (8 * i));
   block[5] = p.arch == 101 ? 4 : p.arch == 102 ? 5 : 3;
   block[6] = (uint8_t)level;
-  zc_emit_BUINFO(ZC_OP_INFO, 0, 20, zc_pool_add(20, block));
+  unit_info_at = zc_pool_add(20, block);
+  zc_emit_BUINFO(ZC_OP_INFO, 0, 20, unit_info_at);
 }
 
 // The two labels of each MAX and MIN routine, taken before the label count
@@ -190,6 +205,7 @@ ZC_PARAMS zc_params_from_options(const OPTION_RECORD& o) {
   p.link = (uint32_t)o.link.value;
   p.linkinfo = (uint32_t)o.linkinfo.value;
   p.stackprobes = (uint32_t)o.stackprobes.value;
+  p.backend_opt = (uint32_t)o.kelpa_opt.value;
   return p;
 }
 
@@ -209,6 +225,7 @@ ZC_PARAMS zc_params_of(const HILCOM* unit) {
   p.link = word_at(b + 28);
   p.linkinfo = word_at(b + 32);
   p.stackprobes = word_at(b + 36);
+  p.backend_opt = unit->BackEndOpt;
   return p;
 }
 
@@ -218,6 +235,8 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
   zc_function_count = zc_max_syma = zc_max_symb = 0;
   zc_dbg_sym_count = zc_dbg_types_written = zc_dbg_last_type = zc_dbg_block_count = 0;
   zc_params = zc_params_of(unit);
+  backend_level = 0;
+  take_backend_level(zc_params);
   zc_linkage = zc_params.call == 1 ? 4 : 1;
   intr_init(zc_params.call == 1);
   // Flag 32 (syslink) has no meaning for the channels.
@@ -246,6 +265,7 @@ int zc_open(int flags, const char* source_name, HILCOM* unit) {
 int hw_unit(void*, HILCOM* unit, int, int) {
   hilComP = unit;
   zc_params = zc_params_of(unit);
+  take_backend_level(zc_params);
   take_source_files(unit);
   hw_gen_unit(zc_params);
   return 0;
@@ -351,6 +371,7 @@ int zc_finish(int flags, const char* base, const char* object_name) {
     write_min_max(zc_min_procs[i], false, zc_max_count + i);
   zc_emit_BU2(ZC_OP_EOF, 0, 0);
   zc_stream(ZC_POP);
+  if (unit_info_at + 20 <= zc_pool_size) zc_pool[unit_info_at + kUnitInfoBackEndLevel] = backend_level;
   if (zc_pool_size > 0 &&
       CommWrite(zc_pool, (int32_t)zc_pool_size, zc_fileptr[ZC_POOL]) != (int32_t)zc_pool_size)
     internal_error("unable to write string pool", 0);

@@ -1,6 +1,8 @@
 // tq32llvm.exe: the LLVM path of the back end, which tq32.exe runs for
-// -I 3, for listings and wherever its level-0 code generator does not
-// reach; the same command line as tq32.exe's (less -L and -v).
+// streams of optimization level 2, for listings and wherever its level-0
+// code generator does not reach; the same command line as tq32.exe's (less
+// -L and -v).  The streams' level (not the -I text) turns LLVM's
+// optimization on.
 //   tq32llvm.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool
 // Exit codes: 0 success; 2 malformed streams or command line, with one line
 // "tq32.exe: stream N offset K: what"; 20 when memory or the output fails.
@@ -29,10 +31,11 @@ int run(int argc, char** argv) {
   const char* object = args.object;
   const char* listing = args.listing;
   const char* const* names = args.names;
-  bool shared = args.shared, optimize = args.optimize;
+  bool shared = args.shared;
   TqUnit unit;
   TqStorage storage;
   if (int rc = tq_load_streams(names, shared, &unit, &storage)) return rc;
+  bool optimize = unit.backend_level != 0;
   if (object || listing) {
     TqOutput out;
     out.object = object;

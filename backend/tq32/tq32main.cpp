@@ -1,13 +1,16 @@
 // tq32.exe: the back end that yf90 runs over the four Z-code streams of a
 // compilation.
 //   tq32.exe [-O object] [-A listing] [-I 3|0] [-m] [-L] [-v] header data code pool
-// At level 0 the streams are checked and translated here by the template
-// code generator (tqfast.h), a program without LLVM that starts at once.
-// The LLVM path is the program tq32llvm.exe beside this one, which it runs
-// in its own place (same arguments, no shell) for -I 3, for a listing
-// (-A), for -L (the LLVM path at level 0 too) and for a unit whose code
-// the templates do not cover; -v says so on stderr.  Under -g both paths
-// write the debugging tables (tqdwarf.h).
+// The streams are read and checked here first.  Their own optimization
+// level (the compile-unit information block; the -I text is only checked)
+// chooses the code generator: at level 0 the template code generator
+// (tqfast.h), a program without LLVM that starts at once, translates them;
+// at level 2 the optimizing one, the program tq32llvm.exe beside this one,
+// which it runs in its own place (same arguments, no shell).  That LLVM
+// path also takes a listing (-A), -L (the LLVM path at level 0 too) and a
+// unit whose code the templates do not cover.  -v says on stderr which
+// generator translates and why.  Under -g both paths write the debugging
+// tables (tqdwarf.h).
 // Exit codes: 0 success; 2 malformed streams or command line, with one line
 // "tq32.exe: stream N offset K: what"; 20 when memory or the output fails.
 #include <unistd.h>
@@ -66,19 +69,24 @@ int run(int argc, char** argv) {
   TqArgs args;
   std::string bad;
   if (!tq_parse_args(argc, argv, true, &args, &bad)) return usage(bad.c_str());
-  const char* object = args.object;
-  const char* listing = args.listing;
-  const char* const* names = args.names;
-  bool shared = args.shared, optimize = args.optimize, llvm = args.llvm, verbose = args.verbose;
-  if (llvm && verbose && !optimize) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (-L)\n");
-  if (optimize || listing || llvm) return run_llvm(argc, argv);
   TqUnit unit;
   TqStorage storage;
-  if (int rc = tq_load_streams(names, shared, &unit, &storage)) return rc;
-  if (!object) return 0;
+  if (int rc = tq_load_streams(args.names, args.shared, &unit, &storage)) return rc;
+  const int level = unit.backend_level;
+  auto llvm = [&](const std::string& why) {
+    if (args.verbose) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (%s)\n", why.c_str());
+    return run_llvm(argc, argv);
+  };
+  // The streams' own level chooses the code generator; the -I text is
+  // the compiler's and chooses nothing.
+  if (level != 0) return llvm("optimization level " + std::to_string(level));
+  if (args.listing) return llvm("an assembler listing");
+  if (args.llvm) return llvm("-L");
+  if (!args.object) return 0;
   std::string why;
-  switch (tq_fast_generate(unit, storage, object, &why)) {
+  switch (tq_fast_generate(unit, storage, args.object, &why)) {
     case TQF_OK:
+      if (args.verbose) fprintf(stderr, "tq32.exe: the template code generator translates this unit (optimization level 0)\n");
       return 0;
     case TQF_NO_OUTPUT:
       fprintf(stderr, "tq32.exe: %s\n", why.c_str());
@@ -86,8 +94,7 @@ int run(int argc, char** argv) {
     case TQF_NOT_COVERED:
       break;
   }
-  if (verbose) fprintf(stderr, "tq32.exe: the LLVM path translates this unit (level 0 does not cover %s)\n", why.c_str());
-  return run_llvm(argc, argv);
+  return llvm("level 0 does not cover " + why);
 }
 
 }  // namespace

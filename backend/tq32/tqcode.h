@@ -11,7 +11,7 @@
 struct TqOutput {
   const char* object = nullptr;   // -O: the ELF object
   const char* listing = nullptr;  // -A: assembler
-  bool optimize = false;          // -I 3: the O2 pipeline; -I 0: none
+  bool optimize = false;          // the O2 pipeline (streams of level 2), else none
 };
 
 enum TqResult { TQ_OK = 0, TQ_BAD_STREAM = 2, TQ_NO_OUTPUT = 20 };

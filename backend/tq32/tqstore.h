@@ -65,7 +65,9 @@ int tq_load_streams(const char* const names[4], bool shared, TqUnit* unit, TqSto
 
 // The back end's command line: [-O object] [-A listing] [-I 3|0] [-m]
 // and the four stream names; with `routing` also -L (the LLVM path) and
-// -v (say which path translates), which only tq32.exe takes.
+// -v (say which path translates), which only tq32.exe takes.  The -I
+// level is checked and kept, but the streams' own level chooses the code
+// generator and its optimization.
 struct TqArgs {
   const char* object = nullptr;
   const char* listing = nullptr;
