@@ -339,9 +339,83 @@ const ExpRow kExpRows[] = {
 #undef ZC_EXP
 };
 
+// The value of an integer constant exponent: an immediate or an integer
+// literal of the dictionary.
+bool const_exponent(uint32_t b, int64_t* v) {
+  uint32_t op = op_of(b);
+  if (op == OP_IMMEDIATE) {
+    *v = (int32_t)opnd(b, 0);
+    return true;
+  }
+  if (op != OP_R_VAL) return false;
+  HilDict* e = hilDict(opnd(b, 0));
+  if (!e || e->DictKind != DICT_KIND_LITERAL) return false;
+  const uint8_t* p = hilLitValue(reinterpret_cast<HilLiteral*>(e));
+  auto read = [&](int n) {
+    uint64_t x = 0;
+    for (int i = 0; i < n; ++i) x |= (uint64_t)p[i] << (8 * i);
+    if (n < 8 && (x >> (8 * n - 1)) & 1) x |= ~0ull << (8 * n);
+    return (int64_t)x;
+  };
+  switch (e->DictType) {
+    case DT_BYTE_INTEGER: *v = read(1); return true;
+    case DT_SHORT_INTEGER: *v = read(2); return true;
+    case DT_LONG_INTEGER: *v = read(4); return true;
+    case DT_EXTENDED_INTEGER: *v = read(8); return true;
+    default: return false;
+  }
+}
+
+// Exponents up to this one are multiplied out in line.
+constexpr int64_t kInlinePower = 16;
+
+// base**n for a constant 1 <= n <= kInlinePower, by the products the
+// run-time routine forms and in its order (the result collects the powers
+// x, x**2, x**4, ... of the set bits of n, lowest first), so that the value
+// is the routine's to the bit.  The stack holds [x] or [r, x]: r the
+// product so far, x the current power.
+void inline_power(uint32_t a, uint32_t base, int64_t n) {
+  eval_value(a);
+  if (int_like(base) && base != DT_LONG_INTEGER) emit_conv(DT_LONG_INTEGER);
+  bool have_r = false;
+  while (n) {
+    if (n & 1) {
+      if (n == 1) {
+        if (have_r) zc_emit_BU0(ZC_OP_MPY);  // r * x
+        return;
+      }
+      if (!have_r) {
+        zc_emit_BU0(ZC_OP_DUP);  // r = x
+        have_r = true;
+      } else {
+        // [r, x] -> [x, r, x] -> [x, r*x] -> [r*x, x]
+        zc_emit_BU0(ZC_OP_SWP);
+        zc_emit_BU2(ZC_OP_OVER, 1, 1);
+        zc_emit_BU0(ZC_OP_MPY);
+        zc_emit_BU0(ZC_OP_SWP);
+      }
+    }
+    n >>= 1;
+    if (n) {
+      zc_emit_BU0(ZC_OP_DUP);  // x = x * x
+      zc_emit_BU0(ZC_OP_MPY);
+    }
+  }
+}
+
 void op_exp(uint32_t t) {
   uint32_t a = opnd(t, 0), b = opnd(t, 1);
   uint32_t base = type_of_text(a);
+  int64_t n = 0;
+  // Integer, REAL*4 and REAL*8 bases: a small constant exponent is a few
+  // multiplications instead of a call.
+  if ((int_like(base) || base == DT_SHORT_FLOAT || base == DT_LONG_FLOAT) && int_like(type_of_text(b)) &&
+      const_exponent(b, &n) && n >= 1 && n <= kInlinePower) {
+    inline_power(a, base, n);
+    uint32_t rt = type_of_text(t);
+    if (int_like(rt) && rt != DT_LONG_INTEGER) emit_conv(rt);
+    return;
+  }
   if (int_like(base)) {
     arg_addr_as(HilTextId(a), DT_LONG_INTEGER);
     base = DT_LONG_INTEGER;
