@@ -305,8 +305,9 @@ void interprocedural_step(int* highest) {
   char new_object[4096];
   bool show_only = cmd_options.verbose.value == 2;
   make_temp_name(new_object, sizeof new_object, "", !show_only);
-  // The step's listing and report are complete only when the step is: a
-  // signal or a stop before its end removes them with the rest.
+  // The step's listing and report belong to the run: a signal or a stop
+  // before the run's end (also in the link after the step) removes them
+  // with the rest of what the run made.
   static const char* const kStepFiles[] = {"ipa.lst", "ipa.report"};
   if (!show_only) {
     add_run_temp_file(new_object);
@@ -330,7 +331,6 @@ void interprocedural_step(int* highest) {
     if (last != 0) printf("astiipa failed!!\a\a\a\n");
   }
   if (last > *highest) *highest = last;
-  for (const char* f : kStepFiles) remove_run_temp_file(f);
   free_argv(names);
   free_ipa_link_opts(&params);
   // The step makes the archive in place of the reserved empty file.  When
