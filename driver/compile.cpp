@@ -61,6 +61,8 @@ namespace {
 
 // The object file that the file's back end was asked for and did not make.
 int32_t object_missing = 0;
+// The IPA file the compilation wrote.
+std::string ipa_file_written;
 // The main programs of the file met so far.
 int32_t main_programs_seen = 0;
 
@@ -134,10 +136,20 @@ void begin_file() {
 }
 
 void end_file_compile(const char* object) {
-  restore_signal_handling();
-  // The object file stays; the units' outputs under temporary names go.
+  // The object file and the IPA file stay; the units' outputs under
+  // temporary names go.  The files that a later step of a compile-and-link
+  // needs (the IPA file; the object is the driver's) go with the run when
+  // it does not end the normal way.
   remove_temp_file(object);
+  if (!ipa_file_written.empty()) {
+    // On the list only when the file was written whole.
+    bool written = remove_temp_file(ipa_file_written.c_str()) == 0;
+    if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
+    ipa_file_written.clear();
+  }
   remove_unit_outputs();
+  forget_temp_files();
+  restore_signal_handling();
   free_options(&file_options);
   driver_reset_file();
 }
@@ -210,6 +222,7 @@ void asti_step() {
     ASTI_PARAMS params;
     set_asti_opts(&params, &file_options);
     rc = astidrvr(1, &params, hil_unit_table, hil_unit_capacity, hil_unit_count);
+    if (params.ipa_file_name) ipa_file_written = params.ipa_file_name;
     free_asti_opts(&params);
   } else {
     rc = astidrvr(0, nullptr, hil_unit_table, hil_unit_capacity, hil_unit_count);

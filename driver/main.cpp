@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "driver/compile.h"
 #include "driver/drvstate.h"
 #include "driver/optparse.h"
+#include "driver/signals.h"
 #include "support/options.h"
 #include "support/outpath.h"
 #include "support/phase.h"
@@ -108,17 +110,86 @@ char* temp_objects = nullptr;
 bool link_asked = false;
 
 void remove_temp_objects() {
-  for (const char* p = temp_objects; p && *p; p = skip_word(p)) unlink(word_text(p).c_str());
+  for (const char* p = temp_objects; p && *p; p = skip_word(p)) {
+    std::string name = word_text(p);
+    remove_output(name.c_str());
+    remove_run_temp_file(name.c_str());
+  }
   empty_list(&temp_objects);
+}
+
+// The private objects of the run with the names they stand for.
+std::vector<std::pair<std::string, std::string>> private_objects;
+
+// The objects made from sources stay after a link that failed or did not
+// run (and after one with messages), as the user may link them later: each
+// private object that holds an object takes its plain name, unless a file
+// of that name exists (the user's, or another run's).
+void publish_private_objects() {
+  for (const auto& [temp, plain] : private_objects) {
+    struct stat st;
+    if (stat(temp.c_str(), &st) != 0 || st.st_size == 0) continue;
+    if (link(temp.c_str(), plain.c_str()) == 0 || errno == EEXIST) continue;
+    // A file system without hard links: a rename, only when the name is free.
+    if (access(plain.c_str(), F_OK) != 0 && errno == ENOENT) rename(temp.c_str(), plain.c_str());
+  }
+}
+
+// A file of the run that goes after the link whatever its result, and
+// with everything else the run made on any earlier way out.
+void add_temp_object(const char* name) {
+  append_name_list(&temp_objects, name);
+  add_run_temp_file(name);
+}
+
+// The name without its directory and extension, as the linker forms a
+// program's name from its first object.
+std::string program_base(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base;
+}
+
+// The program's name when no -o gives one: the base name of the first
+// input that goes to the link, as the user named it (the source's name for
+// an object made from a source, even when the object has a private name).
+std::string default_program_name;
+
+void note_link_input(const std::string& shown) {
+  if (default_program_name.empty()) default_program_name = program_base(shown);
 }
 
 // The object made from the source goes on the link list and on the list of
 // objects this run made.
 void add_generated_object(const std::string& object) {
+  note_link_input(cmd_options.source_name.value);
   append_name_list(&link_list, object.c_str());
   append_name_list(&generated_objects, object.c_str());
   link_count += 1;
   compiled_count += 1;
+}
+
+// A name of the run's own in the current directory for the object that a
+// compile-and-link makes: another run in the same directory that compiles
+// a source of the same name never writes, links or removes it, and an
+// object the user made earlier is neither replaced nor removed.  Empty
+// when no such file can be made here (the object's own name is used then,
+// and the back end reports what fails).
+std::string private_object_name(const char* source_name) {
+  std::string name = std::string(".") + source_name + "-XXXXXX.obj";
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  sigset_t old;
+  hold_async_signals(&old);
+  int fd = mkstemps(buf.data(), 4);
+  if (fd >= 0) {
+    close(fd);
+    add_run_temp_file(buf.data());
+  }
+  release_async_signals(&old);
+  return fd >= 0 ? std::string(buf.data()) : std::string();
 }
 
 // Compiles one Fortran source named in cmd_options.SourceFile.
@@ -135,15 +206,18 @@ void compile_source(int* highest) {
   }
   if (fortran_source_count == 1 && c.componly.value && c.outfile.value && c.outfile.value[0])
     object = c.outfile.value;
-  // An object made only for the link never replaces a file that this run
-  // did not make (an object the user compiled earlier with -c): it gets a
-  // temporary name instead, and goes after the link whatever its result.
-  if (link_asked && object_exists(object.c_str())) {
-    char temp[4096];
-    make_temp_name(temp, sizeof temp, ".obj", true);
-    object = temp;
-    append_name_list(&temp_objects, temp);
-    ipa_file_of_object[temp] = std::string(c.source_name.value) + ".ipa";
+  // An object made only for the link is the run's own: it gets a private
+  // name, and goes after the link whatever its result.
+  bool private_object = false;
+  if (link_asked) {
+    std::string temp = private_object_name(c.source_name.value);
+    private_object = !temp.empty();
+    if (private_object) {
+      private_objects.emplace_back(temp, object);
+      object = temp;
+      add_temp_object(temp.c_str());
+      ipa_file_of_object[temp] = std::string(c.source_name.value) + ".ipa";
+    }
   }
   if (fortran_source_count > 1) {
     fflush(stdout);
@@ -152,6 +226,13 @@ void compile_source(int* highest) {
   if (trace()) printf("Calling compiler: '%s' '%s'\n", c.SourceFile.value, object.c_str());
   int last = compile_file(c.SourceFile.value, object.c_str());
   if (trace()) printf("Compiler RC= %x\n", last);
+  // A private name was reserved as an empty file: it holds an object only
+  // when the compilation wrote one.
+  struct stat st;
+  if (private_object && (stat(object.c_str(), &st) != 0 || st.st_size == 0)) {
+    remove_output(object.c_str());
+    remove_run_temp_file(object.c_str());
+  }
   if (!object_exists(object.c_str()))
     cmd_options.componly.value = 1;
   else
@@ -184,6 +265,7 @@ void handle_input(const std::string& word, int* highest) {
     compile_source(highest);
     if (c.verbose.value == 2) return;
   } else if (ext == "a") {
+    note_link_input(word);
     append_name_list(&link_list, name);
     link_count += 1;
   } else if (ext == "lib") {
@@ -199,6 +281,7 @@ void handle_input(const std::string& word, int* highest) {
       fprintf(stderr, "input file '%s' is a directory.\n", name);
       if (*highest < 252) *highest = 252;
     } else {
+      note_link_input(word);
       append_name_list(&link_list, name);
       link_count += 1;
     }
@@ -229,6 +312,14 @@ void interprocedural_step(int* highest) {
   char new_object[4096];
   bool show_only = cmd_options.verbose.value == 2;
   make_temp_name(new_object, sizeof new_object, "", !show_only);
+  // The step's listing and report belong to the run: a signal or a stop
+  // before the run's end (also in the link after the step) removes them
+  // with the rest of what the run made.
+  static const char* const kStepFiles[] = {"ipa.lst", "ipa.report"};
+  if (!show_only) {
+    add_run_temp_file(new_object);
+    for (const char* f : kStepFiles) add_run_temp_file(f);
+  }
   const char* env = getenv("IPADIR");
   std::string ipa_dir = env ? env : "";
   if (!ipa_dir.empty() && ipa_dir.back() != '/') ipa_dir += '/';
@@ -259,8 +350,9 @@ void interprocedural_step(int* highest) {
     empty_list(&link_list);
     for (const std::string& name : ipa_final_link) append_name_list(&link_list, name.c_str());
     // The step's files go after the link whatever its result.
-    for (const std::string& name : ipa_made_files) append_name_list(&temp_objects, name.c_str());
-    append_name_list(&temp_objects, new_object);
+    for (const std::string& name : ipa_made_files) add_temp_object(name.c_str());
+    remove_run_temp_file(new_object);
+    add_temp_object(new_object);
     ipa_final_link.clear();
     ipa_made_files.clear();
     detach_listing();
@@ -273,6 +365,7 @@ void interprocedural_step(int* highest) {
       fprintf(stderr, "IPA made no archive; linking '%s'\n", link_list ? link_list : "");
     }
     unlink(new_object);
+    remove_run_temp_file(new_object);
     detach_listing();
     return;
   }
@@ -290,7 +383,15 @@ char* linker_command() {
   text += " ";
   if (link_list) text += link_list;
   text += ",";
-  if (cmd_options.outfile.value) text += quote_word(cmd_options.outfile.value);
+  if (cmd_options.outfile.value && cmd_options.outfile.value[0]) {
+    text += quote_word(cmd_options.outfile.value);
+  } else if (link_list && !default_program_name.empty() &&
+             program_base(word_text(link_list)) != default_program_name) {
+    // The first object has a name of the run's own (a private object, the
+    // link-time step's): the program is named as it would be from the
+    // object the user knows.
+    text += quote_word(default_program_name.c_str());
+  }
   text += ",,";
   if (link_libraries) text += link_libraries;
   text += ",";
@@ -377,6 +478,10 @@ int yf90_main(int argc, char** argv) {
   if (trace()) printf("Highest rc=%d\n", highest);
   if (cmd_options.componly.value == 0 && highest <= 8 && link_count > 0 &&
       compiled_count == fortran_source_count) {
+    // A signal during the link-time step or the link ends the programs
+    // they run and removes what the run made, as during a compilation.
+    compiler_phase = PHASE_NONE;
+    install_signal_handler();
     if (cmd_options.ipa.value || cmd_options.ipa_userinline.value ||
         cmd_options.ipa_autoinline.value)
       interprocedural_step(&highest);
@@ -386,6 +491,7 @@ int yf90_main(int argc, char** argv) {
     }
     if (highest == 0) remove_objects();
   }
+  if (highest != 0) publish_private_objects();
   remove_temp_objects();
   msg_term();
   return highest;

@@ -314,6 +314,9 @@ int IpaCloseOutput(FILE* f, const char* name, const std::string& tmp, int ok) {
   if (ok && rename(tmp.c_str(), name) != 0) ok = 0;
   if (!ok) unlink(tmp.c_str());
   remove_temp_file(tmp.c_str());
+  // The file is complete, but the compilation that made it is not over:
+  // it stays on the list until the compiler is done with the source.
+  if (ok) add_temp_file(name);
   return ok ? 0 : 1;
 }
 

@@ -17,6 +17,7 @@
 #include "support/wordlist.h"
 
 char* temp_file_list = nullptr;
+char* run_temp_file_list = nullptr;
 
 namespace {
 
@@ -55,21 +56,23 @@ int add_temp_file(const char* name) {
   return 0;
 }
 
-int remove_temp_file(const char* name) {
+namespace {
+
+int drop_word(char* list, const char* name) {
   if (!name || !*name) return 1;
   HeldSignals held;
-  const char* at = find_word(temp_file_list, name);
+  const char* at = find_word(list, name);
   if (!at) return 1;
-  remove_word_at(temp_file_list, (int)(at - temp_file_list));
+  remove_word_at(list, (int)(at - list));
   return 0;
 }
 
-void remove_temp_files() {
+void remove_list(char** which) {
   char* list;
   {
     HeldSignals held;
-    list = temp_file_list;
-    temp_file_list = nullptr;
+    list = *which;
+    *which = nullptr;
   }
   if (!list) return;
   for (const char* p = list; *p; p = skip_word(p)) {
@@ -77,6 +80,34 @@ void remove_temp_files() {
     if (!name.empty()) remove_output(name.c_str());
   }
   free(list);
+}
+
+void remove_list_signal_safe(const char* p) {
+  if (!p) return;
+  // A name too long for the buffer is passed over: a cut name could be
+  // another file.
+  char name[PATH_MAX];
+  for (; *p; p = skip_word(p)) {
+    if (copy_word_signal_safe(p, name, sizeof name) && name[0]) remove_output(name);
+  }
+}
+
+}  // namespace
+
+int remove_temp_file(const char* name) { return drop_word(temp_file_list, name); }
+
+int add_run_temp_file(const char* name) {
+  if (!name || !*name) return 0;
+  HeldSignals held;
+  append_name_list(&run_temp_file_list, name);
+  return 0;
+}
+
+int remove_run_temp_file(const char* name) { return drop_word(run_temp_file_list, name); }
+
+void remove_temp_files() {
+  remove_list(&temp_file_list);
+  remove_list(&run_temp_file_list);
 }
 
 void forget_temp_files() {
@@ -90,14 +121,8 @@ void forget_temp_files() {
 }
 
 void remove_temp_files_signal_safe() {
-  const char* p = temp_file_list;
-  if (!p) return;
-  // A name too long for the buffer is passed over: a cut name could be
-  // another file.
-  char name[PATH_MAX];
-  for (; *p; p = skip_word(p)) {
-    if (copy_word_signal_safe(p, name, sizeof name) && name[0]) remove_output(name);
-  }
+  remove_list_signal_safe(temp_file_list);
+  remove_list_signal_safe(run_temp_file_list);
 }
 
 void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {

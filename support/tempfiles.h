@@ -25,9 +25,20 @@ int remove_temp_file(const char* name);
 void remove_temp_files();
 // Empties the list without removing its files.
 void forget_temp_files();
-// For a signal handler: removes every file on the list with unlink(2)
-// alone; the list itself stays as it is.
+// For a signal handler: removes every file on the list and on the run's
+// list (below) with unlink(2) alone; the lists themselves stay as they are.
 void remove_temp_files_signal_safe();
+
+// The run's list: files that outlive the compilation of one source but not
+// the run (an object made only for the link, the link-time step's files),
+// so that a signal, fatal_error or internal_error at any later point of the
+// run removes them too.  forget_temp_files leaves this list alone;
+// remove_temp_files removes its files as well.
+extern char* run_temp_file_list;
+int add_run_temp_file(const char* name);
+// Drops the name from the run's list without removing the file; returns 1
+// when it was not there, else 0.
+int remove_run_temp_file(const char* name);
 
 // Holds the asynchronous signals (SIGINT, SIGQUIT, SIGTERM) back, saving
 // the old mask, and puts the old mask back.

@@ -18,13 +18,22 @@
 // without its extension.  A library that does not exist is passed over with
 // a warning.
 //
+// The program is linked under a name of its own beside the output and
+// renamed over it once the link succeeded (an output that is a device or a
+// FIFO is written in place), so that a failed or interrupted link never
+// leaves half a program nor destroys the old one; a signal that ends
+// bnd386 (the compiler ends it so when it is interrupted itself) ends the
+// C compiler driver first and removes that file.
+//
 // An i386 object that defines a name the run-time library calls from the C
 // library (a Fortran SUBROUTINE FREE, say) would replace the routine the
 // run time relies on: such a link is refused, naming the symbol and the
 // object, before anything runs.  So is a link in which one object holds a
 // common block under the name that another defines as a procedure.
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -37,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "support/outpath.h"
 #include "support/spawn.h"
 
 namespace {
@@ -293,6 +303,63 @@ std::string runtime_library() {
   return exists(path) ? path : std::string();
 }
 
+// The program under its private name while the link runs, for the
+// signal handler.
+char partial_program[4096];
+volatile sig_atomic_t partial_set = 0;
+const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+
+void end_on_signal(int sig) {
+  spawn_end_child_signal_safe();
+  if (partial_set) unlink(partial_program);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// A name of the link's own beside `output`, made exclusively; empty (with
+// errno) when none can be made there.
+std::string reserve_partial(const std::string& output) {
+  size_t slash = output.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+  std::string name = dir + "." + base + "-XXXXXX";
+  if (name.size() >= sizeof partial_program) {
+    errno = ENAMETOOLONG;
+    return std::string();
+  }
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int s : kEndSignals) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &old);
+  int fd = mkstemp(buf.data());
+  if (fd >= 0) {
+    close(fd);
+    memcpy(partial_program, buf.data(), buf.size());
+    partial_set = 1;
+  }
+  int err = errno;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return fd >= 0 ? std::string(buf.data()) : std::string();
+}
+
+void drop_partial() {
+  if (!partial_set) return;
+  unlink(partial_program);
+  partial_set = 0;
+}
+
+void watch_signals() {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = end_on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kEndSignals) sigaction(s, &sa, nullptr);
+}
+
 void usage() {
   fputs("usage: bnd386 [-v] switches objects,output,map,libraries,definitions;\n", stderr);
 }
@@ -365,9 +432,18 @@ int main(int argc, char** argv) {
     cmd.push_back("-m32");
     cmd.push_back("-no-pie");
   }
+  watch_signals();
+  std::string target = output;
+  if (output_replaceable(output.c_str())) {
+    target = reserve_partial(output);
+    if (target.empty()) {
+      fprintf(stderr, "bnd386: cannot write the program %s: %s\n", output.c_str(), strerror(errno));
+      return 1;
+    }
+  }
   cmd.push_back(debug ? "-g" : "-Wl,--strip-debug");
   cmd.push_back("-o");
-  cmd.push_back(as_operand(output));
+  cmd.push_back(as_operand(target));
   for (const std::string& o : objects) cmd.push_back(as_operand(o));
   for (const std::string& l : found_libraries) cmd.push_back(as_operand(l));
   // The run-time library is built for the i386 target only.
@@ -385,7 +461,22 @@ int main(int argc, char** argv) {
   int rc = spawn_wait(cmd);
   if (rc == SPAWN_NOT_STARTED) {
     fprintf(stderr, "bnd386: cannot run %s: %s\n", kCompiler, strerror(errno));
+    drop_partial();
     return 1;
   }
+  if (rc == 0 && target != output) {
+    // The program gets the mode that the umask gives a new program (the
+    // reserved name was made private); the name is the output's only once
+    // it is complete.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(target.c_str(), 0777 & ~mask) != 0 || rename(target.c_str(), output.c_str()) != 0) {
+      fprintf(stderr, "bnd386: cannot write the program %s: %s\n", output.c_str(), strerror(errno));
+      rc = 1;
+    } else {
+      partial_set = 0;
+    }
+  }
+  drop_partial();
   return rc;
 }

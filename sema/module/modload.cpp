@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -124,17 +125,24 @@ bool read_module_file(const char* text, std::vector<uint8_t>& image, int32_t* st
   if (file_options.modlib.value && *file_options.modlib.value)
     found = read_from_archive(name, image, &read_failed);
   if (!found) {
-    int count = 0;
-    char** dirs = word_list_to_argv(file_options.module_dirs.value, &count);
-    for (int i = 0; i < count && !found; ++i) {
-      std::string path = std::string(dirs[i]) + name;
+    // The module directories (-M, then "./"), then the -I directories of
+    // the command line that are not among them, in their order.
+    std::vector<std::string> search;
+    for (const char* list : {file_options.module_dirs.value, cmd_options.include_dirs.value}) {
+      int count = 0;
+      char** dirs = word_list_to_argv(list, &count);
+      for (int i = 0; i < count; ++i)
+        if (std::find(search.begin(), search.end(), dirs[i]) == search.end()) search.push_back(dirs[i]);
+      free_argv(dirs);
+    }
+    for (size_t i = 0; i < search.size() && !found; ++i) {
+      std::string path = search[i] + name;
       int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) continue;
       found = true;
       if (!read_whole(fd, image)) read_failed = true;
       close(fd);
     }
-    free_argv(dirs);
   }
   if (!found) {
     *status |= MOD_NOT_FOUND;
