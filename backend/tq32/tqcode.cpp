@@ -5,6 +5,7 @@
 // label must bring the same stack shape.
 #include "backend/tq32/tqcode.h"
 #include "backend/tq32/tqout.h"
+#include "backend/tq32/tqprocs.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -66,13 +67,7 @@ struct CodeError {
 }
 
 // The type of a stack value.  AGGR values are carried by their address.
-struct Ty {
-  enum K : uint8_t { VOID, INT, UINT, FLT, CPX, ADDR, AGGR } k = VOID;
-  uint32_t size = 0;
-  bool operator==(const Ty& o) const { return k == o.k && (k == ADDR || k == VOID || size == o.size); }
-  bool operator!=(const Ty& o) const { return !(*this == o); }
-  bool integer() const { return k == INT || k == UINT; }
-};
+using Ty = TqTy;
 
 const char* ty_name(const Ty& t, char* buf) {
   static const char* names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
@@ -88,27 +83,11 @@ struct Val {
   bool soft = false;  // a status nobody asked for: dropped where it is in the way
 };
 
-// What the code needs of a symbol beyond its storage: the procedure's
-// result type, linkage and internal byte from BUILDE and SYMT.
-struct ProcInfo {
-  Ty result;
-  uint32_t linkage = 0, internal = 1, nargs = 0;
-  bool has_builde = false;
-};
+using ProcInfo = TqProcInfo;
 
-// One ENT ... END of stream 2.
-struct Proc {
-  size_t first = 0, last = 0;  // record indexes of the first ENT and of END
-  std::vector<uint32_t> ents;  // entry symbols in order
-  std::vector<size_t> entpos;
-  std::vector<std::vector<uint32_t>> params;  // PSTR symbols of each entry
-  bool internal = false, fmt_eval = false, is_main = false;
-  int host = -1;            // the host procedure of an internal one
-  bool frame_param = false;  // takes its host's frame as hidden first parameter
-  bool is_host = false;      // its locals live in one frame block
+// One ENT ... END of stream 2, and the function made of it.
+struct Proc : TqProc {
   Function* body = nullptr;  // the function (a master function with ENTRY points)
-  std::map<uint32_t, uint32_t> frame_off;  // hosts: frame symbol -> offset
-  uint32_t frame_size = 0;
 };
 
 bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
@@ -127,8 +106,7 @@ class Gen {
   llvm::Module& M;
   llvm::IRBuilder<> B;
 
-  std::vector<ProcInfo> pinfo_;                 // by symbol id
-  std::map<uint32_t, Ty> types_;                // SYMT by id
+  TqProcTables tables_;                         // BUILDE facts and SYMT types
   std::vector<Constant*> gsym_, glit_;          // addresses of globals by id
   std::vector<Proc> procs_;
   std::map<uint32_t, int> proc_of_ent_;         // entry symbol -> procedure
@@ -195,33 +173,7 @@ class Gen {
     return ptr();
   }
   // The type of a ZC_DT of `size` bytes; VOID when it has no value type.
-  static bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
-    switch (dt) {
-      case ZC_DT_INTEGER: case ZC_DT_UNSIGNED:
-        if (size != 1 && size != 2 && size != 4 && size != 8) return false;
-        *t = {dt == ZC_DT_INTEGER ? Ty::INT : Ty::UINT, size};
-        return true;
-      case ZC_DT_FLOAT:
-        if (size != 4 && size != 8 && size != 16) return false;
-        *t = {Ty::FLT, size};
-        return true;
-      case ZC_DT_COMPLEX:
-        if (size != 8 && size != 16 && size != 32) return false;
-        *t = {Ty::CPX, size};
-        return true;
-      case 2: case 3: case ZC_DT_ADDRESS: case 17: case 18: case 19: case 35:
-        *t = {Ty::ADDR, 4};
-        return true;
-      case ZC_DT_AGGR:
-        *t = {Ty::AGGR, size};
-        return true;
-      case ZC_DT_VOID:
-        *t = {Ty::VOID, 0};
-        return true;
-      default:
-        return false;
-    }
-  }
+  static bool ty_of(uint32_t dt, uint32_t size, Ty* t) { return tq_ty_of(dt, size, t); }
   Ty sym_ty(const TqRecord& r, uint32_t id) {
     const TqSymbol& s = sym(r, id);
     Ty t;
@@ -468,28 +420,8 @@ class Gen {
 };
 
 void Gen::read_tables() {
-  pinfo_.assign(st_.symbols.size(), ProcInfo{});
-  for (const TqRecord& r : u_.records[0]) {
-    if (r.opcode == ZC_OP_SYMT) {
-      Ty t;
-      if (!ty_of(r.v[7], r.v[3], &t)) t = {Ty::AGGR, r.v[3]};
-      types_[r.v[0]] = t;
-    }
-  }
-  for (const TqRecord& r : u_.records[0]) {
-    if (r.opcode != ZC_OP_SYM || r.form != ZC_FORM_BUILDE) continue;
-    ProcInfo& p = pinfo_[r.v[0]];
-    p.has_builde = true;
-    p.linkage = r.v[3];
-    p.internal = r.v[4];
-    p.nargs = r.v[5];
-    if (r.v[1] != 0) {
-      auto it = types_.find(r.v[1]);
-      if (it == types_.end()) fail_at(r, "type %u of symbol %u is not defined", r.v[1], r.v[0]);
-      p.result = it->second;
-      if (p.result.k == Ty::AGGR) fail_at(r, "procedure %u returns an aggregate", r.v[0]);
-    }
-  }
+  TqError e;
+  if (!tq_read_proc_tables(u_, st_, &tables_, &e)) throw CodeError{e};
 }
 
 void Gen::make_globals() {
@@ -542,135 +474,15 @@ void Gen::make_globals() {
 
 // Groups stream 2 into procedures and finds hosts and frames.
 void Gen::scan_procs() {
-  const auto& rs = u_.records[2];
-  int open = -1;
-  for (size_t i = 0; i < rs.size(); ++i) {
-    const TqRecord& r = rs[i];
-    if (r.opcode == ZC_OP_ENT) {
-      uint32_t id = r.v[0];
-      const TqSymbol& s = sym(r, id);
-      if (s.dt != ZC_DT_FUNC) fail_at(r, "ENT of symbol %u, which is not a procedure", id);
-      if (proc_of_ent_.count(id)) fail_at(r, "procedure %u entered twice", id);
-      if (open < 0) {
-        procs_.push_back(Proc{});
-        open = (int)procs_.size() - 1;
-        procs_[open].first = i;
-        procs_[open].internal = pinfo_[id].internal == 2;
-        procs_[open].fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
-        procs_[open].is_main = s.name == "main";
-      } else if (!stack_.empty()) {
-        fail_at(r, "ENT inside an expression");
-      }
-      Proc& p = procs_[open];
-      p.ents.push_back(id);
-      p.entpos.push_back(i);
-      proc_of_ent_[id] = open;
-      std::vector<uint32_t> params;
-      // The PSTR records that follow the ENT (hints may stand between).
-      for (size_t j = i + 1; j < rs.size(); ++j) {
-        int op = rs[j].opcode;
-        if (op == ZC_OP_PSTR) params.push_back(rs[j].v[0]);
-        else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
-                 op != ZC_OP_DEF)
-          break;
-      }
-      p.params.push_back(params);
-    } else if (r.opcode == ZC_OP_END) {
-      if (open < 0) fail_at(r, "END without ENT");
-      if (r.v[0] != procs_[open].ents[0])
-        fail_at(r, "END of symbol %u in the procedure of symbol %u", r.v[0], procs_[open].ents[0]);
-      procs_[open].last = i;
-      open = -1;
-    } else if (open < 0) {
-      switch (r.opcode) {
-        case ZC_OP_BGN: case ZC_OP_LOC: case ZC_OP_DEF: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB:
-        case ZC_OP_ENDP: case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM:
-        case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC: case ZC_OP_LEX: case ZC_OP_PALI:
-        case ZC_OP_RND:
-          break;
-        default:
-          fail_at(r, "%s outside ENT ... END", zc_name_trimmed(0, r.opcode));
-      }
-    }
+  TqProcs found;
+  TqError e;
+  if (!tq_scan_procs(u_, st_, tables_, &found, &e)) throw CodeError{e};
+  for (TqProc& p : found.procs) {
+    procs_.emplace_back();
+    static_cast<TqProc&>(procs_.back()) = std::move(p);
   }
-  if (open >= 0) {
-    TqRecord end{2, 0, 0, 0, 0, {}, 0};
-    end.offset = rs.empty() ? 0 : rs.back().offset + rs.back().length;
-    fail_at(end, "the procedure of symbol %u has no END", procs_[open].ents[0]);
-  }
-  // Hosts: the nearest procedure before that is not internal.
-  int host = -1;
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    if (!procs_[p].internal) {
-      host = (int)p;
-      continue;
-    }
-    procs_[p].host = host;
-  }
-  // Frame symbols: automatic data and address slots of each procedure.
-  // A heap temporary is not in the frame (its block's address is made on
-  // entry).
-  for (const TqSymbol& s : st_.symbols) {
-    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC || s.heap) continue;
-    if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
-    auto it = proc_of_ent_.find(s.owner);
-    if (it != proc_of_ent_.end()) owned_[(uint32_t)it->second].insert(s.id);
-  }
-  // An internal procedure that reaches its host's data takes the host's
-  // frame; "__getstack" and format functions need the frame too.
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    Proc& pr = procs_[p];
-    for (size_t i = pr.first; i <= pr.last; ++i) {
-      const TqRecord& r = rs[i];
-      if (r.opcode == ZC_OP_CUP && r.v[0] < st_.symbols.size() && st_.symbols[r.v[0]].name == "__getstack")
-        pr.is_host = true;
-      if (!pr.internal || pr.host < 0 || r.form != ZC_FORM_BUDR0 || r.opcode == ZC_OP_LDC ||
-          r.opcode == ZC_OP_LCA || r.opcode == ZC_OP_ENT || r.opcode == ZC_OP_END)
-        continue;
-      uint32_t id = r.v[0];
-      // A component or an EQUIVALENCE'd name is a place inside its base:
-      // the base is what lives in the host's frame.
-      if (id < st_.symbols.size() && st_.symbols[id].place == TQ_INSIDE) id = st_.symbols[id].base;
-      if (id < st_.symbols.size() && owned_[(uint32_t)pr.host].count(id)) {
-        pr.frame_param = !pr.fmt_eval;
-        procs_[pr.host].is_host = true;
-      }
-    }
-    if (pr.fmt_eval && pr.host >= 0) procs_[pr.host].is_host = true;
-  }
-  // An internal procedure that calls another of its host's that takes the
-  // frame must have the frame to give it, so takes it as well.
-  for (bool more = true; more;) {
-    more = false;
-    for (size_t p = 0; p < procs_.size(); ++p) {
-      Proc& pr = procs_[p];
-      if (!pr.internal || pr.host < 0 || pr.frame_param || pr.fmt_eval) continue;
-      for (size_t i = pr.first; i <= pr.last && !pr.frame_param; ++i) {
-        const TqRecord& r = rs[i];
-        if (r.opcode != ZC_OP_CUP) continue;
-        auto pe = proc_of_ent_.find(r.v[0]);
-        if (pe == proc_of_ent_.end() || pe->second == (int)p) continue;
-        const Proc& callee = procs_[pe->second];
-        if (callee.frame_param && callee.host == pr.host) {
-          pr.frame_param = true;
-          more = true;
-        }
-      }
-    }
-  }
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    Proc& pr = procs_[p];
-    if (!pr.is_host) continue;
-    uint32_t off = 0;
-    for (uint32_t id : owned_[(uint32_t)p]) {
-      const TqSymbol& s = st_.symbols[id];
-      uint32_t a = tq_alignment(s);
-      off = (off + a - 1) / a * a;
-      pr.frame_off[id] = off;
-      off += s.size ? s.size : 1;
-    }
-    pr.frame_size = off;
-  }
+  proc_of_ent_ = std::move(found.proc_of_ent);
+  owned_ = std::move(found.owned);
 }
 
 // The exported function of entry k of procedure p: a hidden result pointer
@@ -679,7 +491,7 @@ llvm::FunctionType* Gen::entry_type(int p, size_t k) {
   const Proc& pr = procs_[p];
   if (pr.is_main && pr.ents.size() == 1)
     return llvm::FunctionType::get(i32(), {i32(), ptr()->getPointerTo()}, false);
-  const ProcInfo& info = pinfo_[pr.ents[k]];
+  const ProcInfo& info = tables_.info[pr.ents[k]];
   std::vector<llvm::Type*> ps;
   llvm::Type* res = lt(info.result);
   if (sret_type(info.result)) {
@@ -727,8 +539,8 @@ void Gen::declare_functions() {
           f->setName(s.name);
         }
       }
-      if (sret_type(pinfo_[pr.ents[k]].result))
-        f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(pinfo_[pr.ents[k]].result)));
+      if (sret_type(tables_.info[pr.ents[k]].result))
+        f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(tables_.info[pr.ents[k]].result)));
       f->addFnAttr(llvm::Attribute::NoUnwind);
       f->addFnAttr("frame-pointer", "all");
       entry_fn_[pr.ents[k]] = f;
@@ -1297,7 +1109,7 @@ void Gen::jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true) {
 // The few built-ins that the code uses: "_alloca" and "__memcpy" inline,
 // "_clc" and "_dconcat" in the run-time library.  False: not a built-in.
 bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
-  const ProcInfo& pi = pinfo_[s.id];
+  const ProcInfo& pi = tables_.info[s.id];
   (void)pi;
   if (!(s.flags1 & ZC_F1_IS_BIF)) return false;
   if (s.name == "_alloca") {
@@ -1336,7 +1148,7 @@ void Gen::call(const TqRecord& r, bool indirect) {
   if (!indirect && s.name == "__getstack") {
     if (n > 1) fail_at(r, "__getstack with %u parameters", n);
     if (n == 1) pop(r);
-    Ty rt = pinfo_[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : pinfo_[id].result;
+    Ty rt = tables_.info[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : tables_.info[id].result;
     Value* f = frame_ ? frame_ : host_frame_ ? host_frame_ : llvm::ConstantPointerNull::get(ptr());
     push(conv(r, {f, {Ty::ADDR, 4}}, rt).v, rt);
     return;
@@ -1345,7 +1157,7 @@ void Gen::call(const TqRecord& r, bool indirect) {
   if (stack_.size() < n) fail_at(r, "stack underflow at %s: %u parameters, %zu values", zc_name_trimmed(0, r.opcode), n, stack_.size());
   std::vector<Val> args(stack_.end() - n, stack_.end());
   stack_.resize(stack_.size() - n);
-  ProcInfo info = pinfo_[id];
+  ProcInfo info = tables_.info[id];
   Ty res = info.result;
   bool soft = false;
   auto pe = proc_of_ent_.find(id);
@@ -1430,7 +1242,7 @@ void Gen::translate(int p) {
     ai = 2;
     result_ty_ = {};
   } else {
-    result_ty_ = pinfo_[pr.ents[0]].result;
+    result_ty_ = tables_.info[pr.ents[0]].result;
     if (pr.is_main) result_ty_ = {Ty::INT, 4};
     if (sret_type(result_ty_)) result_slot_ = arg(ai++);
     else if (result_ty_.k != Ty::VOID) result_slot_ = alloca_bytes(result_ty_.size, 8);
@@ -1546,7 +1358,7 @@ void Gen::entry_stubs(int p) {
     Function* f = entry_fn_[pr.ents[k]];
     BasicBlock* bb = BasicBlock::Create(C, "", f);
     llvm::IRBuilder<> S(bb);
-    Ty res = pinfo_[pr.ents[k]].result;
+    Ty res = tables_.info[pr.ents[k]].result;
     unsigned ai = 0;
     Value* place;
     if (sret_type(res)) {
@@ -1643,8 +1455,8 @@ void Gen::record(const TqRecord& r) {
       // a CHARACTER variable); the symbol still gives the place.
       Ty t;
       if (r.form == ZC_FORM_BUDR) {
-        auto it = types_.find(r.v[1]);
-        if (it == types_.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
+        auto it = tables_.types.find(r.v[1]);
+        if (it == tables_.types.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
           fail_at(r, "STO of type %u, which has no value type", r.v[1]);
         t = it->second;
       } else {

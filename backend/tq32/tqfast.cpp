@@ -10,6 +10,7 @@
 // labels and jumps every value is in its slot, so that every path into a
 // label brings the same stack.
 #include "backend/tq32/tqfast.h"
+#include "backend/tq32/tqprocs.h"
 
 #include <unistd.h>
 
@@ -278,46 +279,9 @@ void Elf::write(Pieces* out) const {
 // ---------------------------------------------------------------------------
 // Types of stack values, as in the LLVM path.
 
-struct Ty {
-  enum K : uint8_t { VOID, INT, UINT, FLT, CPX, ADDR, AGGR } k = VOID;
-  uint32_t size = 0;
-  bool operator==(const Ty& o) const { return k == o.k && (k == ADDR || k == VOID || size == o.size); }
-  bool operator!=(const Ty& o) const { return !(*this == o); }
-  bool integer() const { return k == INT || k == UINT; }
-  bool addr() const { return k == ADDR || k == AGGR; }
-  // Held in EAX: integers of up to 4 bytes (extended to 32 bits by their
-  // signedness) and addresses.
-  bool gpr() const { return (integer() && size <= 4) || addr(); }
-  bool xmm() const { return k == FLT && (size == 4 || size == 8); }
-};
+using Ty = TqTy;
 
-bool ty_of(uint32_t dt, uint32_t size, Ty* t) {
-  switch (dt) {
-    case ZC_DT_INTEGER: case ZC_DT_UNSIGNED:
-      if (size != 1 && size != 2 && size != 4 && size != 8) return false;
-      *t = {dt == ZC_DT_INTEGER ? Ty::INT : Ty::UINT, size};
-      return true;
-    case ZC_DT_FLOAT:
-      if (size != 4 && size != 8 && size != 16) return false;
-      *t = {Ty::FLT, size};
-      return true;
-    case ZC_DT_COMPLEX:
-      if (size != 8 && size != 16 && size != 32) return false;
-      *t = {Ty::CPX, size};
-      return true;
-    case 2: case 3: case ZC_DT_ADDRESS: case 17: case 18: case 19: case 35:
-      *t = {Ty::ADDR, 4};
-      return true;
-    case ZC_DT_AGGR:
-      *t = {Ty::AGGR, size};
-      return true;
-    case ZC_DT_VOID:
-      *t = {Ty::VOID, 0};
-      return true;
-    default:
-      return false;
-  }
-}
+bool ty_of(uint32_t dt, uint32_t size, Ty* t) { return tq_ty_of(dt, size, t); }
 
 bool sret_type(const Ty& t) { return t.k == Ty::CPX || (t.k == Ty::FLT && t.size == 16); }
 
@@ -420,21 +384,12 @@ struct Hv {
   int sym = -1;
 };
 
-struct ProcInfo {
-  Ty result;
-  uint32_t linkage = 0, internal = 1, nargs = 0;
-};
+using ProcInfo = TqProcInfo;
 
-struct Proc {
-  size_t first = 0, last = 0;
-  std::vector<uint32_t> ents;
-  std::vector<std::vector<uint32_t>> params;  // the PSTR symbols of each entry
-  std::vector<int> eps;                       // the entry points of each entry
-  bool internal = false, fmt_eval = false, is_main = false, local = false;
-  int host = -1;
-  bool frame_param = false, is_host = false;
-  std::map<uint32_t, uint32_t> frame_off;
-  uint32_t frame_size = 0;
+// One ENT ... END of stream 2, and where its code goes.
+struct Proc : TqProc {
+  std::vector<int> eps;  // the entry points of each entry
+  bool local = false;
   uint32_t text_at = 0;
   int sym = -1;
 };
@@ -448,8 +403,7 @@ class Fast {
  private:
   const TqUnit& u_;
   const TqStorage& st_;
-  std::vector<ProcInfo> pinfo_;
-  std::map<uint32_t, Ty> types_;
+  TqProcTables tables_;  // BUILDE facts and SYMT types
   std::vector<Mem> gsym_;  // by symbol: its static address (mode M_ABS), or mode -1
   std::vector<bool> has_gsym_;
   std::vector<Mem> glit_;
@@ -1254,26 +1208,9 @@ void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
 // Tables, storage and procedures, as the LLVM path finds them.
 
 void Fast::read_tables() {
-  pinfo_.assign(st_.symbols.size(), ProcInfo{});
-  for (const TqRecord& r : u_.records[0])
-    if (r.opcode == ZC_OP_SYMT) {
-      Ty t;
-      if (!ty_of(r.v[7], r.v[3], &t)) t = {Ty::AGGR, r.v[3]};
-      types_[r.v[0]] = t;
-    }
-  for (const TqRecord& r : u_.records[0]) {
-    if (r.opcode != ZC_OP_SYM || r.form != ZC_FORM_BUILDE) continue;
-    ProcInfo& p = pinfo_[r.v[0]];
-    p.linkage = r.v[3];
-    p.internal = r.v[4];
-    p.nargs = r.v[5];
-    if (r.v[1] != 0) {
-      auto it = types_.find(r.v[1]);
-      if (it == types_.end()) not_covered(r, "an undefined result type");
-      p.result = it->second;
-      if (p.result.k == Ty::AGGR) not_covered(r, "an aggregate result");
-    }
-  }
+  TqError e;
+  if (!tq_read_proc_tables(u_, st_, &tables_, &e))
+    throw NotCovered{"stream " + std::to_string(e.stream) + " offset " + std::to_string(e.offset) + ": " + e.what};
 }
 
 void Fast::make_globals() {
@@ -1338,122 +1275,19 @@ void Fast::make_globals() {
 }
 
 void Fast::scan_procs() {
-  const auto& rs = u_.records[2];
-  int open = -1;
-  for (size_t i = 0; i < rs.size(); ++i) {
-    const TqRecord& r = rs[i];
-    if (r.opcode == ZC_OP_ENT) {
-      uint32_t id = r.v[0];
-      const TqSymbol& s = sym(r, id);
-      if (s.dt != ZC_DT_FUNC || proc_of_ent_.count(id)) not_covered(r, "a malformed ENT");
-      if (open < 0) {
-        procs_.push_back(Proc{});
-        open = (int)procs_.size() - 1;
-        Proc& p = procs_[open];
-        p.first = i;
-        p.internal = pinfo_[id].internal == 2;
-        p.fmt_eval = s.name.rfind("#IO_FMT_EVAL", 0) == 0;
-        p.is_main = s.name == "main";
-      }
-      Proc& p = procs_[open];
-      p.ents.push_back(id);
-      p.params.emplace_back();
-      proc_of_ent_[id] = open;
-      for (size_t j = i + 1; j < rs.size(); ++j) {
-        int op = rs[j].opcode;
-        if (op == ZC_OP_PSTR) p.params.back().push_back(rs[j].v[0]);
-        else if (op != ZC_OP_LOC && op != ZC_OP_TEST && op != ZC_OP_BB && op != ZC_OP_LEX && op != ZC_OP_PALI &&
-                 op != ZC_OP_DEF)
-          break;
-      }
-    } else if (r.opcode == ZC_OP_END) {
-      if (open < 0 || r.v[0] != procs_[open].ents[0]) not_covered(r, "a malformed END");
-      procs_[open].last = i;
-      open = -1;
-    } else if (open < 0) {
-      switch (r.opcode) {
-        case ZC_OP_BGN: case ZC_OP_LOC: case ZC_OP_DEF: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB:
-        case ZC_OP_ENDP: case ZC_OP_PRIM: case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM:
-        case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC: case ZC_OP_LEX: case ZC_OP_PALI:
-        case ZC_OP_RND:
-          break;
-        default:
-          not_covered(r, "code outside ENT ... END");
-      }
-    }
+  TqProcs found;
+  TqError e;
+  if (!tq_scan_procs(u_, st_, tables_, &found, &e))
+    throw NotCovered{"stream " + std::to_string(e.stream) + " offset " + std::to_string(e.offset) + ": " + e.what};
+  for (TqProc& p : found.procs) {
+    procs_.emplace_back();
+    static_cast<TqProc&>(procs_.back()) = std::move(p);
   }
-  if (open >= 0) not_covered("a procedure without END");
-  int host = -1;
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    if (!procs_[p].internal) {
-      host = (int)p;
-      continue;
-    }
-    procs_[p].host = host;
-  }
-  // A heap temporary is not in the frame: the frame holds its block's
-  // address.
-  for (const TqSymbol& s : st_.symbols) {
-    if (s.id == 0 || s.place != TQ_NONE || s.dt == ZC_DT_FUNC) continue;
-    if (s.storage_class != ZC_MT_AUTO && s.storage_class != ZC_MT_ARG && s.storage_class != ZC_MT_ENV) continue;
-    auto it = proc_of_ent_.find(s.owner);
-    if (it == proc_of_ent_.end()) continue;
-    if (s.heap) heap_of_[(uint32_t)it->second].push_back(s.id);
-    else owned_[(uint32_t)it->second].insert(s.id);
-  }
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    Proc& pr = procs_[p];
-    for (size_t i = pr.first; i <= pr.last; ++i) {
-      const TqRecord& r = rs[i];
-      if (r.opcode == ZC_OP_CUP && r.v[0] < st_.symbols.size() && st_.symbols[r.v[0]].name == "__getstack")
-        pr.is_host = true;
-      if (!pr.internal || pr.host < 0 || r.form != ZC_FORM_BUDR0 || r.opcode == ZC_OP_LDC ||
-          r.opcode == ZC_OP_LCA || r.opcode == ZC_OP_ENT || r.opcode == ZC_OP_END)
-        continue;
-      uint32_t id = r.v[0];
-      // A component or an EQUIVALENCE'd name is a place inside its base:
-      // the base is what lives in the host's frame.
-      if (id < st_.symbols.size() && st_.symbols[id].place == TQ_INSIDE) id = st_.symbols[id].base;
-      if (id < st_.symbols.size() && owned_[(uint32_t)pr.host].count(id)) {
-        pr.frame_param = !pr.fmt_eval;
-        procs_[pr.host].is_host = true;
-      }
-    }
-    if (pr.fmt_eval && pr.host >= 0) procs_[pr.host].is_host = true;
-  }
-  for (bool more = true; more;) {
-    more = false;
-    for (size_t p = 0; p < procs_.size(); ++p) {
-      Proc& pr = procs_[p];
-      if (!pr.internal || pr.host < 0 || pr.frame_param || pr.fmt_eval) continue;
-      for (size_t i = pr.first; i <= pr.last && !pr.frame_param; ++i) {
-        const TqRecord& r = rs[i];
-        if (r.opcode != ZC_OP_CUP) continue;
-        auto pe = proc_of_ent_.find(r.v[0]);
-        if (pe == proc_of_ent_.end() || pe->second == (int)p) continue;
-        const Proc& callee = procs_[pe->second];
-        if (callee.frame_param && callee.host == pr.host) {
-          pr.frame_param = true;
-          more = true;
-        }
-      }
-    }
-  }
+  proc_of_ent_ = std::move(found.proc_of_ent);
+  owned_ = std::move(found.owned);
+  heap_of_ = std::move(found.heap_of);
   for (const TqSymbol& s : st_.symbols)
     if (s.id != 0 && s.place == TQ_INSIDE) overlaid_.insert(s.base);
-  for (size_t p = 0; p < procs_.size(); ++p) {
-    Proc& pr = procs_[p];
-    if (!pr.is_host) continue;
-    uint32_t off = 0;
-    for (uint32_t id : owned_[(uint32_t)p]) {
-      const TqSymbol& s = st_.symbols[id];
-      uint32_t a = tq_alignment(s);
-      off = (off + a - 1) / a * a;
-      pr.frame_off[id] = off;
-      off += s.size ? s.size : 1;
-    }
-    pr.frame_size = off;
-  }
 }
 
 void Fast::declare_functions() {
@@ -1465,7 +1299,7 @@ void Fast::declare_functions() {
       const TqSymbol& s = st_.symbols[pr.ents[k]];
       bool local = s.storage_class == ZC_PT_INT || pr.internal || s.storage_class == ZC_MT_STATIC;
       if (k == 0) pr.local = local;
-      const Ty& res = pinfo_[pr.ents[k]].result;
+      const Ty& res = tables_.info[pr.ents[k]].result;
       if (sret_type(res) && !cpx(res)) not_covered("a procedure of a REAL(16) result");
       ElfSym e;
       e.name = s.name;
@@ -2663,7 +2497,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
   if (!indirect && s.name == "__getstack") {
     if (n > 1) not_covered(r, "__getstack with parameters");
     if (n == 1) pop(r);
-    Ty rt = pinfo_[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : pinfo_[id].result;
+    Ty rt = tables_.info[id].result.k == Ty::VOID ? Ty{Ty::INT, 4} : tables_.info[id].result;
     need(r, rt);
     const Proc& pr = procs_[cur_];
     if (pr.is_host) {
@@ -2713,7 +2547,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
     if (s.name != "_clc" && s.name != "_dconcat") not_covered(r, "built-in " + s.name);
   }
   if (stack_.size() < n) not_covered(r, "stack underflow at a call");
-  ProcInfo info = pinfo_[id];
+  ProcInfo info = tables_.info[id];
   Ty res = info.result;
   bool soft = false;
   auto pe = proc_of_ent_.find(id);
@@ -2979,7 +2813,7 @@ void Fast::translate(int p) {
       emit(st[h], {home_save_[h]});
     }
   }
-  result_ty_ = master_ ? Ty{} : pinfo_[pr.ents[0]].result;
+  result_ty_ = master_ ? Ty{} : tables_.info[pr.ents[0]].result;
   if (pr.is_main) result_ty_ = {Ty::INT, 4};
   uint32_t at = 8;
   if (master_) {
@@ -3141,7 +2975,7 @@ void Fast::entry_stubs(int p) {
     ep.text_at = here();
     elf.syms[ep.sym - 5].value = ep.text_at;
     if (debug_) dbg_.rows.push_back({here(), 0, false, true});
-    Ty res = pinfo_[pr.ents[k]].result;
+    Ty res = tables_.info[pr.ents[k]].result;
     bool sret = cpx(res);
     if (res.k != Ty::VOID && !sret) need(at_ent, res);
     emit(TQT_enter, {40});
@@ -3470,8 +3304,8 @@ void Fast::record(const TqRecord& r) {
     case ZC_OP_IND: case ZC_OP_STO: {
       Ty t;
       if (r.form == ZC_FORM_BUDR) {
-        auto it = types_.find(r.v[1]);
-        if (it == types_.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
+        auto it = tables_.types.find(r.v[1]);
+        if (it == tables_.types.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
           not_covered(r, "STO of a type without a value type");
         t = it->second;
       } else {
