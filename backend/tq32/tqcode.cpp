@@ -1468,32 +1468,8 @@ void Gen::record(const TqRecord& r) {
       if (a.t.k != Ty::ADDR && a.t.k != Ty::AGGR && !a.t.integer())
         fail_at(r, "%s through %s", zc_name_trimmed(0, r.opcode), ty_name(a.t, b1));
       Value* p = as_ptr(a.v);
-      // A based symbol (one placed in an object reached through an
-      // address: a dummy argument, a pointee) is found at its offset and
-      // those of its owners up to that object.  BUDR1's operand takes back
-      // what the address already holds, against the offsets of the whole
-      // chain of owners placed inside others.
-      int64_t off = 0;
-      const TqSymbol& me = sym(r, r.v[0]);
-      if (r.form == ZC_FORM_BUDR1) {
-        off += (int32_t)r.v[1];
-        uint32_t at = r.v[0];
-        for (size_t steps = 0; at && steps < st_.symbols.size(); ++steps) {
-          const TqSymbol& s = st_.symbols[at];
-          if (s.place != TQ_INSIDE) break;
-          off += s.offset;
-          at = s.owner;
-        }
-      } else if (me.place == TQ_INSIDE && me.base < st_.symbols.size() && st_.symbols[me.base].owner == 0 &&
-                 st_.symbols[me.base].place == TQ_INSIDE) {
-        uint32_t at = r.v[0];
-        for (size_t steps = 0; at && steps <= st_.symbols.size(); ++steps) {
-          const TqSymbol& s = st_.symbols[at];
-          off += s.offset;
-          if (at == me.base) break;
-          at = s.owner;
-        }
-      }
+      sym(r, r.v[0]);  // defined, or a stream error
+      int64_t off = tq_based_offset(st_, r);
       p = gep(p, off);
       if (r.opcode == ZC_OP_IND) {
         push(load(p, t), t);

@@ -3311,27 +3311,8 @@ void Fast::record(const TqRecord& r) {
       } else {
         t = sym_ty(r, r.v[0]);
       }
-      int64_t off = 0;
-      const TqSymbol& me = sym(r, r.v[0]);
-      if (r.form == ZC_FORM_BUDR1) {
-        off += (int32_t)r.v[1];
-        uint32_t at = r.v[0];
-        for (size_t steps = 0; at && steps < st_.symbols.size(); ++steps) {
-          const TqSymbol& s = st_.symbols[at];
-          if (s.place != TQ_INSIDE) break;
-          off += s.offset;
-          at = s.owner;
-        }
-      } else if (me.place == TQ_INSIDE && me.base < st_.symbols.size() && st_.symbols[me.base].owner == 0 &&
-                 st_.symbols[me.base].place == TQ_INSIDE) {
-        uint32_t at = r.v[0];
-        for (size_t steps = 0; at && steps <= st_.symbols.size(); ++steps) {
-          const TqSymbol& s = st_.symbols[at];
-          off += s.offset;
-          if (at == me.base) break;
-          at = s.owner;
-        }
-      }
+      sym(r, r.v[0]);  // defined, or not covered
+      int64_t off = tq_based_offset(st_, r);
       int32_t o = (int32_t)off;
       if (r.opcode == ZC_OP_IND) {
         if (stack_.empty()) not_covered(r, "stack underflow");

@@ -224,3 +224,28 @@ bool tq_scan_procs(const TqUnit& u, const TqStorage& st, const TqProcTables& tab
   }
   return true;
 }
+
+int64_t tq_based_offset(const TqStorage& st, const TqRecord& r) {
+  int64_t off = 0;
+  const TqSymbol& me = st.symbols[r.v[0]];
+  if (r.form == ZC_FORM_BUDR1) {
+    off += (int32_t)r.v[1];
+    uint32_t at = r.v[0];
+    for (size_t steps = 0; at && steps < st.symbols.size(); ++steps) {
+      const TqSymbol& s = st.symbols[at];
+      if (s.place != TQ_INSIDE) break;
+      off += s.offset;
+      at = s.owner;
+    }
+  } else if (me.place == TQ_INSIDE && me.base < st.symbols.size() && st.symbols[me.base].owner == 0 &&
+             st.symbols[me.base].place == TQ_INSIDE) {
+    uint32_t at = r.v[0];
+    for (size_t steps = 0; at && steps <= st.symbols.size(); ++steps) {
+      const TqSymbol& s = st.symbols[at];
+      off += s.offset;
+      if (at == me.base) break;
+      at = s.owner;
+    }
+  }
+  return off;
+}

@@ -77,3 +77,11 @@ bool tq_read_proc_tables(const TqUnit& u, const TqStorage& st, TqProcTables* out
 // procedures.
 bool tq_scan_procs(const TqUnit& u, const TqStorage& st, const TqProcTables& tables, TqProcs* out,
                    TqError* err);
+
+// The offset from the address on the stack of the symbol of IND or STO
+// record r (form BUDR0 or BUDR1, its symbol defined): a based symbol (one
+// placed in an object reached through an address, a dummy argument, a
+// pointee) is found at its offset and those of its owners up to that
+// object.  BUDR1's operand takes back what the address already holds,
+// against the offsets of the whole chain of owners placed inside others.
+int64_t tq_based_offset(const TqStorage& st, const TqRecord& r);
