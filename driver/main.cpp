@@ -222,6 +222,9 @@ void interprocedural_step(int* highest) {
   char new_object[4096];
   bool show_only = cmd_options.verbose.value == 2;
   make_temp_name(new_object, sizeof new_object, "", !show_only);
+  // The reserved file is ours: a run that stops inside the step (an
+  // internal error, a signal) removes it with its other temporaries.
+  if (!show_only) add_temp_file(new_object);
   const char* env = getenv("IPADIR");
   std::string ipa_dir = env ? env : "";
   if (!ipa_dir.empty() && ipa_dir.back() != '/') ipa_dir += '/';

@@ -505,7 +505,9 @@ void FixCopiedDictionary(const char* callee_name) {
       hilRenameVar(HilDictId(i), base.c_str());
       v = hilVar(i);
     }
-    S.dmap[j] = i;
+    // A formal waits for the argument mapping; one the call does not
+    // bind (a dummy of another entry point) becomes a local of the caller.
+    if (cls != CLASS_DUMMY_ARG) S.dmap[j] = i;
     v->Descriptor = shift(v->Descriptor, S.desc_base);
     v->AliasSet = shift(v->AliasSet, S.alias_base);
     uint32_t type = v->h.DictType;
