@@ -1702,6 +1702,18 @@ static bool why(const char* r) {
   inl_reason = r;
   return false;
 }
+// Whether the text tree under root holds the item t.
+static bool tree_holds(uint32_t root, uint32_t t) {
+  if (!root) return false;
+  uint32_t slot = root;
+  for (HilTextId x = TxPreorderFirst(&slot); x; x = TxPreorderNext())
+    if (x.raw() == t) {
+      TxPreorderBreak();
+      return true;
+    }
+  return false;
+}
+
 static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* copy, CG_EDGE_INFO& e) {
   S = InlState{};
   S.call_st = edge_c_st(e);
@@ -1709,6 +1721,15 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   HilText* ct = hilText(S.call_tx);
   HilStmt* cs = hilStmt(S.call_st);
   if (!ct || !cs || (ct->OpCode != OP_CALL)) return why("no call at the site");
+  // The body goes ahead of the call's statement and runs once there; a
+  // loop tests its WHILE and UNTIL conditions and steps its increment at
+  // every trip, so a call in them stays a call.  (Bounds and steps of a
+  // DO loop are evaluated once, before the loop.)
+  if (cs->STMT_KIND == STMT_KIND_LOOP) {
+    auto* l = reinterpret_cast<HilLoopStmt*>(cs);
+    for (uint32_t root : {l->WhileExpr, l->UntilExpr, l->IncrExpr})
+      if (tree_holds(root, S.call_tx)) return why("call in a condition tested at every trip");
+  }
   // The owner of what the call brings: the calling procedure (in a
   // module's unit, the procedure, not the module).
   S.caller_proc = hilComP->OutermostProc;
