@@ -386,6 +386,7 @@ struct InlState {
   // unit's procedures, its own statics) are the caller's same entries.
   bool internal = false;
   std::vector<char> own;  // by callee index: an entry the inlined copy gets anew
+  HILCOM* copy = nullptr;  // the callee's copy being inlined
 };
 InlState S;
 
@@ -407,6 +408,21 @@ uint32_t dict(uint32_t x, const char* who) {
 
 // The callee variable j as it lies in the caller before translation.
 HilVariable* copy_of(uint32_t j) { return var(j + S.dict_base); }
+
+// The integer constant that a text item of the callee's appended range
+// (a caller index, its operands not yet translated) stands for: read in
+// the callee's copy, where the item's operands mean what they say.  An
+// item outside that range is read in the caller.
+int32_t appended_int_val(uint32_t t, int* known) {
+  *known = 0;
+  if (!t) return 0;
+  if (!S.copy || t <= S.text_base || t >= S.text_base + S.k_text) return GetIntVal(HilTextId(t), known);
+  HILCOM* caller = hilComP;
+  hilComP = S.copy;
+  int32_t v = GetIntVal(HilTextId(t - S.text_base), known);
+  hilComP = caller;
+  return v;
+}
 
 void MapCommonBlocks(HILCOM* copy) {
   RoutineVars mine = INDiTableWalk();
@@ -807,7 +823,7 @@ void MapCharFormal(uint32_t formal, uint32_t actual) {
   m.formal = formal;
   HilVariable* f = copy_of(formal);
   int known = 0;
-  int32_t flen = GetIntVal(HilTextId(f->CharLength), &known);
+  int32_t flen = appended_int_val(f->CharLength, &known);
   HilText* a = hilText(actual);
   if (a->OpCode == OP_L_VAL) {
     m.base = ops(actual)[0];
@@ -930,8 +946,8 @@ void MakeOverlay(uint32_t formal, uint32_t actual) {
     int64_t bytes = hilTypeSize[o->h.DictType];
     for (int d = 0; d < fa->Rank; ++d) {
       int k1 = 0, k2 = 0;
-      int32_t l = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].LowerBound, S.text_base)), &k1);
-      int32_t u = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].UpperBound, S.text_base)), &k2);
+      int32_t l = appended_int_val(shift(hilBoundItems(fa)[d].LowerBound, S.text_base), &k1);
+      int32_t u = appended_int_val(shift(hilBoundItems(fa)[d].UpperBound, S.text_base), &k2);
       bytes *= k1 && k2 && u >= l ? (int64_t)u - l + 1 : 0;
     }
     if (bytes > 0) hilSetDictSize(HilDictId(ov), (uint32_t)bytes);
@@ -1009,8 +1025,8 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
             int k1 = 0, k2 = 0, k3 = 0, k4 = 0;
             int32_t l1 = GetIntVal(HilTextId(hilBoundItems(va)[d].LowerBound), &k1);
             int32_t u1 = GetIntVal(HilTextId(hilBoundItems(va)[d].UpperBound), &k2);
-            int32_t l2 = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].LowerBound, S.text_base)), &k3);
-            int32_t u2 = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].UpperBound, S.text_base)), &k4);
+            int32_t l2 = appended_int_val(shift(hilBoundItems(fa)[d].LowerBound, S.text_base), &k3);
+            int32_t u2 = appended_int_val(shift(hilBoundItems(fa)[d].UpperBound, S.text_base), &k4);
             same = k1 && k2 && k3 && k4 && l1 == l2 && u1 == u2;
           }
         }
@@ -1097,8 +1113,8 @@ void FormalDims(ElementMap& m) {
   for (int k = 0; k < fa->Rank; ++k) {
     HilBoundItem b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(hilDesc(copy_of(m.formal)->Descriptor)))[k];
     int k1 = 0, k2 = 0;
-    int32_t lo = GetIntVal(HilTextId(shift(b.LowerBound, S.text_base)), &k1);
-    int32_t hi = b.UpperBound ? GetIntVal(HilTextId(shift(b.UpperBound, S.text_base)), &k2) : 0;
+    int32_t lo = appended_int_val(shift(b.LowerBound, S.text_base), &k1);
+    int32_t hi = b.UpperBound ? appended_int_val(shift(b.UpperBound, S.text_base), &k2) : 0;
     m.lb.push_back(b.LowerBound);
     m.ub.push_back(b.UpperBound);
     uint32_t lt = 0, et = 0;
@@ -1716,6 +1732,7 @@ static bool tree_holds(uint32_t root, uint32_t t) {
 
 static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* copy, CG_EDGE_INFO& e) {
   S = InlState{};
+  S.copy = copy;
   S.call_st = edge_c_st(e);
   S.call_tx = edge_c_tx(e);
   HilText* ct = hilText(S.call_tx);
