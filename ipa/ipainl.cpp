@@ -1709,6 +1709,74 @@ void MapInternalShared() {
   }
 }
 
+// The COMMON blocks whose members the caller's own statements name.
+std::vector<uint32_t> caller_blocks;
+int note_caller_blocks(HilStmtId sid) {
+  // Not the procedures it contains (3: the walk skips an ENTER's lists).
+  if (HilStmt* st = hilStmt(sid.raw()); st && st->STMT_KIND == STMT_KIND_ENTER) return 3;
+  std::vector<uint32_t> work, kids;
+  AnStmtTexts(sid.raw(), true, [&](uint32_t t) { work.push_back(t); });
+  while (!work.empty()) {
+    uint32_t t = work.back();
+    work.pop_back();
+    if (!hilText(t)) continue;
+    uint32_t n = hilTxNumOpnds(HilTextId(t));
+    for (uint32_t k = 0; k < n; ++k) {
+      if (hilTxOpndKind(HilTextId(t), (int32_t)k) != DATA_TYPE_DI_INDEX) continue;
+      HilVariable* v = var(hilTxOpnds(hilText(t))[k]);
+      HilVariable* o = v && v->Owner ? var(v->Owner) : nullptr;
+      if (o && o->h.DictType == DT_COMMON &&
+          std::find(caller_blocks.begin(), caller_blocks.end(), v->Owner) == caller_blocks.end())
+        caller_blocks.push_back(v->Owner);
+    }
+    kids.clear();
+    AnTextChildren(t, kids);
+    work.insert(work.end(), kids.begin(), kids.end());
+  }
+  return 0;
+}
+
+// A COMMON block that the internal procedure and its caller (the host,
+// or a sibling) both declare has an entry of each in the one dictionary.
+// The body's references go to the entry of the block that the caller
+// names and to its member on the same storage, so that the caller names
+// one variable for one storage; a member with no such partner keeps its
+// own entry.
+void MapInternalCommons(const CG_NODE_INFO& caller) {
+  caller_blocks.clear();
+  uint32_t head = (uint32_t)caller.entry_stmt;
+  uint32_t last = caller.record ? ipa_get32(caller.record, cgn::LAST_ST) : 0;
+  if (!head || !last) return;
+  StmtWalk(&head, HilStmtId(last), note_caller_blocks, nullptr);
+  for (uint32_t b = 1; b < S.k_dict; ++b) {
+    HilVariable* bv = var(b);
+    if (S.own[b] || !bv || bv->h.DictType != DT_COMMON || bv->Owner ||
+        std::find(caller_blocks.begin(), caller_blocks.end(), b) != caller_blocks.end())
+      continue;
+    uint32_t cb = 0;
+    for (uint32_t c : caller_blocks)
+      if (c != b && strcmp(vname(c), vname(b)) == 0) {
+        cb = c;
+        break;
+      }
+    if (!cb) continue;
+    S.dmap[b] = cb;
+    for (uint32_t km = var(b)->CharLength, guard = 0; km && km < S.k_dict && var(km) && guard < 1000000; ++guard) {
+      HilVariable* kv = var(km);
+      for (uint32_t cm = var(cb)->CharLength, g2 = 0; cm && var(cm) && g2 < 1000000; ++g2) {
+        HilVariable* cv = var(cm);
+        if (cv->Offset == kv->Offset && cv->h.DictSize == kv->h.DictSize && cv->h.DictType == kv->h.DictType &&
+            cv->h.DictRank == kv->h.DictRank && (cv->Flags & HV_IsCommonEquiv) == (kv->Flags & HV_IsCommonEquiv)) {
+          if (!S.own[km]) S.dmap[km] = cm;
+          break;
+        }
+        cm = cv->Next;
+      }
+      km = kv->Next;
+    }
+  }
+}
+
 }  // namespace
 
 // The caller's unit is current; copy is a fresh copy of the callee's.
@@ -1846,6 +1914,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   S.tmap.assign(S.k_text, 0);
   if (S.internal) {
     MapInternalShared();
+    MapInternalCommons(caller);
     FixCopiedDictionary(node_name(callee));
   } else {
     MapCommonBlocks(copy);
