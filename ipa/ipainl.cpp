@@ -386,6 +386,7 @@ struct InlState {
   // unit's procedures, its own statics) are the caller's same entries.
   bool internal = false;
   std::vector<char> own;  // by callee index: an entry the inlined copy gets anew
+  HILCOM* copy = nullptr;  // the callee's copy being inlined
 };
 InlState S;
 
@@ -407,6 +408,21 @@ uint32_t dict(uint32_t x, const char* who) {
 
 // The callee variable j as it lies in the caller before translation.
 HilVariable* copy_of(uint32_t j) { return var(j + S.dict_base); }
+
+// The integer constant that a text item of the callee's appended range
+// (a caller index, its operands not yet translated) stands for: read in
+// the callee's copy, where the item's operands mean what they say.  An
+// item outside that range is read in the caller.
+int32_t appended_int_val(uint32_t t, int* known) {
+  *known = 0;
+  if (!t) return 0;
+  if (!S.copy || t <= S.text_base || t >= S.text_base + S.k_text) return GetIntVal(HilTextId(t), known);
+  HILCOM* caller = hilComP;
+  hilComP = S.copy;
+  int32_t v = GetIntVal(HilTextId(t - S.text_base), known);
+  hilComP = caller;
+  return v;
+}
 
 void MapCommonBlocks(HILCOM* copy) {
   RoutineVars mine = INDiTableWalk();
@@ -505,7 +521,9 @@ void FixCopiedDictionary(const char* callee_name) {
       hilRenameVar(HilDictId(i), base.c_str());
       v = hilVar(i);
     }
-    S.dmap[j] = i;
+    // A formal waits for the argument mapping; one the call does not
+    // bind (a dummy of another entry point) becomes a local of the caller.
+    if (cls != CLASS_DUMMY_ARG) S.dmap[j] = i;
     v->Descriptor = shift(v->Descriptor, S.desc_base);
     v->AliasSet = shift(v->AliasSet, S.alias_base);
     uint32_t type = v->h.DictType;
@@ -805,7 +823,7 @@ void MapCharFormal(uint32_t formal, uint32_t actual) {
   m.formal = formal;
   HilVariable* f = copy_of(formal);
   int known = 0;
-  int32_t flen = GetIntVal(HilTextId(f->CharLength), &known);
+  int32_t flen = appended_int_val(f->CharLength, &known);
   HilText* a = hilText(actual);
   if (a->OpCode == OP_L_VAL) {
     m.base = ops(actual)[0];
@@ -928,8 +946,8 @@ void MakeOverlay(uint32_t formal, uint32_t actual) {
     int64_t bytes = hilTypeSize[o->h.DictType];
     for (int d = 0; d < fa->Rank; ++d) {
       int k1 = 0, k2 = 0;
-      int32_t l = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].LowerBound, S.text_base)), &k1);
-      int32_t u = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].UpperBound, S.text_base)), &k2);
+      int32_t l = appended_int_val(shift(hilBoundItems(fa)[d].LowerBound, S.text_base), &k1);
+      int32_t u = appended_int_val(shift(hilBoundItems(fa)[d].UpperBound, S.text_base), &k2);
       bytes *= k1 && k2 && u >= l ? (int64_t)u - l + 1 : 0;
     }
     if (bytes > 0) hilSetDictSize(HilDictId(ov), (uint32_t)bytes);
@@ -1007,8 +1025,8 @@ void MapCaliArgsToCaler(uint32_t call_tx) {
             int k1 = 0, k2 = 0, k3 = 0, k4 = 0;
             int32_t l1 = GetIntVal(HilTextId(hilBoundItems(va)[d].LowerBound), &k1);
             int32_t u1 = GetIntVal(HilTextId(hilBoundItems(va)[d].UpperBound), &k2);
-            int32_t l2 = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].LowerBound, S.text_base)), &k3);
-            int32_t u2 = GetIntVal(HilTextId(shift(hilBoundItems(fa)[d].UpperBound, S.text_base)), &k4);
+            int32_t l2 = appended_int_val(shift(hilBoundItems(fa)[d].LowerBound, S.text_base), &k3);
+            int32_t u2 = appended_int_val(shift(hilBoundItems(fa)[d].UpperBound, S.text_base), &k4);
             same = k1 && k2 && k3 && k4 && l1 == l2 && u1 == u2;
           }
         }
@@ -1095,8 +1113,8 @@ void FormalDims(ElementMap& m) {
   for (int k = 0; k < fa->Rank; ++k) {
     HilBoundItem b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(hilDesc(copy_of(m.formal)->Descriptor)))[k];
     int k1 = 0, k2 = 0;
-    int32_t lo = GetIntVal(HilTextId(shift(b.LowerBound, S.text_base)), &k1);
-    int32_t hi = b.UpperBound ? GetIntVal(HilTextId(shift(b.UpperBound, S.text_base)), &k2) : 0;
+    int32_t lo = appended_int_val(shift(b.LowerBound, S.text_base), &k1);
+    int32_t hi = b.UpperBound ? appended_int_val(shift(b.UpperBound, S.text_base), &k2) : 0;
     m.lb.push_back(b.LowerBound);
     m.ub.push_back(b.UpperBound);
     uint32_t lt = 0, et = 0;
@@ -1691,6 +1709,74 @@ void MapInternalShared() {
   }
 }
 
+// The COMMON blocks whose members the caller's own statements name.
+std::vector<uint32_t> caller_blocks;
+int note_caller_blocks(HilStmtId sid) {
+  // Not the procedures it contains (3: the walk skips an ENTER's lists).
+  if (HilStmt* st = hilStmt(sid.raw()); st && st->STMT_KIND == STMT_KIND_ENTER) return 3;
+  std::vector<uint32_t> work, kids;
+  AnStmtTexts(sid.raw(), true, [&](uint32_t t) { work.push_back(t); });
+  while (!work.empty()) {
+    uint32_t t = work.back();
+    work.pop_back();
+    if (!hilText(t)) continue;
+    uint32_t n = hilTxNumOpnds(HilTextId(t));
+    for (uint32_t k = 0; k < n; ++k) {
+      if (hilTxOpndKind(HilTextId(t), (int32_t)k) != DATA_TYPE_DI_INDEX) continue;
+      HilVariable* v = var(hilTxOpnds(hilText(t))[k]);
+      HilVariable* o = v && v->Owner ? var(v->Owner) : nullptr;
+      if (o && o->h.DictType == DT_COMMON &&
+          std::find(caller_blocks.begin(), caller_blocks.end(), v->Owner) == caller_blocks.end())
+        caller_blocks.push_back(v->Owner);
+    }
+    kids.clear();
+    AnTextChildren(t, kids);
+    work.insert(work.end(), kids.begin(), kids.end());
+  }
+  return 0;
+}
+
+// A COMMON block that the internal procedure and its caller (the host,
+// or a sibling) both declare has an entry of each in the one dictionary.
+// The body's references go to the entry of the block that the caller
+// names and to its member on the same storage, so that the caller names
+// one variable for one storage; a member with no such partner keeps its
+// own entry.
+void MapInternalCommons(const CG_NODE_INFO& caller) {
+  caller_blocks.clear();
+  uint32_t head = (uint32_t)caller.entry_stmt;
+  uint32_t last = caller.record ? ipa_get32(caller.record, cgn::LAST_ST) : 0;
+  if (!head || !last) return;
+  StmtWalk(&head, HilStmtId(last), note_caller_blocks, nullptr);
+  for (uint32_t b = 1; b < S.k_dict; ++b) {
+    HilVariable* bv = var(b);
+    if (S.own[b] || !bv || bv->h.DictType != DT_COMMON || bv->Owner ||
+        std::find(caller_blocks.begin(), caller_blocks.end(), b) != caller_blocks.end())
+      continue;
+    uint32_t cb = 0;
+    for (uint32_t c : caller_blocks)
+      if (c != b && strcmp(vname(c), vname(b)) == 0) {
+        cb = c;
+        break;
+      }
+    if (!cb) continue;
+    S.dmap[b] = cb;
+    for (uint32_t km = var(b)->CharLength, guard = 0; km && km < S.k_dict && var(km) && guard < 1000000; ++guard) {
+      HilVariable* kv = var(km);
+      for (uint32_t cm = var(cb)->CharLength, g2 = 0; cm && var(cm) && g2 < 1000000; ++g2) {
+        HilVariable* cv = var(cm);
+        if (cv->Offset == kv->Offset && cv->h.DictSize == kv->h.DictSize && cv->h.DictType == kv->h.DictType &&
+            cv->h.DictRank == kv->h.DictRank && (cv->Flags & HV_IsCommonEquiv) == (kv->Flags & HV_IsCommonEquiv)) {
+          if (!S.own[km]) S.dmap[km] = cm;
+          break;
+        }
+        cm = cv->Next;
+      }
+      km = kv->Next;
+    }
+  }
+}
+
 }  // namespace
 
 // The caller's unit is current; copy is a fresh copy of the callee's.
@@ -1700,13 +1786,35 @@ static bool why(const char* r) {
   inl_reason = r;
   return false;
 }
+// Whether the text tree under root holds the item t.
+static bool tree_holds(uint32_t root, uint32_t t) {
+  if (!root) return false;
+  uint32_t slot = root;
+  for (HilTextId x = TxPreorderFirst(&slot); x; x = TxPreorderNext())
+    if (x.raw() == t) {
+      TxPreorderBreak();
+      return true;
+    }
+  return false;
+}
+
 static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* copy, CG_EDGE_INFO& e) {
   S = InlState{};
+  S.copy = copy;
   S.call_st = edge_c_st(e);
   S.call_tx = edge_c_tx(e);
   HilText* ct = hilText(S.call_tx);
   HilStmt* cs = hilStmt(S.call_st);
   if (!ct || !cs || (ct->OpCode != OP_CALL)) return why("no call at the site");
+  // The body goes ahead of the call's statement and runs once there; a
+  // loop tests its WHILE and UNTIL conditions and steps its increment at
+  // every trip, so a call in them stays a call.  (Bounds and steps of a
+  // DO loop are evaluated once, before the loop.)
+  if (cs->STMT_KIND == STMT_KIND_LOOP) {
+    auto* l = reinterpret_cast<HilLoopStmt*>(cs);
+    for (uint32_t root : {l->WhileExpr, l->UntilExpr, l->IncrExpr})
+      if (tree_holds(root, S.call_tx)) return why("call in a condition tested at every trip");
+  }
   // The owner of what the call brings: the calling procedure (in a
   // module's unit, the procedure, not the module).
   S.caller_proc = hilComP->OutermostProc;
@@ -1806,6 +1914,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   S.tmap.assign(S.k_text, 0);
   if (S.internal) {
     MapInternalShared();
+    MapInternalCommons(caller);
     FixCopiedDictionary(node_name(callee));
   } else {
     MapCommonBlocks(copy);
