@@ -1022,6 +1022,8 @@ HilTextId trip_number_term(INODE* G) {
   return bin(OP_SUB, cp(G->CounterValue), hilCreateIntImm(1));
 }
 
+TREE_NODE* exit_phi_loop(uint32_t P);
+
 IVA_FORM* loop_entry(uint32_t h, int32_t dP, uint32_t P) {
   IVA_SSA_TABLE_ENTRY* eh = entry(h);
   if (SsaGetArity(h) != 2) return nullptr;
@@ -1075,9 +1077,12 @@ IVA_FORM* loop_entry(uint32_t h, int32_t dP, uint32_t P) {
       step = bin(OP_ADD, step, inc);
       a = SsaFirstUseOfText(x);
     } else if (is_phi(R) && (f & SSA_LOOP_EXIT)) {
-      if (SsaGetArity(R) != 2) return nullptr;
+      // The walk goes on out of the inner loop (its increments scale by
+      // its trip count above): p0 must be the loop's way out.
+      TREE_NODE* Lq = exit_phi_loop(R);
+      if (!Lq) return nullptr;
       bool usable = false;
-      trip_count(loop_inode(loop_of_ref(SsaGetReachingDef(param(R, 0)))), &usable);
+      trip_count(loop_inode(Lq), &usable);
       if (!usable) return nullptr;
       a = param(R, 0);
     } else if (is_phi(R) && (f & SSA_LOOP_ENTRY) && SsaGetArity(R) == 2) {
@@ -1134,20 +1139,28 @@ bool inside(TREE_NODE* node, TREE_NODE* loop) {
   return node && loop && (node == loop || TreeIsAncestor(live_tree(), loop, node));
 }
 
-// A loop-exit phi whose value is the last trip's: two parameters, p0
-// coming out of the loop that holds p0's reaching definition and p1 from
-// outside it (the way round the loop), and that loop's trip count usable
-// and at least 1, so that p1's way is never taken.
-bool exit_phi_counted(uint32_t P) {
-  if (!(SsaFlags(P) & SSA_LOOP_EXIT) || SsaGetArity(P) != 2) return false;
+// The two ways into a loop-exit phi: p0 must come out of the loop that
+// holds p0's reaching definition and p1 from outside it (the way round
+// the loop); that loop, or none.
+TREE_NODE* exit_phi_loop(uint32_t P) {
+  if (!(SsaFlags(P) & SSA_LOOP_EXIT) || SsaGetArity(P) != 2) return nullptr;
   TREE_NODE* Lq = loop_of_ref(SsaGetReachingDef(param(P, 0)));
-  if (!Lq || !g_tree || Lq == TreeGetRoot(g_tree) || !CurCfg) return false;
+  if (!Lq || !g_tree || Lq == TreeGetRoot(g_tree) || !CurCfg) return nullptr;
   auto source_loop = [](uint32_t p) -> TREE_NODE* {
     int32_t e = (int32_t)SsaPhiParamEdge(p);
     if (e < 1 || e > CurCfg->max_edges || CurCfg->edges[e].free) return nullptr;
     return IVALoopOfNode(CurCfg->edges[e].source);
   };
-  if (!inside(source_loop(param(P, 0)), Lq) || inside(source_loop(param(P, 1)), Lq)) return false;
+  if (!inside(source_loop(param(P, 0)), Lq) || inside(source_loop(param(P, 1)), Lq)) return nullptr;
+  return Lq;
+}
+
+// A loop-exit phi whose value is the last trip's: its two ways as above,
+// and the loop's trip count usable and at least 1, so that the way round
+// the loop is never taken.
+bool exit_phi_counted(uint32_t P) {
+  TREE_NODE* Lq = exit_phi_loop(P);
+  if (!Lq) return false;
   bool usable = false;
   HilTextId T = trip_count(loop_inode(Lq), &usable);
   return usable && provably_positive(T);
