@@ -1022,6 +1022,8 @@ HilTextId trip_number_term(INODE* G) {
   return bin(OP_SUB, cp(G->CounterValue), hilCreateIntImm(1));
 }
 
+TREE_NODE* exit_phi_loop(uint32_t P);
+
 IVA_FORM* loop_entry(uint32_t h, int32_t dP, uint32_t P) {
   IVA_SSA_TABLE_ENTRY* eh = entry(h);
   if (SsaGetArity(h) != 2) return nullptr;
@@ -1075,9 +1077,12 @@ IVA_FORM* loop_entry(uint32_t h, int32_t dP, uint32_t P) {
       step = bin(OP_ADD, step, inc);
       a = SsaFirstUseOfText(x);
     } else if (is_phi(R) && (f & SSA_LOOP_EXIT)) {
-      if (SsaGetArity(R) != 2) return nullptr;
+      // The walk goes on out of the inner loop (its increments scale by
+      // its trip count above): p0 must be the loop's way out.
+      TREE_NODE* Lq = exit_phi_loop(R);
+      if (!Lq) return nullptr;
       bool usable = false;
-      trip_count(loop_inode(loop_of_ref(SsaGetReachingDef(param(R, 0)))), &usable);
+      trip_count(loop_inode(Lq), &usable);
       if (!usable) return nullptr;
       a = param(R, 0);
     } else if (is_phi(R) && (f & SSA_LOOP_ENTRY) && SsaGetArity(R) == 2) {
@@ -1119,6 +1124,100 @@ IVA_FORM* loop_entry(uint32_t h, int32_t dP, uint32_t P) {
   return IVAWidenForm(F, dP);
 }
 
+// Whether a loop runs at least once: the value after it is then the one
+// its last trip leaves, never the one that went round it.
+bool provably_positive(HilTextId t) {
+  if (!t) return false;
+  int known = 0;
+  int32_t v = GetIntVal(t, &known);
+  if (known) return v >= 1;
+  int32_t b = 0;
+  return hilExprLowerBound(t, nullptr, &b) && b >= 1;
+}
+
+bool inside(TREE_NODE* node, TREE_NODE* loop) {
+  return node && loop && (node == loop || TreeIsAncestor(live_tree(), loop, node));
+}
+
+// The two ways into a loop-exit phi: p0 must come out of the loop that
+// holds p0's reaching definition and p1 from outside it (the way round
+// the loop); that loop, or none.
+TREE_NODE* exit_phi_loop(uint32_t P) {
+  if (!(SsaFlags(P) & SSA_LOOP_EXIT) || SsaGetArity(P) != 2) return nullptr;
+  TREE_NODE* Lq = loop_of_ref(SsaGetReachingDef(param(P, 0)));
+  if (!Lq || !g_tree || Lq == TreeGetRoot(g_tree) || !CurCfg) return nullptr;
+  auto source_loop = [](uint32_t p) -> TREE_NODE* {
+    int32_t e = (int32_t)SsaPhiParamEdge(p);
+    if (e < 1 || e > CurCfg->max_edges || CurCfg->edges[e].free) return nullptr;
+    return IVALoopOfNode(CurCfg->edges[e].source);
+  };
+  if (!inside(source_loop(param(P, 0)), Lq) || inside(source_loop(param(P, 1)), Lq)) return nullptr;
+  return Lq;
+}
+
+// A loop-exit phi whose value is the last trip's: its two ways as above,
+// and the loop's trip count usable and at least 1, so that the way round
+// the loop is never taken.
+bool exit_phi_counted(uint32_t P) {
+  TREE_NODE* Lq = exit_phi_loop(P);
+  if (!Lq) return false;
+  bool usable = false;
+  HilTextId T = trip_count(loop_inode(Lq), &usable);
+  return usable && provably_positive(T);
+}
+
+// The form F (over the loops down to inner) after the loops from inner
+// out to outer (not included) have run to their ends: their counters at
+// their upper bounds, a form over n loops.
+IVA_FORM* form_at_exit(IVA_FORM* F, int32_t n, TREE_NODE* inner, TREE_NODE* outer) {
+  if (!F) return nullptr;
+  if (n == F->Loops) return F;
+  if (n > F->Loops || n < 0) return nullptr;
+  IVA_FORM* G = IVANewForm(n);
+  for (int32_t i = 0; i < n; ++i) G->Terms[i] = F->Terms[i];
+  G->Terms[n] = F->Terms[F->Loops];
+  HilTextId a = HilTextId();
+  int32_t level = G->Terms[n].Level;
+  TREE_NODE* Q = inner;
+  int32_t i = F->Loops - 1;
+  for (; i >= n; --i, Q = TreeGetParent(g_tree, Q)) {
+    if (!Q || Q == outer || Q == TreeGetRoot(g_tree)) return nullptr;
+    const SA_TABLE_ENTRY& t = F->Terms[i];
+    if (t.Flags & SAE_UNKNOWN) return nullptr;
+    INODE* q = inode(Q);
+    LBA_TABLE* B = q ? q->LoopBoundsOf : nullptr;
+    if (!B || B->Loops < 0 || !zero_coefs(B->Upper, B->Loops) || (B->Upper[B->Loops].Flags & SAE_UNKNOWN))
+      return nullptr;
+    if (!t.Coef && !t.Sym) continue;
+    a = bin(OP_ADD, a, bin(OP_MUL, term_text(t), term_text(B->Upper[B->Loops])));
+    if (B->Upper[B->Loops].Sym) level = std::max(level, B->Upper[B->Loops].Level);
+  }
+  // The loops exited are exactly those between the two.
+  if (Q != outer) return nullptr;
+  HilTextId sum = SimplifyExpr(bin(OP_ADD, cp(G->Terms[n].Sym), a));
+  int known = 0;
+  int32_t c = sum ? GetIntVal(sum, &known) : 0;
+  if (sum && known) {
+    G->Terms[n].Coef += c;
+    G->Terms[n].Sym = 0;
+  } else {
+    G->Terms[n].Sym = sum.raw();
+    G->Terms[n].Level = level;
+  }
+  return G;
+}
+
+IVA_FORM* loop_exit(uint32_t h, int32_t dP) {
+  IVA_SSA_TABLE_ENTRY* eh = entry(h);
+  if (!exit_phi_counted(h)) return nullptr;
+  uint32_t q = IVAReachingValue(param(h, 0));
+  if (q == 0 || q == 1) return nullptr;
+  IVA_FORM* F = form_at_exit(IVAFormOfDef(q), depth_of_ref(h), loop_of_ref(q), loop_of_ref(h));
+  eh->Form = F;
+  eh->State |= IVAS_FORM;
+  return IVAWidenForm(F, dP);
+}
+
 IVA_FORM* merge_phi(uint32_t P) {
   uint32_t ar = SsaGetArity(P);
   if (ar == 0) return nullptr;
@@ -1144,12 +1243,12 @@ IVA_FORM* merge_phi(uint32_t P) {
 }  // namespace
 
 // The forms of phi definitions: a loop-entry phi of a variable stepped by
-// an invariant amount on each trip, and a merge of equal forms.  Loop-exit
-// phis get no form.
+// an invariant amount on each trip, a loop-exit phi (the value the last
+// trip leaves), and a merge of equal forms.
 IVA_FORM* IVAFormOfPhi(uint32_t P) {
   uint32_t f = SsaFlags(P);
   if (!(f & (SSA_LOOP_ENTRY | SSA_LOOP_EXIT))) return merge_phi(P);
-  if (f & SSA_LOOP_EXIT) return nullptr;
+  uint32_t kind = f & SSA_LOOP_ENTRY ? SSA_LOOP_ENTRY : SSA_LOOP_EXIT;
   int32_t dP = depth_of_ref(P);
   uint32_t h = IVACanonicalDef(P);
   if (h == 0 || h == 1) return nullptr;
@@ -1158,9 +1257,9 @@ IVA_FORM* IVAFormOfPhi(uint32_t P) {
     if (!eh) return nullptr;
     if (eh->State & IVAS_FORM) return IVAWidenForm(eh->Form, dP);
     eh->State |= IVAS_FORM;
-    if (!is_phi(h) || !(SsaFlags(h) & SSA_LOOP_ENTRY)) return IVAWidenForm(eh->Form, dP);
+    if (!is_phi(h) || (SsaFlags(h) & (SSA_LOOP_ENTRY | SSA_LOOP_EXIT)) != kind) return IVAWidenForm(eh->Form, dP);
   }
-  return loop_entry(h, dP, P);
+  return kind == SSA_LOOP_ENTRY ? loop_entry(h, dP, P) : loop_exit(h, dP);
 }
 
 void AnIVA(TREE* tree, TREE_NODE* start) {

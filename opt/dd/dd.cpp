@@ -279,7 +279,13 @@ int DDEquiv(uint32_t v1, SA_TABLE* t1, uint32_t v2, SA_TABLE* t2, int32_t* word,
       return 1;
     }
     if (tr) listing_printf("     input %d, var %d, sptr %d, offset %d \n", i + 1, (int)vars[i], tabs[i] ? 1 : 0, (int)d->Offset);
-    if (d->Flags & HV_IsComponent) {
+    // A component of a derived type never shares storage with another
+    // variable.  Members of a COMMON block or an EQUIVALENCE group carry
+    // the component flag too (they are parts of their storage), and they
+    // are the very variables that may overlap: they go on below.
+    HilDict* home = d->Owner ? hilDict(d->Owner) : nullptr;
+    bool storage_member = home && (home->DictType == DT_COMMON || home->DictType == DT_EQUIVALENCE);
+    if ((d->Flags & HV_IsComponent) && !storage_member) {
       *out1 = constant_table(loops, t1, 0);
       *out2 = constant_table(loops, t2, 1);
       return 0;

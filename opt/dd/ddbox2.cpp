@@ -33,20 +33,17 @@ struct Box2 {
   int32_t Fill, Cap;
 };
 
-bool entry_free(const SA_TABLE_ENTRY& e) { return e.Level == 0 && !(e.Flags & SAE_UNKNOWN); }
-
+// Subscripts the GCD and Banerjee tests can use: the shared test, and no
+// constant term whose value is not known (the tests read its integer part
+// as the whole term).
 bool table_symbol_free(const SA_TABLE* t) {
+  if (!SubscriptTableIsSymbolFree(t)) return false;
   for (int32_t k = 0; k < t->Dims; ++k)
-    for (int32_t i = 0; i <= t->Loops; ++i)
-      if (!entry_free(t->Rows[k][i])) return false;
+    if (t->Rows[k][t->Loops].Flags & SAE_UNKNOWN) return false;
   return true;
 }
 
-bool bounds_symbol_free(const LBA_TABLE* b) {
-  for (int32_t i = 0; i < b->Loops; ++i)
-    if (!entry_free(b->Lower[i]) || !entry_free(b->Upper[i])) return false;
-  return b->Lower[b->Loops].Level == 0 && b->Upper[b->Loops].Level == 0;
-}
+bool bounds_symbol_free(const LBA_TABLE* b) { return IVABoundsAreSymbolFree(b) != 0; }
 
 bool triangular(const LBA_TABLE* b) {
   for (int32_t i = 0; i < b->Loops; ++i)

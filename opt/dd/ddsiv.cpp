@@ -224,6 +224,7 @@ int InitDDBoxSubs(DDTest* t) {
       }
     } else {
       t->OpenCount += 1;
+      if (s.Variables == 0) s.Open = 1;
     }
     if (s.SymKind != 0) t->Symbolic = 1;
     if (s.SymKind == 2 || s.SymKind == 3) t->SymCoef = 1;
@@ -560,6 +561,22 @@ int DDBoxSIVPass(DDTest* t, uint8_t* masks, int more_vectors) {
     for (int32_t k = 0; k < t->Dims; ++k) {
       DDBoxSubs& s = t->Subs[k];
       if (s.Done) continue;
+      // A subscript without loop variables whose constant terms are
+      // symbolic: the terms may vary in the nest (an index array read at
+      // the loop's index, which makes the subscript indeterminate), and
+      // that is where assume(uniquevals) speaks.
+      if (s.Variables == 0 && s.SymKind == 4 && s.CS1 && s.CS2 && OptionIndicesAnywhere(OPTKW_assume_uniquevals)) {
+        int32_t kind = -1;
+        if (UniqueValsTest(t, &s, t->EndLoop - t->BeginLoop + 1, &kind)) {
+          if (s.Open) t->OpenCount -= 1, s.Open = 0;
+          s.Done = 1;
+          if (kind == 0) {
+            PrtDepMsg(1, t->T1, t->T2, nullptr);
+            return 0;
+          }
+        }
+        continue;
+      }
       if (s.Variables == 0 && s.SymKind != 0 && s.SymKind != 4) {
         if (s.CS1 && s.CS2 && OptionIndicesAnywhere(OPTKW_assume_uniquevals)) {
           int32_t kind = -1;

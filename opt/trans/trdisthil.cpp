@@ -121,11 +121,25 @@ bool plain_variable(uint32_t v) {
   return true;
 }
 
+// The base of an element of an allocatable array: the array's own
+// pointer, read whole (its text has the array's rank).
+bool allocatable_base(uint32_t t) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x || (x->OpCode != OP_R_VAL && x->OpCode != OP_L_VAL)) return false;
+  uint32_t v = hilTxOpnds(x)[0];
+  HilDict* d = v ? hilDict(v) : nullptr;
+  return d && d->DictKind == DICT_KIND_VARIABLE && d->DictType == DT_POINTER &&
+         (hilVar(v)->Flags & HV_IsAllocatable) && plain_variable(v);
+}
+
 // An expression made only of plain variables, constants, arithmetic,
-// comparisons and intrinsic functions, all of rank 0.
+// comparisons and intrinsic functions, all of rank 0 (an element of an
+// allocatable array is reached through its pointer, whose text has the
+// array's rank).
 bool plain_text(uint32_t t, int depth = 0) {
   HilText* x = t ? hilText(t) : nullptr;
   if (!x || depth > 200 || x->TxResultRank != 0) return false;
+  uint32_t base = 0;
   switch (x->OpCode) {
     case OP_IMMEDIATE: return true;
     case OP_L_VAL:
@@ -133,6 +147,7 @@ bool plain_text(uint32_t t, int depth = 0) {
     case OP_L_SUBSCRIPT:
     case OP_R_SUBSCRIPT:
       if (!plain_variable(hilTxOpnds(x)[0])) return false;
+      if (allocatable_base(hilTxOpnds(x)[1])) base = hilTxOpnds(x)[1];
       break;
     case OP_INTRINSIC:
     case OP_ABS: case OP_ADD: case OP_DIV: case OP_EXP: case OP_MAX: case OP_MIN: case OP_MOD: case OP_MUL:
@@ -146,7 +161,7 @@ bool plain_text(uint32_t t, int depth = 0) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t k = hilTxOpndKind(HilTextId(t), (int32_t)i);
     uint32_t o = hilTxOpnds(x)[i];
-    if (k == DATA_TYPE_TX_INDEX && o && !plain_text(o, depth + 1)) return false;
+    if (k == DATA_TYPE_TX_INDEX && o && o != base && !plain_text(o, depth + 1)) return false;
   }
   return true;
 }

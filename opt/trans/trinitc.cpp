@@ -583,9 +583,7 @@ bool bounds_constant(uint32_t loop) {
 bool bounds_in_range(LBA_TABLE* bd, int32_t lv, int32_t depth) {
   for (int32_t l = 0; l <= bd->Loops; ++l)
     if ((bd->Lower[l].Flags & SAE_UNKNOWN) || (bd->Upper[l].Flags & SAE_UNKNOWN)) return false;
-  for (int32_t l = std::max(0, lv - depth); l <= lv - 1 && l <= bd->Loops; ++l)
-    if (bd->Lower[l].Level > lv - depth || bd->Upper[l].Level > lv - depth) return false;
-  return bd->Lower[bd->Loops].Level <= lv - depth && bd->Upper[bd->Loops].Level <= lv - depth;
+  return IVABoundsInRange(bd, lv - depth, lv - 1) != 0;
 }
 // The bounds and step of a loop are read once, before its first trip.
 // Once the loop is moved inside another of its nest they are read again
