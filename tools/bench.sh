@@ -183,3 +183,19 @@ python3 "$(dirname "$0")/localitybench.py" "$BUILD"
 # Loop fusion: a two-loop stream kernel at -O with fusion on and off,
 # beside gfortran -O2 (tools/fusionbench.py).
 python3 "$(dirname "$0")/fusionbench.py" "$BUILD"
+# The NAS Parallel Benchmarks, class W, at -O and at -O2, each beside
+# gfortran -O2 (and -m32 -O2 where it can link) in the same run: whether
+# each verified, its processor seconds and the ratios
+# (../shared/tools/npb-run beside the project, or the one NPB_RUN names,
+# run from a directory whose build is $BUILD).
+NPB=${NPB_RUN:-"$(cd "$(dirname "$0")/.." && pwd)/../shared/tools/npb-run"}
+if [ -x "$NPB" ]; then
+  NPBDIR=$(mktemp -d "${TMPDIR:-/tmp}/yf90-npb-XXXXXX")
+  ln -s "$(cd "$BUILD" && pwd)" "$NPBDIR/build"
+  for level in -O -O2; do
+    (cd "$NPBDIR" && "$NPB" -c W "$level") || echo "npb-run $level failed"
+  done
+  rm -rf "$NPBDIR"
+else
+  echo "NAS benchmarks: no $NPB, skipped"
+fi

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "hil/hilcom.h"
 #include "hil/hilenums.h"
+#include "hil/hilopts.h"
 #include "hil/hilrec.h"
 #include "hil/scsize.h"
 #include "support/interr.h"
@@ -398,6 +400,21 @@ void dummy_procedure(uint32_t i, HilVariable* v, HilProcDesc* own, uint32_t proc
   ++zc_function_count;
 }
 
+// Whether the storage that a dummy argument's address reaches may also be
+// reached by other names while the procedure runs, as the language allows
+// for TARGET and POINTER dummies (a pointer dummy is its "p_rtd%" record),
+// addresses, VOLATILE data and under ALIAS(NOSTD).  The address symbol of
+// such a dummy gets SHARED in its flags 2; the back end takes the storage
+// of any other to be the dummy's alone.
+bool dummy_may_overlap(const HilVariable* v) {
+  if (v->Flags & (HV_IsTarget | HV_IsAddress | HV_IsVolatile)) return true;
+  if (v->h.DictType == DT_POINTER || v->ShadowVar) return true;
+  const char* n = hilName(v->Name);
+  if (n && strncmp(n, "p_rtd%", 6) == 0) return true;
+  // The unit's word is 1 under ALIAS(NOSTD).
+  return hilComP && hil_opt_word_at(hilComP, hilopt::alias_std.offset) != 0;
+}
+
 void dummy_argument(uint32_t i, HilVariable* v) {
   if (v->CLASS == CLASS_TAG) return;
   uint32_t proc = owning_proc(i);
@@ -457,6 +474,7 @@ void dummy_argument(uint32_t i, HilVariable* v) {
   set_name(a, "." + dict_name(i));
   a->flags1 = ZC_F1_TOBE_MAPPED;
   a->flags2 = ZC_F2_REF | ZC_F2_SET | (pd && (pd->Flags & HP_HAS_VARIABLE_FMT) ? 1u : 0u);
+  if (dummy_may_overlap(v)) a->flags2 |= ZC_F2_SHARED;
   a->align = ht.align;
   a->internal = internal ? 2 : 1;
   a->linkage = zc_linkage;

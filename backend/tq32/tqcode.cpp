@@ -198,6 +198,7 @@ class Gen {
   void scan_procs();
   void declare_functions();
   Function* function_for(const TqRecord& r, uint32_t id, llvm::FunctionType* ft);
+  void mark_noalias_params(int p, Function* f);
   llvm::FunctionType* entry_type(int p, size_t k);
   void translate(int p);
   void record(const TqRecord& r);
@@ -334,8 +335,10 @@ class Gen {
   Value* cdiv(Value* a, Value* b);
   Value* r16_call(const char* name, std::vector<Val> args, const Ty& res);
   Value* fp_to_int(Value* x, unsigned bits);
+  Value* round_inline(Value* x, bool half_away);
   void call(const TqRecord& r, bool indirect);
   bool builtin(const TqRecord& r, const TqSymbol& s, uint32_t n);
+  bool open_coded(const TqRecord& r, const TqSymbol& s, uint32_t n);
 
   // Control flow.
   Value* slot(size_t depth, llvm::Type* t) {
@@ -541,6 +544,7 @@ void Gen::declare_functions() {
       }
       if (sret_type(tables_.info[pr.ents[k]].result))
         f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(tables_.info[pr.ents[k]].result)));
+      if (pr.ents.size() == 1) mark_noalias_params((int)p, f);
       f->addFnAttr(llvm::Attribute::NoUnwind);
       f->addFnAttr("frame-pointer", "all");
       entry_fn_[pr.ents[k]] = f;
@@ -560,6 +564,26 @@ void Gen::declare_functions() {
       pr.body->addFnAttr(llvm::Attribute::NoUnwind);
       pr.body->addFnAttr("frame-pointer", "all");
     }
+  }
+}
+
+// A dummy argument passed by address whose storage no other name may reach
+// while the procedure runs (one that is neither TARGET nor POINTER: the
+// front end marks the others SHARED) is a noalias parameter: the language
+// forbids defining such storage through the dummy and reaching it by any
+// other name, another dummy or a global, or the reverse.  Read-only overlap
+// stays allowed, as it does for noalias.
+void Gen::mark_noalias_params(int p, Function* f) {
+  const Proc& pr = procs_[p];
+  if (pr.is_main || pr.fmt_eval) return;
+  unsigned first = (sret_type(tables_.info[pr.ents[0]].result) ? 1 : 0) + (pr.frame_param ? 1 : 0);
+  const std::vector<uint32_t>& ps = pr.params[0];
+  for (size_t k = 0; k < ps.size() && first + k < f->arg_size(); ++k) {
+    if (ps[k] == 0 || ps[k] >= st_.symbols.size()) continue;
+    const TqSymbol& s = st_.symbols[ps[k]];
+    if (s.dt != ZC_DT_ADDRESS || s.storage_class != ZC_MT_ARG || (s.flags2 & ZC_F2_SHARED)) continue;
+    if (!f->getArg(first + (unsigned)k)->getType()->isPointerTy()) continue;
+    f->addParamAttr(first + (unsigned)k, llvm::Attribute::NoAlias);
   }
 }
 
@@ -640,6 +664,27 @@ Value* Gen::fp_to_int(Value* x, unsigned bits) {
   Value* v = B.CreateSelect(in, B.CreateFPToSI(safe, it),
                             llvm::ConstantInt::get(it, llvm::APInt::getSignedMinValue(w)));
   return bits < 32 ? B.CreateTrunc(v, B.getIntNTy(bits)) : v;
+}
+
+// The integer part of a REAL*4 or REAL*8 value (half_away: the nearest
+// integer, halves away from zero) as the C library's trunc and round give
+// it, without a call (SSE2 has no rounding instruction): below 2**52 (2**23)
+// in magnitude, adding and taking away that power rounds the magnitude to
+// an integer exactly, which is then corrected to the one below it; larger
+// values, infinities and NaNs are their own integer part.  The sign is the
+// value's (AINT(-0.5) is -0).
+Value* Gen::round_inline(Value* x, bool half_away) {
+  llvm::Type* ft = x->getType();
+  bool f = ft->isFloatTy();
+  Value* big = llvm::ConstantFP::get(ft, f ? 8388608.0 : 4503599627370496.0);
+  Value* one = llvm::ConstantFP::get(ft, 1.0);
+  Value* ax = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::fabs, {ft}), {x});
+  Value* r = B.CreateFSub(B.CreateFAdd(ax, big), big);
+  r = B.CreateSelect(B.CreateFCmpOGT(r, ax), B.CreateFSub(r, one), r);  // trunc(|x|)
+  if (half_away)  // |x| - trunc(|x|) is exact
+    r = B.CreateSelect(B.CreateFCmpOGE(B.CreateFSub(ax, r), llvm::ConstantFP::get(ft, 0.5)), B.CreateFAdd(r, one), r);
+  r = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::copysign, {ft}), {r, x});
+  return B.CreateSelect(B.CreateFCmpOLT(ax, big), r, x);
 }
 
 // A double-double routine of the run-time library: operands by address,
@@ -1053,7 +1098,7 @@ void Gen::unary(const TqRecord& r) {
     switch (op) {
       case ZC_OP_NEG: v = B.CreateFNeg(a.v); break;
       case ZC_OP_ABS: v = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::fabs, {ft}), {a.v}); break;
-      case ZC_OP_RND: v = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::round, {ft}), {a.v}); break;
+      case ZC_OP_RND: v = round_inline(a.v, true); break;
       case ZC_OP_INC: v = B.CreateFAdd(a.v, llvm::ConstantFP::get(ft, (double)r.v[0])); break;
       case ZC_OP_DEC: v = B.CreateFSub(a.v, llvm::ConstantFP::get(ft, (double)r.v[0])); break;
     }
@@ -1134,6 +1179,100 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
   fail_at(r, "built-in %s is not supported", s.name.c_str());
 }
 
+// The intrinsic entries of the run-time library that a loop calls most,
+// computed in line from the values their operands' addresses hold, with
+// the library's results: IEEE square root, truncation and rounding, SIGN
+// and DIM as the library forms them, NINT, FLOOR and CEILING with the
+// library's most negative integer out of range, and EXP, LOG and LOG10 by
+// the same C library functions the library's entries call (marked so that
+// nothing evaluates them at compile time, where the host's library could
+// round differently).  False: the call stays a call.
+bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
+  enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM };
+  struct Entry {
+    const char* name;
+    Op op;
+    uint32_t size, nargs;  // the operands' REAL kind and count
+    Ty result;
+    const char* libm;
+  };
+  static const Entry kEntries[] = {
+      {"_fkrssqt", SQRT, 4, 1, {Ty::FLT, 4}, nullptr},   {"_fkrdsqt", SQRT, 8, 1, {Ty::FLT, 8}, nullptr},
+      {"_fkrsint", TRUNC, 4, 1, {Ty::FLT, 4}, nullptr},  {"_fkrdint", TRUNC, 8, 1, {Ty::FLT, 8}, nullptr},
+      {"_fkrsnwn", ROUND, 4, 1, {Ty::FLT, 4}, nullptr},  {"_fkrdnwn", ROUND, 8, 1, {Ty::FLT, 8}, nullptr},
+      {"_fkrsnin", NINT, 4, 1, {Ty::INT, 4}, nullptr},   {"_fkrdnin", NINT, 8, 1, {Ty::INT, 4}, nullptr},
+      {"_fkrssgn", SIGN, 4, 2, {Ty::FLT, 4}, nullptr},   {"_fkrdsgn", SIGN, 8, 2, {Ty::FLT, 8}, nullptr},
+      {"_fkrsdim", DIM, 4, 2, {Ty::FLT, 4}, nullptr},    {"_fkrddim", DIM, 8, 2, {Ty::FLT, 8}, nullptr},
+      {"_qvirflr", FLOOR, 4, 1, {Ty::INT, 4}, nullptr},  {"_qvidflr", FLOOR, 8, 1, {Ty::INT, 4}, nullptr},
+      {"_qvirclg", CEIL, 4, 1, {Ty::INT, 4}, nullptr},   {"_qvidclg", CEIL, 8, 1, {Ty::INT, 4}, nullptr},
+      {"_fkrsexp", LIBM, 4, 1, {Ty::FLT, 8}, "expf"},    {"_fkrdexp", LIBM, 8, 1, {Ty::FLT, 8}, "exp"},
+      {"_fkrslog", LIBM, 4, 1, {Ty::FLT, 8}, "logf"},    {"_fkrdlog", LIBM, 8, 1, {Ty::FLT, 8}, "log"},
+      {"_fkrslg1", LIBM, 4, 1, {Ty::FLT, 8}, "log10f"},  {"_fkrdlg1", LIBM, 8, 1, {Ty::FLT, 8}, "log10"},
+  };
+  if (s.place != TQ_NONE || proc_of_ent_.count(s.id) || s.name.size() != 8 || s.name[0] != '_') return false;
+  const Entry* e = nullptr;
+  for (const Entry& k : kEntries)
+    if (s.name == k.name) e = &k;
+  if (!e || n != e->nargs || stack_.size() < n || tables_.info[s.id].result != e->result) return false;
+  for (size_t i = stack_.size() - n; i < stack_.size(); ++i)
+    if (stack_[i].t.k != Ty::ADDR && stack_[i].t.k != Ty::AGGR) return false;
+  Ty at{Ty::FLT, e->size};
+  llvm::Type* ft = lt(at);
+  // A procedure of the program with the C function's name keeps the call.
+  if (e->op == LIBM)
+    if (llvm::GlobalValue* g = M.getNamedValue(e->libm)) {
+      auto* f = llvm::dyn_cast<Function>(g);
+      if (!f || !f->isDeclaration() || f->getFunctionType() != llvm::FunctionType::get(ft, {ft}, false)) return false;
+    }
+  std::vector<Value*> x;
+  for (size_t i = stack_.size() - n; i < stack_.size(); ++i) x.push_back(load(as_ptr(stack_[i].v), at));
+  stack_.resize(stack_.size() - n);
+  auto intr = [&](llvm::Intrinsic::ID id, Value* v, llvm::Type* t) {
+    return B.CreateCall(llvm::Intrinsic::getDeclaration(&M, id, {t}), {v});
+  };
+  Value* v = nullptr;
+  llvm::Type* dt = B.getDoubleTy();
+  switch (e->op) {
+    case SQRT: v = intr(llvm::Intrinsic::sqrt, x[0], ft); break;
+    case TRUNC: v = round_inline(x[0], false); break;
+    case ROUND: v = round_inline(x[0], true); break;
+    case NINT: {
+      Value* d = e->size == 4 ? B.CreateFPExt(x[0], dt) : x[0];
+      v = fp_to_int(round_inline(d, true), 32);
+      break;
+    }
+    case FLOOR: case CEIL: {
+      // The integer part, one less below (FLOOR) or one more above
+      // (CEILING) a value that is not an integer.
+      Value* d = e->size == 4 ? B.CreateFPExt(x[0], dt) : x[0];
+      Value* t = round_inline(d, false);
+      Value* one = llvm::ConstantFP::get(dt, 1.0);
+      v = e->op == FLOOR ? B.CreateSelect(B.CreateFCmpOGT(t, d), B.CreateFSub(t, one), t)
+                         : B.CreateSelect(B.CreateFCmpOLT(t, d), B.CreateFAdd(t, one), t);
+      v = fp_to_int(v, 32);
+      break;
+    }
+    case SIGN: {
+      Function* cs = llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::copysign, {ft});
+      v = B.CreateCall(cs, {intr(llvm::Intrinsic::fabs, x[0], ft), x[1]});
+      break;
+    }
+    case DIM:
+      v = B.CreateSelect(B.CreateFCmpOGT(x[0], x[1]), B.CreateFSub(x[0], x[1]), llvm::ConstantFP::get(ft, 0.0));
+      break;
+    case LIBM: {
+      llvm::FunctionCallee f = M.getOrInsertFunction(e->libm, ft, ft);
+      llvm::CallInst* c = B.CreateCall(f, {x[0]});
+      c->addFnAttr(llvm::Attribute::NoBuiltin);
+      c->addFnAttr(llvm::Attribute::NoUnwind);
+      v = e->size == 4 ? B.CreateFPExt(c, dt) : static_cast<Value*>(c);
+      break;
+    }
+  }
+  push(v, e->result);
+  return true;
+}
+
 void Gen::call(const TqRecord& r, bool indirect) {
   uint32_t id = r.v[0], n = r.v[1];
   const TqSymbol& s = sym(r, id);
@@ -1154,6 +1293,7 @@ void Gen::call(const TqRecord& r, bool indirect) {
     return;
   }
   if (!indirect && builtin(r, s, n)) return;
+  if (!indirect && open_coded(r, s, n)) return;
   if (stack_.size() < n) fail_at(r, "stack underflow at %s: %u parameters, %zu values", zc_name_trimmed(0, r.opcode), n, stack_.size());
   std::vector<Val> args(stack_.end() - n, stack_.end());
   stack_.resize(stack_.size() - n);
@@ -1820,7 +1960,13 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     return TQ_BAD_STREAM;
   }
   if (out.optimize) {
-    llvm::PassBuilder pb(tm.get());
+    // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may
+    // reassociate floating-point operations: no instruction carries a
+    // fast-math flag, so a floating-point reduction stays in order.
+    llvm::PipelineTuningOptions pto;
+    pto.LoopVectorization = true;
+    pto.SLPVectorization = true;
+    llvm::PassBuilder pb(tm.get(), pto);
     llvm::LoopAnalysisManager lam;
     llvm::FunctionAnalysisManager fam;
     llvm::CGSCCAnalysisManager cam;

@@ -172,6 +172,26 @@ typedef float v4f __attribute__((vector_size(16)));
 MM_TILE(tile_r8, double, v2d, 2, 128, 256)
 MM_TILE(tile_r4, float, v4f, 4, 256, 256)
 
+/* The same kernels on the AVX2 registers, twice as wide, for a processor
+ * that has them (chosen at run time).  Each lane still adds its products
+ * in the order of k, with separate multiplications and additions (no
+ * fused multiply-add: the library is built without contraction), so the
+ * results are those of the SSE2 kernels to the bit. */
+typedef double v4d __attribute__((vector_size(32)));
+typedef float v8f __attribute__((vector_size(32)));
+__attribute__((target("avx2"))) MM_TILE(tile_r8_avx2, double, v4d, 4, 128, 256)
+__attribute__((target("avx2"))) MM_TILE(tile_r4_avx2, float, v8f, 8, 256, 256)
+
+/* Whether the processor and the system give the AVX2 registers, asked once. */
+static int have_avx2(void) {
+  static int known = -1;
+  if (known < 0) {
+    __builtin_cpu_init();
+    known = __builtin_cpu_supports("avx2") ? 1 : 0;
+  }
+  return known;
+}
+
 
 /* COMPLEX: each element's product (ar br - ai bi, ar bi + ai br) added to
  * the running sum, the real and imaginary parts as the walk computes them.
@@ -312,10 +332,10 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
   case QVK_I4: mm_i4(c, a, b, n, m, p); break;
   case QVK_I8: mm_i8(c, a, b, n, m, p); break;
   case QVK_R4:
-    if (!tile_r4(c, a, b, n, m, p)) mm_r4(c, a, b, n, m, p);
+    if (!(have_avx2() ? tile_r4_avx2(c, a, b, n, m, p) : tile_r4(c, a, b, n, m, p))) mm_r4(c, a, b, n, m, p);
     break;
   case QVK_R8:
-    if (!tile_r8(c, a, b, n, m, p)) mm_r8(c, a, b, n, m, p);
+    if (!(have_avx2() ? tile_r8_avx2(c, a, b, n, m, p) : tile_r8(c, a, b, n, m, p))) mm_r8(c, a, b, n, m, p);
     break;
   case QVK_R16: mm_r16(c, a, b, n, m, p, 0); break;
   case QVK_Z8: mm_z8(c, a, b, n, m, p); break;

@@ -3,6 +3,7 @@
  * comments). */
 #include "rtcheck.h"
 #include "runtime/lib/qvtif.h"
+#include "runtime/lib/qvtifk.h"
 #include "runtime/rtd.h"
 
 #include <math.h>
@@ -99,7 +100,44 @@ static void bad_dim(void) {
   _qvsmr8(r, &dr.h, x, &dim, 0, &dx.h, 0, 0);
 }
 
+/* The MATMUL kernels of REAL(8) and REAL(4), whichever vector width the
+ * processor gets, against the element-by-element sum from k = 1 upwards:
+ * equal to the bit, on values that round, over extents that leave partial
+ * strips of rows, a partial group of columns and two blocks of k. */
+static void matmul_exact(void) {
+  enum { N = 133, M = 300, P = 7 };
+  static double a[N * M], b[M * P], c[N * P], w[N * P];
+  static float af[N * M], bf[M * P], cf[N * P], wf[N * P];
+  uint32_t x = 12345;
+  for (int i = 0; i < N * M; i++) {
+    x = x * 1103515245u + 12345u;
+    a[i] = (double)(x >> 8) / 16777216.0 - 0.3;
+    af[i] = (float)a[i];
+  }
+  for (int i = 0; i < M * P; i++) {
+    x = x * 1103515245u + 12345u;
+    b[i] = (double)(x >> 8) / 8388608.0 + 0.1;
+    bf[i] = (float)b[i];
+  }
+  for (int j = 0; j < P; j++)
+    for (int i = 0; i < N; i++) {
+      double s = 0;
+      float t = 0;
+      for (int k = 0; k < M; k++) {
+        s += a[i + k * N] * b[k + j * M];
+        t += af[i + k * N] * bf[k + j * M];
+      }
+      w[i + j * N] = s;
+      wf[i + j * N] = t;
+    }
+  qvk_matmul(QVK_R8, c, a, b, N, M, P);
+  qvk_matmul(QVK_R4, cf, af, bf, N, M, P);
+  CHECK(memcmp(c, w, sizeof c) == 0);
+  CHECK(memcmp(cf, wf, sizeof cf) == 0);
+}
+
 int main(void) {
+  matmul_exact();
   for (int j = 1; j <= 4; j++)
     for (int i = 1; i <= 3; i++) {
       x[(i - 1) + 3 * (j - 1)] = i * 10 + j + 0.5;

@@ -21,6 +21,11 @@ class TrLocal : public ScUnit {
     SubscriptRegistryReset();
     CacheInfoEntry t[kCacheInfoEntries];
     for (auto& e : t) e = {-1, -1, -1, -1, -1, -1};
+    // The geometry these cases are worked out for, given as the cache
+    // option gives it: a 64 KB 4-way data cache of 128-byte lines and a
+    // 2-way data TLB of 64 sets of 4 KB pages.
+    t[0] = {1, 1, 64, 128, 4, 15};
+    t[1] = {1, 2, 512, 4096, 2, 50};
     init_machine_info_from(false, 0, false, 0, t, false);
   }
   void TearDown() override {

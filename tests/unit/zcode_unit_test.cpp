@@ -261,19 +261,24 @@ TEST_F(ZcUnitCode, OperatorHandlers) {
   HilTextId two = typed(hilCreateText(0, OP_IMMEDIATE), DT_LONG_INTEGER);
   hilTxOpnds(hilText(two.raw()))[0] = 2;
   HilTextId hexp = typed(node(OP_EXP, ref(OP_R_VAL, h, DT_SHORT_INTEGER), two), DT_SHORT_INTEGER);
+  // h ** 20: past the exponents multiplied out in line
+  HilTextId twenty = typed(hilCreateText(0, OP_IMMEDIATE), DT_LONG_INTEGER);
+  hilTxOpnds(hilText(twenty.raw()))[0] = 20;
+  HilTextId hexp20 = typed(node(OP_EXP, ref(OP_R_VAL, h, DT_SHORT_INTEGER), twenty), DT_SHORT_INTEGER);
   HilTextId xexp = typed(node(OP_EXP, ref(OP_R_VAL, x, DT_SHORT_FLOAT), ref(OP_R_VAL, c05, DT_SHORT_FLOAT)),
                          DT_SHORT_FLOAT);
   HilTextId rem = typed(node(OP_REM, ref(OP_R_VAL, i), ref(OP_R_VAL, i)), DT_LONG_INTEGER);
   program(unit_, m,
           {hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, cand), hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hexp),
-           hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, xexp), hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, rem)});
+           hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, hexp20), hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, xexp), hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, rem)});
   int problems = -1;
   std::string d = run(&problems);
   EXPECT_EQ(problems, 0) << d;
   EXPECT_EQ(code_ops(d),
             "BGN|ENT|"
             "LOD|LDC|NEQ|STR|LOD|FJP|LOD|LDC|NEQ|STR|LAB|LOD|POP|"  // l1 .AND. l2
-            "LOD|CONV|STR|LDA|LDC|STR|LDA|CUP|CONV|POP|"            // h ** 2
+            "LOD|CONV|DUP|MPY|CONV|POP|"                            // h ** 2
+            "LOD|CONV|STR|LDA|LDC|STR|LDA|CUP|CONV|POP|"            // h ** 20
             "LDA|LDC|STR|LDA|CUP|POP|"  // x ** 0.5: the literal through a temporary
             "LOD|LOD|MOD|POP|RET|END|EOF|")
       << d;
