@@ -443,6 +443,19 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     if (parent) TreeInsertChild(r.tree, &parent->Links, &leaf->Links, TreeChildIndex(r.tree, &l.inode->Links) + 1);
     for (INODE* a = parent; a; a = parent_of(a))
       if ((a->Flags & INODE_LOOP) && a->Hdr == l.header) a->Hdr = p;
+    // P lies in every loop around this one, and an enclosing loop of the
+    // same header (a second back edge to it) is now entered at P: its own
+    // entry edges, found below, are those of P from outside its body, and
+    // the back edge to P is not one of them.
+    for (Loop& o : r.loops) {
+      if (&o == &l || !o.inode || !TreeIsAncestor(r.tree, &o.inode->Links, &l.inode->Links)) continue;
+      if (o.body.size() <= (size_t)p) o.body.resize((size_t)p + 1, 0);
+      o.body[(size_t)p] = 1;
+      if (o.header == l.header) {
+        o.header = p;
+        CfgNode(g, p)->flags |= CFG_LOOP_HEADER;
+      }
+    }
   }
   if (AnTraceA()) {
     listing_printf("\n\n < %s > TRACE FOR INTERVAL ANALYSIS\n\n", kUnit);
