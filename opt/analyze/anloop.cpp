@@ -398,6 +398,12 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     uint32_t f = first_stmt(g, l.header);
     uint32_t label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
     uint32_t null_stmt = hilCreateNullStmt(SRC_KIND_F_CONTINUE).raw();
+    // The pre-header takes the place of the header's first statement, and
+    // its source position: a statement label without one would not be known
+    // to the back end as the place where every branch leaves the stack
+    // empty (an arithmetic IF branches with its value still on it).
+    if (StmtLoc* locs = hilStmtLocs(); locs && f)
+      locs[label] = locs[null_stmt] = locs[f];
     int32_t p = 0;
     DgraphAddNode(g, &p);
     if ((size_t)g->max_edges + 1 > r.para_edge.size()) r.para_edge.resize((size_t)g->max_edges * 2 + 2, 0);
