@@ -65,9 +65,30 @@ void message(uint32_t s) {
   if (g_report) MsgIssueVal(23, HilStmtId(s), 0, 0);
 }
 
+// Whether a statement list holds a statement that is not to be removed,
+// nested ones included.
+bool holds_live(uint32_t head, int depth = 0) {
+  if (depth > 200) return true;
+  for (uint32_t t = head; t; t = hilStmt(t)->StNext) {
+    if (!marked(t)) return true;
+    HilStmt* x = hilStmt(t);
+    if (x->STMT_KIND == STMT_KIND_LOOP && holds_live(AnSt<HilLoopStmt>(t)->BodyStmts, depth + 1)) return true;
+    if (x->STMT_KIND == STMT_KIND_FLOW && (x->Flags & HF_IS_STRUCTURED)) {
+      auto* f = AnSt<HilFlowStmt>(t);
+      if (holds_live(f->DefaultStmt, depth + 1)) return true;
+      for (uint16_t k = 0; k < f->NbrOfCases; ++k)
+        if (holds_live(hilFlowCases(AnSt<HilFlowStmt>(t))[k].TargetStmt, depth + 1)) return true;
+    }
+  }
+  return false;
+}
+
 int remove_pre(HilStmtId sid) {
   uint32_t s = sid.raw();
   HilStmt* h = hilStmt(s);
+  // A DO loop never reached at its head whose body a branch enters (a
+  // program told that this is not allowed) keeps its body and stays.
+  if (marked(s) && h->STMT_KIND == STMT_KIND_LOOP && holds_live(AnSt<HilLoopStmt>(s)->BodyStmts)) return 0;
   if (marked(s) && h->STMT_KIND != STMT_KIND_FLOW) {
     message(s);
     DeleteCurrStmt();
@@ -182,12 +203,54 @@ void flatten_loop(uint32_t s) {
   if (label) InsertBeforeCurrStmt(HilStmtId(label));
 }
 
+// A structured IF or SELECT that control never reaches at its head can
+// still hold statements reached by a branch into one of its blocks (a
+// program told that this is not allowed): they are live, and must not go
+// with the statement.  Each block that still holds statements is moved in
+// front of it in order, the ones before the last ending in a GO TO past
+// them all, and the block's own exit is dropped.
+void keep_live_blocks(uint32_t s) {
+  auto* f = AnSt<HilFlowStmt>(s);
+  std::vector<uint32_t> heads;
+  for (uint16_t k = 0; k < f->NbrOfCases; ++k) heads.push_back(hilFlowCases(f)[k].TargetStmt);
+  heads.push_back(f->DefaultStmt);
+  std::vector<std::vector<uint32_t>> blocks;
+  for (uint32_t head : heads) {
+    std::vector<uint32_t> stmts;
+    for (uint32_t t = head; t; t = hilStmt(t)->StNext) {
+      HilStmt* x = hilStmt(t);
+      if (x->STMT_KIND == STMT_KIND_EXIT && AnSt<HilExitStmt>(t)->EXIT_KIND == EXIT_KIND_LEAVE_FLOW &&
+          AnSt<HilExitStmt>(t)->StartStmt == s)
+        break;
+      stmts.push_back(t);
+    }
+    bool live = false;
+    for (uint32_t t : stmts) live = live || !marked(t);
+    if (live) blocks.push_back(stmts);
+  }
+  if (blocks.empty()) return;
+  uint32_t after = blocks.size() > 1 ? hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw() : 0;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    for (uint32_t t : blocks[b]) {
+      hilUnlinkStmt(HilStmtId(t));
+      if (!marked(t)) InsertBeforeCurrStmt(HilStmtId(t));
+    }
+    if (after && b + 1 < blocks.size()) {
+      HilStmtId go = hilCreateFlowStmt(SRC_KIND_F_GOTO, HilTextId(), 0);
+      AnSt<HilFlowStmt>(go.raw())->DefaultStmt = after;
+      InsertBeforeCurrStmt(go);
+    }
+  }
+  if (after) InsertBeforeCurrStmt(HilStmtId(after));
+}
+
 int remove_post(HilStmtId sid) {
   uint32_t s = sid.raw();
   HilStmt* h = hilStmt(s);
   if (h->STMT_KIND == STMT_KIND_FLOW && marked(s)) {
     message(s);
     if (h->SRC_KIND != SRC_KIND_F_GOTO && h->SRC_KIND != SRC_KIND_F_IF_LOGICAL) resolve_flow(s);
+    if ((AnSt<HilFlowStmt>(s)->Flags & HF_IS_STRUCTURED) && !node_live(s)) keep_live_blocks(s);
     DeleteCurrStmt();
     ++g_removed;
     return 0;

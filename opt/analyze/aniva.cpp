@@ -291,7 +291,16 @@ void handle_loop(TREE* tree, INODE* N) {
   HilStmt* st = S ? hilStmt(S) : nullptr;
   N->Flags &= (uint8_t)~0x10;
   N->LoopBoundsOf = nullptr;
-  if (st && st->STMT_KIND == STMT_KIND_LOOP && reinterpret_cast<HilLoopStmt*>(st)->IndexVar) {
+  // A DO loop of step 0 (reported to the user) has no trip count: it gets a
+  // counter and no bounds, like a loop of GO TOs.
+  auto zero_step = [](uint32_t step) {
+    int known = 0;
+    return step && GetIntVal(HilTextId(step), &known) == 0 && known;
+  };
+  if (st && st->STMT_KIND == STMT_KIND_LOOP && zero_step(reinterpret_cast<HilLoopStmt*>(st)->StepVal)) {
+    N->CounterRef = new_counter();
+    N->CounterValue = right_copy(N->CounterRef);
+  } else if (st && st->STMT_KIND == STMT_KIND_LOOP && reinterpret_cast<HilLoopStmt*>(st)->IndexVar) {
     auto* lp = reinterpret_cast<HilLoopStmt*>(st);
     LBA_TABLE* B = IVANewBounds(n);
     N->LoopBoundsOf = B;
@@ -334,7 +343,7 @@ void handle_loop(TREE* tree, INODE* N) {
     match_while(lp->InitialExpr, lp->WhileExpr, lp->UntilExpr, lp->IncrExpr, &init, &fin, &step);
     N->CounterRef = new_counter();
     N->CounterValue = right_copy(N->CounterRef);
-    if (init && fin && step) {
+    if (init && fin && step && !zero_step(step)) {
       LBA_TABLE* B = IVANewBounds(n);
       N->LoopBoundsOf = B;
       B->LoopStmt = S;

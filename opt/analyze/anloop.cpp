@@ -398,6 +398,12 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     uint32_t f = first_stmt(g, l.header);
     uint32_t label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
     uint32_t null_stmt = hilCreateNullStmt(SRC_KIND_F_CONTINUE).raw();
+    // The pre-header takes the place of the header's first statement, and
+    // its source position: a statement label without one would not be known
+    // to the back end as the place where every branch leaves the stack
+    // empty (an arithmetic IF branches with its value still on it).
+    if (StmtLoc* locs = hilStmtLocs(); locs && f)
+      locs[label] = locs[null_stmt] = locs[f];
     int32_t p = 0;
     DgraphAddNode(g, &p);
     if ((size_t)g->max_edges + 1 > r.para_edge.size()) r.para_edge.resize((size_t)g->max_edges * 2 + 2, 0);
@@ -448,6 +454,19 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     if (parent) TreeInsertChild(r.tree, &parent->Links, &leaf->Links, TreeChildIndex(r.tree, &l.inode->Links) + 1);
     for (INODE* a = parent; a; a = parent_of(a))
       if ((a->Flags & INODE_LOOP) && a->Hdr == l.header) a->Hdr = p;
+    // P lies in every loop around this one, and an enclosing loop of the
+    // same header (a second back edge to it) is now entered at P: its own
+    // entry edges, found below, are those of P from outside its body, and
+    // the back edge to P is not one of them.
+    for (Loop& o : r.loops) {
+      if (&o == &l || !o.inode || !TreeIsAncestor(r.tree, &o.inode->Links, &l.inode->Links)) continue;
+      if (o.body.size() <= (size_t)p) o.body.resize((size_t)p + 1, 0);
+      o.body[(size_t)p] = 1;
+      if (o.header == l.header) {
+        o.header = p;
+        CfgNode(g, p)->flags |= CFG_LOOP_HEADER;
+      }
+    }
   }
   if (AnTraceA()) {
     listing_printf("\n\n < %s > TRACE FOR INTERVAL ANALYSIS\n\n", kUnit);

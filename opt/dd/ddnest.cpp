@@ -103,6 +103,11 @@ void PairDepVectors(const IOListRef* x, const IOListRef* y, int kind) {
     tx = ox;
     ty = oy;
   }
+  // Tables of other shapes cannot be compared subscript by subscript.
+  if (!tx || !ty || tx->Dims != ty->Dims) {
+    ExpandDepVector(g_n, g_work, kind, CollectUniqueDepVector);
+    return;
+  }
   std::vector<DepVectorElem> in((size_t)(2 * n), DV_STAR);
   memset(in.data() + n, DV_END, (size_t)n);
   DDBox(tx, ty, g_end + 1, g_begin, g_end, in.data(), kind == 1 ? 1 : 0, 0);
@@ -305,7 +310,7 @@ int PairHasLoopIndependentDep(const IOListRef* x, const IOListRef* y) {
     ty = oy;
   }
   int32_t L = g_outer_level;
-  if (L == 0) return 1;
+  if (L == 0 || !tx || !ty || tx->Dims != ty->Dims) return 1;
   DepVectorElem in[2] = {DV_STAR, DV_END};
   DDBox(tx, ty, L, L - 1, L - 1, in, 0, 0);
   for (const DepVectorElem* v = DDBoxResultList; v[0] != DV_END; ++v)

@@ -175,7 +175,9 @@ void SelectBlockSizes(int32_t n, TREE* dl, TREE* dp, const int32_t* bmax, int32_
                       double* mem_cost, int32_t* order) {
   double cc = Machine.data_mem_parm[MEM_CACHE].miss_cost, ct = Machine.data_mem_parm[MEM_TLB].miss_cost;
   std::vector<double> x((size_t)n, 1.0), M((size_t)n);
-  for (int32_t i = 0; i < n; ++i) M[(size_t)i] = bmax[i];
+  // A loop that runs no trip (a zero-sized section) has no block larger
+  // than 1: its range of sizes is [1, 1], not empty.
+  for (int32_t i = 0; i < n; ++i) M[(size_t)i] = bmax[i] < 1 ? 1 : bmax[i];
   double prod = 1.0;
   double DL = PolynomialEvaluate(n, dl, x.data()), DP = PolynomialEvaluate(n, dp, x.data());
   for (int32_t i = 0; i < n; ++i) order[i] = i;

@@ -139,7 +139,11 @@ void AddReverseControlEdge(TREE*, LstNode* L) {
     uint16_t sk = s->SRC_KIND;
     if (sk == SRC_KIND_F_IF_LOGICAL || sk == SRC_KIND_F_COMPUTED_GOTO || sk == SRC_KIND_F_ARITH_IF) {
       auto* f = reinterpret_cast<HilFlowStmt*>(s);
-      if (f->DefaultStmt) TR_INTERNAL("%s", TRT_(RevError));
+      // A structured IF may have a false branch whatever its source kind:
+      // invariant IF motion gives the logical IF it moves out of a loop one
+      // (the loop's copy for the false condition).  Only a branch by
+      // labels has no default target.
+      if (f->DefaultStmt && !(f->Flags & HF_IS_STRUCTURED)) TR_INTERNAL("%s", TRT_(RevError));
       for (uint16_t k = 0; k < f->NbrOfCases; ++k) {
         uint32_t t = hilFlowCases(f)[k].TargetStmt;
         HilStmt* ts = t ? hilStmt(t) : nullptr;

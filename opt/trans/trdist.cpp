@@ -259,6 +259,11 @@ void UpdateLST(LstNode* L) {
     }
   }
   LstNode* old_right = L->RightSib;
+  // L's children before the split: the statements of no component of
+  // their own (a label, a CONTINUE) stay in the first loop, where the HIL
+  // split leaves them.
+  std::vector<LstNode*> orig;
+  for (LstNode* c = LstFirst(L); c; c = LstNext(c)) orig.push_back(c);
   int32_t next_id = L->Id * 4096 + 1;
   LstNode* prev_loop = nullptr;
   bool first = true;
@@ -315,6 +320,17 @@ void UpdateLST(LstNode* L) {
     if (prev_inner) prev_inner->RightSib = nullptr;
   });
   if (prev_loop) prev_loop->RightSib = old_right;
+  if (!first) {
+    std::vector<LstNode*> order;
+    for (LstNode* c : orig) {
+      bool in_tail = std::find(tail.begin(), tail.end(), c) != tail.end();
+      if (LstParent(c) == L || (!LstParent(c) && !in_tail && !IsINode(c))) order.push_back(c);
+    }
+    for (LstNode* c = LstFirst(L); c; c = LstNext(c))
+      if (std::find(orig.begin(), orig.end(), c) == orig.end()) order.push_back(c);
+    while (LstNode* c = LstFirst(L)) TreeRemoveChild(g.lst, &L->b.Links, &c->b.Links);
+    for (LstNode* c : order) TreeInsertChild(g.lst, &L->b.Links, &c->b.Links, 0);
+  }
   if (tr) listing_printf(TRT_(ULExit), kFile);
 }
 

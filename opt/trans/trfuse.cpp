@@ -453,9 +453,13 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
       }
       // The fused nest must still tile the way r's locality group does.
       int32_t group = ri ? ri->LocalityGroupSize : 0;
+      // The vectors are those of the nests before r's sequence, which the
+      // band test applies: only after it are they all non-negative.
       if (group > 0) {
-        Transformation* id = NewIdentityTransformation(n);
-        int32_t band = FindLargestFullyPermutableLoopNest(n, dv, n - group, n - 1, 0, 0, &id);
+        Transformation* id = t ? CopyTransformation(t, 1) : NewIdentityTransformation(n);
+        Transformation* last = t ? LastStep(t) : nullptr;
+        int32_t m = last ? last->NewNumLoops : n;
+        int32_t band = FindLargestFullyPermutableLoopNest(n, dv, m - group, m - 1, 0, 0, &id);
         FreeTransformation(id);
         if (band < group) {
           ok = false;

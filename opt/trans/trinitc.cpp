@@ -502,8 +502,14 @@ bool if_loop_clean(LstNode* n) {
       int32_t src = g->edges[e].source;
       if (src == LCFG_START_NODE || src == LCFG_BACK_NODE || src == last->LcfgNo) continue;
       LstNode* sc = LcfgChild(g, src);
-      HilStmt* ss = sc && !IsINode(sc) ? st(sc->b.Stmt) : nullptr;
-      if (!ss || ss->STMT_KIND != STMT_KIND_FLOW) {
+      // An exit repeated from an inner loop (a GO TO that leaves both
+      // loops) or one taken by a statement that is no GO TO or IF (an I/O
+      // statement's END= or ERR=) leaves the IF-loop from inside: the loop
+      // is not one clean conditional branch back, which is a shape of the
+      // program, not a fault of the graph.
+      if (sc && (IsINode(sc) || !st(sc->b.Stmt) || st(sc->b.Stmt)->STMT_KIND != STMT_KIND_FLOW)) return false;
+      HilStmt* ss = sc ? st(sc->b.Stmt) : nullptr;
+      if (!ss) {
         TR_INTERNAL("%s", TRT_(ExitFlow));
         return false;
       }

@@ -168,6 +168,10 @@ std::vector<DepVectorElem> array_vectors(IOListRef* r1, IOListRef* r2, int32_t c
     // common loop.
     if (a->Loops < c + 1 || b->Loops < c + 1) return {DV_LT};
   }
+  // Tables of other shapes (the elements of a pointer component against
+  // the component itself in an LBOUND or UBOUND) cannot be compared
+  // subscript by subscript: every direction stays.
+  if (a->Dims != b->Dims) return {DV_LT};
   DDBox(a, b, c + 1, c, c, input, 1, 0);
   std::vector<DepVectorElem> out;
   for (const DepVectorElem* v = DDBoxResultList; v && v[0] != DV_END; ++v) out.push_back(v[0]);

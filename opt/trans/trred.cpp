@@ -191,7 +191,7 @@ int RefsIndependentAtLevels(uint32_t a, uint32_t item, int32_t len) {
   if (!xa || xa->OpCode != OP_L_SUBSCRIPT || !is_sub(item)) return 0;
   SA_TABLE* ta = GetArrayCoeffs(a);
   SA_TABLE* tb = GetArrayCoeffs(item);
-  if (!ta || !tb) return 0;
+  if (!ta || !tb || ta->Dims != tb->Dims) return 0;
   len = std::min({len, ta->Loops, tb->Loops});
   if (len < 1) return 0;
   std::vector<DepVectorElem> in((size_t)len + 1);

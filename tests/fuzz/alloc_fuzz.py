@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+from internal_check import internal_check
+
 
 def statements_program(seed):
     r = random.Random(seed)
@@ -148,6 +150,10 @@ def main():
         outs = []
         for flags in (["-qasti=opt0"], ["-O"], ["-qasti=opt4"]):
             b = run([yf90] + flags + ["t.f90", "-o", "t"], d)
+            check = internal_check(b.stdout + b.stderr)
+            if check:
+                outs.append("no build " + " ".join(flags) + ": internal check " + check)
+                break
             if b.returncode:
                 outs.append("no build " + " ".join(flags))
                 break

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from internal_check import internal_check
+
 N = 20
 ARRAYS = "abcd"
 
@@ -106,6 +108,11 @@ def main():
                 if os.path.exists(exe):
                     os.remove(exe)
                 comp = subprocess.run([yf90, flag, "f.f90", "-o", "f"], cwd=work, capture_output=True, text=True)
+                check = internal_check(comp.stdout + comp.stderr)
+                if check:
+                    print("seed %d %s: internal check: %s\n%s" % (seed, flag, check, src))
+                    bad += 1
+                    continue
                 if not os.path.exists(exe):
                     print("seed %d %s: no program\n%s%s" % (seed, flag, comp.stdout, comp.stderr))
                     bad += 1

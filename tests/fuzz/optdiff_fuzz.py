@@ -23,8 +23,10 @@ effects (so an optimizer may drop a call whose value is not needed), and
 no actual argument is associated with another or with COMMON.  The REAL
 operations are exact, so their order does not matter either.
 
-The program is built by yf90 at -qasti=opt0 (the reference), at -O and at
--qasti=opt4; all outputs must be the same.  A program that differs (or
+The program is built by yf90 at -qasti=opt0 (the reference), at -O, at
+-qasti=opt4, at -O with automatic inlining and at -O with inlining and the
+whole-program step (-qipa=high); all outputs must be the same, and no
+compile may report an internal check.  A program that differs (or
 fails to build or run at one level only) is written to the failure
 directory with the outputs.
 
@@ -42,7 +44,10 @@ import sys
 import tempfile
 import time
 
-LEVELS = [("opt0", ["-qasti=opt0"]), ("O", ["-O"]), ("opt4", ["-qasti=opt4"])]
+from internal_check import internal_check
+
+LEVELS = [("opt0", ["-qasti=opt0"]), ("O", ["-O"]), ("opt4", ["-qasti=opt4"]),
+          ("inline", ["-O", "-qautoinline"]), ("ipa", ["-O", "-qipa=high", "-qautoinline"])]
 BIG = 1000          # every integer variable stays in (-BIG, BIG)
 LIMIT = 10 ** 7     # no intermediate value goes beyond this
 
@@ -511,6 +516,9 @@ def run(cmd, cwd, timeout):
 
 def build_and_run(compiler, flags, d, exe):
     rc, msg = run([compiler] + flags + ["t.f90", "-o", exe], d, 120)
+    check = internal_check(msg)
+    if check:
+        return "(internal check: %s)\n" % check
     if rc != 0 or not os.path.exists(os.path.join(d, exe)):
         return "(compile failed: rc %d)\n%s" % (rc, msg)
     rc, out = run(["./" + exe], d, 30)
@@ -546,7 +554,8 @@ def main():
                 if "(exit" in gout or "compile failed" in gout:
                     outs.append(("gfortran", gout))
             ref = outs[0][1]
-            if any(o != ref for _, o in outs) or "compile failed" in ref or "(exit" in ref:
+            if (any(o != ref for _, o in outs) or "compile failed" in ref or "(exit" in ref or
+                    any("(internal check" in o for _, o in outs)):
                 bad += 1
                 os.makedirs(args.failures, exist_ok=True)
                 path = os.path.abspath(os.path.join(args.failures, "seed%d.f90" % seed))

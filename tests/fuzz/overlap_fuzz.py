@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from internal_check import internal_check
+
 
 def rng(r, n, cnt):
     while True:
@@ -282,7 +284,7 @@ def pointers(r, want):
 
 def run(cmd, cwd):
     p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout
+    return p.returncode, p.stdout, internal_check(p.stdout + p.stderr)
 
 
 def main():
@@ -294,8 +296,10 @@ def main():
             with open(os.path.join(d, "t.f90"), "w") as f:
                 f.write(src)
             for flags in ([], ["-O"]):
-                rc, _ = run([yf90] + flags + ["t.f90", "-o", "y"], d)
+                rc, _, check = run([yf90] + flags + ["t.f90", "-o", "y"], d)
                 got = run(["./y"], d)[1] if rc == 0 else "(compile failed)"
+                if check:
+                    got = "(internal check: %s)\n" % check
                 if got != want:
                     bad += 1
                     print("seed %d %s: outputs differ\n%s--- want\n%s--- got\n%s" %

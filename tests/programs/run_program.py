@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Compiles one program of the suite, runs it and compares its output with
-the expected file beside it.
+the expected file beside it.  A compile that reports one of the compiler's
+own internal checks fails the run even when the program comes out right.
 
   run_program.py --compiler PATH [--flag F ...] [--stack-kb N] PROGRAM.f90
 
@@ -11,11 +12,15 @@ line and its last line is "OK".  With --stack-kb the program runs with its
 stack limited to N KB (as `ulimit -s N` does)."""
 import argparse
 import os
+import re
 import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+
+# The banners of the compiler's internal checks and internal errors.
+INTERNAL = re.compile(r"COMPILER INTERNAL ERROR|Internal Compiler Error|internal compiler error")
 
 
 def main():
@@ -44,6 +49,11 @@ def main():
         comp = subprocess.run(cmd, cwd=work, capture_output=True, text=True,
                               timeout=args.timeout * 4)
         exe = os.path.join(work, name)
+        internal = INTERNAL.search(comp.stdout + comp.stderr)
+        if internal:
+            sys.stdout.write(comp.stdout + comp.stderr)
+            print("%s: the compiler reported an internal check (%s)" % (name, internal.group(0)))
+            return 1
         if not os.path.exists(exe):
             sys.stdout.write(comp.stdout + comp.stderr)
             for lst in os.listdir(work):
