@@ -140,8 +140,10 @@ void Elf::write(Pieces* out) const {
   for (const ElfSym& s : syms) first_global += !s.global;
   // Section indexes: 1 .text 2 .rel.text 3 .data 4 .bss 5 .rodata
   // 6 .note.GNU-stack, each debugging section and its relocations, then
-  // .symtab, .strtab and .shstrtab.
-  const int symtab_ix = 7 + 2 * nd, nsec = symtab_ix + 3;
+  // .symtab, .strtab, .shstrtab and .comment (which names the compiler,
+  // as every compiler's objects do: the linker bnd386 knows the objects of
+  // Fortran code by it).
+  const int symtab_ix = 7 + 2 * nd, nsec = symtab_ix + 4;
   static const uint16_t shndx_of[5] = {0, 1, 3, 4, 5};
   std::string strtab(1, '\0'), symtab(16, '\0');
   std::vector<const ElfSym*> by_final(next, nullptr);
@@ -180,7 +182,7 @@ void Elf::write(Pieces* out) const {
     names.push_back(d.name);
     names.push_back(std::string(".rel") + d.name);
   }
-  for (const char* n : {".symtab", ".strtab", ".shstrtab"}) names.push_back(n);
+  for (const char* n : {".symtab", ".strtab", ".shstrtab", ".comment"}) names.push_back(n);
   std::string shstr;
   std::vector<uint32_t> name_at(nsec);
   for (int i = 0; i < nsec; ++i) {
@@ -236,6 +238,8 @@ void Elf::write(Pieces* out) const {
   body_own(symtab_ix + 1, std::move(strtab), 1);
   sh[symtab_ix + 2] = {3, 0, 0, 0, 0, 0, 0, 0};
   body_own(symtab_ix + 2, std::move(shstr), 1);
+  sh[symtab_ix + 3] = {1, 0x30, 0, 0, 0, 0, 0, 1};  // SHF_MERGE | SHF_STRINGS
+  body_own(symtab_ix + 3, std::string(kTqComment, sizeof kTqComment), 1);
   if (size_t pad = out->size % 4) out->add_own(std::string(4 - pad, '\0'));
   uint32_t shoff = (uint32_t)out->size;
   std::string sht;
@@ -486,6 +490,9 @@ class Fast {
   // heap temporaries, with the displacement of the slot of their block.
   std::map<uint32_t, std::pair<int32_t, uint32_t>> hosted_;
   std::vector<int32_t> heap_slots_;  // the slots of the heap temporaries' blocks, in the order taken
+  // The frame slot of each "_alloca" call of the procedure (by the record's
+  // offset): the heap block it took, or 0.
+  std::map<uint32_t, int32_t> alloca_slots_;
   std::map<size_t, int32_t> slots_;
   uint32_t frame_k_ = 0;
   int32_t frame_disp_ = 0;       // hosts: the frame block
@@ -2682,10 +2689,34 @@ void Fast::call(const TqRecord& r, bool indirect) {
     if (s.name == "_alloca") {
       if (n != 1) not_covered(r, "_alloca");
       if (!stack_.back().t.integer() || stack_.back().t.size > 4) not_covered(r, "_alloca of this size");
-      to_reg(stack_.size() - 1);
+      auto slot_of = alloca_slots_.find(r.offset);
+      if (slot_of == alloca_slots_.end()) not_covered(r, "an _alloca not seen");
+      const int32_t hb = slot_of->second;
+      // The size into its slot and EAX; the block from the stack, or for
+      // more than kTqHeapTempBytes from the heap (a block that this call
+      // took before goes back first).
+      flush();
+      size_t d = stack_.size() - 1;
+      int32_t size_at = slot(d);
+      stack_.pop_back();
+      emit(TQT_ld32_ebp, {size_at});
+      int64_t heap = next_internal_--, done = next_internal_--;
+      emit(TQT_cmp_ri, {(int32_t)kTqHeapTempBytes});
+      jump(TQT_ja, heap);
       emit(TQT_alloca);
-      stack_.back().t = {Ty::ADDR, 4};
-      stack_.back().lit = false;
+      jump(TQT_jmp, done);
+      place(heap);
+      emit(TQT_sub_esp, {16});
+      emit(TQT_ld32_ebp, {hb});
+      emit(TQT_st32_esp, {0});
+      call_sym(extern_sym("_qvfTempFree"));
+      emit(TQT_ld32_ebp, {size_at});
+      emit(TQT_st32_esp, {0});
+      call_sym(extern_sym("_qvfTempGet"));
+      emit(TQT_add_esp, {16});
+      emit(TQT_st32_ebp, {hb});
+      place(done);
+      push_reg({Ty::ADDR, 4});
       return;
     }
     if (s.name == "__memcpy") {
@@ -3046,6 +3077,20 @@ void Fast::translate(int p) {
     }
   }
   take_heap_blocks(p);
+  // Each "_alloca" of more than kTqHeapTempBytes takes a block of the
+  // heap (the stack of a program would not hold it), kept in a slot of its
+  // own that is 0 until then and given back at every return.
+  alloca_slots_.clear();
+  for (size_t i = pr.first; i <= pr.last; ++i) {
+    const TqRecord& q = u_.records[2][i];
+    if (q.opcode != ZC_OP_CUP || q.v[0] >= st_.symbols.size()) continue;
+    const TqSymbol& c = st_.symbols[q.v[0]];
+    if (!(c.flags1 & ZC_F1_IS_BIF) || c.name != "_alloca") continue;
+    int32_t d = frame_alloc(4, 4);
+    emit(TQT_sti32_ebp, {d}, {0});
+    alloca_slots_[q.offset] = d;
+    heap_slots_.push_back(d);
+  }
   // Entry k of a master function starts after its ENT record.
   std::vector<int64_t> entry_label(pr.ents.size(), 0);
   for (size_t k = 1; k < pr.ents.size(); ++k) {
