@@ -2273,19 +2273,55 @@ void Fast::cpx_binary(const TqRecord& r) {
   if (op != ZC_OP_ADD && op != ZC_OP_SUB && op != ZC_OP_MPY && op != ZC_OP_DIV)
     not_covered(r, "this COMPLEX operation");
   spill_cls(true);
+  // A result that the next record stores into a variable goes there
+  // directly (the values below are taken out of their variables first).
+  bool into_var = false;
+  if ((op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY) && next_ && next_->opcode == ZC_OP_STR &&
+      next_->v[0] < st_.symbols.size() && st_.symbols[next_->v[0]].id != 0 &&
+      st_.symbols[next_->v[0]].dt != ZC_DT_FUNC) {
+    Ty vt;
+    const TqSymbol& vs = st_.symbols[next_->v[0]];
+    into_var = ty_of(vs.dt, vs.size, &vt) && vt == t;
+    if (into_var) unvar_below(da);
+  }
   Mem a = cmem(da), b = cmem(db);
   Mem ar = a, ai = a.at(h), br = b, bi = b.at(h);
-  if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
-    int k = op == ZC_OP_ADD ? 0 : 1;
-    fop(csx(0), ar, k, br, f);
-    fop(csx(1), ai, k, bi, f);
-  } else if (op == ZC_OP_MPY) {
-    fop(csx(2), ar, 2, br, f);
-    fop(csx(3), ai, 2, bi, f);
-    fop(csx(0), csx(2), 1, csx(3), f);
-    fop(csx(2), ar, 2, bi, f);
-    fop(csx(3), ai, 2, br, f);
-    fop(csx(1), csx(2), 0, csx(3), f);
+  if (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY) {
+    // The real part in XMM0 and the imaginary part in XMM1 (XMM2 for a
+    // product's second term), both read before the result is stored into
+    // the slot of the first operand, which may hold that operand.
+    if (op == ZC_OP_MPY) {
+      ldf(ar, f);
+      emit_mem(f ? TQT_mulss_abs : TQT_mulsd_abs, br);
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ai);
+      emit_mem(f ? TQT_mulss1_abs : TQT_mulsd1_abs, bi);
+      emit(f ? TQT_subss_rr : TQT_subsd_rr);
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ar);
+      emit_mem(f ? TQT_mulss1_abs : TQT_mulsd1_abs, bi);
+      emit_mem(f ? TQT_ldss2_abs : TQT_ldsd2_abs, ai);
+      emit_mem(f ? TQT_mulss2_abs : TQT_mulsd2_abs, br);
+      emit(f ? TQT_addss_12 : TQT_addsd_12);
+    } else {
+      bool add = op == ZC_OP_ADD;
+      ldf(ar, f);
+      emit_mem(add ? (f ? TQT_addss_abs : TQT_addsd_abs) : (f ? TQT_subss_abs : TQT_subsd_abs), br);
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ai);
+      emit_mem(add ? (f ? TQT_addss1_abs : TQT_addsd1_abs) : (f ? TQT_subss1_abs : TQT_subsd1_abs), bi);
+    }
+    Mem d = into_var ? addr_of(*next_, next_->v[0]) : slot_mem(slot(da));
+    stf(d, f);
+    emit_mem(f ? TQT_stss1_abs : TQT_stsd1_abs, d.at(h));
+    stack_.pop_back();
+    if (into_var) {
+      stack_.pop_back();
+      skip_next_ = true;
+      return;
+    }
+    E e;
+    e.t = t;
+    e.k = L_SLOT;
+    stack_[da] = e;
+    return;
   } else {
     // Smith's method: the larger part of the divisor scales the other.
     std::string mask;
