@@ -517,6 +517,36 @@ class Fast {
     auto h = home_.find(id);
     return h == home_.end() ? -1 : h->second;
   }
+  // REAL variables kept in XMM4 to XMM7 (0 to 3) for the whole procedure,
+  // chosen as the homes are; a call may change those registers, so they
+  // wait in frame slots across each call.
+  std::map<uint32_t, int> fhome_;
+  int32_t fhome_save_[4] = {0, 0, 0, 0};
+  int fhome_of(uint32_t id) const {
+    auto h = fhome_.find(id);
+    return h == fhome_.end() ? -1 : h->second;
+  }
+  void save_fhomes() {
+    static const int sv[4] = {TQT_svh4, TQT_svh5, TQT_svh6, TQT_svh7};
+    for (const auto& [id, h] : fhome_) emit(sv[h], {fhome_save_[h]});
+  }
+  void restore_fhomes() {
+    static const int rs[4] = {TQT_rsh4, TQT_rsh5, TQT_rsh6, TQT_rsh7};
+    for (const auto& [id, h] : fhome_) emit(rs[h], {fhome_save_[h]});
+  }
+  // The value of REAL home h into XMM0 (a new value of the stack), and
+  // XMM0 into home h.
+  void load_fhome(const Ty& t, int h) {
+    static const int ld[4] = {TQT_ldh4, TQT_ldh5, TQT_ldh6, TQT_ldh7};
+    int holder = reg_holder(true);
+    if (holder >= 0) free_xmm0();
+    emit(ld[h]);
+    push_reg(t);
+  }
+  void store_fhome(int h) {
+    static const int st[4] = {TQT_sth4, TQT_sth5, TQT_sth6, TQT_sth7};
+    emit(st[h]);
+  }
   void load_home(int h) {
     static const int mv[3] = {TQT_mov_eax_ebx, TQT_mov_eax_esi, TQT_mov_eax_edi};
     emit(mv[h]);
@@ -617,12 +647,16 @@ class Fast {
     labels_[label].fix.push_back(hole_at(t, 3));
   }
   void call_sym(int h) {
+    save_fhomes();
     emit(TQT_call);
     elf.rels.push_back({hole_at(TQT_call, 3), h, R_386_PC32});
+    restore_fhomes();
   }
   void call_proc(int ep) {
+    save_fhomes();
     emit(TQT_call);
     fn_fix_.push_back({hole_at(TQT_call, 3), ep, true});
+    restore_fhomes();
   }
   int extern_sym(const std::string& name) {
     auto it = gnames_.find(name);
@@ -2857,7 +2891,9 @@ void Fast::call(const TqRecord& r, bool indirect) {
   stack_.resize(first);
   if (indirect) {
     emit(TQT_ld32_ebp, {slot(target_depth)});
+    save_fhomes();
     emit(TQT_call_eax);
+    restore_fhomes();
   } else if (defined) {
     call_proc(ep_of_ent_.at(id));
   } else {
@@ -2929,19 +2965,24 @@ void Fast::give_heap_blocks() {
 // variable in memory.
 void Fast::choose_homes(const Proc& pr) {
   home_.clear();
+  fhome_.clear();
   if (debug_ || master_ || pr.is_host || pr.fmt_eval) return;
   auto own = owned_.find((uint32_t)cur_);
   if (own == owned_.end()) return;
   const auto& rs = u_.records[2];
   std::map<uint32_t, double> weight;
+  std::set<uint32_t> real;  // the REAL*4 and REAL*8 candidates
   for (uint32_t id : own->second) {
     const TqSymbol& s = st_.symbols[id];
     Ty t;
     if (s.storage_class != ZC_MT_AUTO || s.place != TQ_NONE || s.heap || s.dt == ZC_DT_FUNC) continue;
-    if (has_gsym_[id] || overlaid_.count(id) || !ty_of(s.dt, s.size, &t) || !t.gpr() || t.size != 4) continue;
+    if (has_gsym_[id] || overlaid_.count(id) || !ty_of(s.dt, s.size, &t)) continue;
+    if (t.xmm()) real.insert(id);
+    else if (!t.gpr() || t.size != 4) continue;
     weight[id] = 0;
   }
   if (weight.empty()) return;
+  double calls = 0;  // the calls, weighted as the uses are
   // Loop depth of each record.
   std::map<uint32_t, size_t> lab_at;
   std::vector<int> depth(pr.last - pr.first + 2, 0);
@@ -2971,17 +3012,33 @@ void Fast::choose_homes(const Proc& pr) {
           auto w = weight.find(r.v[0]);
           if (w != weight.end() && w->second >= 0) w->second += std::pow(8.0, std::min(d, 6));
           for (int k = 1; k < r.nv; ++k) weight.erase(r.v[k]);
+          // A REAL home is the whole variable.
+          if (r.form != ZC_FORM_BUDR0 && real.count(r.v[0])) weight.erase(r.v[0]);
         }
+        continue;
+      case ZC_OP_CUP: case ZC_OP_CFP:
+        calls += std::pow(8.0, std::min(d, 6));
+        for (int k = 0; k < r.nv; ++k) weight.erase(r.v[k]);
         continue;
       default:
         for (int k = 0; k < r.nv; ++k) weight.erase(r.v[k]);
     }
   }
-  std::vector<std::pair<double, uint32_t>> order;
-  for (const auto& [id, w] : weight)
-    if (w >= 8) order.push_back({-w, id});  // used in a loop, or often
+  std::vector<std::pair<double, uint32_t>> order, forder;
+  for (const auto& [id, w] : weight) {
+    if (w < 8) continue;  // used in a loop, or often
+    // A REAL home waits in memory across each call: only where it is used
+    // more than twice as often as there are calls.
+    if (real.count(id)) {
+      if (w > 2 * calls) forder.push_back({-w, id});
+    } else {
+      order.push_back({-w, id});
+    }
+  }
   std::sort(order.begin(), order.end());
+  std::sort(forder.begin(), forder.end());
   for (size_t k = 0; k < order.size() && k < 3; ++k) home_[order[k].second] = (int)k;
+  for (size_t k = 0; k < forder.size() && k < 4; ++k) fhome_[forder[k].second] = (int)k;
 }
 
 void Fast::ret() {
@@ -3045,6 +3102,7 @@ void Fast::translate(int p) {
       home_save_[h] = frame_alloc(4, 4);
       emit(st[h], {home_save_[h]});
     }
+    for (const auto& [id, h] : fhome_) fhome_save_[h] = frame_alloc(8, 8);
   }
   result_ty_ = master_ ? Ty{} : pinfo_[pr.ents[0]].result;
   if (pr.is_main) result_ty_ = {Ty::INT, 4};
@@ -3171,6 +3229,8 @@ void Fast::translate(int p) {
         if (int h = home_of(s.v[0]); h >= 0) {
           home_written(h, false, 0);
           store_home(h);
+        } else if (int fh = fhome_of(s.v[0]); fh >= 0) {
+          store_fhome(fh);
         } else {
           store_to(addr_of(s, s.v[0]), t);
         }
@@ -3380,6 +3440,10 @@ void Fast::record(const TqRecord& r) {
         push_home(t, h);
         return;
       }
+      if (int h = fhome_of(r.v[0]); h >= 0) {
+        load_fhome(t, h);
+        return;
+      }
       if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
         // Its address is the value (tq_aggregate_stored_next).
         Mem src = addr_of(r, r.v[0]);
@@ -3501,6 +3565,12 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
+      if (int h = fhome_of(r.v[0]); h >= 0) {
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        store_fhome(h);
+        return;
+      }
       if (int h = home_of(r.v[0]); h >= 0) {
         if (val.k == L_HOME && val.home == h) {
           // The home plus a constant into the home: one addition.
