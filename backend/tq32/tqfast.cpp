@@ -2847,7 +2847,20 @@ void Fast::call(const TqRecord& r, bool indirect) {
     target = stack_.back();
     stack_.pop_back();
   } else {
-    flush();
+    // A constant argument of up to 4 bytes (an address among them) and a
+    // frame address are written straight into the argument area.
+    spill_reg();
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      E& e = stack_[i];
+      if (e.k == L_SLOT) {
+        unvar(i);
+        continue;
+      }
+      if (i >= first && ((e.k == L_CONST && e.t.size <= 4 && !inmem(e.t)) || e.k == L_FADDR)) continue;
+      store_slot(e, i);
+      e.k = L_SLOT;
+      e.var = false;
+    }
   }
   uint32_t area = (bytes + 15) / 16 * 16;
   if (area) emit(TQT_sub_esp, {(int32_t)area});
@@ -2875,7 +2888,14 @@ void Fast::call(const TqRecord& r, bool indirect) {
   }
   for (size_t i = first; i < stack_.size(); ++i) {
     const E& a = stack_[i];
-    if (cpx(a.t)) {
+    if (a.k == L_CONST) {
+      emit(TQT_sti32_esp, {(int32_t)off}, {(int32_t)(uint32_t)a.bits, a.sym});
+      off += 4;
+    } else if (a.k == L_FADDR) {
+      emit(TQT_lea_ebp, {(int32_t)(uint32_t)a.bits});
+      emit(TQT_st32_esp, {(int32_t)off});
+      off += 4;
+    } else if (cpx(a.t)) {
       copy_x1({M_ESP, (int32_t)off, -1}, slot_mem(slot(i)), a.t.size);
       off += a.t.size;
     } else if (a.t.size == 8) {
@@ -3896,6 +3916,15 @@ void Fast::record(const TqRecord& r) {
       if (ma && mb) {
         // Values without a slot of their own change places as they are.
         std::swap(a, b);
+        return;
+      }
+      if (ma != mb && inmem(ma ? b.t : a.t) && !inmem(ma ? a.t : b.t)) {
+        // A COMPLEX or INTEGER*8 value in its slot and another value that
+        // needs none (an address that a store goes through): the first
+        // moves to the other's slot, the other keeps its place.
+        size_t cd = ma ? d + 1 : d, to = ma ? d : d + 1;
+        copy_x1(slot_mem(slot(to)), slot_mem(slot(cd)), stack_[cd].t.size);
+        std::swap(stack_[d], stack_[d + 1]);
         return;
       }
       if ((!ma && !mb) || inmem(a.t) || inmem(b.t)) {
