@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Run time of the level-0 code: five kernels (a matrix multiply loop,
-daxpy, a stencil, recursion, strings) compiled by yf90 at the default level
-through tq32.exe's own code generator and through the LLVM path (the debug
-keyword tqllvm).  The two programs of a kernel run in turn, in pairs
-(15 by default; the second argument says how many), and the figure is
-the median over the pairs of the ratio of their processor times, beside
-the median time of each: on a loaded machine a pair sees about the same
-load, and the median drops the pairs that a burst of load hit.  Checks
-that both print the same, and says whether the target (1.5 times) is met.
+"""Run time of the level-0 code: seven kernels (a matrix multiply loop,
+daxpy, a stencil, recursion, strings, DOT_PRODUCT and COMPLEX arithmetic
+in loops) compiled by yf90 at the default level through tq32.exe's own
+code generator and through the LLVM path (the debug keyword tqllvm).  The
+two programs of a kernel run in turn, in pairs (15 by default; the second
+argument says how many), and the figure is the median over the pairs of
+the ratio of their processor times, beside the median time of each: on a
+loaded machine a pair sees about the same load, and the median drops the
+pairs that a burst of load hit.  Checks that both print the same, and says
+whether the target (1.5 times) is met.  Where gfortran is installed, the
+level-0 code runs the same way beside gfortran -O0's build of each kernel
+(a third as many pairs), with its own target (at most gfortran -O0's
+time).
 
   kernelbench.py [BUILD [PAIRS]]"""
 import os
@@ -132,6 +136,61 @@ program k_strings
   print *, count
 end program k_strings
 """,
+    "dotprod": """\
+real(8) function sums(u, v, m, reps)
+  implicit none
+  integer, intent(in) :: m, reps
+  real(8), intent(in) :: u(m), v(m)
+  real(8) :: s
+  integer :: rep
+  s = 0.0d0
+  do rep = 1, reps
+    s = s + dot_product(u, v)
+  end do
+  sums = s
+end function sums
+
+program k_dotprod
+  implicit none
+  integer, parameter :: n = 1000
+  real(8) :: x(n), y(n), sums
+  integer :: i
+  do i = 1, n
+    x(i) = 1.0d0 / i
+    y(i) = i * 0.5d0
+  end do
+  print '(f24.6)', sums(x, y, n, 60000)
+end program k_dotprod
+""",
+    "complex": """\
+program k_complex
+  implicit none
+  integer, parameter :: n = 1000
+  complex(8) :: u(n), s
+  integer :: i
+  do i = 1, n
+    u(i) = dcmplx(1.0d0 / i, -0.5d0 / i)
+  end do
+  call mac(u, n, 20000, s)
+  print '(2f24.6)', s
+contains
+  subroutine mac(v, m, reps, total)
+    integer, intent(in) :: m, reps
+    complex(8), intent(in) :: v(m)
+    complex(8), intent(out) :: total
+    complex(8) :: w, acc
+    integer :: i, rep
+    w = (0.99d0, 0.01d0)
+    acc = (0.0d0, 0.0d0)
+    do rep = 1, reps
+      do i = 1, m
+        acc = acc + v(i) * w
+      end do
+    end do
+    total = acc
+  end subroutine mac
+end program k_complex
+""",
 }
 
 
@@ -188,8 +247,10 @@ def main():
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     yf90 = os.path.abspath(os.path.join(build, "yf90"))
     work = tempfile.mkdtemp(prefix="yf90-kbench-")
+    gfortran = shutil.which("gfortran")
     try:
         worst = 0.0
+        worst_g = 0.0
         for name, src in KERNELS.items():
             open(os.path.join(work, name + ".f90"), "w").write(src)
             exes = []
@@ -210,8 +271,22 @@ def main():
                       name, median(times[0]), median(times[1]), pairs, ratio, quantile(ratios, 0.25),
                       quantile(ratios, 0.75), best,
                       "" if outs[0] == outs[1] else " (outputs differ)"))
+            if gfortran:
+                g = name + "_g"
+                c = subprocess.run([gfortran, "-O0", "-w", name + ".f90", "-o", g], cwd=work,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if c.returncode == 0:
+                    gp = max(3, pairs // 3)
+                    times, ratios, _ = run_pairs([exes[0], "./" + g], work, gp)
+                    ratio = median(ratios) if ratios else 0.0
+                    worst_g = max(worst_g, ratio)
+                    print("kernel %-9s: level 0 %.3f s, gfortran -O0 %.3f s (medians of %d): %.2f times" % (
+                        name, median(times[0]), median(times[1]), gp, ratio))
         print("kernels: the level-0 code takes at most %.2f times the LLVM level-0 code's time (target %.1f: %s)" % (
             worst, TARGET, "met" if worst <= TARGET else "NOT met"))
+        if gfortran:
+            print("kernels: the level-0 code takes at most %.2f times gfortran -O0's time (target 1.0: %s)" % (
+                worst_g, "met" if worst_g <= 1.0 else "NOT met"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -183,6 +183,11 @@ uint32_t le32(const unsigned char* p) {
 }
 uint16_t le16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 // What an object's definition of a symbol is.
 enum class SymKind { kOther, kCommon, kFunction };
 struct DefinedSymbol {
@@ -190,25 +195,38 @@ struct DefinedSymbol {
   SymKind kind;
 };
 
-// The global and weak symbols that an ELF32 little-endian relocatable or
-// shared object defines.  A file that is not one, or whose tables do not
-// fit in it, gives none here (the system linker reports what is wrong).
-std::vector<DefinedSymbol> defined_symbols(const std::string& path) {
-  std::vector<DefinedSymbol> out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  std::vector<unsigned char> buf;
-  unsigned char chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) buf.insert(buf.end(), chunk, chunk + n);
-  fclose(f);
-  const size_t size = buf.size();
-  const unsigned char* b = buf.data();
+// What the symbol tables of an ELF32 little-endian relocatable or shared
+// object hold: the global and weak symbols it defines, the ones it refers
+// to without defining them, and whether yf90's back end made it (its
+// .comment section names "yf90").  A file that is not one, or whose tables
+// do not fit in it, gives nothing (the system linker reports what is
+// wrong).
+struct ElfSymbols {
+  std::vector<DefinedSymbol> defined;
+  std::vector<std::string> undefined;
+  bool from_yf90 = false;
+};
+
+ElfSymbols elf_symbols(const unsigned char* b, size_t size) {
+  ElfSymbols out;
   if (size < 52 || memcmp(b, "\177ELF", 4) != 0 || b[4] != 1 || b[5] != 1) return out;
   uint32_t shoff = le32(b + 32);
-  uint16_t shentsize = le16(b + 46), shnum = le16(b + 48);
+  uint16_t shentsize = le16(b + 46), shnum = le16(b + 48), shstrndx = le16(b + 50);
   if (shentsize < 40 || shoff > size || (uint64_t)shnum * shentsize > size - shoff) return out;
   auto section = [&](uint32_t i) { return b + shoff + (size_t)i * shentsize; };
+  if (shstrndx < shnum) {
+    const unsigned char* ss = section(shstrndx);
+    uint32_t ssoff = le32(ss + 16), sssz = le32(ss + 20);
+    for (uint32_t i = 0; i < shnum && ssoff <= size && sssz <= size - ssoff; ++i) {
+      const unsigned char* sh = section(i);
+      uint32_t name = le32(sh), off = le32(sh + 16), sz = le32(sh + 20);
+      if (name >= sssz || strncmp((const char*)b + ssoff + name, ".comment", sssz - name) != 0) continue;
+      if (off > size || sz > size - off) continue;
+      const char* c = (const char*)b + off;
+      for (uint32_t k = 0; k + 4 <= sz; ++k)
+        if (memcmp(c + k, "yf90", 4) == 0) out.from_yf90 = true;
+    }
+  }
   for (uint32_t i = 0; i < shnum; ++i) {
     const unsigned char* sh = section(i);
     uint32_t type = le32(sh + 4);
@@ -223,15 +241,152 @@ std::vector<DefinedSymbol> defined_symbols(const std::string& path) {
       uint32_t name = le32(sym);
       unsigned bind = sym[12] >> 4;
       uint16_t shndx = le16(sym + 14);
-      if ((bind != 1 && bind != 2) || shndx == 0 || name >= strsz) continue;  // global or weak, defined
+      if ((bind != 1 && bind != 2) || name >= strsz) continue;  // global or weak
       const char* s = (const char*)b + stroff + name;
       size_t len = strnlen(s, strsz - name);
-      if (len == strsz - name) continue;
+      if (len == strsz - name || len == 0) continue;
+      if (shndx == 0) {
+        out.undefined.emplace_back(s, len);
+        continue;
+      }
       SymKind kind = shndx == 0xfff2 ? SymKind::kCommon : (sym[12] & 0xf) == 2 ? SymKind::kFunction : SymKind::kOther;
-      out.push_back({std::string(s, len), kind});
+      out.defined.push_back({std::string(s, len), kind});
     }
   }
   return out;
+}
+
+bool read_file(const std::string& path, std::vector<unsigned char>* buf) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) buf->insert(buf->end(), chunk, chunk + n);
+  fclose(f);
+  return true;
+}
+
+ElfSymbols elf_symbols_of(const std::string& path) {
+  std::vector<unsigned char> buf;
+  if (!read_file(path, &buf)) return ElfSymbols{};
+  return elf_symbols(buf.data(), buf.size());
+}
+
+// The global and weak symbols that an ELF32 object defines.
+std::vector<DefinedSymbol> defined_symbols(const std::string& path) { return elf_symbols_of(path).defined; }
+
+// The names that an ar archive's symbol index says its members define;
+// false when it has no index that can be read.
+bool archive_index(const std::string& path, std::set<std::string>* names) {
+  std::vector<unsigned char> buf;
+  if (!read_file(path, &buf) || buf.size() < 68) return false;
+  if (memcmp(buf.data(), "!<arch>\n", 8) != 0 && memcmp(buf.data(), "!<thin>\n", 8) != 0) return false;
+  const unsigned char* h = buf.data() + 8;
+  if (memcmp(h, "/ ", 2) != 0) return false;  // the 32-bit index comes first when there is one
+  char size_text[11];
+  memcpy(size_text, h + 48, 10);
+  size_text[10] = 0;
+  char* end;
+  long size = strtol(size_text, &end, 10);
+  if (end == size_text || size < 4 || (size_t)size > buf.size() - 68) return false;
+  const unsigned char* p = h + 60;
+  uint32_t n = (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+  if ((uint64_t)n * 4 + 4 > (uint64_t)size) return false;
+  const char* s = (const char*)p + 4 + (size_t)n * 4;
+  const char* limit = (const char*)p + size;
+  for (uint32_t i = 0; i < n && s < limit; ++i) {
+    size_t len = strnlen(s, (size_t)(limit - s));
+    names->insert(std::string(s, len));
+    s += len + 1;
+  }
+  return true;
+}
+
+// What a linker input defines, into *names: an object's or a shared
+// object's symbols, or an archive's index.  False when that cannot be
+// known.
+bool names_defined_by(const std::string& path, std::set<std::string>* names) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char head[8];
+  size_t n = fread(head, 1, sizeof head, f);
+  fclose(f);
+  if (n == 8 && (memcmp(head, "!<arch>\n", 8) == 0 || memcmp(head, "!<thin>\n", 8) == 0))
+    return archive_index(path, names);
+  if (n < 5 || memcmp(head, "\177ELF", 4) != 0 || head[4] != 1) return false;
+  for (const DefinedSymbol& d : defined_symbols(path)) names->insert(d.name);
+  return true;
+}
+
+// The i386 C library's path, as the C compiler driver finds it; empty
+// when it cannot be asked.
+std::string c_library_path(const char* file) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::string();
+  int rc = spawn_wait_redirected({kCompiler, "-m32", std::string("-print-file-name=") + file}, fds[1], -1);
+  close(fds[1]);
+  std::string out;
+  char chunk[512];
+  ssize_t n;
+  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, (size_t)n);
+  close(fds[0]);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (rc != 0 || out.empty() || out.find('/') == std::string::npos || !exists(out)) return std::string();
+  return out;
+}
+
+// The names the generated code itself calls in the C library (the storage
+// routines, and the math library's, which the code generators call for
+// intrinsics and operations); a reference to any other name there from a
+// Fortran object is one the program wrote.
+bool called_by_generated_code(const std::string& name) {
+  static const char* const kNames[] = {"memcpy", "memmove", "memset", "malloc", "free", "realloc", "calloc",
+                                       "abort"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+// A procedure that a Fortran object calls and that no object or library
+// of the program defines, but the C library does (CALL EXIT(0), say),
+// would run the C library's routine with the addresses of the Fortran
+// arguments in place of their values: such a link is refused, naming the
+// symbol and the object.  Objects of other compilers are not judged: they
+// call the C library as it expects.
+bool no_c_library_references(const std::vector<std::string>& objects, const std::vector<std::string>& libraries,
+                             const std::string& runtime) {
+  std::set<std::string> defined;
+  std::map<std::string, std::string> wanted;  // name -> the first Fortran object that calls it
+  for (const std::string& o : objects) {
+    ElfSymbols es = elf_symbols_of(o);
+    if (es.defined.empty() && es.undefined.empty() && !names_defined_by(o, &defined)) return true;
+    for (const DefinedSymbol& d : es.defined) defined.insert(d.name);
+    if (es.from_yf90)
+      for (const std::string& u : es.undefined) wanted.emplace(u, o);
+  }
+  if (wanted.empty()) return true;
+  for (const std::string& l : libraries)
+    if (!names_defined_by(l, &defined)) return true;  // it may define anything
+  if (!runtime.empty() && !names_defined_by(runtime, &defined)) return true;
+  for (auto it = wanted.begin(); it != wanted.end();) {
+    if (defined.count(it->first) || called_by_generated_code(it->first)) it = wanted.erase(it);
+    else ++it;
+  }
+  if (wanted.empty()) return true;
+  std::set<std::string> libc, libm;
+  std::string c = c_library_path("libc.so.6"), m = c_library_path("libm.so.6");
+  if (c.empty() || !names_defined_by(c, &libc)) return true;
+  if (!m.empty()) names_defined_by(m, &libm);
+  bool ok = true;
+  for (const auto& [name, obj] : wanted) {
+    if (!libc.count(name) || libm.count(name)) continue;
+    fprintf(stderr,
+            "bnd386: '%s' called in %s is defined by no object or library of the program, only by the C library, "
+            "which does not take Fortran arguments; define the procedure or give it another name\n",
+            name.c_str(), obj.c_str());
+    ok = false;
+  }
+  return ok;
 }
 
 // The first object that defines a name the run-time library calls: the
@@ -287,11 +442,6 @@ std::string base_without_extension(const std::string& path) {
 // A name that begins with "-" would be read as an option of the C compiler.
 std::string as_operand(const std::string& name) {
   return name.size() > 0 && name[0] == '-' ? "./" + name : name;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 std::string runtime_library() {
@@ -426,6 +576,7 @@ int main(int argc, char** argv) {
   bool native = cls == 2;
   if (!native && !no_reserved_definitions(objects)) return 1;
   if (!native && !no_common_procedure_clash(objects)) return 1;
+  if (!native && !no_c_library_references(objects, found_libraries, runtime_library())) return 1;
 
   std::vector<std::string> cmd = {kCompiler};
   if (!native) {

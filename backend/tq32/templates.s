@@ -8,7 +8,8 @@
 #
 # Registers: EAX holds the cached integer or address value of the Z-code
 # stack, XMM0 the cached REAL one, EDX and XMM2 one more of each; ECX and
-# XMM1 are scratch; EBX, ESI and EDI are variables' homes.  A memory
+# XMM1 are scratch; EBX, ESI and EDI are variables' homes, and XMM4 to
+# XMM7 those of REAL variables.  A memory
 # operand comes in nine forms, in this order: an absolute address, and
 # EBP, ESP, ECX, EAX, EDX, EBX, ESI, EDI plus a displacement
 # (the MEM macro).
@@ -56,6 +57,17 @@ MEM stsd1, "movsd qword ptr", ", xmm1"
 MEM stss1, "movss dword ptr", ", xmm1"
 MEM stss2, "movss dword ptr", ", xmm2"
 MEM stsd2, "movsd qword ptr", ", xmm2"
+# The parts of COMPLEX values in XMM1 and XMM2 beside XMM0.
+MEM ldss2, "movss xmm2, dword ptr", ""
+MEM ldsd2, "movsd xmm2, qword ptr", ""
+MEM addss1, "addss xmm1, dword ptr", ""
+MEM subss1, "subss xmm1, dword ptr", ""
+MEM mulss1, "mulss xmm1, dword ptr", ""
+MEM addsd1, "addsd xmm1, qword ptr", ""
+MEM subsd1, "subsd xmm1, qword ptr", ""
+MEM mulsd1, "mulsd xmm1, qword ptr", ""
+MEM mulss2, "mulss xmm2, dword ptr", ""
+MEM mulsd2, "mulsd xmm2, qword ptr", ""
 MEM addss, "addss xmm0, dword ptr", ""
 MEM subss, "subss xmm0, dword ptr", ""
 MEM mulss, "mulss xmm0, dword ptr", ""
@@ -225,6 +237,16 @@ T_xchg_x02:
   movaps xmm1, xmm0
   movaps xmm0, xmm2
   movaps xmm2, xmm1
+T_addss_12: addss xmm1, xmm2
+T_addsd_12: addsd xmm1, xmm2
+# XMM4 to XMM7 are the homes of REAL variables: read into XMM0, written
+# from it, and kept in the frame across a call.
+.irp r, 4, 5, 6, 7
+T_ldh\r: movaps xmm0, xmm\r
+T_sth\r: movaps xmm\r, xmm0
+T_svh\r: movsd qword ptr [ebp+H1], xmm\r
+T_rsh\r: movsd xmm\r, qword ptr [ebp+H1]
+.endr
 T_addss_r2: addss xmm0, xmm2
 T_mulss_r2: mulss xmm0, xmm2
 T_addsd_r2: addsd xmm0, xmm2

@@ -120,6 +120,7 @@ class Gen {
   std::vector<Val> stack_;
   std::map<uint32_t, Value*> local_;   // symbol -> address in this function
   std::vector<Value*> heap_blocks_;    // the heap temporaries' blocks, in the order taken
+  std::vector<Value*> alloca_slots_;   // of each "_alloca": the heap block it took, or null
   bool moved_ = false;                 // the record's aggregate is stored by the next ones (see load)
   std::map<std::pair<Value*, llvm::Type*>, std::pair<BasicBlock*, Value*>> typed_;  // see typed()
   Value* frame_ = nullptr;       // this procedure's frame block (hosts)
@@ -1161,9 +1162,33 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
     if (n != 1) fail_at(r, "_alloca with %u parameters", n);
     Val size = pop(r);
     if (!size.t.integer()) fail_at(r, "_alloca of a size that is not an integer");
-    auto* a = B.CreateAlloca(i8(), B.CreateZExtOrTrunc(size.v, i32()));
+    // More than kTqHeapTempBytes come from the heap (the stack of a
+    // program would not hold them): a block kept in a slot of this call,
+    // null until then, given back at every return (a block the call took
+    // before goes back first).
+    Value* n = B.CreateZExtOrTrunc(size.v, i32());
+    llvm::IRBuilder<> A(alloca_bb_);
+    auto* hb = A.CreateAlloca(ptr());
+    A.CreateStore(llvm::ConstantPointerNull::get(llvm::cast<llvm::PointerType>(ptr())), hb);
+    alloca_slots_.push_back(hb);
+    BasicBlock* heap = BasicBlock::Create(C, "alloca.heap", F);
+    BasicBlock* stack = BasicBlock::Create(C, "alloca.stack", F);
+    BasicBlock* done = BasicBlock::Create(C, "alloca.done", F);
+    B.CreateCondBr(B.CreateICmpUGT(n, B.getInt32(kTqHeapTempBytes)), heap, stack);
+    B.SetInsertPoint(heap);
+    B.CreateCall(M.getOrInsertFunction("_qvfTempFree", B.getVoidTy(), ptr()), {B.CreateLoad(ptr(), hb)});
+    Value* block = B.CreateCall(M.getOrInsertFunction("_qvfTempGet", ptr(), i32()), {n});
+    B.CreateStore(block, hb);
+    B.CreateBr(done);
+    B.SetInsertPoint(stack);
+    auto* a = B.CreateAlloca(i8(), n);
     a->setAlignment(llvm::Align(16));
-    push(a, {Ty::ADDR, 4});
+    B.CreateBr(done);
+    B.SetInsertPoint(done);
+    llvm::PHINode* at = B.CreatePHI(ptr(), 2);
+    at->addIncoming(block, heap);
+    at->addIncoming(a, stack);
+    push(at, {Ty::ADDR, 4});
     return true;
   }
   if (s.name == "__memcpy") {
@@ -1359,6 +1384,7 @@ void Gen::translate(int p) {
   stack_.clear();
   local_.clear();
   heap_blocks_.clear();
+  alloca_slots_.clear();
   typed_.clear();
   labels_.clear();
   slots_.clear();
@@ -1465,13 +1491,15 @@ void Gen::translate(int p) {
     if (&bb != alloca_bb_ && !bb.getTerminator()) llvm::IRBuilder<>(&bb).CreateUnreachable();
   // The heap temporaries' blocks go back before each return, the latest
   // first (the result is loaded by then).
-  if (!heap_blocks_.empty()) {
+  if (!heap_blocks_.empty() || !alloca_slots_.empty()) {
     llvm::FunctionCallee give = M.getOrInsertFunction("_qvfTempFree", B.getVoidTy(), ptr());
     for (BasicBlock& bb : *F) {
       auto* ret = llvm::dyn_cast_or_null<llvm::ReturnInst>(bb.getTerminator());
       if (!ret) continue;
       llvm::IRBuilder<> R(ret);
       R.SetCurrentDebugLocation(ret->getDebugLoc());
+      for (auto it = alloca_slots_.rbegin(); it != alloca_slots_.rend(); ++it)
+        R.CreateCall(give, {R.CreateLoad(ptr(), *it)});
       for (auto it = heap_blocks_.rbegin(); it != heap_blocks_.rend(); ++it) R.CreateCall(give, {*it});
     }
   }
@@ -1944,6 +1972,10 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
                                        out.optimize ? llvm::CodeGenOpt::Default : llvm::CodeGenOpt::None));
   mod->setTargetTriple(triple);
   mod->setDataLayout(tm->createDataLayout());
+  // The .comment section names the compiler, as the template generator's
+  // objects do.
+  mod->getOrInsertNamedMetadata("llvm.ident")
+      ->addOperand(llvm::MDNode::get(ctx, llvm::MDString::get(ctx, std::string(kTqComment + 1))));
   try {
     Gen g(unit, st, ctx, *mod);
     g.run();

@@ -141,8 +141,10 @@ void Elf::write(Pieces* out) const {
   for (const ElfSym& s : syms) first_global += !s.global;
   // Section indexes: 1 .text 2 .rel.text 3 .data 4 .bss 5 .rodata
   // 6 .note.GNU-stack, each debugging section and its relocations, then
-  // .symtab, .strtab and .shstrtab.
-  const int symtab_ix = 7 + 2 * nd, nsec = symtab_ix + 3;
+  // .symtab, .strtab, .shstrtab and .comment (which names the compiler,
+  // as every compiler's objects do: the linker bnd386 knows the objects of
+  // Fortran code by it).
+  const int symtab_ix = 7 + 2 * nd, nsec = symtab_ix + 4;
   static const uint16_t shndx_of[5] = {0, 1, 3, 4, 5};
   std::string strtab(1, '\0'), symtab(16, '\0');
   std::vector<const ElfSym*> by_final(next, nullptr);
@@ -181,7 +183,7 @@ void Elf::write(Pieces* out) const {
     names.push_back(d.name);
     names.push_back(std::string(".rel") + d.name);
   }
-  for (const char* n : {".symtab", ".strtab", ".shstrtab"}) names.push_back(n);
+  for (const char* n : {".symtab", ".strtab", ".shstrtab", ".comment"}) names.push_back(n);
   std::string shstr;
   std::vector<uint32_t> name_at(nsec);
   for (int i = 0; i < nsec; ++i) {
@@ -237,6 +239,8 @@ void Elf::write(Pieces* out) const {
   body_own(symtab_ix + 1, std::move(strtab), 1);
   sh[symtab_ix + 2] = {3, 0, 0, 0, 0, 0, 0, 0};
   body_own(symtab_ix + 2, std::move(shstr), 1);
+  sh[symtab_ix + 3] = {1, 0x30, 0, 0, 0, 0, 0, 1};  // SHF_MERGE | SHF_STRINGS
+  body_own(symtab_ix + 3, std::string(kTqComment, sizeof kTqComment), 1);
   if (size_t pad = out->size % 4) out->add_own(std::string(4 - pad, '\0'));
   uint32_t shoff = (uint32_t)out->size;
   std::string sht;
@@ -440,6 +444,9 @@ class Fast {
   // heap temporaries, with the displacement of the slot of their block.
   std::map<uint32_t, std::pair<int32_t, uint32_t>> hosted_;
   std::vector<int32_t> heap_slots_;  // the slots of the heap temporaries' blocks, in the order taken
+  // The frame slot of each "_alloca" call of the procedure (by the record's
+  // offset): the heap block it took, or 0.
+  std::map<uint32_t, int32_t> alloca_slots_;
   std::map<size_t, int32_t> slots_;
   uint32_t frame_k_ = 0;
   int32_t frame_disp_ = 0;       // hosts: the frame block
@@ -463,6 +470,36 @@ class Fast {
   int home_of(uint32_t id) const {
     auto h = home_.find(id);
     return h == home_.end() ? -1 : h->second;
+  }
+  // REAL variables kept in XMM4 to XMM7 (0 to 3) for the whole procedure,
+  // chosen as the homes are; a call may change those registers, so they
+  // wait in frame slots across each call.
+  std::map<uint32_t, int> fhome_;
+  int32_t fhome_save_[4] = {0, 0, 0, 0};
+  int fhome_of(uint32_t id) const {
+    auto h = fhome_.find(id);
+    return h == fhome_.end() ? -1 : h->second;
+  }
+  void save_fhomes() {
+    static const int sv[4] = {TQT_svh4, TQT_svh5, TQT_svh6, TQT_svh7};
+    for (const auto& [id, h] : fhome_) emit(sv[h], {fhome_save_[h]});
+  }
+  void restore_fhomes() {
+    static const int rs[4] = {TQT_rsh4, TQT_rsh5, TQT_rsh6, TQT_rsh7};
+    for (const auto& [id, h] : fhome_) emit(rs[h], {fhome_save_[h]});
+  }
+  // The value of REAL home h into XMM0 (a new value of the stack), and
+  // XMM0 into home h.
+  void load_fhome(const Ty& t, int h) {
+    static const int ld[4] = {TQT_ldh4, TQT_ldh5, TQT_ldh6, TQT_ldh7};
+    int holder = reg_holder(true);
+    if (holder >= 0) free_xmm0();
+    emit(ld[h]);
+    push_reg(t);
+  }
+  void store_fhome(int h) {
+    static const int st[4] = {TQT_sth4, TQT_sth5, TQT_sth6, TQT_sth7};
+    emit(st[h]);
   }
   void load_home(int h) {
     static const int mv[3] = {TQT_mov_eax_ebx, TQT_mov_eax_esi, TQT_mov_eax_edi};
@@ -564,12 +601,16 @@ class Fast {
     labels_[label].fix.push_back(hole_at(t, 3));
   }
   void call_sym(int h) {
+    save_fhomes();
     emit(TQT_call);
     elf.rels.push_back({hole_at(TQT_call, 3), h, R_386_PC32});
+    restore_fhomes();
   }
   void call_proc(int ep) {
+    save_fhomes();
     emit(TQT_call);
     fn_fix_.push_back({hole_at(TQT_call, 3), ep, true});
+    restore_fhomes();
   }
   int extern_sym(const std::string& name) {
     auto it = gnames_.find(name);
@@ -2100,19 +2141,55 @@ void Fast::cpx_binary(const TqRecord& r) {
   if (op != ZC_OP_ADD && op != ZC_OP_SUB && op != ZC_OP_MPY && op != ZC_OP_DIV)
     not_covered(r, "this COMPLEX operation");
   spill_cls(true);
+  // A result that the next record stores into a variable goes there
+  // directly (the values below are taken out of their variables first).
+  bool into_var = false;
+  if ((op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY) && next_ && next_->opcode == ZC_OP_STR &&
+      next_->v[0] < st_.symbols.size() && st_.symbols[next_->v[0]].id != 0 &&
+      st_.symbols[next_->v[0]].dt != ZC_DT_FUNC) {
+    Ty vt;
+    const TqSymbol& vs = st_.symbols[next_->v[0]];
+    into_var = ty_of(vs.dt, vs.size, &vt) && vt == t;
+    if (into_var) unvar_below(da);
+  }
   Mem a = cmem(da), b = cmem(db);
   Mem ar = a, ai = a.at(h), br = b, bi = b.at(h);
-  if (op == ZC_OP_ADD || op == ZC_OP_SUB) {
-    int k = op == ZC_OP_ADD ? 0 : 1;
-    fop(csx(0), ar, k, br, f);
-    fop(csx(1), ai, k, bi, f);
-  } else if (op == ZC_OP_MPY) {
-    fop(csx(2), ar, 2, br, f);
-    fop(csx(3), ai, 2, bi, f);
-    fop(csx(0), csx(2), 1, csx(3), f);
-    fop(csx(2), ar, 2, bi, f);
-    fop(csx(3), ai, 2, br, f);
-    fop(csx(1), csx(2), 0, csx(3), f);
+  if (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY) {
+    // The real part in XMM0 and the imaginary part in XMM1 (XMM2 for a
+    // product's second term), both read before the result is stored into
+    // the slot of the first operand, which may hold that operand.
+    if (op == ZC_OP_MPY) {
+      ldf(ar, f);
+      emit_mem(f ? TQT_mulss_abs : TQT_mulsd_abs, br);
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ai);
+      emit_mem(f ? TQT_mulss1_abs : TQT_mulsd1_abs, bi);
+      emit(f ? TQT_subss_rr : TQT_subsd_rr);
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ar);
+      emit_mem(f ? TQT_mulss1_abs : TQT_mulsd1_abs, bi);
+      emit_mem(f ? TQT_ldss2_abs : TQT_ldsd2_abs, ai);
+      emit_mem(f ? TQT_mulss2_abs : TQT_mulsd2_abs, br);
+      emit(f ? TQT_addss_12 : TQT_addsd_12);
+    } else {
+      bool add = op == ZC_OP_ADD;
+      ldf(ar, f);
+      emit_mem(add ? (f ? TQT_addss_abs : TQT_addsd_abs) : (f ? TQT_subss_abs : TQT_subsd_abs), br);
+      emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ai);
+      emit_mem(add ? (f ? TQT_addss1_abs : TQT_addsd1_abs) : (f ? TQT_subss1_abs : TQT_subsd1_abs), bi);
+    }
+    Mem d = into_var ? addr_of(*next_, next_->v[0]) : slot_mem(slot(da));
+    stf(d, f);
+    emit_mem(f ? TQT_stss1_abs : TQT_stsd1_abs, d.at(h));
+    stack_.pop_back();
+    if (into_var) {
+      stack_.pop_back();
+      skip_next_ = true;
+      return;
+    }
+    E e;
+    e.t = t;
+    e.k = L_SLOT;
+    stack_[da] = e;
+    return;
   } else {
     // Smith's method: the larger part of the divisor scales the other.
     std::string mask;
@@ -2516,10 +2593,34 @@ void Fast::call(const TqRecord& r, bool indirect) {
     if (s.name == "_alloca") {
       if (n != 1) not_covered(r, "_alloca");
       if (!stack_.back().t.integer() || stack_.back().t.size > 4) not_covered(r, "_alloca of this size");
-      to_reg(stack_.size() - 1);
+      auto slot_of = alloca_slots_.find(r.offset);
+      if (slot_of == alloca_slots_.end()) not_covered(r, "an _alloca not seen");
+      const int32_t hb = slot_of->second;
+      // The size into its slot and EAX; the block from the stack, or for
+      // more than kTqHeapTempBytes from the heap (a block that this call
+      // took before goes back first).
+      flush();
+      size_t d = stack_.size() - 1;
+      int32_t size_at = slot(d);
+      stack_.pop_back();
+      emit(TQT_ld32_ebp, {size_at});
+      int64_t heap = next_internal_--, done = next_internal_--;
+      emit(TQT_cmp_ri, {(int32_t)kTqHeapTempBytes});
+      jump(TQT_ja, heap);
       emit(TQT_alloca);
-      stack_.back().t = {Ty::ADDR, 4};
-      stack_.back().lit = false;
+      jump(TQT_jmp, done);
+      place(heap);
+      emit(TQT_sub_esp, {16});
+      emit(TQT_ld32_ebp, {hb});
+      emit(TQT_st32_esp, {0});
+      call_sym(extern_sym("_qvfTempFree"));
+      emit(TQT_ld32_ebp, {size_at});
+      emit(TQT_st32_esp, {0});
+      call_sym(extern_sym("_qvfTempGet"));
+      emit(TQT_add_esp, {16});
+      emit(TQT_st32_ebp, {hb});
+      place(done);
+      push_reg({Ty::ADDR, 4});
       return;
     }
     if (s.name == "__memcpy") {
@@ -2580,7 +2681,20 @@ void Fast::call(const TqRecord& r, bool indirect) {
     target = stack_.back();
     stack_.pop_back();
   } else {
-    flush();
+    // A constant argument of up to 4 bytes (an address among them) and a
+    // frame address are written straight into the argument area.
+    spill_reg();
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      E& e = stack_[i];
+      if (e.k == L_SLOT) {
+        unvar(i);
+        continue;
+      }
+      if (i >= first && ((e.k == L_CONST && e.t.size <= 4 && !inmem(e.t)) || e.k == L_FADDR)) continue;
+      store_slot(e, i);
+      e.k = L_SLOT;
+      e.var = false;
+    }
   }
   uint32_t area = (bytes + 15) / 16 * 16;
   if (area) emit(TQT_sub_esp, {(int32_t)area});
@@ -2608,7 +2722,14 @@ void Fast::call(const TqRecord& r, bool indirect) {
   }
   for (size_t i = first; i < stack_.size(); ++i) {
     const E& a = stack_[i];
-    if (cpx(a.t)) {
+    if (a.k == L_CONST) {
+      emit(TQT_sti32_esp, {(int32_t)off}, {(int32_t)(uint32_t)a.bits, a.sym});
+      off += 4;
+    } else if (a.k == L_FADDR) {
+      emit(TQT_lea_ebp, {(int32_t)(uint32_t)a.bits});
+      emit(TQT_st32_esp, {(int32_t)off});
+      off += 4;
+    } else if (cpx(a.t)) {
       copy_x1({M_ESP, (int32_t)off, -1}, slot_mem(slot(i)), a.t.size);
       off += a.t.size;
     } else if (a.t.size == 8) {
@@ -2624,7 +2745,9 @@ void Fast::call(const TqRecord& r, bool indirect) {
   stack_.resize(first);
   if (indirect) {
     emit(TQT_ld32_ebp, {slot(target_depth)});
+    save_fhomes();
     emit(TQT_call_eax);
+    restore_fhomes();
   } else if (defined) {
     call_proc(ep_of_ent_.at(id));
   } else {
@@ -2696,19 +2819,24 @@ void Fast::give_heap_blocks() {
 // variable in memory.
 void Fast::choose_homes(const Proc& pr) {
   home_.clear();
+  fhome_.clear();
   if (debug_ || master_ || pr.is_host || pr.fmt_eval) return;
   auto own = owned_.find((uint32_t)cur_);
   if (own == owned_.end()) return;
   const auto& rs = u_.records[2];
   std::map<uint32_t, double> weight;
+  std::set<uint32_t> real;  // the REAL*4 and REAL*8 candidates
   for (uint32_t id : own->second) {
     const TqSymbol& s = st_.symbols[id];
     Ty t;
     if (s.storage_class != ZC_MT_AUTO || s.place != TQ_NONE || s.heap || s.dt == ZC_DT_FUNC) continue;
-    if (has_gsym_[id] || overlaid_.count(id) || !ty_of(s.dt, s.size, &t) || !t.gpr() || t.size != 4) continue;
+    if (has_gsym_[id] || overlaid_.count(id) || !ty_of(s.dt, s.size, &t)) continue;
+    if (t.xmm()) real.insert(id);
+    else if (!t.gpr() || t.size != 4) continue;
     weight[id] = 0;
   }
   if (weight.empty()) return;
+  double calls = 0;  // the calls, weighted as the uses are
   // Loop depth of each record.
   std::map<uint32_t, size_t> lab_at;
   std::vector<int> depth(pr.last - pr.first + 2, 0);
@@ -2738,17 +2866,33 @@ void Fast::choose_homes(const Proc& pr) {
           auto w = weight.find(r.v[0]);
           if (w != weight.end() && w->second >= 0) w->second += std::pow(8.0, std::min(d, 6));
           for (int k = 1; k < r.nv; ++k) weight.erase(r.v[k]);
+          // A REAL home is the whole variable.
+          if (r.form != ZC_FORM_BUDR0 && real.count(r.v[0])) weight.erase(r.v[0]);
         }
+        continue;
+      case ZC_OP_CUP: case ZC_OP_CFP:
+        calls += std::pow(8.0, std::min(d, 6));
+        for (int k = 0; k < r.nv; ++k) weight.erase(r.v[k]);
         continue;
       default:
         for (int k = 0; k < r.nv; ++k) weight.erase(r.v[k]);
     }
   }
-  std::vector<std::pair<double, uint32_t>> order;
-  for (const auto& [id, w] : weight)
-    if (w >= 8) order.push_back({-w, id});  // used in a loop, or often
+  std::vector<std::pair<double, uint32_t>> order, forder;
+  for (const auto& [id, w] : weight) {
+    if (w < 8) continue;  // used in a loop, or often
+    // A REAL home waits in memory across each call: only where it is used
+    // more than twice as often as there are calls.
+    if (real.count(id)) {
+      if (w > 2 * calls) forder.push_back({-w, id});
+    } else {
+      order.push_back({-w, id});
+    }
+  }
   std::sort(order.begin(), order.end());
+  std::sort(forder.begin(), forder.end());
   for (size_t k = 0; k < order.size() && k < 3; ++k) home_[order[k].second] = (int)k;
+  for (size_t k = 0; k < forder.size() && k < 4; ++k) fhome_[forder[k].second] = (int)k;
 }
 
 void Fast::ret() {
@@ -2812,6 +2956,7 @@ void Fast::translate(int p) {
       home_save_[h] = frame_alloc(4, 4);
       emit(st[h], {home_save_[h]});
     }
+    for (const auto& [id, h] : fhome_) fhome_save_[h] = frame_alloc(8, 8);
   }
   result_ty_ = master_ ? Ty{} : tables_.info[pr.ents[0]].result;
   if (pr.is_main) result_ty_ = {Ty::INT, 4};
@@ -2880,6 +3025,20 @@ void Fast::translate(int p) {
     }
   }
   take_heap_blocks(p);
+  // Each "_alloca" of more than kTqHeapTempBytes takes a block of the
+  // heap (the stack of a program would not hold it), kept in a slot of its
+  // own that is 0 until then and given back at every return.
+  alloca_slots_.clear();
+  for (size_t i = pr.first; i <= pr.last; ++i) {
+    const TqRecord& q = u_.records[2][i];
+    if (q.opcode != ZC_OP_CUP || q.v[0] >= st_.symbols.size()) continue;
+    const TqSymbol& c = st_.symbols[q.v[0]];
+    if (!(c.flags1 & ZC_F1_IS_BIF) || c.name != "_alloca") continue;
+    int32_t d = frame_alloc(4, 4);
+    emit(TQT_sti32_ebp, {d}, {0});
+    alloca_slots_[q.offset] = d;
+    heap_slots_.push_back(d);
+  }
   // Entry k of a master function starts after its ENT record.
   std::vector<int64_t> entry_label(pr.ents.size(), 0);
   for (size_t k = 1; k < pr.ents.size(); ++k) {
@@ -2924,6 +3083,8 @@ void Fast::translate(int p) {
         if (int h = home_of(s.v[0]); h >= 0) {
           home_written(h, false, 0);
           store_home(h);
+        } else if (int fh = fhome_of(s.v[0]); fh >= 0) {
+          store_fhome(fh);
         } else {
           store_to(addr_of(s, s.v[0]), t);
         }
@@ -3133,6 +3294,10 @@ void Fast::record(const TqRecord& r) {
         push_home(t, h);
         return;
       }
+      if (int h = fhome_of(r.v[0]); h >= 0) {
+        load_fhome(t, h);
+        return;
+      }
       if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
         // Its address is the value (tq_aggregate_stored_next).
         Mem src = addr_of(r, r.v[0]);
@@ -3254,6 +3419,12 @@ void Fast::record(const TqRecord& r) {
         return;
       }
       need(r, t);
+      if (int h = fhome_of(r.v[0]); h >= 0) {
+        to_reg(stack_.size() - 1);
+        stack_.pop_back();
+        store_fhome(h);
+        return;
+      }
       if (int h = home_of(r.v[0]); h >= 0) {
         if (val.k == L_HOME && val.home == h) {
           // The home plus a constant into the home: one addition.
@@ -3560,6 +3731,15 @@ void Fast::record(const TqRecord& r) {
       if (ma && mb) {
         // Values without a slot of their own change places as they are.
         std::swap(a, b);
+        return;
+      }
+      if (ma != mb && inmem(ma ? b.t : a.t) && !inmem(ma ? a.t : b.t)) {
+        // A COMPLEX or INTEGER*8 value in its slot and another value that
+        // needs none (an address that a store goes through): the first
+        // moves to the other's slot, the other keeps its place.
+        size_t cd = ma ? d + 1 : d, to = ma ? d : d + 1;
+        copy_x1(slot_mem(slot(to)), slot_mem(slot(cd)), stack_[cd].t.size);
+        std::swap(stack_[d], stack_[d + 1]);
         return;
       }
       if ((!ma && !mb) || inmem(a.t) || inmem(b.t)) {

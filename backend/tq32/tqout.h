@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+// The text of the .comment section of the back end's objects (with its
+// leading and ending zero bytes), which names the compiler.
+constexpr char kTqComment[] = "\0yf90 tq32";
+
 // False with *why when the file cannot be written; nothing half-written stays.
 bool tq_write_output(const char* path, const char* bytes, size_t size, std::string* why);
 // The same for a file made of pieces, written one after the other.

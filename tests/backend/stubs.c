@@ -2,6 +2,7 @@
  * programs. */
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 int qvf_started;
 
@@ -9,3 +10,7 @@ void _qvfStart(int32_t argc, char** argv) {
   (void)argv;
   qvf_started = argc > 0;
 }
+
+/* The heap blocks of large stack storage ("_alloca" of more than 64 KB). */
+void* _qvfTempGet(uint32_t size) { return malloc(size ? size : 1); }
+void _qvfTempFree(void* block) { free(block); }
