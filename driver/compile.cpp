@@ -281,16 +281,21 @@ void print_file_message(FILE* out, int msgno) {
   fprintf(out, "%s  %s\n", msg_id(msgno), format_message(msg_text(msgno), inserts).c_str());
 }
 
-void end_file() {
+// Ends the file's listing and messages; false when the listing could not
+// be written (reported; the file fails).
+bool end_file() {
   time_stamp(&file_end_stamp);
   if (listing_stream()) write_compilation_epilogue();
-  int msgno = !halted && !object_missing && file_severity <= SEV_E ? 2136 : 2137;
+  bool listed = listing_written();
+  int msgno = listed && !halted && !object_missing && file_severity <= SEV_E ? 2136 : 2137;
   if (FILE* lst = listing_stream()) print_file_message(lst, msgno);
   fflush(stdout);
   print_file_message(stderr, msgno);
   if (FILE* lst = listing_stream()) print_file_message(lst, object_created ? 2138 : 2139);
+  int failures = listing_write_failures;
   close_listing();
   end_file_messages();
+  return listed && failures == listing_write_failures;
 }
 
 // Finishes the file's Z-code output.  An object that was asked for and did
@@ -443,7 +448,7 @@ int compile_units(const char* source, const char* object) {
   if (halted) result = 12;
   if (object_missing && result < 12) result = 12;
   if (quit_after_dump) result = 0;
-  end_file();
+  if (!end_file() && result < 12) result = 12;
   lex_term();
   end_file_compile(object);
   return result;

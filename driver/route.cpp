@@ -138,7 +138,7 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object) 
   g_listing_recorded = recorded_open;
   if ((flags & ROUTE_LOOP) && recorded_open) {
     // The route's programs may write the listing; ours is reopened after.
-    if (listing_stream() != stdout) fclose(listing_stream());
+    close_listing_stream(listing_stream());
     listing_set_stream(nullptr);
   }
   int rc;
@@ -155,7 +155,7 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object) 
       listing_set_stream(stdout);
     } else {
       FILE* old = listing_stream();
-      if (old && old != stdout) fclose(old);
+      close_listing_stream(old);
       listing_set_stream(nullptr);
       FILE* f = fopen(listing_name, "a");
       if (!f) {

@@ -4,7 +4,9 @@
 // procedure on the interprocedural path.
 #include "opt/astidrvr.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "hil/hilrec.h"
 #include "hil/hilsvc.h"
@@ -105,22 +107,44 @@ int collect_ipa(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
   ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
   ipa_cur_anchor = NewIpaFileAnchor();
   std::string tmp;
+  errno = 0;
   FILE* f = params->ipa_file_name ? IpaOpenOutput(params->ipa_file_name, &tmp) : nullptr;
   int result = 0;
-  if (!f) {
+  // A file system that cannot take the file (read-only, full, failing) is
+  // the user's to mend: it is said so, naming the file, not reported as an
+  // error of the compiler.
+  auto io_failure = [&](const char* what, int err) {
+    fflush(stdout);
+    fprintf(stderr, "Unable to %s the IPA file '%s': %s\n", what, params->ipa_file_name, strerror(err ? err : EIO));
+  };
+  if (!f && params->ipa_file_name && errno != 0) {
+    io_failure("create", errno);
+    result = 1;
+  } else if (!f) {
     // Without a file there is nothing the walk could write into: the
     // collection is skipped and the compilation fails.
     internal("astidrvr: can not open ipa file");
     result = 1;
   } else {
-    for (int32_t i = 0; i < count; ++i) {
+    bool io_failed = false;
+    for (int32_t i = 0; i < count && !io_failed; ++i) {
       hilComP = units[i];
+      errno = 0;
       int rc = ipa_walk_unit(units[i], params, i, count, f);
-      if (rc) internal("Non-zero return code from ipa_collection \n");
+      if (rc && ferror(f)) {
+        io_failure("write", errno);
+        io_failed = true;
+      } else if (rc) {
+        internal("Non-zero return code from ipa_collection \n");
+      }
       if (rc) result = rc;
     }
     // A file that could not be written whole does not replace the old one.
-    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) result = 1;
+    errno = 0;
+    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) {
+      io_failure("write", errno);
+      result = 1;
+    }
   }
   qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
   ipa_cur_anchor = nullptr;
