@@ -367,6 +367,7 @@ int compile_units(const char* source, const char* object) {
   }
   bool first_unit = true;
   bool done = false;
+  bool any_code = false;
   bool trace = debug_keyword_given("driver");
   while (!done) {
     begin_unit();
@@ -379,6 +380,7 @@ int compile_units(const char* source, const char* object) {
                    : 0;
     done = lex_rc == 1 || lex_rc == 2;
     bool has_code = lex_rc != 1;
+    if (has_code) any_code = true;
     if (trace) printf("Lex rc=%d done=%d, has_code\n", lex_rc, done ? 1 : 0);
     if (has_code)
       parse_step();
@@ -443,6 +445,17 @@ int compile_units(const char* source, const char* object) {
     if (unit_severity > file_severity) file_severity = unit_severity;
   }
   release_hil_units();
+  // A source without a program unit (empty, or comments only) still gives
+  // the object it was compiled for: one without code or data, so that the
+  // builds that expect an object for every source go on.
+  if (!any_code && file_severity <= SEV_E && !quit_after_dump && file_options.object.value == 1 &&
+      file_options.fe_quit.value >= phase_quit(PHASE_TRANSLATOR) && file_options.il.value != -1 &&
+      !file_options.Z_code.value && !cmd_options.qvfp.value) {
+    if (write_empty_object(object))
+      object_created = 1;
+    else
+      object_missing = 1;
+  }
 
   int result = severity_rc_table[std::min<int>(file_severity, SEV_U)];
   if (halted) result = 12;
