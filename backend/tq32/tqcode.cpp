@@ -1466,8 +1466,10 @@ void Gen::translate(int p) {
   size_t entry_k = 0;
   if (dib_) {
     const TqSymbol& s = st_.symbols[pr.ents[0]];
+    std::string fortran = tq_proc_fortran_name(u_, pr.first, pr.last);
     auto* sty = dib_->createSubroutineType(dib_->getOrCreateTypeArray({}));
-    disp_ = dib_->createFunction(difile_, s.name, F->getName(), difile_, 0, sty, 0, llvm::DINode::FlagZero,
+    disp_ = dib_->createFunction(difile_, fortran.empty() ? s.name : fortran, F->getName(), difile_, 0, sty, 0,
+                                 llvm::DINode::FlagZero,
                                  llvm::DISubprogram::SPFlagDefinition);
     F->setSubprogram(disp_);
     B.SetCurrentDebugLocation(llvm::DILocation::get(C, 0, 0, disp_));

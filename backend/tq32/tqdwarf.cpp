@@ -54,13 +54,13 @@ struct Out {
 // DWARF constants used here.
 constexpr uint32_t TAG_compile_unit = 0x11, TAG_subprogram = 0x2e, TAG_variable = 0x34, TAG_base_type = 0x24,
                    TAG_string_type = 0x12, TAG_array_type = 0x01, TAG_subrange_type = 0x21,
-                   TAG_structure_type = 0x13, TAG_member = 0x0d;
+                   TAG_structure_type = 0x13, TAG_member = 0x0d, TAG_formal_parameter = 0x05;
 constexpr uint32_t AT_location = 0x02, AT_byte_size = 0x0b, AT_ordering = 0x09, AT_lower_bound = 0x22,
                    AT_upper_bound = 0x2f, AT_data_member_location = 0x38, AT_encoding = 0x3e, AT_type = 0x49;
 constexpr uint32_t FORM_data1 = 0x0b, FORM_sdata = 0x0d, FORM_ref4 = 0x13;
 constexpr uint32_t ORD_col_major = 1;
 enum Abbrev : uint32_t {
-  AB_CU = 1, AB_SUB, AB_SUB_VARS, AB_VAR, AB_BASE, AB_STRING, AB_ARRAY, AB_SUBRANGE, AB_STRUCT, AB_MEMBER
+  AB_CU = 1, AB_SUB, AB_SUB_VARS, AB_VAR, AB_BASE, AB_STRING, AB_ARRAY, AB_SUBRANGE, AB_STRUCT, AB_MEMBER, AB_PARAM
 };
 constexpr uint32_t AT_name = 0x03, AT_stmt_list = 0x10, AT_low_pc = 0x11, AT_high_pc = 0x12,
                    AT_language = 0x13, AT_comp_dir = 0x1b, AT_producer = 0x25, AT_external = 0x3f,
@@ -91,6 +91,8 @@ void abbrevs(Out o) {
            {{AT_low_pc, FORM_addr}, {AT_high_pc, FORM_data4}, {AT_frame_base, FORM_exprloc},
             {AT_linkage_name, FORM_string}, {AT_name, FORM_string}, {AT_external, FORM_flag_present}});
   abbrev(o, AB_VAR, TAG_variable, false, {{AT_name, FORM_string}, {AT_type, FORM_ref4}, {AT_location, FORM_exprloc}});
+  abbrev(o, AB_PARAM, TAG_formal_parameter, false,
+         {{AT_name, FORM_string}, {AT_type, FORM_ref4}, {AT_location, FORM_exprloc}});
   abbrev(o, AB_BASE, TAG_base_type, false,
          {{AT_name, FORM_string}, {AT_encoding, FORM_data1}, {AT_byte_size, FORM_data4}});
   abbrev(o, AB_STRING, TAG_string_type, false, {{AT_name, FORM_string}, {AT_byte_size, FORM_data4}});
@@ -185,7 +187,7 @@ void info(Out o, const TqDbgUnit& u, std::vector<uint32_t>* at) {
     o.str(f.name);
     if (f.vars.empty()) continue;
     for (const TqDbgVar& v : f.vars) {
-      o.uleb(AB_VAR);
+      o.uleb(v.param ? AB_PARAM : AB_VAR);
       o.str(v.name);
       o.u32(v.type < type_at.size() ? type_at[v.type] : 0);
       o.uleb(v.loc.size());

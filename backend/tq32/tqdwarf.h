@@ -36,6 +36,7 @@ struct TqDbgVar {
   std::string loc;
   int addr_at = -1;
   int sym = -1;
+  bool param = false;  // a dummy argument
 };
 
 // One function of .text.  A procedure has a subprogram; an ENTRY's stub,

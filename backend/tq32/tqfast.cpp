@@ -1081,13 +1081,8 @@ class Fast {
     if (pr) {
       // The procedure's Fortran name, from its record, and the variables
       // the debugger can find while it runs.
-      const auto& rs = u_.records[2];
-      for (size_t i = pr->first; i < pr->last && i < rs.size(); ++i)
-        if (rs[i].opcode == ZC_OP_TEST && rs[i].v[1] == 129) {
-          std::string n = dbg_name(rs[i]);
-          if (!n.empty()) f.name = n;
-          break;
-        }
+      std::string n = tq_proc_fortran_name(u_, pr->first, pr->last);
+      if (!n.empty()) f.name = n;
       dbg_variables(*pr, &f);
     }
     f.linkage = elf.syms[sym - 5].name;
@@ -4083,14 +4078,15 @@ int Fast::dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int dep
 int Fast::dbg_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth) {
   if (!dbg_read_) dbg_read_types();
   if (!is_array) return dbg_base_type(ftype, esize, type_id, depth);
-  // An array of constant bounds: its chain of ARRY records runs from the
-  // first dimension to the last.
+  // An array of constant bounds: the chain of its ARRY records runs from
+  // the type the variable names (its last dimension) to the first.
   std::vector<std::pair<int32_t, int32_t>> dims;
   uint32_t id = type_id;
   for (auto it = dbg_arry_.find(id); it != dbg_arry_.end() && dims.size() < 16; it = dbg_arry_.find(id)) {
     dims.push_back({it->second.lo, it->second.hi});
     id = it->second.elem;
   }
+  std::reverse(dims.begin(), dims.end());
   if (dims.empty() || ftype == ZC_DBG_DERIVED) return -1;
   int elem = dbg_base_type(ftype, esize, 0, depth);
   if (elem < 0) return -1;
@@ -4162,6 +4158,7 @@ void Fast::dbg_variables(const Proc& pr, TqDbgFunction* f) {
     if (t < 0) continue;
     v.type = (uint32_t)t;
     if (!place(v, id, kind == ZC_DBG_KIND_BY_ADDRESS)) continue;
+    v.param = kind == ZC_DBG_KIND_BY_ADDRESS || kind == ZC_DBG_KIND_VALUE_ARG;
     f->vars.push_back(std::move(v));
   }
 }

@@ -294,3 +294,15 @@ bool tq_parse_args(int argc, char** argv, bool routing, TqArgs* args, std::strin
   if (nnames != 4) return *why = "four stream names are needed", false;
   return true;
 }
+
+std::string tq_proc_fortran_name(const TqUnit& unit, size_t first, size_t last) {
+  const auto& rs = unit.records[2];
+  for (size_t i = first; i < last && i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode != ZC_OP_TEST || r.v[1] != 129) continue;
+    uint32_t len = r.v[8], off = r.v[9];
+    if (off > unit.pool.size() || len > unit.pool.size() - off) return std::string();
+    return unit.pool.substr(off, len);
+  }
+  return std::string();
+}

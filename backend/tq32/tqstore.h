@@ -110,3 +110,8 @@ uint32_t tq_alignment(const TqSymbol& s);
 // The bytes of an object after its DATA records: zero, then each record
 // in order, later over earlier.
 std::string tq_object_image(const TqStorage& st, uint32_t object);
+
+// The Fortran name of the procedure whose code is records [first, last) of
+// the code stream, from its debugging record (a module procedure's symbol
+// carries its module's name too); empty without one.
+std::string tq_proc_fortran_name(const TqUnit& unit, size_t first, size_t last);

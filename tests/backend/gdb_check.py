@@ -7,7 +7,9 @@ static variables and an array element read through their symbols, the
 program's own output) must
 be NAME.expected for both, with addresses and process numbers masked.
 
-  gdb_check.py --yf90 PATH [--gdb PATH] NAME.f90
+  gdb_check.py --yf90 PATH [--gdb PATH] [--paths templates,LLVM] NAME.f90
+
+--paths chooses the code generators (both by default).
 
 Exits 77 (skip) when gdb is absent or cannot run a program here."""
 import argparse
@@ -35,8 +37,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
     ap.add_argument("--gdb", default="gdb")
+    ap.add_argument("--paths", default="templates,LLVM")
     ap.add_argument("source")
     a = ap.parse_args()
+    paths = a.paths.split(",")
     gdb = shutil.which(a.gdb)
     if not gdb:
         print("gdb is absent: skipped")
@@ -48,6 +52,8 @@ def main():
     try:
         shutil.copy(a.source, work)
         for tag, flags in (("templates", []), ("LLVM", ["-qfedebug=tqllvm"])):
+            if tag not in paths:
+                continue
             c = subprocess.run([a.yf90, "-g"] + flags + [os.path.basename(a.source), "-o", "prog"], cwd=work,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             if c.returncode != 0:
