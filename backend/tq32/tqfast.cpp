@@ -1047,26 +1047,10 @@ class Fast {
     if (!rows.empty() && rows.back().addr == r.addr && rows.back().line == 0) rows.back() = r;
     else rows.push_back(r);
   }
-  // The debugging types of stream 0, read once: arrays (element, lower
-  // and upper bound), records (their components) and type names (TDEF).
-  struct DbgArry {
-    uint32_t elem;
-    int32_t lo, hi;
-  };
-  struct DbgMember {
-    uint32_t type, ftype, esize, offset;
-    std::string name;
-  };
-  struct DbgRec {
-    uint32_t size = 0;
-    std::vector<DbgMember> members;
-  };
+  // The debugging types of stream 0, read once.
   bool dbg_read_ = false;
-  std::map<uint32_t, DbgArry> dbg_arry_;
-  std::map<uint32_t, DbgRec> dbg_rec_;
-  std::map<uint32_t, std::pair<uint32_t, std::string>> dbg_tdef_;  // id -> (record, name)
+  TqDbgTypeRecords dbg_types_;
   std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint32_t> dbg_memo_;
-  void dbg_read_types();
   int dbg_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
   int dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int depth);
   void dbg_variables(const Proc& pr, TqDbgFunction* f);
@@ -4012,28 +3996,6 @@ void Fast::record(const TqRecord& r) {
   }
 }
 
-void Fast::dbg_read_types() {
-  dbg_read_ = true;
-  const auto& rs = u_.records[0];
-  for (size_t i = 0; i < rs.size(); ++i) {
-    const TqRecord& r = rs[i];
-    if (r.opcode == ZC_OP_ARRY) {
-      dbg_arry_[r.v[0]] = {r.v[1], (int32_t)r.v[4], (int32_t)r.v[3]};
-    } else if (r.opcode == ZC_OP_REC) {
-      DbgRec& rec = dbg_rec_[r.v[0]];
-      rec.size = r.v[1];
-      for (size_t k = i + 1; k < rs.size() && rs[k].opcode == ZC_OP_RMEM; ++k) {
-        const TqRecord& m = rs[k];
-        uint32_t len = m.v[4], off = m.v[5];
-        std::string name = off <= u_.pool.size() && len <= u_.pool.size() - off ? u_.pool.substr(off, len) : "";
-        rec.members.push_back({m.v[0], m.v[1], m.v[2], m.v[3], name});
-      }
-    } else if (r.opcode == ZC_OP_TDEF) {
-      dbg_tdef_[r.v[0]] = {r.v[1], dbg_name(r)};
-    }
-  }
-}
-
 // The index in the unit's types of a Fortran type of `size` bytes (one
 // element), -1 when it cannot be described.
 int Fast::dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int depth) {
@@ -4052,15 +4014,15 @@ int Fast::dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int dep
       t.name = "character(" + std::to_string(size) + ")";
       break;
     case ZC_DBG_DERIVED: {
-      auto td = dbg_tdef_.find(type_id);
-      if (td == dbg_tdef_.end() || depth > 8) return -1;
-      auto rec = dbg_rec_.find(td->second.first);
-      if (rec == dbg_rec_.end()) return -1;
+      auto td = dbg_types_.tdef.find(type_id);
+      if (td == dbg_types_.tdef.end() || depth > 8) return -1;
+      auto rec = dbg_types_.rec.find(td->second.first);
+      if (rec == dbg_types_.rec.end()) return -1;
       t.kind = TqDbgType::STRUCT;
       t.name = td->second.second;
       t.size = rec->second.size;
-      for (const DbgMember& m : rec->second.members) {
-        bool arr = dbg_arry_.count(m.type) != 0;
+      for (const TqDbgTypeRecords::Member& m : rec->second.members) {
+        bool arr = dbg_types_.arry.count(m.type) != 0;
         int mt = dbg_type(m.type, m.ftype, m.esize, arr, depth + 1);
         if (mt >= 0) t.members.push_back({m.name, (uint32_t)mt, m.offset});
       }
@@ -4076,17 +4038,13 @@ int Fast::dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int dep
 }
 
 int Fast::dbg_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth) {
-  if (!dbg_read_) dbg_read_types();
-  if (!is_array) return dbg_base_type(ftype, esize, type_id, depth);
-  // An array of constant bounds: the chain of its ARRY records runs from
-  // the type the variable names (its last dimension) to the first.
-  std::vector<std::pair<int32_t, int32_t>> dims;
-  uint32_t id = type_id;
-  for (auto it = dbg_arry_.find(id); it != dbg_arry_.end() && dims.size() < 16; it = dbg_arry_.find(id)) {
-    dims.push_back({it->second.lo, it->second.hi});
-    id = it->second.elem;
+  if (!dbg_read_) {
+    dbg_types_ = tq_read_debug_types(u_);
+    dbg_read_ = true;
   }
-  std::reverse(dims.begin(), dims.end());
+  if (!is_array) return dbg_base_type(ftype, esize, type_id, depth);
+  // An array of constant bounds.
+  std::vector<std::pair<int32_t, int32_t>> dims = dbg_types_.dims(type_id);
   if (dims.empty() || ftype == ZC_DBG_DERIVED) return -1;
   int elem = dbg_base_type(ftype, esize, 0, depth);
   if (elem < 0) return -1;
