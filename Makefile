@@ -18,7 +18,10 @@ $(BUILD)/build.ninja: | deps
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The example needs the compiler, the back end, the linker and the
+# run-time library only; `make check` builds the tests and the rest.
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target compiler
 	@rm -rf $(BUILD)/example && mkdir -p $(BUILD)/example && cp examples/hello.f90 $(BUILD)/example/
 	@echo "== yf90 -qsource hello.f90"
 	@cd $(BUILD)/example && ../yf90 -qsource hello.f90; echo "(exit code $$?)"

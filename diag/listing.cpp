@@ -11,6 +11,7 @@
 #include "diag/diagstate.h"
 #include "diag/msglog.h"
 #include "support/options.h"
+#include "support/outpath.h"
 #include "support/phase.h"
 #include "support/trace.h"
 
@@ -132,11 +133,48 @@ void open_listing() {
   write_listing_header();
 }
 
+int listing_write_failures = 0;
+
+namespace {
+// The listing of the current name could not be written whole.
+bool listing_failed = false;
+}  // namespace
+
+namespace {
+void report_listing_failure(int err) {
+  if (listing_failed) return;
+  listing_failed = true;
+  listing_write_failures += 1;
+  fflush(stdout);
+  fprintf(stderr, "Unable to write compiler listing file '%s': %s\n", listing_name, strerror(err));
+}
+}  // namespace
+
+void close_listing_stream(FILE* f) {
+  if (!f || f == stdout) return;
+  bool bad = ferror(f) != 0;
+  errno = 0;
+  int rc = fclose(f);
+  if (!bad && rc == 0) return;
+  report_listing_failure(errno ? errno : EIO);
+}
+
+bool listing_written() {
+  FILE* f = listing_stream();
+  if (!f || f == stdout) return !listing_failed;
+  errno = 0;
+  if (fflush(f) != 0 || ferror(f)) report_listing_failure(errno ? errno : EIO);
+  return !listing_failed;
+}
+
 void close_listing() {
   FILE* f = listing_stream();
-  if (f && f != stdout) fclose(f);
   listing_set_stream(nullptr);
+  close_listing_stream(f);
+  if (listing_failed && f && f != stdout && listing_name[0]) remove_output(listing_name);
 }
+
+void listing_forget_failure() { listing_failed = false; }
 
 void write_listing_header() {
   if (!file_options.generate_listing.value && !file_options.report_listing.value) return;

@@ -11,6 +11,18 @@
 // header; listing_stream() (support/trace.h) is the stream.
 void open_listing();
 void close_listing();
+// Closes a listing stream (not standard output).  A listing that could not
+// be written whole (a full or failing file system) is reported once on
+// standard error, naming the file and the reason, counted in
+// listing_write_failures, and removed when it is closed for the last time
+// by close_listing, so that no partial or empty listing stands for one.
+void close_listing_stream(FILE* f);
+extern int listing_write_failures;
+// Flushes the listing; false (reported as above) when it could not be
+// written whole so far.
+bool listing_written();
+// A new listing name: its listing has not failed (yet).
+void listing_forget_failure();
 
 // Formatted output to the listing when it is open or wanted; unlike
 // listing_printf it does not ask for the listing itself.

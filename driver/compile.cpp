@@ -283,16 +283,21 @@ void print_file_message(FILE* out, int msgno) {
   fprintf(out, "%s  %s\n", msg_id(msgno), format_message(msg_text(msgno), inserts).c_str());
 }
 
-void end_file() {
+// Ends the file's listing and messages; false when the listing could not
+// be written (reported; the file fails).
+bool end_file() {
   time_stamp(&file_end_stamp);
   if (listing_stream()) write_compilation_epilogue();
-  int msgno = !halted && !object_missing && file_severity <= SEV_E ? 2136 : 2137;
+  bool listed = listing_written();
+  int msgno = listed && !halted && !object_missing && file_severity <= SEV_E ? 2136 : 2137;
   if (FILE* lst = listing_stream()) print_file_message(lst, msgno);
   fflush(stdout);
   print_file_message(stderr, msgno);
   if (FILE* lst = listing_stream()) print_file_message(lst, object_created ? 2138 : 2139);
+  int failures = listing_write_failures;
   close_listing();
   end_file_messages();
+  return listed && failures == listing_write_failures;
 }
 
 // Finishes the file's Z-code output.  An object that was asked for and did
@@ -364,6 +369,7 @@ int compile_units(const char* source, const char* object) {
   }
   bool first_unit = true;
   bool done = false;
+  bool any_code = false;
   bool trace = debug_keyword_given("driver");
   while (!done) {
     begin_unit();
@@ -376,6 +382,7 @@ int compile_units(const char* source, const char* object) {
                    : 0;
     done = lex_rc == 1 || lex_rc == 2;
     bool has_code = lex_rc != 1;
+    if (has_code) any_code = true;
     if (trace) printf("Lex rc=%d done=%d, has_code\n", lex_rc, done ? 1 : 0);
     if (has_code)
       parse_step();
@@ -440,12 +447,23 @@ int compile_units(const char* source, const char* object) {
     if (unit_severity > file_severity) file_severity = unit_severity;
   }
   release_hil_units();
+  // A source without a program unit (empty, or comments only) still gives
+  // the object it was compiled for: one without code or data, so that the
+  // builds that expect an object for every source go on.
+  if (!any_code && file_severity <= SEV_E && !quit_after_dump && file_options.object.value == 1 &&
+      file_options.fe_quit.value >= phase_quit(PHASE_TRANSLATOR) && file_options.il.value != -1 &&
+      !file_options.Z_code.value && !cmd_options.qvfp.value) {
+    if (write_empty_object(object))
+      object_created = 1;
+    else
+      object_missing = 1;
+  }
 
   int result = severity_rc_table[std::min<int>(file_severity, SEV_U)];
   if (halted) result = 12;
   if (object_missing && result < 12) result = 12;
   if (quit_after_dump) result = 0;
-  end_file();
+  if (!end_file() && result < 12) result = 12;
   lex_term();
   end_file_compile(object);
   return result;

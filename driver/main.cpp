@@ -88,6 +88,7 @@ void driver_setup() {
 void detach_listing() {
   close_listing();
   listing_name[0] = '\0';
+  listing_forget_failure();
 }
 
 // The name as the text field holds it; false (and an empty field) when it

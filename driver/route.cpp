@@ -2,9 +2,13 @@
 // route.
 #include "driver/route.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +144,7 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object) 
   g_listing_recorded = recorded_open;
   if ((flags & ROUTE_LOOP) && recorded_open) {
     // The route's programs may write the listing; ours is reopened after.
-    if (listing_stream() != stdout) fclose(listing_stream());
+    close_listing_stream(listing_stream());
     listing_set_stream(nullptr);
   }
   int rc;
@@ -157,7 +161,7 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object) 
       listing_set_stream(stdout);
     } else {
       FILE* old = listing_stream();
-      if (old && old != stdout) fclose(old);
+      close_listing_stream(old);
       listing_set_stream(nullptr);
       FILE* f = fopen(listing_name, "a");
       if (!f) {
@@ -309,4 +313,104 @@ int ipa_unit_backend(const char* output, HILCOM* unit) {
   int rc = route_unit(output, unit, ROUTE_IPA, output);
   finish_zcode_output(output);
   return rc;
+}
+
+namespace {
+
+void put16(std::string& b, size_t at, uint32_t v) {
+  b[at] = (char)(v & 0xff);
+  b[at + 1] = (char)((v >> 8) & 0xff);
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+  put16(b, at, v & 0xffff);
+  put16(b, at + 2, v >> 16);
+}
+
+// The bytes of the empty object: the ELF header, the section names, and
+// the section headers of the null section, ".note.GNU-stack" (so that the
+// program's stack is not made executable) and ".shstrtab".
+std::string empty_object_image() {
+  const char names[] = "\0.note.GNU-stack\0.shstrtab";
+  const size_t kEhdr = 52, kShdr = 40;
+  size_t names_size = sizeof names;  // with the last NUL
+  size_t shoff = (kEhdr + names_size + 3) & ~(size_t)3;
+  std::string b(shoff + 3 * kShdr, '\0');
+  const unsigned char ident[] = {0x7f, 'E', 'L', 'F', 1 /* 32-bit */, 1 /* little-endian */, 1 /* version */};
+  for (size_t i = 0; i < sizeof ident; ++i) b[i] = (char)ident[i];
+  put16(b, 16, 1);   // e_type: relocatable
+  put16(b, 18, 3);   // e_machine: i386
+  put32(b, 20, 1);   // e_version
+  put32(b, 32, (uint32_t)shoff);
+  put16(b, 40, (uint32_t)kEhdr);
+  put16(b, 46, (uint32_t)kShdr);
+  put16(b, 48, 3);   // e_shnum
+  put16(b, 50, 2);   // e_shstrndx
+  memcpy(&b[kEhdr], names, names_size);
+  size_t note = shoff + kShdr, strtab = shoff + 2 * kShdr;
+  put32(b, note + 0, 1);                   // name ".note.GNU-stack"
+  put32(b, note + 4, 1);                   // SHT_PROGBITS
+  put32(b, note + 16, (uint32_t)kEhdr);    // offset, size 0
+  put32(b, note + 32, 1);                  // alignment
+  put32(b, strtab + 0, 17);                // name ".shstrtab"
+  put32(b, strtab + 4, 3);                 // SHT_STRTAB
+  put32(b, strtab + 16, (uint32_t)kEhdr);
+  put32(b, strtab + 20, (uint32_t)names_size);
+  put32(b, strtab + 32, 1);
+  return b;
+}
+
+bool write_bytes(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_empty_object(const char* object) {
+  const std::string image = empty_object_image();
+  auto failed = [&](int err) {
+    fflush(stdout);
+    fprintf(stderr, "Unable to write the object file '%s': %s\n", object, strerror(err));
+    return false;
+  };
+  if (!output_replaceable(object)) {
+    int fd = open(object, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    bool ok = write_bytes(fd, image);
+    int err = errno;
+    if (close(fd) != 0 && ok) return failed(errno);
+    return ok ? true : failed(err);
+  }
+  std::string dir = ".";
+  if (const char* slash = strrchr(object, '/')) dir = slash == object ? "/" : std::string(object, slash);
+  std::string name = dir + "/.yf90-XXXXXX";
+  std::vector<char> temp(name.begin(), name.end());
+  temp.push_back('\0');
+  sigset_t old;
+  hold_async_signals(&old);
+  int fd = mkstemp(temp.data());
+  if (fd >= 0) add_temp_file(temp.data());
+  release_async_signals(&old);
+  if (fd < 0) return failed(errno);
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = write_bytes(fd, image) && fchmod(fd, 0666 & ~mask) == 0;
+  int err = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && rename(temp.data(), object) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) unlink(temp.data());
+  remove_temp_file(temp.data());
+  return ok ? true : failed(err);
 }

@@ -38,6 +38,13 @@ int open_zcode_output(const char* source, HILCOM* unit, const char* object);
 int finish_zcode_output(const char* object);
 int ipa_unit_backend(const char* output, HILCOM* unit);
 
+// Writes `object` as an i386 ELF relocatable object without code or data
+// (for a source that holds no program unit, as other Linux compilers do),
+// under a temporary name beside it renamed into place; a device or FIFO is
+// written in place.  False, with the reason reported on standard error,
+// when it cannot be written.
+bool write_empty_object(const char* object);
+
 // Removes the units' outputs that object creation made under temporary
 // names (nothing reads them once the file is done).
 void remove_unit_outputs();

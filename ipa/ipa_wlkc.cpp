@@ -4,6 +4,8 @@
 // the reasons that forbid inlining it), the symbols it touches (ESDs) and
 // its use and modification lists.  Also the compile-time hook the optimizer
 // driver calls, and the link-time reading of a procedure's HIL.
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -1093,22 +1095,45 @@ int collect_units(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
   ipa_lifetime = qrlCreateLifetime(1024, __FILE__, __LINE__);
   ipa_cur_anchor = NewIpaFileAnchor();
   std::string tmp;
+  errno = 0;
   FILE* f = params->ipa_file_name ? IpaOpenOutput(params->ipa_file_name, &tmp) : nullptr;
   int result = 0;
-  if (!f) {
+  // A file system that cannot take the file (read-only, full, failing) is
+  // the user's to mend: it is said so, naming the file, not reported as an
+  // error of the compiler.
+  auto io_failure = [&](const char* what, int err) {
+    fflush(stdout);
+    fprintf(stderr, "Unable to %s the IPA file '%s': %s\n", what, params->ipa_file_name, strerror(err ? err : EIO));
+  };
+  auto internal = [](const char* text) { internal_check_report("astidrvr", __LINE__, "%s", text); };
+  if (!f && params->ipa_file_name && errno != 0) {
+    io_failure("create", errno);
+    result = 1;
+  } else if (!f) {
     // Without a file there is nothing the walk could write into: the
     // collection is skipped and the compilation fails.
-    internal_check_report("astidrvr", __LINE__, "%s", "astidrvr: can not open ipa file");
+    internal("astidrvr: can not open ipa file");
     result = 1;
   } else {
-    for (int32_t i = 0; i < count; ++i) {
+    bool io_failed = false;
+    for (int32_t i = 0; i < count && !io_failed; ++i) {
       hilComP = units[i];
+      errno = 0;
       int rc = ipa_walk_unit(units[i], params, i, count, f);
-      if (rc) internal_check_report("astidrvr", __LINE__, "%s", "Non-zero return code from ipa_collection \n");
+      if (rc && ferror(f)) {
+        io_failure("write", errno);
+        io_failed = true;
+      } else if (rc) {
+        internal("Non-zero return code from ipa_collection \n");
+      }
       if (rc) result = rc;
     }
     // A file that could not be written whole does not replace the old one.
-    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) result = 1;
+    errno = 0;
+    if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) {
+      io_failure("write", errno);
+      result = 1;
+    }
   }
   qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);
   ipa_cur_anchor = nullptr;

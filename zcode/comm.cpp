@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/interr.h"
 
@@ -68,6 +69,27 @@ const char* comm_error_text(int code) {
       return "";
   }
 }
+
+namespace {
+
+// The first failed write of a channel: said once, naming the stream and the
+// directory it is in; the channel takes no more bytes.
+void write_failed(COMM_STREAM* ch) {
+  int err = errno ? errno : EIO;
+  ch->pending_len = 0;
+  if (ch->write_error) return;
+  ch->write_error = err;
+  const char* slash = strrchr(ch->path, '/');
+  std::string dir = slash == nullptr ? std::string(".")
+                    : slash == ch->path ? std::string("/")
+                                        : std::string(ch->path, (size_t)(slash - ch->path));
+  fflush(stdout);
+  fprintf(stderr, "Unable to write the back-end stream %s in '%s': %s\n", ch->name, dir.c_str(), strerror(err));
+}
+
+}  // namespace
+
+bool CommWriteFailed(const COMM_STREAM* ch) { return ch != nullptr && ch->write_error != 0; }
 
 void CommError(int code, int form) {
   const char* text = comm_error_text(code);
@@ -239,16 +261,21 @@ void CommFlush(COMM_STREAM* ch) {
   if (ch->pending_len == 0) return;
   int32_t n = ch->pending_len;
   ch->pending_len = 0;
-  if (!write_all(ch->file, ch->pending, (size_t)n)) CommError(COMM_ERR_WRITE, 1);
+  if (ch->write_error) return;
+  errno = 0;
+  if (!write_all(ch->file, ch->pending, (size_t)n)) write_failed(ch);
 }
 
 int32_t CommWrite(const void* data, int32_t n, COMM_STREAM* ch) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   if (n < 0) CommError(COMM_ERR_WRITE, 1);
+  if (ch->write_error) return n;
+  errno = 0;
   if (ch->block == nullptr) {
     if (n > COMM_PENDING_SIZE - ch->pending_len) CommFlush(ch);
+    if (ch->write_error) return n;
     if (n >= COMM_PENDING_SIZE) {
-      if (!write_all(ch->file, bytes, (size_t)n)) CommError(COMM_ERR_WRITE, 1);
+      if (!write_all(ch->file, bytes, (size_t)n)) write_failed(ch);
     } else {
       memcpy(ch->pending + ch->pending_len, bytes, (size_t)n);
       ch->pending_len += n;
@@ -282,10 +309,10 @@ int32_t CommWrite(const void* data, int32_t n, COMM_STREAM* ch) {
       }
       ch->block[8] = 1;
     }
-    if (!write_all(ch->file, bytes + k, (size_t)(n - k))) CommError(COMM_ERR_WRITE, 1);
+    if (!write_all(ch->file, bytes + k, (size_t)(n - k))) write_failed(ch);
     return n;
   }
-  if (!write_all(ch->file, bytes, (size_t)n)) CommError(COMM_ERR_WRITE, 1);
+  if (!write_all(ch->file, bytes, (size_t)n)) write_failed(ch);
   return n;
 }
 
@@ -303,6 +330,8 @@ int32_t CommTell(COMM_STREAM* ch) {
 }
 
 int CommSeek(COMM_STREAM* ch, int32_t offset, int origin) {
+  // The channel's bytes are lost already; the file fails at its end.
+  if (ch->write_error) return 0;
   if (ch->block == nullptr) {
     static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     CommFlush(ch);

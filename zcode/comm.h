@@ -51,7 +51,16 @@ struct COMM_STREAM {
   // record would cost the compiler more than all it does to make them.
   int32_t pending_len;
   unsigned char pending[COMM_PENDING_SIZE];
+  // errno of the first write that failed (a full or failing file system),
+  // 0 while every write succeeded.  The failure is reported once on
+  // standard error, naming the stream and its directory; later writes and
+  // seeks are dropped, and the compilation of the file fails without
+  // running the back end (CommWriteFailed).
+  int write_error;
 };
+
+// True when a write to the channel failed.
+bool CommWriteFailed(const COMM_STREAM* ch);
 
 // Opens a channel under `name` (kept, not copied): with `shared` a block of
 // named shared memory of `block_size` bytes, else a plain file in the TMP

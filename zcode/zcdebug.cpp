@@ -9,6 +9,7 @@
 #include "hil/hilrec.h"
 #include "support/interr.h"
 #include "zcode/zcode.h"
+#include "zcode/zcread.h"
 #include "zcode/zcrec.h"
 #include "zcode/zctab.h"
 #include "zcode/zcunit.h"
@@ -39,6 +40,17 @@ ZC_SYMBOL* symbol_of(uint32_t dict) {
 }
 
 bool const_of(uint32_t text, int32_t* v) { return text && zc_const_value(HilTextId(text), v); }
+
+// The size of one element of variable i (the whole variable when it is
+// no array).
+uint32_t element_size(uint32_t i, const ZC_SYMBOL* s, bool is_array) {
+  if (is_array && i < zc_dict_map_count) {
+    uint32_t e = zc_dict_map[i].elem_no;
+    if (e && e <= zc_symbol_count && zc_symbols[e]) return zc_symbols[e]->size;
+    return 0;
+  }
+  return s->size;
+}
 
 }  // namespace
 
@@ -84,7 +96,14 @@ void hw_debug_types() {
         next_id();
         const char* name = v->Name ? hilName(v->Name) : "";
         uint32_t len = (uint32_t)strlen(name);
-        zc_emit_BU4N(ZC_OP_RMEM, hw_debug_type_of(c), 0, 0, v->Offset, len, zc_pool_add(len, name));
+        // The component's Fortran type and the size of one element of it
+        // in the two words the record leaves free.
+        HilDesc* cd = v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
+        ZC_SYMBOL* cs = symbol_of(c);
+        bool carray = cd && cd->DESC_KIND == DESC_KIND_ARRAY;
+        uint32_t esize = cs ? element_size(c, cs, carray) : carray ? 0 : v->h.DictSize;
+        zc_emit_BU4N(ZC_OP_RMEM, hw_debug_type_of(c), hw_debug_fortran_type(v->h.DictType), esize, v->Offset, len,
+                     zc_pool_add(len, name));
       }
       next_id();
       zc_emit_BU0(ZC_OP_ENDR);
@@ -123,21 +142,65 @@ void hw_debug_types() {
   zc_stream(ZC_POP);
 }
 
+// The Fortran type of a HIL data type, for the debugging records.
+uint32_t hw_debug_fortran_type(uint32_t dict_type) {
+  switch (dict_type) {
+    case DT_BYTE_INTEGER: case DT_SHORT_INTEGER: case DT_LONG_INTEGER: case DT_EXTENDED_INTEGER:
+    case DT_UNSIGNED_BYTE_INTEGER: case DT_UNSIGNED_SHORT_INTEGER: case DT_UNSIGNED_LONG_INTEGER:
+    case DT_UNSIGNED_EXTENDED_INTEGER: case DT_FORTRAN_BYTE:
+      return ZC_DBG_INTEGER;
+    case DT_SHORT_FLOAT: case DT_LONG_FLOAT: case DT_EXTENDED_FLOAT: return ZC_DBG_REAL;
+    case DT_SHORT_COMPLEX: case DT_LONG_COMPLEX: case DT_EXTENDED_COMPLEX: return ZC_DBG_COMPLEX;
+    case DT_BYTE_LOGICAL: case DT_SHORT_LOGICAL: case DT_LONG_LOGICAL: case DT_EXTENDED_LOGICAL:
+      return ZC_DBG_LOGICAL;
+    case DT_FORTRAN_CHARACTER: return ZC_DBG_CHARACTER;
+    case DT_DERIVED_TYPE: return ZC_DBG_DERIVED;
+    default: return 0;
+  }
+}
+
 void hw_debug_symbols() {
   uint32_t n = count_of(HIL_TABLE_DI);
   for (uint32_t i = 1; i <= n; ++i) {
     HilVariable* v = hilVar(i);
-    if (!v || v->h.DictKind != DICT_KIND_VARIABLE || (v->Flags & HV_IsComponent)) continue;
+    if (!v || v->h.DictKind != DICT_KIND_VARIABLE) continue;
     if (v->CLASS == CLASS_TAG || v->CLASS == CLASS_SHADOW) continue;
+    // The members of a COMMON block or of a module's storage are variables
+    // of their own; the components of a derived type are not.
+    bool member = false;
+    if (v->Flags & HV_IsComponent) {
+      HilVariable* o = v->Owner ? hilVar(v->Owner) : nullptr;
+      member = o && o->h.DictKind == DICT_KIND_VARIABLE && o->CLASS != CLASS_TAG &&
+               o->h.DictType != DT_DERIVED_TYPE && !(o->Flags & HV_IsComponent);
+      if (!member) continue;
+    }
     HilDesc* d = v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
-    if (d && d->DESC_KIND == DESC_KIND_PROCEDURE && reinterpret_cast<HilProcDesc*>(d)->FunctionCode) continue;
+    if (d && d->DESC_KIND == DESC_KIND_PROCEDURE) continue;
     ZC_SYMBOL* s = symbol_of(i);
     if (!s || s->dt == ZC_DT_FUNC) continue;
-    uint32_t kind = s->storage_class == ZC_MT_AUTO ? 1 : s->storage_class == ZC_MT_STATIC ? 5 : 0;
+    uint32_t kind = member ? 0 : s->storage_class == ZC_MT_AUTO ? 1 : s->storage_class == ZC_MT_STATIC ? 5 : 0;
+    uint32_t at = s->number;
+    const ZC_DICT_MAP& m = zc_dict_map[i];
+    if (!kind && v->CLASS == CLASS_DUMMY_ARG) {
+      // A dummy argument: its value (passed by value), or what the address
+      // in its address symbol designates.
+      if (m.flags & ZC_MAP_IS_VALUE_ARG) {
+        kind = ZC_DBG_KIND_VALUE_ARG;
+      } else if (m.arg_no && m.arg_no != s->number && m.arg_offset == 0 && s->kind == 3) {
+        kind = ZC_DBG_KIND_BY_ADDRESS;
+        at = m.arg_no;
+      }
+    } else if (!kind && hw_debug_fortran_type(v->h.DictType) != 0 &&
+               (member || s->storage_class == ZC_MT_EXT_DEF || s->storage_class == ZC_MT_EXT_MDEF ||
+                s->storage_class == ZC_MT_EXT_REF || (s->kind == 3 && s->owner))) {
+      // COMMON, module and other global data, and what lies inside it.
+      kind = ZC_DBG_KIND_STORAGE;
+    }
     if (!kind) continue;
     bool is_array = d && d->DESC_KIND == DESC_KIND_ARRAY;
-    zc_emit_BUTEST(ZC_OP_TEST, hw_debug_type_of(i), kind, is_array ? 1u << 23 : 0u, s->number, 0, 0, 0, 0,
-                   s->name_len, s->name_off);
+    zc_emit_BUTEST(ZC_OP_TEST, hw_debug_type_of(i), kind, is_array ? 1u << 23 : 0u, at,
+                   hw_debug_fortran_type(v->h.DictType), element_size(i, s, is_array), 0, 0, s->name_len,
+                   s->name_off);
     ++zc_dbg_sym_count;
   }
 }

@@ -22,6 +22,18 @@ struct ZcReadError {
 // A checked record: where it is and its operands in the order of its form's
 // layout, reserved fields left out (a name gives its length and its pool
 // offset; a byte stored minus one is given as the emitter's argument).
+// Debugging records: the Fortran type in word 4 of a variable's TEST record
+// and in word 1 of an RMEM record (0: not known), with the size of one
+// element in the next word; the kinds of TEST beyond 1 (automatic), 5
+// (static) and 129 (a procedure): a dummy argument passed by value (its
+// own symbol), one passed by address (word 3 is the symbol of its
+// address), and storage of the object (COMMON, module and global data,
+// placed through its owner).
+enum : uint32_t {
+  ZC_DBG_INTEGER = 1, ZC_DBG_REAL, ZC_DBG_COMPLEX, ZC_DBG_LOGICAL, ZC_DBG_CHARACTER, ZC_DBG_DERIVED
+};
+enum : uint32_t { ZC_DBG_KIND_VALUE_ARG = 2, ZC_DBG_KIND_BY_ADDRESS = 3, ZC_DBG_KIND_STORAGE = 7 };
+
 struct ZcRecord {
   int stream;
   uint32_t offset;

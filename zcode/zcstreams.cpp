@@ -380,7 +380,13 @@ int zc_finish(int flags, const char* base, const char* object_name) {
   dump_streams();
 
   int rc = 0;
-  if (flags & (ZC_FLAG_OBJECT | ZC_FLAG_LISTING)) {
+  // A stream that could not be written whole (reported when it failed)
+  // gives no object: the file fails.
+  bool streams_written = true;
+  for (int s = 0; s < ZC_STREAM_COUNT; ++s)
+    if (CommWriteFailed(zc_fileptr[s])) streams_written = false;
+  if (!streams_written) rc = 1;
+  if (streams_written && (flags & (ZC_FLAG_OBJECT | ZC_FLAG_LISTING))) {
     // The object is asked for by its exact name (-c -o q.o gives q.o); the
     // listing after the base name.
     // The names stay whole words, blanks and all.

@@ -14,6 +14,7 @@
 #include "hil/hilrec.h"
 #include "hil/scsize.h"
 #include "support/interr.h"
+#include "support/options.h"
 #include "zcode/zceval.h"
 #include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
@@ -1692,6 +1693,20 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
     uint16_t len = sp ? sp->name_len : 0;
     uint32_t off = sp ? sp->name_off : 0;
     zc_emit_BU2(ZC_OP_LEX, 1, pid);
+    // The procedure's record names it as the source does: a module
+    // procedure's symbol begins with its module's name and "$".
+    std::string fortran = dict_name(e->Name);
+    uint32_t first = hilComP->FirstStmt;
+    HilStmt* fs = first ? hilStmt(first) : nullptr;
+    if (fs && fs->SRC_KIND == SRC_KIND_F_MODULE && fs->STMT_KIND == STMT_KIND_ENTER) {
+      std::string module = dict_name(reinterpret_cast<HilEnterStmt*>(fs)->Name) + "$";
+      if (fortran.size() > module.size() && fortran.compare(0, module.size(), module) == 0) {
+        fortran.erase(0, module.size());
+        if (file_options.extname.value && fortran.size() > 1 && fortran.back() == '_') fortran.pop_back();
+        len = (uint16_t)fortran.size();
+        off = zc_pool_add(len, fortran.c_str());
+      }
+    }
     zc_emit_BUTEST(ZC_OP_TEST, func, 129, 0, pid, 0, 0, 0, 0, len, off);
     ++zc_dbg_sym_count;  // the header counts every TEST record
     zc_emit_BU2HN(ZC_OP_BB, 1, 1, len, off);
@@ -1717,6 +1732,9 @@ void hw_contained(uint32_t first) {
     init_proc_stmts();
     proc_first_stmt = b;
     hw_stmt_list(hw_enter(HilStmtId(b), true, true));
+    // The variables the procedure can see, for the debugging tables (the
+    // back end describes those it finds in the procedure's storage).
+    if (dbg()) hw_debug_symbols();
     zc_emit_BUDR0(ZC_OP_END, sym_id_of(e->Name));
     hw_local_labels();
     hw_contained(e->ChildProc);

@@ -30,6 +30,7 @@ void hw_local_labels();
 void hw_debug_types();
 uint32_t hw_debug_type_of(uint32_t dict);
 void hw_debug_symbols();
+uint32_t hw_debug_fortran_type(uint32_t dict_type);
 // Forgets the global data symbols of the compilation (with intr_init).
 void zcunit_reset_compilation();
 // Frees the unit's label map and "seen" marks.

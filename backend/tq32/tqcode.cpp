@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,14 @@ class Gen {
   llvm::DIFile* difile_ = nullptr;
   llvm::DISubprogram* disp_ = nullptr;
   llvm::DICompileUnit* dicu_ = nullptr;
+  // The static variables in the debugging tables: the globals by symbol,
+  // the type records and the types made of them.
+  std::vector<llvm::GlobalVariable*> gvar_;
+  bool dbg_read_ = false;
+  TqDbgTypeRecords dbg_types_;
+  std::map<std::tuple<uint32_t, uint32_t, uint32_t, bool>, llvm::DIType*> dbg_memo_;
+  llvm::DIType* di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
+  void describe_statics(const Proc& pr);
 
   llvm::Type* i8() { return B.getInt8Ty(); }
   llvm::PointerType* ptr() { return B.getInt8PtrTy(); }
@@ -456,6 +465,8 @@ void Gen::make_globals() {
     auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);
     g->setAlignment(llvm::Align(tq_alignment(s)));
     gsym_[s.id] = llvm::ConstantExpr::getBitCast(g, ptr());
+    if (gvar_.size() <= s.id) gvar_.resize(st_.symbols.size() + 1, nullptr);
+    gvar_[s.id] = g;
   }
   for (const TqSymbol& s : st_.symbols) {
     if (s.id == 0 || s.place != TQ_INSIDE || s.base == s.id || !gsym_[s.base]) continue;
@@ -1444,10 +1455,13 @@ void Gen::translate(int p) {
   size_t entry_k = 0;
   if (dib_) {
     const TqSymbol& s = st_.symbols[pr.ents[0]];
+    std::string fortran = tq_proc_fortran_name(u_, pr.first, pr.last);
     auto* sty = dib_->createSubroutineType(dib_->getOrCreateTypeArray({}));
-    disp_ = dib_->createFunction(difile_, s.name, F->getName(), difile_, 0, sty, 0, llvm::DINode::FlagZero,
+    disp_ = dib_->createFunction(difile_, fortran.empty() ? s.name : fortran, F->getName(), difile_, 0, sty, 0,
+                                 llvm::DINode::FlagZero,
                                  llvm::DISubprogram::SPFlagDefinition);
     F->setSubprogram(disp_);
+    describe_statics(pr);
     B.SetCurrentDebugLocation(llvm::DILocation::get(C, 0, 0, disp_));
   }
   const auto& rs = u_.records[2];
@@ -1829,6 +1843,92 @@ void Gen::record(const TqRecord& r) {
     }
     default:
       fail_at(r, "%s is not supported", zc_name_trimmed(0, r.opcode));
+  }
+}
+
+// A Fortran type for the debugging tables (nullptr: not described).
+llvm::DIType* Gen::di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth) {
+  if (!dbg_read_) {
+    dbg_types_ = tq_read_debug_types(u_);
+    dbg_read_ = true;
+  }
+  auto key = std::make_tuple(type_id, ftype, esize, is_array);
+  if (auto it = dbg_memo_.find(key); it != dbg_memo_.end()) return it->second;
+  llvm::DIType* t = nullptr;
+  uint64_t bits = (uint64_t)esize * 8;
+  if (is_array) {
+    auto dims = dbg_types_.dims(type_id);
+    llvm::DIType* elem = dims.empty() || ftype == ZC_DBG_DERIVED ? nullptr : di_type(0, ftype, esize, false, depth);
+    if (elem) {
+      std::vector<llvm::Metadata*> subs;
+      uint64_t count = 1;
+      for (auto [lo, hi] : dims) {
+        int64_t n = (int64_t)hi - lo + 1;
+        if (n < 0) n = 0;
+        subs.push_back(dib_->getOrCreateSubrange(lo, n));
+        count *= (uint64_t)n;
+      }
+      t = dib_->createArrayType(bits * count, 0, elem, dib_->getOrCreateArray(subs));
+    }
+  } else {
+    std::string k = std::to_string(ftype == ZC_DBG_COMPLEX ? esize / 2 : esize);
+    switch (ftype) {
+      case ZC_DBG_INTEGER: t = dib_->createBasicType("integer(" + k + ")", bits, llvm::dwarf::DW_ATE_signed); break;
+      case ZC_DBG_REAL: t = dib_->createBasicType("real(" + k + ")", bits, llvm::dwarf::DW_ATE_float); break;
+      case ZC_DBG_COMPLEX:
+        t = dib_->createBasicType("complex(" + k + ")", bits, llvm::dwarf::DW_ATE_complex_float);
+        break;
+      case ZC_DBG_LOGICAL: t = dib_->createBasicType("logical(" + k + ")", bits, llvm::dwarf::DW_ATE_boolean); break;
+      case ZC_DBG_CHARACTER: t = dib_->createStringType("character(" + k + ")", bits); break;
+      case ZC_DBG_DERIVED: {
+        auto td = dbg_types_.tdef.find(type_id);
+        auto rec = td == dbg_types_.tdef.end() ? dbg_types_.rec.end() : dbg_types_.rec.find(td->second.first);
+        if (rec == dbg_types_.rec.end() || depth > 8) break;
+        std::vector<llvm::Metadata*> members;
+        for (const TqDbgTypeRecords::Member& m : rec->second.members) {
+          bool arr = dbg_types_.arry.count(m.type) != 0;
+          llvm::DIType* mt = di_type(m.type, m.ftype, m.esize, arr, depth + 1);
+          if (!mt) continue;
+          members.push_back(dib_->createMemberType(dicu_, m.name, difile_, 0, mt->getSizeInBits(), 0,
+                                                   (uint64_t)m.offset * 8, llvm::DINode::FlagZero, mt));
+        }
+        t = dib_->createStructType(dicu_, td->second.second, difile_, 0, (uint64_t)rec->second.size * 8, 0,
+                                   llvm::DINode::FlagZero, nullptr, dib_->getOrCreateArray(members));
+        break;
+      }
+      default: break;
+    }
+    if (esize == 0 && ftype != ZC_DBG_DERIVED) t = nullptr;
+  }
+  dbg_memo_[key] = t;
+  return t;
+}
+
+// The procedure's variables that live in the object's static storage
+// (SAVEd and main-program variables, COMMON and module variables): each
+// global gets a debugging entry in the procedure's scope, at its offset.
+// Variables of the frame and dummy arguments are not described here.
+void Gen::describe_statics(const Proc& pr) {
+  const auto& rs = u_.records[2];
+  std::set<std::string> seen;
+  for (size_t i = pr.first; i < pr.last && i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode != ZC_OP_TEST || (r.v[1] != 5 && r.v[1] != ZC_DBG_KIND_STORAGE)) continue;
+    uint32_t id = r.v[3];
+    if (id == 0 || id >= st_.symbols.size()) continue;
+    const TqSymbol& s = st_.symbols[id];
+    uint32_t base = s.place == TQ_INSIDE ? s.base : id, offset = s.place == TQ_INSIDE ? s.base_offset : 0;
+    llvm::GlobalVariable* g = base < gvar_.size() ? gvar_[base] : nullptr;
+    uint32_t len = r.v[8], off = r.v[9];
+    if (!g || off > u_.pool.size() || len > u_.pool.size() - off) continue;
+    std::string name = u_.pool.substr(off, len);
+    if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 || !seen.insert(name).second) continue;
+    llvm::DIType* t = di_type(r.v[0], r.v[4], r.v[5], (r.v[2] & (1u << 23)) != 0);
+    if (!t) continue;
+    llvm::DIExpression* e = offset ? dib_->createExpression(llvm::SmallVector<uint64_t, 2>{
+                                         llvm::dwarf::DW_OP_plus_uconst, offset})
+                                   : dib_->createExpression();
+    g->addDebugInfo(dib_->createGlobalVariableExpression(disp_, name, "", difile_, 0, t, true, true, e));
   }
 }
 

@@ -1,6 +1,7 @@
 // The DWARF 4 tables of tqdwarf.h.
 #include "backend/tq32/tqdwarf.h"
 
+#include <initializer_list>
 #include <set>
 
 namespace {
@@ -51,7 +52,16 @@ struct Out {
 };
 
 // DWARF constants used here.
-constexpr uint32_t TAG_compile_unit = 0x11, TAG_subprogram = 0x2e;
+constexpr uint32_t TAG_compile_unit = 0x11, TAG_subprogram = 0x2e, TAG_variable = 0x34, TAG_base_type = 0x24,
+                   TAG_string_type = 0x12, TAG_array_type = 0x01, TAG_subrange_type = 0x21,
+                   TAG_structure_type = 0x13, TAG_member = 0x0d, TAG_formal_parameter = 0x05;
+constexpr uint32_t AT_location = 0x02, AT_byte_size = 0x0b, AT_ordering = 0x09, AT_lower_bound = 0x22,
+                   AT_upper_bound = 0x2f, AT_data_member_location = 0x38, AT_encoding = 0x3e, AT_type = 0x49;
+constexpr uint32_t FORM_data1 = 0x0b, FORM_sdata = 0x0d, FORM_ref4 = 0x13;
+constexpr uint32_t ORD_col_major = 1;
+enum Abbrev : uint32_t {
+  AB_CU = 1, AB_SUB, AB_SUB_VARS, AB_VAR, AB_BASE, AB_STRING, AB_ARRAY, AB_SUBRANGE, AB_STRUCT, AB_MEMBER, AB_PARAM
+};
 constexpr uint32_t AT_name = 0x03, AT_stmt_list = 0x10, AT_low_pc = 0x11, AT_high_pc = 0x12,
                    AT_language = 0x13, AT_comp_dir = 0x1b, AT_producer = 0x25, AT_external = 0x3f,
                    AT_frame_base = 0x40, AT_linkage_name = 0x6e, AT_GNU_pubnames = 0x2134;
@@ -59,27 +69,91 @@ constexpr uint32_t FORM_addr = 0x01, FORM_data2 = 0x05, FORM_data4 = 0x06, FORM_
                    FORM_sec_offset = 0x17, FORM_exprloc = 0x18, FORM_flag_present = 0x19;
 constexpr uint32_t LANG_Fortran90 = 0x08, OP_reg5 = 0x55;  // EBP
 
+void abbrev(Out& o, uint32_t code, uint32_t tag, bool children,
+            std::initializer_list<std::pair<uint32_t, uint32_t>> attrs) {
+  o.uleb(code);
+  o.uleb(tag);
+  o.u8(children ? 1 : 0);
+  for (auto [a, f] : attrs) {
+    o.uleb(a);
+    o.uleb(f);
+  }
+  o.u16(0);
+}
+
 void abbrevs(Out o) {
-  o.uleb(1);
-  o.uleb(TAG_compile_unit);
-  o.u8(1);  // children
-  for (auto [a, f] : {std::pair{AT_producer, FORM_string}, {AT_language, FORM_data2}, {AT_name, FORM_string},
-                      {AT_stmt_list, FORM_sec_offset}, {AT_comp_dir, FORM_string},
-                      {AT_GNU_pubnames, FORM_flag_present}, {AT_low_pc, FORM_addr}, {AT_high_pc, FORM_data4}}) {
-    o.uleb(a);
-    o.uleb(f);
-  }
-  o.u16(0);
-  o.uleb(2);
-  o.uleb(TAG_subprogram);
+  abbrev(o, AB_CU, TAG_compile_unit, true,
+         {{AT_producer, FORM_string}, {AT_language, FORM_data2}, {AT_name, FORM_string},
+          {AT_stmt_list, FORM_sec_offset}, {AT_comp_dir, FORM_string}, {AT_GNU_pubnames, FORM_flag_present},
+          {AT_low_pc, FORM_addr}, {AT_high_pc, FORM_data4}});
+  for (uint32_t code : {(uint32_t)AB_SUB, (uint32_t)AB_SUB_VARS})
+    abbrev(o, code, TAG_subprogram, code == AB_SUB_VARS,
+           {{AT_low_pc, FORM_addr}, {AT_high_pc, FORM_data4}, {AT_frame_base, FORM_exprloc},
+            {AT_linkage_name, FORM_string}, {AT_name, FORM_string}, {AT_external, FORM_flag_present}});
+  abbrev(o, AB_VAR, TAG_variable, false, {{AT_name, FORM_string}, {AT_type, FORM_ref4}, {AT_location, FORM_exprloc}});
+  abbrev(o, AB_PARAM, TAG_formal_parameter, false,
+         {{AT_name, FORM_string}, {AT_type, FORM_ref4}, {AT_location, FORM_exprloc}});
+  abbrev(o, AB_BASE, TAG_base_type, false,
+         {{AT_name, FORM_string}, {AT_encoding, FORM_data1}, {AT_byte_size, FORM_data4}});
+  abbrev(o, AB_STRING, TAG_string_type, false, {{AT_name, FORM_string}, {AT_byte_size, FORM_data4}});
+  abbrev(o, AB_ARRAY, TAG_array_type, true, {{AT_ordering, FORM_data1}, {AT_type, FORM_ref4}});
+  abbrev(o, AB_SUBRANGE, TAG_subrange_type, false, {{AT_lower_bound, FORM_sdata}, {AT_upper_bound, FORM_sdata}});
+  abbrev(o, AB_STRUCT, TAG_structure_type, true, {{AT_name, FORM_string}, {AT_byte_size, FORM_data4}});
+  abbrev(o, AB_MEMBER, TAG_member, false,
+         {{AT_name, FORM_string}, {AT_type, FORM_ref4}, {AT_data_member_location, FORM_data4}});
   o.u8(0);
-  for (auto [a, f] : {std::pair{AT_low_pc, FORM_addr}, {AT_high_pc, FORM_data4}, {AT_frame_base, FORM_exprloc},
-                      {AT_linkage_name, FORM_string}, {AT_name, FORM_string}, {AT_external, FORM_flag_present}}) {
-    o.uleb(a);
-    o.uleb(f);
-  }
-  o.u16(0);
-  o.u8(0);
+}
+
+// The types, each after the types it refers to (the element of an array,
+// the components of a structure): their entries' offsets in the unit.
+void types(Out& o, const TqDbgUnit& u, std::vector<uint32_t>* at) {
+  at->assign(u.types.size(), 0);
+  std::vector<int> state(u.types.size(), 0);
+  auto visit = [&](auto&& self, uint32_t i) -> void {
+    if (i >= u.types.size() || state[i]) return;
+    state[i] = 1;
+    const TqDbgType& t = u.types[i];
+    if (t.kind == TqDbgType::ARRAY) self(self, t.elem);
+    for (const TqDbgType::Member& m : t.members) self(self, m.type);
+    (*at)[i] = o.size();
+    switch (t.kind) {
+      case TqDbgType::BASE:
+        o.uleb(AB_BASE);
+        o.str(t.name);
+        o.u8(t.encoding);
+        o.u32(t.size);
+        break;
+      case TqDbgType::STRING:
+        o.uleb(AB_STRING);
+        o.str(t.name);
+        o.u32(t.size);
+        break;
+      case TqDbgType::ARRAY:
+        o.uleb(AB_ARRAY);
+        o.u8(ORD_col_major);
+        o.u32(t.elem < at->size() ? (*at)[t.elem] : 0);
+        for (auto [lo, hi] : t.dims) {
+          o.uleb(AB_SUBRANGE);
+          o.sleb(lo);
+          o.sleb(hi);
+        }
+        o.u8(0);
+        break;
+      case TqDbgType::STRUCT:
+        o.uleb(AB_STRUCT);
+        o.str(t.name);
+        o.u32(t.size);
+        for (const TqDbgType::Member& m : t.members) {
+          o.uleb(AB_MEMBER);
+          o.str(m.name);
+          o.u32(m.type < at->size() ? (*at)[m.type] : 0);
+          o.u32(m.offset);
+        }
+        o.u8(0);
+        break;
+    }
+  };
+  for (uint32_t i = 0; i < u.types.size(); ++i) visit(visit, i);
 }
 
 // The compile unit; the offset of each subprogram's entry in *at.
@@ -96,19 +170,32 @@ void info(Out o, const TqDbgUnit& u, std::vector<uint32_t>* at) {
   o.str(u.dir);
   o.ref(0, S_TEXT);
   o.u32(u.text_size);
+  std::vector<uint32_t> type_at;
+  types(o, u, &type_at);
   for (const TqDbgFunction& f : u.fns) {
     if (!f.subprogram) {
       at->push_back(0);
       continue;
     }
     at->push_back(o.size());
-    o.uleb(2);
+    o.uleb(f.vars.empty() ? AB_SUB : AB_SUB_VARS);
     o.ref(f.lo, S_TEXT);
     o.u32(f.hi - f.lo);
     o.uleb(1);
     o.u8(OP_reg5);
     o.str(f.linkage);
     o.str(f.name);
+    if (f.vars.empty()) continue;
+    for (const TqDbgVar& v : f.vars) {
+      o.uleb(v.param ? AB_PARAM : AB_VAR);
+      o.str(v.name);
+      o.u32(v.type < type_at.size() ? type_at[v.type] : 0);
+      o.uleb(v.loc.size());
+      uint32_t start = o.size();
+      o.s->bytes += v.loc;
+      if (v.addr_at >= 0 && v.sym >= 0) o.s->rels.push_back({start + (uint32_t)v.addr_at, 0, v.sym});
+    }
+    o.u8(0);
   }
   o.u8(0);
   o.patch_length(0);

@@ -306,3 +306,54 @@ bool tq_parse_args(int argc, char** argv, bool routing, TqArgs* args, std::strin
   if (nnames != 4) return *why = "four stream names are needed", false;
   return true;
 }
+
+std::string tq_proc_fortran_name(const TqUnit& unit, size_t first, size_t last) {
+  const auto& rs = unit.records[2];
+  for (size_t i = first; i < last && i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode != ZC_OP_TEST || r.v[1] != 129) continue;
+    uint32_t len = r.v[8], off = r.v[9];
+    if (off > unit.pool.size() || len > unit.pool.size() - off) return std::string();
+    return unit.pool.substr(off, len);
+  }
+  return std::string();
+}
+
+namespace {
+std::string pool_text(const TqUnit& unit, uint32_t len, uint32_t off) {
+  return off <= unit.pool.size() && len <= unit.pool.size() - off ? unit.pool.substr(off, len) : std::string();
+}
+}  // namespace
+
+TqDbgTypeRecords tq_read_debug_types(const TqUnit& unit) {
+  TqDbgTypeRecords t;
+  const auto& rs = unit.records[0];
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    if (r.opcode == ZC_OP_ARRY) {
+      t.arry[r.v[0]] = {r.v[1], (int32_t)r.v[4], (int32_t)r.v[3]};
+    } else if (r.opcode == ZC_OP_REC) {
+      TqDbgTypeRecords::Rec& rec = t.rec[r.v[0]];
+      rec.size = r.v[1];
+      for (size_t k = i + 1; k < rs.size() && rs[k].opcode == ZC_OP_RMEM; ++k) {
+        const TqRecord& m = rs[k];
+        rec.members.push_back({m.v[0], m.v[1], m.v[2], m.v[3], pool_text(unit, m.v[4], m.v[5])});
+      }
+    } else if (r.opcode == ZC_OP_TDEF) {
+      t.tdef[r.v[0]] = {r.v[1], pool_text(unit, r.v[8], r.v[9])};
+    }
+  }
+  return t;
+}
+
+std::vector<std::pair<int32_t, int32_t>> TqDbgTypeRecords::dims(uint32_t id) const {
+  // The chain of ARRY records runs from the type a variable names (its
+  // last dimension) to the first.
+  std::vector<std::pair<int32_t, int32_t>> d;
+  for (auto it = arry.find(id); it != arry.end() && d.size() < 16; it = arry.find(id)) {
+    d.push_back({it->second.lo, it->second.hi});
+    id = it->second.elem;
+  }
+  std::reverse(d.begin(), d.end());
+  return d;
+}

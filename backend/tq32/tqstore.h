@@ -5,7 +5,9 @@
 // zero-filled statics.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/tq32/tqread.h"
@@ -118,3 +120,34 @@ void tq_object_fill(const TqStorage& st, uint32_t object, char* dst);
 // Whether the object's bytes are all zero (no DATA record, or only zero
 // values), without building them: such storage goes to .bss.
 bool tq_object_is_zero(const TqStorage& st, uint32_t object);
+
+// The Fortran name of the procedure whose code is records [first, last) of
+// the code stream, from its debugging record (a module procedure's symbol
+// carries its module's name too); empty without one.
+std::string tq_proc_fortran_name(const TqUnit& unit, size_t first, size_t last);
+
+// The debugging types of stream 0 that describe variables: arrays (the
+// element's type id and the bounds), records (their components, each with
+// its type id, Fortran type, element size and offset) and the type names
+// (TDEF: the record and its name).
+struct TqDbgTypeRecords {
+  struct Arry {
+    uint32_t elem;
+    int32_t lo, hi;
+  };
+  struct Member {
+    uint32_t type, ftype, esize, offset;
+    std::string name;
+  };
+  struct Rec {
+    uint32_t size = 0;
+    std::vector<Member> members;
+  };
+  std::map<uint32_t, Arry> arry;
+  std::map<uint32_t, Rec> rec;
+  std::map<uint32_t, std::pair<uint32_t, std::string>> tdef;
+  // The bounds of an array type, from its first dimension to its last
+  // (empty when `id` is no array type).
+  std::vector<std::pair<int32_t, int32_t>> dims(uint32_t id) const;
+};
+TqDbgTypeRecords tq_read_debug_types(const TqUnit& unit);

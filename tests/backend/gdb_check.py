@@ -7,7 +7,11 @@ static variables and an array element read through their symbols, the
 program's own output) must
 be NAME.expected for both, with addresses and process numbers masked.
 
-  gdb_check.py --yf90 PATH [--gdb PATH] NAME.f90
+  gdb_check.py --yf90 PATH [--gdb PATH] [--paths templates,LLVM] NAME.f90
+
+--paths chooses the code generators (both by default).  A path whose
+session differs (the template path's tables describe the variables)
+compares with NAME.PATH.expected where that file exists.
 
 Exits 77 (skip) when gdb is absent or cannot run a program here."""
 import argparse
@@ -35,8 +39,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
     ap.add_argument("--gdb", default="gdb")
+    ap.add_argument("--paths", default="templates,LLVM")
     ap.add_argument("source")
     a = ap.parse_args()
+    paths = a.paths.split(",")
     gdb = shutil.which(a.gdb)
     if not gdb:
         print("gdb is absent: skipped")
@@ -48,6 +54,8 @@ def main():
     try:
         shutil.copy(a.source, work)
         for tag, flags in (("templates", []), ("LLVM", ["-qfedebug=tqllvm"])):
+            if tag not in paths:
+                continue
             c = subprocess.run([a.yf90, "-g"] + flags + [os.path.basename(a.source), "-o", "prog"], cwd=work,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             if c.returncode != 0:
@@ -57,13 +65,15 @@ def main():
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                timeout=120)
             got = mask(r.stdout.decode(errors="replace"))
+            own = base + "." + tag + ".expected"
+            want = open(own).read() if os.path.exists(own) else expected
             if "Breakpoint 1," not in got and ("ptrace" in got or "Operation not permitted" in got):
                 print("gdb cannot run a program here: skipped\n" + got)
                 return 77
-            if got != expected:
+            if got != want:
                 bad = True
                 print("%s: the session differs:" % tag)
-                sys.stdout.writelines(difflib.unified_diff(expected.splitlines(True), got.splitlines(True),
+                sys.stdout.writelines(difflib.unified_diff(want.splitlines(True), got.splitlines(True),
                                                            "expected", tag))
         return 1 if bad else 0
     finally:
