@@ -302,7 +302,7 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(x, ext);
   if (d < 1 || d > r) return HilTextId();
-  return ScCopy(ext[r - d]);
+  return ScExtentValue(ext[r - d]);
 }
 
 // The product of X's extents along its RANK dimensions, or none when one
