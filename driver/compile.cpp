@@ -73,6 +73,9 @@ struct GlobalDef {
   int unit;
 };
 std::map<std::string, GlobalDef> file_globals;
+// The external procedures that the units of the file so far reference,
+// with the unit that referenced each first.
+std::map<std::string, int> file_external_refs;
 
 // One object holds one definition of an external name: a unit that
 // defines a procedure, entry or common block of a name that an earlier
@@ -101,6 +104,30 @@ void check_global_names(int unit) {
     // A definition that clashes with a common block takes its place, so
     // that a later one reports the procedure.
     if (old_common && !common) it->second = GlobalDef{g.message, unit};
+  }
+  // A common block and an external procedure that different units of the
+  // file name alike: the object would hold the block and a reference to
+  // the procedure under one symbol.  A reference to a procedure named like
+  // an earlier unit's common block gets 5115 at the name; a common block
+  // named like a procedure an earlier unit references gets 5125 at the
+  // block (within one unit semantics reports 5125).
+  for (const SpcExternalRef& r : spc_external_refs()) {
+    // The unit's own name and entries are its definitions, checked above.
+    bool defined = false;
+    for (const SpcGlobalName& g : spc_global_names()) defined = defined || (g.message != 0 && g.name == r.name);
+    if (defined) continue;
+    auto it = file_globals.find(r.name);
+    if (it != file_globals.end() && it->second.message == 0 && it->second.unit != unit)
+      log_message(5115, r.pos, r.pos, r.name.c_str());
+    file_external_refs.try_emplace(r.name, unit);
+  }
+  for (const SpcGlobalName& g : spc_global_names()) {
+    if (g.message != 0) continue;
+    bool own = false;
+    for (const SpcExternalRef& r : spc_external_refs()) own = own || r.name == g.name;
+    if (own) continue;
+    auto it = file_external_refs.find(g.name);
+    if (it != file_external_refs.end() && it->second != unit) log_message(5125, g.pos, g.pos, g.name.c_str());
   }
 }
 
@@ -475,6 +502,7 @@ void compile_reset_file() {
   object_missing = 0;
   main_programs_seen = 0;
   file_globals.clear();
+  file_external_refs.clear();
   // "main" is the main program's name in the object, whether or not this
   // file holds the main program: a procedure or entry of that name would
   // be taken for it (by the back end, and at the link), so it is refused

@@ -330,6 +330,14 @@ void put_expr(uint32_t x) {
       put_expr(opnd(x)[1]);
       put_char(')');
       return;
+    case OP_MAX:
+    case OP_MIN:
+      put_str(op == OP_MAX ? "max(" : "min(");
+      put_expr(opnd(x)[0]);
+      put_char(',');
+      put_expr(opnd(x)[1]);
+      put_char(')');
+      return;
     case OP_COMMA: put_expr(opnd(x)[1]); return;
     case OP_CONSTRUCTOR:
       // An array constructor the Scalarizer has not lowered yet (a unit

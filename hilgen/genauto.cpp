@@ -42,7 +42,6 @@ struct ObjectState {
   uint32_t pointer = 0;
 };
 std::unordered_map<int32_t, ObjectState> objects;
-HILCOM* objects_unit = nullptr;
 
 bool tracing() { return is_debug_keyword("auto", file_options.fe_debug_list.value); }
 
@@ -347,11 +346,9 @@ HilStmtId statements(const std::vector<Node*>& p, EntityId e) {
 
 }  // namespace
 
+void genauto_reset_unit() { objects.clear(); }
+
 HilStmtId genauto_entry(EntityId e, int32_t list) {
-  if (objects_unit != hilComP) {
-    objects.clear();
-    objects_unit = hilComP;
-  }
   store.clear();
   bool trace = tracing();
   std::vector<Node*> k, p;

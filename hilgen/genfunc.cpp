@@ -223,6 +223,14 @@ HilTextId ActualArgToHil(int32_t node) {
     CopyTextLoc(w, t);
     return w;
   }
+  // A CHARACTER scalar pointer component of a structure variable (S%P)
+  // has its target's type, as a CHARACTER pointer variable has: the
+  // actual passes the target's length with its address.
+  if ((tx_opcode(t) == OP_L_VAL || tx_opcode(t) == OP_R_VAL) && tx_type(t) == DT_POINTER && tx_rank(t) == 0) {
+    HilVariable* v = hilVar(tx_op(t, OPX_VAR));
+    HilVariable* s = v && (v->Flags & HV_IsComponent) ? hilVar(v->ShadowVar) : nullptr;
+    if (s && s->h.DictType == DT_FORTRAN_CHARACTER && s->h.DictRank == 0) tx_set_type(t, DT_FORTRAN_CHARACTER, 0);
+  }
   // A pointer component in the record at an address (PS%P, and PA(I)%P of
   // an element of a pointer array of structures, which comes as a value):
   // the reference names the component's target.

@@ -260,6 +260,9 @@ int32_t gen_namelist(EntityId namelist, uint8_t cls);
 // The automatic-object set-up of an entry E from its spec-expression list;
 // its first statement, or 0.
 HilStmtId genauto_entry(EntityId entry, int32_t list);
+// Forgets the objects of the unit before (their entities' numbers are
+// used again by the next unit).
+void genauto_reset_unit();
 // gen_alias_sets: hilgen/astgen.h.
 HilAliasId gen_member_alias_set(HilDictId d, int n, const uint32_t* ids);
 

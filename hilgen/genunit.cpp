@@ -32,6 +32,7 @@ void alias_pool_free() {
 void init_gen_unit() {
   alias_pool_free();
   gen_side_tables_reset();
+  genauto_reset_unit();
   gen_unit = GenUnitState();
   gen_unit.pool = static_cast<AliasPoolRecord*>(malloc(sizeof(AliasPoolRecord) * ALIAS_POOL_INCREMENT));
   if (!gen_unit.pool) pool_exhausted();

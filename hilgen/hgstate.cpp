@@ -13,6 +13,7 @@
 //
 // Unit, also reset by init_gen_unit: the set-up BLOCK of each scope and each
 // procedure's own spec-expression list (genproc.cpp, gen_side_tables_reset);
+// the automatic objects' lengths and shadows (genauto.cpp, genauto_reset_unit);
 // the directive cursor (genstmt.cpp), reset by reset_gen_stmt_counter.
 //
 // Scope (reset by every UnitAstToHil): the innermost loop, the scope's

@@ -146,13 +146,27 @@ void check_untyped_dummies(int32_t unit) {
 // the message that names a common block where it must not be (5125): the
 // object would otherwise hold the block and the procedure under one
 // symbol.  The unit's own name is checked at the COMMON statement, and a
-// procedure that another unit of the file defines by the driver.
+// procedure that another unit of the file defines by the driver.  The
+// external procedures found are noted for the driver (spc_external_refs),
+// which checks them against the common blocks of the file's other units.
 void check_common_names_against_procedures(EntityId unit) {
   std::vector<const SpcGlobalName*> commons;
   for (const SpcGlobalName& g : spc_global_names())
     if (g.message == 0) commons.push_back(&g);
-  if (commons.empty() || symtab.sym_space_top <= 5) return;
+  if (symtab.sym_space_top <= 5) return;
   std::vector<bool> reported(commons.size(), false);
+  auto note_reference = [](EntityId e, const char* n) {
+    for (const SpcExternalRef& r : spc_external_refs())
+      if (r.name == n) return;
+    // The first token of the unit that spells the name.
+    SRC_POS pos = NO_POS;
+    for (int32_t t = unit_first_token; t < lex_index; ++t)
+      if (lex_tokens[t].name == entity_name(e)) {
+        pos = lex_tokens[t].pos;
+        break;
+      }
+    spc_external_refs().push_back({n, pos});
+  };
   auto visit = [&](auto&& self, EntityId first) -> void {
     for (EntityId e = first; e; e = entity_next_in_scope(e)) {
       int k = entity_kind(e);
@@ -160,6 +174,7 @@ void check_common_names_against_procedures(EntityId unit) {
         uint32_t a = sym_bits(e, proc_f::procedure_attrs);
         if ((a & EXTERNAL_PROCEDURE) && !(a & (INTRINSIC_PROCEDURE | INTERNAL_PROCEDURE | MODULE_PROCEDURE))) {
           const char* n = name_id_text(entity_name(e));
+          if (n) note_reference(e, n);
           for (size_t i = 0; n && i < commons.size(); ++i) {
             if (reported[i] || commons[i]->name != n) continue;
             reported[i] = true;

@@ -372,7 +372,13 @@ uint32_t AugmentAllocate(uint32_t a) {
     aug.AugInsertPoint = holder;
     SetRTDForAllocate(o, base);
     uint32_t desc = comp_ref(RtdBase(r), 1, DT_LONG_INTEGER, base);
-    uint32_t args[2] = {desc, Mk1(OP_L_TEMP, DT_LONG_INTEGER, IntImm((int32_t)AVar(s)->h.DictSize))};
+    // A CHARACTER scalar of assumed or run-time length has no size of its
+    // own: its length is the storage it takes.
+    uint32_t size = IntImm((int32_t)AVar(s)->h.DictSize);
+    if (AVar(s)->h.DictType == DT_FORTRAN_CHARACTER && AVar(s)->h.DictRank == 0 && !AVar(s)->h.DictSize &&
+        AVar(s)->CharLength)
+      size = copy(AVar(s)->CharLength);
+    uint32_t args[2] = {desc, Mk1(OP_L_TEMP, DT_LONG_INTEGER, size)};
     uint32_t call = MkCall(GetAllocate3Sym(), DT_POINTER, 2, args);
     uint32_t lhs = hilChangeTxSide(HilTextId(copy(b)), 1).raw();
     AugInsertFull(MkAssignStmt(lhs, call, DT_LONG_INTEGER));

@@ -384,6 +384,26 @@ uint32_t AddDescriptorArg(uint32_t /*x*/, uint32_t call) {
 }
 
 namespace {
+// A CHARACTER scalar pointer of a length known only at run time
+// (CHARACTER(LEN=N), POINTER :: P) given to a POINTER dummy: the dummy may
+// be of assumed length, which it reads from the descriptor, so the
+// length is stored there before the call.  A dummy's own descriptor has
+// its caller's.
+void store_pointer_length(uint32_t x) {
+  uint32_t op = AOpc(x);
+  if (op != OP_L_VAL && op != OP_R_VAL) return;
+  HilVariable* pv = AVar(AOp(x)[0]);
+  if (!pv || pv->h.DictType != DT_POINTER) return;
+  HilVariable* sv = AVar(pv->ShadowVar);
+  if (!sv || sv->h.DictType != DT_FORTRAN_CHARACTER || sv->h.DictRank != 0 || !sv->RTD || !sv->CharLength) return;
+  int known = 0;
+  GetIntVal(HilTextId(sv->CharLength), &known);
+  uint32_t len = RtdField(sv->RTD, 5);
+  if (known || !len || !AVar(len) || AVar(len)->CLASS == CLASS_DUMMY_ARG) return;
+  uint32_t value = hilCopyTextTree(HilTextId(sv->CharLength)).raw();
+  AugInsertShort(MkAssignStmt(MkRef(OP_L_VAL, len, DT_LONG_INTEGER), value, DT_LONG_INTEGER));
+}
+
 // The call of an assignment X = F(...) stores into X: the rewritten call
 // has the result object at position 0 and its hidden argument at n + 1.
 uint32_t clone_result_call(uint32_t assign, uint32_t call, uint32_t x, uint32_t hidden) {
@@ -618,6 +638,7 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
       if (!length) return p;
     } else if (ptr_dummy || (rank == 0 && desc_call)) {
       if (type == DT_FORTRAN_CHARACTER && rank == 0 && !ptr_dummy) length = SectionElementLength(x);
+      if (ptr_dummy) store_pointer_length(x);
       // A pointer component of a structure at an address for a POINTER
       // dummy: the pointer's own place, which its descriptor follows (of
       // an element of an array of structures, the component array's

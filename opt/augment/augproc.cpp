@@ -206,11 +206,10 @@ void AugmentProcInterface() {
         AVar(s)->RTD = r;
         aug.RtdStaticInit = saved;
       }
-      // An assumed-length array pointer takes its length from the
-      // descriptor that comes with it.
+      // An assumed-length pointer (an array or a scalar) takes its length
+      // from the descriptor that comes with it.
       HilVariable* sv = s ? AVar(s) : nullptr;
-      if (sv && sv->RTD && sv->h.DictType == DT_FORTRAN_CHARACTER && sv->h.DictRank > 0 &&
-          (sv->Flags & HV_IsAssumedSizeChar)) {
+      if (sv && sv->RTD && sv->h.DictType == DT_FORTRAN_CHARACTER && (sv->Flags & HV_IsAssumedSizeChar)) {
         uint32_t len = rtd_length_ref(s);
         if (len) AVar(s)->CharLength = len;
       }

@@ -305,6 +305,16 @@ uint32_t MakeRTD(uint32_t e, int32_t n, int mode) {
   set_field(3, MakeRTDComponent("Flags", DT_UNSIGNED_BYTE_INTEGER, 1, 2, MakeRTDInit(padded ? RTD_PADDED : 0, 1), 1, 0));
   set_field(4, MakeRTDComponent("Reserved", DT_UNSIGNED_BYTE_INTEGER, 1, 3, MakeRTDInit(1, 1), 0, 1));
   if (n == 0 && !aug.RtdFixedForm) {
+    // A CHARACTER scalar's descriptor holds its length after the header,
+    // where the run time reads it: an assumed-length pointer dummy takes
+    // its length from there.  A length known only at run time is stored
+    // by whoever fills the descriptor (RtdLengthExpr).
+    if (dt == DT_FORTRAN_CHARACTER && !lit) {
+      aug.RtdLengthExpr = 0;
+      int32_t slen = element_length(e);
+      set_field(5, MakeRTDComponent("Length", DT_LONG_INTEGER, 4, 4, slen >= 0 ? MakeRTDInit(slen, 4) : 0, 0,
+                                    slen >= 0 ? 1 : 0));
+    }
     GroupPointerWithRTD(e, var, r, n);
     return r;
   }

@@ -208,7 +208,7 @@ HilTextId value_size(HilTextId v, int32_t* c, bool* estimate) {
     int known = 0;
     int32_t e = ScConst(ext[i], &known);
     if (known) prod *= e < 0 ? 0 : e;
-    else size = size ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, size, ScCopy(ext[i])) : ScCopy(ext[i]);
+    else size = size ? hilCreateBinary(OP_MUL, DT_LONG_INTEGER, size, ScExtentValue(ext[i])) : ScExtentValue(ext[i]);
   }
   *c = prod;
   if (size && prod != 1) size = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, size, hilCreateIntImm(prod));

@@ -89,6 +89,10 @@ void ScSA(HilTextId root);
 // Extents of the expression's scalarization loops into out (rank + 1 words,
 // zero-terminated); returns the rank found.
 int32_t ScGetExtents(HilTextId expr, HilTextId* out);
+// An extent as a value (SIZE, SHAPE, UBOUND, a constructor's count): a
+// section whose stride runs past its end has none, where its trip count
+// (which only bounds loops) is negative.  A copy of EXT, or MAX(EXT, 0).
+HilTextId ScExtentValue(HilTextId ext);
 // Applies a loop order (1-based, negative for a reversed loop, n entries).
 void ScSAPermute(HilTextId root, const int32_t* order, int32_t n);
 HilTextId ScGetDimExtent(HilTextId s, HilTextId ref, uint32_t p);

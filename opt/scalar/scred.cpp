@@ -302,7 +302,7 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
   HilTextId ext[17] = {};
   int32_t r = ScGetExtents(x, ext);
   if (d < 1 || d > r) return HilTextId();
-  return ScCopy(ext[r - d]);
+  return ScExtentValue(ext[r - d]);
 }
 
 // The product of X's extents along its RANK dimensions, or none when one
@@ -624,6 +624,20 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       HilTextId text{};
       int32_t n = ScGetExprDataSize(a, DT_FORTRAN_CHARACTER, &text);
       if (n > 0) return ScNewImmediate(n, DT_LONG_INTEGER);
+      return text ? ScCopy(text) : HilTextId();
+    }
+    // LEN of a pointer dummy names its target through the pointer: the
+    // length of the actual pointer's target (the dummy's own assumed
+    // length would stand for itself).
+    HilTextId p = (dop == OP_R_INDIRECT || dop == OP_L_INDIRECT) ? HilTextId(ScO(d)[1]) : HilTextId();
+    uint32_t pop = p ? ScOp(p) : 0;
+    int32_t pk = (pop == OP_L_VAL || pop == OP_R_VAL) ? dummy_position(pd, ScO(p)[0]) : -1;
+    HilTextId pa = pk >= 0 ? actual_arg(call, (uint32_t)pk) : HilTextId();
+    if (pk >= 0) {
+      if (!pa || ScT(pa)->TxResultType != DT_FORTRAN_CHARACTER) return HilTextId();
+      HilTextId text{};
+      int32_t n = ScGetExprDataSize(pa, DT_FORTRAN_CHARACTER, &text);
+      if (n >= 0) return ScNewImmediate(n, DT_LONG_INTEGER);
       return text ? ScCopy(text) : HilTextId();
     }
   }

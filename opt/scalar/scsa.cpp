@@ -502,4 +502,12 @@ int32_t ScGetExtents(HilTextId expr, HilTextId* out) {
   return rank;
 }
 
+HilTextId ScExtentValue(HilTextId ext) {
+  if (!ext) return ext;
+  int known = 0;
+  int32_t v = ScConst(ext, &known);
+  if (known) return v < 0 ? hilCreateIntImm(0) : ScCopy(ext);
+  return hilCreateBinary(OP_MAX, DT_LONG_INTEGER, ScCopy(ext), hilCreateIntImm(0));
+}
+
 void ScSAPermute(HilTextId root, const int32_t* order, int32_t n) { permute(root, order, n); }

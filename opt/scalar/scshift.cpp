@@ -168,7 +168,7 @@ int shape_of_expr(HilTextId call, HilTextId a, int32_t r) {
   for (int32_t d = r; d >= 1; --d) {
     HilTextId e = ScCopy(T);
     ScO(e)[4] = hilCreateIntImm(d).raw();
-    HilTextId x = ScCopy(ext[r - d]);
+    HilTextId x = ScExtentValue(ext[r - d]);
     if (ScT(x)->TxResultType != rtype) x = hilConvertTo(x, rtype);
     ScPlaceStmt(eval(assign(e, x)));
   }
@@ -229,7 +229,7 @@ int shape(HilTextId call) {
     ScSA(a);
     HilTextId ext[17] = {};
     ScGetExtents(a, ext);
-    for (int32_t d = 1; d <= r; ++d) extents[(size_t)d - 1] = ScCopy(ext[r - d]);
+    for (int32_t d = 1; d <= r; ++d) extents[(size_t)d - 1] = ScExtentValue(ext[r - d]);
   }
   HilTextId loc_ext[1] = {hilCreateIntImm(r)};
   HilTextId one[1] = {ScCopy(sc.ImmOneInt)};

@@ -2,7 +2,9 @@
 #include "sema/expr/evaluate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "diag/msglog.h"
 #include "parser/nodes.h"
@@ -530,6 +532,52 @@ void SemExpConvertValue(int32_t from, int32_t to, const void* source, void* dest
   fold_kernel_table[slot].cvt(source, count, destination, count);
 }
 
+namespace {
+
+// A REAL or COMPLEX value converted to INTEGER that the kind cannot hold
+// (or a NaN): the magnitude the kind can hold is assumed, with 5610 or
+// 5609 once per conversion, so that no bound, count or DATA offset is
+// computed from a value the conversion made up.
+void check_integer_conversion(NodeId node, int32_t source, int32_t target, ValueId from, ValueId to, int32_t count) {
+  if (type_of(target) != TYPE_INTEGER || (type_of(source) != TYPE_REAL && type_of(source) != TYPE_COMPLEX)) return;
+  int k = kind_of(target);
+  if (k != 1 && k != 2 && k != 4 && k != 8) return;
+  int part = kind_of(source);  // bytes of the real part
+  int step = element_bytes(source);
+  // The kind holds [-limit, limit - 1]; a value truncated toward zero
+  // fits when it lies in (-limit - 1, limit), bounds exact in a long double.
+  long double limit = k == 8 ? 9223372036854775808.0L : k == 4 ? 2147483648.0L : k == 2 ? 32768.0L : 128.0L;
+  int reported = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* p = value_bytes(from) + int64_t{i} * step;
+    double hi = 0, lo = 0;
+    if (part == 4) {
+      float f;
+      memcpy(&f, p, 4);
+      hi = f;
+    } else {
+      memcpy(&hi, p, 8);
+      if (part == 16) memcpy(&lo, p + 8, 8);
+    }
+    bool nan = std::isnan(hi);
+    long double x = static_cast<long double>(hi) + static_cast<long double>(lo);
+    bool high = !nan && x >= limit;
+    bool low = !nan && x <= -limit - 1;
+    if (!nan && !high && !low) continue;
+    bool negative = low || (nan && std::signbit(hi));
+    uint64_t m = k == 8 ? 0x7fffffffffffffffull : (1ull << (8 * k - 1)) - 1;
+    uint64_t v = negative ? ~m : m;
+    memcpy(value_bytes(to) + int64_t{i} * k, &v, static_cast<size_t>(k));
+    int msg = negative ? 5609 : 5610;
+    if (reported & (negative ? 1 : 2)) continue;
+    reported |= negative ? 1 : 2;
+    std::string text = negative ? std::to_string(-static_cast<int64_t>(m) - 1) : std::to_string(m);
+    diag_at(msg, node, {text.c_str()});
+  }
+}
+
+}  // namespace
+
 void SemExpConvertArrayValue(NodeId node, int32_t target, int32_t length, int32_t current, int32_t count,
                              ValueId* value) {
   int32_t source = type_kind(node);
@@ -557,6 +605,7 @@ void SemExpConvertArrayValue(NodeId node, int32_t target, int32_t length, int32_
   ValueId to = get_value_table_space(static_cast<int32_t>(bytes));
   memset(value_bytes(to), 0, static_cast<size_t>(bytes));
   if (count > 0) SemExpConvertValue(source, target, value_bytes(*value), value_bytes(to), &count);
+  check_integer_conversion(node, source, target, *value, to, count);
   *value = to;
 }
 

@@ -358,6 +358,16 @@ EntityId new_range(int32_t offset, int32_t size, int32_t padded_size, int32_t ty
 }
 
 // Hands a range to the value matching and, unless that fails, to the ring.
+// Whether bytes [offset, offset + bytes) lie in the variable.  An element
+// outside (a subscript past the bounds of its dimension, of an array of no
+// elements; 6020 reported it) gives no value: an initial value outside
+// its object would reach the object file.
+bool inside_object(EntityId v, int64_t offset, int64_t bytes) {
+  if (offset >= 0 && bytes >= 0 && offset + bytes <= int64_t{sym_word(v, var_f::size)}) return true;
+  data_stmt_state.error = 1;
+  return false;
+}
+
 void place_range(int32_t node, EntityId v, EntityId r, int32_t count) {
   match_data_values(node, v, r, count);
   if (!data_stmt_state.error) insert_init_range(node, v, r);
@@ -441,6 +451,7 @@ void walk_subscripted(int32_t object) {
     int32_t index = 0;
     SemUtlNextSectionElement(&w, &index);
     int32_t n = contiguous ? remaining : 1;
+    if (!inside_object(v, int64_t{index} * size, int64_t{n} * size)) break;
     EntityId r = new_range(index * size, n * size, padded, sym_word(v, var_f::type_kind),
                            sym_word(v, var_f::constant_length));
     place_range(object, v, r, n);
@@ -475,8 +486,10 @@ void walk_substring(int32_t object) {
       SemUtlRefOffset(&rw, &offset);
     } else {
       SemUtlNextSectionElement(&w, &index);
+      if (!inside_object(v, int64_t{index} * element_length, element_length)) break;
       offset = index * element_length;
     }
+    if (!inside_object(v, int64_t{offset} + lower - 1, length)) break;
     EntityId r = new_range(offset + lower - 1, length, 0, sym_word(v, var_f::type_kind), length);
     place_range(object, v, r, 1);
   }
@@ -500,6 +513,7 @@ void walk_component(int32_t object) {
   while (remaining > 0 && !data_stmt_state.error) {
     int32_t offset = 0;
     SemUtlRefOffset(&rw, &offset);
+    if (!inside_object(v, offset, size)) break;
     EntityId r = new_range(offset, size, 0, tk, length);
     place_range(object, v, r, 1);
     --remaining;

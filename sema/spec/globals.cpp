@@ -8,9 +8,11 @@
 
 namespace {
 std::vector<SpcGlobalName> unit_globals;
+std::vector<SpcExternalRef> unit_external_refs;
 }
 
 std::vector<SpcGlobalName>& spc_global_names() { return unit_globals; }
+std::vector<SpcExternalRef>& spc_external_refs() { return unit_external_refs; }
 
 void spc_note_global(int message, int32_t name_node) {
   int32_t t = spc_ast::name_token(name_node);

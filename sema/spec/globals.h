@@ -20,5 +20,17 @@ struct SpcGlobalName {
 
 // Unit lifetime: cleared by spc_reset_unit.
 std::vector<SpcGlobalName>& spc_global_names();
+
+// The external procedures that the unit references without defining them
+// (CALL, a function reference, EXTERNAL, an interface body), each at its
+// name's first token in the unit: the driver checks them against the
+// common blocks of the other units of the file, since one object cannot
+// hold a common block and a procedure of one name.  Unit lifetime, as
+// above.
+struct SpcExternalRef {
+  std::string name;
+  SRC_POS pos;
+};
+std::vector<SpcExternalRef>& spc_external_refs();
 // Notes the name of NAME node name_node with the message above.
 void spc_note_global(int message, int32_t name_node);

@@ -122,7 +122,12 @@ void spc_function_types(int32_t stmt, EntityId scope) {
       set_sym_ent(r, var_f::type, t);
       sym_word(r, var_f::size) = sym_word(t, dtype_f::size);
     } else {
+      // The result has no type, as a variable of an undefined type in a
+      // type declaration has none: its uses are refused, never compiled
+      // with a type of no size.
       spc_report(4007, type_name);
+      sym_word(r, var_f::type_kind) = ERROR_TYPE_CODE;
+      clear_entity_attrs(r, NOT_DEFINED_YET);
     }
   } else if (is_type_decl_stmt(node_kind(prefix))) {
     int pk = node_kind(prefix);

@@ -34,4 +34,5 @@ void spc_reset_unit() {
   decl_reset_unit();
   data_reset_unit();
   std::vector<SpcGlobalName>().swap(spc_global_names());
+  std::vector<SpcExternalRef>().swap(spc_external_refs());
 }

@@ -1,6 +1,8 @@
 ! Components other than the first of elements of pointer arrays reached
 ! through dummies (a pointer dummy, a pointer component of a dummy
-! structure, rank 1 and 2): read and written at their own offsets.
+! structure, rank 1 and 2, elements of arrays of structures passed as
+! assumed-shape and explicit-shape dummies): read and written at their own
+! offsets.
 module m1
   type pt
     real :: x, y
@@ -29,6 +31,15 @@ contains
     p%v(p%n)%y = -1.0
     print *, sum(p%v%y)
   end subroutine
+  subroutine g(ps, qs)
+    type(poly) :: ps(:)
+    type(poly) :: qs(2)
+    integer :: i, j
+    i = 2; j = 3
+    print *, ps(i)%v(j)%y, ps(1)%v(2)%x, qs(i)%v(j)%y
+    ps(i)%v(j)%y = 99.0
+    qs(1)%v(1)%y = -5.0
+  end subroutine
   subroutine get2(r)
     type(pt), pointer :: r(:,:)
     r(2,1)%y = 9.0
@@ -38,7 +49,8 @@ end module
 program t
   use m1
   type(pt), pointer :: a(:), b(:,:)
-  type(poly) :: pp
+  type(poly) :: pp, aa(2)
+  integer :: k
   allocate(a(3), b(2,2))
   a(1) = pt(1.0, 2.0)
   a(2) = pt(3.0, 4.0)
@@ -54,5 +66,12 @@ program t
   b(1,2)%y = 8.0
   call get2(b)
   print *, b
+  do k = 1, 2
+    allocate(aa(k)%v(3))
+    aa(k)%v%x = (/ 1.0, 2.0, 3.0 /) * k
+    aa(k)%v%y = (/ 10.0, 20.0, 30.0 /) * k
+  end do
+  call g(aa, aa)
+  print *, aa(2)%v, aa(1)%v
   print '(a)', 'OK'
 end program

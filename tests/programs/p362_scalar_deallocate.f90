@@ -1,6 +1,7 @@
 ! DEALLOCATE of a scalar pointer of a derived type stores the null address
 ! into the pointer alone: the storage after it (the descriptor of another
-! variable's array component, another pointer) keeps its values.
+! variable's array component, another pointer, the components after a
+! pointer component) keeps its values.
 program t
   implicit none
   type st
@@ -11,6 +12,12 @@ program t
     real(8) :: d(5)
     character(7) :: c
   end type
+  type hold
+    type(st), pointer :: p
+    real :: after(4)
+  end type
+  type(hold) :: hx
+  type(hold), pointer :: phx
   type(st), pointer :: ps
   type(st) :: s
   type(big), pointer :: pb, pc
@@ -39,5 +46,15 @@ program t
   print *, ps%q(2,:)
   deallocate(ps, pc)
   print *, s%q(:,3)
+  hx%after = 7.0
+  allocate(hx%p)
+  hx%p%k = 3
+  deallocate(hx%p)
+  print *, associated(hx%p), hx%after
+  allocate(phx)
+  phx%after = 8.0
+  allocate(phx%p)
+  deallocate(phx%p)
+  print *, associated(phx%p), phx%after
   print '(a)', 'OK'
 end program
