@@ -31,6 +31,8 @@ def mask(text):
             continue
         line = re.sub(r"0x[0-9a-f]+", "ADDR", line)
         line = re.sub(r"process \d+", "process N", line)
+        # The command file's own path, where gdb names it in an error.
+        line = re.sub(r"\S*/tests/backend/gdb/", "GDBDIR/", line)
         out.append(line.rstrip())
     return "\n".join(out).strip() + "\n"
 
