@@ -183,3 +183,9 @@ python3 "$(dirname "$0")/localitybench.py" "$BUILD"
 # Loop fusion: a two-loop stream kernel at -O with fusion on and off,
 # beside gfortran -O2 (tools/fusionbench.py).
 python3 "$(dirname "$0")/fusionbench.py" "$BUILD"
+# The optimizing level: -O compile time beside gfortran -O2, file by file
+# (the NAS benchmarks' sources, a 40,000-line file, single procedures of
+# doubling size, the program suite), and the run time of an I/J/K matrix
+# multiply and the kernels of kernelbench.py at -O beside gfortran -O2
+# (tools/optbench.py).
+python3 "$(dirname "$0")/optbench.py" "$BUILD"
