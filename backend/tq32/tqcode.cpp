@@ -38,6 +38,7 @@
 #include "llvm/MC/TargetRegistry.h"
 #include "llvm/Pass.h"
 #include "llvm/Passes/PassBuilder.h"
+#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/TargetSelect.h"
 #include "llvm/Support/raw_ostream.h"
@@ -2084,6 +2085,19 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     return TQ_BAD_STREAM;
   }
   if (out.optimize) {
+    // The DAG combiner's merging of consecutive stores looks, for each
+    // store of a block, at the other stores of its chain: a block of a few
+    // hundred (a constant memset that the loop-idiom pass made, expanded
+    // beside the element stores of a small array) takes seconds.  The
+    // vectorizers have merged the stores that gain from it before.
+    static const bool no_store_merging = [] {
+      auto& opts = llvm::cl::getRegisteredOptions();
+      auto it = opts.find("combiner-store-merging");
+      if (it == opts.end()) return false;
+      static_cast<llvm::cl::opt<bool>*>(it->second)->setValue(false);
+      return true;
+    }();
+    (void)no_store_merging;
     std::set<const llvm::Function*>& large = work->large;
     for (const llvm::Function& f : *mod)
       if (f.getInstructionCount() > kTqLargeProcedure) large.insert(&f);
