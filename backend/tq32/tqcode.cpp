@@ -23,6 +23,7 @@
 #include <cerrno>
 
 #include "llvm/ADT/Triple.h"
+#include "llvm/Analysis/LoopInfo.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
@@ -33,9 +34,13 @@
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/LegacyPassManager.h"
 #include "llvm/IR/Module.h"
+#include "llvm/IR/OptBisect.h"
+#include "llvm/IR/PassInstrumentation.h"
 #include "llvm/IR/Verifier.h"
 #include "llvm/MC/TargetRegistry.h"
+#include "llvm/Pass.h"
 #include "llvm/Passes/PassBuilder.h"
+#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/TargetSelect.h"
 #include "llvm/Support/raw_ostream.h"
@@ -2030,6 +2035,51 @@ void unpool_fp_constants(llvm::Module& M) {
 
 }  // namespace
 
+namespace {
+
+// Very large procedures.  Several of LLVM's passes take time that grows
+// with the square of a procedure's size, not with its size: the loop
+// passes through ScalarEvolution (each loop forgets values of the whole
+// procedure), loop strength reduction (for each loop it looks at every use
+// of every value the loop takes from outside), partial unrolling and the
+// vectorizers.  A procedure of more than
+// kTqLargeProcedure instructions as translated (a few times its size once
+// its variables live in registers; about 1,400 lines of loops, the largest
+// procedure of the NAS benchmarks has 14,000) gets only the passes of
+// kTqLargeProcedurePasses, whose time grows with its size, and no loop
+// strength reduction; every other procedure of the unit gets the whole
+// pipeline.
+constexpr unsigned kTqLargeProcedure = 40000;
+const char* const kTqLargeProcedurePasses[] = {
+    "SROAPass",   "EarlyCSEPass",     "SimplifyCFGPass", "InstCombinePass", "GVNPass",
+    "LICMPass",   "DSEPass",          "ADCEPass",        "PromotePass",     "LoopSimplifyPass",
+    "LCSSAPass",  "LoopRotatePass"};
+
+bool tq_large_procedure_pass(llvm::StringRef name) {
+  for (const char* p : kTqLargeProcedurePasses)
+    if (name == p) return true;
+  return false;
+}
+
+// The legacy pass manager of code generation asks its gate before each
+// loop pass on a loop; the gate finds the loop's procedure through the
+// pass's loop information.
+struct TqLargeProcedureGate : llvm::OptPassGate {
+  const std::set<const llvm::Function*>* large = nullptr;
+  bool isEnabled() const override { return true; }
+  bool shouldRunPass(const llvm::Pass* p, llvm::StringRef) override {
+    if (p->getPassKind() != llvm::PT_Loop || !p->getResolver() ||
+        p->getPassName() != "Loop Strength Reduction")
+      return true;
+    llvm::Pass* info = p->getResolver()->getAnalysisIfAvailable(&llvm::LoopInfoWrapperPass::ID);
+    if (!info) return true;
+    llvm::LoopInfo& li = static_cast<llvm::LoopInfoWrapperPass*>(info)->getLoopInfo();
+    return li.empty() || !large->count((*li.begin())->getHeader()->getParent());
+  }
+};
+
+}  // namespace
+
 TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& out, TqError* err,
                      std::string* why) {
   LLVMInitializeX86TargetInfo();
@@ -2047,6 +2097,9 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     llvm::SmallVector<char, 0> buf[2];  // the listing's and the object's bytes
     std::unique_ptr<llvm::raw_svector_ostream> os[2];
     llvm::legacy::PassManager pm[2];
+    std::set<const llvm::Function*> large;  // the very large procedures
+    TqLargeProcedureGate gate;
+    llvm::PassInstrumentationCallbacks pic;
   };
   static Work* last = nullptr;
   delete last;
@@ -2092,13 +2145,40 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     return TQ_BAD_STREAM;
   }
   if (out.optimize) {
+    // The DAG combiner's merging of consecutive stores looks, for each
+    // store of a block, at the other stores of its chain: a block of a few
+    // hundred (a constant memset that the loop-idiom pass made, expanded
+    // beside the element stores of a small array) takes seconds.  The
+    // vectorizers have merged the stores that gain from it before.
+    static const bool no_store_merging = [] {
+      auto& opts = llvm::cl::getRegisteredOptions();
+      auto it = opts.find("combiner-store-merging");
+      if (it == opts.end()) return false;
+      static_cast<llvm::cl::opt<bool>*>(it->second)->setValue(false);
+      return true;
+    }();
+    (void)no_store_merging;
+    std::set<const llvm::Function*>& large = work->large;
+    for (const llvm::Function& f : *mod)
+      if (f.getInstructionCount() > kTqLargeProcedure) large.insert(&f);
+    work->gate.large = &large;
+    ctx.setOptPassGate(work->gate);
+    llvm::PassInstrumentationCallbacks& pic = work->pic;
+    pic.registerShouldRunOptionalPassCallback([&large](llvm::StringRef name, llvm::Any ir) {
+      const llvm::Function* f = nullptr;
+      if (llvm::any_isa<const llvm::Function*>(ir))
+        f = llvm::any_cast<const llvm::Function*>(ir);
+      else if (llvm::any_isa<const llvm::Loop*>(ir))
+        f = llvm::any_cast<const llvm::Loop*>(ir)->getHeader()->getParent();
+      return !f || !large.count(f) || tq_large_procedure_pass(name);
+    });
     // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may
     // reassociate floating-point operations: no instruction carries a
     // fast-math flag, so a floating-point reduction stays in order.
     llvm::PipelineTuningOptions pto;
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;
-    llvm::PassBuilder pb(tm.get(), pto);
+    llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
     llvm::LoopAnalysisManager lam;
     llvm::FunctionAnalysisManager fam;
     llvm::CGSCCAnalysisManager cam;

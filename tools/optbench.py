@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The optimizing level: `yf90 -O` (the Analyzer, the Scalarizer and the
+Transformer, then the optimizing LLVM code generator) beside gfortran -O2
+in the same run.
+
+Compile time (processor time of the compiler and every program it runs,
+`-c`), file by file:
+  - the largest Fortran sources on this machine: the NAS benchmarks'
+    (../shared/bench/npb beside the project; there is no LAPACK source
+    here), compiled in a work directory with their include files;
+  - one generated file of 40,000 lines of subroutines (tools/compilebench.py);
+  - single procedures of 2,000, 4,000 and 8,000 lines of loops, with the
+    ratio of each time to the size before (near 2 when the growth is
+    linear);
+  - the program suite (tests/programs/passing.txt), in total.
+Run time (best processor time of three runs, same output checked): an
+I/J/K matrix multiply of 1000 x 1000 REAL(8) (the innermost loop strides
+across a row of B) and the kernels of tools/kernelbench.py.
+Targets: compile time at most gfortran -O2's; the I/J/K multiply at least
+2 times faster than gfortran -O2's; each kernel at most gfortran -O2's time.
+
+  optbench.py [BUILD]"""
+import glob
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import compilebench  # noqa: E402
+import kernelbench  # noqa: E402
+
+MATMUL_IJK = """\
+program k_matmul_ijk
+  implicit none
+  integer, parameter :: n = 1000
+  real(8), allocatable :: a(:,:), b(:,:), c(:,:)
+  integer :: i, j, k
+  allocate(a(n,n), b(n,n), c(n,n))
+  do j = 1, n
+    do i = 1, n
+      a(i, j) = dble(mod(i + j, 7)) / n
+      b(i, j) = dble(mod(i - j + n, 5)) / n
+      c(i, j) = 0.0d0
+    end do
+  end do
+  do i = 1, n
+    do j = 1, n
+      do k = 1, n
+        c(i, j) = c(i, j) + a(i, k) * b(k, j)
+      end do
+    end do
+  end do
+  print '(es20.12)', sum(c)
+end program
+"""
+
+
+def cpu(cmd, cwd, stdin=None):
+    """Processor time (user and system) of cmd and all it runs, its exit
+    code and its standard output."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    r = subprocess.run(cmd, cwd=cwd, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return t, r.returncode, r.stdout
+
+
+def compile_pair(yf90, gfortran, work, name):
+    """-O and gfortran -O2 compile times of one file in work."""
+    yt, yrc, _ = cpu([yf90, "-O", "-c", name, "-o", "y.o"], work)
+    gt = None
+    if gfortran:
+        gt, _, _ = cpu([gfortran, "-O2", "-c", name, "-o", "g.o"], work)
+    return yt, yrc, gt
+
+
+def ratio(yt, gt):
+    return "%.2f" % (yt / gt) if gt else "-"
+
+
+def npb_files(work, gfortran, yf90):
+    """The NAS benchmarks' sources, file by file, each benchmark's
+    npbparams.h made for class W."""
+    src = os.path.normpath(os.path.join(HERE, "..", "..", "shared", "bench", "npb"))
+    if not os.path.isdir(src):
+        print("compile -O: no NAS benchmark sources at %s: skipped" % src)
+        return
+    sp = os.path.join(work, "setparams")
+    if subprocess.run(["gcc", "-o", sp, os.path.join(src, "sys", "setparams.c")],
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        print("compile -O: cannot build setparams: NAS sources skipped")
+        return
+    # setparams reads ../config/make.def for the texts of the main programs.
+    os.makedirs(os.path.join(work, "config"), exist_ok=True)
+    shutil.copy(os.path.join(src, "config", "make.def.template"), os.path.join(work, "config", "make.def"))
+    ytot = gtot = 0.0
+    print("compile -O, file by file (the NAS benchmarks' sources; processor seconds):")
+    print("  %-22s %8s %8s %6s" % ("file", "yf90 -O", "gf -O2", "ratio"))
+    for bench in ("BT", "CG", "EP", "FT", "LU", "MG", "SP"):
+        d = os.path.join(work, bench)
+        os.makedirs(d, exist_ok=True)
+        for inc in glob.glob(os.path.join(src, bench, "*.h")) + glob.glob(os.path.join(src, bench, "*.incl")) + \
+                glob.glob(os.path.join(src, "common", "*.h")):
+            shutil.copy(inc, d)
+        subprocess.run([sp, bench.lower(), "W"], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for f in sorted(glob.glob(os.path.join(src, bench, "*.f"))):
+            shutil.copy(f, d)  # into the work directory, beside its include files
+            yt, yrc, gt = compile_pair(yf90, gfortran, d, os.path.basename(f))
+            ytot += yt
+            gtot += gt or 0.0
+            print("  %-22s %8.3f %8s %6s%s" % (bench + "/" + os.path.basename(f), yt,
+                                              "%.3f" % gt if gt is not None else "-", ratio(yt, gt),
+                                              "" if yrc == 0 else "  (failed)"))
+    print("  %-22s %8.3f %8s %6s" % ("all", ytot, "%.3f" % gtot if gfortran else "-", ratio(ytot, gtot)))
+
+
+def generated(work, gfortran, yf90):
+    path = os.path.join(work, "big40k.f90")
+    lines = compilebench.source(path, 40000, 0)
+    yt, yrc, gt = compile_pair(yf90, gfortran, work, "big40k.f90")
+    print("compile -O of one file of %d lines (subroutines): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
+          % (lines, yt, "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
+    before = None
+    for loops in (220, 440, 880):
+        name = "one%d.f90" % loops
+        text = compilebench.unit(1, loops)
+        with open(os.path.join(work, name), "w") as f:
+            f.write("\n".join(text) + "\n")
+        yt, yrc, gt = compile_pair(yf90, gfortran, work, name)
+        print("compile -O of one procedure of %5d lines: yf90 %.2f s%s, gfortran -O2 %s s, ratio %s%s"
+              % (len(text), yt, " (%.2f times the size before)" % (yt / before) if before else "",
+                 "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
+        before = yt
+
+
+def suite(work, gfortran, yf90):
+    progs = os.path.join(HERE, "..", "tests", "programs")
+    with open(os.path.join(progs, "passing.txt")) as f:
+        names = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+    ytot = gtot = 0.0
+    count = 0
+    for n in names:
+        src = [p for p in (os.path.join(progs, n + ".f90"), os.path.join(progs, n + ".f")) if os.path.exists(p)]
+        if not src:
+            continue
+        d = os.path.join(work, "suite")
+        os.makedirs(d, exist_ok=True)
+        shutil.copy(src[0], d)
+        yt, _, gt = compile_pair(yf90, gfortran, d, os.path.basename(src[0]))
+        ytot += yt
+        gtot += gt or 0.0
+        count += 1
+    print("compile -O of the program suite (%d files): yf90 %.2f s, gfortran -O2 %s s, ratio %s"
+          % (count, ytot, "%.2f" % gtot if gfortran else "-", ratio(ytot, gtot)))
+
+
+def best_run(exe, work, runs=3):
+    best, out = None, None
+    for _ in range(runs):
+        t, rc, o = cpu([exe], work)
+        if rc != 0:
+            return None, None
+        best = t if best is None else min(best, t)
+        out = o
+    return best, out
+
+
+def kernels(work, gfortran, yf90):
+    todo = [("matmul_ijk", MATMUL_IJK)] + list(kernelbench.KERNELS.items())
+    print("run time at -O (best processor seconds of three runs):")
+    print("  %-12s %8s %8s %8s  %s" % ("kernel", "yf90 -O", "gf -O2", "gf/yf90", "target"))
+    for name, text in todo:
+        d = os.path.join(work, "k_" + name)
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, "k.f90"), "w") as f:
+            f.write(text)
+        if subprocess.run([yf90, "-O", "k.f90", "-o", "y"], cwd=d, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            print("  %-12s yf90 -O failed to compile" % name)
+            continue
+        yt, yo = best_run(os.path.join(d, "y"), d)
+        gt, go = None, None
+        if gfortran and subprocess.run([gfortran, "-O2", "k.f90", "-o", "g"], cwd=d, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL).returncode == 0:
+            gt, go = best_run(os.path.join(d, "g"), d)
+        if yt is None:
+            print("  %-12s the yf90 -O program failed" % name)
+            continue
+        want = 2.0 if name == "matmul_ijk" else 1.0
+        speed = gt / yt if gt and yt else None
+        same = "" if go is None or go.split() == yo.split() else "  OUTPUT DIFFERS"
+        print("  %-12s %8.3f %8s %8s  %s%s" % (
+            name, yt, "%.3f" % gt if gt is not None else "-", "%.2f" % speed if speed else "-",
+            ("at least %.1f: %s" % (want, "met" if speed >= want else "not met")) if speed else "-", same))
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    yf90 = os.path.abspath(os.path.join(build, "yf90"))
+    gfortran = shutil.which("gfortran")
+    if not gfortran:
+        print("optbench: gfortran is not installed: yf90's figures only")
+    work = tempfile.mkdtemp(prefix="yf90-optbench-")
+    try:
+        npb_files(work, gfortran, yf90)
+        generated(work, gfortran, yf90)
+        suite(work, gfortran, yf90)
+        kernels(work, gfortran, yf90)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
