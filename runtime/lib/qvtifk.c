@@ -13,6 +13,46 @@
 
 #include "runtime/ops/qvfops.h"
 
+#include <cpuid.h>
+#include <immintrin.h>
+
+/* ------------------------------------------------------------ the processor */
+
+/* The widest vector code the processor and the system give us, decided
+ * once: AVX2 needs the processor's AVX, AVX2 and OSXSAVE bits and the
+ * system's saving of the 256-bit registers (XCR0 bits 1 and 2); FMA adds
+ * the processor's FMA bit and is refused by a non-empty YF90_NOFMA other
+ * than "0", so that MATMUL's results can be compared bit for bit with the
+ * SSE2 code's. */
+static int vec_level = -1;
+
+static int detect_level(void) {
+  unsigned int a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return QVK_SSE2;
+  int avx = (c >> 28) & 1, osxsave = (c >> 27) & 1, fma = (c >> 12) & 1;
+  if (!avx || !osxsave) return QVK_SSE2;
+  unsigned int lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  (void)hi;
+  if ((lo & 6) != 6) return QVK_SSE2;
+  if (__get_cpuid_max(0, 0) < 7) return QVK_SSE2;
+  __cpuid_count(7, 0, a, b, c, d);
+  if (!((b >> 5) & 1)) return QVK_SSE2;
+  const char* off = getenv("YF90_NOFMA");
+  if (!fma || (off && *off && strcmp(off, "0") != 0)) return QVK_AVX2;
+  return QVK_AVX2FMA;
+}
+
+int qvk_vector_level(int limit) {
+  if (limit >= 0) {
+    int top = detect_level();
+    vec_level = limit < top ? limit : top;
+  } else if (vec_level < 0) {
+    vec_level = detect_level();
+  }
+  return vec_level;
+}
+
 /* ------------------------------------------------------------ MATMUL */
 
 /* The blocking of the loop kernels (integers, COMPLEX, and the reals when
@@ -172,6 +212,86 @@ typedef float v4f __attribute__((vector_size(16)));
 MM_TILE(tile_r8, double, v2d, 2, 128, 256)
 MM_TILE(tile_r4, float, v4f, 4, 256, 256)
 
+/* REAL(4) and REAL(8) with the 256-bit registers, for processors that
+ * have AVX2 (and FMA): the same copies of A's block into strips of W rows
+ * and of NR columns of B into vectors of one value each, then a tile of W
+ * rows by NR columns of C in NR registers while k runs over the block.
+ * i386 has eight vector registers: the strip's vector and NR = 7
+ * accumulators with the fused multiply-add, the strip's vector, a product
+ * and NR = 6 accumulators with a separate multiply and add.  STEP(c, x, y)
+ * is c + x * y: without FMA each lane adds its products in the order of k
+ * exactly as the SSE2 kernel does, so the results are the same bit for
+ * bit; with FMA each product is added unrounded. */
+#define MM_AVX(name, ATTR, T, V, W, NR, MC, KC, LOADU, STOREU, STEP)                                     \
+  ATTR static int name(T* c, const T* a, const T* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p) {            \
+    char* mem = malloc(sizeof(V) * ((size_t)(MC / W) * KC + (size_t)KC * NR) + sizeof(V));                \
+    if (!mem) return 0;                                                                                  \
+    V* pa = (V*)(void*)(mem + (sizeof(V) - (uintptr_t)mem % sizeof(V)) % sizeof(V));                       \
+    V* pb = pa + (size_t)(MC / W) * KC;                                                                  \
+    for (ptrdiff_t kb = 0; kb < m; kb += KC) {                                                           \
+      ptrdiff_t kl = m - kb < KC ? m - kb : KC;                                                          \
+      for (ptrdiff_t ib = 0; ib < n; ib += MC) {                                                         \
+        ptrdiff_t il = n - ib < MC ? n - ib : MC, strips = (il + W - 1) / W;                             \
+        for (ptrdiff_t s = 0; s < strips; s++) {                                                         \
+          ptrdiff_t i0 = ib + s * W;                                                                     \
+          T* to = (T*)(void*)(pa + s * kl);                                                              \
+          if (i0 + W <= n)                                                                               \
+            for (ptrdiff_t k = 0; k < kl; k++) memcpy(to + k * W, a + (kb + k) * n + i0, sizeof(V));       \
+          else                                                                                           \
+            for (ptrdiff_t k = 0; k < kl; k++)                                                           \
+              for (int r = 0; r < W; r++) to[k * W + r] = i0 + r < n ? a[(kb + k) * n + i0 + r] : (T)0;  \
+        }                                                                                                \
+        for (ptrdiff_t jb = 0; jb < p; jb += NR) {                                                       \
+          ptrdiff_t jl = p - jb < NR ? p - jb : NR;                                                      \
+          T* to = (T*)(void*)pb;                                                                         \
+          for (ptrdiff_t k = 0; k < kl; k++)                                                             \
+            for (int q = 0; q < NR; q++) {                                                               \
+              T y = q < jl ? b[(jb + q) * m + kb + k] : (T)0;                                            \
+              for (int r = 0; r < W; r++) to[(k * NR + q) * W + r] = y;                                  \
+            }                                                                                            \
+          for (ptrdiff_t s = 0; s < strips; s++) {                                                       \
+            ptrdiff_t i0 = ib + s * W;                                                                   \
+            int full = i0 + W <= n && jl == NR;                                                          \
+            T* t0 = c + jb * n + i0;                                                                     \
+            T tl[NR * W];                                                                                \
+            T* from = t0;                                                                                \
+            ptrdiff_t ld = n;                                                                            \
+            if (!full) {                                                                                 \
+              for (int q = 0; q < NR; q++)                                                               \
+                for (int r = 0; r < W; r++) tl[q * W + r] = q < jl && i0 + r < n ? t0[q * n + r] : (T)0;  \
+              from = tl, ld = W;                                                                         \
+            }                                                                                            \
+            V acc[NR];                                                                                   \
+            for (int q = 0; q < NR; q++) acc[q] = LOADU(from + q * ld);                                  \
+            const V* xa = pa + s * kl;                                                                   \
+            const V* yb = pb;                                                                            \
+            for (ptrdiff_t k = 0; k < kl; k++, yb += NR) {                                               \
+              V x = xa[k];                                                                               \
+              for (int q = 0; q < NR; q++) acc[q] = STEP(acc[q], x, yb[q]);                              \
+            }                                                                                            \
+            for (int q = 0; q < NR; q++) STOREU(from + q * ld, acc[q]);                                  \
+            if (!full)                                                                                   \
+              for (int q = 0; q < jl; q++)                                                               \
+                for (int r = 0; r < W && i0 + r < n; r++) t0[q * n + r] = tl[q * W + r];                 \
+          }                                                                                              \
+        }                                                                                                \
+      }                                                                                                  \
+    }                                                                                                    \
+    free(mem);                                                                                           \
+    return 1;                                                                                            \
+  }
+
+#define TARGET_AVX2 __attribute__((target("avx2")))
+#define TARGET_FMA __attribute__((target("avx2,fma")))
+#define STEP_PD(c, x, y) _mm256_add_pd(c, _mm256_mul_pd(x, y))
+#define STEP_PS(c, x, y) _mm256_add_ps(c, _mm256_mul_ps(x, y))
+#define FMA_PD(c, x, y) _mm256_fmadd_pd(x, y, c)
+#define FMA_PS(c, x, y) _mm256_fmadd_ps(x, y, c)
+MM_AVX(avx_r8, TARGET_AVX2, double, __m256d, 4, 6, 256, 128, _mm256_loadu_pd, _mm256_storeu_pd, STEP_PD)
+MM_AVX(avx_r4, TARGET_AVX2, float, __m256, 8, 6, 512, 128, _mm256_loadu_ps, _mm256_storeu_ps, STEP_PS)
+MM_AVX(fma_r8, TARGET_FMA, double, __m256d, 4, 7, 256, 128, _mm256_loadu_pd, _mm256_storeu_pd, FMA_PD)
+MM_AVX(fma_r4, TARGET_FMA, float, __m256, 8, 7, 512, 128, _mm256_loadu_ps, _mm256_storeu_ps, FMA_PS)
+
 
 /* COMPLEX: each element's product (ar br - ai bi, ar bi + ai br) added to
  * the running sum, the real and imaginary parts as the walk computes them.
@@ -306,16 +426,19 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
   /* The sums start from zero (all-zero bytes are zero in every type). */
   memset(c, 0, (size_t)n * (size_t)p * (size_t)qvk_size[t]);
   if (n == 0 || m == 0 || p == 0) return;
+  int lvl = qvk_vector_level(-1);
   switch (t) {
   case QVK_I1: mm_i1(c, a, b, n, m, p); break;
   case QVK_I2: mm_i2(c, a, b, n, m, p); break;
   case QVK_I4: mm_i4(c, a, b, n, m, p); break;
   case QVK_I8: mm_i8(c, a, b, n, m, p); break;
   case QVK_R4:
-    if (!tile_r4(c, a, b, n, m, p)) mm_r4(c, a, b, n, m, p);
+    if (!(lvl == QVK_AVX2FMA ? fma_r4 : lvl == QVK_AVX2 ? avx_r4 : tile_r4)(c, a, b, n, m, p))
+      mm_r4(c, a, b, n, m, p);
     break;
   case QVK_R8:
-    if (!tile_r8(c, a, b, n, m, p)) mm_r8(c, a, b, n, m, p);
+    if (!(lvl == QVK_AVX2FMA ? fma_r8 : lvl == QVK_AVX2 ? avx_r8 : tile_r8)(c, a, b, n, m, p))
+      mm_r8(c, a, b, n, m, p);
     break;
   case QVK_R16: mm_r16(c, a, b, n, m, p, 0); break;
   case QVK_Z8: mm_z8(c, a, b, n, m, p); break;
@@ -331,10 +454,24 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
 
 /* SUM and PRODUCT of a real or integer type: each result element takes
  * the elements in order.  With LO above 1 the result elements of one HI
- * slice run side by side in the inner loop. */
-#define RED_ARITH(name, T, U, OP)                                                                           \
-  static void name(T* restrict r, const T* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi, T init) {  \
-    for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
+ * slice run side by side in the inner loop.  With LO 1 each result
+ * element is a chain of operations on consecutive elements; CH chains of
+ * neighbouring result elements run side by side (each still in order), so
+ * that the adder is not left waiting for one chain's last result. */
+#define RED_ARITH(name, ATTR, T, U, OP, CH)                                                                 \
+  ATTR static void name(T* restrict r, const T* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi,       \
+                        T init) {                                                                           \
+    ptrdiff_t h = 0;                                                                                        \
+    if (lo == 1 && CH > 1)                                                                                  \
+      for (; h + CH <= hi; h += CH) {                                                                       \
+        const T* restrict s = a + h * n;                                                                    \
+        U acc[CH];                                                                                          \
+        for (int q = 0; q < CH; q++) acc[q] = (U)init;                                                      \
+        for (ptrdiff_t k = 0; k < n; k++)                                                                   \
+          for (int q = 0; q < CH; q++) acc[q] = acc[q] OP (U)s[q * n + k];                                  \
+        for (int q = 0; q < CH; q++) r[h + q] = (T)acc[q];                                                  \
+      }                                                                                                     \
+    for (; h < hi; h++) {                                                                                   \
       const T* restrict s = a + h * lo * n;                                                                 \
       T* restrict rh = r + h * lo;                                                                          \
       if (lo == 1) {                                                                                        \
@@ -352,11 +489,27 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
 /* MAXVAL (GT >) and MINVAL (GT <) of an integer or real type.  Reals start
  * from the infinity of the wrong sign, so that an element of that
  * infinity is still taken; an empty slice gives EMPTY.  Returns 0 when an
- * element is a NaN (the walk decides what a NaN gives). */
-#define RED_EXT(name, T, GT, START, EMPTY)                                                                  \
-  static int name(T* restrict r, const T* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi) {           \
+ * element is a NaN (the walk decides what a NaN gives).  Each result
+ * element keeps the first of equal extremes (of +0 and -0, the first met);
+ * with LO 1, CH of them run side by side as in RED_ARITH. */
+#define RED_EXT(name, ATTR, T, GT, START, EMPTY, CH)                                                        \
+  ATTR static int name(T* restrict r, const T* restrict a, ptrdiff_t lo, ptrdiff_t n, ptrdiff_t hi) {      \
     int nan = 0;                                                                                            \
-    for (ptrdiff_t h = 0; h < hi; h++) {                                                                    \
+    ptrdiff_t h = 0;                                                                                        \
+    if (lo == 1 && CH > 1)                                                                                  \
+      for (; h + CH <= hi; h += CH) {                                                                       \
+        const T* restrict s = a + h * n;                                                                    \
+        T acc[CH];                                                                                          \
+        for (int q = 0; q < CH; q++) acc[q] = n ? START : EMPTY;                                            \
+        for (ptrdiff_t k = 0; k < n; k++)                                                                   \
+          for (int q = 0; q < CH; q++) {                                                                    \
+            T x = s[q * n + k];                                                                             \
+            nan |= x != x;                                                                                  \
+            acc[q] = x GT acc[q] ? x : acc[q];                                                              \
+          }                                                                                                 \
+        for (int q = 0; q < CH; q++) r[h + q] = acc[q];                                                     \
+      }                                                                                                     \
+    for (; h < hi; h++) {                                                                                   \
       const T* restrict s = a + h * lo * n;                                                                 \
       T* restrict rh = r + h * lo;                                                                          \
       if (lo == 1) {                                                                                        \
@@ -380,30 +533,38 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
     return !nan;                                                                                            \
   }
 
-RED_ARITH(sum_i1, int8_t, uint32_t, +)
-RED_ARITH(sum_i2, int16_t, uint32_t, +)
-RED_ARITH(sum_i4, int32_t, uint32_t, +)
-RED_ARITH(sum_i8, int64_t, uint64_t, +)
-RED_ARITH(sum_r4, float, float, +)
-RED_ARITH(sum_r8, double, double, +)
-RED_ARITH(prod_i1, int8_t, uint32_t, *)
-RED_ARITH(prod_i2, int16_t, uint32_t, *)
-RED_ARITH(prod_i4, int32_t, uint32_t, *)
-RED_ARITH(prod_i8, int64_t, uint64_t, *)
-RED_ARITH(prod_r4, float, float, *)
-RED_ARITH(prod_r8, double, double, *)
-RED_EXT(max_i1, int8_t, >, INT8_MIN, INT8_MIN)
-RED_EXT(max_i2, int16_t, >, INT16_MIN, INT16_MIN)
-RED_EXT(max_i4, int32_t, >, INT32_MIN, INT32_MIN)
-RED_EXT(max_i8, int64_t, >, INT64_MIN, INT64_MIN)
-RED_EXT(max_r4, float, >, -(float)INFINITY, -FLT_MAX)
-RED_EXT(max_r8, double, >, -(double)INFINITY, -DBL_MAX)
-RED_EXT(min_i1, int8_t, <, INT8_MAX, INT8_MAX)
-RED_EXT(min_i2, int16_t, <, INT16_MAX, INT16_MAX)
-RED_EXT(min_i4, int32_t, <, INT32_MAX, INT32_MAX)
-RED_EXT(min_i8, int64_t, <, INT64_MAX, INT64_MAX)
-RED_EXT(min_r4, float, <, (float)INFINITY, FLT_MAX)
-RED_EXT(min_r8, double, <, (double)INFINITY, DBL_MAX)
+/* Each reduction twice: for SSE2, and (name_v) with the 256-bit registers
+ * of AVX2, whose loops the C compiler vectorizes over the same independent
+ * result elements (integer sums and products also within one element:
+ * integer arithmetic wraps, so any order gives the same value). */
+#define RED_ARITH2(name, T, U, OP, CH) RED_ARITH(name, , T, U, OP, CH) RED_ARITH(name##_v, TARGET_AVX2, T, U, OP, CH)
+#define RED_EXT2(name, T, GT, START, EMPTY, CH)                                                             \
+  RED_EXT(name, , T, GT, START, EMPTY, CH) RED_EXT(name##_v, TARGET_AVX2, T, GT, START, EMPTY, CH)
+
+RED_ARITH2(sum_i1, int8_t, uint32_t, +, 1)
+RED_ARITH2(sum_i2, int16_t, uint32_t, +, 1)
+RED_ARITH2(sum_i4, int32_t, uint32_t, +, 1)
+RED_ARITH2(sum_i8, int64_t, uint64_t, +, 1)
+RED_ARITH2(sum_r4, float, float, +, 8)
+RED_ARITH2(sum_r8, double, double, +, 8)
+RED_ARITH2(prod_i1, int8_t, uint32_t, *, 1)
+RED_ARITH2(prod_i2, int16_t, uint32_t, *, 1)
+RED_ARITH2(prod_i4, int32_t, uint32_t, *, 1)
+RED_ARITH2(prod_i8, int64_t, uint64_t, *, 1)
+RED_ARITH2(prod_r4, float, float, *, 8)
+RED_ARITH2(prod_r8, double, double, *, 8)
+RED_EXT2(max_i1, int8_t, >, INT8_MIN, INT8_MIN, 1)
+RED_EXT2(max_i2, int16_t, >, INT16_MIN, INT16_MIN, 1)
+RED_EXT2(max_i4, int32_t, >, INT32_MIN, INT32_MIN, 1)
+RED_EXT2(max_i8, int64_t, >, INT64_MIN, INT64_MIN, 1)
+RED_EXT2(max_r4, float, >, -(float)INFINITY, -FLT_MAX, 4)
+RED_EXT2(max_r8, double, >, -(double)INFINITY, -DBL_MAX, 4)
+RED_EXT2(min_i1, int8_t, <, INT8_MAX, INT8_MAX, 1)
+RED_EXT2(min_i2, int16_t, <, INT16_MAX, INT16_MAX, 1)
+RED_EXT2(min_i4, int32_t, <, INT32_MAX, INT32_MAX, 1)
+RED_EXT2(min_i8, int64_t, <, INT64_MAX, INT64_MAX, 1)
+RED_EXT2(min_r4, float, <, (float)INFINITY, FLT_MAX, 4)
+RED_EXT2(min_r8, double, <, (double)INFINITY, DBL_MAX, 4)
 
 /* SUM of COMPLEX: the two parts summed each in order, as pairs. */
 #define SUM_CPLX(name, E)                                                                                   \
@@ -441,49 +602,50 @@ PROD_CPLX(prod_z16, double)
 int qvk_reduce(int op, int t, void* res, const void* a, int64_t lo, int64_t n, int64_t hi) {
   if (lo < 0 || n < 0 || hi < 0) return 0;
   ptrdiff_t l = (ptrdiff_t)lo, k = (ptrdiff_t)n, h = (ptrdiff_t)hi;
+  int v = qvk_vector_level(-1) >= QVK_AVX2;
   switch (op) {
   case QVK_SUM:
     switch (t) {
-    case QVK_I1: sum_i1(res, a, l, k, h, 0); return 1;
-    case QVK_I2: sum_i2(res, a, l, k, h, 0); return 1;
-    case QVK_I4: sum_i4(res, a, l, k, h, 0); return 1;
-    case QVK_I8: sum_i8(res, a, l, k, h, 0); return 1;
-    case QVK_R4: sum_r4(res, a, l, k, h, 0); return 1;
-    case QVK_R8: sum_r8(res, a, l, k, h, 0); return 1;
+    case QVK_I1: (v ? sum_i1_v : sum_i1)(res, a, l, k, h, 0); return 1;
+    case QVK_I2: (v ? sum_i2_v : sum_i2)(res, a, l, k, h, 0); return 1;
+    case QVK_I4: (v ? sum_i4_v : sum_i4)(res, a, l, k, h, 0); return 1;
+    case QVK_I8: (v ? sum_i8_v : sum_i8)(res, a, l, k, h, 0); return 1;
+    case QVK_R4: (v ? sum_r4_v : sum_r4)(res, a, l, k, h, 0); return 1;
+    case QVK_R8: (v ? sum_r8_v : sum_r8)(res, a, l, k, h, 0); return 1;
     case QVK_Z8: sum_z8(res, a, l, k, h); return 1;
     case QVK_Z16: sum_z16(res, a, l, k, h); return 1;
     default: return 0;
     }
   case QVK_PRODUCT:
     switch (t) {
-    case QVK_I1: prod_i1(res, a, l, k, h, 1); return 1;
-    case QVK_I2: prod_i2(res, a, l, k, h, 1); return 1;
-    case QVK_I4: prod_i4(res, a, l, k, h, 1); return 1;
-    case QVK_I8: prod_i8(res, a, l, k, h, 1); return 1;
-    case QVK_R4: prod_r4(res, a, l, k, h, 1); return 1;
-    case QVK_R8: prod_r8(res, a, l, k, h, 1); return 1;
+    case QVK_I1: (v ? prod_i1_v : prod_i1)(res, a, l, k, h, 1); return 1;
+    case QVK_I2: (v ? prod_i2_v : prod_i2)(res, a, l, k, h, 1); return 1;
+    case QVK_I4: (v ? prod_i4_v : prod_i4)(res, a, l, k, h, 1); return 1;
+    case QVK_I8: (v ? prod_i8_v : prod_i8)(res, a, l, k, h, 1); return 1;
+    case QVK_R4: (v ? prod_r4_v : prod_r4)(res, a, l, k, h, 1); return 1;
+    case QVK_R8: (v ? prod_r8_v : prod_r8)(res, a, l, k, h, 1); return 1;
     case QVK_Z8: prod_z8(res, a, l, k, h); return 1;
     case QVK_Z16: prod_z16(res, a, l, k, h); return 1;
     default: return 0;
     }
   case QVK_MAXVAL:
     switch (t) {
-    case QVK_I1: return max_i1(res, a, l, k, h);
-    case QVK_I2: return max_i2(res, a, l, k, h);
-    case QVK_I4: return max_i4(res, a, l, k, h);
-    case QVK_I8: return max_i8(res, a, l, k, h);
-    case QVK_R4: return max_r4(res, a, l, k, h);
-    case QVK_R8: return max_r8(res, a, l, k, h);
+    case QVK_I1: return (v ? max_i1_v : max_i1)(res, a, l, k, h);
+    case QVK_I2: return (v ? max_i2_v : max_i2)(res, a, l, k, h);
+    case QVK_I4: return (v ? max_i4_v : max_i4)(res, a, l, k, h);
+    case QVK_I8: return (v ? max_i8_v : max_i8)(res, a, l, k, h);
+    case QVK_R4: return (v ? max_r4_v : max_r4)(res, a, l, k, h);
+    case QVK_R8: return (v ? max_r8_v : max_r8)(res, a, l, k, h);
     default: return 0;
     }
   case QVK_MINVAL:
     switch (t) {
-    case QVK_I1: return min_i1(res, a, l, k, h);
-    case QVK_I2: return min_i2(res, a, l, k, h);
-    case QVK_I4: return min_i4(res, a, l, k, h);
-    case QVK_I8: return min_i8(res, a, l, k, h);
-    case QVK_R4: return min_r4(res, a, l, k, h);
-    case QVK_R8: return min_r8(res, a, l, k, h);
+    case QVK_I1: return (v ? min_i1_v : min_i1)(res, a, l, k, h);
+    case QVK_I2: return (v ? min_i2_v : min_i2)(res, a, l, k, h);
+    case QVK_I4: return (v ? min_i4_v : min_i4)(res, a, l, k, h);
+    case QVK_I8: return (v ? min_i8_v : min_i8)(res, a, l, k, h);
+    case QVK_R4: return (v ? min_r4_v : min_r4)(res, a, l, k, h);
+    case QVK_R8: return (v ? min_r8_v : min_r8)(res, a, l, k, h);
     default: return 0;
     }
   default: return 0;
