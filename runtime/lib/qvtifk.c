@@ -385,6 +385,72 @@ static int tile_z16(double* c, const double* a, const double* b, ptrdiff_t n, pt
   return 1;
 }
 
+/* COMPLEX(8) with the 256-bit registers: the tile above for two rows of C
+ * at once, A's elements of rows i and i + 1 copied as (ar, ar, ar', ar')
+ * and (ai, ai, ai', ai'), B's as (br, bi, br, bi) and (bi, -br, bi, -br);
+ * each lane computes what the SSE2 tile computes, in the same order. */
+#define MMZ_W 2
+TARGET_AVX2 static int avx_z16(double* c, const double* a, const double* b, ptrdiff_t n, ptrdiff_t m,
+                               ptrdiff_t p) {
+  size_t strips_max = MMZ_MC / MMZ_W;
+  char* mem = malloc(sizeof(__m256d) * 2 * (strips_max * MMZ_KC + (size_t)MMZ_KC * 4) + sizeof(__m256d));
+  if (!mem) return 0;
+  __m256d* pa = (__m256d*)(void*)(mem + (sizeof(__m256d) - (uintptr_t)mem % sizeof(__m256d)) % sizeof(__m256d));
+  __m256d* pb = pa + 2 * strips_max * MMZ_KC;
+  for (ptrdiff_t kb = 0; kb < m; kb += MMZ_KC) {
+    ptrdiff_t kl = m - kb < MMZ_KC ? m - kb : MMZ_KC;
+    for (ptrdiff_t ib = 0; ib < n; ib += MMZ_MC) {
+      ptrdiff_t il = n - ib < MMZ_MC ? n - ib : MMZ_MC, strips = (il + MMZ_W - 1) / MMZ_W;
+      for (ptrdiff_t s = 0; s < strips; s++)
+        for (ptrdiff_t k = 0; k < kl; k++) {
+          double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
+          for (int r = 0; r < MMZ_W; r++) {
+            ptrdiff_t i = ib + s * MMZ_W + r;
+            if (i >= n) break;
+            const double* x = a + 2 * ((kb + k) * n + i);
+            re[2 * r] = re[2 * r + 1] = x[0];
+            im[2 * r] = im[2 * r + 1] = x[1];
+          }
+          pa[2 * (s * kl + k)] = _mm256_loadu_pd(re);
+          pa[2 * (s * kl + k) + 1] = _mm256_loadu_pd(im);
+        }
+      for (ptrdiff_t jb = 0; jb < p; jb += 4) {
+        ptrdiff_t jl = p - jb < 4 ? p - jb : 4;
+        for (ptrdiff_t k = 0; k < kl; k++)
+          for (int q = 0; q < 4; q++) {
+            double br = 0, bi = 0;
+            if (q < jl) br = b[2 * ((jb + q) * m + kb + k)], bi = b[2 * ((jb + q) * m + kb + k) + 1];
+            pb[2 * (k * 4 + q)] = _mm256_setr_pd(br, bi, br, bi);
+            pb[2 * (k * 4 + q) + 1] = _mm256_setr_pd(bi, -br, bi, -br);
+          }
+        for (ptrdiff_t s = 0; s < strips; s++) {
+          ptrdiff_t i0 = ib + s * MMZ_W;
+          int rows = n - i0 < MMZ_W ? (int)(n - i0) : MMZ_W;
+          double* t0 = c + 2 * (jb * n + i0);
+          double tl[4 * 4] = {0};
+          for (int q = 0; q < jl; q++) memcpy(tl + 4 * q, t0 + 2 * q * n, sizeof(double) * 2 * (size_t)rows);
+          __m256d c0 = _mm256_loadu_pd(tl), c1 = _mm256_loadu_pd(tl + 4);
+          __m256d c2 = _mm256_loadu_pd(tl + 8), c3 = _mm256_loadu_pd(tl + 12);
+          const __m256d* xa = pa + 2 * s * kl;
+          const __m256d* yb = pb;
+          for (ptrdiff_t k = 0; k < kl; k++, yb += 8) {
+            __m256d re = xa[2 * k], im = xa[2 * k + 1];
+            c0 = _mm256_add_pd(c0, _mm256_sub_pd(_mm256_mul_pd(re, yb[0]), _mm256_mul_pd(im, yb[1])));
+            c1 = _mm256_add_pd(c1, _mm256_sub_pd(_mm256_mul_pd(re, yb[2]), _mm256_mul_pd(im, yb[3])));
+            c2 = _mm256_add_pd(c2, _mm256_sub_pd(_mm256_mul_pd(re, yb[4]), _mm256_mul_pd(im, yb[5])));
+            c3 = _mm256_add_pd(c3, _mm256_sub_pd(_mm256_mul_pd(re, yb[6]), _mm256_mul_pd(im, yb[7])));
+          }
+          _mm256_storeu_pd(tl, c0), _mm256_storeu_pd(tl + 4, c1);
+          _mm256_storeu_pd(tl + 8, c2), _mm256_storeu_pd(tl + 12, c3);
+          for (int q = 0; q < jl; q++) memcpy(t0 + 2 * q * n, tl + 4 * q, sizeof(double) * 2 * (size_t)rows);
+        }
+      }
+    }
+  }
+  free(mem);
+  return 1;
+}
+
 /* REAL(16) and COMPLEX(32) through the double-double operations, in the
  * same blocks (the operations are calls, so one column at a time). */
 static void mm_r16(qvf_r16* c, const qvf_r16* a, const qvf_r16* b, ptrdiff_t n, ptrdiff_t m, ptrdiff_t p,
@@ -443,7 +509,7 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
   case QVK_R16: mm_r16(c, a, b, n, m, p, 0); break;
   case QVK_Z8: mm_z8(c, a, b, n, m, p); break;
   case QVK_Z16:
-    if (!tile_z16(c, a, b, n, m, p)) mm_z16(c, a, b, n, m, p);
+    if (!(lvl >= QVK_AVX2 ? avx_z16 : tile_z16)(c, a, b, n, m, p)) mm_z16(c, a, b, n, m, p);
     break;
   case QVK_Z32: mm_r16(c, a, b, n, m, p, 1); break;
   default: break;

@@ -73,6 +73,36 @@ static void check_matmul_r4(int n, int m, int p) {
   free(a), free(b), free(ref), free(bound), free(c);
 }
 
+/* COMPLEX(8): (ar br - ai bi, ar bi + ai br) added to the sum, at every
+ * level bit for bit (no fused operations). */
+static void check_matmul_z16(int n, int m, int p) {
+  double* a = malloc(sizeof(double) * 2 * (size_t)(n * m + 1));
+  double* b = malloc(sizeof(double) * 2 * (size_t)(m * p + 1));
+  double* ref = malloc(sizeof(double) * 2 * (size_t)(n * p + 1));
+  double* c = malloc(sizeof(double) * 2 * (size_t)(n * p + 1));
+  for (int i = 0; i < 2 * n * m; i++) a[i] = rnd();
+  for (int i = 0; i < 2 * m * p; i++) b[i] = rnd();
+  for (int j = 0; j < p; j++)
+    for (int i = 0; i < n; i++) {
+      double sr = 0, si = 0;
+      for (int k = 0; k < m; k++) {
+        const double *x = a + 2 * (k * n + i), *y = b + 2 * (j * m + k);
+        double re = x[0] * y[0] - x[1] * y[1], im = x[0] * y[1] + x[1] * y[0];
+        sr += re, si += im;
+      }
+      ref[2 * (j * n + i)] = sr, ref[2 * (j * n + i) + 1] = si;
+    }
+  for (int lvl = 0; lvl <= levels; lvl++) {
+    qvk_vector_level(lvl);
+    qvk_matmul(QVK_Z16, c, a, b, n, m, p);
+    int bad = 0;
+    for (int i = 0; i < 2 * n * p; i++) bad += memcmp(&c[i], &ref[i], sizeof c[i]) != 0;
+    if (bad) fprintf(stderr, "MATMUL COMPLEX(8) %d x %d x %d at level %d: %d parts differ\n", n, m, p, lvl, bad);
+    CHECK(bad == 0);
+  }
+  free(a), free(b), free(ref), free(c);
+}
+
 /* SUM, PRODUCT, MAXVAL and MINVAL of REAL(8) over the middle dimension of
  * LO x N x HI, every level against the walk's order, bit for bit. */
 static void check_reduce_r8(int lo, int n, int hi, int zeros) {
@@ -149,6 +179,7 @@ int main(void) {
   for (size_t i = 0; i < sizeof mm / sizeof mm[0]; i++) {
     check_matmul_r8(mm[i][0], mm[i][1], mm[i][2]);
     check_matmul_r4(mm[i][0], mm[i][1], mm[i][2]);
+    check_matmul_z16(mm[i][0], mm[i][1], mm[i][2]);
   }
   static const int rd[][3] = {{1, 1000, 13}, {1, 7, 9}, {3, 5, 7}, {1, 0, 5}, {17, 9, 3}, {1, 3, 8}, {5, 0, 2}};
   for (size_t i = 0; i < sizeof rd / sizeof rd[0]; i++) {
