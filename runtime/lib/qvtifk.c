@@ -2,7 +2,11 @@
  * (see qvtifk.h).  The loops are written so that the C compiler vectorizes
  * them over independent result elements; the operations on each element
  * stay in the order of the element-by-element walk (no reassociation: the
- * library is built without fast-math and without contraction). */
+ * library is built without fast-math and without contraction).  The
+ * kernels that carry whole programs exist twice, for SSE2 and, through
+ * the target attribute of each function, for AVX2; qvk_vector_level
+ * chooses at run time, so that the library still runs on a processor of
+ * SSE2 alone.  Only MATMUL's REAL tile uses fused multiply-adds. */
 #include "runtime/lib/qvtifk.h"
 
 #include <float.h>
