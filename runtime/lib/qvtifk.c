@@ -57,6 +57,11 @@ int qvk_vector_level(int limit) {
   return vec_level;
 }
 
+/* The code of a function marked so is for AVX2 (and FMA); it runs only
+ * when qvk_vector_level says the processor has them. */
+#define TARGET_AVX2 __attribute__((target("avx2")))
+#define TARGET_FMA __attribute__((target("avx2,fma")))
+
 /* ------------------------------------------------------------ MATMUL */
 
 /* The blocking of the loop kernels (integers, COMPLEX, and the reals when
@@ -71,8 +76,8 @@ int qvk_vector_level(int limit) {
 /* Real and integer element types: T the element, U the type of the
  * arithmetic (unsigned, of 32 bits at least, for integers: they wrap, and
  * the store keeps the kind's bits). */
-#define MM_REAL(name, T, U)                                                                                 \
-  static void name(T* restrict c, const T* restrict a, const T* restrict b, ptrdiff_t n, ptrdiff_t m,      \
+#define MM_REAL(name, ATTR, T, U)                                                                           \
+  ATTR static void name(T* restrict c, const T* restrict a, const T* restrict b, ptrdiff_t n, ptrdiff_t m,      \
                    ptrdiff_t p) {                                                                           \
     for (ptrdiff_t kb = 0; kb < m; kb += MM_KB) {                                                         \
       ptrdiff_t ke = kb + MM_KB < m ? kb + MM_KB : m;                                                      \
@@ -129,12 +134,17 @@ int qvk_vector_level(int limit) {
     }                                                                                                       \
   }
 
-MM_REAL(mm_i1, int8_t, uint32_t)
-MM_REAL(mm_i2, int16_t, uint32_t)
-MM_REAL(mm_i4, int32_t, uint32_t)
-MM_REAL(mm_i8, int64_t, uint64_t)
-MM_REAL(mm_r4, float, float)
-MM_REAL(mm_r8, double, double)
+MM_REAL(mm_i1, , int8_t, uint32_t)
+MM_REAL(mm_i2, , int16_t, uint32_t)
+MM_REAL(mm_i4, , int32_t, uint32_t)
+MM_REAL(mm_i8, , int64_t, uint64_t)
+MM_REAL(mm_r4, , float, float)
+MM_REAL(mm_r8, , double, double)
+/* the integer kernels again for AVX2 (integer products are exact and wrap) */
+MM_REAL(mm_i1_v, TARGET_AVX2, int8_t, uint32_t)
+MM_REAL(mm_i2_v, TARGET_AVX2, int16_t, uint32_t)
+MM_REAL(mm_i4_v, TARGET_AVX2, int32_t, uint32_t)
+MM_REAL(mm_i8_v, TARGET_AVX2, int64_t, uint64_t)
 
 /* REAL(4) and REAL(8): a register-tiled kernel.  A block of MC rows of A
  * by KC of its columns is copied into strips of W rows (one vector of the
@@ -285,8 +295,6 @@ MM_TILE(tile_r4, float, v4f, 4, 256, 256)
     return 1;                                                                                            \
   }
 
-#define TARGET_AVX2 __attribute__((target("avx2")))
-#define TARGET_FMA __attribute__((target("avx2,fma")))
 #define STEP_PD(c, x, y) _mm256_add_pd(c, _mm256_mul_pd(x, y))
 #define STEP_PS(c, x, y) _mm256_add_ps(c, _mm256_mul_ps(x, y))
 #define FMA_PD(c, x, y) _mm256_fmadd_pd(x, y, c)
@@ -498,10 +506,10 @@ void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t
   if (n == 0 || m == 0 || p == 0) return;
   int lvl = qvk_vector_level(-1);
   switch (t) {
-  case QVK_I1: mm_i1(c, a, b, n, m, p); break;
-  case QVK_I2: mm_i2(c, a, b, n, m, p); break;
-  case QVK_I4: mm_i4(c, a, b, n, m, p); break;
-  case QVK_I8: mm_i8(c, a, b, n, m, p); break;
+  case QVK_I1: (lvl >= QVK_AVX2 ? mm_i1_v : mm_i1)(c, a, b, n, m, p); break;
+  case QVK_I2: (lvl >= QVK_AVX2 ? mm_i2_v : mm_i2)(c, a, b, n, m, p); break;
+  case QVK_I4: (lvl >= QVK_AVX2 ? mm_i4_v : mm_i4)(c, a, b, n, m, p); break;
+  case QVK_I8: (lvl >= QVK_AVX2 ? mm_i8_v : mm_i8)(c, a, b, n, m, p); break;
   case QVK_R4:
     if (!(lvl == QVK_AVX2FMA ? fma_r4 : lvl == QVK_AVX2 ? avx_r4 : tile_r4)(c, a, b, n, m, p))
       mm_r4(c, a, b, n, m, p);

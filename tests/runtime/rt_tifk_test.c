@@ -103,6 +103,33 @@ static void check_matmul_z16(int n, int m, int p) {
   free(a), free(b), free(ref), free(c);
 }
 
+/* INTEGER(4) and INTEGER(8): wrapped products and sums at every level. */
+static void check_matmul_int(int n, int m, int p) {
+  int32_t *a = malloc(sizeof(int32_t) * (size_t)(n * m + 1)), *b = malloc(sizeof(int32_t) * (size_t)(m * p + 1));
+  int32_t* c = malloc(sizeof(int32_t) * (size_t)(n * p + 1));
+  int64_t *a8 = malloc(sizeof(int64_t) * (size_t)(n * m + 1)), *b8 = malloc(sizeof(int64_t) * (size_t)(m * p + 1));
+  int64_t* c8 = malloc(sizeof(int64_t) * (size_t)(n * p + 1));
+  for (int i = 0; i < n * m; i++) a[i] = (int32_t)(rnd() * 2147483647.0), a8[i] = (int64_t)a[i] * 977;
+  for (int i = 0; i < m * p; i++) b[i] = (int32_t)(rnd() * 2147483647.0), b8[i] = (int64_t)b[i] * 1013;
+  for (int lvl = 0; lvl <= levels; lvl++) {
+    qvk_vector_level(lvl);
+    qvk_matmul(QVK_I4, c, a, b, n, m, p);
+    qvk_matmul(QVK_I8, c8, a8, b8, n, m, p);
+    int bad = 0;
+    for (int j = 0; j < p; j++)
+      for (int i = 0; i < n; i++) {
+        uint32_t s = 0;
+        uint64_t s8 = 0;
+        for (int k = 0; k < m; k++)
+          s += (uint32_t)a[k * n + i] * (uint32_t)b[j * m + k], s8 += (uint64_t)a8[k * n + i] * (uint64_t)b8[j * m + k];
+        bad += c[j * n + i] != (int32_t)s || c8[j * n + i] != (int64_t)s8;
+      }
+    if (bad) fprintf(stderr, "MATMUL INTEGER %d x %d x %d at level %d: %d elements differ\n", n, m, p, lvl, bad);
+    CHECK(bad == 0);
+  }
+  free(a), free(b), free(c), free(a8), free(b8), free(c8);
+}
+
 /* SUM, PRODUCT, MAXVAL and MINVAL of REAL(8) over the middle dimension of
  * LO x N x HI, every level against the walk's order, bit for bit. */
 static void check_reduce_r8(int lo, int n, int hi, int zeros) {
@@ -180,6 +207,7 @@ int main(void) {
     check_matmul_r8(mm[i][0], mm[i][1], mm[i][2]);
     check_matmul_r4(mm[i][0], mm[i][1], mm[i][2]);
     check_matmul_z16(mm[i][0], mm[i][1], mm[i][2]);
+    check_matmul_int(mm[i][0], mm[i][1], mm[i][2]);
   }
   static const int rd[][3] = {{1, 1000, 13}, {1, 7, 9}, {3, 5, 7}, {1, 0, 5}, {17, 9, 3}, {1, 3, 8}, {5, 0, 2}};
   for (size_t i = 0; i < sizeof rd / sizeof rd[0]; i++) {
