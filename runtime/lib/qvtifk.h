@@ -23,6 +23,15 @@ enum { QVK_I1, QVK_I2, QVK_I4, QVK_I8, QVK_R4, QVK_R8, QVK_R16, QVK_Z8, QVK_Z16,
  * overlapping neither operand.  Cache-blocked for REAL and COMPLEX. */
 void qvk_matmul(int t, void* c, const void* a, const void* b, int32_t n, int32_t m, int32_t p);
 
+/* The vector code the kernels choose: SSE2 always, AVX2 where the
+ * processor and the system have it, and MATMUL of REAL with fused
+ * multiply-adds where the processor has FMA and YF90_NOFMA does not say
+ * otherwise.  qvk_vector_level(-1) tells the level; a LIMIT of 0 or more
+ * lowers it to at most LIMIT (or back up to what the processor has), for
+ * tests that compare the kernels. */
+enum { QVK_SSE2, QVK_AVX2, QVK_AVX2FMA };
+int qvk_vector_level(int limit);
+
 enum { QVK_SUM, QVK_PRODUCT, QVK_MAXVAL, QVK_MINVAL };
 
 /* A seen as LO x N x HI elements; RES (LO x HI, contiguous) receives the

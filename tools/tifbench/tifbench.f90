@@ -23,8 +23,9 @@ end module
 program tifbench
   use tifbench_clock
   implicit none
-  integer, parameter :: nm = 500, n = 2000, nv = 10000000
+  integer, parameter :: nm = 500, nm2 = 1000, n = 2000, nv = 10000000
   real(dp), allocatable :: a(:, :), b(:, :), c(:, :), r(:, :), v(:), w(:), s(:)
+  real, allocatable :: a4(:, :), b4(:, :), c4(:, :)
   logical, allocatable :: msk(:, :)
   real(dp) :: t0, best, check
   integer :: i, j, rep, d, np, it
@@ -50,6 +51,36 @@ program tifbench
   call report('matmul_500x500_r8', best)
   check = check + sum(c)
   deallocate(a, b, c)
+
+  ! MATMUL of 1000 x 1000 REAL(8) and REAL(4)
+  allocate(a(nm2, nm2), b(nm2, nm2), c(nm2, nm2))
+  do j = 1, nm2
+    do i = 1, nm2
+      a(i, j) = mod(i + 2 * j, 17) * 0.125_dp - 1
+      b(i, j) = mod(3 * i + j, 13) * 0.25_dp - 1.5_dp
+    end do
+  end do
+  best = huge(best)
+  do rep = 1, 3
+    t0 = now()
+    c = matmul(a, b)
+    best = min(best, now() - t0)
+  end do
+  call report('matmul_1000x1000_r8', best)
+  check = check + sum(c)
+  allocate(a4(nm2, nm2), b4(nm2, nm2), c4(nm2, nm2))
+  a4 = real(a, 4)
+  b4 = real(b, 4)
+  deallocate(a, b, c)
+  best = huge(best)
+  do rep = 1, 3
+    t0 = now()
+    c4 = matmul(a4, b4)
+    best = min(best, now() - t0)
+  end do
+  call report('matmul_1000x1000_r4', best)
+  check = check + sum(real(c4, dp))
+  deallocate(a4, b4, c4)
 
   ! Unformatted WRITE and READ of 10^7 REAL(8) in one record
   allocate(v(nv), w(nv))
