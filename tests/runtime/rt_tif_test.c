@@ -100,10 +100,12 @@ static void bad_dim(void) {
   _qvsmr8(r, &dr.h, x, &dim, 0, &dx.h, 0, 0);
 }
 
-/* The MATMUL kernels of REAL(8) and REAL(4), whichever vector width the
- * processor gets, against the element-by-element sum from k = 1 upwards:
- * equal to the bit, on values that round, over extents that leave partial
- * strips of rows, a partial group of columns and two blocks of k. */
+/* The MATMUL kernels of REAL(8) and REAL(4), at the widest vector code the
+ * processor has without fused multiply-adds, against the element-by-element
+ * sum from k = 1 upwards: equal to the bit, on values that round, over
+ * extents that leave partial strips of rows, a partial group of columns
+ * and two blocks of k.  (rt_tifk_test.c checks the fused kernels within
+ * the rounding bound.) */
 static void matmul_exact(void) {
   enum { N = 133, M = 300, P = 7 };
   static double a[N * M], b[M * P], c[N * P], w[N * P];
@@ -130,8 +132,11 @@ static void matmul_exact(void) {
       w[i + j * N] = s;
       wf[i + j * N] = t;
     }
+  int level = qvk_vector_level(-1);
+  qvk_vector_level(level < QVK_AVX2 ? level : QVK_AVX2);
   qvk_matmul(QVK_R8, c, a, b, N, M, P);
   qvk_matmul(QVK_R4, cf, af, bf, N, M, P);
+  qvk_vector_level(level);
   CHECK(memcmp(c, w, sizeof c) == 0);
   CHECK(memcmp(cf, wf, sizeof cf) == 0);
 }
