@@ -1016,6 +1016,16 @@ class Fast {
   void dup(const TqRecord& r);
   void swap_top(const TqRecord& r);
   void over(const TqRecord& r);
+  // Control flow: lines, labels, jumps, SELECT CASE tables, returns.
+  void line(const TqRecord& r);
+  void label(const TqRecord& r);
+  void jump_always(const TqRecord& r);
+  void jump_if(const TqRecord& r);
+  void select_begin(const TqRecord& r);
+  void select_case(const TqRecord& r);
+  void select_break(const TqRecord& r);
+  void select_end(const TqRecord& r);
+  void proc_return(const TqRecord& r);
   void conv(const TqRecord& r, const Ty& to);
   void binary(const TqRecord& r);
   void compare(const TqRecord& r);
@@ -1023,6 +1033,7 @@ class Fast {
   void call(const TqRecord& r, bool indirect);
   void ixa(const TqRecord& r, uint32_t size, bool negate);
   void jump_to(const TqRecord& r, uint32_t n, int cond_true);
+  void reach(const TqRecord& r, uint32_t n);
   void place(int64_t label) {
     labels_[label].pos = here();
     last_add_ = -1;
@@ -2564,19 +2575,25 @@ void Fast::unary(const TqRecord& r) {
   stack_.back().soft = false;
 }
 
-void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
+// Control reaches label n from a jump or from the code before it: the first
+// way in fixes the shape of the stack there, the others must have it, and
+// the values go to their slots.  A statement label starts with an empty
+// stack and takes any.
+void Fast::reach(const TqRecord& r, uint32_t n) {
+  if (stmt_labels_.count(n)) return;
   Label& l = labels_[n];
-  if (!stmt_labels_.count(n)) {
-    std::vector<Ty> sh = shape();
-    if (!l.shaped) {
-      l.shaped = true;
-      l.shape = sh;
-    } else if (l.shape != sh) {
-      not_covered(r, "a stack shape mismatch at a label");
-    }
-    flush();
+  std::vector<Ty> sh = shape();
+  if (!l.shaped) {
+    l.shaped = true;
+    l.shape = sh;
+  } else if (l.shape != sh) {
+    not_covered(r, "a stack shape mismatch at a label");
   }
-  (void)r;
+  flush();
+}
+
+void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
+  reach(r, n);
   jump(cond ? cond : TQT_jmp, n);
 }
 
@@ -3841,6 +3858,169 @@ void Fast::over(const TqRecord& r) {
   stack_.push_back(c);
 }
 
+// Control flow.
+
+// LOC: a statement begins with an empty stack (under -g, a row of the line
+// table).
+void Fast::line(const TqRecord& r) {
+  stack_.clear();
+  if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
+}
+
+// LAB: a label; the stack takes the shape of the ways in (none after a
+// statement label).
+void Fast::label(const TqRecord& r) {
+  uint32_t n = r.v[0];
+  Label& l = labels_[n];
+  if (l.pos >= 0) not_covered(r, "a label placed twice");
+  if (!dead_) {
+    drop_soft();
+    reach(r, n);
+  } else if (!l.shaped) {
+    l.shaped = true;
+    l.shape = shape();
+  }
+  place(n);
+  dead_ = false;
+  if (stmt_labels_.count(n)) stack_.clear();
+  else reset_to(l.shape);
+}
+
+// UJP.
+void Fast::jump_always(const TqRecord& r) {
+  drop_soft();
+  jump_to(r, r.v[0], 0);
+  dead_ = true;
+}
+
+// FJP, TJP: a jump on the truth of the top of the stack (the flags of a
+// comparison just made, else a test of its value).
+void Fast::jump_if(const TqRecord& r) {
+  bool on_true = r.opcode == ZC_OP_TJP;
+  E c = pop(r);
+  int cc;
+  // The values below go into their slots first (moves, which keep the
+  // flags), so that the test is the last thing before the jump.
+  if (!stmt_labels_.count(r.v[0])) flush();
+  if (c.k == L_CC) {
+    cc = c.cc;
+  } else {
+    stack_.push_back(c);
+    need(r, c.t);
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    if (c.t.xmm()) {
+      emit(TQT_xorps_11);
+      emit(c.t.size == 4 ? TQT_ucomiss : TQT_ucomisd);
+      emit(TQT_set_une);
+    }
+    emit(TQT_test);
+    cc = TQT_jne;
+  }
+  // The jump templates come in pairs of opposite conditions.
+  if (!on_true) cc = TQT_je + ((cc - TQT_je) ^ 1);
+  jump_to(r, r.v[0], cc);
+}
+
+// SWE ... CASE ... BRK ... ENDS: the selector waits in a frame slot; the
+// tests come at ENDS, when all the cases are known, in their order.
+
+// SWE: the selector into its slot, and a jump to the tests.
+void Fast::select_begin(const TqRecord& r) {
+  E v = pop(r);
+  if (!v.t.integer() || v.t.size > 4) not_covered(r, "SWE of this type");
+  stack_.push_back(v);
+  conv(r, {Ty::INT, 4});
+  to_reg(stack_.size() - 1);
+  stack_.pop_back();
+  drop_soft();
+  Switch s;
+  s.sel = frame_alloc(4, 4);
+  emit(TQT_st32_ebp, {s.sel});
+  s.shape = shape();
+  flush();
+  s.test = next_internal_--;
+  s.end = next_internal_--;
+  jump(TQT_jmp, s.test);
+  switches_.push_back(s);
+  dead_ = true;
+}
+
+// CASE: the code of one case (v[2]: 1 the default, 2 one value, 3 a range).
+void Fast::select_case(const TqRecord& r) {
+  if (switches_.empty()) not_covered(r, "CASE outside SWE ... ENDS");
+  Switch& s = switches_.back();
+  if (!dead_) {
+    drop_soft();
+    if (shape() != s.shape) not_covered(r, "a stack shape mismatch at CASE");
+    flush();
+  }
+  int64_t bb = next_internal_--;
+  place(bb);
+  uint32_t kind = r.v[2];
+  if (kind == 1) {
+    if (s.has_dflt) not_covered(r, "two default cases");
+    s.has_dflt = true;
+    s.dflt = bb;
+  } else if (kind == 2 || kind == 3) {
+    s.cases.push_back({kind, r.v[0], r.v[1], bb});
+  } else {
+    not_covered(r, "this CASE");
+  }
+  dead_ = false;
+  reset_to(s.shape);
+}
+
+// BRK: to the end of the SELECT.
+void Fast::select_break(const TqRecord& r) {
+  if (switches_.empty()) not_covered(r, "BRK outside SWE ... ENDS");
+  drop_soft();
+  if (shape() != switches_.back().shape) not_covered(r, "a stack shape mismatch at BRK");
+  flush();
+  jump(TQT_jmp, switches_.back().end);
+  dead_ = true;
+}
+
+// ENDS: the tests and the end.
+void Fast::select_end(const TqRecord& r) {
+  if (switches_.empty()) not_covered(r, "ENDS without SWE");
+  Switch s = switches_.back();
+  switches_.pop_back();
+  if (!dead_) {
+    drop_soft();
+    if (shape() != s.shape) not_covered(r, "a stack shape mismatch at ENDS");
+    flush();
+    jump(TQT_jmp, s.end);
+  }
+  // The tests, in the order of the cases.
+  place(s.test);
+  for (const Case& c : s.cases) {
+    if (c.kind == 2) {
+      emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+      jump(TQT_je, c.label);
+    } else {
+      int64_t next = next_internal_--;
+      emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+      jump(TQT_jl, next);
+      emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.hi});
+      jump(TQT_jle, c.label);
+      place(next);
+    }
+  }
+  jump(TQT_jmp, s.has_dflt ? s.dflt : s.end);
+  place(s.end);
+  dead_ = false;
+  reset_to(s.shape);
+}
+
+// RET: the epilogue, with nothing left on the stack.
+void Fast::proc_return(const TqRecord& r) {
+  drop_soft();
+  if (!stack_.empty()) not_covered(r, "RET with values on the stack");
+  ret();
+  dead_ = true;
+}
+
 void Fast::record(const TqRecord& r) {
   switch (r.opcode) {
     case ZC_OP_PALI: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_ENDP: case ZC_OP_PRIM:
@@ -3853,8 +4033,7 @@ void Fast::record(const TqRecord& r) {
       rnd(r);
       return;
     case ZC_OP_LOC:
-      stack_.clear();
-      if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
+      line(r);
       return;
     case ZC_OP_LDC:
       literal(r);
@@ -3909,148 +4088,27 @@ void Fast::record(const TqRecord& r) {
     case ZC_OP_CONV:
       convert(r);
       return;
-    case ZC_OP_LAB: {
-      uint32_t n = r.v[0];
-      Label& l = labels_[n];
-      if (l.pos >= 0) not_covered(r, "a label placed twice");
-      if (!dead_) {
-        drop_soft();
-        if (!stmt_labels_.count(n)) {
-          std::vector<Ty> sh = shape();
-          if (!l.shaped) {
-            l.shaped = true;
-            l.shape = sh;
-          } else if (l.shape != sh) {
-            not_covered(r, "a stack shape mismatch at a label");
-          }
-          flush();
-        }
-      } else if (!l.shaped) {
-        l.shaped = true;
-        l.shape = shape();
-      }
-      place(n);
-      dead_ = false;
-      if (stmt_labels_.count(n)) stack_.clear();
-      else reset_to(l.shape);
+    case ZC_OP_LAB:
+      label(r);
       return;
-    }
     case ZC_OP_UJP:
-      drop_soft();
-      jump_to(r, r.v[0], 0);
-      dead_ = true;
+      jump_always(r);
       return;
-    case ZC_OP_FJP: case ZC_OP_TJP: {
-      bool on_true = r.opcode == ZC_OP_TJP;
-      E c = pop(r);
-      int cc;
-      // The values below go into their slots first (moves, which keep the
-      // flags), so that the test is the last thing before the jump.
-      if (!stmt_labels_.count(r.v[0])) flush();
-      if (c.k == L_CC) {
-        cc = c.cc;
-      } else {
-        stack_.push_back(c);
-        need(r, c.t);
-        to_reg(stack_.size() - 1);
-        stack_.pop_back();
-        if (c.t.xmm()) {
-          emit(TQT_xorps_11);
-          emit(c.t.size == 4 ? TQT_ucomiss : TQT_ucomisd);
-          emit(TQT_set_une);
-        }
-        emit(TQT_test);
-        cc = TQT_jne;
-      }
-      // The jump templates come in pairs of opposite conditions.
-      if (!on_true) cc = TQT_je + ((cc - TQT_je) ^ 1);
-      jump_to(r, r.v[0], cc);
+    case ZC_OP_FJP: case ZC_OP_TJP:
+      jump_if(r);
       return;
-    }
-    case ZC_OP_SWE: {
-      E v = pop(r);
-      if (!v.t.integer() || v.t.size > 4) not_covered(r, "SWE of this type");
-      stack_.push_back(v);
-      conv(r, {Ty::INT, 4});
-      to_reg(stack_.size() - 1);
-      stack_.pop_back();
-      drop_soft();
-      Switch s;
-      s.sel = frame_alloc(4, 4);
-      emit(TQT_st32_ebp, {s.sel});
-      s.shape = shape();
-      flush();
-      s.test = next_internal_--;
-      s.end = next_internal_--;
-      jump(TQT_jmp, s.test);
-      switches_.push_back(s);
-      dead_ = true;
+    case ZC_OP_SWE:
+      select_begin(r);
       return;
-    }
-    case ZC_OP_CASE: {
-      if (switches_.empty()) not_covered(r, "CASE outside SWE ... ENDS");
-      Switch& s = switches_.back();
-      if (!dead_) {
-        drop_soft();
-        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at CASE");
-        flush();
-      }
-      int64_t bb = next_internal_--;
-      place(bb);
-      uint32_t kind = r.v[2];
-      if (kind == 1) {
-        if (s.has_dflt) not_covered(r, "two default cases");
-        s.has_dflt = true;
-        s.dflt = bb;
-      } else if (kind == 2 || kind == 3) {
-        s.cases.push_back({kind, r.v[0], r.v[1], bb});
-      } else {
-        not_covered(r, "this CASE");
-      }
-      dead_ = false;
-      reset_to(s.shape);
+    case ZC_OP_CASE:
+      select_case(r);
       return;
-    }
-    case ZC_OP_BRK: {
-      if (switches_.empty()) not_covered(r, "BRK outside SWE ... ENDS");
-      drop_soft();
-      if (shape() != switches_.back().shape) not_covered(r, "a stack shape mismatch at BRK");
-      flush();
-      jump(TQT_jmp, switches_.back().end);
-      dead_ = true;
+    case ZC_OP_BRK:
+      select_break(r);
       return;
-    }
-    case ZC_OP_ENDS: {
-      if (switches_.empty()) not_covered(r, "ENDS without SWE");
-      Switch s = switches_.back();
-      switches_.pop_back();
-      if (!dead_) {
-        drop_soft();
-        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at ENDS");
-        flush();
-        jump(TQT_jmp, s.end);
-      }
-      // The tests, in the order of the cases.
-      place(s.test);
-      for (const Case& c : s.cases) {
-        if (c.kind == 2) {
-          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
-          jump(TQT_je, c.label);
-        } else {
-          int64_t next = next_internal_--;
-          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
-          jump(TQT_jl, next);
-          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.hi});
-          jump(TQT_jle, c.label);
-          place(next);
-        }
-      }
-      jump(TQT_jmp, s.has_dflt ? s.dflt : s.end);
-      place(s.end);
-      dead_ = false;
-      reset_to(s.shape);
+    case ZC_OP_ENDS:
+      select_end(r);
       return;
-    }
     case ZC_OP_CUP: case ZC_OP_CFP:
       call(r, r.opcode == ZC_OP_CFP);
       return;
@@ -4093,10 +4151,7 @@ void Fast::record(const TqRecord& r) {
       return;
     }
     case ZC_OP_RET:
-      drop_soft();
-      if (!stack_.empty()) not_covered(r, "RET with values on the stack");
-      ret();
-      dead_ = true;
+      proc_return(r);
       return;
     default:
       not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
