@@ -1026,6 +1026,8 @@ class Fast {
   void select_break(const TqRecord& r);
   void select_end(const TqRecord& r);
   void proc_return(const TqRecord& r);
+  // Calls and results (with call()).
+  void result(const TqRecord& r);
   void conv(const TqRecord& r, const Ty& to);
   void binary(const TqRecord& r);
   void compare(const TqRecord& r);
@@ -4021,140 +4023,99 @@ void Fast::proc_return(const TqRecord& r) {
   dead_ = true;
 }
 
+// Calls and results: CUP and CFP are call() above.
+
+// RSTR: the function's result into its place (a master function's into
+// the place its entry gave, as the value's own type).
+void Fast::result(const TqRecord& r) {
+  if (master_) {
+    // The result in the place the entry gave, as the value's own type.
+    if (stack_.empty()) not_covered(r, "stack underflow");
+    if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+    Ty t = stack_.back().t;
+    if (t.k == Ty::AGGR) not_covered(r, "RSTR of an aggregate");
+    if (cpx(t)) {
+      Mem src = cmem(stack_.size() - 1);
+      emit(TQT_ld32c_ebp, {12});
+      stack_.pop_back();
+      copy_x1({M_ECX, 0, -1}, src, t.size);
+      return;
+    }
+    need(r, t);
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    emit(TQT_ld32c_ebp, {12});
+    store_to({M_ECX, 0, -1}, t);
+    return;
+  }
+  if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+  if (stack_.back().t != result_ty_) conv(r, result_ty_);
+  if (cpx(result_ty_)) {
+    // Through the place the caller gave.
+    Mem src = cmem(stack_.size() - 1);
+    emit(TQT_ld32c_ebp, {8});
+    stack_.pop_back();
+    copy_x1({M_ECX, 0, -1}, src, result_ty_.size);
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  stack_.pop_back();
+  store_to(slot_mem(result_disp_), result_ty_);
+}
+
+// One record of stream 2, by the handler of its group.  translate() takes
+// the ENT records.
 void Fast::record(const TqRecord& r) {
   switch (r.opcode) {
+    // Hints and declarations: no code.
     case ZC_OP_PALI: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_ENDP: case ZC_OP_PRIM:
     case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM: case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC:
     case ZC_OP_LEX: case ZC_OP_DEF: case ZC_OP_BGN:
       return;
-    case ZC_OP_ENT:
-      not_covered(r, "ENTRY");
-    case ZC_OP_RND:
-      rnd(r);
-      return;
-    case ZC_OP_LOC:
-      line(r);
-      return;
-    case ZC_OP_LDC:
-      literal(r);
-      return;
-    case ZC_OP_LCA:
-      literal_addr(r);
-      return;
-    case ZC_OP_LDA:
-      address(r);
-      return;
-    case ZC_OP_LOD:
-      load(r);
-      return;
-    case ZC_OP_STR:
-      store(r);
-      return;
-    case ZC_OP_PSTR:
-      param_store(r);
-      return;
-    case ZC_OP_IND:
-      indirect_load(r);
-      return;
-    case ZC_OP_STO:
-      indirect_store(r);
-      return;
+    // Literals and addresses.
+    case ZC_OP_LDC: return literal(r);
+    case ZC_OP_LCA: return literal_addr(r);
+    case ZC_OP_LDA: return address(r);
+    // Loads and stores.
+    case ZC_OP_LOD: return load(r);
+    case ZC_OP_STR: return store(r);
+    case ZC_OP_PSTR: return param_store(r);
+    case ZC_OP_IND: return indirect_load(r);
+    case ZC_OP_STO: return indirect_store(r);
+    // Arithmetic, comparisons, conversions, element addresses.
     case ZC_OP_ADD: case ZC_OP_SUB: case ZC_OP_MPY: case ZC_OP_DIV: case ZC_OP_MOD: case ZC_OP_ANDI:
     case ZC_OP_ORI: case ZC_OP_XORI: case ZC_OP_SLA: case ZC_OP_SRA: case ZC_OP_SLL: case ZC_OP_SRL:
     case ZC_OP_ADDA: case ZC_OP_SUBA:
-      binary(r);
-      return;
+      return binary(r);
     case ZC_OP_EQU: case ZC_OP_NEQ: case ZC_OP_LES: case ZC_OP_LEQ: case ZC_OP_GRT: case ZC_OP_GEQ:
-      compare(r);
-      return;
+      return compare(r);
     case ZC_OP_ABS: case ZC_OP_NEG: case ZC_OP_NOT: case ZC_OP_COM: case ZC_OP_INC: case ZC_OP_DEC:
-      unary(r);
-      return;
-    case ZC_OP_IXA:
-      index(r);
-      return;
-    case ZC_OP_DUP:
-      dup(r);
-      return;
-    case ZC_OP_SWP:
-      swap_top(r);
-      return;
-    case ZC_OP_POP:
-      pop(r);
-      return;
-    case ZC_OP_OVER:
-      over(r);
-      return;
-    case ZC_OP_CONV:
-      convert(r);
-      return;
-    case ZC_OP_LAB:
-      label(r);
-      return;
-    case ZC_OP_UJP:
-      jump_always(r);
-      return;
-    case ZC_OP_FJP: case ZC_OP_TJP:
-      jump_if(r);
-      return;
-    case ZC_OP_SWE:
-      select_begin(r);
-      return;
-    case ZC_OP_CASE:
-      select_case(r);
-      return;
-    case ZC_OP_BRK:
-      select_break(r);
-      return;
-    case ZC_OP_ENDS:
-      select_end(r);
-      return;
-    case ZC_OP_CUP: case ZC_OP_CFP:
-      call(r, r.opcode == ZC_OP_CFP);
-      return;
-    case ZC_OP_RSTR: {
-      if (master_) {
-        // The result in the place the entry gave, as the value's own type.
-        if (stack_.empty()) not_covered(r, "stack underflow");
-        if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
-        Ty t = stack_.back().t;
-        if (t.k == Ty::AGGR) not_covered(r, "RSTR of an aggregate");
-        if (cpx(t)) {
-          Mem src = cmem(stack_.size() - 1);
-          emit(TQT_ld32c_ebp, {12});
-          stack_.pop_back();
-          copy_x1({M_ECX, 0, -1}, src, t.size);
-          return;
-        }
-        need(r, t);
-        to_reg(stack_.size() - 1);
-        stack_.pop_back();
-        emit(TQT_ld32c_ebp, {12});
-        store_to({M_ECX, 0, -1}, t);
-        return;
-      }
-      if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
-      if (stack_.empty()) not_covered(r, "stack underflow");
-      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
-      if (stack_.back().t != result_ty_) conv(r, result_ty_);
-      if (cpx(result_ty_)) {
-        // Through the place the caller gave.
-        Mem src = cmem(stack_.size() - 1);
-        emit(TQT_ld32c_ebp, {8});
-        stack_.pop_back();
-        copy_x1({M_ECX, 0, -1}, src, result_ty_.size);
-        return;
-      }
-      to_reg(stack_.size() - 1);
-      stack_.pop_back();
-      store_to(slot_mem(result_disp_), result_ty_);
-      return;
-    }
-    case ZC_OP_RET:
-      proc_return(r);
-      return;
-    default:
-      not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
+      return unary(r);
+    case ZC_OP_CONV: return convert(r);
+    case ZC_OP_RND: return rnd(r);
+    case ZC_OP_IXA: return index(r);
+    // The stack.
+    case ZC_OP_DUP: return dup(r);
+    case ZC_OP_SWP: return swap_top(r);
+    case ZC_OP_POP: pop(r); return;
+    case ZC_OP_OVER: return over(r);
+    // Control flow.
+    case ZC_OP_LOC: return line(r);
+    case ZC_OP_LAB: return label(r);
+    case ZC_OP_UJP: return jump_always(r);
+    case ZC_OP_FJP: case ZC_OP_TJP: return jump_if(r);
+    case ZC_OP_SWE: return select_begin(r);
+    case ZC_OP_CASE: return select_case(r);
+    case ZC_OP_BRK: return select_break(r);
+    case ZC_OP_ENDS: return select_end(r);
+    case ZC_OP_RET: return proc_return(r);
+    // Calls and results.
+    case ZC_OP_CUP: case ZC_OP_CFP: return call(r, r.opcode == ZC_OP_CFP);
+    case ZC_OP_RSTR: return result(r);
+    case ZC_OP_ENT: not_covered(r, "ENTRY");
+    default: not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
   }
 }
 
