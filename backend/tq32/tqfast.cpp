@@ -2688,16 +2688,10 @@ void Fast::call(const TqRecord& r, bool indirect) {
     if (s.name != "_clc" && s.name != "_dconcat") not_covered(r, "built-in " + s.name);
   }
   if (stack_.size() < n) not_covered(r, "stack underflow at a call");
-  ProcInfo info = tables_.info[id];
-  Ty res = info.result;
-  bool soft = false;
   auto pe = proc_of_ent_.find(id);
   bool defined = pe != proc_of_ent_.end();
-  if (res.k == Ty::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
-    res = {Ty::INT, 4};
-    soft = true;
-  }
-  if (s.name == "_clc") res = {Ty::INT, 4};
+  bool soft;
+  Ty res = tq_call_result(tables_.info[id], s, defined, &soft);
   bool sret = cpx(res);
   if (res.k != Ty::VOID && !sret) need(r, res);
   size_t first = stack_.size() - n;
