@@ -318,6 +318,20 @@ struct E {
   int32_t off = 0;
   bool free() const { return k == L_CONST || k == L_FADDR; }
   bool movable() const { return free() || (k == L_SLOT && var) || k == L_HOME; }
+  // A value in the slot of its depth.
+  static E in_slot(const Ty& t) {
+    E e;
+    e.t = t;
+    return e;
+  }
+  // A value still in the variable at m.
+  static E in_var(const Ty& t, const Mem& m) {
+    E e;
+    e.t = t;
+    e.var = true;
+    e.m = m;
+    return e;
+  }
 };
 
 // The families of templates on a home register, in the order EBX, ESI, EDI.
@@ -804,12 +818,7 @@ class Fast {
   }
   void reset_to(const std::vector<Ty>& shape) {
     stack_.clear();
-    for (const Ty& t : shape) {
-      E e;
-      e.t = t;
-      e.k = L_SLOT;
-      stack_.push_back(e);
-    }
+    for (const Ty& t : shape) stack_.push_back(E::in_slot(t));
   }
   std::vector<Ty> shape() const {
     std::vector<Ty> s;
@@ -937,10 +946,7 @@ class Fast {
     Mem to = slot_mem(slot(d));
     copy_x1(to, re, t.size / 2);
     copy_x1(to.at((int32_t)t.size / 2), im, t.size / 2);
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    stack_[d] = e;
+    stack_[d] = E::in_slot(t);
   }
   Mem cmem(size_t i) { return where(stack_[i], i); }
   void cpx_binary(const TqRecord& r);
@@ -1627,10 +1633,7 @@ void Fast::int8_conv(const TqRecord& r, const Ty& to) {
     } else {
       not_covered(r, "this conversion to INTEGER*8");
     }
-    E e;
-    e.t = to;
-    e.k = L_SLOT;
-    stack_[d] = e;
+    stack_[d] = E::in_slot(to);
     return;
   }
   // From INTEGER*8.
@@ -1747,10 +1750,7 @@ void Fast::int8_arith(const TqRecord& r) {
     emit_mem(TQT_st32c_abs, d.at(4));
   }
   stack_.resize(da);
-  E e;
-  e.t = t;
-  e.k = L_SLOT;
-  stack_.push_back(e);
+  stack_.push_back(E::in_slot(t));
 }
 
 // a - b of two INTEGER*8 values, in memory, through EAX (low words) and
@@ -2219,10 +2219,7 @@ void Fast::cpx_binary(const TqRecord& r) {
       skip_next_ = true;
       return;
     }
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    stack_[da] = e;
+    stack_[da] = E::in_slot(t);
     return;
   } else {
     // Smith's method: the larger part of the divisor scales the other.
@@ -2308,12 +2305,7 @@ void Fast::cpx_conv(const TqRecord& r, const Ty& to) {
   if (cpx(from)) {
     // The real part, read where the value is.
     if (!(to.integer() || to.k == Ty::FLT)) not_covered(r, "COMPLEX to this type");
-    E e;
-    e.t = {Ty::FLT, from.size / 2};
-    e.k = L_SLOT;
-    e.var = true;
-    e.m = cmem(d);
-    stack_.back() = e;
+    stack_.back() = E::in_var({Ty::FLT, from.size / 2}, cmem(d));
     conv(r, to);
     return;
   }
@@ -2797,12 +2789,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
   if (area) emit(TQT_add_esp, {(int32_t)(sret ? area - 4 : area)});
   if (res.k == Ty::VOID) return;
   if (sret) {
-    E e;
-    e.t = res;
-    e.k = L_SLOT;
-    e.var = true;
-    e.m = slot_mem(place);
-    stack_.push_back(e);
+    stack_.push_back(E::in_var(res, slot_mem(place)));
     stack_.back().soft = soft;
     return;
   }
@@ -3235,13 +3222,8 @@ void Fast::literal(const TqRecord& r) {
     return;
   }
   if (inmem(t)) {
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    e.var = true;
-    e.m = m;
-    e.lit = true;
-    stack_.push_back(e);
+    stack_.push_back(E::in_var(t, m));
+    stack_.back().lit = true;
     return;
   }
   need(r, t);
@@ -3346,16 +3328,12 @@ void Fast::load(const TqRecord& r) {
   }
   if (inmem(t)) {
     Mem m = addr_of(r, r.v[0]);
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
     if (m.mode == M_EBP || m.mode == M_ABS) {
-      e.var = true;
-      e.m = m;
+      stack_.push_back(E::in_var(t, m));
     } else {
       copy_x1(slot_mem(slot(stack_.size())), m, t.size);
+      stack_.push_back(E::in_slot(t));
     }
-    stack_.push_back(e);
     return;
   }
   need(r, t);
@@ -3367,12 +3345,7 @@ void Fast::load(const TqRecord& r) {
   Mem m = addr_of(r, r.v[0]);
   if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
     // Loaded where it is used, unless memory is written first.
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    e.var = true;
-    e.m = m;
-    stack_.push_back(e);
+    stack_.push_back(E::in_var(t, m));
     return;
   }
   free_reg(t.xmm());
@@ -3550,10 +3523,7 @@ void Fast::indirect_load(const TqRecord& r) {
     stack_.pop_back();
     Mem m = addr_at(av, da, o);
     copy_x1(slot_mem(slot(da)), m, t.size);
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    stack_.push_back(e);
+    stack_.push_back(E::in_slot(t));
     return;
   }
   need(r, t);
