@@ -3290,8 +3290,10 @@ void Fast::address(const TqRecord& r) {
 
 // Loads and stores.
 
-// LOD: the value of a symbol (where it is used, for a variable in a
-// register or memory that nothing writes first).
+// LOD: the value of a symbol.  A variable in a home register, or one of 4
+// or 8 bytes in memory, is read where the value is used (unless it is
+// written first); an aggregate is copied into the frame, or, a long one
+// that the next records store, taken by its address.
 void Fast::load(const TqRecord& r) {
   Ty t = sym_ty(r, r.v[0]);
   if (int h = home_of(r.v[0]); h >= 0) {
