@@ -1338,18 +1338,10 @@ void Gen::call(const TqRecord& r, bool indirect) {
   if (stack_.size() < n) fail_at(r, "stack underflow at %s: %u parameters, %zu values", zc_name_trimmed(0, r.opcode), n, stack_.size());
   std::vector<Val> args(stack_.end() - n, stack_.end());
   stack_.resize(stack_.size() - n);
-  ProcInfo info = tables_.info[id];
-  Ty res = info.result;
-  bool soft = false;
   auto pe = proc_of_ent_.find(id);
   bool defined = pe != proc_of_ent_.end();
-  if (res.k == Ty::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
-    // The I/O and program-control routines return a status that the code
-    // may store; when it does not, the value is dropped.
-    res = {Ty::INT, 4};
-    soft = true;
-  }
-  if (s.name == "_clc") res = {Ty::INT, 4};
+  bool soft;
+  Ty res = tq_call_result(tables_.info[id], s, defined, &soft);
   std::vector<llvm::Type*> ps;
   std::vector<Value*> as;
   Value* out = nullptr;

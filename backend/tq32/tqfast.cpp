@@ -323,6 +323,20 @@ struct E {
   int32_t off = 0;
   bool free() const { return k == L_CONST || k == L_FADDR; }
   bool movable() const { return free() || (k == L_SLOT && var) || k == L_HOME; }
+  // A value in the slot of its depth.
+  static E in_slot(const Ty& t) {
+    E e;
+    e.t = t;
+    return e;
+  }
+  // A value still in the variable at m.
+  static E in_var(const Ty& t, const Mem& m) {
+    E e;
+    e.t = t;
+    e.var = true;
+    e.m = m;
+    return e;
+  }
 };
 
 // The families of templates on a home register, in the order EBX, ESI, EDI.
@@ -809,12 +823,7 @@ class Fast {
   }
   void reset_to(const std::vector<Ty>& shape) {
     stack_.clear();
-    for (const Ty& t : shape) {
-      E e;
-      e.t = t;
-      e.k = L_SLOT;
-      stack_.push_back(e);
-    }
+    for (const Ty& t : shape) stack_.push_back(E::in_slot(t));
   }
   std::vector<Ty> shape() const {
     std::vector<Ty> s;
@@ -942,10 +951,7 @@ class Fast {
     Mem to = slot_mem(slot(d));
     copy_x1(to, re, t.size / 2);
     copy_x1(to.at((int32_t)t.size / 2), im, t.size / 2);
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    stack_[d] = e;
+    stack_[d] = E::in_slot(t);
   }
   Mem cmem(size_t i) { return where(stack_[i], i); }
   void cpx_binary(const TqRecord& r);
@@ -1000,6 +1006,39 @@ class Fast {
   void entry_stubs(int p);
   bool master_ = false;  // the procedure has ENTRY points: this is its master function
   void record(const TqRecord& r);
+  // The handlers of record(), by group of opcodes.
+  // Literals and addresses.
+  void literal(const TqRecord& r);
+  void literal_addr(const TqRecord& r);
+  void address(const TqRecord& r);
+  // Loads and stores.
+  void load(const TqRecord& r);
+  void store(const TqRecord& r);
+  void param_store(const TqRecord& r);
+  Ty based(const TqRecord& r, int32_t* o);
+  void indirect_load(const TqRecord& r);
+  void indirect_store(const TqRecord& r);
+  // Conversions and element addresses (with binary(), compare(), unary()
+  // for the arithmetic).
+  void convert(const TqRecord& r);
+  void rnd(const TqRecord& r);
+  void index(const TqRecord& r);
+  // The stack.
+  void dup(const TqRecord& r);
+  void swap_top(const TqRecord& r);
+  void over(const TqRecord& r);
+  // Control flow: lines, labels, jumps, SELECT CASE tables, returns.
+  void line(const TqRecord& r);
+  void label(const TqRecord& r);
+  void jump_always(const TqRecord& r);
+  void jump_if(const TqRecord& r);
+  void select_begin(const TqRecord& r);
+  void select_case(const TqRecord& r);
+  void select_break(const TqRecord& r);
+  void select_end(const TqRecord& r);
+  void proc_return(const TqRecord& r);
+  // Calls and results (with call()).
+  void result(const TqRecord& r);
   void conv(const TqRecord& r, const Ty& to);
   void binary(const TqRecord& r);
   void compare(const TqRecord& r);
@@ -1007,6 +1046,7 @@ class Fast {
   void call(const TqRecord& r, bool indirect);
   void ixa(const TqRecord& r, uint32_t size, bool negate);
   void jump_to(const TqRecord& r, uint32_t n, int cond_true);
+  void reach(const TqRecord& r, uint32_t n);
   void place(int64_t label) {
     labels_[label].pos = here();
     last_add_ = -1;
@@ -1626,10 +1666,7 @@ void Fast::int8_conv(const TqRecord& r, const Ty& to) {
     } else {
       not_covered(r, "this conversion to INTEGER*8");
     }
-    E e;
-    e.t = to;
-    e.k = L_SLOT;
-    stack_[d] = e;
+    stack_[d] = E::in_slot(to);
     return;
   }
   // From INTEGER*8.
@@ -1746,10 +1783,7 @@ void Fast::int8_arith(const TqRecord& r) {
     emit_mem(TQT_st32c_abs, d.at(4));
   }
   stack_.resize(da);
-  E e;
-  e.t = t;
-  e.k = L_SLOT;
-  stack_.push_back(e);
+  stack_.push_back(E::in_slot(t));
 }
 
 // a - b of two INTEGER*8 values, in memory, through EAX (low words) and
@@ -2218,10 +2252,7 @@ void Fast::cpx_binary(const TqRecord& r) {
       skip_next_ = true;
       return;
     }
-    E e;
-    e.t = t;
-    e.k = L_SLOT;
-    stack_[da] = e;
+    stack_[da] = E::in_slot(t);
     return;
   } else {
     // Smith's method: the larger part of the divisor scales the other.
@@ -2307,12 +2338,7 @@ void Fast::cpx_conv(const TqRecord& r, const Ty& to) {
   if (cpx(from)) {
     // The real part, read where the value is.
     if (!(to.integer() || to.k == Ty::FLT)) not_covered(r, "COMPLEX to this type");
-    E e;
-    e.t = {Ty::FLT, from.size / 2};
-    e.k = L_SLOT;
-    e.var = true;
-    e.m = cmem(d);
-    stack_.back() = e;
+    stack_.back() = E::in_var({Ty::FLT, from.size / 2}, cmem(d));
     conv(r, to);
     return;
   }
@@ -2576,19 +2602,25 @@ void Fast::unary(const TqRecord& r) {
   stack_.back().soft = false;
 }
 
-void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
+// Control reaches label n from a jump or from the code before it: the first
+// way in fixes the shape of the stack there, the others must have it, and
+// the values go to their slots.  A statement label starts with an empty
+// stack and takes any.
+void Fast::reach(const TqRecord& r, uint32_t n) {
+  if (stmt_labels_.count(n)) return;
   Label& l = labels_[n];
-  if (!stmt_labels_.count(n)) {
-    std::vector<Ty> sh = shape();
-    if (!l.shaped) {
-      l.shaped = true;
-      l.shape = sh;
-    } else if (l.shape != sh) {
-      not_covered(r, "a stack shape mismatch at a label");
-    }
-    flush();
+  std::vector<Ty> sh = shape();
+  if (!l.shaped) {
+    l.shaped = true;
+    l.shape = sh;
+  } else if (l.shape != sh) {
+    not_covered(r, "a stack shape mismatch at a label");
   }
-  (void)r;
+  flush();
+}
+
+void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
+  reach(r, n);
   jump(cond ? cond : TQT_jmp, n);
 }
 
@@ -2681,16 +2713,10 @@ void Fast::call(const TqRecord& r, bool indirect) {
     if (s.name != "_clc" && s.name != "_dconcat") not_covered(r, "built-in " + s.name);
   }
   if (stack_.size() < n) not_covered(r, "stack underflow at a call");
-  ProcInfo info = tables_.info[id];
-  Ty res = info.result;
-  bool soft = false;
   auto pe = proc_of_ent_.find(id);
   bool defined = pe != proc_of_ent_.end();
-  if (res.k == Ty::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
-    res = {Ty::INT, 4};
-    soft = true;
-  }
-  if (s.name == "_clc") res = {Ty::INT, 4};
+  bool soft;
+  Ty res = tq_call_result(tables_.info[id], s, defined, &soft);
   bool sret = cpx(res);
   if (res.k != Ty::VOID && !sret) need(r, res);
   size_t first = stack_.size() - n;
@@ -2796,12 +2822,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
   if (area) emit(TQT_add_esp, {(int32_t)(sret ? area - 4 : area)});
   if (res.k == Ty::VOID) return;
   if (sret) {
-    E e;
-    e.t = res;
-    e.k = L_SLOT;
-    e.var = true;
-    e.m = slot_mem(place);
-    stack_.push_back(e);
+    stack_.push_back(E::in_var(res, slot_mem(place)));
     stack_.back().soft = soft;
     return;
   }
@@ -3218,817 +3239,882 @@ void Fast::entry_stubs(int p) {
   }
 }
 
+// Literals and addresses.
+
+// LDC: the value of a literal; a constant where its bytes are known, a
+// COMPLEX or INTEGER*8 one in its place, an aggregate by its address.
+void Fast::literal(const TqRecord& r) {
+  if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
+    not_covered(r, "an undefined literal");
+  const TqLiteral& l = st_.literals[r.v[0]];
+  Ty t;
+  if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) not_covered(r, "a literal without a value type");
+  const Mem& m = glit_[l.id];
+  if (t.k == Ty::AGGR) {
+    push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
+    return;
+  }
+  if (inmem(t)) {
+    stack_.push_back(E::in_var(t, m));
+    stack_.back().lit = true;
+    return;
+  }
+  need(r, t);
+  if (!l.writable && l.bytes.size() >= t.size) {
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
+    if (t.integer()) bits = extend_bits(t, bits);
+    push_const(t, bits, -1, true);
+    return;
+  }
+  free_reg(t.xmm());
+  load_from(m, t);
+  push_reg(t);
+  stack_.back().lit = true;
+}
+
+// LCA: the address of a literal.
+void Fast::literal_addr(const TqRecord& r) {
+  if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
+    not_covered(r, "an undefined literal");
+  const Mem& m = glit_[r.v[0]];
+  push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)m.disp, m.sym);
+}
+
+// LDA: the address of a symbol, or of a procedure (of the unit, through
+// its entry point, or external).
+void Fast::address(const TqRecord& r) {
+  uint32_t id = r.v[0];
+  const TqSymbol& s = sym(r, id);
+  if (s.dt == ZC_DT_FUNC) {
+    auto pe = ep_of_ent_.find(id);
+    int ep = pe != ep_of_ent_.end() ? pe->second : -1;
+    if (ep < 0) {
+      auto fn = fn_by_name_.find(s.name);
+      if (fn != fn_by_name_.end()) ep = fn->second;
+    }
+    if (ep >= 0) {
+      if (procs_[eps_[ep].proc].frame_param)
+        not_covered(r, "the address of a procedure that needs its host's frame");
+      free_eax();
+      emit(TQT_movi, {0, SEC_TEXT});
+      fn_fix_.push_back({hole_at(TQT_movi, 0), ep, false});
+      push_reg({Ty::ADDR, 4});
+    } else {
+      if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
+      push_const({Ty::ADDR, 4}, 0, extern_sym(s.name));
+    }
+    return;
+  }
+  if (has_gsym_[id]) {
+    push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)gsym_[id].disp, gsym_[id].sym);
+    return;
+  }
+  // Spilling the register keeps ECX, where a host's frame comes.
+  Mem m = addr_of(r, id);
+  if (m.mode == M_EBP) {
+    push_faddr(m.disp);
+  } else {
+    free_eax();
+    emit_mem(TQT_lea_abs, m);
+    push_reg({Ty::ADDR, 4});
+  }
+}
+
+// Loads and stores.
+
+// LOD: the value of a symbol.  A variable in a home register, or one of 4
+// or 8 bytes in memory, is read where the value is used (unless it is
+// written first); an aggregate is copied into the frame, or, a long one
+// that the next records store, taken by its address.
+void Fast::load(const TqRecord& r) {
+  Ty t = sym_ty(r, r.v[0]);
+  if (int h = home_of(r.v[0]); h >= 0) {
+    // Read where it is used, unless the variable is stored first.
+    push_home(t, h);
+    return;
+  }
+  if (int h = fhome_of(r.v[0]); h >= 0) {
+    load_fhome(t, h);
+    return;
+  }
+  if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
+    // Its address is the value (tq_aggregate_stored_next).
+    Mem src = addr_of(r, r.v[0]);
+    if (src.mode == M_EBP) {
+      push_faddr(src.disp);
+    } else {
+      free_eax();
+      emit_mem(TQT_lea_abs, src);
+      push_reg({Ty::ADDR, 4});
+    }
+    stack_.back().t = t;
+    return;
+  }
+  if (t.k == Ty::AGGR) {
+    spill_reg();
+    Mem src = addr_of(r, r.v[0]);
+    if (src.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
+    int32_t tmp = frame_alloc(t.size, 8);
+    copy_bytes(slot_mem(tmp), src, t.size);
+    push_faddr(tmp);
+    stack_.back().t = t;
+    return;
+  }
+  if (inmem(t)) {
+    Mem m = addr_of(r, r.v[0]);
+    if (m.mode == M_EBP || m.mode == M_ABS) {
+      stack_.push_back(E::in_var(t, m));
+    } else {
+      copy_x1(slot_mem(slot(stack_.size())), m, t.size);
+      stack_.push_back(E::in_slot(t));
+    }
+    return;
+  }
+  need(r, t);
+  if (!debug_ && stored_.end == (int64_t)here() && stored_.id == r.v[0] && stored_.t == t &&
+      stored_.t.size == t.size && reg_holder(t.xmm()) < 0) {
+    push_reg(t);
+    return;
+  }
+  Mem m = addr_of(r, r.v[0]);
+  if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
+    // Loaded where it is used, unless memory is written first.
+    stack_.push_back(E::in_var(t, m));
+    return;
+  }
+  free_reg(t.xmm());
+  load_from(m, t);
+  push_reg(t);
+}
+
+// PSTR: the next parameter of the entry into its symbol.
+void Fast::param_store(const TqRecord& r) {
+  Ty t = sym_ty(r, r.v[0]);
+  if (pstr_k_ >= args_.size()) not_covered(r, "PSTR without its parameter");
+  auto [disp, pt] = args_[pstr_k_++];
+  if (master_ && (t.xmm() || cpx(t))) not_covered(r, "PSTR of a REAL or COMPLEX entry parameter");
+  unvar_below(stack_.size());
+  spill_reg();
+  if (t.k == Ty::AGGR) {
+    emit(TQT_ld32d_ebp, {(int32_t)disp});
+    Mem dst = addr_of(r, r.v[0]);
+    if (dst.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
+    copy_bytes(dst, {M_EDX, 0, -1}, t.size);
+    return;
+  }
+  if (cpx(t)) {
+    Mem dst = addr_of(r, r.v[0]);
+    copy_x1(dst, slot_mem((int32_t)disp), t.size);
+    return;
+  }
+  need(r, t);
+  load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
+  if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
+  store_to(addr_of(r, r.v[0]), t);
+}
+
+// STR: the top of the stack into a symbol (a variable kept in a register,
+// a constant straight into memory, an aggregate by a copy).
+void Fast::store(const TqRecord& r) {
+  Ty t = sym_ty(r, r.v[0]);
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  unvar_below(stack_.size() - 1);
+  E& v = stack_.back();
+  if (v.t != t) {
+    if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
+      if (t.k != Ty::AGGR) conv(r, t);
+    } else {
+      not_covered(r, "a type mismatch at STR");
+    }
+  }
+  E val = stack_.back();
+  if (t.k == Ty::AGGR) {
+    if (!val.t.addr()) not_covered(r, "a scalar stored into an aggregate");
+    uint32_t nb = val.t.k == Ty::AGGR && val.t.size < t.size ? val.t.size : t.size;
+    // The source address into EDX, then the copy through EAX.
+    flush();
+    stack_.pop_back();
+    emit(TQT_ld32d_ebp, {slot(stack_.size())});
+    Mem dst = addr_of(r, r.v[0]);
+    if (dst.mode == M_ECX && nb > 64) not_covered(r, "a long aggregate of the host");
+    copy_bytes(dst, {M_EDX, 0, -1}, nb);
+    return;
+  }
+  if (int8(t) && val.t != t) {
+    if (!val.lit && !int8(val.t)) not_covered(r, "a type mismatch at STR");
+    conv(r, t);
+  }
+  if (inmem(t)) {
+    if (!inmem(stack_.back().t)) not_covered(r, "a type mismatch at STR");
+    Mem src = cmem(stack_.size() - 1);
+    Mem dst = addr_of(r, r.v[0]);
+    stack_.pop_back();
+    copy_x1(dst, src, t.size);
+    return;
+  }
+  need(r, t);
+  if (int h = fhome_of(r.v[0]); h >= 0) {
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    store_fhome(h);
+    return;
+  }
+  if (int h = home_of(r.v[0]); h >= 0) {
+    if (val.k == L_HOME && val.home == h) {
+      // The home plus a constant into the home: one addition.
+      stack_.pop_back();
+      if (val.off) {
+        home_written(h, true, val.off);
+        emit(TQT_add_imm_ebx + h, {val.off});
+      }
+      return;
+    }
+    if (val.k == L_CONST) {
+      static const int mvi[3] = {TQT_movi_ebx, TQT_movi_esi, TQT_movi_edi};
+      stack_.pop_back();
+      home_written(h, false, 0);
+      emit(mvi[h], {(int32_t)(uint32_t)val.bits, val.sym});
+      return;
+    }
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    home_written(h, false, 0);
+    store_home(h);
+    return;
+  }
+  if (val.k == L_CONST && !t.xmm()) {
+    stack_.pop_back();
+    Mem m = addr_of(r, r.v[0]);
+    if (t.size == 4) {
+      emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)val.bits, val.sym});
+      return;
+    }
+    if (m.mode == M_ECX) {
+      // ECX holds the host frame: the value through EAX.
+      free_eax();
+      emit(TQT_movi, {(int32_t)(uint32_t)val.bits});
+      store_to(m, t);
+    } else {
+      emit(TQT_movi_ecx, {(int32_t)(uint32_t)val.bits});
+      emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
+    }
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  stack_.pop_back();
+  store_to(addr_of(r, r.v[0]), t);
+  stored_ = {r.v[0], t, (int64_t)here()};
+}
+
+// The type that IND or STO record r reads or writes (form BUDR names
+// it: CHAR's one byte into a CHARACTER variable) and the offset of its
+// place from the address on the stack (its symbol defined).
+Ty Fast::based(const TqRecord& r, int32_t* o) {
+  Ty t;
+  if (r.form == ZC_FORM_BUDR) {
+    auto it = tables_.types.find(r.v[1]);
+    if (it == tables_.types.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
+      not_covered(r, "STO of a type without a value type");
+    t = it->second;
+  } else {
+    t = sym_ty(r, r.v[0]);
+  }
+  sym(r, r.v[0]);  // defined, or not covered
+  int64_t off = tq_based_offset(st_, r);
+  *o = (int32_t)off;
+  return t;
+}
+
+// IND: the value at the address on the top of the stack.
+void Fast::indirect_load(const TqRecord& r) {
+  int32_t o;
+  Ty t = based(r, &o);
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  E& a = stack_.back();
+  if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "IND through this type");
+  if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
+    // The address is the value (tq_aggregate_stored_next).
+    to_reg(stack_.size() - 1);
+    if (o) emit(TQT_add_ri, {o});
+    stack_.back().t = t;
+    return;
+  }
+  if (t.k == Ty::AGGR) {
+    // A copy of the aggregate, whose address is the value (a long
+    // one through memcpy, which keeps no register).
+    flush();
+    emit(TQT_ld32d_ebp, {slot(stack_.size() - 1)});
+    stack_.pop_back();
+    int32_t tmp = frame_alloc(t.size, 8);
+    copy_bytes(slot_mem(tmp), {M_EDX, o, -1}, t.size);
+    push_faddr(tmp);
+    stack_.back().t = t;
+    return;
+  }
+  if (inmem(t)) {
+    E av = a;
+    size_t da = stack_.size() - 1;
+    stack_.pop_back();
+    Mem m = addr_at(av, da, o);
+    copy_x1(slot_mem(slot(da)), m, t.size);
+    stack_.push_back(E::in_slot(t));
+    return;
+  }
+  need(r, t);
+  // A REAL that the next record adds to, subtracts from, multiplies or
+  // divides the REAL of its type in XMM0 (below the address) by: the
+  // operation takes it from memory, and the next record is done.
+  int fk = -1;
+  if (t.xmm() && next_ && stack_.size() >= 2) {
+    const E& below = stack_[stack_.size() - 2];
+    if (below.k == L_REG && below.t == t && below.t.size == t.size) fk = fop_of(next_->opcode);
+  }
+  const bool f4 = t.size == 4;
+  if (a.free() || a.k == L_SLOT || a.k == L_HOME) {
+    E av = a;
+    size_t da = stack_.size() - 1;
+    stack_.pop_back();
+    Mem m;
+    if (av.k == L_SLOT) {
+      emit_mem(TQT_ld32c_abs, where(av, da));
+      m = {M_ECX, o, -1};
+    } else {
+      m = addr_mem(av, o, true);
+    }
+    if (fk >= 0) {
+      emit_mem(kFopMem[f4 ? 0 : 1][fk], m);
+    } else {
+      free_reg(t.xmm());
+      load_from(m, t);
+    }
+  } else {
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    Lx x;
+    if ((t.xmm() || t.size == 4) && take_lx(&x)) {
+      // The address's own operand: its lea is taken back (EAX, which
+      // it wrote, held only the address).
+      Hv d{(int32_t)(x.disp + (uint32_t)o), x.sym};
+      if (fk >= 0) {
+        emit(sib(f4 ? TQT_ldss1_x_abs_eax_1 : TQT_ldsd1_x_abs_eax_1, x.base, x.index, x.scale), d);
+        emit((f4 ? TQT_addss_rr : TQT_addsd_rr) + fk);
+      } else {
+        if (t.xmm()) free_xmm0();
+        int fam = t.xmm() ? (f4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
+        emit(sib(fam, x.base, x.index, x.scale), d);
+      }
+    } else {
+      // An addition to the address just before joins the displacement.
+      int32_t k;
+      if (take_add(&k)) o = (int32_t)((uint32_t)o + (uint32_t)k);
+      if (fk >= 0) {
+        emit_mem(kFopMem[f4 ? 0 : 1][fk], {M_EAX, o, -1});
+      } else {
+        if (t.xmm()) free_xmm0();
+        load_from({M_EAX, o, -1}, t);
+      }
+    }
+  }
+  if (fk >= 0) {
+    stack_.back().lit = stack_.back().soft = false;
+    skip_next_ = true;
+    return;
+  }
+  push_reg(t);
+}
+
+// STO: the value on the top of the stack to the address below it.
+void Fast::indirect_store(const TqRecord& r) {
+  int32_t o;
+  Ty t = based(r, &o);
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  {
+    E& v = stack_.back();
+    if (v.t != t) {
+      if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
+      } else if (v.lit || addr_int(v.t, t)) {
+        conv(r, t);
+      } else {
+        not_covered(r, "a type mismatch at STO");
+      }
+    }
+  }
+  E& a = stack_[stack_.size() - 2];
+  if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "STO through this type");
+  if (t.k == Ty::AGGR) {
+    E& v = stack_.back();
+    if (!v.t.addr()) not_covered(r, "a scalar stored into an aggregate");
+    uint32_t nb = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
+    flush();
+    size_t d = stack_.size() - 2;
+    emit(TQT_ld32d_ebp, {slot(d + 1)});
+    emit(TQT_ld32c_ebp, {slot(d)});
+    stack_.resize(d);
+    copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
+    return;
+  }
+  if (inmem(t)) {
+    unvar_below(stack_.size() - 2);
+    if (!inmem(stack_.back().t) || cpx(t) != cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
+    size_t d = stack_.size() - 2;
+    Mem src = cmem(d + 1);
+    E av = stack_[d];
+    Mem dst = addr_at(av, d, o);
+    stack_.resize(d);
+    copy_x1(dst, src, t.size);
+    return;
+  }
+  need(r, t);
+  unvar_below(stack_.size() - 2);
+  E v = stack_.back();
+  size_t d = stack_.size() - 2;
+  if (v.k == L_CONST && !t.xmm()) {
+    // The address in EAX (or free), the constant through ECX.
+    stack_.pop_back();
+    Mem m;
+    if (stack_.back().free() || stack_.back().k == L_HOME) {
+      m = addr_mem(stack_.back(), o, false);
+    } else {
+      to_reg(d);
+      m = {M_EAX, o, -1};
+    }
+    stack_.pop_back();
+    if (t.size == 4) {
+      emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)v.bits, v.sym});
+    } else {
+      emit(TQT_movi_ecx, {(int32_t)(uint32_t)v.bits});
+      emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
+    }
+    return;
+  }
+  if (t.xmm() && stack_[d].k == L_REG) {
+    // A REAL through an address that ixa has just made: its lea is
+    // taken back and the store takes its operand (bringing the value
+    // into XMM0 uses no integer register).
+    Lx x;
+    if (take_lx(&x)) {
+      to_reg(d + 1);
+      stack_.resize(d);
+      int fam = t.size == 4 ? TQT_stss_x_abs_eax_1 : TQT_stsd_x_abs_eax_1;
+      emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
+      return;
+    }
+  }
+  to_reg(d + 1);
+  E av = stack_[d];
+  stack_.resize(d);
+  Mem m;
+  switch (av.k) {
+    case L_CONST: case L_FADDR: case L_HOME: m = addr_mem(av, o, false); break;
+    case L_REG: m = {M_EAX, o, -1}; break;
+    case L_REG2: m = {M_EDX, o, -1}; break;
+    default:
+      emit_mem(TQT_ld32c_abs, where(av, d));
+      m = {M_ECX, o, -1};
+  }
+  store_to(m, t);
+}
+
+// Conversions and element addresses; the arithmetic and comparisons are
+// binary(), compare() and unary() above.
+
+// RND: an integer stays as it is; a REAL to the nearest whole number.
+void Fast::rnd(const TqRecord& r) {
+  if (r.form == ZC_FORM_BUT) return;
+  if (!stack_.empty() && stack_.back().t.integer()) {
+    stack_.back().lit = false;
+    return;
+  }
+  if (stack_.empty() || !stack_.back().t.xmm()) not_covered(r, "RND of this value");
+  // To the nearest whole number, halves away from zero.
+  libm_call(stack_.back().t.size == 4 ? "roundf" : "round", 1, stack_.back().t);
+}
+
+// IXA: the address below plus the index times the element size.
+void Fast::index(const TqRecord& r) {
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  E& idx = stack_.back();
+  E& a = stack_[stack_.size() - 2];
+  if (!idx.t.integer() || idx.t.size > 4) not_covered(r, "IXA of this index");
+  if (!a.t.addr()) not_covered(r, "IXA of a value that is not an address");
+  ixa(r, r.v[0], false);
+}
+
+// CONV: the top of the stack to the type of the record.
+void Fast::convert(const TqRecord& r) {
+  Ty t;
+  if (!ty_of(r.v[1], r.v[0], &t) || t.k == Ty::VOID || t.k == Ty::AGGR) not_covered(r, "this CONV");
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+  conv(r, t);
+  stack_.back().soft = false;
+}
+
+// The stack: POP is pop() above.
+
+// DUP: a copy of the top (a value that needs no slot as it is; one in a
+// register into its slot, the copy in the register).
+void Fast::dup(const TqRecord& r) {
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  E& e = stack_.back();
+  if (e.k == L_CC) cc_to_reg(e);
+  if (e.movable()) {
+    E c = e;
+    stack_.push_back(c);
+    return;
+  }
+  size_t d = stack_.size() - 1;
+  if (inmem(e.t)) {
+    copy_x1(slot_mem(slot(d + 1)), slot_mem(slot(d)), e.t.size);
+    E c = e;
+    stack_.push_back(c);
+    return;
+  }
+  if (e.k == L_REG) {
+    store_slot(e, d);
+    e.k = L_SLOT;
+    e.var = false;
+  } else {
+    free_reg(e.t.xmm());
+    load_reg(e, d);
+  }
+  E c = stack_.back();
+  c.k = L_REG;
+  c.var = false;
+  stack_.push_back(c);
+}
+
+// SWP: the two top values change places.
+void Fast::swap_top(const TqRecord& r) {
+  if (stack_.size() < 2) not_covered(r, "stack underflow");
+  size_t d = stack_.size() - 2;
+  E& a = stack_[d];
+  E& b = stack_[d + 1];
+  if (b.k == L_CC) cc_to_reg(b);
+  bool ma = a.movable() || a.k == L_REG || a.k == L_REG2, mb = b.movable() || b.k == L_REG || b.k == L_REG2;
+  if (ma && mb) {
+    // Values without a slot of their own change places as they are.
+    std::swap(a, b);
+    return;
+  }
+  if (ma != mb && inmem(ma ? b.t : a.t) && !inmem(ma ? a.t : b.t)) {
+    // A COMPLEX or INTEGER*8 value in its slot and another value that
+    // needs none (an address that a store goes through): the first
+    // moves to the other's slot, the other keeps its place.
+    size_t cd = ma ? d + 1 : d, to = ma ? d : d + 1;
+    copy_x1(slot_mem(slot(to)), slot_mem(slot(cd)), stack_[cd].t.size);
+    std::swap(stack_[d], stack_[d + 1]);
+    return;
+  }
+  if ((!ma && !mb) || inmem(a.t) || inmem(b.t)) {
+    // Both into their slots, whose contents are exchanged.
+    flush();
+    for (int32_t k = 0; k < 16; k += 8) {
+      emit(TQT_ldsd_ebp, {slot(d) + k});
+      emit(TQT_ldsd1_ebp, {slot(d + 1) + k});
+      emit(TQT_stsd_ebp, {slot(d + 1) + k});
+      emit(TQT_stsd1_ebp, {slot(d) + k});
+    }
+    std::swap(stack_[d], stack_[d + 1]);
+    return;
+  }
+  // One in its slot (s), the other (o) free or in a register: o takes
+  // the slot when it is in a register; s goes into its register.
+  size_t sd = ma ? d + 1 : d, od = ma ? d : d + 1;
+  E& sv = stack_[sd];
+  E& ov = stack_[od];
+  bool x = sv.t.xmm();
+  if (x) emit(sv.t.size == 4 ? TQT_ldss1_ebp : TQT_ldsd1_ebp, {slot(sd)});
+  else emit(TQT_ld32c_ebp, {slot(sd)});
+  if (ov.k == L_REG || ov.k == L_REG2) {
+    store_slot(ov, sd);
+    ov.k = L_SLOT;
+    ov.var = false;
+  }
+  free_reg(x);
+  emit(x ? TQT_movaps_01 : TQT_mov_eax_ecx);
+  sv.k = L_REG;
+  std::swap(a, b);
+}
+
+// OVER (1, 1): a copy of the value below the top.
+void Fast::over(const TqRecord& r) {
+  if (r.v[0] != 1 || r.v[1] != 1 || stack_.size() < 2) not_covered(r, "this OVER");
+  size_t d = stack_.size() - 2;
+  E c = stack_[d];
+  if (c.movable()) {
+    stack_.push_back(c);
+    return;
+  }
+  if (inmem(c.t)) {
+    copy_x1(slot_mem(slot(d + 2)), slot_mem(slot(d)), c.t.size);
+    stack_.push_back(c);
+    return;
+  }
+  free_reg(c.t.xmm());
+  load_reg(stack_[d], d);
+  c.k = L_REG;
+  c.var = false;
+  stack_.push_back(c);
+}
+
+// Control flow.
+
+// LOC: a statement begins with an empty stack (under -g, a row of the line
+// table).
+void Fast::line(const TqRecord& r) {
+  stack_.clear();
+  if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
+}
+
+// LAB: a label; the stack takes the shape of the ways in (none after a
+// statement label).
+void Fast::label(const TqRecord& r) {
+  uint32_t n = r.v[0];
+  Label& l = labels_[n];
+  if (l.pos >= 0) not_covered(r, "a label placed twice");
+  if (!dead_) {
+    drop_soft();
+    reach(r, n);
+  } else if (!l.shaped) {
+    l.shaped = true;
+    l.shape = shape();
+  }
+  place(n);
+  dead_ = false;
+  if (stmt_labels_.count(n)) stack_.clear();
+  else reset_to(l.shape);
+}
+
+// UJP.
+void Fast::jump_always(const TqRecord& r) {
+  drop_soft();
+  jump_to(r, r.v[0], 0);
+  dead_ = true;
+}
+
+// FJP, TJP: a jump on the truth of the top of the stack (the flags of a
+// comparison just made, else a test of its value).
+void Fast::jump_if(const TqRecord& r) {
+  bool on_true = r.opcode == ZC_OP_TJP;
+  E c = pop(r);
+  int cc;
+  // The values below go into their slots first (moves, which keep the
+  // flags), so that the test is the last thing before the jump.
+  if (!stmt_labels_.count(r.v[0])) flush();
+  if (c.k == L_CC) {
+    cc = c.cc;
+  } else {
+    stack_.push_back(c);
+    need(r, c.t);
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    if (c.t.xmm()) {
+      emit(TQT_xorps_11);
+      emit(c.t.size == 4 ? TQT_ucomiss : TQT_ucomisd);
+      emit(TQT_set_une);
+    }
+    emit(TQT_test);
+    cc = TQT_jne;
+  }
+  // The jump templates come in pairs of opposite conditions.
+  if (!on_true) cc = TQT_je + ((cc - TQT_je) ^ 1);
+  jump_to(r, r.v[0], cc);
+}
+
+// SWE ... CASE ... BRK ... ENDS: the selector waits in a frame slot; the
+// tests come at ENDS, when all the cases are known, in their order.
+
+// SWE: the selector into its slot, and a jump to the tests.
+void Fast::select_begin(const TqRecord& r) {
+  E v = pop(r);
+  if (!v.t.integer() || v.t.size > 4) not_covered(r, "SWE of this type");
+  stack_.push_back(v);
+  conv(r, {Ty::INT, 4});
+  to_reg(stack_.size() - 1);
+  stack_.pop_back();
+  drop_soft();
+  Switch s;
+  s.sel = frame_alloc(4, 4);
+  emit(TQT_st32_ebp, {s.sel});
+  s.shape = shape();
+  flush();
+  s.test = next_internal_--;
+  s.end = next_internal_--;
+  jump(TQT_jmp, s.test);
+  switches_.push_back(s);
+  dead_ = true;
+}
+
+// CASE: the code of one case (v[2]: 1 the default, 2 one value, 3 a range).
+void Fast::select_case(const TqRecord& r) {
+  if (switches_.empty()) not_covered(r, "CASE outside SWE ... ENDS");
+  Switch& s = switches_.back();
+  if (!dead_) {
+    drop_soft();
+    if (shape() != s.shape) not_covered(r, "a stack shape mismatch at CASE");
+    flush();
+  }
+  int64_t bb = next_internal_--;
+  place(bb);
+  uint32_t kind = r.v[2];
+  if (kind == 1) {
+    if (s.has_dflt) not_covered(r, "two default cases");
+    s.has_dflt = true;
+    s.dflt = bb;
+  } else if (kind == 2 || kind == 3) {
+    s.cases.push_back({kind, r.v[0], r.v[1], bb});
+  } else {
+    not_covered(r, "this CASE");
+  }
+  dead_ = false;
+  reset_to(s.shape);
+}
+
+// BRK: to the end of the SELECT.
+void Fast::select_break(const TqRecord& r) {
+  if (switches_.empty()) not_covered(r, "BRK outside SWE ... ENDS");
+  drop_soft();
+  if (shape() != switches_.back().shape) not_covered(r, "a stack shape mismatch at BRK");
+  flush();
+  jump(TQT_jmp, switches_.back().end);
+  dead_ = true;
+}
+
+// ENDS: the tests and the end.
+void Fast::select_end(const TqRecord& r) {
+  if (switches_.empty()) not_covered(r, "ENDS without SWE");
+  Switch s = switches_.back();
+  switches_.pop_back();
+  if (!dead_) {
+    drop_soft();
+    if (shape() != s.shape) not_covered(r, "a stack shape mismatch at ENDS");
+    flush();
+    jump(TQT_jmp, s.end);
+  }
+  // The tests, in the order of the cases.
+  place(s.test);
+  for (const Case& c : s.cases) {
+    if (c.kind == 2) {
+      emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+      jump(TQT_je, c.label);
+    } else {
+      int64_t next = next_internal_--;
+      emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
+      jump(TQT_jl, next);
+      emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.hi});
+      jump(TQT_jle, c.label);
+      place(next);
+    }
+  }
+  jump(TQT_jmp, s.has_dflt ? s.dflt : s.end);
+  place(s.end);
+  dead_ = false;
+  reset_to(s.shape);
+}
+
+// RET: the epilogue, with nothing left on the stack.
+void Fast::proc_return(const TqRecord& r) {
+  drop_soft();
+  if (!stack_.empty()) not_covered(r, "RET with values on the stack");
+  ret();
+  dead_ = true;
+}
+
+// Calls and results: CUP and CFP are call() above.
+
+// RSTR: the function's result into its place (a master function's into
+// the place its entry gave, as the value's own type).
+void Fast::result(const TqRecord& r) {
+  if (master_) {
+    // The result in the place the entry gave, as the value's own type.
+    if (stack_.empty()) not_covered(r, "stack underflow");
+    if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+    Ty t = stack_.back().t;
+    if (t.k == Ty::AGGR) not_covered(r, "RSTR of an aggregate");
+    if (cpx(t)) {
+      Mem src = cmem(stack_.size() - 1);
+      emit(TQT_ld32c_ebp, {12});
+      stack_.pop_back();
+      copy_x1({M_ECX, 0, -1}, src, t.size);
+      return;
+    }
+    need(r, t);
+    to_reg(stack_.size() - 1);
+    stack_.pop_back();
+    emit(TQT_ld32c_ebp, {12});
+    store_to({M_ECX, 0, -1}, t);
+    return;
+  }
+  if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
+  if (stack_.empty()) not_covered(r, "stack underflow");
+  if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
+  if (stack_.back().t != result_ty_) conv(r, result_ty_);
+  if (cpx(result_ty_)) {
+    // Through the place the caller gave.
+    Mem src = cmem(stack_.size() - 1);
+    emit(TQT_ld32c_ebp, {8});
+    stack_.pop_back();
+    copy_x1({M_ECX, 0, -1}, src, result_ty_.size);
+    return;
+  }
+  to_reg(stack_.size() - 1);
+  stack_.pop_back();
+  store_to(slot_mem(result_disp_), result_ty_);
+}
+
+// One record of stream 2, by the handler of its group.  translate() takes
+// the ENT records.
 void Fast::record(const TqRecord& r) {
   switch (r.opcode) {
+    // Hints and declarations: no code.
     case ZC_OP_PALI: case ZC_OP_TEST: case ZC_OP_BB: case ZC_OP_EB: case ZC_OP_ENDP: case ZC_OP_PRIM:
     case ZC_OP_ARRY: case ZC_OP_REC: case ZC_OP_RMEM: case ZC_OP_ENDR: case ZC_OP_TDEF: case ZC_OP_FUNC:
     case ZC_OP_LEX: case ZC_OP_DEF: case ZC_OP_BGN:
       return;
-    case ZC_OP_ENT:
-      not_covered(r, "ENTRY");
-    case ZC_OP_RND:
-      if (r.form == ZC_FORM_BUT) return;
-      if (!stack_.empty() && stack_.back().t.integer()) {
-        stack_.back().lit = false;
-        return;
-      }
-      if (stack_.empty() || !stack_.back().t.xmm()) not_covered(r, "RND of this value");
-      // To the nearest whole number, halves away from zero.
-      libm_call(stack_.back().t.size == 4 ? "roundf" : "round", 1, stack_.back().t);
-      return;
-    case ZC_OP_LOC:
-      stack_.clear();
-      if (debug_ && r.v[1] != 0) dbg_line(r.v[1], false);
-      return;
-    case ZC_OP_LDC: {
-      if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
-        not_covered(r, "an undefined literal");
-      const TqLiteral& l = st_.literals[r.v[0]];
-      Ty t;
-      if (!ty_of(l.dt, l.length, &t) || t.k == Ty::VOID) not_covered(r, "a literal without a value type");
-      const Mem& m = glit_[l.id];
-      if (t.k == Ty::AGGR) {
-        push_const(t, (uint64_t)(uint32_t)m.disp, m.sym, true);
-        return;
-      }
-      if (inmem(t)) {
-        E e;
-        e.t = t;
-        e.k = L_SLOT;
-        e.var = true;
-        e.m = m;
-        e.lit = true;
-        stack_.push_back(e);
-        return;
-      }
-      need(r, t);
-      if (!l.writable && l.bytes.size() >= t.size) {
-        uint64_t bits = 0;
-        for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
-        if (t.integer()) bits = extend_bits(t, bits);
-        push_const(t, bits, -1, true);
-        return;
-      }
-      free_reg(t.xmm());
-      load_from(m, t);
-      push_reg(t);
-      stack_.back().lit = true;
-      return;
-    }
-    case ZC_OP_LCA: {
-      if (r.v[0] == 0 || r.v[0] >= st_.literals.size() || st_.literals[r.v[0]].id == 0)
-        not_covered(r, "an undefined literal");
-      const Mem& m = glit_[r.v[0]];
-      push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)m.disp, m.sym);
-      return;
-    }
-    case ZC_OP_LDA: {
-      uint32_t id = r.v[0];
-      const TqSymbol& s = sym(r, id);
-      if (s.dt == ZC_DT_FUNC) {
-        auto pe = ep_of_ent_.find(id);
-        int ep = pe != ep_of_ent_.end() ? pe->second : -1;
-        if (ep < 0) {
-          auto fn = fn_by_name_.find(s.name);
-          if (fn != fn_by_name_.end()) ep = fn->second;
-        }
-        if (ep >= 0) {
-          if (procs_[eps_[ep].proc].frame_param)
-            not_covered(r, "the address of a procedure that needs its host's frame");
-          free_eax();
-          emit(TQT_movi, {0, SEC_TEXT});
-          fn_fix_.push_back({hole_at(TQT_movi, 0), ep, false});
-          push_reg({Ty::ADDR, 4});
-        } else {
-          if (data_names_.count(s.name)) not_covered(r, s.name + " names a procedure and data");
-          push_const({Ty::ADDR, 4}, 0, extern_sym(s.name));
-        }
-        return;
-      }
-      if (has_gsym_[id]) {
-        push_const({Ty::ADDR, 4}, (uint64_t)(uint32_t)gsym_[id].disp, gsym_[id].sym);
-        return;
-      }
-      // Spilling the register keeps ECX, where a host's frame comes.
-      Mem m = addr_of(r, id);
-      if (m.mode == M_EBP) {
-        push_faddr(m.disp);
-      } else {
-        free_eax();
-        emit_mem(TQT_lea_abs, m);
-        push_reg({Ty::ADDR, 4});
-      }
-      return;
-    }
-    case ZC_OP_LOD: {
-      Ty t = sym_ty(r, r.v[0]);
-      if (int h = home_of(r.v[0]); h >= 0) {
-        // Read where it is used, unless the variable is stored first.
-        push_home(t, h);
-        return;
-      }
-      if (int h = fhome_of(r.v[0]); h >= 0) {
-        load_fhome(t, h);
-        return;
-      }
-      if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
-        // Its address is the value (tq_aggregate_stored_next).
-        Mem src = addr_of(r, r.v[0]);
-        if (src.mode == M_EBP) {
-          push_faddr(src.disp);
-        } else {
-          free_eax();
-          emit_mem(TQT_lea_abs, src);
-          push_reg({Ty::ADDR, 4});
-        }
-        stack_.back().t = t;
-        return;
-      }
-      if (t.k == Ty::AGGR) {
-        spill_reg();
-        Mem src = addr_of(r, r.v[0]);
-        if (src.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
-        int32_t tmp = frame_alloc(t.size, 8);
-        copy_bytes(slot_mem(tmp), src, t.size);
-        push_faddr(tmp);
-        stack_.back().t = t;
-        return;
-      }
-      if (inmem(t)) {
-        Mem m = addr_of(r, r.v[0]);
-        E e;
-        e.t = t;
-        e.k = L_SLOT;
-        if (m.mode == M_EBP || m.mode == M_ABS) {
-          e.var = true;
-          e.m = m;
-        } else {
-          copy_x1(slot_mem(slot(stack_.size())), m, t.size);
-        }
-        stack_.push_back(e);
-        return;
-      }
-      need(r, t);
-      if (!debug_ && stored_.end == (int64_t)here() && stored_.id == r.v[0] && stored_.t == t &&
-          stored_.t.size == t.size && reg_holder(t.xmm()) < 0) {
-        push_reg(t);
-        return;
-      }
-      Mem m = addr_of(r, r.v[0]);
-      if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
-        // Loaded where it is used, unless memory is written first.
-        E e;
-        e.t = t;
-        e.k = L_SLOT;
-        e.var = true;
-        e.m = m;
-        stack_.push_back(e);
-        return;
-      }
-      free_reg(t.xmm());
-      load_from(m, t);
-      push_reg(t);
-      return;
-    }
-    case ZC_OP_STR: case ZC_OP_PSTR: {
-      Ty t = sym_ty(r, r.v[0]);
-      if (r.opcode == ZC_OP_PSTR) {
-        if (pstr_k_ >= args_.size()) not_covered(r, "PSTR without its parameter");
-        auto [disp, pt] = args_[pstr_k_++];
-        if (master_ && (t.xmm() || cpx(t))) not_covered(r, "PSTR of a REAL or COMPLEX entry parameter");
-        unvar_below(stack_.size());
-        spill_reg();
-        if (t.k == Ty::AGGR) {
-          emit(TQT_ld32d_ebp, {(int32_t)disp});
-          Mem dst = addr_of(r, r.v[0]);
-          if (dst.mode == M_ECX && t.size > 64) not_covered(r, "a long aggregate of the host");
-          copy_bytes(dst, {M_EDX, 0, -1}, t.size);
-          return;
-        }
-        if (cpx(t)) {
-          Mem dst = addr_of(r, r.v[0]);
-          copy_x1(dst, slot_mem((int32_t)disp), t.size);
-          return;
-        }
-        need(r, t);
-        load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
-        if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
-        store_to(addr_of(r, r.v[0]), t);
-        return;
-      }
-      if (stack_.empty()) not_covered(r, "stack underflow");
-      unvar_below(stack_.size() - 1);
-      E& v = stack_.back();
-      if (v.t != t) {
-        if ((t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) || v.lit || addr_int(v.t, t)) {
-          if (t.k != Ty::AGGR) conv(r, t);
-        } else {
-          not_covered(r, "a type mismatch at STR");
-        }
-      }
-      E val = stack_.back();
-      if (t.k == Ty::AGGR) {
-        if (!val.t.addr()) not_covered(r, "a scalar stored into an aggregate");
-        uint32_t nb = val.t.k == Ty::AGGR && val.t.size < t.size ? val.t.size : t.size;
-        // The source address into EDX, then the copy through EAX.
-        flush();
-        stack_.pop_back();
-        emit(TQT_ld32d_ebp, {slot(stack_.size())});
-        Mem dst = addr_of(r, r.v[0]);
-        if (dst.mode == M_ECX && nb > 64) not_covered(r, "a long aggregate of the host");
-        copy_bytes(dst, {M_EDX, 0, -1}, nb);
-        return;
-      }
-      if (int8(t) && val.t != t) {
-        if (!val.lit && !int8(val.t)) not_covered(r, "a type mismatch at STR");
-        conv(r, t);
-      }
-      if (inmem(t)) {
-        if (!inmem(stack_.back().t)) not_covered(r, "a type mismatch at STR");
-        Mem src = cmem(stack_.size() - 1);
-        Mem dst = addr_of(r, r.v[0]);
-        stack_.pop_back();
-        copy_x1(dst, src, t.size);
-        return;
-      }
-      need(r, t);
-      if (int h = fhome_of(r.v[0]); h >= 0) {
-        to_reg(stack_.size() - 1);
-        stack_.pop_back();
-        store_fhome(h);
-        return;
-      }
-      if (int h = home_of(r.v[0]); h >= 0) {
-        if (val.k == L_HOME && val.home == h) {
-          // The home plus a constant into the home: one addition.
-          stack_.pop_back();
-          if (val.off) {
-            home_written(h, true, val.off);
-            emit(TQT_add_imm_ebx + h, {val.off});
-          }
-          return;
-        }
-        if (val.k == L_CONST) {
-          static const int mvi[3] = {TQT_movi_ebx, TQT_movi_esi, TQT_movi_edi};
-          stack_.pop_back();
-          home_written(h, false, 0);
-          emit(mvi[h], {(int32_t)(uint32_t)val.bits, val.sym});
-          return;
-        }
-        to_reg(stack_.size() - 1);
-        stack_.pop_back();
-        home_written(h, false, 0);
-        store_home(h);
-        return;
-      }
-      if (val.k == L_CONST && !t.xmm()) {
-        stack_.pop_back();
-        Mem m = addr_of(r, r.v[0]);
-        if (t.size == 4) {
-          emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)val.bits, val.sym});
-          return;
-        }
-        if (m.mode == M_ECX) {
-          // ECX holds the host frame: the value through EAX.
-          free_eax();
-          emit(TQT_movi, {(int32_t)(uint32_t)val.bits});
-          store_to(m, t);
-        } else {
-          emit(TQT_movi_ecx, {(int32_t)(uint32_t)val.bits});
-          emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
-        }
-        return;
-      }
-      to_reg(stack_.size() - 1);
-      stack_.pop_back();
-      store_to(addr_of(r, r.v[0]), t);
-      stored_ = {r.v[0], t, (int64_t)here()};
-      return;
-    }
-    case ZC_OP_IND: case ZC_OP_STO: {
-      Ty t;
-      if (r.form == ZC_FORM_BUDR) {
-        auto it = tables_.types.find(r.v[1]);
-        if (it == tables_.types.end() || it->second.k == Ty::VOID || it->second.k == Ty::AGGR)
-          not_covered(r, "STO of a type without a value type");
-        t = it->second;
-      } else {
-        t = sym_ty(r, r.v[0]);
-      }
-      sym(r, r.v[0]);  // defined, or not covered
-      int64_t off = tq_based_offset(st_, r);
-      int32_t o = (int32_t)off;
-      if (r.opcode == ZC_OP_IND) {
-        if (stack_.empty()) not_covered(r, "stack underflow");
-        E& a = stack_.back();
-        if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "IND through this type");
-        if (t.k == Ty::AGGR && moved_ && t.size > kTqHeapTempBytes) {
-          // The address is the value (tq_aggregate_stored_next).
-          to_reg(stack_.size() - 1);
-          if (o) emit(TQT_add_ri, {o});
-          stack_.back().t = t;
-          return;
-        }
-        if (t.k == Ty::AGGR) {
-          // A copy of the aggregate, whose address is the value (a long
-          // one through memcpy, which keeps no register).
-          flush();
-          emit(TQT_ld32d_ebp, {slot(stack_.size() - 1)});
-          stack_.pop_back();
-          int32_t tmp = frame_alloc(t.size, 8);
-          copy_bytes(slot_mem(tmp), {M_EDX, o, -1}, t.size);
-          push_faddr(tmp);
-          stack_.back().t = t;
-          return;
-        }
-        if (inmem(t)) {
-          E av = a;
-          size_t da = stack_.size() - 1;
-          stack_.pop_back();
-          Mem m = addr_at(av, da, o);
-          copy_x1(slot_mem(slot(da)), m, t.size);
-          E e;
-          e.t = t;
-          e.k = L_SLOT;
-          stack_.push_back(e);
-          return;
-        }
-        need(r, t);
-        // A REAL that the next record adds to, subtracts from, multiplies or
-        // divides the REAL of its type in XMM0 (below the address) by: the
-        // operation takes it from memory, and the next record is done.
-        int fk = -1;
-        if (t.xmm() && next_ && stack_.size() >= 2) {
-          const E& below = stack_[stack_.size() - 2];
-          if (below.k == L_REG && below.t == t && below.t.size == t.size) fk = fop_of(next_->opcode);
-        }
-        const bool f4 = t.size == 4;
-        if (a.free() || a.k == L_SLOT || a.k == L_HOME) {
-          E av = a;
-          size_t da = stack_.size() - 1;
-          stack_.pop_back();
-          Mem m;
-          if (av.k == L_SLOT) {
-            emit_mem(TQT_ld32c_abs, where(av, da));
-            m = {M_ECX, o, -1};
-          } else {
-            m = addr_mem(av, o, true);
-          }
-          if (fk >= 0) {
-            emit_mem(kFopMem[f4 ? 0 : 1][fk], m);
-          } else {
-            free_reg(t.xmm());
-            load_from(m, t);
-          }
-        } else {
-          to_reg(stack_.size() - 1);
-          stack_.pop_back();
-          Lx x;
-          if ((t.xmm() || t.size == 4) && take_lx(&x)) {
-            // The address's own operand: its lea is taken back (EAX, which
-            // it wrote, held only the address).
-            Hv d{(int32_t)(x.disp + (uint32_t)o), x.sym};
-            if (fk >= 0) {
-              emit(sib(f4 ? TQT_ldss1_x_abs_eax_1 : TQT_ldsd1_x_abs_eax_1, x.base, x.index, x.scale), d);
-              emit((f4 ? TQT_addss_rr : TQT_addsd_rr) + fk);
-            } else {
-              if (t.xmm()) free_xmm0();
-              int fam = t.xmm() ? (f4 ? TQT_ldss_x_abs_eax_1 : TQT_ldsd_x_abs_eax_1) : TQT_ld32_x_abs_eax_1;
-              emit(sib(fam, x.base, x.index, x.scale), d);
-            }
-          } else {
-            // An addition to the address just before joins the displacement.
-            int32_t k;
-            if (take_add(&k)) o = (int32_t)((uint32_t)o + (uint32_t)k);
-            if (fk >= 0) {
-              emit_mem(kFopMem[f4 ? 0 : 1][fk], {M_EAX, o, -1});
-            } else {
-              if (t.xmm()) free_xmm0();
-              load_from({M_EAX, o, -1}, t);
-            }
-          }
-        }
-        if (fk >= 0) {
-          stack_.back().lit = stack_.back().soft = false;
-          skip_next_ = true;
-          return;
-        }
-        push_reg(t);
-        return;
-      }
-      if (stack_.size() < 2) not_covered(r, "stack underflow");
-      {
-        E& v = stack_.back();
-        if (v.t != t) {
-          if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
-          } else if (v.lit || addr_int(v.t, t)) {
-            conv(r, t);
-          } else {
-            not_covered(r, "a type mismatch at STO");
-          }
-        }
-      }
-      E& a = stack_[stack_.size() - 2];
-      if (!a.t.addr() && !(a.t.integer() && a.t.size == 4)) not_covered(r, "STO through this type");
-      if (t.k == Ty::AGGR) {
-        E& v = stack_.back();
-        if (!v.t.addr()) not_covered(r, "a scalar stored into an aggregate");
-        uint32_t nb = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
-        flush();
-        size_t d = stack_.size() - 2;
-        emit(TQT_ld32d_ebp, {slot(d + 1)});
-        emit(TQT_ld32c_ebp, {slot(d)});
-        stack_.resize(d);
-        copy_bytes({M_ECX, o, -1}, {M_EDX, 0, -1}, nb);
-        return;
-      }
-      if (inmem(t)) {
-        unvar_below(stack_.size() - 2);
-        if (!inmem(stack_.back().t) || cpx(t) != cpx(stack_.back().t)) not_covered(r, "a type mismatch at STO");
-        size_t d = stack_.size() - 2;
-        Mem src = cmem(d + 1);
-        E av = stack_[d];
-        Mem dst = addr_at(av, d, o);
-        stack_.resize(d);
-        copy_x1(dst, src, t.size);
-        return;
-      }
-      need(r, t);
-      unvar_below(stack_.size() - 2);
-      E v = stack_.back();
-      size_t d = stack_.size() - 2;
-      if (v.k == L_CONST && !t.xmm()) {
-        // The address in EAX (or free), the constant through ECX.
-        stack_.pop_back();
-        Mem m;
-        if (stack_.back().free() || stack_.back().k == L_HOME) {
-          m = addr_mem(stack_.back(), o, false);
-        } else {
-          to_reg(d);
-          m = {M_EAX, o, -1};
-        }
-        stack_.pop_back();
-        if (t.size == 4) {
-          emit_mem(TQT_sti32_abs, m, {(int32_t)(uint32_t)v.bits, v.sym});
-        } else {
-          emit(TQT_movi_ecx, {(int32_t)(uint32_t)v.bits});
-          emit_mem(t.size == 1 ? TQT_st8c_abs : TQT_st16c_abs, m);
-        }
-        return;
-      }
-      if (t.xmm() && stack_[d].k == L_REG) {
-        // A REAL through an address that ixa has just made: its lea is
-        // taken back and the store takes its operand (bringing the value
-        // into XMM0 uses no integer register).
-        Lx x;
-        if (take_lx(&x)) {
-          to_reg(d + 1);
-          stack_.resize(d);
-          int fam = t.size == 4 ? TQT_stss_x_abs_eax_1 : TQT_stsd_x_abs_eax_1;
-          emit(sib(fam, x.base, x.index, x.scale), {(int32_t)(x.disp + (uint32_t)o), x.sym});
-          return;
-        }
-      }
-      to_reg(d + 1);
-      E av = stack_[d];
-      stack_.resize(d);
-      Mem m;
-      switch (av.k) {
-        case L_CONST: case L_FADDR: case L_HOME: m = addr_mem(av, o, false); break;
-        case L_REG: m = {M_EAX, o, -1}; break;
-        case L_REG2: m = {M_EDX, o, -1}; break;
-        default:
-          emit_mem(TQT_ld32c_abs, where(av, d));
-          m = {M_ECX, o, -1};
-      }
-      store_to(m, t);
-      return;
-    }
+    // Literals and addresses.
+    case ZC_OP_LDC: return literal(r);
+    case ZC_OP_LCA: return literal_addr(r);
+    case ZC_OP_LDA: return address(r);
+    // Loads and stores.
+    case ZC_OP_LOD: return load(r);
+    case ZC_OP_STR: return store(r);
+    case ZC_OP_PSTR: return param_store(r);
+    case ZC_OP_IND: return indirect_load(r);
+    case ZC_OP_STO: return indirect_store(r);
+    // Arithmetic, comparisons, conversions, element addresses.
     case ZC_OP_ADD: case ZC_OP_SUB: case ZC_OP_MPY: case ZC_OP_DIV: case ZC_OP_MOD: case ZC_OP_ANDI:
     case ZC_OP_ORI: case ZC_OP_XORI: case ZC_OP_SLA: case ZC_OP_SRA: case ZC_OP_SLL: case ZC_OP_SRL:
     case ZC_OP_ADDA: case ZC_OP_SUBA:
-      binary(r);
-      return;
+      return binary(r);
     case ZC_OP_EQU: case ZC_OP_NEQ: case ZC_OP_LES: case ZC_OP_LEQ: case ZC_OP_GRT: case ZC_OP_GEQ:
-      compare(r);
-      return;
+      return compare(r);
     case ZC_OP_ABS: case ZC_OP_NEG: case ZC_OP_NOT: case ZC_OP_COM: case ZC_OP_INC: case ZC_OP_DEC:
-      unary(r);
-      return;
-    case ZC_OP_IXA: {
-      if (stack_.size() < 2) not_covered(r, "stack underflow");
-      E& idx = stack_.back();
-      E& a = stack_[stack_.size() - 2];
-      if (!idx.t.integer() || idx.t.size > 4) not_covered(r, "IXA of this index");
-      if (!a.t.addr()) not_covered(r, "IXA of a value that is not an address");
-      ixa(r, r.v[0], false);
-      return;
-    }
-    case ZC_OP_DUP: {
-      if (stack_.empty()) not_covered(r, "stack underflow");
-      E& e = stack_.back();
-      if (e.k == L_CC) cc_to_reg(e);
-      if (e.movable()) {
-        E c = e;
-        stack_.push_back(c);
-        return;
-      }
-      size_t d = stack_.size() - 1;
-      if (inmem(e.t)) {
-        copy_x1(slot_mem(slot(d + 1)), slot_mem(slot(d)), e.t.size);
-        E c = e;
-        stack_.push_back(c);
-        return;
-      }
-      if (e.k == L_REG) {
-        store_slot(e, d);
-        e.k = L_SLOT;
-        e.var = false;
-      } else {
-        free_reg(e.t.xmm());
-        load_reg(e, d);
-      }
-      E c = stack_.back();
-      c.k = L_REG;
-      c.var = false;
-      stack_.push_back(c);
-      return;
-    }
-    case ZC_OP_SWP: {
-      if (stack_.size() < 2) not_covered(r, "stack underflow");
-      size_t d = stack_.size() - 2;
-      E& a = stack_[d];
-      E& b = stack_[d + 1];
-      if (b.k == L_CC) cc_to_reg(b);
-      bool ma = a.movable() || a.k == L_REG || a.k == L_REG2, mb = b.movable() || b.k == L_REG || b.k == L_REG2;
-      if (ma && mb) {
-        // Values without a slot of their own change places as they are.
-        std::swap(a, b);
-        return;
-      }
-      if (ma != mb && inmem(ma ? b.t : a.t) && !inmem(ma ? a.t : b.t)) {
-        // A COMPLEX or INTEGER*8 value in its slot and another value that
-        // needs none (an address that a store goes through): the first
-        // moves to the other's slot, the other keeps its place.
-        size_t cd = ma ? d + 1 : d, to = ma ? d : d + 1;
-        copy_x1(slot_mem(slot(to)), slot_mem(slot(cd)), stack_[cd].t.size);
-        std::swap(stack_[d], stack_[d + 1]);
-        return;
-      }
-      if ((!ma && !mb) || inmem(a.t) || inmem(b.t)) {
-        // Both into their slots, whose contents are exchanged.
-        flush();
-        for (int32_t k = 0; k < 16; k += 8) {
-          emit(TQT_ldsd_ebp, {slot(d) + k});
-          emit(TQT_ldsd1_ebp, {slot(d + 1) + k});
-          emit(TQT_stsd_ebp, {slot(d + 1) + k});
-          emit(TQT_stsd1_ebp, {slot(d) + k});
-        }
-        std::swap(stack_[d], stack_[d + 1]);
-        return;
-      }
-      // One in its slot (s), the other (o) free or in a register: o takes
-      // the slot when it is in a register; s goes into its register.
-      size_t sd = ma ? d + 1 : d, od = ma ? d : d + 1;
-      E& sv = stack_[sd];
-      E& ov = stack_[od];
-      bool x = sv.t.xmm();
-      if (x) emit(sv.t.size == 4 ? TQT_ldss1_ebp : TQT_ldsd1_ebp, {slot(sd)});
-      else emit(TQT_ld32c_ebp, {slot(sd)});
-      if (ov.k == L_REG || ov.k == L_REG2) {
-        store_slot(ov, sd);
-        ov.k = L_SLOT;
-        ov.var = false;
-      }
-      free_reg(x);
-      emit(x ? TQT_movaps_01 : TQT_mov_eax_ecx);
-      sv.k = L_REG;
-      std::swap(a, b);
-      return;
-    }
-    case ZC_OP_POP:
-      pop(r);
-      return;
-    case ZC_OP_OVER: {
-      if (r.v[0] != 1 || r.v[1] != 1 || stack_.size() < 2) not_covered(r, "this OVER");
-      size_t d = stack_.size() - 2;
-      E c = stack_[d];
-      if (c.movable()) {
-        stack_.push_back(c);
-        return;
-      }
-      if (inmem(c.t)) {
-        copy_x1(slot_mem(slot(d + 2)), slot_mem(slot(d)), c.t.size);
-        stack_.push_back(c);
-        return;
-      }
-      free_reg(c.t.xmm());
-      load_reg(stack_[d], d);
-      c.k = L_REG;
-      c.var = false;
-      stack_.push_back(c);
-      return;
-    }
-    case ZC_OP_CONV: {
-      Ty t;
-      if (!ty_of(r.v[1], r.v[0], &t) || t.k == Ty::VOID || t.k == Ty::AGGR) not_covered(r, "this CONV");
-      if (stack_.empty()) not_covered(r, "stack underflow");
-      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
-      conv(r, t);
-      stack_.back().soft = false;
-      return;
-    }
-    case ZC_OP_LAB: {
-      uint32_t n = r.v[0];
-      Label& l = labels_[n];
-      if (l.pos >= 0) not_covered(r, "a label placed twice");
-      if (!dead_) {
-        drop_soft();
-        if (!stmt_labels_.count(n)) {
-          std::vector<Ty> sh = shape();
-          if (!l.shaped) {
-            l.shaped = true;
-            l.shape = sh;
-          } else if (l.shape != sh) {
-            not_covered(r, "a stack shape mismatch at a label");
-          }
-          flush();
-        }
-      } else if (!l.shaped) {
-        l.shaped = true;
-        l.shape = shape();
-      }
-      place(n);
-      dead_ = false;
-      if (stmt_labels_.count(n)) stack_.clear();
-      else reset_to(l.shape);
-      return;
-    }
-    case ZC_OP_UJP:
-      drop_soft();
-      jump_to(r, r.v[0], 0);
-      dead_ = true;
-      return;
-    case ZC_OP_FJP: case ZC_OP_TJP: {
-      bool on_true = r.opcode == ZC_OP_TJP;
-      E c = pop(r);
-      int cc;
-      // The values below go into their slots first (moves, which keep the
-      // flags), so that the test is the last thing before the jump.
-      if (!stmt_labels_.count(r.v[0])) flush();
-      if (c.k == L_CC) {
-        cc = c.cc;
-      } else {
-        stack_.push_back(c);
-        need(r, c.t);
-        to_reg(stack_.size() - 1);
-        stack_.pop_back();
-        if (c.t.xmm()) {
-          emit(TQT_xorps_11);
-          emit(c.t.size == 4 ? TQT_ucomiss : TQT_ucomisd);
-          emit(TQT_set_une);
-        }
-        emit(TQT_test);
-        cc = TQT_jne;
-      }
-      // The jump templates come in pairs of opposite conditions.
-      if (!on_true) cc = TQT_je + ((cc - TQT_je) ^ 1);
-      jump_to(r, r.v[0], cc);
-      return;
-    }
-    case ZC_OP_SWE: {
-      E v = pop(r);
-      if (!v.t.integer() || v.t.size > 4) not_covered(r, "SWE of this type");
-      stack_.push_back(v);
-      conv(r, {Ty::INT, 4});
-      to_reg(stack_.size() - 1);
-      stack_.pop_back();
-      drop_soft();
-      Switch s;
-      s.sel = frame_alloc(4, 4);
-      emit(TQT_st32_ebp, {s.sel});
-      s.shape = shape();
-      flush();
-      s.test = next_internal_--;
-      s.end = next_internal_--;
-      jump(TQT_jmp, s.test);
-      switches_.push_back(s);
-      dead_ = true;
-      return;
-    }
-    case ZC_OP_CASE: {
-      if (switches_.empty()) not_covered(r, "CASE outside SWE ... ENDS");
-      Switch& s = switches_.back();
-      if (!dead_) {
-        drop_soft();
-        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at CASE");
-        flush();
-      }
-      int64_t bb = next_internal_--;
-      place(bb);
-      uint32_t kind = r.v[2];
-      if (kind == 1) {
-        if (s.has_dflt) not_covered(r, "two default cases");
-        s.has_dflt = true;
-        s.dflt = bb;
-      } else if (kind == 2 || kind == 3) {
-        s.cases.push_back({kind, r.v[0], r.v[1], bb});
-      } else {
-        not_covered(r, "this CASE");
-      }
-      dead_ = false;
-      reset_to(s.shape);
-      return;
-    }
-    case ZC_OP_BRK: {
-      if (switches_.empty()) not_covered(r, "BRK outside SWE ... ENDS");
-      drop_soft();
-      if (shape() != switches_.back().shape) not_covered(r, "a stack shape mismatch at BRK");
-      flush();
-      jump(TQT_jmp, switches_.back().end);
-      dead_ = true;
-      return;
-    }
-    case ZC_OP_ENDS: {
-      if (switches_.empty()) not_covered(r, "ENDS without SWE");
-      Switch s = switches_.back();
-      switches_.pop_back();
-      if (!dead_) {
-        drop_soft();
-        if (shape() != s.shape) not_covered(r, "a stack shape mismatch at ENDS");
-        flush();
-        jump(TQT_jmp, s.end);
-      }
-      // The tests, in the order of the cases.
-      place(s.test);
-      for (const Case& c : s.cases) {
-        if (c.kind == 2) {
-          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
-          jump(TQT_je, c.label);
-        } else {
-          int64_t next = next_internal_--;
-          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.lo});
-          jump(TQT_jl, next);
-          emit(TQT_cmpi_ebp, {s.sel}, {(int32_t)c.hi});
-          jump(TQT_jle, c.label);
-          place(next);
-        }
-      }
-      jump(TQT_jmp, s.has_dflt ? s.dflt : s.end);
-      place(s.end);
-      dead_ = false;
-      reset_to(s.shape);
-      return;
-    }
-    case ZC_OP_CUP: case ZC_OP_CFP:
-      call(r, r.opcode == ZC_OP_CFP);
-      return;
-    case ZC_OP_RSTR: {
-      if (master_) {
-        // The result in the place the entry gave, as the value's own type.
-        if (stack_.empty()) not_covered(r, "stack underflow");
-        if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
-        Ty t = stack_.back().t;
-        if (t.k == Ty::AGGR) not_covered(r, "RSTR of an aggregate");
-        if (cpx(t)) {
-          Mem src = cmem(stack_.size() - 1);
-          emit(TQT_ld32c_ebp, {12});
-          stack_.pop_back();
-          copy_x1({M_ECX, 0, -1}, src, t.size);
-          return;
-        }
-        need(r, t);
-        to_reg(stack_.size() - 1);
-        stack_.pop_back();
-        emit(TQT_ld32c_ebp, {12});
-        store_to({M_ECX, 0, -1}, t);
-        return;
-      }
-      if (result_ty_.k == Ty::VOID) not_covered(r, "RSTR in a procedure without a result");
-      if (stack_.empty()) not_covered(r, "stack underflow");
-      if (stack_.back().k == L_CC) cc_to_reg(stack_.back());
-      if (stack_.back().t != result_ty_) conv(r, result_ty_);
-      if (cpx(result_ty_)) {
-        // Through the place the caller gave.
-        Mem src = cmem(stack_.size() - 1);
-        emit(TQT_ld32c_ebp, {8});
-        stack_.pop_back();
-        copy_x1({M_ECX, 0, -1}, src, result_ty_.size);
-        return;
-      }
-      to_reg(stack_.size() - 1);
-      stack_.pop_back();
-      store_to(slot_mem(result_disp_), result_ty_);
-      return;
-    }
-    case ZC_OP_RET:
-      drop_soft();
-      if (!stack_.empty()) not_covered(r, "RET with values on the stack");
-      ret();
-      dead_ = true;
-      return;
-    default:
-      not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
+      return unary(r);
+    case ZC_OP_CONV: return convert(r);
+    case ZC_OP_RND: return rnd(r);
+    case ZC_OP_IXA: return index(r);
+    // The stack.
+    case ZC_OP_DUP: return dup(r);
+    case ZC_OP_SWP: return swap_top(r);
+    case ZC_OP_POP: pop(r); return;
+    case ZC_OP_OVER: return over(r);
+    // Control flow.
+    case ZC_OP_LOC: return line(r);
+    case ZC_OP_LAB: return label(r);
+    case ZC_OP_UJP: return jump_always(r);
+    case ZC_OP_FJP: case ZC_OP_TJP: return jump_if(r);
+    case ZC_OP_SWE: return select_begin(r);
+    case ZC_OP_CASE: return select_case(r);
+    case ZC_OP_BRK: return select_break(r);
+    case ZC_OP_ENDS: return select_end(r);
+    case ZC_OP_RET: return proc_return(r);
+    // Calls and results.
+    case ZC_OP_CUP: case ZC_OP_CFP: return call(r, r.opcode == ZC_OP_CFP);
+    case ZC_OP_RSTR: return result(r);
+    case ZC_OP_ENT: not_covered(r, "ENTRY");
+    default: not_covered(r, std::string(zc_name_trimmed(0, r.opcode)) + " records");
   }
 }
 

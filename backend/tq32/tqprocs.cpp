@@ -249,3 +249,14 @@ int64_t tq_based_offset(const TqStorage& st, const TqRecord& r) {
   }
   return off;
 }
+
+TqTy tq_call_result(const TqProcInfo& info, const TqSymbol& s, bool defined, bool* soft) {
+  TqTy res = info.result;
+  *soft = false;
+  if (res.k == TqTy::VOID && info.linkage == 4 && !defined && s.name != "_krcConcat") {
+    res = {TqTy::INT, 4};
+    *soft = true;
+  }
+  if (s.name == "_clc") res = {TqTy::INT, 4};
+  return res;
+}

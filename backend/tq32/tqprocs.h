@@ -85,3 +85,10 @@ bool tq_scan_procs(const TqUnit& u, const TqStorage& st, const TqProcTables& tab
 // object.  BUDR1's operand takes back what the address already holds,
 // against the offsets of the whole chain of owners placed inside others.
 int64_t tq_based_offset(const TqStorage& st, const TqRecord& r);
+
+// The type of the value that a call of procedure symbol s leaves (`info`:
+// its BUILDE facts; `defined`: it is one of the unit's procedures): its
+// result type, except that the run-time I/O and program-control routines
+// (external, linkage 4) return an INTEGER status that the code may store,
+// and *soft says that the value is dropped when it does not.
+TqTy tq_call_result(const TqProcInfo& info, const TqSymbol& s, bool defined, bool* soft);
