@@ -334,7 +334,10 @@ int32_t FindParallelLoops(int32_t n, int32_t locality_nest_size, const DepVector
   }
   S_.P = NewParallelTransformation(N);
   S_.pos = 0;
-  S_.last = N - locality_nest_size - 1;
+  // The loops the locality group keeps to itself are the innermost ones; a
+  // group larger than the nest, or none given, leaves every loop a
+  // candidate (never one past the nest's last).
+  S_.last = N - (locality_nest_size > 0 && locality_nest_size <= N ? locality_nest_size : 0) - 1;
   S_.W = S_.w;
   for (int32_t i = 0; i < N; ++i) S_.W *= S_.IC[i];
   int32_t result = ParallelizeOuterLoops();
