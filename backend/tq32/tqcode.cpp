@@ -167,7 +167,14 @@ class Gen {
   TqDbgTypeRecords dbg_types_;
   std::map<std::tuple<uint32_t, uint32_t, uint32_t, bool>, llvm::DIType*> dbg_memo_;
   llvm::DIType* di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
+  std::set<std::string> dbg_seen_;  // the variable names this procedure's tables have
+  unsigned dbg_line_ = 0;           // the line of the procedure's first statement
   void describe_statics(const Proc& pr);
+  std::string dbg_name(const TqRecord& r) const {
+    uint32_t len = r.v[8], off = r.v[9];
+    return off <= u_.pool.size() && len <= u_.pool.size() - off ? u_.pool.substr(off, len) : std::string();
+  }
+  void describe_frame(const Proc& pr);
 
   llvm::Type* i8() { return B.getInt8Ty(); }
   llvm::PointerType* ptr() { return B.getInt8PtrTy(); }
@@ -1453,13 +1460,19 @@ void Gen::translate(int p) {
   if (dib_) {
     const TqSymbol& s = st_.symbols[pr.ents[0]];
     std::string fortran = tq_proc_fortran_name(u_, pr.first, pr.last);
+    // The procedure begins at its first statement's line.  The code before
+    // that statement (the parameters' stores, the start-up call) has no
+    // line of its own: it is the prologue, and "break name" stops after
+    // it, at the first statement, where the dummies can be read.
+    dbg_line_ = 0;
+    for (size_t i = pr.first; i < pr.last && !dbg_line_; ++i)
+      if (u_.records[2][i].opcode == ZC_OP_LOC) dbg_line_ = u_.records[2][i].v[1];
     auto* sty = dib_->createSubroutineType(dib_->getOrCreateTypeArray({}));
-    disp_ = dib_->createFunction(difile_, fortran.empty() ? s.name : fortran, F->getName(), difile_, 0, sty, 0,
-                                 llvm::DINode::FlagZero,
-                                 llvm::DISubprogram::SPFlagDefinition);
+    disp_ = dib_->createFunction(difile_, fortran.empty() ? s.name : fortran, F->getName(), difile_, dbg_line_,
+                                 sty, dbg_line_, llvm::DINode::FlagZero, llvm::DISubprogram::SPFlagDefinition);
     F->setSubprogram(disp_);
+    dbg_seen_.clear();
     describe_statics(pr);
-    B.SetCurrentDebugLocation(llvm::DILocation::get(C, 0, 0, disp_));
   }
   const auto& rs = u_.records[2];
   stmt_labels_.clear();
@@ -1514,6 +1527,7 @@ void Gen::translate(int p) {
       for (auto it = heap_blocks_.rbegin(); it != heap_blocks_.rend(); ++it) R.CreateCall(give, {*it});
     }
   }
+  if (dib_ && disp_) describe_frame(pr);
   llvm::IRBuilder<>(alloca_bb_).CreateBr(body);
   // Blocks nobody reaches.
   for (auto it = F->begin(); it != F->end();) {
@@ -1902,30 +1916,110 @@ llvm::DIType* Gen::di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, boo
 }
 
 // The procedure's variables that live in the object's static storage
-// (SAVEd and main-program variables, COMMON and module variables): each
-// global gets a debugging entry in the procedure's scope, at its offset.
-// Variables of the frame and dummy arguments are not described here.
+// (SAVEd and main-program variables, COMMON and module variables, and the
+// dummies of a procedure with ENTRY points, whose addresses are kept in
+// static slots): each global gets a debugging entry in the procedure's
+// scope, at its offset.  The other variables of the frame and dummy
+// arguments are described by describe_frame.
 void Gen::describe_statics(const Proc& pr) {
   const auto& rs = u_.records[2];
-  std::set<std::string> seen;
+  std::set<std::string>& seen = dbg_seen_;
   for (size_t i = pr.first; i < pr.last && i < rs.size(); ++i) {
     const TqRecord& r = rs[i];
-    if (r.opcode != ZC_OP_TEST || (r.v[1] != 5 && r.v[1] != ZC_DBG_KIND_STORAGE)) continue;
+    uint32_t kind = r.v[1];
+    if (r.opcode != ZC_OP_TEST || kind == 129) continue;
     uint32_t id = r.v[3];
     if (id == 0 || id >= st_.symbols.size()) continue;
     const TqSymbol& s = st_.symbols[id];
     uint32_t base = s.place == TQ_INSIDE ? s.base : id, offset = s.place == TQ_INSIDE ? s.base_offset : 0;
     llvm::GlobalVariable* g = base < gvar_.size() ? gvar_[base] : nullptr;
-    uint32_t len = r.v[8], off = r.v[9];
-    if (!g || off > u_.pool.size() || len > u_.pool.size() - off) continue;
-    std::string name = u_.pool.substr(off, len);
-    if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 || !seen.insert(name).second) continue;
+    if (!g) continue;
+    std::string name = dbg_name(r);
+    if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 || seen.count(name)) continue;
     llvm::DIType* t = di_type(r.v[0], r.v[4], r.v[5], (r.v[2] & (1u << 23)) != 0);
     if (!t) continue;
-    llvm::DIExpression* e = offset ? dib_->createExpression(llvm::SmallVector<uint64_t, 2>{
-                                         llvm::dwarf::DW_OP_plus_uconst, offset})
-                                   : dib_->createExpression();
-    g->addDebugInfo(dib_->createGlobalVariableExpression(disp_, name, "", difile_, 0, t, true, true, e));
+    seen.insert(name);
+    llvm::SmallVector<uint64_t, 3> ops;
+    if (offset) ops.append({llvm::dwarf::DW_OP_plus_uconst, offset});
+    if (kind == ZC_DBG_KIND_BY_ADDRESS) ops.push_back(llvm::dwarf::DW_OP_deref);  // through the slot
+    g->addDebugInfo(
+        dib_->createGlobalVariableExpression(disp_, name, "", difile_, 0, t, true, true, dib_->createExpression(ops)));
+  }
+}
+
+// The procedure's variables of its frame and its dummy arguments.  A frame
+// variable is declared at its slot, which the optimizer follows where it
+// makes a register of the slot; a dummy passed by address is read through
+// the parameter its caller passed, a dummy passed by value from its own
+// slot, and a variable of the host (an internal procedure's) through the
+// host's frame.  A variable this procedure never reaches has no storage
+// here and is left out, as is one on the heap.
+void Gen::describe_frame(const Proc& pr) {
+  if (pr.fmt_eval) return;
+  const auto& rs = u_.records[2];
+  llvm::DILocation* at = llvm::DILocation::get(C, dbg_line_, 0, disp_);
+  auto expr = [&](std::initializer_list<uint64_t> ops) {
+    return dib_->createExpression(llvm::SmallVector<uint64_t, 4>(ops));
+  };
+  unsigned argno = 0;
+  for (size_t i = pr.first; i < pr.last && i < rs.size(); ++i) {
+    const TqRecord& r = rs[i];
+    uint32_t kind = r.v[1], id = r.v[3];
+    if (r.opcode != ZC_OP_TEST || (kind != 1 && kind != ZC_DBG_KIND_VALUE_ARG && kind != ZC_DBG_KIND_BY_ADDRESS))
+      continue;
+    if (id == 0 || id >= st_.symbols.size()) continue;
+    const TqSymbol& s = st_.symbols[id];
+    uint32_t gbase = s.place == TQ_INSIDE ? s.base : id;
+    if (gbase < gvar_.size() && gvar_[gbase]) continue;  // static storage: describe_statics
+    std::string name = dbg_name(r);
+    if (name.empty() || name[0] == '.' || name.compare(0, 2, "__") == 0 || dbg_seen_.count(name)) continue;
+    llvm::DIType* t = di_type(r.v[0], r.v[4], r.v[5], (r.v[2] & (1u << 23)) != 0);
+    if (!t) continue;
+    bool through = kind == ZC_DBG_KIND_BY_ADDRESS;
+    Value* param = nullptr;
+    if (through && pr.ents.size() == 1) {
+      // The address its caller passed: the parameter of its PSTR, which
+      // the procedure never changes.
+      const auto& ps = pr.params[0];
+      size_t k = 0;
+      while (k < ps.size() && ps[k] != id) ++k;
+      if (k < ps.size() && k < args_.size()) param = args_[k];
+    }
+    Value* addr = nullptr;
+    Value* base = nullptr;
+    llvm::APInt offset(32, 0);
+    if (!param) {
+      auto it = local_.find(id);
+      if (it == local_.end()) continue;
+      addr = it->second;
+      base = addr->stripAndAccumulateConstantOffsets(M.getDataLayout(), offset, true);
+      if ((!llvm::isa<llvm::AllocaInst>(base) && !llvm::isa<llvm::Argument>(base)) || offset.isNegative()) continue;
+    }
+    dbg_seen_.insert(name);
+    // A dummy of the host is a variable of this procedure, not one of its
+    // arguments.
+    auto po = proc_of_ent_.find(s.owner);
+    bool own = po != proc_of_ent_.end() && po->second == cur_;
+    llvm::DILocalVariable* var = kind != 1 && own
+                                     ? dib_->createParameterVariable(disp_, name, ++argno, difile_, 0, t, true)
+                                     : dib_->createAutoVariable(disp_, name, difile_, 0, t, true);
+    if (param) {
+      dib_->insertDbgValueIntrinsic(param, var, expr({llvm::dwarf::DW_OP_deref}), at, alloca_bb_);
+    } else if (llvm::isa<llvm::Argument>(base)) {
+      // In the host's frame: the address made from the frame parameter.
+      // (A value's expression begins with its DW_OP_deref: the code
+      // generator gets one of arithmetic first wrong where it keeps the
+      // value in a stack slot.)
+      dib_->insertDbgValueIntrinsic(addr, var,
+                                    through ? expr({llvm::dwarf::DW_OP_deref, llvm::dwarf::DW_OP_deref})
+                                            : expr({llvm::dwarf::DW_OP_deref}),
+                                    at, alloca_bb_);
+    } else {
+      llvm::SmallVector<uint64_t, 3> ops;
+      if (uint64_t off = offset.getZExtValue()) ops.append({llvm::dwarf::DW_OP_plus_uconst, off});
+      if (through) ops.push_back(llvm::dwarf::DW_OP_deref);
+      dib_->insertDeclare(base, var, dib_->createExpression(ops), at, alloca_bb_);
+    }
   }
 }
 
@@ -1958,7 +2052,19 @@ void Gen::run() {
     M.addModuleFlag(llvm::Module::Warning, "Debug Info Version", llvm::DEBUG_METADATA_VERSION);
   }
   for (size_t p = 0; p < procs_.size(); ++p) translate((int)p);
-  if (dib) dib->finalize();
+  if (dib) {
+    // A call of a procedure of this unit in a prologue (a bound of an
+    // automatic object), which has no line of its own, needs one for the
+    // inliner: its procedure's first statement's.
+    for (Function& f : M)
+      if (llvm::DISubprogram* sp = f.getSubprogram())
+        for (BasicBlock& bb : f)
+          for (llvm::Instruction& I : bb)
+            if (auto* call = llvm::dyn_cast<llvm::CallBase>(&I))
+              if (!call->getDebugLoc() && call->getCalledFunction() && call->getCalledFunction()->getSubprogram())
+                call->setDebugLoc(llvm::DILocation::get(C, sp->getScopeLine(), 0, sp));
+    dib->finalize();
+  }
   dib_ = nullptr;
 }
 

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
-"""A debugger session over a program compiled with -g at level 0, through
-tq32.exe's own code generator and through the LLVM path (the debug keyword
-tqllvm): gdb runs the commands of NAME.gdb over NAME.f90, and what it shows
-(breakpoints by line, backtraces through a procedure's ENTRY stubs,
-static variables and an array element read through their symbols, the
-program's own output) must
-be NAME.expected for both, with addresses and process numbers masked.
+"""A debugger session over a program compiled with -g, through tq32.exe's
+own code generator (level 0), through the LLVM path at level 0 (the debug
+keyword tqllvm) and optimized (-O): gdb runs the commands of NAME.gdb over
+NAME.f90, and what it shows (breakpoints by name and line, backtraces
+through a procedure's ENTRY stubs, variables and dummy arguments, the
+program's own output) must be NAME.expected for each, with addresses and
+process numbers masked.
 
-  gdb_check.py --yf90 PATH [--gdb PATH] [--paths templates,LLVM] NAME.f90
+  gdb_check.py --yf90 PATH [--gdb PATH] [--paths templates,LLVM,O] NAME.f90
 
---paths chooses the code generators (both by default).  A path whose
-session differs (the template path's tables describe the variables)
-compares with NAME.PATH.expected where that file exists.
+--paths chooses the code generators (templates,LLVM by default).  A path
+whose session differs compares with NAME.PATH.expected where that file
+exists.
 
 Exits 77 (skip) when gdb is absent or cannot run a program here."""
 import argparse
@@ -55,7 +55,7 @@ def main():
     bad = False
     try:
         shutil.copy(a.source, work)
-        for tag, flags in (("templates", []), ("LLVM", ["-qfedebug=tqllvm"])):
+        for tag, flags in (("templates", []), ("LLVM", ["-qfedebug=tqllvm"]), ("O", ["-O"])):
             if tag not in paths:
                 continue
             c = subprocess.run([a.yf90, "-g"] + flags + [os.path.basename(a.source), "-o", "prog"], cwd=work,
@@ -66,7 +66,9 @@ def main():
             r = subprocess.run([gdb, "-batch", "-nx", "-x", os.path.abspath(base + ".gdb"), "./prog"], cwd=work,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                timeout=120)
-            got = mask(r.stdout.decode(errors="replace"))
+            # An error names the command file by its path.
+            out = r.stdout.decode(errors="replace").replace(os.path.dirname(os.path.abspath(base)) + "/", "")
+            got = mask(out)
             own = base + "." + tag + ".expected"
             want = open(own).read() if os.path.exists(own) else expected
             if "Breakpoint 1," not in got and ("ptrace" in got or "Operation not permitted" in got):

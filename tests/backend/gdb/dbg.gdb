@@ -8,6 +8,7 @@ print *((real*)&a + 1)
 print (integer)i
 continue
 bt
+print m
 up 2
 print (integer)n
 continue
