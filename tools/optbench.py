@@ -32,31 +32,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import compilebench  # noqa: E402
 import kernelbench  # noqa: E402
+import localitybench  # noqa: E402
 
-MATMUL_IJK = """\
-program k_matmul_ijk
-  implicit none
-  integer, parameter :: n = 1000
-  real(8), allocatable :: a(:,:), b(:,:), c(:,:)
-  integer :: i, j, k
-  allocate(a(n,n), b(n,n), c(n,n))
-  do j = 1, n
-    do i = 1, n
-      a(i, j) = dble(mod(i + j, 7)) / n
-      b(i, j) = dble(mod(i - j + n, 5)) / n
-      c(i, j) = 0.0d0
-    end do
-  end do
-  do i = 1, n
-    do j = 1, n
-      do k = 1, n
-        c(i, j) = c(i, j) + a(i, k) * b(k, j)
-      end do
-    end do
-  end do
-  print '(es20.12)', sum(c)
-end program
-"""
+# The cache-hostile I/J/K matrix multiply of the locality benchmark.
+MATMUL_IJK = localitybench.KERNELS["matmul_ijk"]
 
 
 def cpu(cmd, cwd, stdin=None):

@@ -330,26 +330,26 @@ def main():
             differing[("stderr", None)] = err
         if not check_messages(expected_messages(case["files"]), "\n".join(outputs)):
             ok = mendable = False
-        for name, text in case["expect"]:
+        def written(name):
+            """The file's text after the run; None (and reported) when the
+            run did not write it."""
             path = os.path.join(work, name)
             if not os.path.exists(path):
                 print(f"--- file {name} was not written")
-                ok = mendable = False
-                continue
+                return None
             with open(path, encoding="utf-8", errors="replace", newline="") as f:
-                actual = f.read()
-            if not compare(f"file {name}", text, actual, case):
+                return f.read()
+
+        for name, text in case["expect"]:
+            actual = written(name)
+            if actual is None:
+                ok = mendable = False
+            elif not compare(f"file {name}", text, actual, case):
                 ok = False
                 differing[("expect", name)] = actual
         for name, text in case["lines"]:
-            path = os.path.join(work, name)
-            if not os.path.exists(path):
-                print(f"--- file {name} was not written")
-                ok = mendable = False
-                continue
-            with open(path, encoding="utf-8", errors="replace", newline="") as f:
-                actual = f.read()
-            if not contains_lines(f"file {name}", text, actual, case):
+            actual = written(name)
+            if actual is None or not contains_lines(f"file {name}", text, actual, case):
                 ok = mendable = False
         for name in case["absent"]:
             if os.path.exists(os.path.join(work, name)):
