@@ -220,8 +220,12 @@ bool LoopsConformable(TREE* lst, LstNode* a, LstNode* b) {
   LstNode* y = b;
   for (int32_t lvl = 0; lvl < a->NstSz; ++lvl) {
     if (!x || !y) return false;
-    if (x->b.LoopStmt != y->b.LoopStmt && OptionBool(KW_FUSE, HilStmtId(x->b.LoopStmt)) &&
-        OptionBool(KW_FUSE, HilStmtId(y->b.LoopStmt))) {
+    if (x->b.LoopStmt != y->b.LoopStmt) {
+      // Fusion switched off at either loop (on the command line, or by a
+      // directive in force at its loop statement) keeps the nests apart;
+      // the pass runs whenever the switch is on anywhere in the unit.
+      if (!OptionBool(KW_FUSE, HilStmtId(x->b.LoopStmt)) || !OptionBool(KW_FUSE, HilStmtId(y->b.LoopStmt)))
+        return false;
       if (!(x->Shape & SH_D) || !(y->Shape & SH_D) || (x->Shape & SH_H) || (y->Shape & SH_H)) return false;
       HilLoopStmt* lx = hil_loop(x);
       HilLoopStmt* ly = hil_loop(y);

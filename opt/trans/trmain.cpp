@@ -104,6 +104,16 @@ void run_passes(INODE* first, int32_t count) {
   }
 }
 
+// Whether `locality` is off at the loop statement of top-level loop c (the
+// last statement of its preheader): such a loop joins no run, so no pass
+// touches its nest, though the option is on elsewhere in the unit.
+bool locality_off_at(INODE* c) {
+  if (!c->PreHdr) return false;
+  CFG_NODE* p = CfgNode(AnState.Cfg, c->PreHdr);
+  if (!p || !p->nstmts) return false;
+  return !OptionBool(KW_LOCALITY, HilStmtId(p->stmts[p->nstmts - 1]));
+}
+
 bool loop_statement_block(INODE* c) {
   if (c->Flags & INODE_LOOP) return false;
   CFG_NODE* b = CfgNode(AnState.Cfg, c->Id);
@@ -127,16 +137,23 @@ int Transformer() {
     INODE* iroot = AnLoopRoot(AnState.IntervalTree);
     INODE* first = nullptr;
     int32_t count = 0;
+    bool prev_stmt_block = false;  // the last child counted was a loop-statement block
     for (TREE_NODE* n = iroot ? iroot->Links.first_child : nullptr; n;) {
       auto* c = reinterpret_cast<INODE*>(n);
       bool close = false;
-      if (c->Flags & INODE_LOOP) {
+      bool stmt_block = false;
+      if ((c->Flags & INODE_LOOP) && locality_off_at(c)) {
+        // The run ends before this loop's own loop-statement block.
+        if (first && prev_stmt_block) --count;
+        close = first != nullptr;
+      } else if (c->Flags & INODE_LOOP) {
         if (!first) first = c;
         ++count;
         if (!n->next_sibling) close = true;
       } else if (!first) {
       } else if (loop_statement_block(c)) {
         ++count;
+        stmt_block = true;
       } else {
         close = true;
       }
@@ -149,6 +166,7 @@ int Transformer() {
         qrlfreeLifetime(LT_ASTI_T, 0, __FILE__, __LINE__);
         AnForgetStableIds();
       }
+      prev_stmt_block = stmt_block;
       n = n->next_sibling;
     }
     if (first) {

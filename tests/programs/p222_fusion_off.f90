@@ -1,5 +1,5 @@
-! With fusion off at the loops, conformability does not compare their
-! bounds; two nests over different columns must still run apart.
+! With fusion off at the loops, the nests are never conformable; two nests
+! over different columns must run apart.
 program fusion_off
   implicit none
   integer, parameter :: n = 6
