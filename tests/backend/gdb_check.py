@@ -31,6 +31,9 @@ def mask(text):
             continue
         line = re.sub(r"0x[0-9a-f]+", "ADDR", line)
         line = re.sub(r"process \d+", "process N", line)
+        # gdb names the command file by the path it was given: the name alone
+        # is compared, wherever the source tree lies.
+        line = re.sub(r"^\S*/([^/\s]+\.gdb):", r"\1:", line)
         out.append(line.rstrip())
     return "\n".join(out).strip() + "\n"
 
