@@ -144,12 +144,17 @@ void subscript_rtd(uint32_t t) {
   HilArrayDesc* d = array_desc(v);
   uint32_t ptr = opnd(t, 1), p = 0;
   if (ptr && var->CLASS == CLASS_SHADOW && op_of(ptr) == OP_R_INDIRECT) p = opnd(ptr, 1);
-  if (ptr)
+  // A part of a dummy (a component of a dummy array of structures) is
+  // reached from its slot with its offset in the dummy already added.
+  bool slot_has_offset = false;
+  if (ptr) {
     base_address(ptr);
-  else if (by_address(v))
+  } else if (by_address(v)) {
     dummy_arg_addr(v);
-  else
+    slot_has_offset = true;
+  } else {
     zc_emit_id(ZC_OP_LDA, sym(v));
+  }
   auto is_const = [](uint32_t c) { return c && (hilVar(c)->Flags & HV_IsConst); };
   // The target of a pointer component of an element of an array of
   // structures, t(i)%p(j): the element holds the descriptor, so its
@@ -223,7 +228,7 @@ void subscript_rtd(uint32_t t) {
   // The variable's displacement belongs once to the element's offset, not
   // once per dimension.  A dummy's own slot address holds it already; the
   // target of a pointer (a pointer dummy's too) does not.
-  if ((!s || ptr) && var->Offset) {
+  if ((!s || ptr) && !slot_has_offset && var->Offset) {
     ldc_int((int32_t)var->Offset);
     zc_emit_BU0(ZC_OP_ADD);
   }

@@ -240,9 +240,23 @@ uint32_t MakeFlagsUpdate(uint32_t flags, uint32_t literal, uint32_t op) {
   return Mk2(OP_ASSIGN, DT_UNSIGNED_BYTE_INTEGER, lhs, rhs);
 }
 
+namespace {
+// The Flags field is reached through the base: it lies in a structure at
+// an address (a shadow), or it is the field of the descriptor that an
+// element of an array of structures holds (the base names the element).
+bool field_at_base(uint32_t field, uint32_t base) {
+  if (!base) return false;
+  HilVariable* v = AVar(field);
+  if (v->CLASS == CLASS_SHADOW) return true;
+  uint32_t op = AOpc(base);
+  return (v->Flags & HV_IsComponent) && (op == OP_L_SUBSCRIPT || op == OP_R_SUBSCRIPT) &&
+         hilText(base)->TxResultType == DT_DERIVED_TYPE;
+}
+}  // namespace
+
 uint32_t MakeFlagsCopy(uint32_t f1, uint32_t f2, uint32_t right_base) {
-  uint32_t lb = left_base && AVar(f1)->CLASS == CLASS_SHADOW ? left_base : 0;
-  uint32_t rb = right_base && AVar(f2)->CLASS == CLASS_SHADOW ? right_base : 0;
+  uint32_t lb = field_at_base(f1, left_base) ? left_base : 0;
+  uint32_t rb = field_at_base(f2, right_base) ? right_base : 0;
   if (rb && hilText(rb)->TxResultType == DT_POINTER) rb = hilChangeTxSide(HilTextId(copy(rb)), 2).raw();
   return Mk2(OP_ASSIGN, DT_UNSIGNED_BYTE_INTEGER, comp_ref(f1, 1, DT_UNSIGNED_BYTE_INTEGER, lb),
              comp_ref(f2, 0, DT_UNSIGNED_BYTE_INTEGER, rb));
@@ -333,10 +347,10 @@ void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
 }  // namespace
 
 void AugInitRecordRtd(uint32_t r, uint32_t target, uint32_t base, bool element) {
-  if (element)
-    init_element_rtd(r, base);
-  else
-    init_record_rtd_header(r, target, base);
+  // An element of a dummy array of structures has a descriptor without
+  // initial values: it takes the header as any descriptor in a dummy.
+  if (element) init_element_rtd(r, base);
+  init_record_rtd_header(r, target, base);
 }
 
 uint32_t AugmentAllocate(uint32_t a) {
@@ -486,7 +500,10 @@ uint32_t AugmentDeallocate(uint32_t d) {
       s = pv->ShadowVar;
     }
     uint32_t base = (AOpc(o) == OP_R_SUBSCRIPT || AOpc(o) == OP_R_INDIRECT) ? address_operand(b) : 0;
-    if (uint32_t eb = b ? AugElementRecordBase(b) : 0) base = eb;
+    // T(I)%P named as the pointer itself is the component array's element
+    // I: its descriptor is in element I of T, not in the first.
+    uint32_t eb = b ? AugElementRecordBase(b) : p == AOp(o)[0] ? AugElementRecordBase(o) : 0;
+    if (eb) base = eb;
     if (self) {
       base = b;
       b = self;
@@ -591,6 +608,19 @@ uint32_t AugmentAllocated(uint32_t t) {
   return ReplaceInParent(t, r);
 }
 
+namespace {
+// The pointer of element I of an array of structures is the component
+// array's element I: its value, from the element's reference base (an
+// L_SUBSCRIPT of the array of structures).
+uint32_t element_pointer_value(uint32_t p, uint32_t base) {
+  uint32_t v = hilChangeTxSide(HilTextId(copy(base)), 2).raw();
+  AOp(v)[0] = p;
+  hilText(v)->TxResultType = DT_POINTER;
+  hilText(v)->TxResultRank = 0;
+  return v;
+}
+}  // namespace
+
 uint32_t AugmentAssociated(uint32_t t) {
   uint32_t n = AOp(t)[3];
   uint32_t e = n > 0 ? AOp(t)[4] : 0;
@@ -635,18 +665,25 @@ uint32_t AugmentAssociated(uint32_t t) {
     if (AOpc(base) == OP_R_INDIRECT) rbase = AOp(base)[1];
   }
   uint32_t pval = lbase ? MkIndirect(OP_R_INDIRECT, p, copy(lbase), DT_POINTER) : MkRef(OP_R_VAL, p, DT_POINTER);
-  if (lbase && AVar(p)->h.DictRank > 0 && (AOpc(lbase) == OP_L_SUBSCRIPT || AOpc(lbase) == OP_R_SUBSCRIPT)) {
-    // The pointer of element I of an array of structures is the
-    // component array's element I.
-    pval = hilChangeTxSide(HilTextId(copy(lbase)), 2).raw();
-    AOp(pval)[0] = p;
-    hilText(pval)->TxResultType = DT_POINTER;
-    hilText(pval)->TxResultRank = 0;
-  }
+  if (lbase && AVar(p)->h.DictRank > 0 && (AOpc(lbase) == OP_L_SUBSCRIPT || AOpc(lbase) == OP_R_SUBSCRIPT))
+    pval = element_pointer_value(p, lbase);
   uint32_t taddr;
   uint32_t top = AOpc(target);
-  if ((top == OP_L_VAL || top == OP_L_SUBSCRIPT || top == OP_L_INDIRECT) && AVar(tv) &&
-      AVar(tv)->h.DictType == DT_POINTER) {
+  // A target that is itself the pointer component of an element of an
+  // array of structures, T(J)%Q: its value and its descriptor are those
+  // of element J, not of the first.
+  uint32_t telement = 0;
+  if (holder_ptr == tv && AVar(tv)->h.DictRank > 0) {
+    if (top == OP_L_INDIRECT || top == OP_R_INDIRECT)
+      telement = AugElementRecordBase(AOp(target)[1]);
+    else if (top == OP_L_SUBSCRIPT || top == OP_R_SUBSCRIPT)
+      telement = AugElementRecordBase(target);
+  }
+  if (telement) {
+    taddr = element_pointer_value(tv, telement);
+    rbase = telement;
+  } else if ((top == OP_L_VAL || top == OP_L_SUBSCRIPT || top == OP_L_INDIRECT) && AVar(tv) &&
+             AVar(tv)->h.DictType == DT_POINTER) {
     // The target pointer's value is an address, compared as one.
     taddr = hilChangeTxSide(HilTextId(copy(target)), 2).raw();
     hilText(taddr)->TxResultRank = 0;

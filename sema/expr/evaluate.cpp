@@ -532,18 +532,19 @@ void SemExpConvertValue(int32_t from, int32_t to, const void* source, void* dest
   fold_kernel_table[slot].cvt(source, count, destination, count);
 }
 
-namespace {
-
 // A REAL or COMPLEX value converted to INTEGER that the kind cannot hold
 // (or a NaN): the magnitude the kind can hold is assumed, with 5610 or
 // 5609 once per conversion, so that no bound, count or DATA offset is
-// computed from a value the conversion made up.
-void check_integer_conversion(NodeId node, int32_t source, int32_t target, ValueId from, ValueId to, int32_t count) {
+// computed from a value the conversion made up.  The value is truncated
+// toward zero, or rounded to the nearest integer (halves away from zero)
+// for NINT; a source step of 0 reads one value for every element.
+void SemExpCheckIntegerResult(NodeId node, int32_t source, int32_t target, ValueId from, int32_t from_step,
+                              ValueId to, int32_t count, bool nearest) {
   if (type_of(target) != TYPE_INTEGER || (type_of(source) != TYPE_REAL && type_of(source) != TYPE_COMPLEX)) return;
   int k = kind_of(target);
   if (k != 1 && k != 2 && k != 4 && k != 8) return;
   int part = kind_of(source);  // bytes of the real part
-  int step = element_bytes(source);
+  int step = from_step ? element_bytes(source) : 0;
   // The kind holds [-limit, limit - 1]; a value truncated toward zero
   // fits when it lies in (-limit - 1, limit), bounds exact in a long double.
   long double limit = k == 8 ? 9223372036854775808.0L : k == 4 ? 2147483648.0L : k == 2 ? 32768.0L : 128.0L;
@@ -561,13 +562,21 @@ void check_integer_conversion(NodeId node, int32_t source, int32_t target, Value
     }
     bool nan = std::isnan(hi);
     long double x = static_cast<long double>(hi) + static_cast<long double>(lo);
+    if (nearest && !nan) x = std::round(x);
     bool high = !nan && x >= limit;
     bool low = !nan && x <= -limit - 1;
     if (!nan && !high && !low) continue;
     bool negative = low || (nan && std::signbit(hi));
     uint64_t m = k == 8 ? 0x7fffffffffffffffull : (1ull << (8 * k - 1)) - 1;
     uint64_t v = negative ? ~m : m;
-    memcpy(value_bytes(to) + int64_t{i} * k, &v, static_cast<size_t>(k));
+    uint8_t* d = value_bytes(to) + int64_t{i} * k;
+    if (k == 8) {
+      // INTEGER(8) values are two words, the more significant first.
+      uint32_t words[2] = {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)};
+      memcpy(d, words, 8);
+    } else {
+      memcpy(d, &v, static_cast<size_t>(k));
+    }
     int msg = negative ? 5609 : 5610;
     if (reported & (negative ? 1 : 2)) continue;
     reported |= negative ? 1 : 2;
@@ -575,8 +584,6 @@ void check_integer_conversion(NodeId node, int32_t source, int32_t target, Value
     diag_at(msg, node, {text.c_str()});
   }
 }
-
-}  // namespace
 
 void SemExpConvertArrayValue(NodeId node, int32_t target, int32_t length, int32_t current, int32_t count,
                              ValueId* value) {
@@ -605,7 +612,7 @@ void SemExpConvertArrayValue(NodeId node, int32_t target, int32_t length, int32_
   ValueId to = get_value_table_space(static_cast<int32_t>(bytes));
   memset(value_bytes(to), 0, static_cast<size_t>(bytes));
   if (count > 0) SemExpConvertValue(source, target, value_bytes(*value), value_bytes(to), &count);
-  check_integer_conversion(node, source, target, *value, to, count);
+  SemExpCheckIntegerResult(node, source, target, *value, 1, to, count, false);
   *value = to;
 }
 

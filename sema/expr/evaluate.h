@@ -24,6 +24,11 @@ int32_t SemExpCheckInt4Range(NodeId node, EntityId literal, int32_t report);
 int32_t SemExpCompareValues(int32_t op, EntityId first, EntityId second);
 void SemExpConvertArrayValue(NodeId node, int32_t type_kind, int32_t length, int32_t current_length, int32_t count,
                              ValueId* value);
+// REAL or COMPLEX values at from (step 0: one value for all) made INTEGER at
+// to, by truncation or (nearest) by rounding: an element the INTEGER kind
+// cannot hold gets the kind's largest magnitude, with 5610 or 5609 at node.
+void SemExpCheckIntegerResult(NodeId node, int32_t source_type_kind, int32_t target_type_kind, ValueId from,
+                              int32_t from_step, ValueId to, int32_t count, bool nearest);
 void SemExpConvertValue(int32_t from, int32_t to, const void* source, void* destination, const int32_t* count);
 EntityId SemExpReplicateLiteral(EntityId e, EntityId literal);
 ValueId SemExpWidenString(ValueId value, int32_t size, int32_t unit);

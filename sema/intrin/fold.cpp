@@ -466,7 +466,13 @@ int32_t fold_nint(int32_t* map, int32_t dest, int32_t count) {
   int32_t st = step_of(node);
   if (wide && k != 8)
     for (int32_t i = 0; i < (st ? count : 1); ++i) memmove(at(t) + int64_t{i} * 4, at(t) + int64_t{i} * 8 + 4, 4);
-  return run(EVAL_NINT_2, k, dest, count, t, st) ? 1 : 0;
+  if (!run(EVAL_NINT_2, k, dest, count, t, st)) return 0;
+  // The evaluators keep the low-order bytes of what they made of a value
+  // out of the kind's range: such an element gets the largest magnitude
+  // of the kind and a message, as a REAL constant converted to INTEGER.
+  SemExpCheckIntegerResult(node_of(node), wide && ka != 16 ? TK_REAL16 : node_type_kind(node),
+                           make_type_kind(TYPE_INTEGER, k), ValueId(a), st, ValueId(dest), count, true);
+  return 1;
 }
 
 // ---- MAX and MIN -----------------------------------------------------------
