@@ -88,3 +88,7 @@ DepVectorElem* ComputeNestDepVectors(TREE* tree, int32_t n, LST_NODE* outer);
 DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint32_t var);
 DepVectorElem* ComputeFusionDepVectors(TREE* tree, int32_t len, LST_NODE** nest1, LST_NODE** nest2);
 int FindFusionPreventingDep(TREE* tree, int32_t len, LST_NODE** nest1, LST_NODE** nest2);
+// The header of an EQUIVALENCE group whose listed references are all to
+// arrays: listed with the scalars, it is paired as arrays (the storage-
+// association test answering for two members) by the nest computations.
+bool IOStorageHeader(const IOHeader* h);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "hil/hilcom.h"
+#include "hil/hilenums.h"
+#include "hil/hilrec.h"
 #include "hil/hilopts.h"
 #include "opt/dd/ddbox.h"
 #include "opt/dd/ddio.h"
@@ -132,6 +134,32 @@ void each_header(LINKED_LIST* l, F f) {
   for (LINKED_LIST_NODE* p = LnkListFirst(l); p; p = LnkListNext(l, p)) f(reinterpret_cast<IOHeader*>(p));
 }
 
+// The header of an EQUIVALENCE group whose listed references are all to
+// arrays.  Its references (each listed under its own variable too) go to
+// the scalar lists; they are paired as array references, the storage-
+// association test answering for two different members, instead of being
+// taken as one scalar that carries its value from trip to trip.  A group
+// that also lists a scalar member stays a scalar.
+bool storage_header(const IOHeader* h) {
+  HilDict* d = h ? hilDict(h->Var) : nullptr;
+  if (!d || d->DictType != DT_EQUIVALENCE || !h->Refs || !LnkListFirst(h->Refs)) return false;
+  for (LINKED_LIST_NODE* p = LnkListFirst(h->Refs); p; p = LnkListNext(h->Refs, p)) {
+    uint32_t v = var_of(reinterpret_cast<IOListRef*>(p));
+    HilDict* e = v ? hilDict(v) : nullptr;
+    if (!e || e->DictKind != DICT_KIND_VARIABLE || e->DictRank < 1) return false;
+  }
+  return true;
+}
+
+// The other nest lists the group with a scalar member: the pair stays a
+// scalar one.
+bool scalar_partner(const IOHeader* h, LINKED_LIST** other) {
+  for (int k : {IO_SCALAR_DEFS, IO_SCALAR_USES})
+    if (IOHeader* e = header_of(other[k], h->Var))
+      if (!storage_header(e)) return true;
+  return false;
+}
+
 bool any_scalar_def_carries_flow(IOHeader* h, int32_t hdr) {
   for (LINKED_LIST_NODE* p = LnkListFirst(h->Refs); p; p = LnkListNext(h->Refs, p)) {
     auto* r = reinterpret_cast<IOListRef*>(p);
@@ -183,19 +211,22 @@ DepVectorElem* ComputeNestDepVectors(TREE* tree, int32_t n, LST_NODE* outer) {
   setup(n);
   bool carried = false;
   for (LINKED_LIST_NODE* p = LnkListFirst(l[IO_SCALAR_DEFS]); p && !carried; p = LnkListNext(l[IO_SCALAR_DEFS], p))
-    carried = any_scalar_def_carries_flow(reinterpret_cast<IOHeader*>(p), in->Hdr);
+    if (!storage_header(reinterpret_cast<IOHeader*>(p)))
+      carried = any_scalar_def_carries_flow(reinterpret_cast<IOHeader*>(p), in->Hdr);
   if (carried) {
     ExpandDepVector(n, g_work, 1, CollectUniqueDepVector);
   } else {
-    each_header(l[IO_ARRAY_DEFS], [&](IOHeader* d) {
+    auto pair_defs = [&](IOHeader* d, LINKED_LIST* uses) {
       for (LINKED_LIST_NODE* x = LnkListFirst(d->Refs); x; x = LnkListNext(d->Refs, x))
         for (LINKED_LIST_NODE* y = x; y; y = LnkListNext(d->Refs, y))
           PairDepVectors(reinterpret_cast<IOListRef*>(x), reinterpret_cast<IOListRef*>(y), 1);
-    });
-    each_header(l[IO_ARRAY_DEFS], [&](IOHeader* d) {
-      IOHeader* u = header_of(l[IO_ARRAY_USES], d->Var);
+      IOHeader* u = header_of(uses, d->Var);
       if (!u) return;
       each_ref(d, [&](IOListRef* x) { each_ref(u, [&](IOListRef* y) { PairDepVectors(x, y, 2); }); });
+    };
+    each_header(l[IO_ARRAY_DEFS], [&](IOHeader* d) { pair_defs(d, l[IO_ARRAY_USES]); });
+    each_header(l[IO_SCALAR_DEFS], [&](IOHeader* d) {
+      if (storage_header(d)) pair_defs(d, l[IO_SCALAR_USES]);
     });
   }
   finish(n);
@@ -260,11 +291,13 @@ DepVectorElem* ComputeFusionDepVectors(TREE* tree, int32_t len, LST_NODE** a1, L
   bool carried = false;
   for (LINKED_LIST_NODE* p = LnkListFirst(f[IO_SCALAR_DEFS]); p && !carried; p = LnkListNext(f[IO_SCALAR_DEFS], p)) {
     auto* h = reinterpret_cast<IOHeader*>(p);
+    if (storage_header(h) && !scalar_partner(h, s)) continue;
     if (header_of(s[IO_SCALAR_DEFS], h->Var) || header_of(s[IO_SCALAR_USES], h->Var))
       carried = any_scalar_def_carries_flow(h, a1[len - 1]->Hdr);
   }
   for (LINKED_LIST_NODE* p = LnkListFirst(s[IO_SCALAR_DEFS]); p && !carried; p = LnkListNext(s[IO_SCALAR_DEFS], p)) {
     auto* h = reinterpret_cast<IOHeader*>(p);
+    if (storage_header(h) && !scalar_partner(h, f)) continue;
     if (header_of(f[IO_SCALAR_DEFS], h->Var) || header_of(f[IO_SCALAR_USES], h->Var))
       carried = any_scalar_def_carries_flow(h, a2[len - 1]->Hdr);
   }
@@ -281,6 +314,18 @@ DepVectorElem* ComputeFusionDepVectors(TREE* tree, int32_t len, LST_NODE** a1, L
     });
     each_header(s[IO_ARRAY_DEFS], [&](IOHeader* d) {
       if (IOHeader* u = header_of(f[IO_ARRAY_USES], d->Var))
+        each_ref(d, [&](IOListRef* dr) { each_ref(u, [&](IOListRef* ur) { PairDepVectors(ur, dr, 0); }); });
+    });
+    // EQUIVALENCE storage of arrays: the same pairs over the groups.
+    each_header(f[IO_SCALAR_DEFS], [&](IOHeader* d) {
+      if (!storage_header(d)) return;
+      for (int k : {IO_SCALAR_DEFS, IO_SCALAR_USES})
+        if (IOHeader* e = header_of(s[k], d->Var))
+          each_ref(d, [&](IOListRef* x) { each_ref(e, [&](IOListRef* y) { PairDepVectors(x, y, 0); }); });
+    });
+    each_header(s[IO_SCALAR_DEFS], [&](IOHeader* d) {
+      if (!storage_header(d)) return;
+      if (IOHeader* u = header_of(f[IO_SCALAR_USES], d->Var))
         each_ref(d, [&](IOListRef* dr) { each_ref(u, [&](IOListRef* ur) { PairDepVectors(ur, dr, 0); }); });
     });
   }
@@ -320,6 +365,8 @@ int PairHasLoopIndependentDep(const IOListRef* x, const IOListRef* y) {
 
 }  // namespace
 
+bool IOStorageHeader(const IOHeader* h) { return storage_header(h); }
+
 int FindFusionPreventingDep(TREE* tree, int32_t len, LST_NODE** a1, LST_NODE** a2) {
   g_outer_level = a1[0]->Lvl;
   same_levels(len, a1, a2);
@@ -327,9 +374,11 @@ int FindFusionPreventingDep(TREE* tree, int32_t len, LST_NODE** a1, LST_NODE** a
   LINKED_LIST** s = nest_lists(tree, a2[0]);
   bool dep = false;
   each_header(f[IO_SCALAR_DEFS], [&](IOHeader* h) {
+    if (storage_header(h) && !scalar_partner(h, s)) return;
     if (header_of(s[IO_SCALAR_DEFS], h->Var) || header_of(s[IO_SCALAR_USES], h->Var)) dep = true;
   });
   each_header(s[IO_SCALAR_DEFS], [&](IOHeader* h) {
+    if (storage_header(h) && !scalar_partner(h, f)) return;
     if (header_of(f[IO_SCALAR_USES], h->Var)) dep = true;
   });
   if (dep) return 1;
@@ -348,6 +397,16 @@ int FindFusionPreventingDep(TREE* tree, int32_t len, LST_NODE** a1, LST_NODE** a
   });
   each_header(s[IO_ARRAY_DEFS], [&](IOHeader* d) {
     if (IOHeader* u = header_of(f[IO_ARRAY_USES], d->Var)) pairs(u, d);
+  });
+  // EQUIVALENCE storage of arrays: the same pairs over the groups.
+  each_header(f[IO_SCALAR_DEFS], [&](IOHeader* d) {
+    if (!storage_header(d)) return;
+    for (int k : {IO_SCALAR_DEFS, IO_SCALAR_USES})
+      if (IOHeader* e = header_of(s[k], d->Var)) pairs(d, e);
+  });
+  each_header(s[IO_SCALAR_DEFS], [&](IOHeader* d) {
+    if (!storage_header(d)) return;
+    if (IOHeader* u = header_of(f[IO_SCALAR_USES], d->Var)) pairs(u, d);
   });
   return dep ? 1 : 0;
 }

@@ -104,6 +104,13 @@ bool body_keeps_bounds(uint32_t body, const std::unordered_set<uint32_t>& vars) 
 // A variable whose every reference the loop's reference lists show: a
 // numeric or logical scalar or array that no pointer, EQUIVALENCE, COMMON
 // association or structure can reach another way.
+//
+// Fusion also takes the arrays of an EQUIVALENCE group: the reference
+// lists show every reference to the group's storage under the group, and
+// the fusion tests pair those references through the storage-association
+// test.  Distribution's graph does not, and keeps away from them.
+bool g_storage_arrays = false;
+
 bool plain_variable(uint32_t v) {
   HilDict* d = v ? hilDict(v) : nullptr;
   if (!d) return false;
@@ -113,8 +120,11 @@ bool plain_variable(uint32_t v) {
   // An allocatable array's own pointer reaches nothing but the array.
   bool allocatable = d->DictType == DT_POINTER && (hv->Flags & HV_IsAllocatable);
   if (!allocatable && (d->DictType < DT_BYTE_INTEGER || d->DictType > DT_EXTENDED_LOGICAL)) return false;
-  if (hv->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsCommonEquiv | HV_IsComponent | HV_IsAddress)) return false;
   HilDict* o = hv->Owner ? hilDict(hv->Owner) : nullptr;
+  if (g_storage_arrays && o && o->DictType == DT_EQUIVALENCE && d->DictRank >= 1 && hv->CLASS != CLASS_DUMMY_ARG &&
+      !(hv->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsAddress)))
+    return true;
+  if (hv->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsCommonEquiv | HV_IsComponent | HV_IsAddress)) return false;
   if (o && (o->DictType == DT_EQUIVALENCE || o->DictType == DT_COMMON || o->DictType == DT_DERIVED_TYPE ||
             o->DictType == DT_UNION))
     return false;
@@ -202,7 +212,12 @@ bool plain_statement(uint32_t s) {
 
 }  // namespace
 
-bool TrPlainStatement(uint32_t s) { return plain_statement(s); }
+bool TrPlainStatement(uint32_t s) {
+  g_storage_arrays = true;
+  bool ok = plain_statement(s);
+  g_storage_arrays = false;
+  return ok;
+}
 
 bool TrDistCanSplitHil(uint32_t loop_stmt, const std::vector<std::vector<uint32_t>>& groups) {
   HilLoopStmt* l = loop_of(loop_stmt);

@@ -119,16 +119,48 @@ bool has_var(LINKED_LIST* l, uint32_t v) {
 // nest would see the scalar of the current trip in place of its final
 // value, or the earlier one the value of the other nest's trip.  The
 // nests' own index variables are the same in both and take the same
-// values in the fused nest.
+// values in the fused nest.  The EQUIVALENCE storage of arrays is listed
+// with the scalars but is no scalar: the dependence tests of the nests
+// pair its references.
+IOHeader* header(LINKED_LIST* l, uint32_t v) {
+  for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p))
+    if (reinterpret_cast<IOHeader*>(p)->Var == v) return reinterpret_cast<IOHeader*>(p);
+  return nullptr;
+}
+
+// A reference to an array of an EQUIVALENCE group that the lists do not
+// show under the group (the Analyzer gave it no aliases): the pairs over
+// the group would miss it.
+bool storage_unlisted(LstNode* a) {
+  for (int k : {IO_ARRAY_DEFS, IO_ARRAY_USES}) {
+    LINKED_LIST* l = a->b.Nest[k];
+    for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p)) {
+      auto* h = reinterpret_cast<IOHeader*>(p);
+      HilVariable* v = hilDict(h->Var) && hilDict(h->Var)->DictKind == DICT_KIND_VARIABLE ? hilVar(h->Var) : nullptr;
+      HilDict* o = v && v->Owner ? hilDict(v->Owner) : nullptr;
+      if (!o || o->DictType != DT_EQUIVALENCE) continue;
+      for (LINKED_LIST_NODE* r = LnkListFirst(h->Refs); r; r = LnkListNext(h->Refs, r))
+        if (!DDSsa.RefKind || !(DDSsa.RefKind(reinterpret_cast<IOListRef*>(r)->Ref) & DDR_HAS_ALIAS)) return true;
+    }
+  }
+  return false;
+}
+
 bool scalar_links(LstNode* a, LstNode* b, const std::unordered_set<uint32_t>& indexes) {
   LINKED_LIST** x = a->b.Nest;
   LINKED_LIST** y = b->b.Nest;
+  if (storage_unlisted(a) || storage_unlisted(b)) return true;
   for (int pass = 0; pass < 2; ++pass) {
     LINKED_LIST* defs = x[IO_SCALAR_DEFS];
     for (LINKED_LIST_NODE* p = defs ? LnkListFirst(defs) : nullptr; p; p = LnkListNext(defs, p)) {
       uint32_t v = reinterpret_cast<IOHeader*>(p)->Var;
       if (indexes.count(v)) continue;
-      if (has_var(y[IO_SCALAR_DEFS], v) || has_var(y[IO_SCALAR_USES], v)) return true;
+      IOHeader* d = header(y[IO_SCALAR_DEFS], v);
+      IOHeader* u = header(y[IO_SCALAR_USES], v);
+      if (IOStorageHeader(reinterpret_cast<IOHeader*>(p)) && (!d || IOStorageHeader(d)) &&
+          (!u || IOStorageHeader(u)))
+        continue;
+      if (d || u) return true;
     }
     std::swap(x, y);
   }

@@ -406,6 +406,10 @@ void fuseChildren(TREE* lst, LstNode* K, LstNode* D) {
   for (LstNode *k = K, *d = D; k && d && k->Nstndx < n; k = inode_child(k), d = inode_child(d))
     AnJoinLoopExtents(HilStmtId(k->b.LoopStmt), HilStmtId(d->b.LoopStmt));
   K->Flags2 |= D->Flags2 & 0x8000;
+  // The passes after fusion keep away from a nest that defines aliased
+  // storage, whichever of the two nests did.
+  for (LstNode *k = K, *d = D; k && d && k->Nstndx < n; k = inode_child(k), d = inode_child(d))
+    k->Flags |= d->Flags & LF_ALIAS_DEF;
   merge_headers(K, D, n, tr);
   merge_hil(K, D, n);
   // 3. The parent's graph.
