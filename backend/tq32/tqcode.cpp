@@ -4,6 +4,7 @@
 // optimizer's mem2reg makes registers of them again), so every path into a
 // label must bring the same stack shape.
 #include "backend/tq32/tqcode.h"
+#include "backend/tq32/tqalias.h"
 #include "backend/tq32/tqout.h"
 #include "backend/tq32/tqprocs.h"
 
@@ -33,6 +34,7 @@
 #include "llvm/IR/Intrinsics.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/LegacyPassManager.h"
+#include "llvm/IR/MDBuilder.h"
 #include "llvm/IR/Module.h"
 #include "llvm/IR/OptBisect.h"
 #include "llvm/IR/PassInstrumentation.h"
@@ -87,6 +89,11 @@ struct Val {
   Ty t;
   bool lit = false;   // from LDC: takes the other operand's type
   bool soft = false;  // a status nobody asked for: dropped where it is in the way
+  // Where an address comes from, for the alias information of the accesses
+  // through it: LDA of symbol `lda` (plus an offset or index), or a pointer
+  // word that an access of the INTEGER*4 class loaded (`ptr`).
+  uint32_t lda = 0;
+  bool ptr = false;
 };
 
 using ProcInfo = TqProcInfo;
@@ -113,6 +120,9 @@ class Gen {
   llvm::IRBuilder<> B;
 
   TqProcTables tables_;                         // BUILDE facts and SYMT types
+  TqAliasClasses alias_;                        // the symbols' value classes
+  llvm::MDNode* tbaa_root_ = nullptr;
+  llvm::MDNode* tbaa_tags_[TQC_COUNT] = {};
   std::vector<Constant*> gsym_, glit_;          // addresses of globals by id
   std::vector<Proc> procs_;
   std::map<uint32_t, int> proc_of_ent_;         // entry symbol -> procedure
@@ -242,6 +252,12 @@ class Gen {
     return v;
   }
   void push(Value* v, Ty t, bool lit = false) { stack_.push_back({v, t, lit, false}); }
+  // An address made from address FROM: where it comes from too.
+  void push_address(Value* v, const Val& from) {
+    push(v, {Ty::ADDR, 4});
+    stack_.back().lda = from.lda;
+    stack_.back().ptr = from.ptr;
+  }
   void drop_soft() {
     while (!stack_.empty() && stack_.back().soft) stack_.pop_back();
   }
@@ -275,7 +291,7 @@ class Gen {
     }
     return load(glit_[l.id], t);
   }
-  Value* load(Value* p, const Ty& t) {
+  Value* load(Value* p, const Ty& t, llvm::MDNode* tag = nullptr) {
     if (t.k == Ty::AGGR) {
       // A large aggregate that the next records store is moved from place
       // to place (tq_aggregate_stored_next), never copied onto the stack.
@@ -286,7 +302,9 @@ class Gen {
       return tmp;
     }
     llvm::Type* ty = lt(t);
-    return B.CreateAlignedLoad(ty, typed(p, ty), llvm::Align(1));
+    llvm::LoadInst* l = B.CreateAlignedLoad(ty, typed(p, ty), llvm::Align(1));
+    if (tag) l->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
+    return l;
   }
   // p as a pointer to ty for a load or store.  Most of them are of a few
   // variables, so the cast is made once per block and pointer type: the
@@ -300,7 +318,7 @@ class Gen {
     if (c.first != B.GetInsertBlock() || !c.second) c = {B.GetInsertBlock(), B.CreateBitCast(p, pt)};
     return c.second;
   }
-  void store(Value* p, const Val& v, const Ty& t) {
+  void store(Value* p, const Val& v, const Ty& t, llvm::MDNode* tag = nullptr) {
     if (t.k == Ty::AGGR) {
       if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
         // A scalar stored into an aggregate: its bytes.
@@ -313,7 +331,37 @@ class Gen {
       else B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
       return;
     }
-    B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
+    llvm::StoreInst* s = B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
+    if (tag) s->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
+  }
+  // Type-based alias information: the tag of the class of symbol ID for a
+  // load or store of it, or null where its storage may be reached under
+  // another class too.  AT is the address of an access through one (IND,
+  // STO): a place in storage of the file is tagged only when the address
+  // was made from the symbol or one that holds it, and a based object
+  // (the target of a pointer, a dummy argument, a Cray pointee, the view
+  // of TRANSFER) only when the address is a pointer word's, never a dummy
+  // argument's or an INTEGER's (storage of the caller may be of another
+  // type, as EQUIVALENCE makes it).
+  llvm::MDNode* tbaa(uint32_t id, const Val* at) {
+    if (id >= alias_.cls.size() || alias_.cls[id] == TQC_NONE) return nullptr;
+    if (at && tq_in_based_object(st_, id) && (!at->ptr || !alias_.pointers)) return nullptr;
+    if (at && !tq_in_based_object(st_, id) && (!at->lda || !tq_inside(st_, id, at->lda))) return nullptr;
+    uint8_t c = alias_.cls[id];
+    if (!tbaa_tags_[c]) {
+      static const char* const names[TQC_COUNT] = {"", "INTEGER*2", "INTEGER*4", "INTEGER*8", "REAL*4", "REAL*8"};
+      llvm::MDBuilder mb(C);
+      if (!tbaa_root_) tbaa_root_ = mb.createTBAARoot("yf90 value classes");
+      llvm::MDNode* node = mb.createTBAAScalarTypeNode(names[c], tbaa_root_);
+      tbaa_tags_[c] = mb.createTBAAStructTagNode(node, node, 0);
+    }
+    return tbaa_tags_[c];
+  }
+  // A value loaded by an access with TAG from symbol ID: a pointer word's
+  // address when the access has a class and the word is no dummy's.
+  void loaded_from(uint32_t id, llvm::MDNode* tag) {
+    const TqSymbol& s = st_.symbols[id];
+    if (tag && s.dt == ZC_DT_ADDRESS && s.storage_class != ZC_MT_ARG) stack_.back().ptr = true;
   }
 
   // Values.
@@ -875,7 +923,7 @@ void Gen::binary(const TqRecord& r) {
     if (!b.t.integer()) fail_at(r, "%s of %s bytes", zc_name_trimmed(0, op), ty_name(b.t, b1));
     Value* n = b.t.k == Ty::UINT ? B.CreateZExtOrTrunc(b.v, i32()) : B.CreateSExtOrTrunc(b.v, i32());
     if (op == ZC_OP_SUBA) n = B.CreateNeg(n);
-    push(B.CreateGEP(i8(), a.v, n), {Ty::ADDR, 4});
+    push_address(B.CreateGEP(i8(), a.v, n), a);
     return;
   }
   bool aa = a.t.k == Ty::ADDR || a.t.k == Ty::AGGR, ba = b.t.k == Ty::ADDR || b.t.k == Ty::AGGR;
@@ -887,11 +935,11 @@ void Gen::binary(const TqRecord& r) {
     if ((op == ZC_OP_ADD || op == ZC_OP_SUB) && aa && b.t.integer()) {
       Value* n = B.CreateSExtOrTrunc(b.v, i32());
       if (op == ZC_OP_SUB) n = B.CreateNeg(n);
-      push(B.CreateGEP(i8(), a.v, n), {Ty::ADDR, 4});
+      push_address(B.CreateGEP(i8(), a.v, n), a);
       return;
     }
     if (op == ZC_OP_ADD && ba && a.t.integer()) {
-      push(B.CreateGEP(i8(), b.v, B.CreateSExtOrTrunc(a.v, i32())), {Ty::ADDR, 4});
+      push_address(B.CreateGEP(i8(), b.v, B.CreateSExtOrTrunc(a.v, i32())), b);
       return;
     }
     // Bit operations on addresses work on their integer value.
@@ -1115,8 +1163,11 @@ void Gen::unary(const TqRecord& r) {
     }
   } else if (t.k == Ty::ADDR || t.k == Ty::AGGR) {
     rt = {Ty::ADDR, 4};
-    if (op == ZC_OP_INC) v = B.CreateGEP(i8(), a.v, B.getInt32(r.v[0]));
-    if (op == ZC_OP_DEC) v = B.CreateGEP(i8(), a.v, B.CreateNeg(B.getInt32(r.v[0])));
+    if (op == ZC_OP_INC || op == ZC_OP_DEC) {
+      Value* n = B.getInt32(r.v[0]);
+      push_address(B.CreateGEP(i8(), a.v, op == ZC_OP_INC ? n : B.CreateNeg(n)), a);
+      return;
+    }
   } else if (t.k == Ty::FLT && t.size <= 8) {
     llvm::Type* ft = lt(t);
     switch (op) {
@@ -1611,10 +1662,13 @@ void Gen::record(const TqRecord& r) {
       return;
     case ZC_OP_LDA:
       push(addr_of(r, r.v[0]), {Ty::ADDR, 4});
+      stack_.back().lda = r.v[0];
       return;
     case ZC_OP_LOD: {
       Ty t = sym_ty(r, r.v[0]);
-      push(load(addr_of(r, r.v[0]), t), t);
+      llvm::MDNode* tag = tbaa(r.v[0], nullptr);
+      push(load(addr_of(r, r.v[0]), t, tag), t);
+      loaded_from(r.v[0], tag);
       return;
     }
     case ZC_OP_STR: {
@@ -1627,7 +1681,7 @@ void Gen::record(const TqRecord& r) {
           fail_at(r, "type mismatch at STR: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
         }
       }
-      store(addr_of(r, r.v[0]), v, t);
+      store(addr_of(r, r.v[0]), v, t, tbaa(r.v[0], nullptr));
       return;
     }
     case ZC_OP_PSTR: {
@@ -1640,7 +1694,7 @@ void Gen::record(const TqRecord& r) {
         else if (a->getType()->isPointerTy()) v.v = B.CreateBitCast(a, lt(t));
         else fail_at(r, "PSTR of a parameter of another type");
       }
-      store(addr_of(r, r.v[0]), v, t);
+      store(addr_of(r, r.v[0]), v, t, tbaa(r.v[0], nullptr));
       return;
     }
     case ZC_OP_IND: case ZC_OP_STO: {
@@ -1664,8 +1718,11 @@ void Gen::record(const TqRecord& r) {
       sym(r, r.v[0]);  // defined, or a stream error
       int64_t off = tq_based_offset(st_, r);
       p = gep(p, off);
+      // The type a record of form BUDR names is not its symbol's.
+      llvm::MDNode* tag = r.form == ZC_FORM_BUDR ? nullptr : tbaa(r.v[0], &a);
       if (r.opcode == ZC_OP_IND) {
-        push(load(p, t), t);
+        push(load(p, t, tag), t);
+        loaded_from(r.v[0], tag);
       } else {
         if (v.t != t) {
           if (t.k == Ty::AGGR && (v.t.k == Ty::AGGR || v.t.k == Ty::ADDR)) {
@@ -1675,7 +1732,7 @@ void Gen::record(const TqRecord& r) {
             fail_at(r, "type mismatch at STO: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
           }
         }
-        store(p, v, t);
+        store(p, v, t, tag);
       }
       return;
     }
@@ -1695,7 +1752,7 @@ void Gen::record(const TqRecord& r) {
       if (!idx.t.integer()) fail_at(r, "IXA of a %s index", ty_name(idx.t, b1));
       if (a.t.k != Ty::ADDR && a.t.k != Ty::AGGR) fail_at(r, "IXA of %s", ty_name(a.t, b1));
       Value* n = idx.t.k == Ty::UINT ? B.CreateZExtOrTrunc(idx.v, i32()) : B.CreateSExtOrTrunc(idx.v, i32());
-      push(B.CreateGEP(i8(), a.v, B.CreateMul(n, B.getInt32(r.v[0]))), {Ty::ADDR, 4});
+      push_address(B.CreateGEP(i8(), a.v, B.CreateMul(n, B.getInt32(r.v[0]))), a);
       return;
     }
     case ZC_OP_DUP: {
@@ -2025,6 +2082,7 @@ void Gen::describe_frame(const Proc& pr) {
 
 void Gen::run() {
   read_tables();
+  tq_alias_classes(st_, &alias_);
   make_globals();
   scan_procs();
   declare_functions();
