@@ -57,7 +57,7 @@ TEST_F(ZcStreams, HeaderInformationAndMinMaxRoutines) {
   hw_unit(nullptr, unit_, 0, 0);
   uint32_t proc = lib_entry(LIB_ROUTINE, "_max.1", DT_LONG_INTEGER, 2);
   uint32_t a1 = zc_new_symbol()->number, a2 = zc_new_symbol()->number;
-  zc_max_procs[zc_max_count++] = {proc, a1, a2};
+  zc_max_procs[zc_max_count++] = {proc, a1, a2, DT_LONG_INTEGER};
   zc_int_literal(7);
   EXPECT_EQ(zc_finish(ZC_FLAG_KEEP, "p", "p.obj"), 0);  // no object: not run
   int problems = -1;
