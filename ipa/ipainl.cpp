@@ -227,6 +227,38 @@ int CommonBlockCheck(HILCOM* b, HILCOM* a) {
   return result;
 }
 
+// Whether unit b (the callee) names a COMMON block that unit a (the
+// caller) does not, while a has pointer targets (shadows).  Another
+// procedure may lay the block out with a TARGET member of its own and
+// point a's pointer at it; the inlined body's view carries no such mark,
+// and the call that kept the accesses apart would be gone.
+bool CommonBlockBehindPointer(HILCOM* a, HILCOM* b) {
+  HILCOM* saved = hilComP;
+  hilComP = a;
+  RoutineVars va = INDiTableWalk();
+  std::vector<std::string> mine;
+  for (uint32_t c : va.g_commons)
+    if (var(c)->h.DictType == DT_COMMON) mine.push_back(vname(c));
+  bool shadows = false;
+  for (int32_t i = 1, next = hilComP->Tables[HIL_TABLE_DI].NextIndex; i < next && !shadows; ++i) {
+    HilDict* d = hilDict((uint32_t)i);
+    HilVariable* v = d && d->DictKind == DICT_KIND_VARIABLE ? var((uint32_t)i) : nullptr;
+    shadows = v && v->CLASS == CLASS_SHADOW && !(v->Flags & HV_IsInactive);
+  }
+  bool brought = false;
+  if (shadows) {
+    hilComP = b;
+    RoutineVars vb = INDiTableWalk();
+    for (uint32_t c : vb.g_commons)
+      // The block of a procedure's own statics has no other view.
+      if (var(c)->h.DictType == DT_COMMON && !(var(c)->Flags & HV_IsCompilerTemp) &&
+          std::find(mine.begin(), mine.end(), vname(c)) == mine.end())
+        brought = true;
+  }
+  hilComP = saved;
+  return brought;
+}
+
 // Moves the procedure's statics into a COMMON block named after it, so
 // that its code and every inlined copy share them.  1 when it moved
 // something.
@@ -2110,6 +2142,7 @@ void inliner(CG_NODE_INFO* node) {
       continue;
     }
     int val = CommonBlockCheck(unit, prepared);
+    if (val > 0 && CommonBlockBehindPointer(unit, prepared)) val = -5;
     if (val < 0) {
       listing_printf("inliner: EDGE  %s -> %s NOT INLINED due to CB_MISMATCH. Val = % d \n", caller_name,
                      callee_name, val);
