@@ -292,12 +292,6 @@ bool alias_id_is_summary(const AliasID* id) {
   return id->dict_id == AID_GLOBAL || id->dict_id == AID_FORMAL;
 }
 
-bool alias_ids_overlap(const AliasID* a, const AliasID* b) {
-  if (!same_var(a, b)) return false;
-  int64_t ae = (int64_t)a->offset + a->extent - 1, be = (int64_t)b->offset + b->extent - 1;
-  return (int64_t)a->offset <= be && (int64_t)b->offset <= ae;
-}
-
 DictListNode* common_members_in_range(int32_t global, int32_t proc, uint32_t offset, uint32_t extent) {
   int32_t local = AliasIpa && AliasIpa->EsdToDictIndex ? AliasIpa->EsdToDictIndex(proc, global) : 0;
   HilVariable* block = dict_var(local);

@@ -160,8 +160,6 @@ AliasID* make_plain_alias_id(int32_t proc, int32_t dict);
 AliasID* copy_alias_id(const AliasID* id);
 int to_global_alias_id(AliasID* id);
 bool alias_id_is_summary(const AliasID* id);
-// Same proc id and dict id, byte ranges intersecting.
-bool alias_ids_overlap(const AliasID* a, const AliasID* b);
 DictListNode* common_members_in_range(int32_t global, int32_t proc, uint32_t offset, uint32_t extent);
 int32_t get_malloc_alias_id(int32_t proc, uint32_t text);
 // Clears the compilation's allocation-site list (the interprocedural

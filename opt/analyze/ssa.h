@@ -233,10 +233,9 @@ uint32_t NewInvisibleVar(int32_t proc, uint32_t dict);
 invIdxT* SsaFindInvisibleVar(uint32_t id);
 // The COMMON table pair (dictionary index, members) of a block, or null.
 const uint32_t* CommonEntry(uint32_t dict);
-// The COMMON table: count and pairs.
+// The COMMON table and its count.
 void SsaBuildCommTable();
 uint32_t SsaCommCount();
-const uint32_t* SsaCommPair(uint32_t i);
 // Drops the invisible-variable tables (at each build).
 void SsaResetInvisible();
 

@@ -178,7 +178,6 @@ void SsaBuildCommTable() {
   }
 }
 uint32_t SsaCommCount() { return (uint32_t)g_comm.size() / 2; }
-const uint32_t* SsaCommPair(uint32_t i) { return i < SsaCommCount() ? &g_comm[2 * i] : nullptr; }
 
 const uint32_t* CommonEntry(uint32_t dict) {
   uint32_t lo = 0, hi = SsaCommCount();

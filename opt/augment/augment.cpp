@@ -157,10 +157,6 @@ uint32_t AugLiteralOne() {
   return aug.LiteralOne;
 }
 
-uint32_t AugIntOne() {
-  if (!aug.IntOne) aug.IntOne = IntImm(1);
-  return aug.IntOne;
-}
 uint32_t AugIntZero() {
   if (!aug.IntZero) aug.IntZero = IntImm(0);
   return aug.IntZero;

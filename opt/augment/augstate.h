@@ -151,7 +151,6 @@ uint32_t IntImm(int32_t v);
 enum AugFlag { FLAG_IS_ALLOCATED, FLAG_IS_ASSOCIATED, FLAG_NOT_ASSOCIATED, FLAG_OK_TO_DEALLOCATE, FLAG_NOT_OK_TO_DEALLOCATE };
 uint32_t AugFlagLiteral(AugFlag which);
 uint32_t AugLiteralOne();
-uint32_t AugIntOne();
 uint32_t AugIntZero();
 uint32_t ByteLiteral(uint8_t value, const char* name);
 uint32_t MakeIntLiteral(int32_t value);
