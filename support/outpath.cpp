@@ -2,10 +2,21 @@
 // written in place.
 #include "support/outpath.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+char partial_name[4096];
+volatile sig_atomic_t partial_set = 0;
+
+}  // namespace
 
 bool output_replaceable(const char* path) {
   struct stat sb;
@@ -18,4 +29,42 @@ int remove_output(const char* path) {
   struct stat sb;
   if (stat(path, &sb) == 0 && !S_ISREG(sb.st_mode)) return 0;
   return unlink(path);
+}
+
+int partial_output_make(char* tmpl) {
+  size_t n = strlen(tmpl);
+  if (n >= sizeof partial_name) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int s : kEndSignals) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &old);
+  int fd = mkstemp(tmpl);
+  if (fd >= 0) {
+    memcpy(partial_name, tmpl, n + 1);
+    partial_set = 1;
+  }
+  int err = errno;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return fd;
+}
+
+void partial_output_forget() { partial_set = 0; }
+
+void partial_output_remove() {
+  if (!partial_set) return;
+  unlink(partial_name);
+  partial_set = 0;
+}
+
+void partial_output_handlers(void (*handler)(int)) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kEndSignals) sigaction(s, &sa, nullptr);
 }

@@ -18,3 +18,19 @@ bool output_replaceable(const char* path);
 // FIFO or socket, also behind a symbolic link).  Returns unlink's result,
 // 0 when the name was left alone.  Async-signal-safe.
 int remove_output(const char* path);
+
+// A file written under a private name beside its output while a signal may
+// end the program: the name is made exclusively, with the ending signals
+// (SIGINT, SIGTERM, SIGQUIT, SIGHUP) held until it is recorded, so that a
+// handler calling partial_output_remove never misses it.
+//
+// Makes `tmpl` (a name ending in "XXXXXX", shorter than 4096 bytes; the
+// Xs are replaced) and records it.  The open descriptor, or -1 with errno
+// (ENAMETOOLONG for a longer name).
+int partial_output_make(char* tmpl);
+// Forgets the recorded name (once it is renamed into place or removed).
+void partial_output_forget();
+// Removes the recorded file, if any, and forgets it.  Async-signal-safe.
+void partial_output_remove();
+// Installs `handler` for the ending signals, each holding the others.
+void partial_output_handlers(void (*handler)(int));

@@ -453,62 +453,31 @@ std::string runtime_library() {
   return exists(path) ? path : std::string();
 }
 
-// The program under its private name while the link runs, for the
-// signal handler.
-char partial_program[4096];
-volatile sig_atomic_t partial_set = 0;
-const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
-
 void end_on_signal(int sig) {
   spawn_end_child_signal_safe();
-  if (partial_set) unlink(partial_program);
+  partial_output_remove();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-// A name of the link's own beside `output`, made exclusively; empty (with
-// errno) when none can be made there.
+// A name of the link's own beside `output`, made exclusively and recorded
+// for the signal handler; empty (with errno) when none can be made there.
 std::string reserve_partial(const std::string& output) {
   size_t slash = output.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
   std::string name = dir + "." + base + "-XXXXXX";
-  if (name.size() >= sizeof partial_program) {
-    errno = ENAMETOOLONG;
-    return std::string();
-  }
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
-  sigset_t held, old;
-  sigemptyset(&held);
-  for (int s : kEndSignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &old);
-  int fd = mkstemp(buf.data());
-  if (fd >= 0) {
-    close(fd);
-    memcpy(partial_program, buf.data(), buf.size());
-    partial_set = 1;
-  }
-  int err = errno;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return fd >= 0 ? std::string(buf.data()) : std::string();
+  int fd = partial_output_make(buf.data());
+  if (fd < 0) return std::string();
+  close(fd);
+  return std::string(buf.data());
 }
 
-void drop_partial() {
-  if (!partial_set) return;
-  unlink(partial_program);
-  partial_set = 0;
-}
+void drop_partial() { partial_output_remove(); }
 
-void watch_signals() {
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = end_on_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
-  for (int s : kEndSignals) sigaction(s, &sa, nullptr);
-}
+void watch_signals() { partial_output_handlers(end_on_signal); }
 
 void usage() {
   fputs("usage: bnd386 [-v] switches objects,output,map,libraries,definitions;\n", stderr);
@@ -625,7 +594,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "bnd386: cannot write the program %s: %s\n", output.c_str(), strerror(errno));
       rc = 1;
     } else {
-      partial_set = 0;
+      partial_output_forget();
     }
   }
   drop_partial();

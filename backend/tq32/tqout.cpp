@@ -19,32 +19,13 @@ namespace {
 // The file's bytes: pieces written one after the other.
 using Bytes = std::vector<std::pair<const char*, size_t>>;
 
-// The file being written under its temporary name, for the handler that
-// removes it when a signal ends the back end meanwhile (the compiler ends
-// the back end that way when it is interrupted itself).
-char partial_name[4096];
-volatile sig_atomic_t partial_set = 0;
-const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
-
+// The file being written under its temporary name is removed when a
+// signal ends the back end meanwhile (the compiler ends the back end that
+// way when it is interrupted itself).
 void end_on_signal(int sig) {
-  if (partial_set) unlink(partial_name);
+  partial_output_remove();
   signal(sig, SIG_DFL);
   raise(sig);
-}
-
-void watch_partial(const char* name) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = end_on_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
-    for (int s : kEndSignals) sigaction(s, &sa, nullptr);
-  }
-  snprintf(partial_name, sizeof partial_name, "%s", name);
-  partial_set = 1;
 }
 
 bool write_all(int fd, const Bytes& bytes) {
@@ -82,26 +63,21 @@ bool write_atomically(const char* path, const Bytes& bytes, std::string* why) {
   const char* slash = strrchr(path, '/');
   std::string dir = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash - path);
   std::string tmpl = dir + "/.tq32-XXXXXX";
-  if (tmpl.size() >= sizeof partial_name) {
-    *why = std::string("cannot write ") + path + ": the name is too long";
-    return false;
-  }
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  // The signals are held until the handler knows the name.
-  sigset_t held, old;
-  sigemptyset(&held);
-  for (int s : kEndSignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &old);
-  int fd = mkstemp(name.data());
-  if (fd >= 0) watch_partial(name.data());
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  static bool handlers = false;
+  if (!handlers) {
+    handlers = true;
+    partial_output_handlers(end_on_signal);
+  }
+  int fd = partial_output_make(name.data());
   if (fd < 0) {
-    *why = std::string("cannot write ") + path + ": " + strerror(errno);
+    *why = std::string("cannot write ") + path + ": " +
+           (errno == ENAMETOOLONG ? std::string("the name is too long") : std::string(strerror(errno)));
     return false;
   }
   struct Unwatch {
-    ~Unwatch() { partial_set = 0; }
+    ~Unwatch() { partial_output_forget(); }
   } unwatch;
   if (!write_all(fd, bytes)) {
     *why = std::string("cannot write ") + path + ": " + strerror(errno);
