@@ -18,6 +18,16 @@ void hilSetOwner(HilDictId var, HilDictId owner, HilDictId after);
 struct HilDict* hilSetDictSize(HilDictId entry, uint32_t size);
 HilNameId hilRenameVar(HilDictId var, const char* text);
 HilDictId hilFindVar(const char* text);
+// The array of structures whose elements hold the component c, 0 when
+// there is none.  A member of module data names the module's record as
+// its owner, at its offset in the record: the array is then the record's
+// member named before the component's first '%' whose storage holds it.
+uint32_t hilStructureArrayOf(uint32_t c);
+// The offset of field f from the start of an element of array, the array
+// of structures a subscript names.  A field of module data is laid out at
+// its offset in the module's record, as the array is: the array's own
+// offset comes off.
+uint32_t hilOffsetInElement(uint32_t f, uint32_t array);
 HilDictId hilCreateLiteral(uint32_t type, uint32_t length, HilNameId form, const void* bytes);
 HilDictId hilFindOrCreateLiteral(uint32_t type, uint32_t length, HilNameId form, const void* bytes);
 HilDictId hilCreateRtd(uint32_t bounds);

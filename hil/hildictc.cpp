@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hil/hildict.h"
 #include "hil/hilrec.h"
@@ -222,6 +223,32 @@ HilDictId hilFindVar(const char* text) {
     if (name && strlen(name) == len && memcmp(name, text, len) == 0) return HilDictId(b->Index);
   }
   return HilDictId();
+}
+
+uint32_t hilStructureArrayOf(uint32_t c) {
+  HilVariable* cv = hilVar(c);
+  if (!cv || !(cv->Flags & HV_IsComponent)) return 0;
+  HilVariable* ov = hilVar(cv->Owner);
+  if (!ov) return 0;
+  if (ov->h.DictType == DT_DERIVED_TYPE) return ov->h.DictRank > 0 ? cv->Owner : 0;
+  const char* name = cv->CLASS == CLASS_EXT_MDEF ? hilName(cv->Name) : nullptr;
+  const char* pct = name ? strchr(name, '%') : nullptr;
+  if (!pct || pct == name) return 0;
+  std::string head(name, (size_t)(pct - name));
+  uint32_t m = hilFindVar(head.c_str()).raw();
+  HilVariable* mv = hilVar(m);
+  if (!mv || mv->Owner != cv->Owner || mv->h.DictType != DT_DERIVED_TYPE || mv->h.DictRank <= 0) return 0;
+  return mv->Offset <= cv->Offset && cv->Offset < mv->Offset + mv->h.DictSize ? m : 0;
+}
+
+uint32_t hilOffsetInElement(uint32_t f, uint32_t array) {
+  HilVariable* fv = hilVar(f);
+  HilVariable* av = hilVar(array);
+  if (!fv) return 0;
+  if (av && av->Owner && fv->Owner == av->Owner && av->h.DictType == DT_DERIVED_TYPE && av->h.DictRank > 0 &&
+      fv->Offset >= av->Offset)
+    return fv->Offset - av->Offset;
+  return fv->Offset;
 }
 
 HilDictId hilCreateLiteral(uint32_t type, uint32_t length, HilNameId form, const void* bytes) {

@@ -8,6 +8,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "support/interr.h"
+#include "hil/hildict.h"
 #include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
@@ -57,6 +58,27 @@ std::vector<uint32_t> pending_alias_list;
 }  // namespace
 
 void pending_alias_add(uint32_t symbol) { pending_alias_list.push_back(symbol); }
+
+uint32_t zc_inside_offset(uint32_t v) {
+  // As the symbol table places them: a member, SHADOW, STACKED or ALIAS
+  // entry lies inside its owner.
+  uint32_t off = 0;
+  for (size_t steps = 0; v && steps < 100000; ++steps) {
+    HilVariable* x = hilVar(v);
+    if (!x || x->h.DictKind != DICT_KIND_VARIABLE) break;
+    bool inside = x->CLASS == CLASS_SHADOW || x->CLASS == CLASS_STACKED || x->CLASS == CLASS_ALIAS ||
+                  (x->Flags & HV_IsComponent);
+    if (!inside) break;
+    off += x->Offset;
+    v = x->Owner;
+  }
+  return off;
+}
+
+uint32_t zc_field_offset(uint32_t v, uint32_t base) {
+  bool element = base && (op_of(base) == OP_L_SUBSCRIPT || op_of(base) == OP_R_SUBSCRIPT);
+  return element ? hilOffsetInElement(v, opnd(base, 0)) : hilVar(v)->Offset;
+}
 
 uint32_t ref_symbol(uint32_t t) {
   switch (op_of(t)) {
@@ -110,10 +132,12 @@ void op_l_val(uint32_t t) {
     zc_emit_id(ZC_OP_LDA, sym(v));
 }
 void op_l_indirect(uint32_t t) {
-  hw_eval(HilTextId(opnd(t, 1)));
+  uint32_t b = opnd(t, 1);
+  hw_eval(HilTextId(b));
   uint32_t v = opnd(t, 0);
-  if (v && hilVar(v)->Offset) {
-    zc_emit_id(ZC_OP_LDC, zc_int_literal((int32_t)hilVar(v)->Offset));
+  uint32_t off = v ? zc_field_offset(v, b) : 0;
+  if (off) {
+    zc_emit_id(ZC_OP_LDC, zc_int_literal((int32_t)off));
     zc_emit_BU0(ZC_OP_ADDA);
   }
 }
@@ -550,7 +574,7 @@ ZC_REFUSED(op_struct_assign)
 void op_l_subscript(uint32_t t) { subscript_addr(t); }
 void shadow_aware(int opcode, uint32_t v) {
   if (dict_class(v) == CLASS_SHADOW)
-    zc_emit_BUDR1(opcode, map_of(v).elem_no ? map_of(v).elem_no : sym(v), (uint32_t)(0u - hilVar(v)->Offset));
+    zc_emit_BUDR1(opcode, map_of(v).elem_no ? map_of(v).elem_no : sym(v), 0u - zc_inside_offset(v));
   else
     zc_emit_id(opcode, map_of(v).elem_no ? map_of(v).elem_no : sym(v));
 }
@@ -793,7 +817,7 @@ void hw_assign(HilTextId tt, int want_value) {
       hw_eval(HilTextId(l));
       zc_emit_BU0(ZC_OP_SWP);
       if (lt->OpCode == OP_L_INDIRECT && dict_class(v) == CLASS_SHADOW)
-        zc_emit_BUDR1(ZC_OP_STO, sym(v), (uint32_t)(0u - hilVar(v)->Offset));
+        zc_emit_BUDR1(ZC_OP_STO, sym(v), 0u - zc_inside_offset(v));
       else
         zc_emit_id(ZC_OP_STO, sym(v));
       break;

@@ -41,6 +41,13 @@ void check_same_types(uint32_t t);
 // The Z-code symbol a reference names (0 for other items) and the PALI
 // record of an actual argument whose symbol lies in an alias set.
 uint32_t ref_symbol(uint32_t t);
+// The offset at which field v is read or stored from the address base
+// yields: from an element of an array of structures (a subscript), the
+// field's offset in the element.
+uint32_t zc_field_offset(uint32_t v, uint32_t base);
+// The offset of v from the outermost entry it lies inside: what a load or
+// store of v at an address adds to it.
+uint32_t zc_inside_offset(uint32_t v);
 void emit_arg_alias(uint32_t proc, uint32_t arg);
 // The symbols that temporaries of one actual argument added.
 void pending_alias_add(uint32_t symbol);

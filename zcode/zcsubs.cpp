@@ -8,6 +8,7 @@
 #include "hil/scsize.h"
 #include "support/interr.h"
 #include "zcode/zceval.h"
+#include "hil/hildict.h"
 #include "zcode/zcevalx.h"
 #include "zcode/zcintr.h"
 #include "zcode/zcrec.h"
@@ -162,10 +163,10 @@ void subscript_rtd(uint32_t t) {
   uint32_t elem = 0, elem_owner = 0;
   if (ptr && (op_of(ptr) == OP_R_SUBSCRIPT || op_of(ptr) == OP_L_SUBSCRIPT) && !opnd(ptr, 1)) {
     HilVariable* pv = hilVar(opnd(ptr, 0));
-    HilVariable* ov = pv && (pv->Flags & HV_IsComponent) && pv->h.DictType == DT_POINTER ? hilVar(pv->Owner) : nullptr;
-    if (ov && ov->h.DictType == DT_DERIVED_TYPE && ov->h.DictRank > 0) {
+    uint32_t array = pv && pv->h.DictType == DT_POINTER ? hilStructureArrayOf(opnd(ptr, 0)) : 0;
+    if (array) {
       elem = ptr;
-      elem_owner = pv->Owner;
+      elem_owner = array;
     }
   }
   auto element_field = [&](uint32_t c) {
@@ -178,8 +179,8 @@ void subscript_rtd(uint32_t t) {
     x = hilText(elem);
     x->OpCode = op;
     hilTxOpnds(x)[0] = was;
-    if (hilVar(c)->Offset) {
-      ldc_int((int32_t)hilVar(c)->Offset);
+    if (uint32_t off = hilOffsetInElement(c, elem_owner)) {
+      ldc_int((int32_t)off);
       zc_emit_BU0(ZC_OP_ADDA);
     }
     zc_emit_id(ZC_OP_IND, sym(c));
@@ -332,8 +333,8 @@ int string_pieces(uint32_t t, bool want) {
     case OP_R_INDIRECT: {
       uint32_t v = opnd(t, 0);
       hw_eval(HilTextId(opnd(t, 1)));
-      if (v && hilVar(v)->Offset) {
-        ldc_int((int32_t)hilVar(v)->Offset);
+      if (uint32_t off = v ? zc_field_offset(v, opnd(t, 1)) : 0) {
+        ldc_int((int32_t)off);
         zc_emit_BU0(ZC_OP_ADDA);
       }
       if (!want) return 1;

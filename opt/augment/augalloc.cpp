@@ -282,10 +282,10 @@ uint32_t AugElementRecordBase(uint32_t ref) {
     pv = AVar(p);
   }
   if (!pv || pv->h.DictType != DT_POINTER || !(pv->Flags & HV_IsComponent)) return 0;
-  HilVariable* ov = AVar(pv->Owner);
-  if (!ov || ov->h.DictType != DT_DERIVED_TYPE || ov->h.DictRank <= 0) return 0;
+  uint32_t array = hilStructureArrayOf(p);
+  if (!array) return 0;
   uint32_t a = hilChangeTxSide(HilTextId(copy(ref)), 1).raw();
-  AOp(a)[0] = pv->Owner;
+  AOp(a)[0] = array;
   hilText(a)->TxResultRank = 0;
   hilText(a)->TxResultType = DT_DERIVED_TYPE;
   return a;
