@@ -472,6 +472,7 @@ class Fast {
   int32_t host_frame_at_ = 0;    // internal procedures: EBP displacement of the host's frame pointer
   bool has_host_frame_ = false;
   int32_t result_disp_ = 0;
+  bool result_in_eax_ = false;  // RSTR left the result in EAX for the RET after it
   Ty result_ty_;
   int32_t fp_tmp_ = 0;
   bool fp_tmp_made_ = false;
@@ -2959,6 +2960,8 @@ void Fast::ret() {
   }
   if (pr.is_main) {
     emit(TQT_xor_eax);
+  } else if (result_in_eax_) {
+    result_in_eax_ = false;
   } else if (result_ty_.k != Ty::VOID) {
     Mem m = slot_mem(result_disp_);
     if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
@@ -4061,6 +4064,13 @@ void Fast::result(const TqRecord& r) {
   }
   to_reg(stack_.size() - 1);
   stack_.pop_back();
+  // A result stored right before the return is returned from EAX as it
+  // stands: the store and the load back would lie on the caller's path to
+  // the value (a recursive function's every call).
+  if (next_ && next_->opcode == ZC_OP_RET && result_ty_.gpr() && result_ty_.size == 4 && heap_slots_.empty()) {
+    result_in_eax_ = true;
+    return;
+  }
   store_to(slot_mem(result_disp_), result_ty_);
 }
 
