@@ -523,7 +523,13 @@ void Gen::make_globals() {
       if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);
     }
     auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);
-    g->setAlignment(llvm::Align(tq_alignment(s)));
+    // Arrays this object defines start on a 32-byte boundary, so that the
+    // vector loops over them never split a load across two cache lines.
+    // Common storage keeps its natural alignment: another object (a BLOCK
+    // DATA unit of the template generator) may be the one that defines it.
+    uint32_t align = tq_alignment(s);
+    if ((s.place == TQ_INTERNAL || s.place == TQ_DEFINED) && s.size >= 64 && align < 32) align = 32;
+    g->setAlignment(llvm::Align(align));
     gsym_[s.id] = llvm::ConstantExpr::getBitCast(g, ptr());
     if (gvar_.size() <= s.id) gvar_.resize(st_.symbols.size() + 1, nullptr);
     gvar_[s.id] = g;
