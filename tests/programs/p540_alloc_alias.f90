@@ -2,13 +2,20 @@
 ! to overlap no other array: plain element-wise loops, a recurrence inside
 ! one array, a TARGET array that a pointer to its own section updates in
 ! the same loop, a host array changed by an internal procedure inside the
-! loop, arrays given to a procedure as actual arguments, a module array,
+! loop, arrays given to a procedure as actual arguments, a module array
+! (also changed by the module's procedure inside a loop that reads it),
 ! arrays allocated again between loops, and a matrix multiply in the
 ! cache-hostile I/J/K order that the optimizer reorders and blocks.
 ! Values are small multiples of 1/2, so every sum is exact.
 module p540_m
   implicit none
   real(8), allocatable :: mod_arr(:)
+contains
+  subroutine set_mod(i, v)
+    integer, intent(in) :: i
+    real(8), intent(in) :: v
+    mod_arr(i) = v
+  end subroutine
 end module
 
 program p540_alloc_alias
@@ -70,6 +77,13 @@ program p540_alloc_alias
     c(i) = mod_arr(i) - b(i)
   end do
   print '(a, 3f8.2)', 'module', mod_arr(n), c(n), sum(c)
+  ! The module's procedure changes the module array between two reads.
+  do i = 1, n
+    c(i) = mod_arr(i)
+    call set_mod(i, c(i) + a(i))
+    c(i) = c(i) + mod_arr(i)
+  end do
+  print '(a, 3f8.2)', 'modproc', mod_arr(n), c(n), sum(c)
 
   ! Allocated again, at another size, between two loops.
   deallocate(a, c)
