@@ -57,6 +57,10 @@ enum : uint32_t {
   ZC_F2_CONTAINS_PTR = 1u << 31, ZC_F2_REF = 1u << 30, ZC_F2_SET = 1u << 29,
   ZC_F2_ADDR_TAKEN = 1u << 28, ZC_F2_SHARED = 1u << 27, ZC_F2_IS_CONSTANT = 1u << 26,
   ZC_F2_NESTED_USE = 1u << 25,
+  // Flags 2 of a place inside its owner (flag list 3): IMP_DEF1 marks the
+  // elements of an ALLOCATABLE array that is neither TARGET nor VOLATILE,
+  // storage that no other name of the program reaches.
+  ZC_F2_IMP_DEF1 = 1u << 0,
 };
 
 // The four streams; ZC_POP passed to zc_stream pops.

@@ -195,6 +195,19 @@ void array_symbol(uint32_t a, ZC_SYMBOL* v) {
   if (t == DT_FORTRAN_CHARACTER && s->size == 0) s->size = 1;
   set_name(s, dict_name(a) + "[]");
   s->flags2 = ZC_F2_REF | ZC_F2_SET | ((e->Flags & HV_IsVolatile) ? ZC_F2_SHARED : 0u);
+  // The elements of a local allocatable array are reached only through its
+  // own name in its unit (a pointer may point only at a TARGET): the back
+  // end may take them to overlap no other such array.  Only an array whose
+  // descriptor is the unit's own (static or automatic) qualifies: every
+  // unit of a file that uses a module array makes symbols of its own for
+  // it, which must not be taken apart.  Under ALIAS(NOSTD) nothing is
+  // promised.
+  const HilVariable* desc = e->ShadowVar ? hilVar(e->ShadowVar) : nullptr;
+  if ((e->Flags & HV_IsAllocatable) && desc && (desc->CLASS == CLASS_AUTO || desc->CLASS == CLASS_STATIC) &&
+      !(e->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsAddress | HV_IsModuleData | HV_IsComponent)) &&
+      e->h.DictType != DT_POINTER &&
+      !(hilComP && hil_opt_word_at(hilComP, hilopt::alias_std.offset) != 0))
+    s->flags2 |= ZC_F2_IMP_DEF1;
   zc_dict_map[a].elem_no = s->number;
   if (!alias_on) return;
   array_list.push_back(a);

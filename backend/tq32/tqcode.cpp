@@ -123,6 +123,17 @@ class Gen {
   TqAliasClasses alias_;                        // the symbols' value classes
   llvm::MDNode* tbaa_root_ = nullptr;
   llvm::MDNode* tbaa_tags_[TQC_COUNT] = {};
+  // Alias scopes of the elements of local allocatable arrays (symbols of
+  // flag IMP_DEF1): by element symbol, its scope list and the list of the
+  // other arrays' scopes, which its accesses do not touch.
+  std::map<uint32_t, std::pair<llvm::MDNode*, llvm::MDNode*>> scopes_;
+  void make_scopes();
+  void scope(llvm::Instruction* i, uint32_t id) {
+    auto it = scopes_.find(id);
+    if (it == scopes_.end()) return;
+    i->setMetadata(llvm::LLVMContext::MD_alias_scope, it->second.first);
+    i->setMetadata(llvm::LLVMContext::MD_noalias, it->second.second);
+  }
   std::vector<Constant*> gsym_, glit_;          // addresses of globals by id
   std::vector<Proc> procs_;
   std::map<uint32_t, int> proc_of_ent_;         // entry symbol -> procedure
@@ -318,21 +329,22 @@ class Gen {
     if (c.first != B.GetInsertBlock() || !c.second) c = {B.GetInsertBlock(), B.CreateBitCast(p, pt)};
     return c.second;
   }
-  void store(Value* p, const Val& v, const Ty& t, llvm::MDNode* tag = nullptr) {
+  llvm::Instruction* store(Value* p, const Val& v, const Ty& t, llvm::MDNode* tag = nullptr) {
     if (t.k == Ty::AGGR) {
       if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
         // A scalar stored into an aggregate: its bytes.
         B.CreateAlignedStore(v.v, typed(p, lt(v.t)), llvm::Align(1));
-        return;
+        return nullptr;
       }
       // Never more than the value holds (a shorter literal).
       uint32_t n = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
       if (n > kTqHeapTempBytes) B.CreateMemMove(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);  // moved_
       else B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
-      return;
+      return nullptr;
     }
     llvm::StoreInst* s = B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
     if (tag) s->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
+    return s;
   }
   // Type-based alias information: the tag of the class of symbol ID for a
   // load or store of it, or null where its storage may be reached under
@@ -523,7 +535,13 @@ void Gen::make_globals() {
       if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);
     }
     auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);
-    g->setAlignment(llvm::Align(tq_alignment(s)));
+    // Arrays this object defines start on a 32-byte boundary, so that the
+    // vector loops over them never split a load across two cache lines.
+    // Common storage keeps its natural alignment: another object (a BLOCK
+    // DATA unit of the template generator) may be the one that defines it.
+    uint32_t align = tq_alignment(s);
+    if ((s.place == TQ_INTERNAL || s.place == TQ_DEFINED) && s.size >= 64 && align < 32) align = 32;
+    g->setAlignment(llvm::Align(align));
     gsym_[s.id] = llvm::ConstantExpr::getBitCast(g, ptr());
     if (gvar_.size() <= s.id) gvar_.resize(st_.symbols.size() + 1, nullptr);
     gvar_[s.id] = g;
@@ -1722,6 +1740,8 @@ void Gen::record(const TqRecord& r) {
       llvm::MDNode* tag = r.form == ZC_FORM_BUDR ? nullptr : tbaa(r.v[0], &a);
       if (r.opcode == ZC_OP_IND) {
         push(load(p, t, tag), t);
+        if (r.form != ZC_FORM_BUDR)
+          if (auto* ld = llvm::dyn_cast<llvm::LoadInst>(stack_.back().v)) scope(ld, r.v[0]);
         loaded_from(r.v[0], tag);
       } else {
         if (v.t != t) {
@@ -1732,7 +1752,8 @@ void Gen::record(const TqRecord& r) {
             fail_at(r, "type mismatch at STO: %s into %s", ty_name(v.t, b1), ty_name(t, b2));
           }
         }
-        store(p, v, t, tag);
+        llvm::Instruction* st = store(p, v, t, tag);
+        if (st && r.form != ZC_FORM_BUDR) scope(st, r.v[0]);
       }
       return;
     }
@@ -2080,9 +2101,31 @@ void Gen::describe_frame(const Proc& pr) {
   }
 }
 
+// One scope per local allocatable array's elements; an access of one is
+// noalias with the scopes of all the others.  Beyond 64 such arrays in a
+// file the lists would grow with the square of their number: none then.
+void Gen::make_scopes() {
+  std::vector<uint32_t> ids;
+  for (const TqSymbol& s : st_.symbols)
+    if (s.id && s.place == TQ_INSIDE && (s.flags2 & ZC_F2_IMP_DEF1) && tq_in_based_object(st_, s.id))
+      ids.push_back(s.id);
+  if (ids.size() < 2 || ids.size() > 64) return;
+  llvm::MDBuilder mb(C);
+  llvm::MDNode* domain = mb.createAnonymousAliasScopeDomain("yf90 allocatable arrays");
+  std::vector<llvm::Metadata*> all;
+  for (uint32_t id : ids) all.push_back(mb.createAnonymousAliasScope(domain, "array " + std::to_string(id)));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    std::vector<llvm::Metadata*> others;
+    for (size_t j = 0; j < ids.size(); ++j)
+      if (j != i) others.push_back(all[j]);
+    scopes_[ids[i]] = {llvm::MDNode::get(C, {all[i]}), llvm::MDNode::get(C, others)};
+  }
+}
+
 void Gen::run() {
   read_tables();
   tq_alias_classes(st_, &alias_);
+  make_scopes();
   make_globals();
   scan_procs();
   declare_functions();

@@ -534,7 +534,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     }
     struct RefInfo {
       IOListRef* r;
-      uint32_t set;
+      uint32_t set, unit;
       bool def;
     };
     std::vector<RefInfo> refs;
@@ -544,7 +544,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
         auto* r = reinterpret_cast<IOListRef*>(q);
         uint32_t used = 0, unit = 0;
         TrRefLoopSets(r, outer, &used, &unit);
-        refs.push_back({r, used, TrRefIsDef(r)});
+        refs.push_back({r, used, unit, TrRefIsDef(r)});
       }
     }
     auto ref_cost = [](bool def) { return def ? Machine.store_cost : Machine.load_cost; };
@@ -576,9 +576,27 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     DepVectorElem* vecs = ComputeNewDepVectorList(n, TrCachedNestDepVectors(tree, outer, n), T, 1, &vcount);
     std::vector<int32_t> order((size_t)N);
     for (int32_t i = 0; i < N; ++i) order[(size_t)i] = i;
+    // On a target with vector registers an innermost loop along which
+    // every reference that moves steps to the next element is the loop the
+    // code generator vectorizes: it stays innermost, and the savings order
+    // the window loops outside it (a reference kept in a register across
+    // another loop would make the innermost one step across columns).
+    bool vector_inner = false;
+    if (t > 1) {
+      int32_t L = N - 1;
+      vector_inner = true;
+      bool moves = false;
+      for (const RefInfo& ri : refs)
+        if (in_set(ri.set, L)) {
+          moves = true;
+          if (!in_set(ri.unit, L)) vector_inner = false;
+        }
+      vector_inner = vector_inner && moves;
+      if (vector_inner && tr) listing_printf("Innermost loop %d steps through every reference: kept innermost\n", L);
+    }
     for (int32_t j = N - 1; j >= N - t; --j) {
       int32_t best = j;
-      for (int32_t c = j - 1; c >= N - t; --c) {
+      for (int32_t c = j - 1; c >= N - t && !(vector_inner && j == N - 1); --c) {
         double sc = savings[(size_t)order[(size_t)c]], sb = savings[(size_t)order[(size_t)best]];
         if (!(sc > sb) && !std::isnan(sc) && !std::isnan(sb)) continue;
         std::vector<int32_t> cand = order;
