@@ -1285,7 +1285,8 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // library's most negative integer out of range, and EXP, LOG and LOG10 by
 // the same C library functions the library's entries call (marked so that
 // nothing evaluates them at compile time, where the host's library could
-// round differently).  False: the call stays a call.
+// round differently, and as touching none of the program's storage).
+// False: the call stays a call.
 bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
   enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM };
   struct Entry {
@@ -1364,6 +1365,11 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
       llvm::CallInst* c = B.CreateCall(f, {x[0]});
       c->addFnAttr(llvm::Attribute::NoBuiltin);
       c->addFnAttr(llvm::Attribute::NoUnwind);
+      // It reads and writes no storage of the program (errno is the C
+      // library's own), so the program's variables stay in registers
+      // across the call.
+      c->addFnAttr(llvm::Attribute::InaccessibleMemOnly);
+      c->addFnAttr(llvm::Attribute::WillReturn);
       v = e->size == 4 ? B.CreateFPExt(c, dt) : static_cast<Value*>(c);
       break;
     }
