@@ -2213,8 +2213,10 @@ llvm::Constant* value_with(Value* v, llvm::Instruction* cvt, llvm::Constant* k, 
   if (v == cvt) return k;
   if (auto* c = llvm::dyn_cast<llvm::Constant>(v)) return c;
   auto* I = llvm::dyn_cast<llvm::Instruction>(v);
-  if (!I || depth > 8 || I->getParent() != cvt->getParent() || llvm::isa<llvm::PHINode>(I) || I->mayReadOrWriteMemory() ||
-      I->hasPoisonGeneratingFlags())  // nsw: the folded value would not say that it overflows
+  // Nothing that may trap or touch storage; no nsw either, for the folded
+  // value would not say that it overflows.
+  if (!I || depth > 8 || I->getParent() != cvt->getParent() || llvm::isa<llvm::PHINode>(I) ||
+      !llvm::isSafeToSpeculativelyExecute(I) || I->hasPoisonGeneratingFlags())
     return nullptr;
   llvm::SmallVector<llvm::Constant*, 4> ops;
   for (Value* op : I->operands()) {
@@ -2281,8 +2283,10 @@ void use_conversion_instruction(llvm::Module& M) {
       c->eraseFromParent();
       llvm::Constant* most_negative = llvm::ConstantInt::get(cvt->getType(), llvm::APInt::getSignedMinValue(32));
       // The selects on the range test of x whose two values agree once the
-      // conversion gives the most negative integer (LLVM drops the
-      // magnitude of a value that is never below zero).
+      // conversion gives the most negative integer: where the test fails,
+      // the instruction gives that integer.  (LLVM drops the magnitude of
+      // a value that is never below zero, and the test of x itself fails
+      // only out of range too.)
       std::vector<llvm::SelectInst*> sels;
       auto range_test = [&](Value* of) {
         for (llvm::User* u : of->users()) {
@@ -2298,13 +2302,13 @@ void use_conversion_instruction(llvm::Module& M) {
       for (llvm::User* u : x->users())
         if (auto* fabs = llvm::dyn_cast<llvm::IntrinsicInst>(u); fabs && fabs->getIntrinsicID() == llvm::Intrinsic::fabs)
           range_test(fabs);
-      if (llvm::CannotBeOrderedLessThanZero(x, nullptr)) range_test(x);
+      range_test(x);
       auto* at = llvm::cast<llvm::Instruction>(cvt);
       for (llvm::SelectInst* sel : sels) {
         if (sel->getParent() != at->getParent()) continue;
         llvm::Constant* t = value_with(sel->getTrueValue(), at, most_negative, DL, 0);
         auto* f = llvm::dyn_cast<llvm::Constant>(sel->getFalseValue());
-        if (!t || !f || t != f) continue;
+        if (!t || !f || t != f || t->containsUndefOrPoisonElement()) continue;
         sel->replaceAllUsesWith(sel->getTrueValue());
         llvm::RecursivelyDeleteTriviallyDeadInstructions(sel);
       }
