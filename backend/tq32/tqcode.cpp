@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -2259,7 +2260,9 @@ void use_conversion_instruction(llvm::Module& M) {
           llvm::Type* ft = c->getOperand(0)->getType();
           unsigned n = lanes(ft);
           bool dbl = ft->getScalarType()->isDoubleTy(), flt = ft->getScalarType()->isFloatTy();
-          if (c->getType()->getScalarType() == i32t && ((n == 1 && (dbl || flt)) || (n == 2 && dbl) || (n == 4 && flt)))
+          // (A constant operand has users all over the module.)
+          if (c->getType()->getScalarType() == i32t && !llvm::isa<llvm::Constant>(c->getOperand(0)) &&
+              ((n == 1 && (dbl || flt)) || (n == 2 && dbl) || (n == 4 && flt)))
             convs.push_back(c);
         }
     for (llvm::FPToSIInst* c : convs) {
@@ -2295,7 +2298,8 @@ void use_conversion_instruction(llvm::Module& M) {
               !is_limit(cmp->getOperand(1)))
             continue;
           for (llvm::User* cu : cmp->users())
-            if (auto* sel = llvm::dyn_cast<llvm::SelectInst>(cu); sel && sel->getCondition() == cmp)
+            if (auto* sel = llvm::dyn_cast<llvm::SelectInst>(cu); sel && sel->getCondition() == cmp &&
+                std::find(sels.begin(), sels.end(), sel) == sels.end())  // once, whatever it uses cmp for
               sels.push_back(sel);
         }
       };
