@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -24,14 +25,18 @@
 #include <cerrno>
 
 #include "llvm/ADT/Triple.h"
+#include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/Analysis/LoopInfo.h"
+#include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
 #include "llvm/IR/DerivedTypes.h"
 #include "llvm/IR/Function.h"
 #include "llvm/IR/IRBuilder.h"
+#include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/Intrinsics.h"
+#include "llvm/IR/IntrinsicsX86.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/LegacyPassManager.h"
 #include "llvm/IR/MDBuilder.h"
@@ -49,6 +54,7 @@
 #include "llvm/Target/TargetMachine.h"
 #include "llvm/Target/TargetOptions.h"
 #include "llvm/Transforms/Utils/Cloning.h"
+#include "llvm/Transforms/Utils/Local.h"
 #include "support/outpath.h"
 #include "zcode/zcrec.h"
 
@@ -742,16 +748,21 @@ namespace {
 // Float to integer toward zero; a NaN or a value outside the 32-bit range
 // gives the most negative integer, as the i386 conversion instruction does
 // (narrower results are that value truncated, wider ones range-checked the
-// same way at their own width).
+// same way at their own width).  One compare of the magnitude decides: a
+// value from -2**31 - 1 to -2**31 that it sends to the most negative
+// integer truncates to that integer anyway.  The conversion of a value out
+// of range is never chosen, so its result does not matter.  After LLVM's
+// passes the scalar 32-bit conversions left become the instruction itself
+// (use_conversion_instruction); here they stay in a form that the
+// vectorizers understand.
 Value* Gen::fp_to_int(Value* x, unsigned bits) {
   unsigned w = bits < 32 ? 32 : bits;
   llvm::Type* it = B.getIntNTy(w);
   double lim = w == 32 ? 2147483648.0 : 9223372036854775808.0;
   llvm::Type* ft = x->getType();
-  Value* in = B.CreateAnd(B.CreateFCmpOGE(x, llvm::ConstantFP::get(ft, -lim)),
-                          B.CreateFCmpOLT(x, llvm::ConstantFP::get(ft, lim)));
-  Value* safe = B.CreateSelect(in, x, llvm::ConstantFP::get(ft, 0.0));
-  Value* v = B.CreateSelect(in, B.CreateFPToSI(safe, it),
+  Value* ax = B.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::fabs, {ft}), {x});
+  Value* in = B.CreateFCmpOLT(ax, llvm::ConstantFP::get(ft, lim));
+  Value* v = B.CreateSelect(in, B.CreateFPToSI(x, it),
                             llvm::ConstantInt::get(it, llvm::APInt::getSignedMinValue(w)));
   return bits < 32 ? B.CreateTrunc(v, B.getIntNTy(bits)) : v;
 }
@@ -1303,7 +1314,8 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // library's most negative integer out of range, and EXP, LOG and LOG10 by
 // the same C library functions the library's entries call (marked so that
 // nothing evaluates them at compile time, where the host's library could
-// round differently).  False: the call stays a call.
+// round differently, and as touching none of the program's storage).
+// False: the call stays a call.
 bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
   enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM };
   struct Entry {
@@ -1382,6 +1394,11 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
       llvm::CallInst* c = B.CreateCall(f, {x[0]});
       c->addFnAttr(llvm::Attribute::NoBuiltin);
       c->addFnAttr(llvm::Attribute::NoUnwind);
+      // It reads and writes no storage of the program (errno is the C
+      // library's own), so the program's variables stay in registers
+      // across the call.
+      c->addFnAttr(llvm::Attribute::InaccessibleMemOnly);
+      c->addFnAttr(llvm::Attribute::WillReturn);
       v = e->size == 4 ? B.CreateFPExt(c, dt) : static_cast<Value*>(c);
       break;
     }
@@ -2232,6 +2249,120 @@ void unpool_fp_constants(llvm::Module& M) {
   }
 }
 
+
+// The value of v, an expression of the block of cvt, when cvt is the
+// constant k: null when it is not a constant then (or too deep to tell).
+llvm::Constant* value_with(Value* v, llvm::Instruction* cvt, llvm::Constant* k, const llvm::DataLayout& DL,
+                           int depth) {
+  if (v == cvt) return k;
+  if (auto* c = llvm::dyn_cast<llvm::Constant>(v)) return c;
+  auto* I = llvm::dyn_cast<llvm::Instruction>(v);
+  // Nothing that may trap or touch storage; no nsw either, for the folded
+  // value would not say that it overflows.
+  if (!I || depth > 8 || I->getParent() != cvt->getParent() || llvm::isa<llvm::PHINode>(I) ||
+      !llvm::isSafeToSpeculativelyExecute(I) || I->hasPoisonGeneratingFlags())
+    return nullptr;
+  llvm::SmallVector<llvm::Constant*, 4> ops;
+  for (Value* op : I->operands()) {
+    llvm::Constant* c = value_with(op, cvt, k, DL, depth + 1);
+    if (!c) return nullptr;
+    ops.push_back(c);
+  }
+  return llvm::ConstantFoldInstOperands(I, ops, DL);
+}
+
+// A conversion of a REAL*8 or REAL*4 value to a 32-bit integer becomes the
+// SSE2 conversion instruction (cvttsd2si and cvttss2si, of two doubles
+// cvttpd2dq, of four floats cvttps2dq), which gives the most negative
+// integer for a NaN or a value out of range by itself; a select between
+// its result and what that integer would give, on the range test
+// fp_to_int made, then goes: it is the same value for every operand.  This
+// runs after the vectorizers, which know the generic conversion and not
+// the instruction; it takes the compares and selects off the dependence
+// chain of a loop such as a random number generator's.
+void use_conversion_instruction(llvm::Module& M) {
+  const llvm::DataLayout& DL = M.getDataLayout();
+  llvm::LLVMContext& C = M.getContext();
+  llvm::Type* i32t = llvm::Type::getInt32Ty(C);
+  auto lanes = [](llvm::Type* t) {
+    auto* v = llvm::dyn_cast<llvm::FixedVectorType>(t);
+    return v ? v->getNumElements() : 1u;
+  };
+  auto is_limit = [](Value* v) {  // 2**31, or a vector of it
+    auto* c = llvm::dyn_cast<llvm::Constant>(v);
+    if (c && c->getType()->isVectorTy()) c = c->getSplatValue();
+    auto* f = llvm::dyn_cast_or_null<llvm::ConstantFP>(c);
+    return f && f->isExactlyValue(2147483648.0);
+  };
+  for (Function& F : M) {
+    if (F.isDeclaration()) continue;
+    std::vector<llvm::FPToSIInst*> convs;
+    for (BasicBlock& bb : F)
+      for (llvm::Instruction& I : bb)
+        if (auto* c = llvm::dyn_cast<llvm::FPToSIInst>(&I)) {
+          llvm::Type* ft = c->getOperand(0)->getType();
+          unsigned n = lanes(ft);
+          bool dbl = ft->getScalarType()->isDoubleTy(), flt = ft->getScalarType()->isFloatTy();
+          // (A constant operand has users all over the module.)
+          if (c->getType()->getScalarType() == i32t && !llvm::isa<llvm::Constant>(c->getOperand(0)) &&
+              ((n == 1 && (dbl || flt)) || (n == 2 && dbl) || (n == 4 && flt)))
+            convs.push_back(c);
+        }
+    for (llvm::FPToSIInst* c : convs) {
+      Value* x = c->getOperand(0);
+      unsigned n = lanes(x->getType());
+      bool dbl = x->getType()->getScalarType()->isDoubleTy();
+      llvm::IRBuilder<> b(c);
+      Value* cvt;
+      if (n == 1) {
+        auto* vt = llvm::FixedVectorType::get(x->getType(), dbl ? 2 : 4);
+        Value* vec = b.CreateInsertElement(llvm::UndefValue::get(vt), x, b.getInt32(0));
+        auto id = dbl ? llvm::Intrinsic::x86_sse2_cvttsd2si : llvm::Intrinsic::x86_sse_cvttss2si;
+        cvt = b.CreateCall(llvm::Intrinsic::getDeclaration(&M, id), {vec});
+      } else if (dbl) {  // the two results in the low half
+        cvt = b.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::x86_sse2_cvttpd2dq), {x});
+        cvt = b.CreateShuffleVector(cvt, {0, 1});
+      } else {
+        cvt = b.CreateCall(llvm::Intrinsic::getDeclaration(&M, llvm::Intrinsic::x86_sse2_cvttps2dq), {x});
+      }
+      c->replaceAllUsesWith(cvt);
+      c->eraseFromParent();
+      llvm::Constant* most_negative = llvm::ConstantInt::get(cvt->getType(), llvm::APInt::getSignedMinValue(32));
+      // The selects on the range test of x whose two values agree once the
+      // conversion gives the most negative integer: where the test fails,
+      // the instruction gives that integer.  (LLVM drops the magnitude of
+      // a value that is never below zero, and the test of x itself fails
+      // only out of range too.)
+      std::vector<llvm::SelectInst*> sels;
+      auto range_test = [&](Value* of) {
+        for (llvm::User* u : of->users()) {
+          auto* cmp = llvm::dyn_cast<llvm::FCmpInst>(u);
+          if (!cmp || cmp->getPredicate() != llvm::FCmpInst::FCMP_OLT || cmp->getOperand(0) != of ||
+              !is_limit(cmp->getOperand(1)))
+            continue;
+          for (llvm::User* cu : cmp->users())
+            if (auto* sel = llvm::dyn_cast<llvm::SelectInst>(cu); sel && sel->getCondition() == cmp &&
+                std::find(sels.begin(), sels.end(), sel) == sels.end())  // once, whatever it uses cmp for
+              sels.push_back(sel);
+        }
+      };
+      for (llvm::User* u : x->users())
+        if (auto* fabs = llvm::dyn_cast<llvm::IntrinsicInst>(u); fabs && fabs->getIntrinsicID() == llvm::Intrinsic::fabs)
+          range_test(fabs);
+      range_test(x);
+      auto* at = llvm::cast<llvm::Instruction>(cvt);
+      for (llvm::SelectInst* sel : sels) {
+        if (sel->getParent() != at->getParent()) continue;
+        llvm::Constant* t = value_with(sel->getTrueValue(), at, most_negative, DL, 0);
+        auto* f = llvm::dyn_cast<llvm::Constant>(sel->getFalseValue());
+        if (!t || !f || t != f || t->containsUndefOrPoisonElement()) continue;
+        sel->replaceAllUsesWith(sel->getTrueValue());
+        llvm::RecursivelyDeleteTriviallyDeadInstructions(sel);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -2390,6 +2521,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     llvm::ModulePassManager mpm = pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
     mpm.run(*mod, mam);
   }
+  if (out.optimize) use_conversion_instruction(*mod);
   unpool_fp_constants(*mod);
   struct Want {
     const char* path;
