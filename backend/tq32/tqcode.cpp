@@ -25,6 +25,7 @@
 
 #include "llvm/ADT/Triple.h"
 #include "llvm/Analysis/LoopInfo.h"
+#include "llvm/Analysis/ScalarEvolution.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/DIBuilder.h"
@@ -49,6 +50,7 @@
 #include "llvm/Target/TargetMachine.h"
 #include "llvm/Target/TargetOptions.h"
 #include "llvm/Transforms/Utils/Cloning.h"
+#include "llvm/Transforms/Utils/LoopUtils.h"
 #include "support/outpath.h"
 #include "zcode/zcrec.h"
 
@@ -2234,6 +2236,33 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
   }
 };
 
+// Loop vectorization where it pays, for code that the Transformer has
+// already worked on (-O; the streams' level 0 beside the back end's level
+// 2).  A loop whose trip count is neither a constant nor bounded by one
+// gains little from a two-element SSE2 body, while the vector body, its
+// scalar remainder and the checks before them double the code that every
+// later pass and the code generator handle: on a file of many such loops
+// that doubles the compile time.  Such a loop is marked so that the loop
+// vectorizer leaves it (nor interleaves it); a loop of a known trip count
+// keeps the vectorizer, and its remainder a known trip count.  Runs just
+// before the loop vectorizer.  The largest trip count that ScalarEvolution
+// gives can be the range of the induction variable's type: it counts as a
+// bound only up to kTqVectorBound.
+constexpr unsigned kTqVectorBound = 4096;
+struct TqVectorizeWherePays : llvm::PassInfoMixin<TqVectorizeWherePays> {
+  llvm::PreservedAnalyses run(llvm::Function& f, llvm::FunctionAnalysisManager& fam) {
+    llvm::LoopInfo& li = fam.getResult<llvm::LoopAnalysis>(f);
+    llvm::ScalarEvolution& se = fam.getResult<llvm::ScalarEvolutionAnalysis>(f);
+    for (llvm::Loop* l : li.getLoopsInPreorder()) {
+      if (!l->isInnermost()) continue;  // the vectorizer takes innermost loops only
+      unsigned most = se.getSmallConstantMaxTripCount(l);
+      if (se.getSmallConstantTripCount(l) != 0 || (most != 0 && most <= kTqVectorBound)) continue;
+      llvm::addStringMetadataToLoop(l, "llvm.loop.vectorize.enable", 0);
+    }
+    return llvm::PreservedAnalyses::all();
+  }
+};
+
 }  // namespace
 
 TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& out, TqError* err,
@@ -2335,6 +2364,10 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;
     llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
+    if (unit.unit_level < 2)
+      pb.registerVectorizerStartEPCallback([](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
+        fpm.addPass(TqVectorizeWherePays());
+      });
     llvm::LoopAnalysisManager lam;
     llvm::FunctionAnalysisManager fam;
     llvm::CGSCCAnalysisManager cam;
