@@ -2236,18 +2236,21 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
   }
 };
 
-// Loop vectorization where it pays, for code that the Transformer has
-// already worked on (-O; the streams' level 0 beside the back end's level
-// 2).  A loop whose trip count is neither a constant nor bounded by one
-// gains little from a two-element SSE2 body, while the vector body, its
-// scalar remainder and the checks before them double the code that every
-// later pass and the code generator handle: on a file of many such loops
-// that doubles the compile time.  Such a loop is marked so that the loop
+// Loop vectorization where it pays, in a large unit that the Transformer
+// has already worked on (-O: the streams' level 0 beside the back end's
+// level 2).  A loop whose trip count is neither a constant nor bounded by
+// one gains little from a two-element SSE2 body, while the vector body,
+// its scalar remainder and the checks before them double the code that
+// every later pass and the code generator handle: in a unit of more than
+// kTqLargeUnit instructions as translated (some 1,500 lines of loops; the
+// largest file of the NAS benchmarks has half as many) that doubles a
+// compile time of seconds.  There such a loop is marked so that the loop
 // vectorizer leaves it (nor interleaves it); a loop of a known trip count
-// keeps the vectorizer, and its remainder a known trip count.  Runs just
+// keeps the vectorizer, and smaller units keep it everywhere.  Runs just
 // before the loop vectorizer.  The largest trip count that ScalarEvolution
 // gives can be the range of the induction variable's type: it counts as a
 // bound only up to kTqVectorBound.
+constexpr unsigned kTqLargeUnit = 20000;
 constexpr unsigned kTqVectorBound = 4096;
 struct TqVectorizeWherePays : llvm::PassInfoMixin<TqVectorizeWherePays> {
   llvm::PreservedAnalyses run(llvm::Function& f, llvm::FunctionAnalysisManager& fam) {
@@ -2364,7 +2367,9 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;
     llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
-    if (unit.unit_level < 2)
+    unsigned unit_size = 0;
+    for (const llvm::Function& f : *mod) unit_size += f.getInstructionCount();
+    if (unit.unit_level < 2 && unit_size > kTqLargeUnit)
       pb.registerVectorizerStartEPCallback([](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
         fpm.addPass(TqVectorizeWherePays());
       });
