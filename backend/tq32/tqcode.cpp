@@ -2199,8 +2199,11 @@ namespace {
 // with the square of a procedure's size, not with its size: the loop
 // passes through ScalarEvolution (each loop forgets values of the whole
 // procedure), loop strength reduction (for each loop it looks at every use
-// of every value the loop takes from outside), partial unrolling and the
-// vectorizers.  A procedure of more than
+// of every value the loop takes from outside), partial unrolling, the
+// vectorizers and GVN (on a procedure of many loops side by side, with or
+// without its analysis of loads and its partial redundancy elimination;
+// EarlyCSE removes the redundancies within each block's dominators
+// there).  A procedure of more than
 // kTqLargeProcedure instructions as translated (a few times its size once
 // its variables live in registers; about 1,400 lines of loops, the largest
 // procedure of the NAS benchmarks has 14,000) gets only the passes of
@@ -2209,9 +2212,8 @@ namespace {
 // pipeline.
 constexpr unsigned kTqLargeProcedure = 40000;
 const char* const kTqLargeProcedurePasses[] = {
-    "SROAPass",   "EarlyCSEPass",     "SimplifyCFGPass", "InstCombinePass", "GVNPass",
-    "LICMPass",   "DSEPass",          "ADCEPass",        "PromotePass",     "LoopSimplifyPass",
-    "LCSSAPass",  "LoopRotatePass"};
+    "SROAPass", "EarlyCSEPass", "SimplifyCFGPass",  "InstCombinePass", "LICMPass",      "DSEPass",
+    "ADCEPass", "PromotePass",  "LoopSimplifyPass", "LCSSAPass",       "LoopRotatePass"};
 
 bool tq_large_procedure_pass(llvm::StringRef name) {
   for (const char* p : kTqLargeProcedurePasses)
