@@ -200,8 +200,8 @@ else
   echo "NAS benchmarks: no $NPB, skipped"
 fi
 # The optimizing level: -O compile time beside gfortran -O2, file by file
-# (the NAS benchmarks' sources, a 40,000-line file, single procedures of
-# doubling size, the program suite), and the run time of an I/J/K matrix
-# multiply and the kernels of kernelbench.py at -O beside gfortran -O2
-# (tools/optbench.py).
+# (the NAS benchmarks' sources, a 40,000-line file of distinct
+# subroutines, single procedures of doubling size, the program suite), and
+# the run time of an I/J/K matrix multiply and the kernels of
+# kernelbench.py at -O beside gfortran -O2 (tools/optbench.py).
 python3 "$(dirname "$0")/optbench.py" "$BUILD"

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Compile speed: `yf90 -c` (default level) against `gfortran -O0 -c` on
 generated sources, file by file: one file of about 38,000 lines, 20 files of
-about 1,900 lines and 100 files of about 570 lines.  Prints both processor
+about 1,900 lines and 100 files of about 570 lines.  The subroutines of a
+file differ as those of a real file do (each loop subtracts a constant made
+from the subroutine's and the loop's numbers): a compiler that folds
+identical functions into one would otherwise compile one routine per file.  Prints both processor
 times (user and system, of the compiler and every program it runs) and
 their ratio, the time of `yf90 -c` on a file with one empty subroutine, and
 the back end's start-up: tq32.exe alone on that file's streams."""
@@ -24,7 +27,7 @@ def unit(k, loops):
             "  s = 0.0d0"]
     for j in range(loops):
         body += ["  do i = 1, n",
-                 "    a(i) = a(i) * 2.5d0 + b(i) / (1.0d0 + dble(i)) - %d.125d-3" % j,
+                 "    a(i) = a(i) * 2.5d0 + b(i) / (1.0d0 + dble(i)) - %d.%03d125d-3" % (j, k % 1000),
                  "    s = s + a(i) * b(i)",
                  "  end do",
                  "  if (s > 1.0d3) then",

@@ -8,7 +8,10 @@ Compile time (processor time of the compiler and every program it runs,
   - the largest Fortran sources on this machine: the NAS benchmarks'
     (../shared/bench/npb beside the project; there is no LAPACK source
     here), compiled in a work directory with their include files;
-  - one generated file of 40,000 lines of subroutines (tools/compilebench.py);
+  - one generated file of 40,000 lines of subroutines that differ from
+    each other, as those of a real file do (tools/compilebench.py): of
+    identical ones gfortran -O2 would compile one and make the others jumps
+    to it;
   - single procedures of 2,000, 4,000 and 8,000 lines of loops, with the
     ratio of each time to the size before (near 2 when the growth is
     linear);
@@ -101,7 +104,7 @@ def generated(work, gfortran, yf90):
     path = os.path.join(work, "big40k.f90")
     lines = compilebench.source(path, 40000, 0)
     yt, yrc, gt = compile_pair(yf90, gfortran, work, "big40k.f90")
-    print("compile -O of one file of %d lines (subroutines): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
+    print("compile -O of one file of %d lines (distinct subroutines): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
           % (lines, yt, "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
     before = None
     for loops in (220, 440, 880):

@@ -291,7 +291,10 @@ struct Reader {
           break;
         case ZC_OP_INFO:
           // The pool holds the block: zc_check_record saw to that.
-          if (r.v[0] == 0 && r.v[1] == 20) u->backend_level = (uint8_t)u->pool[r.v[2] + 7];
+          if (r.v[0] == 0 && r.v[1] == 20) {
+            u->backend_level = (uint8_t)u->pool[r.v[2] + 7];
+            u->unit_level = (uint8_t)(u->pool[r.v[2] + 6] & 3);
+          }
           break;
         default:
           if (is_dbg_type(r.opcode)) ++dbg_types;

@@ -55,6 +55,9 @@ struct ZcReadUnit {
   // information block): 2 for the optimizing code generator, 0 for the
   // template one; 0 when the streams have no such block.
   uint8_t backend_level = 0;
+  // The optimization level of the same block (byte 6, the two low bits of
+  // `optimize`): 0 at -O, which also ran the Transformer, 2 at -O2.
+  uint8_t unit_level = 0;
   std::vector<ZcRecord> records[3];  // streams 0, 1, 2 without their EOF
   std::string pool;
 };

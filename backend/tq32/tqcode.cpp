@@ -27,6 +27,7 @@
 #include "llvm/ADT/Triple.h"
 #include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/Analysis/LoopInfo.h"
+#include "llvm/Analysis/ScalarEvolution.h"
 #include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
@@ -55,6 +56,7 @@
 #include "llvm/Target/TargetOptions.h"
 #include "llvm/Transforms/Utils/Cloning.h"
 #include "llvm/Transforms/Utils/Local.h"
+#include "llvm/Transforms/Utils/LoopUtils.h"
 #include "support/outpath.h"
 #include "zcode/zcrec.h"
 
@@ -2371,8 +2373,11 @@ namespace {
 // with the square of a procedure's size, not with its size: the loop
 // passes through ScalarEvolution (each loop forgets values of the whole
 // procedure), loop strength reduction (for each loop it looks at every use
-// of every value the loop takes from outside), partial unrolling and the
-// vectorizers.  A procedure of more than
+// of every value the loop takes from outside), partial unrolling, the
+// vectorizers and GVN (on a procedure of many loops side by side, with or
+// without its analysis of loads and its partial redundancy elimination;
+// EarlyCSE removes the redundancies within each block's dominators
+// there).  A procedure of more than
 // kTqLargeProcedure instructions as translated (a few times its size once
 // its variables live in registers; about 1,400 lines of loops, the largest
 // procedure of the NAS benchmarks has 14,000) gets only the passes of
@@ -2381,9 +2386,8 @@ namespace {
 // pipeline.
 constexpr unsigned kTqLargeProcedure = 40000;
 const char* const kTqLargeProcedurePasses[] = {
-    "SROAPass",   "EarlyCSEPass",     "SimplifyCFGPass", "InstCombinePass", "GVNPass",
-    "LICMPass",   "DSEPass",          "ADCEPass",        "PromotePass",     "LoopSimplifyPass",
-    "LCSSAPass",  "LoopRotatePass"};
+    "SROAPass", "EarlyCSEPass", "SimplifyCFGPass",  "InstCombinePass", "LICMPass",      "DSEPass",
+    "ADCEPass", "PromotePass",  "LoopSimplifyPass", "LCSSAPass",       "LoopRotatePass"};
 
 bool tq_large_procedure_pass(llvm::StringRef name) {
   for (const char* p : kTqLargeProcedurePasses)
@@ -2405,6 +2409,36 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
     if (!info) return true;
     llvm::LoopInfo& li = static_cast<llvm::LoopInfoWrapperPass*>(info)->getLoopInfo();
     return li.empty() || !large->count((*li.begin())->getHeader()->getParent());
+  }
+};
+
+// Loop vectorization where it pays, in a large unit that the Transformer
+// has already worked on (-O: the streams' level 0 beside the back end's
+// level 2).  A loop whose trip count is neither a constant nor bounded by
+// one gains little from a two-element SSE2 body, while the vector body,
+// its scalar remainder and the checks before them double the code that
+// every later pass and the code generator handle: in a unit of more than
+// kTqLargeUnit instructions as translated (some 1,500 lines of loops; the
+// largest file of the NAS benchmarks has half as many) that doubles a
+// compile time of seconds.  There such a loop is marked so that the loop
+// vectorizer leaves it (nor interleaves it); a loop of a known trip count
+// keeps the vectorizer, and smaller units keep it everywhere.  Runs just
+// before the loop vectorizer.  The largest trip count that ScalarEvolution
+// gives can be the range of the induction variable's type: it counts as a
+// bound only up to kTqVectorBound.
+constexpr unsigned kTqLargeUnit = 20000;
+constexpr unsigned kTqVectorBound = 4096;
+struct TqVectorizeWherePays : llvm::PassInfoMixin<TqVectorizeWherePays> {
+  llvm::PreservedAnalyses run(llvm::Function& f, llvm::FunctionAnalysisManager& fam) {
+    llvm::LoopInfo& li = fam.getResult<llvm::LoopAnalysis>(f);
+    llvm::ScalarEvolution& se = fam.getResult<llvm::ScalarEvolutionAnalysis>(f);
+    for (llvm::Loop* l : li.getLoopsInPreorder()) {
+      if (!l->isInnermost()) continue;  // the vectorizer takes innermost loops only
+      unsigned most = se.getSmallConstantMaxTripCount(l);
+      if (se.getSmallConstantTripCount(l) != 0 || (most != 0 && most <= kTqVectorBound)) continue;
+      llvm::addStringMetadataToLoop(l, "llvm.loop.vectorize.enable", 0);
+    }
+    return llvm::PreservedAnalyses::all();
   }
 };
 
@@ -2509,6 +2543,12 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;
     llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
+    unsigned unit_size = 0;
+    for (const llvm::Function& f : *mod) unit_size += f.getInstructionCount();
+    if (unit.unit_level < 2 && unit_size > kTqLargeUnit)
+      pb.registerVectorizerStartEPCallback([](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
+        fpm.addPass(TqVectorizeWherePays());
+      });
     llvm::LoopAnalysisManager lam;
     llvm::FunctionAnalysisManager fam;
     llvm::CGSCCAnalysisManager cam;
