@@ -143,23 +143,13 @@ void add_temp_object(const char* name) {
   add_run_temp_file(name);
 }
 
-// The name without its directory and extension, as the linker forms a
-// program's name from its first object.
-std::string program_base(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
-  return base;
-}
-
 // The program's name when no -o gives one: the base name of the first
 // input that goes to the link, as the user named it (the source's name for
 // an object made from a source, even when the object has a private name).
 std::string default_program_name;
 
 void note_link_input(const std::string& shown) {
-  if (default_program_name.empty()) default_program_name = program_base(shown);
+  if (default_program_name.empty()) default_program_name = program_name_of(shown);
 }
 
 // The object made from the source goes on the link list and on the list of
@@ -387,7 +377,7 @@ char* linker_command() {
   if (cmd_options.outfile.value && cmd_options.outfile.value[0]) {
     text += quote_word(cmd_options.outfile.value);
   } else if (link_list && !default_program_name.empty() &&
-             program_base(word_text(link_list)) != default_program_name) {
+             program_name_of(word_text(link_list)) != default_program_name) {
     // The first object has a name of the run's own (a private object, the
     // link-time step's): the program is named as it would be from the
     // object the user knows.

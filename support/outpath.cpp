@@ -68,3 +68,11 @@ void partial_output_handlers(void (*handler)(int)) {
   for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
   for (int s : kEndSignals) sigaction(s, &sa, nullptr);
 }
+
+std::string program_name_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base;
+}

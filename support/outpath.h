@@ -7,6 +7,13 @@
 // a regular file in its place for every program on the machine.
 #pragma once
 
+#include <string>
+
+// The name of the program linked from `path` (its first object, or the
+// compiler's first input): without its directory and extension.  The
+// compiler driver and the linker name a program by this one rule.
+std::string program_name_of(const std::string& path);
+
 // True when `path` is absent or (following symbolic links) a regular file:
 // the outputs that may be replaced by rename.  A name that cannot be
 // examined for any other reason counts as not replaceable.  Uses stat(2)

@@ -431,14 +431,6 @@ bool no_common_procedure_clash(const std::vector<std::string>& objects) {
   return ok;
 }
 
-std::string base_without_extension(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
-  return base;
-}
-
 // A name that begins with "-" would be read as an option of the C compiler.
 std::string as_operand(const std::string& name) {
   return name.size() > 0 && name[0] == '-' ? "./" + name : name;
@@ -519,7 +511,7 @@ int main(int argc, char** argv) {
   if (!map.empty()) note("map file %s is not written on Linux", map);
   for (const std::string& d : definitions)
     note("definition file %s has no meaning on Linux and is ignored", d);
-  if (output.empty()) output = base_without_extension(objects[0]);
+  if (output.empty()) output = program_name_of(objects[0]);
   if (output.empty()) return fail("no output name for the program made from %s", objects[0]);
 
   // Every input is checked before anything runs, so that all the bad ones
