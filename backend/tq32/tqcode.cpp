@@ -7,6 +7,7 @@
 #include "backend/tq32/tqalias.h"
 #include "backend/tq32/tqout.h"
 #include "backend/tq32/tqprocs.h"
+#include "backend/tq32/tqrecur.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -2543,6 +2544,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;
     llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
+    tq_register_recursion_unfolding(pb);
     unsigned unit_size = 0;
     for (const llvm::Function& f : *mod) unit_size += f.getInstructionCount();
     if (unit.unit_level < 2 && unit_size > kTqLargeUnit)
