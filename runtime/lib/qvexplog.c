@@ -65,7 +65,7 @@ static double exp_outside(double tmp, __m128i sbits, int32_t k) {
   return 0x1p-1022 * y;
 }
 
-double _qvdexp(double x) {
+QV_SSEREG double _qvdexp(double x) {
   uint32_t abstop = (high_word(x) >> 20) & 0x7ff;
   int outside = 0;
   /* 0x3c9: |x| < 2^-54; 0x408: |x| >= 512; 0x409: |x| >= 1024 */
@@ -121,7 +121,7 @@ static double log_near1(double x) {
   return hi + (lo + p);
 }
 
-double _qvdlog(double x) {
+QV_SSEREG double _qvdlog(double x) {
   uint32_t top = high_word(x);
   if (top - QV_LOG_NEAR1_LO < QV_LOG_NEAR1_HI - QV_LOG_NEAR1_LO) return log_near1(x);
   /* zero, negative, subnormal, Inf and NaN arguments */
