@@ -68,9 +68,17 @@ static double exp_outside(double tmp, __m128i sbits, int32_t k) {
 QV_SSEREG double _qvdexp(double x) {
   uint32_t abstop = (high_word(x) >> 20) & 0x7ff;
   int outside = 0;
-  /* 0x3c9: |x| < 2^-54; 0x408: |x| >= 512; 0x409: |x| >= 1024 */
-  if (abstop - 0x3c9 >= 0x408 - 0x3c9) {
-    if ((int32_t)(abstop - 0x3c9) < 0) return 1.0 + x; /* exp(x) rounds to 1 */
+  /* 0x3cb: |x| < 2^-52; 0x408: |x| >= 512; 0x409: |x| >= 1024 */
+  if (abstop - 0x3cb >= 0x408 - 0x3cb) {
+    if ((int32_t)(abstop - 0x3cb) < 0) {
+      /* exp(x) = 1 + x + x^2/2 rounds as 1 + x (x^2/2 is below every
+       * distance of 1 + x from a midpoint) except where 1 + x is a tie,
+       * which x^2/2 > 0 breaks upward: x = 2^-53 and -3 2^-54 (the tie at
+       * x = -2^-54 goes to 1 either way) */
+      if (x == 0x1p-53) return 0x1.0000000000001p0;
+      if (x == -0x1.8p-53) return 0x1.fffffffffffffp-1;
+      return 1.0 + x;
+    }
     if (abstop >= 0x409) {
       if (high_word(x) == 0xfff00000U && low_word(x) == 0) return 0.0;
       if (abstop >= 0x7ff) return 1.0 + x; /* NaN, +Inf */
