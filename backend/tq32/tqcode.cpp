@@ -1314,8 +1314,8 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // the library's results: IEEE square root, truncation and rounding, SIGN
 // and DIM as the library forms them, NINT, FLOOR and CEILING with the
 // library's most negative integer out of range, and EXP, LOG and LOG10 by
-// the same functions the library's entries call: REAL(8) EXP and LOG the
-// library's own by value (operand and result in XMM0, reading no storage
+// the same functions the library's entries call: REAL(8) EXP, LOG and LOG10
+// the library's own by value (operand and result in XMM0, reading no storage
 // that the program can change), the others the C library's (touching none
 // of the program's storage); all marked so that nothing evaluates them at
 // compile time, where the host could round differently.  False: the call
@@ -1352,7 +1352,7 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
   Ty at{Ty::FLT, e->size};
   llvm::Type* ft = lt(at);
   // The C functions whose place the library's own functions by value take.
-  static const std::pair<std::string_view, const char*> kOwn[] = {{"exp", "_qvdexp"}, {"log", "_qvdlog"}};
+  static const std::pair<std::string_view, const char*> kOwn[] = {{"exp", "_qvdexp"}, {"log", "_qvdlog"}, {"log10", "_qvdlg1"}};
   const char* own = nullptr;
   if (e->op == LIBM)
     for (const auto& [c_name, own_name] : kOwn)

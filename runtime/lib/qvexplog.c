@@ -1,4 +1,4 @@
-/* REAL(8) EXP and LOG by value, in double arithmetic (SSE2 on i386, no
+/* REAL(8) EXP, LOG and LOG10 by value, in double arithmetic (SSE2 on i386, no
  * fused multiply-add): a table of 128 entries and a short polynomial, with
  * results within about 0.51 ULP of the exact value, so almost always the
  * correctly rounded one.  The tables come from tools/mathtab/genmathtab.c.
@@ -12,7 +12,8 @@
  *
  * Special values as the C library gives them: NaN for NaN and negative
  * arguments of LOG, -Inf at zero, +Inf and 0 beyond EXP's limits, the
- * subnormal range rounded once.  errno is not set. */
+ * subnormal range rounded once.  errno is not set.  LOG10 multiplies
+ * LOG's result, kept in two parts, by 1/ln10 in two parts. */
 #include <emmintrin.h>
 #include <stdint.h>
 
@@ -114,29 +115,30 @@ QV_SSEREG double _qvdexp(double x) {
 #define L9 (1.0 / 9)
 #define L10 (-1.0 / 10)
 
-static double log_near1(double x) {
-  double r = x - 1.0; /* exact */
-  /* r^2/2 exactly: rhi^2 with rhi's 26 bits, then the rest */
-  double rhi = chop(r, 27);
-  double rlo = r - rhi;
-  double t = -0.5 * rhi * rhi;
-  double hi = r + t;
-  double lo = (r - hi) + t;
-  lo += -0.5 * rlo * (rhi + r);
-  double r2 = r * r;
-  double p = r2 * r *
-             (L3 + r * L4 + r2 * (L5 + r * L6) + r2 * r2 * (L7 + r * L8 + r2 * (L9 + r * L10)));
-  return hi + (lo + p);
-}
-
-QV_SSEREG double _qvdlog(double x) {
+/* log x as hi + lo, |lo| below about an ULP of hi; false, with the result
+ * in *hi, for the special arguments. */
+static inline int log_parts(double x, double* hi_out, double* lo_out) {
   uint32_t top = high_word(x);
-  if (top - QV_LOG_NEAR1_LO < QV_LOG_NEAR1_HI - QV_LOG_NEAR1_LO) return log_near1(x);
+  if (top - QV_LOG_NEAR1_LO < QV_LOG_NEAR1_HI - QV_LOG_NEAR1_LO) {
+    double r = x - 1.0; /* exact */
+    /* r^2/2 exactly: rhi^2 with rhi's 26 bits, then the rest */
+    double rhi = chop(r, 27);
+    double rlo = r - rhi;
+    double t = -0.5 * rhi * rhi;
+    double hi = r + t;
+    double lo = (r - hi) + t;
+    lo += -0.5 * rlo * (rhi + r);
+    double r2 = r * r;
+    double p = r2 * r * (L3 + r * L4 + r2 * (L5 + r * L6) + r2 * r2 * (L7 + r * L8 + r2 * (L9 + r * L10)));
+    *hi_out = hi;
+    *lo_out = lo + p;
+    return 1;
+  }
   /* zero, negative, subnormal, Inf and NaN arguments */
   if ((top >> 16) - 0x0010 >= 0x7ff0 - 0x0010) {
-    if (((top << 1) | low_word(x)) == 0) return -1.0 / 0.0;
-    if (top == 0x7ff00000U && low_word(x) == 0) return x;
-    if ((top >> 31) || (top & 0x7ff00000) == 0x7ff00000) return (x - x) / (x - x);
+    if (((top << 1) | low_word(x)) == 0) return *hi_out = -1.0 / 0.0, 0;
+    if (top == 0x7ff00000U && low_word(x) == 0) return *hi_out = x, 0;
+    if ((top >> 31) || (top & 0x7ff00000) == 0x7ff00000) return *hi_out = (x - x) / (x - x), 0;
     x = less_high(x * 0x1p52, 52U << 20); /* subnormal: normalize, keep the exponent */
     top = high_word(x);
   }
@@ -162,5 +164,26 @@ QV_SSEREG double _qvdlog(double x) {
   lo += ew + kd * qv_log_ln2_lo + qv_log_tab[i].logc_lo + rlo;
   double r2 = r * r;
   double p = r2 * (-0.5 + r * L3 + r2 * (L4 + r * L5 + r2 * (L6 + r * L7)));
-  return hi + (lo + p);
+  *hi_out = hi;
+  *lo_out = lo + p;
+  return 1;
+}
+
+QV_SSEREG double _qvdlog(double x) {
+  double hi, lo;
+  if (!log_parts(x, &hi, &lo)) return hi;
+  return hi + lo;
+}
+
+/* LOG10: log x times 1/ln10, both as pairs; the product's high part exact
+ * (26 bits of log x's by the 26 of 1/ln10's high part).  Exact powers of
+ * ten come out exact. */
+QV_SSEREG double _qvdlg1(double x) {
+  double hi, lo;
+  if (!log_parts(x, &hi, &lo)) return hi;
+  double s = hi + lo;
+  double e = (hi - s) + lo;
+  double sh = chop(s, 27);
+  double sl = s - sh;
+  return sh * qv_log10_inv_hi + (sl * qv_log10_inv_hi + s * qv_log10_inv_lo + e * qv_log10_inv_hi);
 }

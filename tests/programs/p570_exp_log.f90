@@ -1,4 +1,4 @@
-! REAL(8) EXP and LOG of the run-time library: the bits of the results on
+! REAL(8) EXP, LOG and LOG10 of the run-time library: the bits of the results on
 ! arguments across the range, near 1 and 0, at the overflow and underflow
 ! limits, subnormal arguments and results, and the special values.  The
 ! arguments are variables, so that every level calls the library.
@@ -20,6 +20,11 @@ program p570_exp_log
     y = log(xl(i))
     w = transfer(y, w)
     write (*, '(A, ES12.4, 1X, 2Z8.8)') 'log', xl(i), w(2), w(1)
+  end do
+  do i = 1, n, 3
+    y = log10(xl(i))
+    w = transfer(y, w)
+    write (*, '(A, ES12.4, 1X, 2Z8.8)') 'log10', xl(i), w(2), w(1)
   end do
   ! subnormal: the least positive double, and exp down to it
   w(1) = 1

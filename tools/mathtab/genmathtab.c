@@ -109,6 +109,13 @@ int main(int argc, char** argv) {
   fprintf(f, "\n#define QV_LOG_N %d\n#define QV_LOG_OFF 0x%016llxULL\n", N, (unsigned long long)LOG_OFF);
   fprintf(f, "static const double qv_log_ln2_hi = %a;\n", ln2_hi);
   fprintf(f, "static const double qv_log_ln2_lo = %a;\n", ln2_lo);
+  /* 1/ln10 with 26 bits and the rest: log x's top 27 bits times it are
+   * exact */
+  double inv10_hi = round_bits(1 / M_LN10q, 26);
+  double inv10_lo = (double)(1 / M_LN10q - inv10_hi);
+  check(rel_err((__float128)inv10_hi + inv10_lo, 1 / M_LN10q) < 0x1p-77, "1/ln10's pair carries 78 bits", 0);
+  fprintf(f, "static const double qv_log10_inv_hi = %a;\n", inv10_hi);
+  fprintf(f, "static const double qv_log10_inv_lo = %a;\n", inv10_lo);
   fprintf(f, "/* The near-1 interval [1 - %a, 1 + %a): the bits' high words. */\n", NEAR1, NEAR1);
   fprintf(f, "#define QV_LOG_NEAR1_LO 0x%08xU\n#define QV_LOG_NEAR1_HI 0x%08xU\n",
           (unsigned)(bits_of(1 - NEAR1) >> 32), (unsigned)(bits_of(1 + NEAR1) >> 32));
