@@ -1315,10 +1315,12 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // the library's results: IEEE square root, truncation and rounding, SIGN
 // and DIM as the library forms them, NINT, FLOOR and CEILING with the
 // library's most negative integer out of range, and EXP, LOG and LOG10 by
-// the same C library functions the library's entries call (marked so that
-// nothing evaluates them at compile time, where the host's library could
-// round differently, and as touching none of the program's storage).
-// False: the call stays a call.
+// the same functions the library's entries call: REAL(8) EXP, LOG and LOG10
+// the library's own by value (operand and result in XMM0, reading no storage
+// that the program can change), the others the C library's (touching none
+// of the program's storage); all marked so that nothing evaluates them at
+// compile time, where the host could round differently.  False: the call
+// stays a call.
 bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
   enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM };
   struct Entry {
@@ -1350,12 +1352,21 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
     if (stack_[i].t.k != Ty::ADDR && stack_[i].t.k != Ty::AGGR) return false;
   Ty at{Ty::FLT, e->size};
   llvm::Type* ft = lt(at);
-  // A procedure of the program with the C function's name keeps the call.
+  // The C functions whose place the library's own functions by value take.
+  static const std::pair<std::string_view, const char*> kOwn[] = {{"exp", "_qvdexp"}, {"log", "_qvdlog"}, {"log10", "_qvdlg1"}};
+  const char* own = nullptr;
   if (e->op == LIBM)
-    if (llvm::GlobalValue* g = M.getNamedValue(e->libm)) {
-      auto* f = llvm::dyn_cast<Function>(g);
-      if (!f || !f->isDeclaration() || f->getFunctionType() != llvm::FunctionType::get(ft, {ft}, false)) return false;
-    }
+    for (const auto& [c_name, own_name] : kOwn)
+      if (c_name == e->libm) own = own_name;
+  // A procedure of the program with the C function's name (or the
+  // library's) keeps the call.
+  if (e->op == LIBM)
+    for (const char* name : {e->libm, own})
+      if (llvm::GlobalValue* g = name ? M.getNamedValue(name) : nullptr) {
+        auto* f = llvm::dyn_cast<Function>(g);
+        if (!f || !f->isDeclaration() || f->getFunctionType() != llvm::FunctionType::get(ft, {ft}, false))
+          return false;
+      }
   std::vector<Value*> x;
   for (size_t i = stack_.size() - n; i < stack_.size(); ++i) x.push_back(load(as_ptr(stack_[i].v), at));
   stack_.resize(stack_.size() - n);
@@ -1393,15 +1404,29 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
       v = B.CreateSelect(B.CreateFCmpOGT(x[0], x[1]), B.CreateFSub(x[0], x[1]), llvm::ConstantFP::get(ft, 0.0));
       break;
     case LIBM: {
-      llvm::FunctionCallee f = M.getOrInsertFunction(e->libm, ft, ft);
+      llvm::FunctionCallee f = M.getOrInsertFunction(own ? own : e->libm, ft, ft);
       llvm::CallInst* c = B.CreateCall(f, {x[0]});
       c->addFnAttr(llvm::Attribute::NoBuiltin);
       c->addFnAttr(llvm::Attribute::NoUnwind);
-      // It reads and writes no storage of the program (errno is the C
-      // library's own), so the program's variables stay in registers
-      // across the call.
-      c->addFnAttr(llvm::Attribute::InaccessibleMemOnly);
       c->addFnAttr(llvm::Attribute::WillReturn);
+      if (own) {
+        // The library's own function reads only its constant tables and
+        // sets no errno: the program's variables stay in registers across
+        // the call, and equal operands give equal results.  Its operand and
+        // result pass in XMM0 (its sseregparm declaration).
+        c->addFnAttr(llvm::Attribute::ReadNone);
+        c->addParamAttr(0, llvm::Attribute::InReg);
+        c->addRetAttr(llvm::Attribute::InReg);
+        if (auto* fn = llvm::dyn_cast<Function>(f.getCallee())) {
+          fn->addParamAttr(0, llvm::Attribute::InReg);
+          fn->addRetAttr(llvm::Attribute::InReg);
+        }
+      } else {
+        // It reads and writes no storage of the program (errno is the C
+        // library's own), so the program's variables stay in registers
+        // across the call.
+        c->addFnAttr(llvm::Attribute::InaccessibleMemOnly);
+      }
       v = e->size == 4 ? B.CreateFPExt(c, dt) : static_cast<Value*>(c);
       break;
     }

@@ -1,6 +1,7 @@
 /* The mathematical entries of the intrinsic procedures for REAL(4),
  * REAL(8), COMPLEX(8), COMPLEX(16) and INTEGER(4) operands, on the C math
- * library, and the exponentiation entries.  Each REAL(4) entry computes in
+ * library (REAL(8) EXP, LOG and LOG10 on our own, qvexplog.c), and the
+ * exponentiation entries.  Each REAL(4) entry computes in
  * REAL(4) (what the program computes by the standard's rules); an entry
  * whose result type is REAL(8) widens that value exactly.  Operands come by
  * address. */
@@ -82,9 +83,9 @@ FKR1(_fkrdsqt, double, double, sqrt(x))
 FKR1(_fkrdgma, double, double, tgamma(x))
 FKR1(_fkrdint, double, double, trunc(x))
 FKR1(_fkrdnwn, double, double, round(x))
-FKR1(_fkrdexp, double, double, exp(x))
-FKR1(_fkrdlog, double, double, log(x))
-FKR1(_fkrdlg1, double, double, log10(x))
+FKR1(_fkrdexp, double, double, _qvdexp(x))
+FKR1(_fkrdlog, double, double, _qvdlog(x))
+FKR1(_fkrdlg1, double, double, _qvdlg1(x))
 FKR1(_fkrderf, double, double, erf(x))
 FKR1(_fkrderc, double, double, erfc(x))
 FKR1(_fkrdlgm, double, double, lgamma(x))

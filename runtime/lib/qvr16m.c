@@ -164,7 +164,7 @@ C1(_fkrrsin, csinq)
 C1(_fkrrsqt, csqrtq)
 
 /* The run-time environment's natural logarithm, by value. */
-double _log(double x) { return log(x); }
+double _log(double x) { return _qvdlog(x); }
 
 /* MVBITS(FROM, FROMPOS, LEN, TO, TOPOS): LEN bits of FROM from FROMPOS into
  * TO at TOPOS, the other bits of TO kept.  Positions outside the kind's

@@ -118,6 +118,18 @@ int64_t _qvjvrif(const char* string, const char* set, const int32_t* back, const
 
 /* The run-time environment's natural logarithm, by value. */
 double _log(double x);
+/* REAL(8) EXP, LOG and LOG10 by value (qvexplog.c): the run-time entries, the
+ * back end's open-coded calls and _log all compute with them.  On i386 the
+ * operand and the result pass in XMM0 (the back end's calls mark both
+ * "inreg"), not on the stack and the x87 stack. */
+#if defined(__i386__)
+#define QV_SSEREG __attribute__((sseregparm))
+#else
+#define QV_SSEREG
+#endif
+QV_SSEREG double _qvdexp(double x);
+QV_SSEREG double _qvdlog(double x);
+QV_SSEREG double _qvdlg1(double x);
 /* MVBITS(FROM, FROMPOS, LEN, TO, TOPOS) of INTEGER(1), (2), (4), (8): the
  * positions and the length are INTEGER(4), every argument by address. */
 void _qvkmvbt(const int8_t* from, const int32_t* frompos, const int32_t* len, int8_t* to, const int32_t* topos);

@@ -28,3 +28,9 @@ if command -v gfortran > /dev/null 2>&1; then
   printf 'gfortran -O2: %s s, %s s, %s s, %s s; yf90 run time takes %.2f, %.2f, %.2f, %.2f of its time\n' "$1" "$2" "$3" "$4" \
     "$(echo "$Y1 / ($1 + 0.0005)" | bc -l)" "$(echo "$Y2 / ($2 + 0.0005)" | bc -l)" "$(echo "$Y3 / $3" | bc -l)" "$(echo "$Y4 / $4" | bc -l)"
 fi
+# One REAL(8) EXP, LOG and LOG10: the i386 C library's, the run-time
+# library's own, and the 64-bit C library's.
+echo "one call, i386:"
+"$BUILD/mathbench"
+echo "one call, the 64-bit C library:"
+"$BUILD/mathbench64"
