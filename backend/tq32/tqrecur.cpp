@@ -84,6 +84,11 @@ using llvm::Value;
 // storage joins the frame of the procedure it is unfolded into: a procedure
 // that keeps more than kUnfoldFrame bytes in memory is not unfolded, so
 // that deep recursion needs no more stack than before.
+// A procedure of more than kConsidered instructions is left as it is: its
+// dummies' loads cost it little beside its size, tidying it early would
+// cost time, and the code generator knows the very large procedures of a
+// unit (over 40,000) by their functions, which must not be replaced.
+constexpr unsigned kConsidered = 10000;
 constexpr unsigned kUnfoldBody = 40;
 constexpr unsigned kUnfoldLevels = 4;
 constexpr unsigned kUnfoldBudget = 400;
@@ -126,7 +131,7 @@ bool is_candidate(const Function& f) {
     if (!c || !c->isCallee(&u) || !calls_itself(c, f) || c->isMustTailCall()) return false;
     if (c->getFunction() == &f) recursive = true;
   }
-  return recursive;
+  return recursive && f.getInstructionCount() <= kConsidered;
 }
 
 std::vector<CallInst*> calls_of(Function& f) {
