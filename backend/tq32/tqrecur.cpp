@@ -16,6 +16,8 @@
 //      front end marks those noalias), so its value cannot change during
 //      the call; and each caller must be able to read it (its storage is
 //      known to be there, or the procedure reads it on entry in any case).
+//      Where the procedure passes the dummy on to itself, in its place,
+//      the call passes the value on.
 //   2. A procedure whose instructions then touch no memory (besides calls
 //      of itself) is marked readnone; one that only reads, readonly.  The
 //      calls of either with equal arguments compute the same value.
