@@ -16,6 +16,8 @@
 //      front end marks those noalias), so its value cannot change during
 //      the call; and each caller must be able to read it (its storage is
 //      known to be there, or the procedure reads it on entry in any case).
+//      Where the procedure passes the dummy on to itself, in its place,
+//      the call passes the value on.
 //   2. A procedure whose instructions then touch no memory (besides calls
 //      of itself) is marked readnone; one that only reads, readonly.  The
 //      calls of either with equal arguments compute the same value.
@@ -73,17 +75,25 @@ using llvm::Value;
 // a copy for each of its recursive calls stays within kUnfoldBudget
 // instructions.  For fib, whose calls merge, each level adds about one call
 // and one test: after four levels fib(n) calls fib(n-5) ... fib(n-10), and
-// fib(46) makes some thousands of calls instead of three thousand million;
-// more levels change nothing measurable, while each one costs the kernel's
-// compilation a few more milliseconds (eight levels take it from 11 to 50).
-// A procedure whose calls cannot merge doubles its calls with each level
-// (two recursive calls): a body of ten instructions reaches 310 after four
-// levels, one of forty stops after two (280), a couple of KB of code at
-// most.  Each level tidies a body within the budget, so the unfolding adds
-// a bounded time per recursive procedure of the unit.  A copy's local
-// storage joins the frame of the procedure it is unfolded into: a procedure
-// that keeps more than kUnfoldFrame bytes in memory is not unfolded, so
-// that deep recursion needs no more stack than before.
+// fib(46) makes some tens of thousands of calls instead of six thousand
+// million (1 ms; three levels take 2 ms, two 9 ms).  Each level costs the
+// kernel's compilation a few milliseconds more, through this pass and the
+// larger body after it (about 13 ms without the unfolding, 24 ms with four
+// levels, 50 ms with eight), while gains beyond four levels cannot be
+// measured.  A procedure whose calls cannot merge doubles its calls with
+// each level (two recursive calls): a body of ten instructions reaches 310
+// after four levels, one of forty stops after two (280), a couple of KB of
+// code at most.  Each level tidies a body within the budget, so the
+// unfolding adds a bounded time per recursive procedure of the unit.  A
+// copy's local storage joins the frame of the procedure it is unfolded
+// into: one that keeps more than kUnfoldFrame bytes in memory is not
+// unfolded, so that the frames of a deep recursion stay small.
+//
+// A procedure of more than kConsidered instructions is left as it is: its
+// dummies' loads cost it little beside its size, tidying it early would
+// cost time, and the code generator knows the very large procedures of a
+// unit (over 40,000) by their functions, which must not be replaced.
+constexpr unsigned kConsidered = 10000;
 constexpr unsigned kUnfoldBody = 40;
 constexpr unsigned kUnfoldLevels = 4;
 constexpr unsigned kUnfoldBudget = 400;
@@ -126,7 +136,7 @@ bool is_candidate(const Function& f) {
     if (!c || !c->isCallee(&u) || !calls_itself(c, f) || c->isMustTailCall()) return false;
     if (c->getFunction() == &f) recursive = true;
   }
-  return recursive;
+  return recursive && f.getInstructionCount() <= kConsidered;
 }
 
 std::vector<CallInst*> calls_of(Function& f) {

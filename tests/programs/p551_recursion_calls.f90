@@ -51,6 +51,7 @@ program p551
   k = tdown(t)
   print '(A,2I6)', 'target', k, t
   print '(A,3I6)', 'optional', opt(4), opt(4, 10), opt(0, 3)
+  print '(A,2I6)', 'absent', optr(0), optr(3, 5)
   print '(A)', 'OK'
 contains
   ! Counts its calls in the module: 2*fib(n+1)-1 of them.
@@ -184,4 +185,15 @@ contains
       r = 1 + opt(n - 1) + opt(n - 1)
     end if
   end function opt
+
+  ! m is read only when n > 0: optr(0) may leave it absent.
+  recursive integer function optr(n, m) result(r)
+    integer, intent(in) :: n
+    integer, intent(in), optional :: m
+    if (n <= 0) then
+      r = 0
+    else
+      r = m + optr(n - 1, m)
+    end if
+  end function optr
 end program p551
