@@ -120,7 +120,7 @@ QV_SSEREG double _qvdexp(double x) {
 
 /* log x as hi + lo, |lo| below about an ULP of hi; false, with the result
  * in *hi, for the special arguments. */
-static inline int log_parts(double x, double* hi_out, double* lo_out) {
+static inline __attribute__((always_inline)) int log_parts(double x, double* hi_out, double* lo_out) {
   uint32_t top = high_word(x);
   if (top - QV_LOG_NEAR1_LO < QV_LOG_NEAR1_HI - QV_LOG_NEAR1_LO) {
     double r = x - 1.0; /* exact */
