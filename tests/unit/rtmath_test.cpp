@@ -142,6 +142,24 @@ TEST(RtMath, TiesAndPowersOfTwoRoundCorrectly) {
   }
 }
 
+// REAL(4) EXP is the REAL(8) one rounded to REAL(4): correctly rounded for
+// every float (checked over all of them once; here every 251st).
+TEST(RtMath, RealFourExpIsCorrectlyRounded) {
+  uint32_t checked = 0, wrong = 0;
+  for (uint64_t u = 0; u < (1ULL << 32); u += 251) {
+    uint32_t b = static_cast<uint32_t>(u);
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    if (!(x > -104.0f && x < 89.0f)) continue;
+    ++checked;
+    float got = static_cast<float>(_qvdexp(x));
+    if (got != static_cast<float>(expl(x)) && got != static_cast<float>(expq(x)) && wrong++ < 5)
+      ADD_FAILURE() << "exp(" << std::hexfloat << x << ") = " << got;
+  }
+  EXPECT_GT(checked, 8000000u);
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(RtMath, SpecialValuesAsTheCLibrary) {
   const double inf = INFINITY, nan = NAN, tiny = 0x1p-1074;
   const double exp_args[] = {0.0,     -0.0,     inf,   -inf, nan, tiny, -tiny, 709.8, -746, DBL_MAX, -DBL_MAX,
