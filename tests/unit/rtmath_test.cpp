@@ -150,7 +150,7 @@ TEST(RtMath, RealFourExpIsCorrectlyRounded) {
     uint32_t b = static_cast<uint32_t>(u);
     float x;
     std::memcpy(&x, &b, sizeof x);
-    if (!(x > -104.0f && x < 89.0f)) continue;
+    if (!(x > -104.0f && x < 88.72f)) continue;  // below FLT_MAX's logarithm
     ++checked;
     float got = static_cast<float>(_qvdexp(x));
     if (got != static_cast<float>(expl(x)) && got != static_cast<float>(expq(x)) && wrong++ < 5)
