@@ -1316,9 +1316,9 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // and DIM as the library forms them, NINT, FLOOR and CEILING with the
 // library's most negative integer out of range, and EXP, LOG and LOG10 by
 // the same functions the library's entries call: REAL(8) EXP, LOG and LOG10
-// the library's own by value (operand and result in XMM0, reading no storage
-// that the program can change), the others the C library's (touching none
-// of the program's storage); all marked so that nothing evaluates them at
+// and REAL(4) EXP the library's own by value (operand and result in XMM0,
+// reading no storage that the program can change), the others the C
+// library's (touching none of the program's storage); all marked so that nothing evaluates them at
 // compile time, where the host could round differently.  False: the call
 // stays a call.
 bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
@@ -1352,19 +1352,24 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
     if (stack_[i].t.k != Ty::ADDR && stack_[i].t.k != Ty::AGGR) return false;
   Ty at{Ty::FLT, e->size};
   llvm::Type* ft = lt(at);
-  // The C functions whose place the library's own functions by value take.
-  static const std::pair<std::string_view, const char*> kOwn[] = {{"exp", "_qvdexp"}, {"log", "_qvdlog"}, {"log10", "_qvdlg1"}};
+  // The C functions whose place the library's own REAL(8) functions by
+  // value take (REAL(4) EXP is the REAL(8) one rounded, as its entry
+  // computes it).
+  static const std::pair<std::string_view, const char*> kOwn[] = {
+      {"exp", "_qvdexp"}, {"log", "_qvdlog"}, {"log10", "_qvdlg1"}, {"expf", "_qvdexp"}};
   const char* own = nullptr;
   if (e->op == LIBM)
     for (const auto& [c_name, own_name] : kOwn)
       if (c_name == e->libm) own = own_name;
+  llvm::Type* dt = B.getDoubleTy();
   // A procedure of the program with the C function's name (or the
   // library's) keeps the call.
   if (e->op == LIBM)
     for (const char* name : {e->libm, own})
       if (llvm::GlobalValue* g = name ? M.getNamedValue(name) : nullptr) {
         auto* f = llvm::dyn_cast<Function>(g);
-        if (!f || !f->isDeclaration() || f->getFunctionType() != llvm::FunctionType::get(ft, {ft}, false))
+        llvm::Type* t = name == own ? dt : ft;
+        if (!f || !f->isDeclaration() || f->getFunctionType() != llvm::FunctionType::get(t, {t}, false))
           return false;
       }
   std::vector<Value*> x;
@@ -1374,7 +1379,6 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
     return B.CreateCall(llvm::Intrinsic::getDeclaration(&M, id, {t}), {v});
   };
   Value* v = nullptr;
-  llvm::Type* dt = B.getDoubleTy();
   switch (e->op) {
     case SQRT: v = intr(llvm::Intrinsic::sqrt, x[0], ft); break;
     case TRUNC: v = round_inline(x[0], false); break;
@@ -1404,8 +1408,9 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
       v = B.CreateSelect(B.CreateFCmpOGT(x[0], x[1]), B.CreateFSub(x[0], x[1]), llvm::ConstantFP::get(ft, 0.0));
       break;
     case LIBM: {
-      llvm::FunctionCallee f = M.getOrInsertFunction(own ? own : e->libm, ft, ft);
-      llvm::CallInst* c = B.CreateCall(f, {x[0]});
+      llvm::Type* ct = own ? dt : ft;
+      llvm::FunctionCallee f = M.getOrInsertFunction(own ? own : e->libm, ct, ct);
+      llvm::CallInst* c = B.CreateCall(f, {ct == ft ? x[0] : B.CreateFPExt(x[0], dt)});
       c->addFnAttr(llvm::Attribute::NoBuiltin);
       c->addFnAttr(llvm::Attribute::NoUnwind);
       c->addFnAttr(llvm::Attribute::WillReturn);
@@ -1427,7 +1432,8 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
         // across the call.
         c->addFnAttr(llvm::Attribute::InaccessibleMemOnly);
       }
-      v = e->size == 4 ? B.CreateFPExt(c, dt) : static_cast<Value*>(c);
+      v = c;
+      if (e->size == 4) v = B.CreateFPExt(ct == ft ? v : B.CreateFPTrunc(v, ft), dt);
       break;
     }
   }

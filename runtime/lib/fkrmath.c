@@ -1,7 +1,7 @@
 /* The mathematical entries of the intrinsic procedures for REAL(4),
  * REAL(8), COMPLEX(8), COMPLEX(16) and INTEGER(4) operands, on the C math
- * library (REAL(8) EXP, LOG and LOG10 on our own, qvexplog.c), and the
- * exponentiation entries.  Each REAL(4) entry computes in
+ * library (REAL(8) EXP, LOG and LOG10, and REAL(4) EXP, on our own,
+ * qvexplog.c), and the exponentiation entries.  Each REAL(4) entry computes in
  * REAL(4) (what the program computes by the standard's rules); an entry
  * whose result type is REAL(8) widens that value exactly.  Operands come by
  * address. */
@@ -55,7 +55,7 @@ FKR1(_fkrssqt, float, float, sqrtf(x))
 FKR1(_fkrsgma, float, float, tgammaf(x))
 FKR1(_fkrsint, float, float, truncf(x))
 FKR1(_fkrsnwn, float, float, roundf(x))
-FKR1(_fkrsexp, double, float, expf(x))
+FKR1(_fkrsexp, double, float, (float)_qvdexp(x)) /* correctly rounded for every float */
 FKR1(_fkrslog, double, float, logf(x))
 FKR1(_fkrslg1, double, float, log10f(x))
 FKR1(_fkrserf, double, float, erff(x))

@@ -27,12 +27,14 @@
 static inline __m128i bits_of(double d) { return _mm_castpd_si128(_mm_set_sd(d)); }
 static inline double double_of(__m128i b) { return _mm_cvtsd_f64(_mm_castsi128_pd(b)); }
 static inline uint32_t low_word(double d) { return (uint32_t)_mm_cvtsi128_si32(bits_of(d)); }
-static inline uint32_t high_word(double d) { return (uint32_t)_mm_cvtsi128_si32(_mm_srli_epi64(bits_of(d), 32)); }
+static inline uint32_t high_word(double d) {
+  return (uint32_t)_mm_cvtsi128_si32(_mm_srli_epi64(bits_of(d), 32));
+}
 /* d with its high word less h (as 64-bit integers) */
 static inline double less_high(double d, uint32_t h) {
   return double_of(_mm_sub_epi64(bits_of(d), _mm_slli_epi64(_mm_cvtsi32_si128((int)h), 32)));
 }
-/* d with the `n` lowest bits of its significand cleared */
+/* d with the `n` (below 32) lowest bits of its significand cleared */
 static inline double chop(double d, int n) {
   return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(d), _mm_castsi128_pd(_mm_set_epi32(0, 0, -1, (int)(~0U << n)))));
 }
@@ -44,9 +46,9 @@ static inline double chop(double d, int n) {
 #define E4 (1.0 / 24)
 #define E5 (1.0 / 120)
 
-/* The result 2^e-scaled in the ranges where 2^(k/128) is not a normal
- * double: scale holds the bits of 2^(k/128) less k << 45, tmp the
- * polynomial. */
+/* The result where 2^(k/128) is not a normal double: sbits holds the
+ * table's bits plus k << 45, whose exponent field has wrapped around; the
+ * value is scaled by 2^1009 or 2^-1022 instead.  tmp is the polynomial. */
 static double exp_outside(double tmp, __m128i sbits, int32_t k) {
   if (k > 0) {
     /* 2^1009 times a value below 2^470: overflows only when the result does */
@@ -95,7 +97,8 @@ QV_SSEREG double _qvdexp(double x) {
   double r = x + kd * qv_exp_negln2n_hi + kd * qv_exp_negln2n_lo;
   uint32_t i = ki % QV_EXP_N;
   /* the table's bits plus k << 45 (k's low 19 bits from kd's) */
-  __m128i sbits = _mm_add_epi64(_mm_loadl_epi64((const __m128i*)&qv_exp_tab[i].bits), _mm_slli_epi64(bits_of(ks), 45));
+  __m128i sbits =
+      _mm_add_epi64(_mm_loadl_epi64((const __m128i*)&qv_exp_tab[i].bits), _mm_slli_epi64(bits_of(ks), 45));
   double r2 = r * r;
   double tmp = qv_exp_tab[i].tail + r + r2 * (E2 + r * E3) + r2 * r2 * (E4 + r * E5);
   if (outside) return exp_outside(tmp, sbits, (int32_t)ki);
@@ -117,7 +120,7 @@ QV_SSEREG double _qvdexp(double x) {
 
 /* log x as hi + lo, |lo| below about an ULP of hi; false, with the result
  * in *hi, for the special arguments. */
-static inline int log_parts(double x, double* hi_out, double* lo_out) {
+static inline __attribute__((always_inline)) int log_parts(double x, double* hi_out, double* lo_out) {
   uint32_t top = high_word(x);
   if (top - QV_LOG_NEAR1_LO < QV_LOG_NEAR1_HI - QV_LOG_NEAR1_LO) {
     double r = x - 1.0; /* exact */

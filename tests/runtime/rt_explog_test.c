@@ -52,5 +52,9 @@ int main(int argc, char** argv) {
   double two = 2.0, half = 0.5;
   CHECK(_fkrdexp(&two) == _qvdexp(2.0) && _fkrdlog(&half) == _qvdlog(0.5) && _log(0.5) == _qvdlog(0.5));
   CHECK(_fkrdlg1(&half) == _qvdlg1(0.5));
+  /* REAL(4) EXP: the REAL(8) one rounded, widened back exactly */
+  float f = 0x1.5b3c52p-14f, g = 2.5f, big = 89.0f, small = -104.0f;
+  CHECK(_fkrsexp(&f) == 0x1.00056cp+0 && _fkrsexp(&g) == (double)(float)_qvdexp(2.5));
+  CHECK(isinf(_fkrsexp(&big)) && _fkrsexp(&small) == 0.0);
   return failures != 0;
 }

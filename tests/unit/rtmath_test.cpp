@@ -68,6 +68,9 @@ struct Range {
 
 double unit(uint64_t u) { return static_cast<double>(u >> 11) * 0x1p-53; }
 double pattern(uint64_t u) { return explog_double(u); }
+double near1(uint64_t u) { return 1 + std::ldexp(unit(u) - 0.5, -5 - static_cast<int>(u % 40)); }
+// the ends of LOG's table, where z's subinterval changes with the exponent
+double table_ends(uint64_t u) { return (u & 1 ? 0.70703125 : 1.4140625) * (1 + 0x1p-12 * (unit(u) - 0.5)); }
 
 TEST(RtMath, ErrorBelowAHalfUlpAndAFewHundredths) {
   const Range ranges[] = {
@@ -80,11 +83,11 @@ TEST(RtMath, ErrorBelowAHalfUlpAndAFewHundredths) {
       {"log, any positive bits", LOG, [](uint64_t u) { return pattern(u >> 1); }},
       {"log, subnormal arguments", LOG, [](uint64_t u) { return pattern(u >> 12); }},
       {"log, [0.5, 2]", LOG, [](uint64_t u) { return 0.5 + 1.5 * unit(u); }},
-      {"log, near 1", LOG, [](uint64_t u) { return 1 + std::ldexp(unit(u) - 0.5, -5 - static_cast<int>(u % 40)); }},
-      {"log, near the table's ends", LOG, [](uint64_t u) { return (u & 1 ? 0.70703125 : 1.4140625) * (1 + 0x1p-12 * (unit(u) - 0.5)); }},
+      {"log, near 1", LOG, near1},
+      {"log, near the table's ends", LOG, table_ends},
       {"log10, any positive bits", LOG10, [](uint64_t u) { return pattern(u >> 1); }},
       {"log10, [0.5, 2]", LOG10, [](uint64_t u) { return 0.5 + 1.5 * unit(u); }},
-      {"log10, near 1", LOG10, [](uint64_t u) { return 1 + std::ldexp(unit(u) - 0.5, -5 - static_cast<int>(u % 40)); }},
+      {"log10, near 1", LOG10, near1},
   };
   uint64_t state = 0x0123456789abcdefULL;
   const int n = 200000;
@@ -137,6 +140,24 @@ TEST(RtMath, TiesAndPowersOfTwoRoundCorrectly) {
     double x = k;
     EXPECT_LT(ulp_error(EXP, x, _qvdexp(x)), 0.52) << "exp(" << k << ")";
   }
+}
+
+// REAL(4) EXP is the REAL(8) one rounded to REAL(4): correctly rounded for
+// every float (checked over all of them once; here every 251st).
+TEST(RtMath, RealFourExpIsCorrectlyRounded) {
+  uint32_t checked = 0, wrong = 0;
+  for (uint64_t u = 0; u < (1ULL << 32); u += 251) {
+    uint32_t b = static_cast<uint32_t>(u);
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    if (!(x > -104.0f && x < 88.72f)) continue;  // below FLT_MAX's logarithm
+    ++checked;
+    float got = static_cast<float>(_qvdexp(x));
+    if (got != static_cast<float>(expl(x)) && got != static_cast<float>(expq(x)) && wrong++ < 5)
+      ADD_FAILURE() << "exp(" << std::hexfloat << x << ") = " << got;
+  }
+  EXPECT_GT(checked, 8000000u);
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(RtMath, SpecialValuesAsTheCLibrary) {

@@ -29,12 +29,14 @@ static double cpu(void) {
   return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-static void run(const char* name, double (*f)(double), const double* a) {
+/* The argument is computed in a register, as compiled code has it (a copy
+ * of memory pushed in halves would stall the callee's load of it). */
+static void run(const char* name, double (*f)(double), const double* a, double one) {
   double best = 1e30;
   volatile double sink;
   for (int rep = 0; rep < 5; ++rep) {
     double s = 0, t0 = cpu();
-    for (int i = 0; i < N; ++i) s += f(a[i % M]);
+    for (int i = 0; i < N; ++i) s += f(a[i % M] * one);
     double t = cpu() - t0;
     sink = s;
     if (t < best) best = t;
@@ -43,20 +45,22 @@ static void run(const char* name, double (*f)(double), const double* a) {
   printf("%-34s %6.2f ns\n", name, best / N * 1e9);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  (void)argv;
+  double one = argc > 0 ? 1.0 : 0.0;
   for (int i = 0; i < M; ++i) {
     args_exp[i] = -20.0 + 40.0 * i / M;
     args_log[i] = 1e-6 + 3.0 * i / M + (i % 7) * 1e3;
   }
-  run("C library exp", exp, args_exp);
-  run("C library log", log, args_log);
-  run("C library log10", log10, args_log);
+  run("C library exp", exp, args_exp, one);
+  run("C library log", log, args_log, one);
+  run("C library log10", log10, args_log, one);
 #ifndef LIBM_ONLY
-  run("_qvdexp (by value)", own_exp, args_exp);
-  run("_qvdlog (by value)", own_log, args_log);
-  run("_qvdlg1 (by value)", own_lg1, args_log);
-  run("_fkrdexp (the entry, by address)", ent_exp, args_exp);
-  run("_fkrdlog (the entry, by address)", ent_log, args_log);
+  run("_qvdexp (by value)", own_exp, args_exp, one);
+  run("_qvdlog (by value)", own_log, args_log, one);
+  run("_qvdlg1 (by value)", own_lg1, args_log, one);
+  run("_fkrdexp (the entry, by address)", ent_exp, args_exp, one);
+  run("_fkrdlog (the entry, by address)", ent_log, args_log, one);
 #endif
   return 0;
 }
