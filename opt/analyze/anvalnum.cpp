@@ -4,6 +4,7 @@
 // and the numbers of its operands (a variable read takes the number of
 // its reaching definition, an element load the version of its array);
 // equal signatures share a number.  Calls are never equal to anything.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -274,6 +275,23 @@ uint32_t SsaValueNumber(uint32_t id) {
     return 1;
   }
   return AnValueNumber(t);
+}
+
+void AnShareValueNumbers(uint32_t from, uint32_t to) {
+  if (!from || !to || g_table.empty()) return;
+  std::vector<uint32_t> a, b;
+  postorder(from, a);
+  postorder(to, b);
+  if (a.size() != b.size()) return;
+  for (size_t i = 0; i < a.size(); ++i) {
+    HilText* x = tx(a[i]);
+    HilText* y = tx(b[i]);
+    if (!x || !y || x->OpCode != y->OpCode) return;
+  }
+  uint32_t top = 0;
+  for (uint32_t t : b) top = std::max(top, t);
+  if (top >= g_table.size()) g_table.resize(top + 1, 0);
+  for (size_t i = 0; i < a.size(); ++i) g_table[b[i]] = AnValueNumber(a[i]);
 }
 
 void AnValNumFree() { std::vector<uint32_t>().swap(g_table); }

@@ -279,10 +279,19 @@ void SelectBlockSizes(int32_t n, TREE* dl, TREE* dp, const int32_t* bmax, int32_
   DL = PolynomialEvaluate(n, dl, x.data());
   DP = PolynomialEvaluate(n, dp, x.data());
   *mem_cost = (cc * DL + ct * DP) / prod;
-  // Small blocks outermost, the largest innermost (stable).
+  // Small blocks outermost, the largest innermost (stable).  A block that
+  // spans the whole range of a loop of the band leaves that loop whole, as
+  // it was: it ranks above every partial block, so that the order written
+  // (or chosen for locality) is kept among such loops and a short loop
+  // such as a 1..5 component loop is never moved outside the loops it was
+  // written inside only because its whole range is a small number.  Loops
+  // outside the band (a range of 1 here) keep their block of 1.
+  auto rank = [&](int32_t i) {
+    return M[(size_t)i] > 1.0 && bout[i] >= M[(size_t)i] ? INT64_MAX : (int64_t)bout[i];
+  };
   for (int32_t i = 1; i < n; ++i) {
     int32_t v = order[i], j = i;
-    while (j > 0 && bout[order[j - 1]] > bout[v]) {
+    while (j > 0 && rank(order[j - 1]) > rank(v)) {
       order[j] = order[j - 1];
       --j;
     }

@@ -14,6 +14,7 @@
 #include "hil/hilrec.h"
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/anvalnum.h"
 
 namespace {
 
@@ -323,6 +324,12 @@ std::vector<TrSplitLoop> TrDistSplitHil(uint32_t loop_stmt, const std::vector<st
     n = reinterpret_cast<HilLoopStmt*>(hilStmt(nl.raw()));
     l = loop_of(loop_stmt);
     n->Flags = l->Flags;
+    // The body keeps the bound variables as they are, so the copies compute
+    // the values the original bounds computed: they share their numbers.
+    AnShareValueNumbers(l->IndexVar, n->IndexVar);
+    AnShareValueNumbers(l->InitialVal, n->InitialVal);
+    AnShareValueNumbers(l->FinalVal, n->FinalVal);
+    AnShareValueNumbers(l->StepVal, n->StepVal);
     HilStmtId ne = hilCreateExitStmt(SRC_KIND_F_ENDDO, EXIT_KIND_NEXT_ITER, nl);
     hilStmt(ne.raw())->Flags = hilStmt(exit_stmt)->Flags;
     if (StmtLoc* locs = hilStmtLocs()) {

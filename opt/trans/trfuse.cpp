@@ -17,6 +17,7 @@
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
 #include "opt/trans/trfuse.h"
+#include "opt/trans/trlocal.h"
 #include "opt/trans/trmach.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpoly.h"
@@ -164,6 +165,40 @@ bool scalar_links(LstNode* a, LstNode* b, const std::unordered_set<uint32_t>& in
     }
     std::swap(x, y);
   }
+  return false;
+}
+
+// Whether distribution made both loops from one loop: the first loop of
+// a split keeps its id and the k-th further one gets id * 4096 + k.
+bool split_from_same_loop(const LstNode* a, const LstNode* b) {
+  if (!(a->Flags2 & 0x8000) || !(b->Flags2 & 0x8000)) return false;
+  uint32_t x = a->Id, y = b->Id;
+  return x == y || y / 4096 == x || x / 4096 == y || (x >= 4096 && y >= 4096 && x / 4096 == y / 4096);
+}
+
+// Whether the innermost bodies of two nests over the same loops reference
+// one element of an array in the same iteration (the same variable with
+// the same subscripts).
+bool share_elements(LstNode* a, LstNode* b) {
+  auto table = [](const IOListRef* r) {
+    uint32_t t = TrRefText(r);
+    SA_TABLE* s = t ? GetArrayCoeffs(t) : nullptr;
+    return s && !(s->TableFlags & SAT_SECTION) ? s : nullptr;
+  };
+  for (int i : {IO_ARRAY_DEFS, IO_ARRAY_USES})
+    for (LINKED_LIST_NODE* p = a->b.Own[i] ? LnkListFirst(a->b.Own[i]) : nullptr; p; p = LnkListNext(a->b.Own[i], p)) {
+      auto* ha = reinterpret_cast<IOHeader*>(p);
+      for (int j : {IO_ARRAY_DEFS, IO_ARRAY_USES}) {
+        IOHeader* hb = header(b->b.Own[j], ha->Var);
+        if (!hb) continue;
+        for (LINKED_LIST_NODE* x = LnkListFirst(ha->Refs); x; x = LnkListNext(ha->Refs, x))
+          for (LINKED_LIST_NODE* y = LnkListFirst(hb->Refs); y; y = LnkListNext(hb->Refs, y)) {
+            SA_TABLE* ta = table(reinterpret_cast<IOListRef*>(x));
+            SA_TABLE* tb = table(reinterpret_cast<IOListRef*>(y));
+            if (ta && tb && SameSubscripts(ta, tb, 0)) return true;
+          }
+      }
+    }
   return false;
 }
 
@@ -506,8 +541,20 @@ bool CanFuse(TREE* lst, FusionSet* set, FusionMember* b, FusionMember* c) {
     add_lists(lr.back());
     add_entries(table, scalar_table(r->loop));
   }
-  // 5. The registers.
-  if (ok) {
+  // 5. The registers.  Nests that distribution split off one loop are a
+  // case of their own.  Those that reference the same elements join again
+  // without this check: the joined body holds no more than that loop's own
+  // body, which needed the registers it needs as written, and it touches
+  // the shared elements once in place of once per nest.  Those that share
+  // no element stay apart: the join would reuse nothing, and each alone is
+  // a plain fill or copy that the code generator can do as one block.
+  bool pieces = true, shared = false;
+  for (FusionMember* r : cluster) {
+    if (!split_from_same_loop(r->loop, c->loop)) pieces = false;
+    if (pieces && !shared && nest_loops(lst, r->loop, n, lr)) shared = share_elements(lr.back(), lc.back());
+  }
+  if (pieces) ok = ok && shared;
+  if (ok && !pieces) {
     TrNestInfo* cinfo = TrNestIfAny(c->loop);
     Transformation* lastStep = cinfo && cinfo->CurTransform ? LastStep(cinfo->CurTransform) : nullptr;
     int32_t loops = lastStep ? lastStep->NewNumLoops : n;

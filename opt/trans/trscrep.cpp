@@ -949,6 +949,12 @@ void ExtendScalarRepTable(TREE* tree, LstNode* outer) {
           TR_INTERNAL("Unexpected value of DDstatus ??");
         }
       }
+      // A store that no later reference of the body reads gains nothing
+      // from a scalar in a nest that is not unrolled: the scalar would only
+      // hold the value to the end of the body, and a body of many such
+      // stores would hold them all at once (spilled on i386) where each
+      // was stored as soon as it was computed.
+      if (q.mark && !unrolled && ShelfCount(entry_at(table, ei)->Refs) == 1) q.mark = 0;
       if (!q.mark) {
         ShelfFree(entry_at(table, ei)->Refs);
         ShelfDelete(table, ei);

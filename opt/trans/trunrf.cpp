@@ -531,9 +531,14 @@ void OptimizeLoopUnrolling(TREE* tree, int32_t n, LstNode** loops) {
     if (!check()) break;
     uint32_t H2 = (E & PNR) & ~H1 & ~inner_bit;
     if (tr) trace_positions("Unrolling for parallelism.  Loops eligible:\n", N, H2);
-    if (H2)
-      SelectUnrollConfiguration(p, N, H2, x.data(), U.data(), ic.data(), icc.data(), PNR, F, CompareForParallelism,
-                                x.data());
+    // Copies of an outer loop's body give independent work to overlap only
+    // where the innermost loop's own iterations depend on each other; when
+    // they are independent the code generator and the processor overlap
+    // them already, and copies that lower no cost only lengthen the body
+    // (a nest of stores stops being a block fill).  Equal costs then go to
+    // the fewer copies.
+    UnrollComparator par_cmp = (PAR & inner_bit) ? CompareForRegisterReuse : CompareForParallelism;
+    if (H2) SelectUnrollConfiguration(p, N, H2, x.data(), U.data(), ic.data(), icc.data(), PNR, F, par_cmp, x.data());
     if (tr) trace_factors("After unrolling for parallelism:\n", N, x.data());
     if (!check()) break;
     uint32_t H3 = (E & R) & ~H2;
