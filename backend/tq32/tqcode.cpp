@@ -1318,9 +1318,9 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // the same functions the library's entries call: REAL(8) EXP, LOG and LOG10
 // and REAL(4) EXP the library's own by value (operand and result in XMM0,
 // reading no storage that the program can change), the others the C
-// library's (touching none of the program's storage); all marked so that nothing evaluates them at
-// compile time, where the host could round differently.  False: the call
-// stays a call.
+// library's (touching none of the program's storage); all marked so that
+// nothing evaluates them at compile time, where the host could round
+// differently.  False: the call stays a call.
 bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
   enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM };
   struct Entry {
@@ -2555,8 +2555,12 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     }();
     (void)no_store_merging;
     std::set<const llvm::Function*>& large = work->large;
-    for (const llvm::Function& f : *mod)
-      if (f.getInstructionCount() > kTqLargeProcedure) large.insert(&f);
+    unsigned unit_size = 0;  // instructions of the whole unit
+    for (const llvm::Function& f : *mod) {
+      unsigned n = f.getInstructionCount();
+      unit_size += n;
+      if (n > kTqLargeProcedure) large.insert(&f);
+    }
     work->gate.large = &large;
     ctx.setOptPassGate(work->gate);
     llvm::PassInstrumentationCallbacks& pic = work->pic;
@@ -2576,8 +2580,6 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pto.SLPVectorization = true;
     llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
     tq_register_recursion_unfolding(pb);
-    unsigned unit_size = 0;
-    for (const llvm::Function& f : *mod) unit_size += f.getInstructionCount();
     if (unit.unit_level < 2 && unit_size > kTqLargeUnit)
       pb.registerVectorizerStartEPCallback([](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
         fpm.addPass(TqVectorizeWherePays());

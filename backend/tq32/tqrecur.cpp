@@ -332,15 +332,12 @@ void mark_memory(Function& f) {
   f.addFnAttr(reads ? llvm::Attribute::ReadOnly : llvm::Attribute::ReadNone);
 }
 
-unsigned self_calls(Function& f, std::vector<CallInst*>* out) {
-  unsigned n = 0;
+std::vector<CallInst*> self_calls(Function& f) {
+  std::vector<CallInst*> calls;
   for (Instruction& i : llvm::instructions(f))
     if (auto* c = llvm::dyn_cast<CallInst>(&i))
-      if (calls_itself(c, f)) {
-        ++n;
-        if (out) out->push_back(c);
-      }
-  return n;
+      if (calls_itself(c, f)) calls.push_back(c);
+  return calls;
 }
 
 void tidy(Function& f, llvm::FunctionAnalysisManager& fam, bool thread) {
@@ -363,8 +360,7 @@ void unfold(Function& f, llvm::FunctionAnalysisManager& fam) {
   llvm::ValueToValueMapTy vmap;
   Function* copy = llvm::CloneFunction(&f, vmap);  // its calls are of f
   for (unsigned level = 0; level < kUnfoldLevels; ++level) {
-    std::vector<CallInst*> calls;
-    self_calls(f, &calls);
+    std::vector<CallInst*> calls = self_calls(f);
     if (calls.empty() || size_of(f) + calls.size() * body > kUnfoldBudget) break;
     for (CallInst* c : calls) {
       c->setCalledFunction(copy);

@@ -264,7 +264,7 @@ void UpdateLST(LstNode* L) {
   // split leaves them.
   std::vector<LstNode*> orig;
   for (LstNode* c = LstFirst(L); c; c = LstNext(c)) orig.push_back(c);
-  int32_t next_id = L->Id * 4096 + 1;
+  int32_t next_id = L->Id * kSplitIdBase + 1;
   LstNode* prev_loop = nullptr;
   bool first = true;
   each_in_order([&](int32_t, DGRAPH_COMPONENT* comp) {
@@ -275,7 +275,7 @@ void UpdateLST(LstNode* L) {
     LstNode* loop;
     if (first) {
       loop = L;
-      L->Flags2 = 0x8000;
+      L->Flags2 = LF2_SPLIT;
       L->Leftmost = nullptr;
       L->RightSib = nullptr;
       while (LstNode* c = LstFirst(L)) TreeRemoveChild(g.lst, &L->b.Links, &c->b.Links);
@@ -285,7 +285,7 @@ void UpdateLST(LstNode* L) {
       loop->Id = next_id++;
       loop->Leftmost = nullptr;
       loop->RightSib = nullptr;
-      loop->Flags2 = 0x8000;
+      loop->Flags2 = LF2_SPLIT;
       // The copy keeps L's old control flow and dependence graphs: the
       // rebuild of its graph reads the edges its children had there.
       for (LstNode* h : head) {

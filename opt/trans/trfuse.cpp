@@ -169,11 +169,12 @@ bool scalar_links(LstNode* a, LstNode* b, const std::unordered_set<uint32_t>& in
 }
 
 // Whether distribution made both loops from one loop: the first loop of
-// a split keeps its id and the k-th further one gets id * 4096 + k.
+// a split keeps its id and the k-th further one gets id * kSplitIdBase + k.
 bool split_from_same_loop(const LstNode* a, const LstNode* b) {
-  if (!(a->Flags2 & 0x8000) || !(b->Flags2 & 0x8000)) return false;
+  if (!(a->Flags2 & LF2_SPLIT) || !(b->Flags2 & LF2_SPLIT)) return false;
+  const uint32_t k = kSplitIdBase;
   uint32_t x = a->Id, y = b->Id;
-  return x == y || y / 4096 == x || x / 4096 == y || (x >= 4096 && y >= 4096 && x / 4096 == y / 4096);
+  return x == y || y / k == x || x / k == y || (x >= k && y >= k && x / k == y / k);
 }
 
 // Whether the innermost bodies of two nests over the same loops reference

@@ -405,7 +405,7 @@ void fuseChildren(TREE* lst, LstNode* K, LstNode* D) {
   take_tables(K, D);
   for (LstNode *k = K, *d = D; k && d && k->Nstndx < n; k = inode_child(k), d = inode_child(d))
     AnJoinLoopExtents(HilStmtId(k->b.LoopStmt), HilStmtId(d->b.LoopStmt));
-  K->Flags2 |= D->Flags2 & 0x8000;
+  K->Flags2 |= D->Flags2 & LF2_SPLIT;
   // The passes after fusion keep away from a nest that defines aliased
   // storage, whichever of the two nests did.
   for (LstNode *k = K, *d = D; k && d && k->Nstndx < n; k = inode_child(k), d = inode_child(d))

@@ -27,6 +27,10 @@ constexpr uint8_t SH_D = 0x01, SH_I = 0x02, SH_N = 0x04, SH_H = 0x08, SH_FUSED =
 // Flags.
 constexpr uint16_t LF_IO = 0x8000, LF_CALL = 0x4000, LF_NOT_DO = 0x2000, LF_IMPROPER = 0x1000, LF_CARRIED_CD = 0x800,
                    LF_ALIAS_DEF = 0x40, LF_CTRL_NOT_INT = 0x20, LF_IF_INCOMPLETE = 0x10;
+// Flags2: a loop that distribution made (its first piece keeps the loop's
+// id, the k-th further piece gets id * kSplitIdBase + k).
+constexpr uint16_t LF2_SPLIT = 0x8000;
+constexpr int32_t kSplitIdBase = 4096;
 // S-node bits beyond IsLoop and IsNotLast.
 constexpr uint8_t SB_LAST_OF_BLOCK = 0x04, SB_FROM_BEFORE = 0x08, SB_FROM_AFTER = 0x10;
 // An S-node that transcription placed beside a rebuilt nest in the nest's

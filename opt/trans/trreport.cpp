@@ -118,7 +118,7 @@ void ReportLoop(LstNode* node, int32_t parent) {
   int32_t n = ++TrReportCount;
   if (TrNestInfo* info = TrNestIfAny(node)) info->ReportNo = n;
   MsgLstTree(n, HilStmtId(node->b.LoopStmt), parent);
-  if (node->Flags2 & 0x8000) MsgIssueVal(ROW_DIS, HilStmtId(node->b.LoopStmt), n, 0);
+  if (node->Flags2 & LF2_SPLIT) MsgIssueVal(ROW_DIS, HilStmtId(node->b.LoopStmt), n, 0);
   if (node->Flags2 & 0x1000) MsgIssueVal(ROW_FUS, HilStmtId(node->b.LoopStmt), n, 0);
   report_reductions(node->b.Own[IO_SCALAR_DEFS]);
   report_reductions(node->b.Own[IO_ARRAY_DEFS]);
