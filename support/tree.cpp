@@ -127,6 +127,14 @@ TREE_NODE* TreeInsertChild(TREE*, TREE_NODE* parent, TREE_NODE* node, int32_t po
   return parent;
 }
 
+void TreeSetChildren(TREE*, TREE_NODE* parent, TREE_NODE* const* nodes, size_t n) {
+  parent->first_child = n ? nodes[0] : nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    nodes[i]->parent = parent;
+    nodes[i]->next_sibling = i + 1 < n ? nodes[i + 1] : nullptr;
+  }
+}
+
 TREE_NODE* TreeRemoveChild(TREE*, TREE_NODE* parent, TREE_NODE* node) {
   TREE_NODE** link = &parent->first_child;
   while (*link && *link != node) link = &(*link)->next_sibling;

@@ -4,6 +4,7 @@
 // roots at once.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,10 @@ TREE_NODE* TreeAddChildren(TREE* tree, TREE_NODE* parent, int32_t n, uint32_t si
 // Links node as child of parent: position < 1 or past the last child + 1
 // appends it, 1 makes it the first child, k puts it after the (k-1)-th child.
 TREE_NODE* TreeInsertChild(TREE* tree, TREE_NODE* parent, TREE_NODE* node, int32_t position);
+// Makes nodes[0 .. n-1], in that order, parent's whole list of children:
+// each is a child of parent already or linked to no parent.  One pass,
+// where inserting them one by one walks the list for each.
+void TreeSetChildren(TREE* tree, TREE_NODE* parent, TREE_NODE* const* nodes, size_t n);
 // Unlinks node (with its subtree) from parent's children; a node that is
 // not a child of parent is left alone.
 TREE_NODE* TreeRemoveChild(TREE* tree, TREE_NODE* parent, TREE_NODE* node);

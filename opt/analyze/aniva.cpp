@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hil/hildict.h"
@@ -453,8 +455,32 @@ TREE_NODE* IVALoopOfNode(int32_t cfg_node) {
 
 namespace {
 
+// The loops that hold a definition (not a phi) of each variable asked
+// about, with every loop around them.  Only while the induction variable
+// analysis runs: neither the SSA references nor the loop tree change
+// then, and its invariance questions, one for each variable of each
+// subscript and bound in each loop around it, would otherwise walk every
+// reference of the variable each time (for the pseudo-variables that
+// stand for unknown stores, every call of the procedure), which grows
+// with the square of the procedure's size.
+struct DefLoopCache {
+  std::unordered_map<uint32_t, std::unordered_set<const TREE_NODE*>> loops;
+};
+DefLoopCache* g_def_loops;
+
 // Whether variable v has a definition (not a phi) inside loop L.
 bool defined_in_loop(uint32_t v, TREE_NODE* L, TREE* tr) {
+  if (g_def_loops) {
+    auto [it, fresh] = g_def_loops->loops.try_emplace(v);
+    if (fresh)
+      for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r)) {
+        uint32_t f = SsaFlags(r);
+        if (!(f & SSA_DEF) || is_phi(r)) continue;
+        for (TREE_NODE* p = IVALoopOfNode((int32_t)SsaGetBlock(r)); p && it->second.insert(p).second;)
+          p = TreeGetParent(tr, p);
+      }
+    return it->second.count(L) != 0;
+  }
   for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r)) {
     uint32_t f = SsaFlags(r);
     if (!(f & SSA_DEF) || is_phi(r)) continue;
@@ -1285,6 +1311,11 @@ void AnIVA(TREE* tree, TREE_NODE* start) {
   IvaState.Spare = 0;
   IVARegisterDDServices();
   if (!tree || !start) return;
+  DefLoopCache cache;  // dropped on every way out, an error's included
+  struct Scope {
+    explicit Scope(DefLoopCache* c) { g_def_loops = c; }
+    ~Scope() { g_def_loops = nullptr; }
+  } scope(&cache);
   an_lba(tree, start);
   if (AnTraceA()) listing_flush();
   AnSA(tree, start);

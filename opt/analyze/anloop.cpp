@@ -4,6 +4,7 @@
 // a new CFG node with a label and a CONTINUE where the loop has no single
 // suitable predecessor.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "hil/hilenums.h"
@@ -91,20 +92,27 @@ int32_t child_rpo(DIRECTED_GRAPH* g, INODE* c) {
   return rpo(g, c->Id);
 }
 
+// A loop's children with the rpoNumbers they stand for, while its leaves
+// are hung: the list is kept here and linked into the tree once at the
+// end, since a loop (the outermost level above all) may have thousands.
+struct Children {
+  std::vector<int32_t> rpo;
+  std::vector<TREE_NODE*> node;
+};
+
 // The leaf of a node goes before the first child whose number is 0 or
 // larger; a node with number 0 goes last.
-void insert_leaf(Run& r, INODE* parent, INODE* leaf, int32_t node) {
+void insert_leaf(Run& r, Children& kids, INODE* leaf, int32_t node) {
   int32_t nr = rpo(r.g, node);
-  int32_t pos = 0, k = 1;
+  size_t pos = kids.rpo.size();
   if (nr != 0)
-    for (TREE_NODE* c = parent->Links.first_child; c; c = c->next_sibling, ++k) {
-      int32_t cr = child_rpo(r.g, reinterpret_cast<INODE*>(c));
-      if (cr == 0 || cr > nr) {
+    for (size_t k = 0; k < kids.rpo.size(); ++k)
+      if (kids.rpo[k] == 0 || kids.rpo[k] > nr) {
         pos = k;
         break;
       }
-    }
-  TreeInsertChild(r.tree, &parent->Links, &leaf->Links, pos);
+  kids.rpo.insert(kids.rpo.begin() + (ptrdiff_t)pos, nr);
+  kids.node.insert(kids.node.begin() + (ptrdiff_t)pos, &leaf->Links);
 }
 
 // Redirects the last statement of an entry edge's source from the
@@ -350,24 +358,34 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
   // 9. Leaves.
   std::vector<char> all((size_t)maxn + 1, 0);
   for (int32_t k = 1; k <= maxn; ++k) all[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
+  std::unordered_map<const INODE*, std::vector<const Loop*>> loop_of;  // the loops' records, by node
+  for (const Loop& l : r.loops) loop_of[l.inode].push_back(&l);
   auto hang_leaves = [&](INODE* owner, const std::vector<char>& body, const std::vector<IrrEdge>* irr) {
     std::vector<char> own = body;
     for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
       auto* ci = reinterpret_cast<INODE*>(c);
       if (!(ci->Flags & INODE_LOOP)) continue;
       if (ci->Flags & (INODE_I | INODE_N)) owner->Flags |= INODE_N;
-      for (const Loop& l : r.loops)
-        if (l.inode == ci)
+      auto it = loop_of.find(ci);
+      if (it != loop_of.end())
+        for (const Loop* l : it->second)
           for (size_t k = 0; k < own.size(); ++k)
-            if (l.body[k]) own[k] = 0;
+            if (l->body[k]) own[k] = 0;
     }
+    Children kids;
+    for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
+      kids.rpo.push_back(child_rpo(r.g, reinterpret_cast<INODE*>(c)));
+      kids.node.push_back(c);
+    }
+    size_t had = kids.node.size();
     for (int32_t k = 1; k <= maxn; ++k) {
       if (!own[(size_t)k] || !CfgNodeInUse(g, k)) continue;
       INODE* leaf = new_inode(r.tree, false);
       leaf->Id = k;
       CfgNode(g, k)->loopLeaf = leaf;
-      insert_leaf(r, owner, leaf, k);
+      insert_leaf(r, kids, leaf, k);
     }
+    if (kids.node.size() != had) TreeSetChildren(r.tree, &owner->Links, kids.node.data(), kids.node.size());
     if (irr)
       for (const IrrEdge& ie : *irr)
         if (own[(size_t)ie.source] && own[(size_t)ie.dest]) owner->Flags |= INODE_I;

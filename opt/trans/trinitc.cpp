@@ -212,14 +212,18 @@ void InitLST(INODE* first, int32_t count) {
   std::vector<Placeholder> stack;
   stack.reserve(25);
   INODE* iroot = iparent(first);
-  // The block before the run.
-  TREE_NODE* prev = TreeGetPrevSibling(AnState.IntervalTree, &first->Links);
+  // The block before the run.  The siblings before it are gathered in
+  // one pass: the tree links children forwards only, and a procedure of
+  // many loops side by side makes runs far along a long list.
+  std::vector<TREE_NODE*> before;
+  if (TREE_NODE* up = first->Links.parent)
+    for (TREE_NODE* q = up->first_child; q && q != &first->Links; q = q->next_sibling) before.push_back(q);
+  TREE_NODE* prev = before.empty() ? nullptr : before.back();
   if (prev && !(reinterpret_cast<INODE*>(prev)->Flags & INODE_LOOP)) {
     int32_t b = reinterpret_cast<INODE*>(prev)->Id;
     if (only_loop(b)) {
-      for (TREE_NODE* q = TreeGetPrevSibling(AnState.IntervalTree, prev); q;
-           q = TreeGetPrevSibling(AnState.IntervalTree, q)) {
-        auto* qi = reinterpret_cast<INODE*>(q);
+      for (size_t k = before.size() - 1; k-- > 0;) {
+        auto* qi = reinterpret_cast<INODE*>(before[k]);
         if (!(qi->Flags & INODE_LOOP) && has_edge_to(qi->Id, b)) {
           stack.push_back({true, qi->Id, -1, nullptr});
           break;
@@ -230,13 +234,18 @@ void InitLST(INODE* first, int32_t count) {
       stack.push_back({true, b, ends_in_loop(b) && blk(b)->nstmts > 1 ? -2 : -1, nullptr});
     }
   }
+  // p1 and p2: the two siblings before the one after the run.
+  TREE_NODE* p1 = prev;
+  TREE_NODE* p2 = before.size() > 1 ? before[before.size() - 2] : nullptr;
   TREE_NODE* c = &first->Links;
-  for (int32_t i = 0; i < count && c; ++i, c = c->next_sibling) visit(reinterpret_cast<INODE*>(c), stack);
+  for (int32_t i = 0; i < count && c; ++i, c = c->next_sibling) {
+    visit(reinterpret_cast<INODE*>(c), stack);
+    p2 = p1;
+    p1 = c;
+  }
   // The block after the run.
   TREE_NODE* after = c;
   if (after) {
-    TREE_NODE* p1 = TreeGetPrevSibling(AnState.IntervalTree, after);
-    TREE_NODE* p2 = p1 ? TreeGetPrevSibling(AnState.IntervalTree, p1) : nullptr;
     auto* p2i = reinterpret_cast<INODE*>(p2);
     if (p2i && !(p2i->Flags & INODE_LOOP) && ends_in_loop(p2i->Id)) {
       for (TREE_NODE* q = after; q; q = q->next_sibling) {

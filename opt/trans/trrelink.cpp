@@ -734,6 +734,7 @@ void put_links(uint32_t s, const TrxLinks::One& o) {
 TrxLinks* TrxSaveLinks() {
   auto* l = new TrxLinks;
   int32_t end = hilComP->Tables[HIL_TABLE_ST].NextIndex;
+  l->st.reserve(end > 0 ? (size_t)end : 0);
   for (int32_t s = 0; s < end; ++s) l->st.push_back(s ? links_of((uint32_t)s) : TrxLinks::One{});
   return l;
 }

@@ -125,6 +125,19 @@ TEST_F(Tree, SiblingQueries) {
   EXPECT_EQ(TreeNumChildren(t_, a), 0);
 }
 
+TEST_F(Tree, SetChildrenRelinksInOrder) {
+  TREE_NODE* r = node("r");
+  TREE_NODE* a = child(r, "a");
+  TREE_NODE* b = child(r, "b");
+  TREE_NODE* x = node("x");  // not yet linked
+  TREE_NODE* order[] = {b, x, a};
+  TreeSetChildren(t_, r, order, 3);
+  EXPECT_EQ(children(r), "b,x,a");
+  EXPECT_EQ(TreeGetLastChild(t_, r), a);
+  TreeSetChildren(t_, r, order, 0);
+  EXPECT_EQ(TreeGetFirstChild(t_, r), nullptr);
+}
+
 TEST_F(Tree, InsertChildPositions) {
   struct Case {
     int position;
