@@ -417,17 +417,26 @@ T_call: call J1
 T_call_eax: call eax
 T_sub_esp: sub esp, offset H1
 T_add_esp: add esp, offset H1
+# A block of EAX bytes on the stack, into EAX; the outgoing arguments
+# area (H1 bytes, the largest a call of the procedure needs) moves below it.
 T_alloca:
   add eax, 15
   and eax, -16
   sub esp, eax
   mov eax, esp
+  sub esp, offset H1
 T_enter:
   push ebp
   mov ebp, esp
   sub esp, offset H1
 T_leave: leave
   ret
+# The same where the frame's size is known: ESP goes back by it.
+T_unframe: add esp, offset H1
+T_pop_ret: pop ebp
+  ret
+T_pop_ret4: pop ebp
+  ret 4
 # A procedure whose result is stored through a hidden first parameter
 # takes that parameter off the stack.
 T_leave_ret4: leave

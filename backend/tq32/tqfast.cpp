@@ -650,6 +650,19 @@ class Fast {
   }
   Mem slot_mem(int32_t d) { return {M_EBP, d, -1}; }
 
+  // The outgoing arguments: one area at the bottom of the frame, as large
+  // as the largest call of the procedure needs (in 16-byte steps, so that
+  // ESP stays 16-aligned at every call), made by the prologue; a call
+  // writes its arguments at [esp] and leaves ESP where it is.  A block
+  // that _alloca takes lies above the area, which moves below it.
+  uint32_t out_area_ = 0;
+  std::vector<uint32_t> area_fix_;  // the holes that take the area's size (after each _alloca)
+  void out_args(uint32_t bytes) {
+    uint32_t a = (bytes + 15) / 16 * 16;
+    if (a > 0x1000000) not_covered("an argument area over 16 MB");
+    out_area_ = std::max(out_area_, a);
+  }
+
   // The frame: blocks below EBP - 8, which is 16-aligned.
   int32_t frame_alloc(uint32_t size, uint32_t align) {
     if (align < 1) align = 1;
@@ -888,10 +901,9 @@ class Fast {
   void libm_call(const char* name, size_t n, Ty t) {
     flush();
     size_t d0 = stack_.size() - n;
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     for (size_t k = 0; k < n; ++k) copy_x1({M_ESP, (int32_t)(k * t.size), -1}, slot_mem(slot(d0 + k)), t.size);
     call_sym(extern_sym(name));
-    emit(TQT_add_esp, {16});
     emit(t.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
     stack_.resize(d0);
     load_from(slot_mem(fp_tmp()), t);
@@ -1016,6 +1028,19 @@ class Fast {
   void load(const TqRecord& r);
   void store(const TqRecord& r);
   void param_store(const TqRecord& r);
+  // A parameter's symbol that can live in the caller's argument slot
+  // itself: a plain variable of this procedure's own frame, of the
+  // parameter's type, not yet placed, not in a host's frame block, with
+  // nothing else inside it.
+  bool param_in_place(uint32_t id, const Ty& t) const {
+    const TqSymbol& s = st_.symbols[id];
+    const Proc& pr = procs_[cur_];
+    if (t.k == Ty::AGGR || cpx(t) || s.size != t.size || s.heap || s.dt == ZC_DT_FUNC) return false;
+    if (s.place == TQ_INSIDE && s.base != id) return false;
+    if (has_gsym_[id] || hosted_.count(id) || local_.count(id) || overlaid_.count(id)) return false;
+    if (home_of(id) >= 0 || fhome_of(id) >= 0) return false;
+    return !(pr.is_host && pr.frame_off.count(id));
+  }
   Ty based(const TqRecord& r, int32_t* o);
   void indirect_load(const TqRecord& r);
   void indirect_store(const TqRecord& r);
@@ -1147,10 +1172,27 @@ class Fast {
     returns_.clear();
     dbg_.fns.push_back(std::move(f));
   }
-  std::vector<std::pair<uint32_t, uint32_t>> returns_;  // of the function being made
-  void leave(int t) {
+  // Of the function being made: where the frame ends (the caller's frame
+  // is the one from the instruction after) and where the code after the
+  // return begins.
+  std::vector<std::pair<uint32_t, uint32_t>> returns_;
+  // The return: ESP goes back by the frame's size, known at the end (the
+  // holes in frame_fix_), so that no instruction waits for EBP; where
+  // _alloca moved ESP by an amount known only as the code runs, through
+  // EBP (leave).
+  bool moves_esp_ = false;
+  std::vector<uint32_t> frame_fix_;
+  void leave(bool ret4) {
+    if (moves_esp_) {
+      uint32_t at = here();
+      emit(ret4 ? TQT_leave_ret4 : TQT_leave);
+      returns_.push_back({at, here()});
+      return;
+    }
+    emit(TQT_unframe);
+    frame_fix_.push_back(hole_at(TQT_unframe, 0));
     uint32_t at = here();
-    emit(t);
+    emit(ret4 ? TQT_pop_ret4 : TQT_pop_ret);
     returns_.push_back({at, here()});
   }
 };
@@ -1292,7 +1334,7 @@ Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
 void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
   if (n > 64) {
     // memcpy(dst, src, n), as the LLVM path's code does for long copies.
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     Mem d = dst, s = src;
     if (d.mode == M_ESP || s.mode == M_ESP) not_covered("a copy on the outgoing stack");
     if (d.mode == M_ABS) emit(TQT_movi, {d.disp, d.sym});
@@ -1305,7 +1347,6 @@ void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
     // A large aggregate may be moved within its own storage
     // (tq_aggregate_stored_next), as the LLVM path's code does.
     call_sym(extern_sym(n > kTqHeapTempBytes ? "memmove" : "memcpy"));
-    emit(TQT_add_esp, {16});
     return;
   }
   uint32_t k = 0;
@@ -1743,11 +1784,10 @@ void Fast::int8_arith(const TqRecord& r) {
       jump(TQT_jmp, end);
       place(divide);
     }
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     copy_x1({M_ESP, 0, -1}, a, 8);
     copy_x1({M_ESP, 8, -1}, b, 8);
     call_sym(extern_sym(sg ? (rem ? "__moddi3" : "__divdi3") : (rem ? "__umoddi3" : "__udivdi3")));
-    emit(TQT_add_esp, {16});
     emit_mem(TQT_st32_abs, d);
     emit_mem(TQT_st32d_abs, d.at(4));
     jump(TQT_jmp, end);
@@ -2517,11 +2557,10 @@ void Fast::unary(const TqRecord& r) {
       // The magnitude without overflow in the squares: hypotf or hypot.
       flush();
       Mem m = slot_mem(slot(d));
-      emit(TQT_sub_esp, {16});
+      out_args(16);
       copy_x1({M_ESP, 0, -1}, m, (uint32_t)h);
       copy_x1({M_ESP, h, -1}, m.at(h), (uint32_t)h);
       call_sym(extern_sym(f ? "hypotf" : "hypot"));
-      emit(TQT_add_esp, {16});
       emit(f ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
       stack_.pop_back();
       Ty rt{Ty::FLT, (uint32_t)h};
@@ -2674,16 +2713,16 @@ void Fast::call(const TqRecord& r, bool indirect) {
       emit(TQT_cmp_ri, {(int32_t)kTqHeapTempBytes});
       jump(TQT_ja, heap);
       emit(TQT_alloca);
+      area_fix_.push_back(hole_at(TQT_alloca, 0));
       jump(TQT_jmp, done);
       place(heap);
-      emit(TQT_sub_esp, {16});
+      out_args(16);
       emit(TQT_ld32_ebp, {hb});
       emit(TQT_st32_esp, {0});
       call_sym(extern_sym("_qvfTempFree"));
       emit(TQT_ld32_ebp, {size_at});
       emit(TQT_st32_esp, {0});
       call_sym(extern_sym("_qvfTempGet"));
-      emit(TQT_add_esp, {16});
       emit(TQT_st32_ebp, {hb});
       place(done);
       push_reg({Ty::ADDR, 4});
@@ -2699,13 +2738,12 @@ void Fast::call(const TqRecord& r, bool indirect) {
       }
       flush();
       size_t d0 = stack_.size() - 3;
-      emit(TQT_sub_esp, {16});
+      out_args(16);
       for (int k = 0; k < 3; ++k) {
         emit(TQT_ld32_ebp, {slot(d0 + k)});
         emit(TQT_st32_esp, {4 * k});
       }
       call_sym(extern_sym("memcpy"));
-      emit(TQT_add_esp, {16});
       stack_.resize(d0 + 1);
       stack_.back().t = {Ty::ADDR, 4};
       stack_.back().lit = stack_.back().soft = false;
@@ -2756,8 +2794,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
       e.var = false;
     }
   }
-  uint32_t area = (bytes + 15) / 16 * 16;
-  if (area) emit(TQT_sub_esp, {(int32_t)area});
+  out_args(bytes);
   uint32_t off = 0;
   int32_t place = 0;
   if (sret) {
@@ -2820,7 +2857,9 @@ void Fast::call(const TqRecord& r, bool indirect) {
       call_sym(extern_sym(s.name));
     }
   }
-  if (area) emit(TQT_add_esp, {(int32_t)(sret ? area - 4 : area)});
+  // The callee took the hidden parameter off the stack: the area is put
+  // back where the other calls expect it.
+  if (sret) emit(TQT_sub_esp, {4});
   if (res.k == Ty::VOID) return;
   if (sret) {
     stack_.push_back(E::in_var(res, slot_mem(place)));
@@ -2843,10 +2882,9 @@ void Fast::call(const TqRecord& r, bool indirect) {
 void Fast::take_heap_blocks(int p) {
   for (uint32_t id : heap_of_[(uint32_t)p]) {
     int32_t d = frame_alloc(4, 4);
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     emit(TQT_sti32_esp, {0}, {(int32_t)st_.symbols[id].size});
     call_sym(extern_sym("_qvfTempGet"));
-    emit(TQT_add_esp, {16});
     emit_mem(TQT_st32_abs, slot_mem(d));
     hosted_[id] = {d, 0};
     heap_slots_.push_back(d);
@@ -2857,11 +2895,10 @@ void Fast::take_heap_blocks(int p) {
 // loaded.
 void Fast::give_heap_blocks() {
   for (auto it = heap_slots_.rbegin(); it != heap_slots_.rend(); ++it) {
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     emit(TQT_ld32_ebp, {*it});
     emit(TQT_st32_esp, {0});
     call_sym(extern_sym("_qvfTempFree"));
-    emit(TQT_add_esp, {16});
   }
 }
 
@@ -2955,7 +2992,7 @@ void Fast::ret() {
   give_heap_blocks();
   restore_homes();
   if (cpx(result_ty_)) {
-    leave(TQT_leave_ret4);
+    leave(true);
     return;
   }
   if (pr.is_main) {
@@ -2967,7 +3004,7 @@ void Fast::ret() {
     if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
     else load_from(m, result_ty_);
   }
-  leave(TQT_leave);
+  leave(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -2983,6 +3020,10 @@ void Fast::translate(int p) {
   labels_.clear();
   switches_.clear();
   frame_k_ = 0;
+  out_area_ = 0;
+  area_fix_.clear();
+  frame_fix_.clear();
+  moves_esp_ = false;
   // The scratch blocks of the frame belong to one procedure each: a block
   // of an earlier procedure's frame would lie on this one's slots.
   fp_tmp_made_ = false;
@@ -3034,13 +3075,12 @@ void Fast::translate(int p) {
     at += 4;
   }
   if (pr.is_main) {
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     emit(TQT_ld32_ebp, {8});
     emit(TQT_st32_esp, {0});
     emit(TQT_ld32_ebp, {12});
     emit(TQT_st32_esp, {4});
     call_sym(extern_sym("_qvfStart"));
-    emit(TQT_add_esp, {16});
   } else if (master_) {
     size_t n = 0;
     for (auto& ps : pr.params) n = std::max(n, ps.size());
@@ -3094,6 +3134,7 @@ void Fast::translate(int p) {
     int32_t d = frame_alloc(4, 4);
     emit(TQT_sti32_ebp, {d}, {0});
     alloca_slots_[q.offset] = d;
+    moves_esp_ = true;
     heap_slots_.push_back(d);
   }
   // Entry k of a master function starts after its ENT record.
@@ -3169,8 +3210,10 @@ void Fast::translate(int p) {
     if (l.pos < 0) not_covered("a label used but not placed");
     for (uint32_t f : l.fix) patch32(f, (uint32_t)(l.pos - (int64_t)(f + 4)));
   }
-  uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
+  uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16 + out_area_;
   patch32(enter_hole_, frame);
+  for (uint32_t f : area_fix_) patch32(f, out_area_);
+  for (uint32_t f : frame_fix_) patch32(f, frame);
   elf.syms[pr.sym - 5].size = here() - pr.text_at;
   dbg_function(pr.sym, st_.symbols[pr.ents[0]].name, pr.text_at, true, &pr);
   if (master_) entry_stubs(p);
@@ -3187,6 +3230,8 @@ void Fast::entry_stubs(int p) {
   uint32_t nargs = 2 + (pr.frame_param ? 1 : 0) + (uint32_t)n;
   int32_t area = (int32_t)((nargs * 4 + 15) / 16 * 16);
   const TqRecord& at_ent = u_.records[2][pr.first];
+  moves_esp_ = false;
+  frame_fix_.clear();
   for (size_t k = 0; k < pr.ents.size(); ++k) {
     EntryPt& ep = eps_[pr.eps[k]];
     while (elf.text.size() % 16) elf.text.push_back('\x90');
@@ -3196,8 +3241,7 @@ void Fast::entry_stubs(int p) {
     Ty res = tables_.info[pr.ents[k]].result;
     bool sret = cpx(res);
     if (res.k != Ty::VOID && !sret) need(at_ent, res);
-    emit(TQT_enter, {40});
-    emit(TQT_sub_esp, {area});
+    emit(TQT_enter, {40 + area});
     emit(TQT_sti32_esp, {0}, {(int32_t)k});
     uint32_t in = 8;
     if (sret) {
@@ -3229,14 +3273,15 @@ void Fast::entry_stubs(int p) {
     for (; out < (int32_t)(nargs * 4); out += 4) emit(TQT_sti32_esp, {out}, {0});
     emit(TQT_call);
     fn_fix_.push_back({hole_at(TQT_call, 3), -1 - p, true});
-    emit(TQT_add_esp, {area});
     if (sret) {
-      leave(TQT_leave_ret4);
+      leave(true);
     } else {
       if (res.xmm()) emit(res.size == 4 ? TQT_flds_ebp : TQT_fldl_ebp, {-40});
       else if (res.k != Ty::VOID) load_from(slot_mem(-40), res);
-      leave(TQT_leave);
+      leave(false);
     }
+    for (uint32_t f : frame_fix_) patch32(f, (uint32_t)(40 + area));
+    frame_fix_.clear();
     elf.syms[ep.sym - 5].size = here() - ep.text_at;
     dbg_function(ep.sym, "", ep.text_at, false);
   }
@@ -3412,6 +3457,11 @@ void Fast::param_store(const TqRecord& r) {
     return;
   }
   need(r, t);
+  if (!master_ && t == pt && param_in_place(r.v[0], t)) {
+    // The symbol lives where the caller put the value: no copy.
+    local_[r.v[0]] = (int32_t)disp;
+    return;
+  }
   load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
   if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
   store_to(addr_of(r, r.v[0]), t);
@@ -4021,6 +4071,7 @@ void Fast::select_end(const TqRecord& r) {
 void Fast::proc_return(const TqRecord& r) {
   drop_soft();
   if (!stack_.empty()) not_covered(r, "RET with values on the stack");
+  if (dead_) return;  // no way reaches it (a RET after the last one)
   ret();
   dead_ = true;
 }
