@@ -531,11 +531,27 @@ class Fast {
   }
   size_t pstr_k_ = 0;
   uint32_t enter_hole_ = 0;
+  // The variable last stored from EAX or XMM0 and where that store ends: a
+  // load of it right after (nothing emitted between, no label) takes the
+  // value from the register.
+  struct Stored {
+    uint32_t id = 0;
+    Ty t;
+    int64_t end = -1;
+    Mem m;  // the variable's place
+  };
   struct Label {
     int64_t pos = -1;
     std::vector<uint32_t> fix;
     bool shaped = false;
     std::vector<Ty> shape;
+    // The jumps so far: whether each came right after a store of the same
+    // variable (`brings`), from EAX or XMM0.
+    bool jumped = false, mixed = false;
+    Stored brings;
+    // Placed: the code after the label takes that variable from the
+    // register, and a later jump here loads it there first.
+    Stored holds;
   };
   std::map<int64_t, Label> labels_;
   int64_t next_internal_ = -1;
@@ -1005,6 +1021,7 @@ class Fast {
   void take_heap_blocks(int p);
   bool moved_ = false;  // the record's aggregate is stored by the next ones (tq_aggregate_stored_next)
   const TqRecord* next_ = nullptr;  // the record after the one being translated
+  const TqRecord* rec_end_ = nullptr;  // the procedure's END
   bool skip_next_ = false;          // set when that one has been translated with it
   void give_heap_blocks();
   bool is_func_addr(uint32_t id) const {
@@ -1079,14 +1096,10 @@ class Fast {
     last_lx_.at = -1;
     stored_.end = -1;
   }
-  // The variable last stored from EAX or XMM0 and where that store ends: a
-  // load of it right after (nothing emitted between, no label) takes the
-  // value from the register.
-  struct Stored {
-    uint32_t id = 0;
-    Ty t;
-    int64_t end = -1;
-  } stored_;
+  Stored stored_;
+  // A store of a variable is the last code: EAX (XMM0 for a REAL) holds
+  // its value here.  A label that every way in reaches so holds it too.
+  bool stored_here() const { return stored_.end == (int64_t)here() && stored_.id != 0; }
   // Takes back a just emitted "add eax, imm": its immediate.
   bool take_add(int32_t* k) {
     if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
@@ -2661,6 +2674,17 @@ void Fast::reach(const TqRecord& r, uint32_t n) {
 
 void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
   reach(r, n);
+  Label& l = labels_[n];
+  if (l.pos < 0) {
+    if (!stored_here() || (l.jumped && (l.brings.id != stored_.id || l.brings.t != stored_.t))) l.mixed = true;
+    l.jumped = true;
+    l.brings = stored_;
+  } else if (l.holds.id != 0 && !(stored_here() && stored_.id == l.holds.id && stored_.t == l.holds.t)) {
+    // Back to a label whose code takes the variable from the register
+    // (the move leaves the flags of a conditional jump as they are).
+    if (reg_holder(l.holds.t.xmm()) >= 0) not_covered(r, "a jump back with the register in use");
+    load_from(l.holds.m, l.holds.t);
+  }
   jump(cond ? cond : TQT_jmp, n);
 }
 
@@ -3193,6 +3217,7 @@ void Fast::translate(int p) {
     }
     moved_ = tq_aggregate_stored_next(st_, rs, i, pr.last);
     next_ = i + 1 < pr.last ? &rs[i + 1] : nullptr;
+    rec_end_ = &rs[pr.last];
     record(r);
     moved_ = false;
     next_ = nullptr;
@@ -3556,8 +3581,9 @@ void Fast::store(const TqRecord& r) {
   }
   to_reg(stack_.size() - 1);
   stack_.pop_back();
-  store_to(addr_of(r, r.v[0]), t);
-  stored_ = {r.v[0], t, (int64_t)here()};
+  Mem m = addr_of(r, r.v[0]);
+  store_to(m, t);
+  stored_ = {r.v[0], t, (int64_t)here(), m};
 }
 
 // The type that IND or STO record r reads or writes (form BUDR names
@@ -3934,10 +3960,29 @@ void Fast::label(const TqRecord& r) {
     l.shaped = true;
     l.shape = shape();
   }
+  // Every way in so far brings one variable in the register, and the
+  // code after the label (past LOC records) loads it first.
+  bool holds = !debug_ && (l.jumped || !dead_) && !l.mixed && (dead_ || stored_here()) &&
+               (!l.jumped || dead_ || (l.brings.id == stored_.id && l.brings.t == stored_.t));
+  Stored v = l.jumped ? l.brings : stored_;
+  if (holds) {
+    const TqRecord* q = next_;
+    while (q && q < rec_end_ && q->opcode == ZC_OP_LOC) ++q;
+    holds = q && q < rec_end_ && q->opcode == ZC_OP_LOD && q->v[0] == v.id && (v.m.mode == M_EBP || v.m.mode == M_ABS);
+  }
   place(n);
   dead_ = false;
   if (stmt_labels_.count(n)) stack_.clear();
   else reset_to(l.shape);
+  if (holds) {
+    bool in_reg = false;
+    for (const E& e : stack_) in_reg |= e.k == L_REG || e.k == L_CC || e.k == L_REG2;
+    if (!in_reg) {
+      l.holds = v;
+      stored_ = v;
+      stored_.end = here();
+    }
+  }
 }
 
 // UJP.
