@@ -539,6 +539,7 @@ class Fast {
     Ty t;
     int64_t end = -1;
     Mem m;  // the variable's place
+    bool elided = false;  // the store was left out (elide_store)
   };
   struct Label {
     int64_t pos = -1;
@@ -547,7 +548,7 @@ class Fast {
     std::vector<Ty> shape;
     // The jumps so far: whether each came right after a store of the same
     // variable (`brings`), from EAX or XMM0.
-    bool jumped = false, mixed = false;
+    bool jumped = false, mixed = false, elided = false;
     Stored brings;
     // Placed: the code after the label takes that variable from the
     // register, and a later jump here loads it there first.
@@ -1045,6 +1046,12 @@ class Fast {
   void load(const TqRecord& r);
   void store(const TqRecord& r);
   void param_store(const TqRecord& r);
+  bool elide_store(const TqRecord& r);
+  bool all_ways_store(size_t at, uint32_t id, int depth);
+  // The procedure's labels: the record of each LAB, and the records of the
+  // jumps to each.
+  std::map<uint32_t, size_t> lab_at_;
+  std::map<uint32_t, std::vector<size_t>> jumps_to_;
   // A parameter's symbol that can live in the caller's argument slot
   // itself: a plain variable of this procedure's own frame, of the
   // parameter's type, not yet placed, not in a host's frame block, with
@@ -2676,10 +2683,12 @@ void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
   reach(r, n);
   Label& l = labels_[n];
   if (l.pos < 0) {
+    if (stored_here() && stored_.elided) l.elided = true;
     if (!stored_here() || (l.jumped && (l.brings.id != stored_.id || l.brings.t != stored_.t))) l.mixed = true;
     l.jumped = true;
     l.brings = stored_;
   } else if (l.holds.id != 0 && !(stored_here() && stored_.id == l.holds.id && stored_.t == l.holds.t)) {
+    if (l.holds.elided) not_covered(r, "a jump back to a label whose variable was not stored");
     // Back to a label whose code takes the variable from the register
     // (the move leaves the flags of a conditional jump as they are).
     if (reg_holder(l.holds.t.xmm()) >= 0) not_covered(r, "a jump back with the register in use");
@@ -3176,8 +3185,14 @@ void Fast::translate(int p) {
   if (pr.is_host) frame_disp_ = frame_alloc(pr.frame_size ? pr.frame_size : 1, 16);
   const auto& rs = u_.records[2];
   stmt_labels_.clear();
-  for (size_t i = pr.first; i + 1 < pr.last; ++i)
-    if (rs[i].opcode == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+  lab_at_.clear();
+  jumps_to_.clear();
+  for (size_t i = pr.first; i + 1 < pr.last; ++i) {
+    int op = rs[i].opcode;
+    if (op == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+    if (op == ZC_OP_LAB) lab_at_[rs[i].v[0]] = i;
+    if (op == ZC_OP_UJP || op == ZC_OP_FJP || op == ZC_OP_TJP) jumps_to_[rs[i].v[0]].push_back(i);
+  }
   for (size_t i = pr.first + 1; i < pr.last; ++i) {
     const TqRecord& r = rs[i];
     if (!stack_.empty() && stack_.back().k == L_CC && r.opcode != ZC_OP_FJP && r.opcode != ZC_OP_TJP &&
@@ -3448,8 +3463,10 @@ void Fast::load(const TqRecord& r) {
   if (!debug_ && stored_.end == (int64_t)here() && stored_.id == r.v[0] && stored_.t == t &&
       stored_.t.size == t.size && reg_holder(t.xmm()) < 0) {
     push_reg(t);
+    stored_.elided = false;  // the one read it was kept for
     return;
   }
+  if (stored_.elided && stored_.id == r.v[0] && !dead_) not_covered(r, "a value kept in its register read from memory");
   Mem m = addr_of(r, r.v[0]);
   if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
     // Loaded where it is used, unless memory is written first.
@@ -3561,7 +3578,8 @@ void Fast::store(const TqRecord& r) {
     store_home(h);
     return;
   }
-  if (val.k == L_CONST && !t.xmm()) {
+  const bool elide = elide_store(r);
+  if (val.k == L_CONST && !t.xmm() && !elide) {
     stack_.pop_back();
     Mem m = addr_of(r, r.v[0]);
     if (t.size == 4) {
@@ -3582,8 +3600,77 @@ void Fast::store(const TqRecord& r) {
   to_reg(stack_.size() - 1);
   stack_.pop_back();
   Mem m = addr_of(r, r.v[0]);
+  if (elide) {
+    // Only the return reads the value: it stays in the register.
+    stored_ = {r.v[0], t, (int64_t)here(), m, true};
+    return;
+  }
   store_to(m, t);
   stored_ = {r.v[0], t, (int64_t)here(), m};
+}
+
+// A store whose value only the procedure's return reads: what follows it
+// (past LOC records, a jump or the way into a label, whose other ways in
+// are stores of the same variable just before a jump, and which nothing
+// jumps back to) is a load of the variable, RSTR and RET.  The variable
+// is the procedure's own, in its frame, read by nothing else.  Not under
+// -g, where a debugger may read it.
+// Every way into the label at record `at` comes from a store of variable
+// id right before it: each jump to it (all before it), and the code before
+// it (unless that ends in a jump or a return), or a label before it that
+// is so reached too.
+bool Fast::all_ways_store(size_t at, uint32_t id, int depth) {
+  const auto& rs = u_.records[2];
+  const uint32_t n = rs[at].v[0];
+  if (depth > 8 || at == 0 || stmt_labels_.count(n)) return false;
+  auto stores_here = [&](size_t k) {
+    return rs[k].opcode == ZC_OP_STR && rs[k].nv == 1 && rs[k].v[0] == id && rs[k].form == ZC_FORM_BUDR0;
+  };
+  for (size_t k : jumps_to_[n])
+    if (k > at || k == 0 || !stores_here(k - 1)) return false;
+  int ob = rs[at - 1].opcode;
+  if (ob == ZC_OP_LAB) return all_ways_store(at - 1, id, depth + 1);
+  return ob == ZC_OP_UJP || ob == ZC_OP_RET || stores_here(at - 1);
+}
+
+bool Fast::elide_store(const TqRecord& r) {
+  const uint32_t id = r.v[0];
+  if (debug_ || r.nv != 1 || r.form != ZC_FORM_BUDR0 || home_of(id) >= 0 || fhome_of(id) >= 0) return false;
+  const TqSymbol& s = st_.symbols[id];
+  const Proc& pr = procs_[cur_];
+  Ty t;
+  if (s.storage_class != ZC_MT_AUTO || s.place != TQ_NONE || s.heap || s.dt == ZC_DT_FUNC || has_gsym_[id] ||
+      overlaid_.count(id) || hosted_.count(id) || (pr.is_host && pr.frame_off.count(id)) ||
+      !ty_of(s.dt, s.size, &t) || !((t.gpr() && t.size == 4) || t.xmm()))
+    return false;
+  auto po = proc_of_ent_.find(s.owner);
+  if (po == proc_of_ent_.end() || po->second != cur_) return false;
+  const auto& rs = u_.records[2];
+  size_t j = (size_t)(&r - rs.data()) + 1;
+  for (int steps = 0; steps < 16 && j < pr.last; ++steps) {
+    const TqRecord& q = rs[j];
+    if (q.opcode == ZC_OP_LOC) {
+      ++j;
+      continue;
+    }
+    if (q.opcode == ZC_OP_UJP || q.opcode == ZC_OP_LAB) {
+      auto at = lab_at_.find(q.v[0]);
+      if (at == lab_at_.end() || !all_ways_store(at->second, id, 0)) return false;
+      j = at->second + 1;
+      continue;
+    }
+    break;
+  }
+  auto skip_loc = [&](size_t k) {
+    while (k < pr.last && rs[k].opcode == ZC_OP_LOC) ++k;
+    return k;
+  };
+  j = skip_loc(j);
+  if (j >= pr.last || rs[j].opcode != ZC_OP_LOD || rs[j].nv != 1 || rs[j].v[0] != id) return false;
+  j = skip_loc(j + 1);
+  if (j >= pr.last || rs[j].opcode != ZC_OP_RSTR) return false;
+  j = skip_loc(j + 1);
+  return j < pr.last && rs[j].opcode == ZC_OP_RET;
 }
 
 // The type that IND or STO record r reads or writes (form BUDR names
@@ -3961,13 +4048,14 @@ void Fast::label(const TqRecord& r) {
     l.shape = shape();
   }
   // Every way in so far brings one variable in the register, and the
-  // code after the label (past LOC records) loads it first.
+  // code after the label (past LOC records and labels) loads it first.
+  if (!dead_ && stored_here() && stored_.elided) l.elided = true;
   bool holds = !debug_ && (l.jumped || !dead_) && !l.mixed && (dead_ || stored_here()) &&
                (!l.jumped || dead_ || (l.brings.id == stored_.id && l.brings.t == stored_.t));
   Stored v = l.jumped ? l.brings : stored_;
   if (holds) {
     const TqRecord* q = next_;
-    while (q && q < rec_end_ && q->opcode == ZC_OP_LOC) ++q;
+    while (q && q < rec_end_ && (q->opcode == ZC_OP_LOC || q->opcode == ZC_OP_LAB)) ++q;
     holds = q && q < rec_end_ && q->opcode == ZC_OP_LOD && q->v[0] == v.id && (v.m.mode == M_EBP || v.m.mode == M_ABS);
   }
   place(n);
@@ -3979,10 +4067,13 @@ void Fast::label(const TqRecord& r) {
     for (const E& e : stack_) in_reg |= e.k == L_REG || e.k == L_CC || e.k == L_REG2;
     if (!in_reg) {
       l.holds = v;
-      stored_ = v;
+      l.holds.elided = l.elided;
+      stored_ = l.holds;
       stored_.end = here();
+      return;
     }
   }
+  if (l.elided) not_covered(r, "a value kept in its register that a way into a label does not bring");
 }
 
 // UJP.
