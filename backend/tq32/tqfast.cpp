@@ -35,6 +35,7 @@ struct TqTemplate {
   uint16_t at;
   uint8_t len;
   uint8_t hole[4];  // offsets of H1, H2, H3, J1 in the template; 255: none
+  uint8_t narrow;   // H1 is one byte (a short form)
 };
 #include "backend/tq32/tqtemplates.inc"
 
@@ -614,21 +615,31 @@ class Fast {
     last_lx_.at = -1;
     return true;
   }
+  // The template last emitted (its short form where emit took that).
+  int last_t_ = 0;
   void emit(int t, Hv h1 = {}, Hv h2 = {}) {
+    // The short form where H1 fits in a byte and needs no relocation.
+    if (kTqShort[t] != 0xffff && h1.sym < 0 && h1.v >= -128 && h1.v <= 127) t = kTqShort[t];
     const TqTemplate& tp = kTqTemplates[t];
     uint32_t at = here();
+    last_t_ = t;
     last_lx_.at = -1;
-    last_add_ = t == TQT_add_ri && h1.sym < 0 ? (int64_t)at : -1;
+    last_add_ = (t == TQT_add_ri || t == TQT_add_ri_b) && h1.sym < 0 ? (int64_t)at : -1;
     elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
     Hv hv[2] = {h1, h2};
     for (int i = 0; i < 2; ++i) {
       if (tp.hole[i] == 255) continue;
       uint32_t o = at + tp.hole[i];
-      for (int b = 0; b < 4; ++b) elf.text[o + b] = (char)((uint32_t)hv[i].v >> (8 * b));
+      int n = i == 0 && tp.narrow ? 1 : 4;
+      for (int b = 0; b < n; ++b) elf.text[o + b] = (char)((uint32_t)hv[i].v >> (8 * b));
       if (hv[i].sym >= 0) elf.rels.push_back({o, hv[i].sym, R_386_32});
     }
   }
-  uint32_t hole_at(int t, int i) const { return here() - kTqTemplates[t].len + kTqTemplates[t].hole[i]; }
+  // Where hole i of the template just emitted (t, or its short form) is.
+  uint32_t hole_at(int t, int i) const {
+    if (last_t_ != t && kTqShort[t] != last_t_) not_covered("a hole of a template not just emitted");
+    return here() - kTqTemplates[last_t_].len + kTqTemplates[last_t_].hole[i];
+  }
   void emit_mem(int base, const Mem& m, Hv h2 = {}) { emit(base + m.mode, {m.disp, m.sym}, h2); }
   void patch32(uint32_t at, uint32_t v) {
     for (int b = 0; b < 4; ++b) elf.text[at + b] = (char)(v >> (8 * b));
@@ -1109,10 +1120,15 @@ class Fast {
   bool stored_here() const { return stored_.end == (int64_t)here() && stored_.id != 0; }
   // Takes back a just emitted "add eax, imm": its immediate.
   bool take_add(int32_t* k) {
-    if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
-    uint32_t o = (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].hole[0];
+    if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[last_t_].len != here()) return false;
+    const TqTemplate& tp = kTqTemplates[last_t_];
+    uint32_t o = (uint32_t)last_add_ + tp.hole[0];
     uint32_t v = 0;
-    for (int b = 0; b < 4; ++b) v |= (uint32_t)(unsigned char)elf.text[o + b] << (8 * b);
+    if (tp.narrow) {
+      v = (uint32_t)(int32_t)(signed char)elf.text[o];
+    } else {
+      for (int b = 0; b < 4; ++b) v |= (uint32_t)(unsigned char)elf.text[o + b] << (8 * b);
+    }
     elf.text.resize((size_t)last_add_);
     last_add_ = -1;
     *k = (int32_t)v;
