@@ -2071,6 +2071,21 @@ void Fast::binary(const TqRecord& r) {
     bool s = t.k == Ty::INT;
     bool bconst = b.k == L_CONST && b.sym < 0;
     const int hop = hop_of(op);
+    if (bconst && a.k == L_CONST && a.sym < 0 && t.integer() && t.size == 4 && hop >= 0 && hop != HOP_CMP) {
+      // Two constants (an index made of constants): the value, wrapping.
+      uint32_t x = (uint32_t)a.bits, y = (uint32_t)b.bits, v = 0;
+      switch (hop) {
+        case HOP_ADD: v = x + y; break;
+        case HOP_SUB: v = x - y; break;
+        case HOP_MUL: v = x * y; break;
+        case HOP_AND: v = x & y; break;
+        case HOP_OR: v = x | y; break;
+        case HOP_XOR: v = x ^ y; break;
+      }
+      stack_.resize(da);
+      push_const(t, extend_bits(t, v));
+      return;
+    }
     if (bconst && a.k == L_HOME && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY)) {
       // A home plus a constant stays in the home; a home times a constant
       // (h + o) * k is h * k + o * k, one instruction.
