@@ -6,6 +6,13 @@
 # tools/tqtemplates.py turns the assembled file into the C++ table that
 # the generator uses, so no byte is written by hand.
 #
+# Many templates have a short form T_name_b (the B8 macro), gathered after
+# the others: its H1 is one byte (B1, a displacement or an immediate of
+# -128 to 127, which the generator takes where the value fits and needs no
+# relocation).  Its text has 0x7f where that byte goes, so that the
+# assembler picks the one-byte encoding; BACK is the byte's distance from
+# the instruction's end (5 before a 32-bit immediate).
+#
 # Registers: EAX holds the cached integer or address value of the Z-code
 # stack, XMM0 the cached REAL one, EDX and XMM2 one more of each; ECX and
 # XMM1 are scratch; EBX, ESI and EDI are variables' homes, and XMM4 to
@@ -16,16 +23,19 @@
 .intel_syntax noprefix
 .text
 
-.macro MEM name, pre, post
+.macro B8 name, text, back=1
+.subsection 1
+T_\name\()_b: \text
+  .reloc .-\back, R_386_8, B1
+.subsection 0
+.endm
+
+.macro MEM name, pre, post, back=1
 T_\name\()_abs: \pre [H1] \post
-T_\name\()_ebp: \pre [ebp+H1] \post
-T_\name\()_esp: \pre [esp+H1] \post
-T_\name\()_ecx: \pre [ecx+H1] \post
-T_\name\()_eax: \pre [eax+H1] \post
-T_\name\()_edx: \pre [edx+H1] \post
-T_\name\()_ebx: \pre [ebx+H1] \post
-T_\name\()_esi: \pre [esi+H1] \post
-T_\name\()_edi: \pre [edi+H1] \post
+.irp r, ebp, esp, ecx, eax, edx, ebx, esi, edi
+T_\name\()_\r: \pre [\r+H1] \post
+B8 \name\()_\r, "\pre [\r+0x7f] \post", \back
+.endr
 .endm
 
 # Loads and stores.
@@ -43,7 +53,7 @@ MEM st16c, "mov word ptr", ", cx"
 MEM st8c, "mov byte ptr", ", cl"
 MEM st16, "mov word ptr", ", ax"
 MEM st8, "mov byte ptr", ", al"
-MEM sti32, "mov dword ptr", ", offset H2"
+MEM sti32, "mov dword ptr", ", offset H2", 5
 MEM lea, "lea eax,", ""
 MEM leac, "lea ecx,", ""
 MEM lead, "lea edx,", ""
@@ -92,7 +102,7 @@ MEM xormc, "xor ecx, dword ptr", ""
 MEM mulm, "mul dword ptr", ""
 MEM fstps, "fstp dword ptr", ""
 MEM fstpl, "fstp qword ptr", ""
-MEM cmpi, "cmp dword ptr", ", offset H2"
+MEM cmpi, "cmp dword ptr", ", offset H2", 5
 MEM addm, "add eax, dword ptr", ""
 MEM subm, "sub eax, dword ptr", ""
 MEM imulm, "imul eax, dword ptr", ""
@@ -108,6 +118,7 @@ MEM ucomisdm, "ucomisd xmm0, qword ptr", ""
 # bases, indexes and scales of the LX family below.
 .macro SIB1 name, pre, post, base, i, s
 T_\name\()_x_\base\()_\i\()_\s: \pre [\base+\i*\s+H1] \post
+B8 \name\()_x_\base\()_\i\()_\s, "\pre [\base+\i*\s+0x7f] \post"
 .endm
 .macro SIB0 name, pre, post, i, s
 T_\name\()_x_abs_\i\()_\s: \pre [\i*\s+H1] \post
@@ -154,33 +165,40 @@ T_mov_eax_edi: mov eax, edi
 T_movi_ebx: mov ebx, offset H1
 T_movi_esi: mov esi, offset H1
 T_movi_edi: mov edi, offset H1
-T_st_ebx_ebp: mov dword ptr [ebp+H1], ebx
-T_st_esi_ebp: mov dword ptr [ebp+H1], esi
-T_st_edi_ebp: mov dword ptr [ebp+H1], edi
-T_ld_ebx_ebp: mov ebx, dword ptr [ebp+H1]
-T_ld_esi_ebp: mov esi, dword ptr [ebp+H1]
-T_ld_edi_ebp: mov edi, dword ptr [ebp+H1]
+.irp h, ebx, esi, edi
+T_st_\h\()_ebp: mov dword ptr [ebp+H1], \h
+B8 st_\h\()_ebp, "mov dword ptr [ebp+0x7f], \h"
+.endr
+.irp h, ebx, esi, edi
+T_ld_\h\()_ebp: mov \h, dword ptr [ebp+H1]
+B8 ld_\h\()_ebp, "mov \h, dword ptr [ebp+0x7f]"
+.endr
 # A home's value used where it is: each family in the order EBX, ESI, EDI.
 .irp h, ebx, esi, edi
 T_mov_ecx_\h: mov ecx, \h
 .endr
 .irp h, ebx, esi, edi
 T_lea_off_\h: lea eax, [\h+H1]
+B8 lea_off_\h, "lea eax, [\h+0x7f]"
 .endr
 .irp h, ebx, esi, edi
 T_leac_off_\h: lea ecx, [\h+H1]
+B8 leac_off_\h, "lea ecx, [\h+0x7f]"
 .endr
 .irp h, ebx, esi, edi
 T_add_imm_\h: add \h, offset H1
+B8 add_imm_\h, "add \h, 0x7f"
 .endr
 .irp h, ebx, esi, edi
 T_cmp_imm_\h: cmp \h, offset H1
+B8 cmp_imm_\h, "cmp \h, 0x7f"
 .endr
 .irp h, ebx, esi, edi
 T_test_\h: test \h, \h
 .endr
 .irp h, ebx, esi, edi
 T_imul_imm_\h: imul eax, \h, offset H1
+B8 imul_imm_\h, "imul eax, \h, 0x7f"
 .endr
 # EAX op a home.
 .irp op, add, sub, imul, and, or, xor, cmp
@@ -198,6 +216,7 @@ T_lx_abs_\i\()_\s: lea eax, [\i*\s+H1]
 .endr
 .macro LX base, i, s
 T_lx_\base\()_\i\()_\s: lea eax, [\base+\i*\s+H1]
+B8 lx_\base\()_\i\()_\s, "lea eax, [\base+\i*\s+0x7f]"
 .endm
 .irp base, ebp, ecx, eax, edx, ebx, esi, edi
 .irp i, eax, ecx, edx, ebx, esi, edi
@@ -218,6 +237,7 @@ T_sub_dr:
 T_mov_eax_esp: mov eax, esp
 T_add_eax_ebp: add eax, ebp
 T_lea_eebp: lea eax, [eax+ebp+H1]
+B8 lea_eebp, "lea eax, [eax+ebp+0x7f]"
 T_xor_eax: xor eax, eax
 T_cdq: cdq
 # The high words of INTEGER*8 operations, in ECX (and EDX).
@@ -245,7 +265,9 @@ T_addsd_12: addsd xmm1, xmm2
 T_ldh\r: movaps xmm0, xmm\r
 T_sth\r: movaps xmm\r, xmm0
 T_svh\r: movsd qword ptr [ebp+H1], xmm\r
+B8 svh\r, "movsd qword ptr [ebp+0x7f], xmm\r"
 T_rsh\r: movsd xmm\r, qword ptr [ebp+H1]
+B8 rsh\r, "movsd xmm\r, qword ptr [ebp+0x7f]"
 .endr
 T_addss_r2: addss xmm0, xmm2
 T_mulss_r2: mulss xmm0, xmm2
@@ -273,16 +295,22 @@ T_and_rr: and eax, ecx
 T_or_rr: or eax, ecx
 T_xor_rr: xor eax, ecx
 T_add_ri: add eax, offset H1
+B8 add_ri, "add eax, 0x7f"
 T_sub_ri: sub eax, offset H1
+B8 sub_ri, "sub eax, 0x7f"
 T_imul_ri: imul eax, eax, offset H1
+B8 imul_ri, "imul eax, eax, 0x7f"
 # EAX times 2, 4, 8 and 16 (an index scaled by its element's size).
 T_scale2: add eax, eax
 T_scale4: shl eax, 2
 T_scale8: shl eax, 3
 T_scale16: shl eax, 4
 T_and_ri: and eax, offset H1
+B8 and_ri, "and eax, 0x7f"
 T_or_ri: or eax, offset H1
+B8 or_ri, "or eax, 0x7f"
 T_xor_ri: xor eax, offset H1
+B8 xor_ri, "xor eax, 0x7f"
 T_neg: neg eax
 T_not: not eax
 T_abs:
@@ -369,6 +397,7 @@ T_sar:
 # Comparisons and their results.
 T_cmp_rr: cmp eax, ecx
 T_cmp_ri: cmp eax, offset H1
+B8 cmp_ri, "cmp eax, 0x7f"
 T_test: test eax, eax
 # In pairs of opposite conditions (the generator relies on it).
 .irp cc, e, ne, l, ge, le, g, b, ae, be, a
@@ -416,20 +445,33 @@ T_cvtsd2ss: cvtsd2ss xmm0, xmm0
 T_call: call J1
 T_call_eax: call eax
 T_sub_esp: sub esp, offset H1
+B8 sub_esp, "sub esp, 0x7f"
 T_add_esp: add esp, offset H1
+B8 add_esp, "add esp, 0x7f"
+# A block of EAX bytes on the stack, into EAX; the outgoing arguments
+# area (H1 bytes, the largest a call of the procedure needs) moves below it.
 T_alloca:
   add eax, 15
   and eax, -16
   sub esp, eax
   mov eax, esp
+  sub esp, offset H1
 T_enter:
   push ebp
   mov ebp, esp
   sub esp, offset H1
 T_leave: leave
   ret
+# The same where the frame's size is known: ESP goes back by it.
+T_unframe: add esp, offset H1
+T_pop_ret: pop ebp
+  ret
+T_pop_ret4: pop ebp
+  ret 4
 # A procedure whose result is stored through a hidden first parameter
 # takes that parameter off the stack.
 T_leave_ret4: leave
   ret 4
+# The short forms follow (subsection 1), then the end.
+.subsection 1
 T_end:

@@ -35,6 +35,7 @@ struct TqTemplate {
   uint16_t at;
   uint8_t len;
   uint8_t hole[4];  // offsets of H1, H2, H3, J1 in the template; 255: none
+  uint8_t narrow;   // H1 is one byte (a short form)
 };
 #include "backend/tq32/tqtemplates.inc"
 
@@ -531,11 +532,28 @@ class Fast {
   }
   size_t pstr_k_ = 0;
   uint32_t enter_hole_ = 0;
+  // The variable last stored from EAX or XMM0 and where that store ends: a
+  // load of it right after (nothing emitted between, no label) takes the
+  // value from the register.
+  struct Stored {
+    uint32_t id = 0;
+    Ty t;
+    int64_t end = -1;
+    Mem m;  // the variable's place
+    bool elided = false;  // the store was left out (elide_store)
+  };
   struct Label {
     int64_t pos = -1;
     std::vector<uint32_t> fix;
     bool shaped = false;
     std::vector<Ty> shape;
+    // The jumps so far: whether each came right after a store of the same
+    // variable (`brings`), from EAX or XMM0.
+    bool jumped = false, mixed = false, elided = false;
+    Stored brings;
+    // Placed: the code after the label takes that variable from the
+    // register, and a later jump here loads it there first.
+    Stored holds;
   };
   std::map<int64_t, Label> labels_;
   int64_t next_internal_ = -1;
@@ -597,21 +615,31 @@ class Fast {
     last_lx_.at = -1;
     return true;
   }
+  // The template last emitted (its short form where emit took that).
+  int last_t_ = 0;
   void emit(int t, Hv h1 = {}, Hv h2 = {}) {
+    // The short form where H1 fits in a byte and needs no relocation.
+    if (kTqShort[t] != 0xffff && h1.sym < 0 && h1.v >= -128 && h1.v <= 127) t = kTqShort[t];
     const TqTemplate& tp = kTqTemplates[t];
     uint32_t at = here();
+    last_t_ = t;
     last_lx_.at = -1;
-    last_add_ = t == TQT_add_ri && h1.sym < 0 ? (int64_t)at : -1;
+    last_add_ = (t == TQT_add_ri || t == TQT_add_ri_b) && h1.sym < 0 ? (int64_t)at : -1;
     elf.text.append(reinterpret_cast<const char*>(kTqBytes) + tp.at, tp.len);
     Hv hv[2] = {h1, h2};
     for (int i = 0; i < 2; ++i) {
       if (tp.hole[i] == 255) continue;
       uint32_t o = at + tp.hole[i];
-      for (int b = 0; b < 4; ++b) elf.text[o + b] = (char)((uint32_t)hv[i].v >> (8 * b));
+      int n = i == 0 && tp.narrow ? 1 : 4;
+      for (int b = 0; b < n; ++b) elf.text[o + b] = (char)((uint32_t)hv[i].v >> (8 * b));
       if (hv[i].sym >= 0) elf.rels.push_back({o, hv[i].sym, R_386_32});
     }
   }
-  uint32_t hole_at(int t, int i) const { return here() - kTqTemplates[t].len + kTqTemplates[t].hole[i]; }
+  // Where hole i of the template just emitted (t, or its short form) is.
+  uint32_t hole_at(int t, int i) const {
+    if (last_t_ != t && kTqShort[t] != last_t_) not_covered("a hole of a template not just emitted");
+    return here() - kTqTemplates[last_t_].len + kTqTemplates[last_t_].hole[i];
+  }
   void emit_mem(int base, const Mem& m, Hv h2 = {}) { emit(base + m.mode, {m.disp, m.sym}, h2); }
   void patch32(uint32_t at, uint32_t v) {
     for (int b = 0; b < 4; ++b) elf.text[at + b] = (char)(v >> (8 * b));
@@ -649,6 +677,19 @@ class Fast {
     return {M_ABS, (int32_t)off, SEC_RODATA};
   }
   Mem slot_mem(int32_t d) { return {M_EBP, d, -1}; }
+
+  // The outgoing arguments: one area at the bottom of the frame, as large
+  // as the largest call of the procedure needs (in 16-byte steps, so that
+  // ESP stays 16-aligned at every call), made by the prologue; a call
+  // writes its arguments at [esp] and leaves ESP where it is.  A block
+  // that _alloca takes lies above the area, which moves below it.
+  uint32_t out_area_ = 0;
+  std::vector<uint32_t> area_fix_;  // the holes that take the area's size (after each _alloca)
+  void out_args(uint32_t bytes) {
+    uint32_t a = (bytes + 15) / 16 * 16;
+    if (a > 0x1000000) not_covered("an argument area over 16 MB");
+    out_area_ = std::max(out_area_, a);
+  }
 
   // The frame: blocks below EBP - 8, which is 16-aligned.
   int32_t frame_alloc(uint32_t size, uint32_t align) {
@@ -888,10 +929,9 @@ class Fast {
   void libm_call(const char* name, size_t n, Ty t) {
     flush();
     size_t d0 = stack_.size() - n;
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     for (size_t k = 0; k < n; ++k) copy_x1({M_ESP, (int32_t)(k * t.size), -1}, slot_mem(slot(d0 + k)), t.size);
     call_sym(extern_sym(name));
-    emit(TQT_add_esp, {16});
     emit(t.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
     stack_.resize(d0);
     load_from(slot_mem(fp_tmp()), t);
@@ -993,6 +1033,7 @@ class Fast {
   void take_heap_blocks(int p);
   bool moved_ = false;  // the record's aggregate is stored by the next ones (tq_aggregate_stored_next)
   const TqRecord* next_ = nullptr;  // the record after the one being translated
+  const TqRecord* rec_end_ = nullptr;  // the procedure's END
   bool skip_next_ = false;          // set when that one has been translated with it
   void give_heap_blocks();
   bool is_func_addr(uint32_t id) const {
@@ -1016,6 +1057,25 @@ class Fast {
   void load(const TqRecord& r);
   void store(const TqRecord& r);
   void param_store(const TqRecord& r);
+  bool elide_store(const TqRecord& r);
+  bool all_ways_store(size_t at, uint32_t id, int depth);
+  // The procedure's labels: the record of each LAB, and the records of the
+  // jumps to each.
+  std::map<uint32_t, size_t> lab_at_;
+  std::map<uint32_t, std::vector<size_t>> jumps_to_;
+  // A parameter's symbol that can live in the caller's argument slot
+  // itself: a plain variable of this procedure's own frame, of the
+  // parameter's type, not yet placed, not in a host's frame block, with
+  // nothing else inside it.
+  bool param_in_place(uint32_t id, const Ty& t) const {
+    const TqSymbol& s = st_.symbols[id];
+    const Proc& pr = procs_[cur_];
+    if (t.k == Ty::AGGR || cpx(t) || s.size != t.size || s.heap || s.dt == ZC_DT_FUNC) return false;
+    if (s.place == TQ_INSIDE && s.base != id) return false;
+    if (has_gsym_[id] || hosted_.count(id) || local_.count(id) || overlaid_.count(id)) return false;
+    if (home_of(id) >= 0 || fhome_of(id) >= 0) return false;
+    return !(pr.is_host && pr.frame_off.count(id));
+  }
   Ty based(const TqRecord& r, int32_t* o);
   void indirect_load(const TqRecord& r);
   void indirect_store(const TqRecord& r);
@@ -1054,20 +1114,21 @@ class Fast {
     last_lx_.at = -1;
     stored_.end = -1;
   }
-  // The variable last stored from EAX or XMM0 and where that store ends: a
-  // load of it right after (nothing emitted between, no label) takes the
-  // value from the register.
-  struct Stored {
-    uint32_t id = 0;
-    Ty t;
-    int64_t end = -1;
-  } stored_;
+  Stored stored_;
+  // A store of a variable is the last code: EAX (XMM0 for a REAL) holds
+  // its value here.  A label that every way in reaches so holds it too.
+  bool stored_here() const { return stored_.end == (int64_t)here() && stored_.id != 0; }
   // Takes back a just emitted "add eax, imm": its immediate.
   bool take_add(int32_t* k) {
-    if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].len != here()) return false;
-    uint32_t o = (uint32_t)last_add_ + kTqTemplates[TQT_add_ri].hole[0];
+    if (last_add_ < 0 || (uint32_t)last_add_ + kTqTemplates[last_t_].len != here()) return false;
+    const TqTemplate& tp = kTqTemplates[last_t_];
+    uint32_t o = (uint32_t)last_add_ + tp.hole[0];
     uint32_t v = 0;
-    for (int b = 0; b < 4; ++b) v |= (uint32_t)(unsigned char)elf.text[o + b] << (8 * b);
+    if (tp.narrow) {
+      v = (uint32_t)(int32_t)(signed char)elf.text[o];
+    } else {
+      for (int b = 0; b < 4; ++b) v |= (uint32_t)(unsigned char)elf.text[o + b] << (8 * b);
+    }
     elf.text.resize((size_t)last_add_);
     last_add_ = -1;
     *k = (int32_t)v;
@@ -1147,10 +1208,27 @@ class Fast {
     returns_.clear();
     dbg_.fns.push_back(std::move(f));
   }
-  std::vector<std::pair<uint32_t, uint32_t>> returns_;  // of the function being made
-  void leave(int t) {
+  // Of the function being made: where the frame ends (the caller's frame
+  // is the one from the instruction after) and where the code after the
+  // return begins.
+  std::vector<std::pair<uint32_t, uint32_t>> returns_;
+  // The return: ESP goes back by the frame's size, known at the end (the
+  // holes in frame_fix_), so that no instruction waits for EBP; where
+  // _alloca moved ESP by an amount known only as the code runs, through
+  // EBP (leave).
+  bool moves_esp_ = false;
+  std::vector<uint32_t> frame_fix_;
+  void leave(bool ret4) {
+    if (moves_esp_) {
+      uint32_t at = here();
+      emit(ret4 ? TQT_leave_ret4 : TQT_leave);
+      returns_.push_back({at, here()});
+      return;
+    }
+    emit(TQT_unframe);
+    frame_fix_.push_back(hole_at(TQT_unframe, 0));
     uint32_t at = here();
-    emit(t);
+    emit(ret4 ? TQT_pop_ret4 : TQT_pop_ret);
     returns_.push_back({at, here()});
   }
 };
@@ -1292,7 +1370,7 @@ Mem Fast::addr_mem(const E& a, int32_t off, bool ecx_free) {
 void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
   if (n > 64) {
     // memcpy(dst, src, n), as the LLVM path's code does for long copies.
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     Mem d = dst, s = src;
     if (d.mode == M_ESP || s.mode == M_ESP) not_covered("a copy on the outgoing stack");
     if (d.mode == M_ABS) emit(TQT_movi, {d.disp, d.sym});
@@ -1305,7 +1383,6 @@ void Fast::copy_bytes(const Mem& dst, const Mem& src, uint32_t n) {
     // A large aggregate may be moved within its own storage
     // (tq_aggregate_stored_next), as the LLVM path's code does.
     call_sym(extern_sym(n > kTqHeapTempBytes ? "memmove" : "memcpy"));
-    emit(TQT_add_esp, {16});
     return;
   }
   uint32_t k = 0;
@@ -1743,11 +1820,10 @@ void Fast::int8_arith(const TqRecord& r) {
       jump(TQT_jmp, end);
       place(divide);
     }
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     copy_x1({M_ESP, 0, -1}, a, 8);
     copy_x1({M_ESP, 8, -1}, b, 8);
     call_sym(extern_sym(sg ? (rem ? "__moddi3" : "__divdi3") : (rem ? "__umoddi3" : "__udivdi3")));
-    emit(TQT_add_esp, {16});
     emit_mem(TQT_st32_abs, d);
     emit_mem(TQT_st32d_abs, d.at(4));
     jump(TQT_jmp, end);
@@ -1995,6 +2071,21 @@ void Fast::binary(const TqRecord& r) {
     bool s = t.k == Ty::INT;
     bool bconst = b.k == L_CONST && b.sym < 0;
     const int hop = hop_of(op);
+    if (bconst && a.k == L_CONST && a.sym < 0 && t.integer() && t.size == 4 && hop >= 0 && hop != HOP_CMP) {
+      // Two constants (an index made of constants): the value, wrapping.
+      uint32_t x = (uint32_t)a.bits, y = (uint32_t)b.bits, v = 0;
+      switch (hop) {
+        case HOP_ADD: v = x + y; break;
+        case HOP_SUB: v = x - y; break;
+        case HOP_MUL: v = x * y; break;
+        case HOP_AND: v = x & y; break;
+        case HOP_OR: v = x | y; break;
+        case HOP_XOR: v = x ^ y; break;
+      }
+      stack_.resize(da);
+      push_const(t, extend_bits(t, v));
+      return;
+    }
     if (bconst && a.k == L_HOME && (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY)) {
       // A home plus a constant stays in the home; a home times a constant
       // (h + o) * k is h * k + o * k, one instruction.
@@ -2517,11 +2608,10 @@ void Fast::unary(const TqRecord& r) {
       // The magnitude without overflow in the squares: hypotf or hypot.
       flush();
       Mem m = slot_mem(slot(d));
-      emit(TQT_sub_esp, {16});
+      out_args(16);
       copy_x1({M_ESP, 0, -1}, m, (uint32_t)h);
       copy_x1({M_ESP, h, -1}, m.at(h), (uint32_t)h);
       call_sym(extern_sym(f ? "hypotf" : "hypot"));
-      emit(TQT_add_esp, {16});
       emit(f ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
       stack_.pop_back();
       Ty rt{Ty::FLT, (uint32_t)h};
@@ -2622,6 +2712,19 @@ void Fast::reach(const TqRecord& r, uint32_t n) {
 
 void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
   reach(r, n);
+  Label& l = labels_[n];
+  if (l.pos < 0) {
+    if (stored_here() && stored_.elided) l.elided = true;
+    if (!stored_here() || (l.jumped && (l.brings.id != stored_.id || l.brings.t != stored_.t))) l.mixed = true;
+    l.jumped = true;
+    l.brings = stored_;
+  } else if (l.holds.id != 0 && !(stored_here() && stored_.id == l.holds.id && stored_.t == l.holds.t)) {
+    if (l.holds.elided) not_covered(r, "a jump back to a label whose variable was not stored");
+    // Back to a label whose code takes the variable from the register
+    // (the move leaves the flags of a conditional jump as they are).
+    if (reg_holder(l.holds.t.xmm()) >= 0) not_covered(r, "a jump back with the register in use");
+    load_from(l.holds.m, l.holds.t);
+  }
   jump(cond ? cond : TQT_jmp, n);
 }
 
@@ -2674,16 +2777,16 @@ void Fast::call(const TqRecord& r, bool indirect) {
       emit(TQT_cmp_ri, {(int32_t)kTqHeapTempBytes});
       jump(TQT_ja, heap);
       emit(TQT_alloca);
+      area_fix_.push_back(hole_at(TQT_alloca, 0));
       jump(TQT_jmp, done);
       place(heap);
-      emit(TQT_sub_esp, {16});
+      out_args(16);
       emit(TQT_ld32_ebp, {hb});
       emit(TQT_st32_esp, {0});
       call_sym(extern_sym("_qvfTempFree"));
       emit(TQT_ld32_ebp, {size_at});
       emit(TQT_st32_esp, {0});
       call_sym(extern_sym("_qvfTempGet"));
-      emit(TQT_add_esp, {16});
       emit(TQT_st32_ebp, {hb});
       place(done);
       push_reg({Ty::ADDR, 4});
@@ -2699,13 +2802,12 @@ void Fast::call(const TqRecord& r, bool indirect) {
       }
       flush();
       size_t d0 = stack_.size() - 3;
-      emit(TQT_sub_esp, {16});
+      out_args(16);
       for (int k = 0; k < 3; ++k) {
         emit(TQT_ld32_ebp, {slot(d0 + k)});
         emit(TQT_st32_esp, {4 * k});
       }
       call_sym(extern_sym("memcpy"));
-      emit(TQT_add_esp, {16});
       stack_.resize(d0 + 1);
       stack_.back().t = {Ty::ADDR, 4};
       stack_.back().lit = stack_.back().soft = false;
@@ -2756,8 +2858,7 @@ void Fast::call(const TqRecord& r, bool indirect) {
       e.var = false;
     }
   }
-  uint32_t area = (bytes + 15) / 16 * 16;
-  if (area) emit(TQT_sub_esp, {(int32_t)area});
+  out_args(bytes);
   uint32_t off = 0;
   int32_t place = 0;
   if (sret) {
@@ -2820,7 +2921,9 @@ void Fast::call(const TqRecord& r, bool indirect) {
       call_sym(extern_sym(s.name));
     }
   }
-  if (area) emit(TQT_add_esp, {(int32_t)(sret ? area - 4 : area)});
+  // The callee took the hidden parameter off the stack: the area is put
+  // back where the other calls expect it.
+  if (sret) emit(TQT_sub_esp, {4});
   if (res.k == Ty::VOID) return;
   if (sret) {
     stack_.push_back(E::in_var(res, slot_mem(place)));
@@ -2843,10 +2946,9 @@ void Fast::call(const TqRecord& r, bool indirect) {
 void Fast::take_heap_blocks(int p) {
   for (uint32_t id : heap_of_[(uint32_t)p]) {
     int32_t d = frame_alloc(4, 4);
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     emit(TQT_sti32_esp, {0}, {(int32_t)st_.symbols[id].size});
     call_sym(extern_sym("_qvfTempGet"));
-    emit(TQT_add_esp, {16});
     emit_mem(TQT_st32_abs, slot_mem(d));
     hosted_[id] = {d, 0};
     heap_slots_.push_back(d);
@@ -2857,11 +2959,10 @@ void Fast::take_heap_blocks(int p) {
 // loaded.
 void Fast::give_heap_blocks() {
   for (auto it = heap_slots_.rbegin(); it != heap_slots_.rend(); ++it) {
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     emit(TQT_ld32_ebp, {*it});
     emit(TQT_st32_esp, {0});
     call_sym(extern_sym("_qvfTempFree"));
-    emit(TQT_add_esp, {16});
   }
 }
 
@@ -2955,7 +3056,7 @@ void Fast::ret() {
   give_heap_blocks();
   restore_homes();
   if (cpx(result_ty_)) {
-    leave(TQT_leave_ret4);
+    leave(true);
     return;
   }
   if (pr.is_main) {
@@ -2967,7 +3068,7 @@ void Fast::ret() {
     if (result_ty_.xmm()) emit_mem(result_ty_.size == 4 ? TQT_flds_abs : TQT_fldl_abs, m);
     else load_from(m, result_ty_);
   }
-  leave(TQT_leave);
+  leave(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -2983,6 +3084,10 @@ void Fast::translate(int p) {
   labels_.clear();
   switches_.clear();
   frame_k_ = 0;
+  out_area_ = 0;
+  area_fix_.clear();
+  frame_fix_.clear();
+  moves_esp_ = false;
   // The scratch blocks of the frame belong to one procedure each: a block
   // of an earlier procedure's frame would lie on this one's slots.
   fp_tmp_made_ = false;
@@ -3034,13 +3139,12 @@ void Fast::translate(int p) {
     at += 4;
   }
   if (pr.is_main) {
-    emit(TQT_sub_esp, {16});
+    out_args(16);
     emit(TQT_ld32_ebp, {8});
     emit(TQT_st32_esp, {0});
     emit(TQT_ld32_ebp, {12});
     emit(TQT_st32_esp, {4});
     call_sym(extern_sym("_qvfStart"));
-    emit(TQT_add_esp, {16});
   } else if (master_) {
     size_t n = 0;
     for (auto& ps : pr.params) n = std::max(n, ps.size());
@@ -3094,6 +3198,7 @@ void Fast::translate(int p) {
     int32_t d = frame_alloc(4, 4);
     emit(TQT_sti32_ebp, {d}, {0});
     alloca_slots_[q.offset] = d;
+    moves_esp_ = true;
     heap_slots_.push_back(d);
   }
   // Entry k of a master function starts after its ENT record.
@@ -3111,8 +3216,14 @@ void Fast::translate(int p) {
   if (pr.is_host) frame_disp_ = frame_alloc(pr.frame_size ? pr.frame_size : 1, 16);
   const auto& rs = u_.records[2];
   stmt_labels_.clear();
-  for (size_t i = pr.first; i + 1 < pr.last; ++i)
-    if (rs[i].opcode == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+  lab_at_.clear();
+  jumps_to_.clear();
+  for (size_t i = pr.first; i + 1 < pr.last; ++i) {
+    int op = rs[i].opcode;
+    if (op == ZC_OP_LAB && rs[i + 1].opcode == ZC_OP_LOC) stmt_labels_.insert(rs[i].v[0]);
+    if (op == ZC_OP_LAB) lab_at_[rs[i].v[0]] = i;
+    if (op == ZC_OP_UJP || op == ZC_OP_FJP || op == ZC_OP_TJP) jumps_to_[rs[i].v[0]].push_back(i);
+  }
   for (size_t i = pr.first + 1; i < pr.last; ++i) {
     const TqRecord& r = rs[i];
     if (!stack_.empty() && stack_.back().k == L_CC && r.opcode != ZC_OP_FJP && r.opcode != ZC_OP_TJP &&
@@ -3152,6 +3263,7 @@ void Fast::translate(int p) {
     }
     moved_ = tq_aggregate_stored_next(st_, rs, i, pr.last);
     next_ = i + 1 < pr.last ? &rs[i + 1] : nullptr;
+    rec_end_ = &rs[pr.last];
     record(r);
     moved_ = false;
     next_ = nullptr;
@@ -3169,8 +3281,10 @@ void Fast::translate(int p) {
     if (l.pos < 0) not_covered("a label used but not placed");
     for (uint32_t f : l.fix) patch32(f, (uint32_t)(l.pos - (int64_t)(f + 4)));
   }
-  uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16;
+  uint32_t frame = 8 + (frame_k_ + 15) / 16 * 16 + out_area_;
   patch32(enter_hole_, frame);
+  for (uint32_t f : area_fix_) patch32(f, out_area_);
+  for (uint32_t f : frame_fix_) patch32(f, frame);
   elf.syms[pr.sym - 5].size = here() - pr.text_at;
   dbg_function(pr.sym, st_.symbols[pr.ents[0]].name, pr.text_at, true, &pr);
   if (master_) entry_stubs(p);
@@ -3187,6 +3301,8 @@ void Fast::entry_stubs(int p) {
   uint32_t nargs = 2 + (pr.frame_param ? 1 : 0) + (uint32_t)n;
   int32_t area = (int32_t)((nargs * 4 + 15) / 16 * 16);
   const TqRecord& at_ent = u_.records[2][pr.first];
+  moves_esp_ = false;
+  frame_fix_.clear();
   for (size_t k = 0; k < pr.ents.size(); ++k) {
     EntryPt& ep = eps_[pr.eps[k]];
     while (elf.text.size() % 16) elf.text.push_back('\x90');
@@ -3196,8 +3312,7 @@ void Fast::entry_stubs(int p) {
     Ty res = tables_.info[pr.ents[k]].result;
     bool sret = cpx(res);
     if (res.k != Ty::VOID && !sret) need(at_ent, res);
-    emit(TQT_enter, {40});
-    emit(TQT_sub_esp, {area});
+    emit(TQT_enter, {40 + area});
     emit(TQT_sti32_esp, {0}, {(int32_t)k});
     uint32_t in = 8;
     if (sret) {
@@ -3229,14 +3344,15 @@ void Fast::entry_stubs(int p) {
     for (; out < (int32_t)(nargs * 4); out += 4) emit(TQT_sti32_esp, {out}, {0});
     emit(TQT_call);
     fn_fix_.push_back({hole_at(TQT_call, 3), -1 - p, true});
-    emit(TQT_add_esp, {area});
     if (sret) {
-      leave(TQT_leave_ret4);
+      leave(true);
     } else {
       if (res.xmm()) emit(res.size == 4 ? TQT_flds_ebp : TQT_fldl_ebp, {-40});
       else if (res.k != Ty::VOID) load_from(slot_mem(-40), res);
-      leave(TQT_leave);
+      leave(false);
     }
+    for (uint32_t f : frame_fix_) patch32(f, (uint32_t)(40 + area));
+    frame_fix_.clear();
     elf.syms[ep.sym - 5].size = here() - ep.text_at;
     dbg_function(ep.sym, "", ep.text_at, false);
   }
@@ -3378,8 +3494,10 @@ void Fast::load(const TqRecord& r) {
   if (!debug_ && stored_.end == (int64_t)here() && stored_.id == r.v[0] && stored_.t == t &&
       stored_.t.size == t.size && reg_holder(t.xmm()) < 0) {
     push_reg(t);
+    stored_.elided = false;  // the one read it was kept for
     return;
   }
+  if (stored_.elided && stored_.id == r.v[0] && !dead_) not_covered(r, "a value kept in its register read from memory");
   Mem m = addr_of(r, r.v[0]);
   if ((m.mode == M_EBP || m.mode == M_ABS) && (t.size == 4 || t.size == 8)) {
     // Loaded where it is used, unless memory is written first.
@@ -3412,6 +3530,11 @@ void Fast::param_store(const TqRecord& r) {
     return;
   }
   need(r, t);
+  if (!master_ && t == pt && param_in_place(r.v[0], t)) {
+    // The symbol lives where the caller put the value: no copy.
+    local_[r.v[0]] = (int32_t)disp;
+    return;
+  }
   load_from(slot_mem((int32_t)disp), t.xmm() ? t : (pt.xmm() ? Ty{Ty::INT, 4} : t));
   if (t.xmm() != pt.xmm()) not_covered(r, "PSTR of a parameter of another type");
   store_to(addr_of(r, r.v[0]), t);
@@ -3486,7 +3609,8 @@ void Fast::store(const TqRecord& r) {
     store_home(h);
     return;
   }
-  if (val.k == L_CONST && !t.xmm()) {
+  const bool elide = elide_store(r);
+  if (val.k == L_CONST && !t.xmm() && !elide) {
     stack_.pop_back();
     Mem m = addr_of(r, r.v[0]);
     if (t.size == 4) {
@@ -3506,8 +3630,78 @@ void Fast::store(const TqRecord& r) {
   }
   to_reg(stack_.size() - 1);
   stack_.pop_back();
-  store_to(addr_of(r, r.v[0]), t);
-  stored_ = {r.v[0], t, (int64_t)here()};
+  Mem m = addr_of(r, r.v[0]);
+  if (elide) {
+    // Only the return reads the value: it stays in the register.
+    stored_ = {r.v[0], t, (int64_t)here(), m, true};
+    return;
+  }
+  store_to(m, t);
+  stored_ = {r.v[0], t, (int64_t)here(), m};
+}
+
+// A store whose value only the procedure's return reads: what follows it
+// (past LOC records, a jump or the way into a label, whose other ways in
+// are stores of the same variable just before a jump, and which nothing
+// jumps back to) is a load of the variable, RSTR and RET.  The variable
+// is the procedure's own, in its frame, read by nothing else.  Not under
+// -g, where a debugger may read it.
+// Every way into the label at record `at` comes from a store of variable
+// id right before it: each jump to it (all before it), and the code before
+// it (unless that ends in a jump or a return), or a label before it that
+// is so reached too.
+bool Fast::all_ways_store(size_t at, uint32_t id, int depth) {
+  const auto& rs = u_.records[2];
+  const uint32_t n = rs[at].v[0];
+  if (depth > 8 || at == 0 || stmt_labels_.count(n)) return false;
+  auto stores_here = [&](size_t k) {
+    return rs[k].opcode == ZC_OP_STR && rs[k].nv == 1 && rs[k].v[0] == id && rs[k].form == ZC_FORM_BUDR0;
+  };
+  for (size_t k : jumps_to_[n])
+    if (k > at || k == 0 || !stores_here(k - 1)) return false;
+  int ob = rs[at - 1].opcode;
+  if (ob == ZC_OP_LAB) return all_ways_store(at - 1, id, depth + 1);
+  return ob == ZC_OP_UJP || ob == ZC_OP_RET || stores_here(at - 1);
+}
+
+bool Fast::elide_store(const TqRecord& r) {
+  const uint32_t id = r.v[0];
+  if (debug_ || r.nv != 1 || r.form != ZC_FORM_BUDR0 || home_of(id) >= 0 || fhome_of(id) >= 0) return false;
+  const TqSymbol& s = st_.symbols[id];
+  const Proc& pr = procs_[cur_];
+  Ty t;
+  if (s.storage_class != ZC_MT_AUTO || s.place != TQ_NONE || s.heap || s.dt == ZC_DT_FUNC || has_gsym_[id] ||
+      overlaid_.count(id) || hosted_.count(id) || (pr.is_host && pr.frame_off.count(id)) ||
+      !ty_of(s.dt, s.size, &t) || !((t.gpr() && t.size == 4) || t.xmm()))
+    return false;
+  auto po = proc_of_ent_.find(s.owner);
+  if (po == proc_of_ent_.end() || po->second != cur_) return false;
+  const auto& rs = u_.records[2];
+  size_t j = (size_t)(&r - rs.data()) + 1;
+  for (int steps = 0; steps < 16 && j < pr.last; ++steps) {
+    const TqRecord& q = rs[j];
+    if (q.opcode == ZC_OP_LOC) {
+      ++j;
+      continue;
+    }
+    if (q.opcode == ZC_OP_UJP || q.opcode == ZC_OP_LAB) {
+      auto at = lab_at_.find(q.v[0]);
+      if (at == lab_at_.end() || !all_ways_store(at->second, id, 0)) return false;
+      j = at->second + 1;
+      continue;
+    }
+    break;
+  }
+  auto skip_loc = [&](size_t k) {
+    while (k < pr.last && rs[k].opcode == ZC_OP_LOC) ++k;
+    return k;
+  };
+  j = skip_loc(j);
+  if (j >= pr.last || rs[j].opcode != ZC_OP_LOD || rs[j].nv != 1 || rs[j].v[0] != id) return false;
+  j = skip_loc(j + 1);
+  if (j >= pr.last || rs[j].opcode != ZC_OP_RSTR) return false;
+  j = skip_loc(j + 1);
+  return j < pr.last && rs[j].opcode == ZC_OP_RET;
 }
 
 // The type that IND or STO record r reads or writes (form BUDR names
@@ -3884,10 +4078,33 @@ void Fast::label(const TqRecord& r) {
     l.shaped = true;
     l.shape = shape();
   }
+  // Every way in so far brings one variable in the register, and the
+  // code after the label (past LOC records and labels) loads it first.
+  if (!dead_ && stored_here() && stored_.elided) l.elided = true;
+  bool holds = !debug_ && (l.jumped || !dead_) && !l.mixed && (dead_ || stored_here()) &&
+               (!l.jumped || dead_ || (l.brings.id == stored_.id && l.brings.t == stored_.t));
+  Stored v = l.jumped ? l.brings : stored_;
+  if (holds) {
+    const TqRecord* q = next_;
+    while (q && q < rec_end_ && (q->opcode == ZC_OP_LOC || q->opcode == ZC_OP_LAB)) ++q;
+    holds = q && q < rec_end_ && q->opcode == ZC_OP_LOD && q->v[0] == v.id && (v.m.mode == M_EBP || v.m.mode == M_ABS);
+  }
   place(n);
   dead_ = false;
   if (stmt_labels_.count(n)) stack_.clear();
   else reset_to(l.shape);
+  if (holds) {
+    bool in_reg = false;
+    for (const E& e : stack_) in_reg |= e.k == L_REG || e.k == L_CC || e.k == L_REG2;
+    if (!in_reg) {
+      l.holds = v;
+      l.holds.elided = l.elided;
+      stored_ = l.holds;
+      stored_.end = here();
+      return;
+    }
+  }
+  if (l.elided) not_covered(r, "a value kept in its register that a way into a label does not bring");
 }
 
 // UJP.
@@ -4021,6 +4238,7 @@ void Fast::select_end(const TqRecord& r) {
 void Fast::proc_return(const TqRecord& r) {
   drop_soft();
   if (!stack_.empty()) not_covered(r, "RET with values on the stack");
+  if (dead_) return;  // no way reaches it (a RET after the last one)
   ret();
   dead_ = true;
 }

@@ -361,27 +361,36 @@ int qvf_ld_real(char* out, long double x, int kind, int trim) {
 }
 
 int qvf_edit_int(char* out, int32_t w, int32_t m, int64_t v, int plus) {
-  char digs[32], s[48];
+  char digs[32];
   uint64_t a = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
   int nd = 0;
   if (a == 0) {
     if (m != 0) digs[nd++] = '0';
   }
-  while (a) {
-    digs[nd++] = (char)('0' + a % 10);
-    a /= 10;
-  }
-  int n = 0;
-  if (v < 0) s[n++] = '-';
-  else if (plus) s[n++] = '+';
+  /* The digits, the last first: what fits in 32 bits by 32-bit division
+   * (the 64-bit one is a call on i386). */
+  for (; a > 0xffffffffu; a /= 10) digs[nd++] = (char)('0' + a % 10);
+  for (uint32_t a32 = (uint32_t)a; a32; a32 /= 10) digs[nd++] = (char)('0' + a32 % 10);
+  int sign = v < 0 || plus;
   if (m > w) m = w;
   if (m > 40) {
     stars(out, w);
     return 0;
   }
-  for (int i = nd; i < m; i++) s[n++] = '0';
-  while (nd) s[n++] = digs[--nd];
-  return fit(out, w, s, n);
+  int32_t n = sign + (nd > m ? nd : m);
+  if (n > w) {
+    stars(out, w);
+    return 0;
+  }
+  /* Right-justified, written from the end (a field is a few characters:
+   * no block copy). */
+  int32_t at = w;
+  out[w] = 0;
+  for (int i = 0; i < nd; i++) out[--at] = digs[i];
+  while (w - at < m) out[--at] = '0';
+  if (sign) out[--at] = v < 0 ? '-' : '+';
+  memset(out, ' ', (size_t)at);
+  return 1;
 }
 
 int qvf_edit_boz(char* out, int32_t w, int32_t m, uint64_t v, int base) {

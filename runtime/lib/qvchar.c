@@ -115,6 +115,12 @@ int32_t _krcConcatCmp(int32_t count, int32_t nright, ...) {
 
 int32_t _clc(const char* right, int32_t rlen, const char* left, int32_t llen) {
   int32_t lr = clamp0(rlen), ll = clamp0(llen);
+  if (lr == 1 && ll == 1) {
+    /* one character with one (a substring of length 1 against a
+     * constant): no walk */
+    unsigned char a = (unsigned char)*left, b = (unsigned char)*right;
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
   int32_t c = qvf_char_cmp(left, &ll, right, &lr);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -128,6 +134,14 @@ void _dconcat(const char* source, int32_t ssize, char* target, int32_t tsize) {
 
 int32_t _qviltrm(const char* string, int32_t length) {
   int32_t n = clamp0(length);
+  /* The trailing blanks four at a time, then one at a time. */
+  static const uint32_t blanks4 = 0x20202020u;
+  while (n >= 4) {
+    uint32_t w;
+    memcpy(&w, string + n - 4, 4);
+    if (w != blanks4) break;
+    n -= 4;
+  }
   while (n > 0 && string[n - 1] == ' ') n--;
   return n;
 }

@@ -190,12 +190,20 @@ int32_t qvf_ishftc(const int32_t* i, const int32_t* shift, const int32_t* size) 
 
 int32_t qvf_char_cmp(const char* a, const int32_t* la, const char* b, const int32_t* lb) {
   int32_t na = *la > 0 ? *la : 0, nb = *lb > 0 ? *lb : 0;
-  int32_t n = na > nb ? na : nb;
-  for (int32_t k = 0; k < n; ++k) {
-    unsigned char ca = k < na ? (unsigned char)a[k] : ' ';
-    unsigned char cb = k < nb ? (unsigned char)b[k] : ' ';
-    if (ca != cb) return ca < cb ? -1 : 1;
+  /* The common length (memcmp orders by unsigned characters, as here),
+   * then the rest of the longer against blanks. */
+  int32_t m = na < nb ? na : nb, k = 0;
+  if (m >= 16) {
+    int c = memcmp(a, b, (size_t)m);
+    if (c) return c < 0 ? -1 : 1;
+    k = m;
   }
+  for (; k < m; ++k)
+    if (a[k] != b[k]) return (unsigned char)a[k] < (unsigned char)b[k] ? -1 : 1;
+  for (; k < na; ++k)
+    if (a[k] != ' ') return (unsigned char)a[k] < (unsigned char)' ' ? -1 : 1;
+  for (; k < nb; ++k)
+    if (b[k] != ' ') return (unsigned char)' ' < (unsigned char)b[k] ? -1 : 1;
   return 0;
 }
 

@@ -37,6 +37,31 @@ int main(void) {
   CHECK(_clc("a", 1, "b", 1) == 1);
   CHECK(_clc("ab", 2, "ab\t", 3) == -1);
   CHECK(_clc("", 0, "", 0) == 0);
+  /* _clc and _qviltrm against plain walks, over lengths on both sides of
+   * the word and block steps, with characters above 127 and a blank tail. */
+  {
+    char a[40], b[40];
+    for (int la = 0; la <= 36; la += 1 + la / 8)
+      for (int lb = 0; lb <= 36; lb += 1 + lb / 8)
+        for (int diff = -1; diff < 40; diff += 3)
+          for (int tail = 0; tail < 3; tail++) {
+            for (int k = 0; k < 40; k++) a[k] = b[k] = k % 5 == 4 ? ' ' : (char)('a' + k % 7);
+            for (int k = 20; k < 40; k++) a[k] = b[k] = ' ';
+            if (diff >= 0 && diff < 40) a[diff] = tail == 1 ? (char)0xe9 : tail == 2 ? '\t' : 'z';
+            int want = 0;
+            for (int k = 0; k < (la > lb ? la : lb) && !want; k++) {
+              unsigned char ca = k < la ? (unsigned char)a[k] : ' ', cb = k < lb ? (unsigned char)b[k] : ' ';
+              want = ca < cb ? -1 : ca > cb ? 1 : 0;
+            }
+            CHECK(_clc(b, lb, a, la) == want);
+            CHECK(_clc(a, la, b, lb) == -want);
+            int n = la;
+            while (n > 0 && a[n - 1] == ' ') n--;
+            CHECK(_qviltrm(a, la) == n);
+            CHECK(_qviltrm(a + 1, la > 0 ? la - 1 : 0) == (n > 1 ? n - 1 : 0));
+          }
+    CHECK(_qviltrm("x", -3) == 0 && _clc("a", -1, " ", 1) == 0);
+  }
   memset(t, '*', sizeof t);
   _dconcat("abc", 3, t, 5);
   CHECK(memcmp(t, "abc  *", 6) == 0);

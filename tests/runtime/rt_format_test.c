@@ -85,6 +85,43 @@ static void test_real_table(void) {
   }
 }
 
+/* One INTEGER(4) or INTEGER(8) value per format: the digits of values on
+ * both sides of 2**32 and of the extremes. */
+static void test_int_table(void) {
+  static const struct {
+    const char* fmt;
+    int64_t v;
+    int size;
+    const char* want;
+  } t[] = {
+      {"(I12)", -2147483647 - 1, 4, " -2147483648"},
+      {"(I11)", 2147483647, 4, " 2147483647"},
+      {"(I3.3)", 0, 4, "000"},
+      {"(I3.0)", 0, 4, "   "},
+      {"(SP,I4)", 7, 4, "  +7"},
+      {"(I2)", -10, 4, "**"},
+      {"(I11)", 4294967295LL, 8, " 4294967295"},
+      {"(I11)", 4294967296LL, 8, " 4294967296"},
+      {"(I12)", -4294967296LL, 8, " -4294967296"},
+      {"(I13.12)", 10000000000LL, 8, " 010000000000"},
+      {"(I20)", INT64_MAX, 8, " 9223372036854775807"},
+      {"(I20)", INT64_MIN, 8, "-9223372036854775808"},
+      {"(I19)", INT64_MIN, 8, "*******************"},
+  };
+  for (size_t k = 0; k < sizeof t / sizeof t[0]; k++) {
+    Internal u;
+    int32_t h = begin_w(t[k].fmt, 40, &u, NULL);
+    int32_t i4 = (int32_t)t[k].v;
+    int64_t i8 = t[k].v;
+    if (t[k].size == 4) _qvfWriteFmt(h, &i4, 4, 4, C_INT);
+    else _qvfWriteFmt(h, &i8, 8, 8, C_INT);
+    CHECK(_qvfEndIO(h) == 0);
+    rec[strlen(t[k].want)] = 0;
+    if (strcmp(rec, t[k].want) != 0) fprintf(stderr, "format %s:\n", t[k].fmt);
+    CHECK_STR(rec, t[k].want);
+  }
+}
+
 static void test_other_edits(void) {
   Internal u;
   int32_t a = 42, b = 1234, c = 5, o = 8, z = 255, l = 1;
@@ -292,6 +329,7 @@ int main(void) {
   test_acceptance_line();
   test_colon_and_reversion();
   test_real_table();
+  test_int_table();
   test_other_edits();
   test_formatted_input();
   test_text_format();
