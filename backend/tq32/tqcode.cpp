@@ -29,6 +29,7 @@
 #include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/ScalarEvolution.h"
+#include "llvm/Analysis/ScalarEvolutionExpressions.h"
 #include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
@@ -2464,15 +2465,15 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
 // Loop load elimination where it has work.  The pass carries the value
 // that one iteration stores to the load of the next iteration that reads
 // it back (a recurrence such as A(I) = A(I-1) + B(I)): it takes only a
-// load of the element just below the one a store of the loop writes, as
-// its dependence distance of one element.  It asks for the loop access
+// store and a load that step through memory by one element each
+// iteration, the load one element below the store.  It asks for the loop access
 // analysis of every innermost loop of the procedure, after vectorization
 // (the vector loops and their remainders among them), and the Transformer
 // has already carried most such values in scalars, so in most procedures
 // it finds nothing at a high price.  A procedure joins `carried` when one
-// of its innermost loops has a load whose address ScalarEvolution gives as
-// that of a store of the same loop less the load's size; the pass runs on
-// those procedures only.  The pass compares the same two addresses, from
+// of its innermost loops has a store whose address ScalarEvolution gives
+// as stepping by its size each iteration, and a load from that address
+// less the size; the pass runs on those procedures only.  The pass compares the same two addresses, from
 // the same analysis (kept for the vectorizer); where it could assume a
 // stride unknown until the loop runs to be one, to make the two differ by
 // an element, the test does not, and such a loop keeps its loads.
@@ -2503,9 +2504,11 @@ struct TqBeforeVectorizer : llvm::PassInfoMixin<TqBeforeVectorizer> {
       if (!carries && !stores.empty() && !loads.empty()) {
         below.clear();
         for (llvm::StoreInst* st : stores) {
-          const llvm::SCEV* at = se.getSCEV(st->getPointerOperand());
-          uint64_t size = dl.getTypeAllocSize(st->getValueOperand()->getType());
-          below.insert(se.getMinusSCEV(at, se.getConstant(se.getEffectiveSCEVType(at->getType()), size)));
+          auto* at = llvm::dyn_cast<llvm::SCEVAddRecExpr>(se.getSCEV(st->getPointerOperand()));
+          if (!at || at->getLoop() != l) continue;
+          const llvm::SCEV* size =
+              se.getConstant(se.getEffectiveSCEVType(at->getType()), dl.getTypeAllocSize(st->getValueOperand()->getType()));
+          if (at->getStepRecurrence(se) == size) below.insert(se.getMinusSCEV(at, size));
         }
         for (llvm::LoadInst* ld : loads)
           if (below.count(se.getSCEV(ld->getPointerOperand()))) {
