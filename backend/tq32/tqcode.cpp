@@ -2466,17 +2466,18 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
 // that one iteration stores to the load of the next iteration that reads
 // it back (a recurrence such as A(I) = A(I-1) + B(I)): it takes only a
 // store and a load that step through memory by one element each
-// iteration, the load one element below the store.  It asks for the loop access
-// analysis of every innermost loop of the procedure, after vectorization
-// (the vector loops and their remainders among them), and the Transformer
-// has already carried most such values in scalars, so in most procedures
-// it finds nothing at a high price.  A procedure joins `carried` when one
-// of its innermost loops has a store whose address ScalarEvolution gives
-// as stepping by its size each iteration, and a load from that address
-// less the size; the pass runs on those procedures only.  The pass compares the same two addresses, from
-// the same analysis (kept for the vectorizer); where it could assume a
-// stride unknown until the loop runs to be one, to make the two differ by
-// an element, the test does not, and such a loop keeps its loads.
+// iteration, the load one element below the store.  It asks for the loop
+// access analysis of every innermost loop of the procedure, after
+// vectorization (the vector loops and their remainders among them), and
+// the Transformer has already carried most such values in scalars, so in
+// most procedures it finds nothing at a high price.  A procedure joins
+// `carried` when one of its innermost loops has a store whose address
+// ScalarEvolution gives as stepping by its size each iteration, and a load
+// from that address less the size; the pass runs on those procedures
+// only.  The pass compares the same two addresses, from the same analysis
+// (kept for the vectorizer); where it could assume a stride unknown until
+// the loop runs to be one, to make the two differ by an element, the test
+// does not, and such a loop keeps its loads.
 constexpr unsigned kTqLargeUnit = 20000;
 constexpr unsigned kTqVectorBound = 4096;
 struct TqBeforeVectorizer : llvm::PassInfoMixin<TqBeforeVectorizer> {
@@ -2488,7 +2489,7 @@ struct TqBeforeVectorizer : llvm::PassInfoMixin<TqBeforeVectorizer> {
     llvm::ScalarEvolution& se = fam.getResult<llvm::ScalarEvolutionAnalysis>(f);
     const llvm::DataLayout& dl = f.getParent()->getDataLayout();
     bool carries = false;
-    std::set<const llvm::SCEV*> below;  // a store's address less the size of a load
+    std::set<const llvm::SCEV*> below;  // unit-stride stores' addresses less their size
     for (llvm::Loop* l : li.getLoopsInPreorder()) {
       if (carries && !large_unit) break;
       if (!l->isInnermost()) continue;  // both passes take innermost loops only
