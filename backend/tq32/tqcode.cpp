@@ -29,6 +29,7 @@
 #include "llvm/Analysis/ConstantFolding.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/ScalarEvolution.h"
+#include "llvm/Analysis/ScalarEvolutionExpressions.h"
 #include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/CFG.h"
 #include "llvm/IR/Constants.h"
@@ -2444,32 +2445,111 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
   }
 };
 
-// Loop vectorization where it pays, in a large unit that the Transformer
-// has already worked on (-O: the streams' level 0 beside the back end's
-// level 2).  A loop whose trip count is neither a constant nor bounded by
-// one gains little from a two-element SSE2 body, while the vector body,
-// its scalar remainder and the checks before them double the code that
-// every later pass and the code generator handle: in a unit of more than
-// kTqLargeUnit instructions as translated (some 1,500 lines of loops; the
-// largest file of the NAS benchmarks has half as many) that doubles a
-// compile time of seconds.  There such a loop is marked so that the loop
-// vectorizer leaves it (nor interleaves it); a loop of a known trip count
-// keeps the vectorizer, and smaller units keep it everywhere.  Runs just
-// before the loop vectorizer.  The largest trip count that ScalarEvolution
-// gives can be the range of the induction variable's type: it counts as a
-// bound only up to kTqVectorBound.
+// Before the loop vectorizer, in a unit that the Transformer has already
+// worked on (-O: the streams' level 0 beside the back end's level 2), two
+// choices that the form of a procedure's loops decides.
+//
+// Loop vectorization where it pays, in a large unit.  A loop whose trip
+// count is neither a constant nor bounded by one gains little from a
+// two-element SSE2 body, while the vector body, its scalar remainder and
+// the checks before them double the code that every later pass and the
+// code generator handle: in a unit of more than kTqLargeUnit instructions
+// as translated (some 1,500 lines of loops; the largest file of the NAS
+// benchmarks has half as many) that doubles a compile time of seconds.
+// There such a loop is marked so that the loop vectorizer leaves it (nor
+// interleaves it); a loop of a known trip count keeps the vectorizer, and
+// smaller units keep it everywhere.  The largest trip count that
+// ScalarEvolution gives can be the range of the induction variable's type:
+// it counts as a bound only up to kTqVectorBound.
+//
+// Loop load elimination where it has work.  The pass carries the value
+// that one iteration stores to the load of the next iteration that reads
+// it back (a recurrence such as A(I) = A(I-1) + B(I)): it takes only a
+// store and a load that step through memory by one element each
+// iteration, the load one element below the store.  It asks for the loop
+// access analysis of every innermost loop of the procedure, after
+// vectorization (the vector loops and their remainders among them), and
+// the Transformer has already carried most such values in scalars, so in
+// most procedures it finds nothing at a high price.  A procedure joins
+// `carried` when one of its innermost loops has a store whose address
+// ScalarEvolution gives as stepping by its size each iteration, and a load
+// from that address less the size; the pass runs on those procedures
+// only.  The pass compares the same two addresses, from the same analysis
+// (kept for the vectorizer); where it could assume a stride unknown until
+// the loop runs to be one, to make the two differ by an element, the test
+// does not, and such a loop keeps its loads.
 constexpr unsigned kTqLargeUnit = 20000;
 constexpr unsigned kTqVectorBound = 4096;
-struct TqVectorizeWherePays : llvm::PassInfoMixin<TqVectorizeWherePays> {
+struct TqBeforeVectorizer : llvm::PassInfoMixin<TqBeforeVectorizer> {
+  bool large_unit = false;
+  std::set<const llvm::Function*>* carried = nullptr;
+  TqBeforeVectorizer(bool large, std::set<const llvm::Function*>* c) : large_unit(large), carried(c) {}
   llvm::PreservedAnalyses run(llvm::Function& f, llvm::FunctionAnalysisManager& fam) {
     llvm::LoopInfo& li = fam.getResult<llvm::LoopAnalysis>(f);
     llvm::ScalarEvolution& se = fam.getResult<llvm::ScalarEvolutionAnalysis>(f);
+    const llvm::DataLayout& dl = f.getParent()->getDataLayout();
+    bool carries = false;
+    std::set<const llvm::SCEV*> below;  // unit-stride stores' addresses less their size
     for (llvm::Loop* l : li.getLoopsInPreorder()) {
-      if (!l->isInnermost()) continue;  // the vectorizer takes innermost loops only
+      if (carries && !large_unit) break;
+      if (!l->isInnermost()) continue;  // both passes take innermost loops only
+      std::vector<llvm::StoreInst*> stores;
+      std::vector<llvm::LoadInst*> loads;
+      for (llvm::BasicBlock* bb : l->blocks())
+        for (llvm::Instruction& in : *bb) {
+          if (auto* st = llvm::dyn_cast<llvm::StoreInst>(&in))
+            stores.push_back(st);
+          else if (auto* ld = llvm::dyn_cast<llvm::LoadInst>(&in))
+            loads.push_back(ld);
+        }
+      if (!carries && !stores.empty() && !loads.empty()) {
+        below.clear();
+        for (llvm::StoreInst* st : stores) {
+          auto* at = llvm::dyn_cast<llvm::SCEVAddRecExpr>(se.getSCEV(st->getPointerOperand()));
+          if (!at || at->getLoop() != l) continue;
+          const llvm::SCEV* size =
+              se.getConstant(se.getEffectiveSCEVType(at->getType()), dl.getTypeAllocSize(st->getValueOperand()->getType()));
+          if (at->getStepRecurrence(se) == size) below.insert(se.getMinusSCEV(at, size));
+        }
+        for (llvm::LoadInst* ld : loads)
+          if (below.count(se.getSCEV(ld->getPointerOperand()))) {
+            carries = true;
+            break;
+          }
+      }
+      if (!large_unit) continue;
       unsigned most = se.getSmallConstantMaxTripCount(l);
       if (se.getSmallConstantTripCount(l) != 0 || (most != 0 && most <= kTqVectorBound)) continue;
       llvm::addStringMetadataToLoop(l, "llvm.loop.vectorize.enable", 0);
     }
+    if (carries) carried->insert(&f);
+    return llvm::PreservedAnalyses::all();
+  }
+};
+
+// A loop whose body, inner loops and all, stores constants only, and at
+// least kTqConstantStores of them, in a unit that the Transformer has
+// worked on: the nest of an initialization of whole arrays, after its
+// innermost loop has been unrolled into it.  Such a loop is not unrolled
+// in its turn: its stores go to memory at the same speed from a loop,
+// while a straight run of hundreds of them takes the later passes (dead
+// store elimination, the vectorizers, instruction selection and
+// scheduling) time that grows with the square of their number.  Runs in
+// the loop passes just before the full unrolling, innermost loops first;
+// the mark keeps the later unrolling pass away too.
+constexpr unsigned kTqConstantStores = 16;
+struct TqKeepStoreLoops : llvm::PassInfoMixin<TqKeepStoreLoops> {
+  llvm::PreservedAnalyses run(llvm::Loop& l, llvm::LoopAnalysisManager&, llvm::LoopStandardAnalysisResults&,
+                              llvm::LPMUpdater&) {
+    unsigned stores = 0;
+    for (const llvm::BasicBlock* bb : l.blocks())
+      for (const llvm::Instruction& in : *bb) {
+        if (!in.mayReadOrWriteMemory()) continue;
+        auto* st = llvm::dyn_cast<llvm::StoreInst>(&in);
+        if (!st || !llvm::isa<llvm::Constant>(st->getValueOperand())) return llvm::PreservedAnalyses::all();
+        ++stores;
+      }
+    if (stores >= kTqConstantStores) llvm::addStringMetadataToLoop(&l, "llvm.loop.unroll.disable", 1);
     return llvm::PreservedAnalyses::all();
   }
 };
@@ -2494,6 +2574,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     std::unique_ptr<llvm::raw_svector_ostream> os[2];
     llvm::legacy::PassManager pm[2];
     std::set<const llvm::Function*> large;  // the very large procedures
+    std::set<const llvm::Function*> carried;  // procedures whose loops carry a stored value to a load
     TqLargeProcedureGate gate;
     llvm::PassInstrumentationCallbacks pic;
   };
@@ -2564,12 +2645,15 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     work->gate.large = &large;
     ctx.setOptPassGate(work->gate);
     llvm::PassInstrumentationCallbacks& pic = work->pic;
-    pic.registerShouldRunOptionalPassCallback([&large](llvm::StringRef name, llvm::Any ir) {
+    const bool transformed = unit.unit_level < 2;
+    std::set<const llvm::Function*>& carried = work->carried;
+    pic.registerShouldRunOptionalPassCallback([&large, &carried, transformed](llvm::StringRef name, llvm::Any ir) {
       const llvm::Function* f = nullptr;
       if (llvm::any_isa<const llvm::Function*>(ir))
         f = llvm::any_cast<const llvm::Function*>(ir);
       else if (llvm::any_isa<const llvm::Loop*>(ir))
         f = llvm::any_cast<const llvm::Loop*>(ir)->getHeader()->getParent();
+      if (transformed && f && name == "LoopLoadEliminationPass" && !carried.count(f)) return false;
       return !f || !large.count(f) || tq_large_procedure_pass(name);
     });
     // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may
@@ -2580,10 +2664,14 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pto.SLPVectorization = true;
     llvm::PassBuilder pb(tm.get(), pto, llvm::None, &pic);
     tq_register_recursion_unfolding(pb);
-    if (unit.unit_level < 2 && unit_size > kTqLargeUnit)
-      pb.registerVectorizerStartEPCallback([](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
-        fpm.addPass(TqVectorizeWherePays());
-      });
+    if (transformed)
+      pb.registerLateLoopOptimizationsEPCallback(
+          [](llvm::LoopPassManager& lpm, llvm::OptimizationLevel) { lpm.addPass(TqKeepStoreLoops()); });
+    if (transformed)
+      pb.registerVectorizerStartEPCallback(
+          [large_unit = unit_size > kTqLargeUnit, &carried](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
+            fpm.addPass(TqBeforeVectorizer(large_unit, &carried));
+          });
     llvm::LoopAnalysisManager lam;
     llvm::FunctionAnalysisManager fam;
     llvm::CGSCCAnalysisManager cam;
