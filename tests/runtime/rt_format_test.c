@@ -39,6 +39,18 @@ static void test_colon_and_reversion(void) {
 }
 
 /* One REAL(4) or REAL(8) value per format, as gfortran writes it. */
+/* Writes one value of size bytes and class cls under fmt to a record of 40
+ * and checks what the record begins with. */
+static void check_one(const char* fmt, const void* v, int32_t size, int32_t cls, const char* want) {
+  Internal u;
+  int32_t h = begin_w(fmt, 40, &u, NULL);
+  _qvfWriteFmt(h, v, size, size, cls);
+  CHECK(_qvfEndIO(h) == 0);
+  rec[strlen(want)] = 0;
+  if (strcmp(rec, want) != 0) fprintf(stderr, "format %s:\n", fmt);
+  CHECK_STR(rec, want);
+}
+
 static void test_real_table(void) {
   static const struct {
     const char* fmt;
@@ -72,16 +84,10 @@ static void test_real_table(void) {
       {"(D10.3)", 1.0e100, 8, " 0.100+101"},
   };
   for (size_t k = 0; k < sizeof t / sizeof t[0]; k++) {
-    Internal u;
-    int32_t h = begin_w(t[k].fmt, 40, &u, NULL);
     float f = (float)t[k].v;
     double d = t[k].v;
-    if (t[k].kind == 4) _qvfWriteFmt(h, &f, 4, 4, C_REAL);
-    else _qvfWriteFmt(h, &d, 8, 8, C_REAL);
-    CHECK(_qvfEndIO(h) == 0);
-    rec[strlen(t[k].want)] = 0;
-    if (strcmp(rec, t[k].want) != 0) fprintf(stderr, "format %s:\n", t[k].fmt);
-    CHECK_STR(rec, t[k].want);
+    if (t[k].kind == 4) check_one(t[k].fmt, &f, 4, C_REAL, t[k].want);
+    else check_one(t[k].fmt, &d, 8, C_REAL, t[k].want);
   }
 }
 
@@ -109,16 +115,10 @@ static void test_int_table(void) {
       {"(I19)", INT64_MIN, 8, "*******************"},
   };
   for (size_t k = 0; k < sizeof t / sizeof t[0]; k++) {
-    Internal u;
-    int32_t h = begin_w(t[k].fmt, 40, &u, NULL);
     int32_t i4 = (int32_t)t[k].v;
     int64_t i8 = t[k].v;
-    if (t[k].size == 4) _qvfWriteFmt(h, &i4, 4, 4, C_INT);
-    else _qvfWriteFmt(h, &i8, 8, 8, C_INT);
-    CHECK(_qvfEndIO(h) == 0);
-    rec[strlen(t[k].want)] = 0;
-    if (strcmp(rec, t[k].want) != 0) fprintf(stderr, "format %s:\n", t[k].fmt);
-    CHECK_STR(rec, t[k].want);
+    if (t[k].size == 4) check_one(t[k].fmt, &i4, 4, C_INT, t[k].want);
+    else check_one(t[k].fmt, &i8, 8, C_INT, t[k].want);
   }
 }
 
