@@ -14,6 +14,10 @@ A case is one file NAME.case:
     rc: 0                       expected exit code of the last command
     options: trailing-blanks    ignore blanks at line ends in comparisons
     mask: REGEX                 extra pattern masked on both sides (repeatable)
+    renumber: REGEX             each distinct text the pattern matches is
+                                named by its order of first appearance, on
+                                both sides (numbers that depend on where the
+                                heap put things, whose links still count)
     === file p.f90              an input file, copied into the work directory
     ...
     === stdout                  expected standard output of the last command
@@ -74,7 +78,7 @@ MASKS = [
 
 
 def parse_case(path):
-    case = {"cmds": [], "env": {}, "rc": None, "options": set(), "masks": [],
+    case = {"cmds": [], "env": {}, "rc": None, "options": set(), "masks": [], "renumber": [],
             "files": [], "stdout": None, "stderr": None, "expect": [], "lines": [],
             "absent": [], "empty": []}
     section = None
@@ -128,6 +132,8 @@ def parse_case(path):
             case["options"].update(value.split())
         elif key == "mask":
             case["masks"].append(re.compile(value))
+        elif key == "renumber":
+            case["renumber"].append(re.compile(value))
         else:
             raise SystemExit(f"{path}: unknown line '{s}'")
     close()
@@ -178,9 +184,12 @@ def check_messages(expected, output):
     return ok
 
 
-def mask(text, extra, options):
+def mask(text, extra, options, renumber=()):
     out = []
+    names = [{} for _ in renumber]
     for line in text.splitlines():
+        for rx, seen in zip(renumber, names):
+            line = rx.sub(lambda m, seen=seen: "<N%d>" % seen.setdefault(m.group(0), len(seen) + 1), line)
         # A case's own masks go first too: a temporary name can hold text
         # that a general mask would take apart ("0xf" in a directory name).
         for rx in extra:
@@ -196,8 +205,8 @@ def mask(text, extra, options):
 
 
 def compare(what, expected, actual, case):
-    exp = mask(expected, case["masks"], case["options"])
-    act = mask(actual, case["masks"], case["options"])
+    exp = mask(expected, case["masks"], case["options"], case["renumber"])
+    act = mask(actual, case["masks"], case["options"], case["renumber"])
     if exp == act:
         return True
     print(f"--- {what} differs (expected / actual, after masking):")
@@ -209,8 +218,8 @@ def compare(what, expected, actual, case):
 def contains_lines(what, expected, actual, case):
     """True when the lines of `expected` appear in `actual` in their order,
     after masking; other lines may lie between them."""
-    exp = mask(expected, case["masks"], case["options"])
-    act = mask(actual, case["masks"], case["options"])
+    exp = mask(expected, case["masks"], case["options"], case["renumber"])
+    act = mask(actual, case["masks"], case["options"], case["renumber"])
     at = 0
     for i, line in enumerate(exp):
         while at < len(act) and act[at] != line:
