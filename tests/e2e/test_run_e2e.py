@@ -3,7 +3,9 @@
 file gets exactly the messages it names, and fails on a message that is
 missing, one more than named, or one at another line.  Its "lines"
 sections: a case passes when the lines appear in the file in their
-order, and fails when one is missing or out of order.
+order, and fails when one is missing or out of order.  Its "renumber"
+lines: numbers that differ only by where they start pass, numbers whose
+links differ fail.
 
 Usage: test_run_e2e.py --yf90 PATH
 """
@@ -61,6 +63,24 @@ def run_lines_case(yf90, work, wanted):
     return r.returncode == 0, r.stdout
 
 
+# The run prints node numbers 0000001F, 0000001F, 00000020: expected
+# texts with other numbers pass when they link the same way.
+RENUMBER_ROWS = [
+    ("shifted numbers", "a 0000000A -> 0000000A\nb 0000000B\n", True),
+    ("a link differs", "a 0000000A -> 0000000B\nb 0000000B\n", False),
+]
+
+
+def run_renumber_case(yf90, work, expected):
+    path = os.path.join(work, "r.case")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("renumber: \\b[0-9A-F]{8}\\b\ncmd: sh r.sh\n=== file r.sh\n"
+                "echo 'a 0000001F -> 0000001F'\necho 'b 00000020'\n=== stdout\n" + expected)
+    r = subprocess.run([sys.executable, os.path.join(HERE, "run_e2e.py"), "--yf90", yf90, path],
+                       capture_output=True, text=True)
+    return r.returncode == 0, r.stdout
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--yf90", required=True)
@@ -77,6 +97,11 @@ def main():
             if ok != passes:
                 failed += 1
                 print(f"lines, {what}: the case {'failed' if passes else 'passed'}, expected the opposite\n{out}")
+        for what, expected, passes in RENUMBER_ROWS:
+            ok, out = run_renumber_case(args.yf90, work, expected)
+            if ok != passes:
+                failed += 1
+                print(f"renumber, {what}: the case {'failed' if passes else 'passed'}, expected the opposite\n{out}")
     print("all rows agree" if not failed else f"{failed} rows disagree")
     return 1 if failed else 0
 
