@@ -913,8 +913,27 @@ Value* Gen::idiv(Value* a, Value* b, bool sign, bool rem) {
 Value* Gen::cmul(Value* a, Value* b) {
   Value *ar = B.CreateExtractValue(a, {0}), *ai = B.CreateExtractValue(a, {1});
   Value *br = B.CreateExtractValue(b, {0}), *bi = B.CreateExtractValue(b, {1});
-  Value* re = B.CreateFSub(B.CreateFMul(ar, br), B.CreateFMul(ai, bi));
-  Value* im = B.CreateFAdd(B.CreateFMul(ar, bi), B.CreateFMul(ai, br));
+  Value *re, *im;
+  if (ar->getType()->isDoubleTy()) {
+    // COMPLEX(8) in pairs, two products at a time: (ar, ai) * (br, br) and
+    // (ar, ai) * (bi, bi), the second with its halves swapped, then the
+    // first lane of their difference and the second of their sum.  The
+    // same products and sums as one at a time, so the same bits; LLVM's
+    // vectorizers do not always find this form, and SSE2 does it in half
+    // the multiplications (the pair (br, br), (bi, bi) of a factor that
+    // the loop does not change is made once, outside it).
+    auto* vt = llvm::FixedVectorType::get(ar->getType(), 2);
+    Value* av = B.CreateInsertElement(B.CreateInsertElement(llvm::UndefValue::get(vt), ar, B.getInt32(0)), ai,
+                                      B.getInt32(1));
+    Value* p = B.CreateFMul(av, B.CreateVectorSplat(2, br));
+    Value* q = B.CreateFMul(av, B.CreateVectorSplat(2, bi));
+    q = B.CreateShuffleVector(q, q, llvm::ArrayRef<int>{1, 0});
+    re = B.CreateExtractElement(B.CreateFSub(p, q), B.getInt32(0));
+    im = B.CreateExtractElement(B.CreateFAdd(p, q), B.getInt32(1));
+  } else {
+    re = B.CreateFSub(B.CreateFMul(ar, br), B.CreateFMul(ai, bi));
+    im = B.CreateFAdd(B.CreateFMul(ar, bi), B.CreateFMul(ai, br));
+  }
   Value* c = llvm::UndefValue::get(a->getType());
   return B.CreateInsertValue(B.CreateInsertValue(c, re, {0}), im, {1});
 }
