@@ -463,31 +463,30 @@ namespace {
 // reference of the variable each time (for the pseudo-variables that
 // stand for unknown stores, every call of the procedure), which grows
 // with the square of the procedure's size.
-struct DefLoopCache {
-  std::unordered_map<uint32_t, std::unordered_set<const TREE_NODE*>> loops;
-};
+using DefLoopCache = std::unordered_map<uint32_t, std::unordered_set<const TREE_NODE*>>;
 DefLoopCache* g_def_loops;
+
+// Whether f, given the loop (or null) of each definition of v that is
+// not a phi, returns true for one of them.
+template <class F>
+bool any_def_loop(uint32_t v, F f) {
+  for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r))
+    if ((SsaFlags(r) & SSA_DEF) && !is_phi(r) && f(IVALoopOfNode((int32_t)SsaGetBlock(r)))) return true;
+  return false;
+}
 
 // Whether variable v has a definition (not a phi) inside loop L.
 bool defined_in_loop(uint32_t v, TREE_NODE* L, TREE* tr) {
   if (g_def_loops) {
-    auto [it, fresh] = g_def_loops->loops.try_emplace(v);
+    auto [it, fresh] = g_def_loops->try_emplace(v);
     if (fresh)
-      for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r)) {
-        uint32_t f = SsaFlags(r);
-        if (!(f & SSA_DEF) || is_phi(r)) continue;
-        for (TREE_NODE* p = IVALoopOfNode((int32_t)SsaGetBlock(r)); p && it->second.insert(p).second;)
-          p = TreeGetParent(tr, p);
-      }
+      any_def_loop(v, [&](TREE_NODE* p) {
+        while (p && it->second.insert(p).second) p = TreeGetParent(tr, p);  // up to a loop already there
+        return false;
+      });
     return it->second.count(L) != 0;
   }
-  for (uint32_t r = SsaVarHeads[v]; r; r = SsaNextRefOfVar(r)) {
-    uint32_t f = SsaFlags(r);
-    if (!(f & SSA_DEF) || is_phi(r)) continue;
-    TREE_NODE* rl = IVALoopOfNode((int32_t)SsaGetBlock(r));
-    if (rl && (rl == L || TreeIsAncestor(tr, L, rl))) return true;
-  }
-  return false;
+  return any_def_loop(v, [&](TREE_NODE* rl) { return rl && (rl == L || TreeIsAncestor(tr, L, rl)); });
 }
 
 // A pointer (whose data is its target), or the target storage a pointer
