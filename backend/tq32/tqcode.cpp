@@ -2417,6 +2417,53 @@ void use_conversion_instruction(llvm::Module& M) {
   }
 }
 
+// The frame's blocks are allocas of a byte count (see alloca_bytes).  The
+// first InstCombine of the pipeline turns each into an alloca of a byte
+// array and its address, inserted after the run of allocas it stands in;
+// it finds that place by walking the run from the alloca on, which in a
+// procedure of thousands of blocks (a few for each loop) takes time with
+// the square of their number.  In a very large procedure this makes the
+// same rewrite before the pipeline, in one walk: in each run, in order,
+// the new alloca takes the old one's place and its address goes before the
+// address made for the alloca before it (before the run's first other
+// instruction for the first), as InstCombine leaves them.  SROA, which
+// leaves an alloca of a count alone, can then take these blocks apart in
+// its first run instead of its second.
+void allocas_as_arrays(llvm::Function& f) {
+  if (f.empty()) return;
+  llvm::BasicBlock& entry = f.getEntryBlock();
+  std::vector<llvm::Instruction*> insts;
+  for (llvm::Instruction& in : entry) insts.push_back(&in);
+  auto in_run = [](llvm::Instruction* in) {
+    return llvm::isa<llvm::AllocaInst>(in) || llvm::isa<llvm::DbgInfoIntrinsic>(in);
+  };
+  llvm::Type* idx = llvm::Type::getInt32Ty(f.getContext());
+  for (size_t i = 0; i < insts.size();) {
+    if (!in_run(insts[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < insts.size() && in_run(insts[end])) ++end;
+    if (end == insts.size()) break;  // no instruction after the run: left to InstCombine
+    llvm::Instruction* before = insts[end];
+    for (; i < end; ++i) {
+      auto* ai = llvm::dyn_cast<llvm::AllocaInst>(insts[i]);
+      if (!ai || !ai->isArrayAllocation()) continue;
+      auto* c = llvm::dyn_cast<llvm::ConstantInt>(ai->getArraySize());
+      if (!c || !c->getType()->isIntegerTy(32) || c->getValue().getActiveBits() > 64) continue;
+      llvm::Type* t = llvm::ArrayType::get(ai->getAllocatedType(), c->getZExtValue());
+      auto* na = new llvm::AllocaInst(t, ai->getType()->getAddressSpace(), nullptr, ai->getAlign(), ai->getName(), ai);
+      llvm::Value* zero = llvm::Constant::getNullValue(idx);
+      llvm::Value* two[2] = {zero, zero};
+      auto* g = llvm::GetElementPtrInst::CreateInBounds(t, na, two, na->getName() + ".sub", before);
+      ai->replaceAllUsesWith(g);
+      ai->eraseFromParent();
+      before = g;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -2447,13 +2494,28 @@ bool tq_large_procedure_pass(llvm::StringRef name) {
   return false;
 }
 
+// Passes of code generation that a very large procedure goes without.
+// Machine CSE asks, for each candidate, about every use of the register it
+// would reuse, and clears the kill flags of all of them on each reuse: a
+// register used across thousands of blocks makes that the square of the
+// procedure's size (the IR's CSE has run there already).  Block placement
+// looks among all the blocks still to place for the best one to follow
+// each chain.  The blocks then stay in the order of the source's loops.
+bool tq_large_procedure_skips(llvm::StringRef pass) {
+  return pass == "Machine Common Subexpression Elimination" || pass == "Branch Probability Basic Block Placement";
+}
+
 // The legacy pass manager of code generation asks its gate before each
-// loop pass on a loop; the gate finds the loop's procedure through the
-// pass's loop information.
+// loop pass on a loop, which finds the loop's procedure through the pass's
+// loop information, and before each pass on a procedure, which it names in
+// the text "function (NAME)".
 struct TqLargeProcedureGate : llvm::OptPassGate {
   const std::set<const llvm::Function*>* large = nullptr;
+  std::set<std::string> large_names;  // "function (NAME)" of each
   bool isEnabled() const override { return true; }
-  bool shouldRunPass(const llvm::Pass* p, llvm::StringRef) override {
+  bool shouldRunPass(const llvm::Pass* p, llvm::StringRef what) override {
+    if (p->getPassKind() == llvm::PT_Function && tq_large_procedure_skips(p->getPassName()))
+      return !large_names.count(what.str());
     if (p->getPassKind() != llvm::PT_Loop || !p->getResolver() ||
         p->getPassName() != "Loop Strength Reduction")
       return true;
@@ -2659,7 +2721,10 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     for (const llvm::Function& f : *mod) {
       unsigned n = f.getInstructionCount();
       unit_size += n;
-      if (n > kTqLargeProcedure) large.insert(&f);
+      if (n > kTqLargeProcedure) {
+        large.insert(&f);
+        work->gate.large_names.insert("function (" + f.getName().str() + ")");
+      }
     }
     work->gate.large = &large;
     ctx.setOptPassGate(work->gate);
@@ -2700,6 +2765,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     pb.registerFunctionAnalyses(fam);
     pb.registerLoopAnalyses(lam);
     pb.crossRegisterProxies(lam, fam, cam, mam);
+    for (const llvm::Function* f : large) allocas_as_arrays(*const_cast<llvm::Function*>(f));
     llvm::ModulePassManager mpm = pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
     mpm.run(*mod, mam);
   }
