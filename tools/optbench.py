@@ -14,7 +14,7 @@ compiler, taken in turn, as a single run on a shared machine varies by
     each other, as those of a real file do (tools/compilebench.py): of
     identical ones gfortran -O2 would compile one and make the others jumps
     to it;
-  - single procedures of 2,000, 4,000 and 8,000 lines of loops, with the
+  - single procedures of 2,000, 4,000, 8,000 and 16,000 lines of loops, with the
     ratio of each time to the size before (near 2 when the growth is
     linear);
   - the program suite (tests/programs/passing.txt), in total.
@@ -115,7 +115,7 @@ def generated(work, gfortran, yf90):
     print("compile -O of one file of %d lines (distinct subroutines): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
           % (lines, yt, "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
     before = None
-    for loops in (220, 440, 880):
+    for loops in (220, 440, 880, 1760):
         name = "one%d.f90" % loops
         text = compilebench.unit(1, loops)
         with open(os.path.join(work, name), "w") as f:
