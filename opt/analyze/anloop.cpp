@@ -35,20 +35,40 @@ struct Loop {
   int32_t header;
   int32_t header_rpo;
   INODE* inode = nullptr;
-  std::vector<char> body;  // by node number
-  // The smallest and largest node numbers in the body (lo > hi: none):
-  // the walks over a body go from one to the other, so that a unit of
-  // many small loops does not walk every node for each of them.
+  // The body, by node number from `base` on: body[k - base] (see holds()).
+  // The smallest and largest node numbers in it (lo > hi: none): the
+  // walks over a body go from one to the other, and a body is stored
+  // from about the one to the other, so that a unit of many small loops
+  // neither walks nor keeps every node for each of them.
+  std::vector<char> body;
+  int32_t base = 0;
   int32_t lo = 1, hi = 0;
   std::vector<IrrEdge> irreducible;
   bool is_do = false;
   bool dropped = false;
 };
 
+// Whether node k is in the loop's body.
+bool holds(const Loop& l, int32_t k) {
+  return k >= l.base && (size_t)(k - l.base) < l.body.size() && l.body[(size_t)(k - l.base)];
+}
+
 // Puts node k in the loop's body.
 void mark(Loop& l, int32_t k) {
-  if (l.body.size() <= (size_t)k) l.body.resize((size_t)k + 1, 0);
-  l.body[(size_t)k] = 1;
+  if (l.body.empty()) {
+    l.base = k;
+    l.body.assign(1, 0);
+  } else if (k < l.base) {
+    // Room in front for as much again, so that a body that grows
+    // downwards node by node is not copied each time.
+    int32_t room = std::max(l.base - k, (int32_t)l.body.size());
+    int32_t nb = std::max(0, l.base - room);
+    l.body.insert(l.body.begin(), (size_t)(l.base - nb), 0);
+    l.base = nb;
+  } else if ((size_t)(k - l.base) >= l.body.size()) {
+    l.body.resize(std::max((size_t)(k - l.base) + 1, l.body.size() * 2), 0);
+  }
+  l.body[(size_t)(k - l.base)] = 1;
   if (l.lo > l.hi) {
     l.lo = l.hi = k;
   } else {
@@ -60,13 +80,22 @@ void mark(Loop& l, int32_t k) {
 // Puts the body of `from` in that of `into`.
 void unite(Loop& into, const Loop& from) {
   for (int32_t k = from.lo; k <= from.hi; ++k)
-    if (from.body[(size_t)k]) mark(into, k);
+    if (holds(from, k)) mark(into, k);
 }
 
 // Whether every node of a's body is in b's.
 bool subset(const Loop& a, const Loop& b) {
   for (int32_t k = a.lo; k <= a.hi; ++k)
-    if (a.body[(size_t)k] && ((size_t)k >= b.body.size() || !b.body[(size_t)k])) return false;
+    if (holds(a, k) && !holds(b, k)) return false;
+  return true;
+}
+
+// Whether the two bodies hold the same nodes.
+bool same(const Loop& a, const Loop& b) {
+  if (a.lo > a.hi || b.lo > b.hi) return a.lo > a.hi && b.lo > b.hi;
+  if (a.lo != b.lo || a.hi != b.hi) return false;
+  for (int32_t k = a.lo; k <= a.hi; ++k)
+    if (holds(a, k) != holds(b, k)) return false;
   return true;
 }
 
@@ -87,8 +116,7 @@ std::vector<int32_t> entry_edges(Run& r, const Loop& l) {
   for (int32_t e = r.g->nodes[l.header].first_in; e; e = r.g->edges[e].next_in) {
     // A node made after the bodies were found (another loop's new
     // pre-header) lies outside this body.
-    size_t s = (size_t)r.g->edges[e].source;
-    if (s >= l.body.size() || !l.body[s]) out.push_back(e);
+    if (!holds(l, r.g->edges[e].source)) out.push_back(e);
   }
   return out;
 }
@@ -283,7 +311,6 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       l.back_edge = e;
       l.header = v;
       l.header_rpo = cv->rpoNumber;
-      l.body.assign((size_t)maxn + 1, 0);
       r.loops.push_back(std::move(l));
       r.para_edge[(size_t)e] |= 2;
     } else if (retreating) {
@@ -296,7 +323,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     r.para_node[(size_t)l.header]++;
     std::vector<int32_t> stack;
     int32_t src = g->edges[l.back_edge].source;
-    if (!l.body[(size_t)src]) {
+    if (!holds(l, src)) {
       mark(l, src);
       r.para_node[(size_t)src]++;
       stack.push_back(src);
@@ -308,7 +335,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
         int32_t p = g->edges[e].source;
         if (p == start) continue;
         if (rpo(g, p) > rpo(g, x) && (r.para_edge[(size_t)e] & 1)) l.irreducible.push_back({e, p, x});
-        if (!l.body[(size_t)p]) {
+        if (!holds(l, p)) {
           mark(l, p);
           r.para_node[(size_t)p]++;
           stack.push_back(p);
@@ -350,7 +377,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     if (h->SRC_KIND == SRC_KIND_F_DO) l.is_do = true;
     for (size_t j = i + 1; j < r.loops.size(); ++j) {
       Loop& o = r.loops[j];
-      if (!o.body[(size_t)s]) continue;
+      if (!holds(o, s)) continue;
       if (!subset(l, o)) unite(o, l);
       break;
     }
@@ -363,11 +390,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       uint32_t f = first_stmt(g, l.header);
       uint32_t before = hilStmt(f) ? hilStmt(f)->StPrev : 0;
       StmtInfo* bi = before ? AnStmtInfo(HilStmtId(before)) : nullptr;
-      if (bi && bi->CfgNode && bi->CfgNode < l.body.size() && l.body[bi->CfgNode]) continue;
+      if (bi && bi->CfgNode && holds(l, (int32_t)bi->CfgNode)) continue;
     }
     while (!kept.empty() && kept.back().header == l.header) {
       Loop& p = kept.back();
-      if (p.body == l.body) {
+      if (same(p, l)) {
         kept.pop_back();
         continue;
       }
@@ -423,18 +450,21 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     }
   }
   // 9. Leaves.
-  std::vector<char> all((size_t)maxn + 1, 0);
-  for (int32_t k = 1; k <= maxn; ++k) all[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
+  Loop all{};  // every node in use, for the root
+  all.body.assign((size_t)maxn + 1, 0);
+  for (int32_t k = 1; k <= maxn; ++k) all.body[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
+  all.lo = 1;
+  all.hi = maxn;
   std::unordered_map<const INODE*, std::vector<const Loop*>> loop_of;  // the loops' records, by node
   for (const Loop& l : r.loops) loop_of[l.inode].push_back(&l);
   // The nodes of `body` from lo to hi that no child loop holds hang
   // under the owner.
-  auto hang_leaves = [&](INODE* owner, const std::vector<char>& body, int32_t lo, int32_t hi,
-                         const std::vector<IrrEdge>* irr) {
+  auto hang_leaves = [&](INODE* owner, const Loop& body, int32_t lo, int32_t hi, const std::vector<IrrEdge>* irr) {
     lo = std::max(lo, 1);
-    hi = std::min(hi, std::min(maxn, (int32_t)body.size() - 1));
+    hi = std::min(hi, maxn);
     // own[k - lo]: node k is the owner's own.
-    std::vector<char> own(hi >= lo ? body.begin() + lo : body.begin(), hi >= lo ? body.begin() + hi + 1 : body.begin());
+    std::vector<char> own(hi >= lo ? (size_t)(hi - lo + 1) : 0, 0);
+    for (int32_t k = lo; k <= hi; ++k) own[(size_t)(k - lo)] = holds(body, k);
     auto own_at = [&](int32_t k) { return k >= lo && k <= hi && own[(size_t)(k - lo)]; };
     for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
       auto* ci = reinterpret_cast<INODE*>(c);
@@ -444,7 +474,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       if (it != loop_of.end())
         for (const Loop* l : it->second)
           for (int32_t k = std::max(l->lo, lo); k <= l->hi && k <= hi; ++k)
-            if (l->body[(size_t)k]) own[(size_t)(k - lo)] = 0;
+            if (holds(*l, k)) own[(size_t)(k - lo)] = 0;
     }
     Children kids;
     for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
@@ -466,7 +496,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       for (const IrrEdge& ie : *irr)
         if (own_at(ie.source) && own_at(ie.dest)) owner->Flags |= INODE_I;
   };
-  for (Loop& l : r.loops) hang_leaves(l.inode, l.body, l.lo, l.hi, &l.irreducible);
+  for (Loop& l : r.loops) hang_leaves(l.inode, l, l.lo, l.hi, &l.irreducible);
   hang_leaves(root, all, 1, maxn, nullptr);
   // 10. Pre-headers.
   bool added = false;
