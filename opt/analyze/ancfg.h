@@ -4,6 +4,8 @@
 // lists; and the Analyzer's trace helpers.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "hil/hilcom.h"
 #include "hil/hilrec.h"
@@ -140,6 +142,13 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE* dom_tree, int* changed);
 void DumpIntervals(TREE* tree, TREE_NODE* node);
 // The root of a loop tree (the node without a parent).
 INODE* AnLoopRoot(TREE* tree);
+// Places the leaves (each a node's rpoNumber and its tree node, in the
+// order they come) among a loop's children (their rpoNumbers and nodes),
+// as placing them one by one would: each goes in front of the first child
+// (loop or leaf placed before it) whose number is 0 or larger than its
+// own, and one with number 0 goes last.
+void AnPlaceLeaves(std::vector<int32_t>& rpos, std::vector<TREE_NODE*>& nodes,
+                   const std::vector<std::pair<int32_t, TREE_NODE*>>& leaves);
 
 // ---------------------------------------------------------------------------
 // Dead code.

@@ -59,6 +59,10 @@ struct State {
   // Per dictionary entry: the value a DATA statement gives a scalar that
   // the unit never defines (lcBOTTOM for every other entry).
   std::vector<LATTICE_CELL> data;
+  // push_uses's marks: a reference is seen in the current call when its
+  // mark is the call's number, so that no call clears the array.
+  std::vector<uint32_t> use_mark;
+  uint32_t use_call = 0;
 };
 State* S = nullptr;
 
@@ -326,14 +330,19 @@ void init_stmt(uint32_t s) {
 void push_uses(uint32_t id) {
   std::vector<uint32_t> stack;
   for (uint32_t r = id; r; r = SsaNextSib(r)) stack.push_back(r);
-  std::vector<uint8_t> seen;
+  std::vector<uint32_t>& seen = S->use_mark;
+  if (++S->use_call == 0) {  // the numbers wrapped: start the marks afresh
+    std::fill(seen.begin(), seen.end(), 0);
+    S->use_call = 1;
+  }
+  const uint32_t mark = S->use_call;
   size_t guard = 0;
   while (!stack.empty() && ++guard < 10000000) {
     uint32_t r = stack.back();
     stack.pop_back();
     if (r >= seen.size()) seen.resize(r + 1 + r / 2, 0);
-    if (seen[r]) continue;
-    seen[r] = 1;
+    if (seen[r] == mark) continue;
+    seen[r] = mark;
     if (SsaFlags(r) & SSA_DEF) continue;
     S->uses.push_back(r);
     for (uint32_t q = SsaFirstReached(r); q; q = SsaNextSib(q)) stack.push_back(q);

@@ -456,13 +456,14 @@ TREE_NODE* IVALoopOfNode(int32_t cfg_node) {
 namespace {
 
 // The loops that hold a definition (not a phi) of each variable asked
-// about, with every loop around them.  Only while the induction variable
-// analysis runs: neither the SSA references nor the loop tree change
-// then, and its invariance questions, one for each variable of each
-// subscript and bound in each loop around it, would otherwise walk every
-// reference of the variable each time (for the pseudo-variables that
-// stand for unknown stores, every call of the procedure), which grows
-// with the square of the procedure's size.
+// about, with every loop around them.  Only while an IVADefLoopScope is
+// open (the induction variable analysis, the Transformer): neither the
+// SSA references nor the loop tree change then, and the invariance
+// questions, one for each variable of each subscript, bound and divisor
+// in each loop around it, would otherwise walk every reference of the
+// variable each time (for the pseudo-variables that stand for unknown
+// stores, every call of the procedure), which grows with the square of
+// the procedure's size.
 using DefLoopCache = std::unordered_map<uint32_t, std::unordered_set<const TREE_NODE*>>;
 DefLoopCache* g_def_loops;
 
@@ -1296,6 +1297,16 @@ IVA_FORM* IVAFormOfPhi(uint32_t P) {
   return kind == SSA_LOOP_ENTRY ? loop_entry(h, dP, P) : loop_exit(h, dP);
 }
 
+IVADefLoopScope::IVADefLoopScope() : outer_(g_def_loops) {
+  cache_ = new DefLoopCache;
+  g_def_loops = static_cast<DefLoopCache*>(cache_);
+}
+
+IVADefLoopScope::~IVADefLoopScope() {
+  delete static_cast<DefLoopCache*>(cache_);
+  g_def_loops = static_cast<DefLoopCache*>(outer_);
+}
+
 void AnIVA(TREE* tree, TREE_NODE* start) {
   g_tree = tree;
   SubscriptRegistryReset();  // frees lifetime 8
@@ -1310,11 +1321,7 @@ void AnIVA(TREE* tree, TREE_NODE* start) {
   IvaState.Spare = 0;
   IVARegisterDDServices();
   if (!tree || !start) return;
-  DefLoopCache cache;  // dropped on every way out, an error's included
-  struct Scope {
-    explicit Scope(DefLoopCache* c) { g_def_loops = c; }
-    ~Scope() { g_def_loops = nullptr; }
-  } scope(&cache);
+  IVADefLoopScope scope;  // a fresh cache, dropped on every way out, an error's included
   an_lba(tree, start);
   if (AnTraceA()) listing_flush();
   AnSA(tree, start);

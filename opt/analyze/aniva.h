@@ -54,6 +54,23 @@ int IVAIsInvariant(uint32_t text, TREE_NODE* loop);
 // The loop (a loop-tree node, the root outside every loop) of a CFG node.
 TREE_NODE* IVALoopOfNode(int32_t cfg_node);
 
+// While one is open, the invariance questions remember, for each variable
+// asked about, the loops that hold a definition of it.  Open one only
+// where neither the SSA references, the CFG nor the loop tree change
+// until it closes; a scope opened inside another starts a fresh cache and
+// gives the outer one back when it closes.
+class IVADefLoopScope {
+ public:
+  IVADefLoopScope();
+  ~IVADefLoopScope();
+  IVADefLoopScope(const IVADefLoopScope&) = delete;
+  IVADefLoopScope& operator=(const IVADefLoopScope&) = delete;
+
+ private:
+  void* cache_;
+  void* outer_;
+};
+
 // The Analyzer's word of a text item: the statement that holds it and
 // whether it is passed to a procedure or an intrinsic.
 struct AN_TEXT_INFO {

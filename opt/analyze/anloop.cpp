@@ -4,6 +4,7 @@
 // a new CFG node with a label and a CONTINUE where the loop has no single
 // suitable predecessor.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -34,15 +35,67 @@ struct Loop {
   int32_t header;
   int32_t header_rpo;
   INODE* inode = nullptr;
-  std::vector<char> body;  // by node number
+  // The body, by node number from `base` on: body[k - base] (see holds()).
+  // The smallest and largest node numbers in it (lo > hi: none): the
+  // walks over a body go from one to the other, and a body is stored
+  // from about the one to the other, so that a unit of many small loops
+  // neither walks nor keeps every node for each of them.
+  std::vector<char> body;
+  int32_t base = 0;
+  int32_t lo = 1, hi = 0;
   std::vector<IrrEdge> irreducible;
   bool is_do = false;
   bool dropped = false;
 };
 
-bool subset(const std::vector<char>& a, const std::vector<char>& b) {
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] && !b[i]) return false;
+// Whether node k is in the loop's body.
+bool holds(const Loop& l, int32_t k) {
+  return k >= l.base && (size_t)(k - l.base) < l.body.size() && l.body[(size_t)(k - l.base)];
+}
+
+// Puts node k in the loop's body.
+void mark(Loop& l, int32_t k) {
+  if (l.body.empty()) {
+    l.base = k;
+    l.body.assign(1, 0);
+  } else if (k < l.base) {
+    // Room in front for as much again, so that a body that grows
+    // downwards node by node is not copied each time.
+    int32_t room = std::max(l.base - k, (int32_t)l.body.size());
+    int32_t nb = std::max(0, l.base - room);
+    l.body.insert(l.body.begin(), (size_t)(l.base - nb), 0);
+    l.base = nb;
+  } else if ((size_t)(k - l.base) >= l.body.size()) {
+    l.body.resize(std::max((size_t)(k - l.base) + 1, l.body.size() * 2), 0);
+  }
+  l.body[(size_t)(k - l.base)] = 1;
+  if (l.lo > l.hi) {
+    l.lo = l.hi = k;
+  } else {
+    l.lo = std::min(l.lo, k);
+    l.hi = std::max(l.hi, k);
+  }
+}
+
+// Puts the body of `from` in that of `into`.
+void unite(Loop& into, const Loop& from) {
+  for (int32_t k = from.lo; k <= from.hi; ++k)
+    if (holds(from, k)) mark(into, k);
+}
+
+// Whether every node of a's body is in b's.
+bool subset(const Loop& a, const Loop& b) {
+  for (int32_t k = a.lo; k <= a.hi; ++k)
+    if (holds(a, k) && !holds(b, k)) return false;
+  return true;
+}
+
+// Whether the two bodies hold the same nodes.
+bool same(const Loop& a, const Loop& b) {
+  if (a.lo > a.hi || b.lo > b.hi) return a.lo > a.hi && b.lo > b.hi;
+  if (a.lo != b.lo || a.hi != b.hi) return false;
+  for (int32_t k = a.lo; k <= a.hi; ++k)
+    if (holds(a, k) != holds(b, k)) return false;
   return true;
 }
 
@@ -63,8 +116,7 @@ std::vector<int32_t> entry_edges(Run& r, const Loop& l) {
   for (int32_t e = r.g->nodes[l.header].first_in; e; e = r.g->edges[e].next_in) {
     // A node made after the bodies were found (another loop's new
     // pre-header) lies outside this body.
-    size_t s = (size_t)r.g->edges[e].source;
-    if (s >= l.body.size() || !l.body[s]) out.push_back(e);
+    if (!holds(l, r.g->edges[e].source)) out.push_back(e);
   }
   return out;
 }
@@ -100,20 +152,6 @@ struct Children {
   std::vector<TREE_NODE*> node;
 };
 
-// The leaf of a node goes before the first child whose number is 0 or
-// larger; a node with number 0 goes last.
-void insert_leaf(Run& r, Children& kids, INODE* leaf, int32_t node) {
-  int32_t nr = rpo(r.g, node);
-  size_t pos = kids.rpo.size();
-  if (nr != 0)
-    for (size_t k = 0; k < kids.rpo.size(); ++k)
-      if (kids.rpo[k] == 0 || kids.rpo[k] > nr) {
-        pos = k;
-        break;
-      }
-  kids.rpo.insert(kids.rpo.begin() + (ptrdiff_t)pos, nr);
-  kids.node.insert(kids.node.begin() + (ptrdiff_t)pos, &leaf->Links);
-}
 
 // Redirects the last statement of an entry edge's source from the
 // header's first statement to the new label.
@@ -194,6 +232,50 @@ void redirect(DIRECTED_GRAPH* g, int32_t e, uint32_t f, uint32_t label) {
 
 }  // namespace
 
+// The leaves of a loop's nodes among its child loops: each leaf, taken in
+// the order of the leaves, goes before the first child (loop or leaf
+// placed before it) whose number is 0 or larger than its own; one with
+// number 0 goes last.  Placed one by one that would take time that grows
+// with the square of the children (the outermost level of a unit of many
+// loops has thousands); here, with a number 0 read as larger than any:
+// a leaf goes in front of the first child loop whose number or an
+// earlier child loop's is larger than its own (no leaf before that place
+// is larger: it would stand in front of an earlier loop), and among the
+// leaves in front of one child loop the smaller go first, equal ones in
+// the order they came.
+void AnPlaceLeaves(std::vector<int32_t>& rpos, std::vector<TREE_NODE*>& nodes,
+                   const std::vector<std::pair<int32_t, TREE_NODE*>>& leaves) {
+  constexpr int64_t kLast = INT64_MAX;
+  auto key = [](int32_t nr) { return nr == 0 ? kLast : (int64_t)nr; };
+  size_t n = nodes.size();
+  std::vector<int64_t> most(n);  // the largest key of the child loops up to each
+  for (size_t j = 0; j < n; ++j) most[j] = std::max(j ? most[j - 1] : INT64_MIN, key(rpos[j]));
+  std::vector<std::vector<std::pair<int64_t, TREE_NODE*>>> before(n + 1);
+  for (const auto& [nr, leaf] : leaves) {
+    int64_t k = key(nr);
+    size_t j = nr == 0 ? n : (size_t)(std::upper_bound(most.begin(), most.end(), k) - most.begin());
+    before[j].push_back({k, leaf});
+  }
+  std::vector<int32_t> out_rpo;
+  std::vector<TREE_NODE*> out_node;
+  out_rpo.reserve(n + leaves.size());
+  out_node.reserve(n + leaves.size());
+  for (size_t j = 0; j <= n; ++j) {
+    std::stable_sort(before[j].begin(), before[j].end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [k, leaf] : before[j]) {
+      out_rpo.push_back(k == kLast ? 0 : (int32_t)k);
+      out_node.push_back(leaf);
+    }
+    if (j < n) {
+      out_rpo.push_back(rpos[j]);
+      out_node.push_back(nodes[j]);
+    }
+  }
+  rpos.swap(out_rpo);
+  nodes.swap(out_node);
+}
+
 INODE* AnLoopRoot(TREE* tree) {
   if (!tree) return nullptr;
   for (TREE_NODE* n = tree->node_list; n; n = n->next_made)
@@ -219,27 +301,30 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     CFG_NODE* cu = CfgNode(g, u);
     CFG_NODE* cv = CfgNode(g, v);
     if (!cu->rpoNumber || !cv->rpoNumber) continue;
-    bool dominated = cv->domNode && cu->domNode && TreeIsAncestor(nullptr, cv->domNode, cu->domNode);
-    if (u == v || (cv->rpoNumber < cu->rpoNumber && dominated)) {
+    // Only a retreating edge asks the dominator tree: the walk up from u
+    // is as long as the tree is deep, and a unit of many loops in a row
+    // has a deep one.
+    bool retreating = cv->rpoNumber < cu->rpoNumber;
+    bool dominated = retreating && cv->domNode && cu->domNode && TreeIsAncestor(nullptr, cv->domNode, cu->domNode);
+    if (u == v || dominated) {
       Loop l;
       l.back_edge = e;
       l.header = v;
       l.header_rpo = cv->rpoNumber;
-      l.body.assign((size_t)maxn + 1, 0);
       r.loops.push_back(std::move(l));
       r.para_edge[(size_t)e] |= 2;
-    } else if (cv->rpoNumber < cu->rpoNumber) {
+    } else if (retreating) {
       r.para_edge[(size_t)e] |= 1;
     }
   }
   // 2. Bodies.
   for (Loop& l : r.loops) {
-    l.body[(size_t)l.header] = 1;
+    mark(l, l.header);
     r.para_node[(size_t)l.header]++;
     std::vector<int32_t> stack;
     int32_t src = g->edges[l.back_edge].source;
-    if (!l.body[(size_t)src]) {
-      l.body[(size_t)src] = 1;
+    if (!holds(l, src)) {
+      mark(l, src);
       r.para_node[(size_t)src]++;
       stack.push_back(src);
     }
@@ -250,8 +335,8 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
         int32_t p = g->edges[e].source;
         if (p == start) continue;
         if (rpo(g, p) > rpo(g, x) && (r.para_edge[(size_t)e] & 1)) l.irreducible.push_back({e, p, x});
-        if (!l.body[(size_t)p]) {
-          l.body[(size_t)p] = 1;
+        if (!holds(l, p)) {
+          mark(l, p);
           r.para_node[(size_t)p]++;
           stack.push_back(p);
         }
@@ -259,16 +344,26 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     }
   }
   // 3. Inner loops first: header number descending, a body inside the
-  // other's first; otherwise the order stays.
-  for (size_t i = 1; i < r.loops.size(); ++i) {
-    for (size_t j = i; j > 0; --j) {
-      Loop& a = r.loops[j];
-      Loop& b = r.loops[j - 1];
-      bool before = a.header_rpo > b.header_rpo ||
-                    (a.header_rpo == b.header_rpo && subset(a.body, b.body) && !subset(b.body, a.body));
-      if (!before) break;
-      std::swap(a, b);
+  // other's first; otherwise the order stays.  An insertion sort would
+  // give that order, but in time that grows with the square of the number
+  // of loops when they come in ascending order (a unit of many loops in a
+  // row); the stable sort by header number gives the same order but for
+  // the loops of one header, which are then sorted among themselves as
+  // the insertion sort would.
+  std::stable_sort(r.loops.begin(), r.loops.end(),
+                   [](const Loop& a, const Loop& b) { return a.header_rpo > b.header_rpo; });
+  for (size_t from = 0; from < r.loops.size();) {
+    size_t to = from + 1;
+    while (to < r.loops.size() && r.loops[to].header_rpo == r.loops[from].header_rpo) ++to;
+    for (size_t i = from + 1; i < to; ++i) {
+      for (size_t j = i; j > from; --j) {
+        Loop& a = r.loops[j];
+        Loop& b = r.loops[j - 1];
+        if (!(subset(a, b) && !subset(b, a))) break;
+        std::swap(a, b);
+      }
     }
+    from = to;
   }
   // 4. DO loops.
   for (size_t i = 0; i < r.loops.size(); ++i) {
@@ -282,9 +377,8 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     if (h->SRC_KIND == SRC_KIND_F_DO) l.is_do = true;
     for (size_t j = i + 1; j < r.loops.size(); ++j) {
       Loop& o = r.loops[j];
-      if (!o.body[(size_t)s]) continue;
-      if (!subset(l.body, o.body))
-        for (size_t k = 0; k < l.body.size(); ++k) o.body[k] |= l.body[k];
+      if (!holds(o, s)) continue;
+      if (!subset(l, o)) unite(o, l);
       break;
     }
   }
@@ -296,16 +390,16 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       uint32_t f = first_stmt(g, l.header);
       uint32_t before = hilStmt(f) ? hilStmt(f)->StPrev : 0;
       StmtInfo* bi = before ? AnStmtInfo(HilStmtId(before)) : nullptr;
-      if (bi && bi->CfgNode && bi->CfgNode < l.body.size() && l.body[bi->CfgNode]) continue;
+      if (bi && bi->CfgNode && holds(l, (int32_t)bi->CfgNode)) continue;
     }
     while (!kept.empty() && kept.back().header == l.header) {
       Loop& p = kept.back();
-      if (p.body == l.body) {
+      if (same(p, l)) {
         kept.pop_back();
         continue;
       }
-      if (subset(p.body, l.body)) break;
-      for (size_t k = 0; k < l.body.size(); ++k) l.body[k] |= p.body[k];
+      if (subset(p, l)) break;
+      unite(l, p);
       l.irreducible.insert(l.irreducible.end(), p.irreducible.begin(), p.irreducible.end());
       kept.pop_back();
     }
@@ -323,7 +417,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     CfgNode(g, l.header)->flags |= CFG_LOOP_HEADER;
     for (size_t k = 0; k < pending.size();) {
       Loop& p = r.loops[pending[k]];
-      if (subset(p.body, l.body)) {
+      if (subset(p, l)) {
         if (p.inode->Links.parent) numbered_error("01");
         TreeInsertChild(r.tree, &l.inode->Links, &p.inode->Links, 1);
         r.para_node[(size_t)p.header]--;
@@ -356,12 +450,22 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     }
   }
   // 9. Leaves.
-  std::vector<char> all((size_t)maxn + 1, 0);
-  for (int32_t k = 1; k <= maxn; ++k) all[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
+  Loop all{};  // every node in use, for the root
+  all.body.assign((size_t)maxn + 1, 0);
+  for (int32_t k = 1; k <= maxn; ++k) all.body[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
+  all.lo = 1;
+  all.hi = maxn;
   std::unordered_map<const INODE*, std::vector<const Loop*>> loop_of;  // the loops' records, by node
   for (const Loop& l : r.loops) loop_of[l.inode].push_back(&l);
-  auto hang_leaves = [&](INODE* owner, const std::vector<char>& body, const std::vector<IrrEdge>* irr) {
-    std::vector<char> own = body;
+  // The nodes of `body` from lo to hi that no child loop holds hang
+  // under the owner.
+  auto hang_leaves = [&](INODE* owner, const Loop& body, int32_t lo, int32_t hi, const std::vector<IrrEdge>* irr) {
+    lo = std::max(lo, 1);
+    hi = std::min(hi, maxn);
+    // own[k - lo]: node k is the owner's own.
+    std::vector<char> own(hi >= lo ? (size_t)(hi - lo + 1) : 0, 0);
+    for (int32_t k = lo; k <= hi; ++k) own[(size_t)(k - lo)] = holds(body, k);
+    auto own_at = [&](int32_t k) { return k >= lo && k <= hi && own[(size_t)(k - lo)]; };
     for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
       auto* ci = reinterpret_cast<INODE*>(c);
       if (!(ci->Flags & INODE_LOOP)) continue;
@@ -369,8 +473,8 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       auto it = loop_of.find(ci);
       if (it != loop_of.end())
         for (const Loop* l : it->second)
-          for (size_t k = 0; k < own.size(); ++k)
-            if (l->body[k]) own[k] = 0;
+          for (int32_t k = std::max(l->lo, lo); k <= l->hi && k <= hi; ++k)
+            if (holds(*l, k)) own[(size_t)(k - lo)] = 0;
     }
     Children kids;
     for (TREE_NODE* c = owner->Links.first_child; c; c = c->next_sibling) {
@@ -378,20 +482,22 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       kids.node.push_back(c);
     }
     size_t had = kids.node.size();
-    for (int32_t k = 1; k <= maxn; ++k) {
-      if (!own[(size_t)k] || !CfgNodeInUse(g, k)) continue;
+    std::vector<std::pair<int32_t, TREE_NODE*>> leaves;
+    for (int32_t k = lo; k <= hi; ++k) {
+      if (!own[(size_t)(k - lo)] || !CfgNodeInUse(g, k)) continue;
       INODE* leaf = new_inode(r.tree, false);
       leaf->Id = k;
       CfgNode(g, k)->loopLeaf = leaf;
-      insert_leaf(r, kids, leaf, k);
+      leaves.push_back({rpo(g, k), &leaf->Links});
     }
+    if (!leaves.empty()) AnPlaceLeaves(kids.rpo, kids.node, leaves);
     if (kids.node.size() != had) TreeSetChildren(r.tree, &owner->Links, kids.node.data(), kids.node.size());
     if (irr)
       for (const IrrEdge& ie : *irr)
-        if (own[(size_t)ie.source] && own[(size_t)ie.dest]) owner->Flags |= INODE_I;
+        if (own_at(ie.source) && own_at(ie.dest)) owner->Flags |= INODE_I;
   };
-  for (Loop& l : r.loops) hang_leaves(l.inode, l.body, &l.irreducible);
-  hang_leaves(root, all, nullptr);
+  for (Loop& l : r.loops) hang_leaves(l.inode, l, l.lo, l.hi, &l.irreducible);
+  hang_leaves(root, all, 1, maxn, nullptr);
   // 10. Pre-headers.
   bool added = false;
   for (Loop& l : r.loops) {
@@ -478,8 +584,7 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     // the back edge to P is not one of them.
     for (Loop& o : r.loops) {
       if (&o == &l || !o.inode || !TreeIsAncestor(r.tree, &o.inode->Links, &l.inode->Links)) continue;
-      if (o.body.size() <= (size_t)p) o.body.resize((size_t)p + 1, 0);
-      o.body[(size_t)p] = 1;
+      mark(o, p);
       if (o.header == l.header) {
         o.header = p;
         CfgNode(g, p)->flags |= CFG_LOOP_HEADER;

@@ -5,6 +5,7 @@
 // add the lists of the loops inside.
 #include "opt/dd/ddio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -26,7 +27,12 @@ namespace {
 
 // The scratch state of one BuildIOList.
 struct Builder {
-  std::vector<IOHeader*> defs, uses;
+  // The headers by variable (or EQUIVALENCE) entry, below `limit`, and the
+  // entries that have one: a loop names few of the unit's entries, so
+  // nothing here is as large as the dictionary.
+  std::unordered_map<uint32_t, IOHeader*> defs, uses;
+  std::vector<uint32_t> keys;
+  uint32_t limit = 0;
   bool found = false;
   bool argument = false;
   uint32_t stmt = 0;  // the statement being walked
@@ -79,18 +85,21 @@ void add_ref(Builder& b, LINKED_LIST* scratch, int32_t ref, uint32_t root, uint3
   if (!d || d->DictKind == DICT_KIND_LITERAL) return;
   if (d->DictKind == DICT_KIND_VARIABLE && (reinterpret_cast<HilVariable*>(d)->Flags & HV_IsConst)) return;
   if (!key) key = var;
-  if (key >= b.defs.size()) return;
+  if (key >= b.limit) return;
   b.found = true;
-  std::vector<IOHeader*>& slot = (kind & DDR_DEF) ? b.defs : b.uses;
-  if (!slot[key]) slot[key] = new_header(scratch, key);
-  auto* r = reinterpret_cast<IOListRef*>(LnkListNewNode(slot[key]->Refs, sizeof(IOListRef)));
+  IOHeader*& h = ((kind & DDR_DEF) ? b.defs : b.uses)[key];
+  if (!h) {
+    h = new_header(scratch, key);
+    b.keys.push_back(key);
+  }
+  auto* r = reinterpret_cast<IOListRef*>(LnkListNewNode(h->Refs, sizeof(IOListRef)));
   r->Ref = ref;
   r->Root = (int32_t)(root ? root : stmt);
   if (stmt) r->Flags |= IOR_DUMMY_IO;
   if (b.argument) r->Flags |= IOR_ARGUMENT;
   r->OutermostLiveOnExitLevel = -1;
   r->Spare[0] = (int32_t)b.stmt;  // for the dumps
-  LnkListPrepend(slot[key]->Refs, &r->Links);
+  LnkListPrepend(h->Refs, &r->Links);
 }
 
 void collect_text(Builder& b, LINKED_LIST* scratch, uint32_t root) {
@@ -205,8 +214,7 @@ LST_NODE* LSTFirstINodeChild(TREE* tree, LST_NODE* node) {
 void BuildIOList(uint32_t, LST_NODE* node, LINKED_LIST** out, TREE* tree) {
   Builder b;
   uint32_t count = hilComP ? (uint32_t)hilComP->Tables[HIL_TABLE_DI].MaxIndex : 0;
-  b.defs.assign(count + 1, nullptr);
-  b.uses.assign(count + 1, nullptr);
+  b.limit = count + 1;
   // Headers are made in the lists' lifetime and linked afterwards.
   LINKED_LIST* scratch = LnkListCreate(LT_ASTI_T);
   for (TREE_NODE* c = TreeGetFirstChild(tree, &node->Links); c; c = TreeGetNextSibling(tree, c)) {
@@ -217,11 +225,16 @@ void BuildIOList(uint32_t, LST_NODE* node, LINKED_LIST** out, TREE* tree) {
   }
   for (int i = 0; i < 4; ++i) out[i] = LnkListCreate(LT_ASTI_T);
   if (b.found) {
-    for (uint32_t v = 0; v <= count; ++v) {
+    // In the order of the entries' numbers, each prepended: the lists run
+    // from the highest number down.
+    std::sort(b.keys.begin(), b.keys.end());
+    b.keys.erase(std::unique(b.keys.begin(), b.keys.end()), b.keys.end());
+    for (uint32_t v : b.keys) {
       HilDict* d = hilDict(v);
       bool array = d && d->DictRank >= 1;
-      if (b.defs[v]) LnkListPrepend(out[array ? IO_ARRAY_DEFS : IO_SCALAR_DEFS], &b.defs[v]->Links);
-      if (b.uses[v]) LnkListPrepend(out[array ? IO_ARRAY_USES : IO_SCALAR_USES], &b.uses[v]->Links);
+      auto def = b.defs.find(v), use = b.uses.find(v);
+      if (def != b.defs.end()) LnkListPrepend(out[array ? IO_ARRAY_DEFS : IO_SCALAR_DEFS], &def->second->Links);
+      if (use != b.uses.end()) LnkListPrepend(out[array ? IO_ARRAY_USES : IO_SCALAR_USES], &use->second->Links);
     }
   }
 }

@@ -205,7 +205,7 @@ bool has_edge_to(int32_t from, int32_t to) {
   return false;
 }
 
-void InitLST(INODE* first, int32_t count) {
+void InitLST(INODE* first, int32_t count, const std::span<TREE_NODE* const>* given) {
   bool tr = TrTraceOn();
   if (tr) listing_printf(TRT_(InitLSTEntered), "trinitc");
   CurLst.Tree = TreeCreate(LT_ASTI_T);
@@ -215,9 +215,13 @@ void InitLST(INODE* first, int32_t count) {
   // The block before the run.  The siblings before it are gathered in
   // one pass: the tree links children forwards only, and a procedure of
   // many loops side by side makes runs far along a long list.
-  std::vector<TREE_NODE*> before;
-  if (TREE_NODE* up = first->Links.parent)
-    for (TREE_NODE* q = up->first_child; q && q != &first->Links; q = q->next_sibling) before.push_back(q);
+  // The caller that runs the passes on every run of a long list gives
+  // them, gathered once for all its runs.
+  std::vector<TREE_NODE*> gathered;
+  if (!given)
+    if (TREE_NODE* up = first->Links.parent)
+      for (TREE_NODE* q = up->first_child; q && q != &first->Links; q = q->next_sibling) gathered.push_back(q);
+  std::span<TREE_NODE* const> before = given ? *given : std::span<TREE_NODE* const>(gathered);
   TREE_NODE* prev = before.empty() ? nullptr : before.back();
   if (prev && !(reinterpret_cast<INODE*>(prev)->Flags & INODE_LOOP)) {
     int32_t b = reinterpret_cast<INODE*>(prev)->Id;
@@ -380,12 +384,12 @@ void refine_counts(LstNode* n, LINKED_LIST* list) {
 
 }  // namespace
 
-TREE* trinit(INODE* first, int32_t count) {
+TREE* trinit(INODE* first, int32_t count, const std::span<TREE_NODE* const>* before) {
   bool tr = TrTraceOn();
   if (tr) listing_printf(TRT_(TrinitEntered), "trinitc");
   int32_t work = qrlCreateLifetime(4096, __FILE__, __LINE__);
   CurLst = LstState{};
-  InitLST(first, count);
+  InitLST(first, count, before);
   TREE* lst = CurLst.Tree;
   LstNode* root = CurLst.Root;
   if (tr) {

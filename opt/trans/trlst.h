@@ -3,6 +3,7 @@
 // flow graph (LCFG) and dependence graph (LDG) over its direct children.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 
 #include "opt/analyze/ancfg.h"
@@ -125,7 +126,9 @@ int32_t LstChildCount(LstNode* n);
 LstNode* LstLastChild(LstNode* n);
 
 // Passes and helpers.
-TREE* trinit(INODE* first, int32_t count);
+// `before`, when given, holds the siblings in front of `first` in order
+// (the caller walks them anyway; the tree links children forwards only).
+TREE* trinit(INODE* first, int32_t count, const std::span<TREE_NODE* const>* before = nullptr);
 void trperfect(TREE* lst, TREE_NODE* root);
 void MarkEligible(LstNode* node);
 bool EndOfPerfectNest(LstNode* node, int32_t depth);

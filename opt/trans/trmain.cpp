@@ -3,12 +3,15 @@
 // structures of a run live in lifetime 6 and go when the run is done.
 #include <cstdarg>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilopts.h"
 #include "hil/hilrec.h"
 #include "opt/analyze/analyze.h"
+#include "opt/analyze/aniva.h"
 #include "opt/optcore.h"
 #include "opt/trans/trans.h"
 #include "opt/trans/trcost.h"
@@ -88,9 +91,9 @@ const Pass kPasses[] = {
     {"Transformer.Transcription", 0, trxTranscribe},
 };
 
-void run_passes(INODE* first, int32_t count) {
+void run_passes(INODE* first, int32_t count, const std::span<TREE_NODE* const>& before) {
   PhaseTimerStart("Transformer.Init");
-  TREE* lst = trinit(first, count);
+  TREE* lst = trinit(first, count, &before);
   PhaseTimerStop("Transformer.Init");
   TREE_NODE* root = TreeGetRoot(lst);
   bool parallel_ran = false;
@@ -133,13 +136,22 @@ int Transformer() {
   trpad();
   TrReportCount = 0;
   TrEnsureSsaServices();
+  // The passes rewrite statements and the loops' own graphs, never the
+  // SSA references, the unit's CFG or its loop tree: what the invariance
+  // questions learn about a variable holds for every run.
+  IVADefLoopScope def_loops;
   if (AnState.Cfg && AnState.IntervalTree) {
     INODE* iroot = AnLoopRoot(AnState.IntervalTree);
     INODE* first = nullptr;
     int32_t count = 0;
     bool prev_stmt_block = false;  // the last child counted was a loop-statement block
+    // The children walked so far, and where the open run's first is.
+    std::vector<TREE_NODE*> seen;
+    size_t first_at = 0;
+    auto before_first = [&] { return std::span<TREE_NODE* const>(seen.data(), first_at); };
     for (TREE_NODE* n = iroot ? iroot->Links.first_child : nullptr; n;) {
       auto* c = reinterpret_cast<INODE*>(n);
+      seen.push_back(n);
       bool close = false;
       bool stmt_block = false;
       if ((c->Flags & INODE_LOOP) && locality_off_at(c)) {
@@ -147,7 +159,10 @@ int Transformer() {
         if (first && prev_stmt_block) --count;
         close = first != nullptr;
       } else if (c->Flags & INODE_LOOP) {
-        if (!first) first = c;
+        if (!first) {
+          first = c;
+          first_at = seen.size() - 1;
+        }
         ++count;
         if (!n->next_sibling) close = true;
       } else if (!first) {
@@ -158,7 +173,7 @@ int Transformer() {
         close = true;
       }
       if (close) {
-        run_passes(first, count);
+        run_passes(first, count, before_first());
         first = nullptr;
         count = 0;
         CurLst = LstState{};
@@ -171,7 +186,7 @@ int Transformer() {
     }
     if (first) {
       // A run that reaches the last child through loop-statement blocks.
-      run_passes(first, count);
+      run_passes(first, count, before_first());
       CurLst = LstState{};
       TrNestReset();
       qrlfreeLifetime(LT_ASTI_T, 0, __FILE__, __LINE__);

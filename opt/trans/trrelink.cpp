@@ -137,22 +137,34 @@ uint32_t kind_of(uint32_t s) { return hilStmt(s) ? hilStmt(s)->STMT_KIND : 0; }
 
 void bad(int n) { TrNumberedError("trxscrpt", n); }
 
+// Keeps statement s's links as they are, before the relinking changes one
+// of them (defined with the saved links below).
+void keep(uint32_t s);
+
 // The loop whose BACK node an edge reached, for a CYCLE.
 uint32_t g_back_loop = 0;
 
 // The statement that a FLOW edge from S changes: S, or the FLOW in front
 // of an exit S.
 HilFlowStmt* flow_for(uint32_t S, int code) {
-  if (kind_of(S) == STMT_KIND_FLOW) return flow(S);
+  if (kind_of(S) == STMT_KIND_FLOW) {
+    keep(S);
+    return flow(S);
+  }
   if (kind_of(S) == STMT_KIND_EXIT) {
     uint32_t p = hilStmt(S)->StPrev;
-    if (p && kind_of(p) == STMT_KIND_FLOW) return flow(p);
+    if (p && kind_of(p) == STMT_KIND_FLOW) {
+      keep(p);
+      return flow(p);
+    }
   }
   bad(code);
   return nullptr;
 }
 
 void link(uint32_t S, uint32_t T) {
+  keep(S);
+  keep(T);
   hilStmt(S)->StNext = T;
   hilStmt(T)->StPrev = S;
 }
@@ -170,6 +182,8 @@ void BrFrstIter(uint32_t S, uint32_t T) {
     bad(5);
     return;
   }
+  keep(S);
+  keep(T);
   loop_of(S)->BodyStmts = T;
   hilStmt(T)->StPrev = 0;
 }
@@ -184,6 +198,7 @@ void BrFallThru(uint32_t S, uint32_t T) {
   // The block or loop that the exit closes goes on to T; the exit itself
   // ends its chain.
   if (e->StartStmt) link(e->StartStmt, T);
+  keep(S);
   hilStmt(S)->StNext = 0;
 }
 void BrNothing(uint32_t, uint32_t) {}
@@ -209,8 +224,10 @@ void BrCycle(uint32_t S, uint32_t T) {
       bad(11);
       return;
     }
+    keep(p);
     exit_of(p)->StartStmt = start;
   } else if (e->EXIT_KIND == EXIT_KIND_NEXT_ITER) {
+    keep(S);
     e->StartStmt = start;
   } else {
     bad(11);
@@ -498,6 +515,7 @@ void trxUpdateStLinks(TREE*, LstNode* X) {
     body.push_back(c);
     if (!IsINode(c)) {
       c->Segment = 0;
+      keep(c->b.Stmt);
       hilStmt(c->b.Stmt)->StPrev = 0;
       hilStmt(c->b.Stmt)->StNext = 0;
     }
@@ -683,16 +701,24 @@ void trxUpdateStLinks(TREE*, LstNode* X) {
   qrlfreeLifetime(lt, 0, __FILE__, __LINE__);
 }
 
-// Saved links of every statement.
+// The links of the statements that the relinking changed, as they were
+// before its first change to each: every write of the relinking goes
+// through keep() first, so a statement not kept still has the links it
+// had when the saving began, and the check needs to look at the kept
+// ones alone (a whole-procedure copy for each run of loops would grow
+// with the square of the procedure's size).
 struct TrxLinks {
   struct One {
     uint32_t prev, next, a;
     std::vector<uint32_t> more;
   };
-  std::vector<One> st;
+  uint32_t end = 0;  // statements from `end` on came after the saving
+  std::unordered_map<uint32_t, One> st;
 };
 
 namespace {
+TrxLinks* g_saving = nullptr;
+
 TrxLinks::One links_of(uint32_t s) {
   TrxLinks::One o{};
   HilStmt* h = hilStmt(s);
@@ -729,20 +755,33 @@ void put_links(uint32_t s, const TrxLinks::One& o) {
     default: break;
   }
 }
+
+void keep(uint32_t s) {
+  if (!g_saving || !s || s >= g_saving->end) return;
+  auto [it, fresh] = g_saving->st.try_emplace(s);
+  if (fresh) it->second = links_of(s);
+}
 }  // namespace
 
 TrxLinks* TrxSaveLinks() {
   auto* l = new TrxLinks;
   int32_t end = hilComP->Tables[HIL_TABLE_ST].NextIndex;
-  l->st.reserve(end > 0 ? (size_t)end : 0);
-  for (int32_t s = 0; s < end; ++s) l->st.push_back(s ? links_of((uint32_t)s) : TrxLinks::One{});
+  l->end = end > 0 ? (uint32_t)end : 0;
+  g_saving = l;
   return l;
 }
 
+void TrxKeepLinks(uint32_t s) { keep(s); }
+
 bool TrxLinksAgree(TrxLinks* saved, bool restore) {
+  if (g_saving == saved) g_saving = nullptr;
+  std::vector<uint32_t> kept;
+  kept.reserve(saved->st.size());
+  for (const auto& [s, o] : saved->st) kept.push_back(s);
+  std::sort(kept.begin(), kept.end());
   bool same = true;
-  for (size_t s = 1; s < saved->st.size(); ++s) {
-    TrxLinks::One now = links_of((uint32_t)s);
+  for (uint32_t s : kept) {
+    TrxLinks::One now = links_of(s);
     const TrxLinks::One& was = saved->st[s];
     if (now.prev != was.prev || now.next != was.next || now.a != was.a || now.more != was.more) {
       same = false;
@@ -752,8 +791,11 @@ bool TrxLinksAgree(TrxLinks* saved, bool restore) {
     }
   }
   if (!same && restore)
-    for (size_t s = 1; s < saved->st.size(); ++s) put_links((uint32_t)s, saved->st[s]);
+    for (uint32_t s : kept) put_links(s, saved->st[s]);
   return same;
 }
 
-void TrxFreeLinks(TrxLinks* saved) { delete saved; }
+void TrxFreeLinks(TrxLinks* saved) {
+  if (g_saving == saved) g_saving = nullptr;
+  delete saved;
+}

@@ -43,9 +43,14 @@ void TrxRebuiltNest(LstNode* R, std::vector<uint32_t>* loops, int32_t* lead);
 // Rebuilds the statement links of a transcribed loop's body from its
 // control flow graph, and those of the statements beside a rebuilt nest.
 void trxUpdateStLinks(TREE* tree, LstNode* X);
-// Every statement's links, to check the relinking against.
+// The statements' links, to check the relinking against: from
+// TrxSaveLinks on, the relinking keeps each statement's links as they
+// were before it first changes them (TrxKeepLinks, which does nothing
+// when no saving is open or for a statement made after it began).
 struct TrxLinks;
 TrxLinks* TrxSaveLinks();
-// Whether the links are those saved; when not they are put back.
+void TrxKeepLinks(uint32_t stmt);
+// Whether every statement has the links it had when the saving began;
+// when not, and `restore`, they are put back.  Ends the saving.
 bool TrxLinksAgree(TrxLinks* saved, bool restore);
 void TrxFreeLinks(TrxLinks* saved);
