@@ -2451,7 +2451,7 @@ void allocas_as_arrays(llvm::Function& f) {
       auto* ai = llvm::dyn_cast<llvm::AllocaInst>(insts[i]);
       if (!ai || !ai->isArrayAllocation()) continue;
       auto* c = llvm::dyn_cast<llvm::ConstantInt>(ai->getArraySize());
-      if (!c || !c->getType()->isIntegerTy(32) || c->getValue().getActiveBits() > 64) continue;
+      if (!c || !c->getType()->isIntegerTy(32)) continue;
       llvm::Type* t = llvm::ArrayType::get(ai->getAllocatedType(), c->getZExtValue());
       auto* na = new llvm::AllocaInst(t, ai->getType()->getAddressSpace(), nullptr, ai->getAlign(), ai->getName(), ai);
       llvm::Value* zero = llvm::Constant::getNullValue(idx);

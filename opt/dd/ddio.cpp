@@ -5,8 +5,8 @@
 // add the lists of the loops inside.
 #include "opt/dd/ddio.h"
 
-#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,11 +27,11 @@ namespace {
 
 // The scratch state of one BuildIOList.
 struct Builder {
-  // The headers by variable (or EQUIVALENCE) entry, below `limit`, and the
-  // entries that have one: a loop names few of the unit's entries, so
-  // nothing here is as large as the dictionary.
-  std::unordered_map<uint32_t, IOHeader*> defs, uses;
-  std::vector<uint32_t> keys;
+  // The definitions' and the uses' headers by variable (or EQUIVALENCE)
+  // entry below `limit`, in the order of the entries' numbers: a loop names
+  // few of the unit's entries, so nothing here is as large as the
+  // dictionary.
+  std::map<uint32_t, std::pair<IOHeader*, IOHeader*>> headers;
   uint32_t limit = 0;
   bool found = false;
   bool argument = false;
@@ -87,11 +87,9 @@ void add_ref(Builder& b, LINKED_LIST* scratch, int32_t ref, uint32_t root, uint3
   if (!key) key = var;
   if (key >= b.limit) return;
   b.found = true;
-  IOHeader*& h = ((kind & DDR_DEF) ? b.defs : b.uses)[key];
-  if (!h) {
-    h = new_header(scratch, key);
-    b.keys.push_back(key);
-  }
+  auto& both = b.headers[key];
+  IOHeader*& h = (kind & DDR_DEF) ? both.first : both.second;
+  if (!h) h = new_header(scratch, key);
   auto* r = reinterpret_cast<IOListRef*>(LnkListNewNode(h->Refs, sizeof(IOListRef)));
   r->Ref = ref;
   r->Root = (int32_t)(root ? root : stmt);
@@ -227,14 +225,11 @@ void BuildIOList(uint32_t, LST_NODE* node, LINKED_LIST** out, TREE* tree) {
   if (b.found) {
     // In the order of the entries' numbers, each prepended: the lists run
     // from the highest number down.
-    std::sort(b.keys.begin(), b.keys.end());
-    b.keys.erase(std::unique(b.keys.begin(), b.keys.end()), b.keys.end());
-    for (uint32_t v : b.keys) {
+    for (const auto& [v, h] : b.headers) {
       HilDict* d = hilDict(v);
       bool array = d && d->DictRank >= 1;
-      auto def = b.defs.find(v), use = b.uses.find(v);
-      if (def != b.defs.end()) LnkListPrepend(out[array ? IO_ARRAY_DEFS : IO_SCALAR_DEFS], &def->second->Links);
-      if (use != b.uses.end()) LnkListPrepend(out[array ? IO_ARRAY_USES : IO_SCALAR_USES], &use->second->Links);
+      if (h.first) LnkListPrepend(out[array ? IO_ARRAY_DEFS : IO_SCALAR_DEFS], &h.first->Links);
+      if (h.second) LnkListPrepend(out[array ? IO_ARRAY_USES : IO_SCALAR_USES], &h.second->Links);
     }
   }
 }

@@ -12,6 +12,7 @@
 // start the next trip of the innermost loop (a CYCLE), which after the
 // rewrite is the next trip of the new innermost loop.
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -713,7 +714,7 @@ struct TrxLinks {
     std::vector<uint32_t> more;
   };
   uint32_t end = 0;  // statements from `end` on came after the saving
-  std::unordered_map<uint32_t, One> st;
+  std::map<uint32_t, One> st;  // by statement number, the order of the check
 };
 
 namespace {
@@ -775,14 +776,9 @@ void TrxKeepLinks(uint32_t s) { keep(s); }
 
 bool TrxLinksAgree(TrxLinks* saved, bool restore) {
   if (g_saving == saved) g_saving = nullptr;
-  std::vector<uint32_t> kept;
-  kept.reserve(saved->st.size());
-  for (const auto& [s, o] : saved->st) kept.push_back(s);
-  std::sort(kept.begin(), kept.end());
   bool same = true;
-  for (uint32_t s : kept) {
+  for (const auto& [s, was] : saved->st) {
     TrxLinks::One now = links_of(s);
-    const TrxLinks::One& was = saved->st[s];
     if (now.prev != was.prev || now.next != was.next || now.a != was.a || now.more != was.more) {
       same = false;
       if (TrTraceOn())
@@ -791,7 +787,7 @@ bool TrxLinksAgree(TrxLinks* saved, bool restore) {
     }
   }
   if (!same && restore)
-    for (uint32_t s : kept) put_links(s, saved->st[s]);
+    for (const auto& [s, was] : saved->st) put_links(s, was);
   return same;
 }
 
