@@ -109,8 +109,11 @@ void PhaseTimerReset() {
   g_peak = -1;
 }
 
-int32_t PhaseTimerFind(const char* name, int32_t depth) {
-  if (!g_records) PhaseTimerInit();
+namespace {
+
+// The search of the record of a name at a depth under the current path,
+// which makes the record when there is none.
+int32_t search_record(const char* name, int32_t depth) {
   int32_t low = 0, high = g_index_count;
   int32_t hit = -1;
   while (low < high) {
@@ -165,6 +168,36 @@ int32_t PhaseTimerFind(const char* name, int32_t depth) {
     g_records[p].next_report = idx;
   }
   return idx;
+}
+
+// Whether record r is the one of a name at a depth under the current path
+// (there is at most one such record).
+bool record_matches(int32_t r, const char* name, int32_t d) {
+  if (r < 0 || r >= g_record_count) return false;
+  const PHASE_TIMER& t = g_records[r];
+  return t.depth == d && memcmp(t.path, g_path, (size_t)path_len(d)) == 0 && strcmp(t.name, name) == 0;
+}
+
+// The records found last, by the address of the name asked for and the
+// depth: timers are started and stopped at a few places, some of them
+// millions of times, and the search by name compares strings.
+constexpr int kFoundSlots = 64;
+int32_t g_found[kFoundSlots];
+bool g_found_set = false;
+
+}  // namespace
+
+int32_t PhaseTimerFind(const char* name, int32_t depth) {
+  if (!g_records) PhaseTimerInit();
+  if (!g_found_set) {
+    for (int32_t& f : g_found) f = -1;
+    g_found_set = true;
+  }
+  const int32_t d = depth < 0 ? 0 : depth;
+  if (d > kPathMax) return search_record(name, depth);
+  int32_t& slot = g_found[(((uintptr_t)name >> 2) ^ ((uintptr_t)d * 13u)) % kFoundSlots];
+  if (!record_matches(slot, name, d)) slot = search_record(name, depth);
+  return slot;
 }
 
 void PhaseTimerStart(const char* name) {

@@ -2738,6 +2738,17 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
       else if (llvm::any_isa<const llvm::Loop*>(ir))
         f = llvm::any_cast<const llvm::Loop*>(ir)->getHeader()->getParent();
       if (transformed && f && name == "LoopLoadEliminationPass" && !carried.count(f)) return false;
+      // The induction variable simplification, in a unit the Transformer
+      // has worked on.  Most of its time goes to proving, for each use of
+      // an induction variable in the subscript arithmetic, that the
+      // operation cannot wrap (the arithmetic wraps, so none is marked):
+      // ScalarEvolution's proofs climb the guards above each loop, and on
+      // the loop nests of the NAS benchmarks they take a tenth to a fifth
+      // of the whole compile.  The code does not gain from it there: the
+      // Transformer has given the loops their form, loop strength
+      // reduction rewrites the induction variables after it, and the
+      // programs run as many instructions without it.
+      if (transformed && f && name == "IndVarSimplifyPass") return false;
       return !f || !large.count(f) || tq_large_procedure_pass(name);
     });
     // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may

@@ -20,6 +20,9 @@ int32_t DDBoxResultCapacity = 0;
 
 namespace {
 
+// The records of the fixed per-call tables of a test.
+constexpr int32_t kDDFixedRecords = 31;
+
 bool unit_bit(HilOptField f) { return hilComP && hil_opt_bit(hilComP, f); }
 
 }  // namespace
@@ -290,18 +293,49 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
   t->L2 = second->Loops;
   t->NVars = t->L1 + t->L2 - cn;
   t->Dims = first->Dims;
-  t->Vars = static_cast<DDBoxVars*>(
-      QRL_CALLOC((uint32_t)(sizeof(DDBoxVars) * (size_t)(t->NVars + 31)), LT_DDLOC, "struct DDBoxVars"));
-  t->Subs = static_cast<DDBoxSubs*>(
-      QRL_CALLOC((uint32_t)(sizeof(DDBoxSubs) * (size_t)t->Dims), LT_DDLOC, "struct DDBoxSubs"));
+  // The per-call tables of a test that is not nested (the nested ones run
+  // inside their caller's) live in fixed arrays while they fit: a loop nest
+  // asks for thousands of tests, and taking their tables from the
+  // allocator, clearing them and giving them back took more time than most
+  // of the tests.  Every record a test reads is cleared first, as the
+  // allocator's tables were.
+  static DDBoxVars fixed_vars[kDDFixedRecords];
+  static DDBoxSubs fixed_subs[kDDFixedRecords];
+  static uint8_t fixed_masks[kDDFixedRecords + 1];
+  static DepVectorElem fixed_cand[2 * kDDFixedRecords + 2];
+  const bool fixed_vars_fit = !nested && t->NVars <= kDDFixedRecords;
+  if (fixed_vars_fit) {
+    t->Vars = fixed_vars;
+  } else {
+    t->Vars = static_cast<DDBoxVars*>(QRL_CALLOC((uint32_t)(sizeof(DDBoxVars) * (size_t)(t->NVars + 31)), LT_DDLOC,
+                                                 "struct DDBoxVars"));
+  }
+  if (!nested && t->Dims <= kDDFixedRecords) {
+    t->Subs = fixed_subs;
+    memset(fixed_subs, 0, sizeof(DDBoxSubs) * (size_t)t->Dims);
+  } else {
+    t->Subs = static_cast<DDBoxSubs*>(
+        QRL_CALLOC((uint32_t)(sizeof(DDBoxSubs) * (size_t)t->Dims), LT_DDLOC, "struct DDBoxSubs"));
+  }
   InitDDBoxVars(t);
-  std::vector<uint8_t> masks((size_t)t->NVars + 1);
-  std::vector<DepVectorElem> cand((size_t)(2 * t->NVars + 2));
+  std::vector<uint8_t> masks_room;
+  std::vector<DepVectorElem> cand_room;
+  uint8_t* masks = fixed_masks;
+  DepVectorElem* cand = fixed_cand;
+  if (fixed_vars_fit) {
+    memset(fixed_masks, 0, (size_t)t->NVars + 1);
+    memset(fixed_cand, 0, (size_t)(2 * t->NVars + 2));
+  } else {
+    masks_room.assign((size_t)t->NVars + 1, 0);
+    cand_room.assign((size_t)(2 * t->NVars + 2), 0);
+    masks = masks_room.data();
+    cand = cand_room.data();
+  }
   if (InitDDBoxSubs(t) != 0) {
     for (const DepVectorElem* v = input; v[0] != DV_END; v += n) {
       bool more = (v + n)[0] != DV_END;
-      vector_to_masks(t, v, masks.data());
-      int r = DDBoxSIVPass(t, masks.data(), more);
+      vector_to_masks(t, v, masks);
+      int r = DDBoxSIVPass(t, masks, more);
       if (r == 0) break;
       if (r == 1) continue;
       bool empty = false;
@@ -327,10 +361,10 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
       if (empty) continue;
       if (candidate_is_final(t)) {
         if (!positive_only) {
-          append(t, cand.data() + bl, n, n);
+          append(t, cand + bl, n, n);
         } else {
           std::vector<DepVectorElem> out((size_t)(n * (n + 1)));
-          int32_t w = SplitLexPositive(cand.data() + bl, n, cand.data() + el + 1, t->NVars - el - 1, out.data());
+          int32_t w = SplitLexPositive(cand + bl, n, cand + el + 1, t->NVars - el - 1, out.data());
           if (w > 0) append(t, out.data(), w, n);
         }
         continue;
@@ -344,7 +378,7 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
         ComputeLoopOptionPtrs(w1, 1);
         ComputeLoopOptionPtrs(w2, 1);
         if (trace) listing_printf("    using DDBox1 \n");
-        r1 = DDBox1(t, masks.data(), cand.data(), &memo, &g_fill);
+        r1 = DDBox1(t, masks, cand, &memo, &g_fill);
         if (r1 == 1 || r1 == 3) {
           if (trace) listing_printf("     Nodep from DDBox1 \n");
         } else {
@@ -356,7 +390,7 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
       if (r1 == 3) continue;
       if (trace) listing_printf("     Using DDBox2 \n");
       std::vector<DepVectorElem> in((size_t)(2 * n));
-      memcpy(in.data(), cand.data() + bl, (size_t)n);
+      memcpy(in.data(), cand + bl, (size_t)n);
       memset(in.data() + n, DV_END, (size_t)n);
       DepVectorElem* r2 = DDBox2(w1, w2, cn, bl, el, in.data(), positive_only);
       int32_t cnt = DepVectorListLength(r2, n);

@@ -62,6 +62,11 @@ bool entry_indeterminate(const SA_TABLE_ENTRY* e) { return e->Level != 0 || (e->
 // difference moves into the integer constants and both parts go.
 void fold_sym_difference(DDTest* t, DDBoxSubs& s) {
   if (!s.CS1 || !s.CS2 || !hilComP) return;
+  // The same text on both sides (the usual case: one loop-invariant
+  // variable in both subscripts) differs by 0 or by nothing known, and
+  // either way nothing moves; the copies and the simplification of the
+  // difference would only make texts to throw away.
+  if (hilTxEqual(HilTextId(s.CS1), HilTextId(s.CS2))) return;
   HilTextId d = SimplifyExpr(hilCreateBinary(OP_SUB, DT_LONG_INTEGER, hilCopyTextTree(HilTextId(s.CS1)),
                                              hilCopyTextTree(HilTextId(s.CS2))));
   int known = 0;

@@ -38,6 +38,43 @@ TEST(PhaseTimers, ReportTreeAndDots) {
             "     A_timer_name_of_thirty_chars__...T\n");
 }
 
+// One name at one depth under two parents, taken in turn: each start and
+// stop finds the timer of its own parent, also after a new unit's
+// records replace the earlier ones.
+TEST(PhaseTimers, OneNameUnderTwoParentsInTurn) {
+  ListingCapture cap;
+  PhaseTimerInit();
+  PhaseTimerStart("Compiler");
+  for (int i = 0; i < 3; ++i) {
+    for (const char* parent : {"P", "Q"}) {
+      PhaseTimerStart(parent);
+      PhaseTimerStart("T");
+      PhaseTimerStop("T");
+      PhaseTimerStop(parent);
+    }
+  }
+  PhaseTimerStop("Compiler");
+  PhaseTimerReport();
+  EXPECT_EQ(mask_times(cap.text()),
+            "Compiler.........................T\n"
+            "     P................................T\n"
+            "          T................................T\n"
+            "     Q................................T\n"
+            "          T................................T\n");
+  ListingCapture next;
+  PhaseTimerInit();
+  PhaseTimerStart("Q");
+  PhaseTimerStart("T");
+  PhaseTimerStop("T");
+  PhaseTimerStop("Q");
+  PhaseTimerStart("P");
+  PhaseTimerStop("P");
+  PhaseTimerReport();
+  EXPECT_EQ(mask_times(next.text()),
+            "Q................................T\n"
+            "     T................................T\n");
+}
+
 TEST(PhaseTimers, StorageReportLayout) {
   qrlStorInit(__FILE__, __LINE__);
   {
