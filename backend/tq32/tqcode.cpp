@@ -2560,6 +2560,9 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
 // the loop runs to be one, to make the two differ by an element, the test
 // does not, and such a loop keeps its loads.
 constexpr unsigned kTqLargeUnit = 20000;
+// The most members of an interleaved group of the loop vectorizer in a unit
+// the Transformer has worked on (see tq_generate).
+constexpr unsigned kTqTransformedGroupFactor = 4;
 constexpr unsigned kTqVectorBound = 4096;
 struct TqBeforeVectorizer : llvm::PassInfoMixin<TqBeforeVectorizer> {
   bool large_unit = false;
@@ -2716,6 +2719,22 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
       return true;
     }();
     (void)no_store_merging;
+    // The loop vectorizer's interleaved groups, in a unit the Transformer
+    // has worked on, of at most four members.  A loop over the five
+    // components of a point (A(M,I,J,K), M = 1, 5, unrolled into the loop
+    // over I) becomes a vector body that loads ten elements at once and
+    // takes them apart and back together with shuffles: it runs no fewer
+    // instructions than the scalar loop on the NAS benchmarks, and its
+    // shuffles take the later passes and the code generator a quarter of
+    // the compile time of such a file.  Groups of two to four (strided
+    // and paired accesses) keep their vector bodies.
+    static llvm::cl::opt<unsigned>* group_factor = [] {
+      auto& opts = llvm::cl::getRegisteredOptions();
+      auto it = opts.find("max-interleave-group-factor");
+      return it == opts.end() ? nullptr : static_cast<llvm::cl::opt<unsigned>*>(it->second);
+    }();
+    static const unsigned default_group_factor = group_factor ? (unsigned)*group_factor : 0;
+    if (group_factor) group_factor->setValue(unit.unit_level < 2 ? kTqTransformedGroupFactor : default_group_factor);
     std::set<const llvm::Function*>& large = work->large;
     unsigned unit_size = 0;  // instructions of the whole unit
     for (const llvm::Function& f : *mod) {
