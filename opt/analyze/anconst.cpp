@@ -91,9 +91,7 @@ bool same(const LATTICE_CELL& a, const LATTICE_CELL& b) {
 
 void postorder(uint32_t root, std::vector<uint32_t>& out) {
   if (!root || !tx(root)) return;
-  std::vector<uint32_t> kids;
-  AnTextChildren(root, kids);
-  for (uint32_t k : kids) postorder(k, out);
+  AnEachTextChild(root, [&](uint32_t k) { postorder(k, out); });
   out.push_back(root);
 }
 
@@ -257,15 +255,14 @@ void escape_scan(uint32_t t, bool target, bool assign_target = false) {
     uint32_t v = opnd(t, 1);
     if (v < S->escaped.size()) S->escaped[v] = 1;
   }
-  std::vector<uint32_t> kids;
-  AnTextChildren(t, kids);
   // The target of an assignment and a direct argument of a call (which
   // the SSA form counts as defined by the call) are not escapes.
   bool call = x->OpCode == OP_CALL || x->OpCode == OP_INTRINSIC;
-  for (size_t i = 0; i < kids.size(); ++i) {
-    bool lhs = x->OpCode == OP_ASSIGN && i == 0;
-    escape_scan(kids[i], call || lhs, lhs);
-  }
+  size_t i = 0;
+  AnEachTextChild(t, [&](uint32_t k) {
+    bool lhs = x->OpCode == OP_ASSIGN && i++ == 0;
+    escape_scan(k, call || lhs, lhs);
+  });
 }
 
 void escape_stmt(uint32_t s) {

@@ -79,10 +79,5 @@ void StmtInfoCarryMarks(const HilParallelTable* from, HilParallelTable* to) {
 
 void AnTextChildren(uint32_t t, std::vector<uint32_t>& out) {
   out.clear();
-  HilText* x = t ? hilText(t) : nullptr;
-  if (!x || x->OpCode >= OP_LAST) return;
-  uint32_t n = hilTxNumOpnds(HilTextId(t));
-  for (uint32_t i = 0; i < n; ++i)
-    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i])
-      out.push_back(hilTxOpnds(x)[i]);
+  AnEachTextChild(t, [&](uint32_t k) { out.push_back(k); });
 }

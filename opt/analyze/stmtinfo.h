@@ -7,6 +7,7 @@
 #include "hil/hilcom.h"
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
+#include "hil/hiltext.h"
 
 // One entry of AnState's statement table (24 bytes).
 struct StmtInfo {
@@ -125,3 +126,15 @@ bool AnStmtTexts(uint32_t s, bool whole_loop, F&& visit) {
 
 // The text operands of an item (none for a null or unknown item), in order.
 void AnTextChildren(uint32_t t, std::vector<uint32_t>& out);
+
+// Calls f with each text operand of an item, in the order AnTextChildren
+// gives them, without making the list: the passes that walk every text of
+// a unit call it on each node.
+template <class F>
+void AnEachTextChild(uint32_t t, F&& f) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x || x->OpCode >= OP_LAST) return;
+  uint32_t n = hilTxNumOpnds(HilTextId(t));
+  for (uint32_t i = 0; i < n; ++i)
+    if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i]) f(hilTxOpnds(x)[i]);
+}
