@@ -54,6 +54,7 @@ enum : uint32_t {
   ZC_F1_TOBE_MAPPED = 1u << 31, ZC_F1_IS_INIT = 1u << 30, ZC_F1_IS_REG = 1u << 29,
   ZC_F1_IS_TEMP = 1u << 28, ZC_F1_IS_RENT = 1u << 25, ZC_F1_IS_SEG16 = 1u << 24,
   ZC_F1_IS_PROTOTYPED = 1u << 3, ZC_F1_IS_BIF = 1u << 6, ZC_F1_NO_SIDE_EFFECTS = 1u << 9,
+  ZC_F1_NOT_RECURSIVE = 1u << 22,  // a routine that is neither RECURSIVE nor compiled under recur
   ZC_F2_CONTAINS_PTR = 1u << 31, ZC_F2_REF = 1u << 30, ZC_F2_SET = 1u << 29,
   ZC_F2_ADDR_TAKEN = 1u << 28, ZC_F2_SHARED = 1u << 27, ZC_F2_IS_CONSTANT = 1u << 26,
   ZC_F2_NESTED_USE = 1u << 25,

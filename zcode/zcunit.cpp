@@ -656,7 +656,7 @@ void procedure(uint32_t i, HilVariable* v, HilProcDesc* pd) {
   s->linkage = (pd->Flags & HP_IS_IO_ROUTINE) ? 4 : zc_linkage;
   if (cls == CLASS_EXT_DEF && (pd->Flags & HP_IS_ENTRY)) s->flags1 |= kF1EntPoint;
   if (pd->Flags & HP_IS_BUILTIN) s->flags1 |= ZC_F1_IS_BIF;
-  if (pd->Flags & HP_IS_NOT_RECURSIVE) s->flags1 |= 1u << 22;
+  if (pd->Flags & HP_IS_NOT_RECURSIVE) s->flags1 |= ZC_F1_NOT_RECURSIVE;
   if (is_main) {
     s->flags1 |= kF1Main | ZC_F1_TOBE_MAPPED;
     zc_unit_main = true;

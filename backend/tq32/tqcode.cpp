@@ -645,6 +645,12 @@ void Gen::declare_functions() {
       if (sret_type(tables_.info[pr.ents[k]].result))
         f->addParamAttr(0, llvm::Attribute::getWithStructRetType(C, lt(tables_.info[pr.ents[k]].result)));
       if (pr.ents.size() == 1) mark_noalias_params((int)p, f);
+      // A procedure that is not RECURSIVE may not be entered again while
+      // it runs, directly or through other procedures.  Knowing that, the
+      // optimizer keeps in registers the static storage that each call
+      // sets before it reads it (the run-time descriptors of its arrays)
+      // across the calls it makes.
+      if (pr.ents.size() == 1 && (s.flags1 & ZC_F1_NOT_RECURSIVE)) f->addFnAttr(llvm::Attribute::NoRecurse);
       f->addFnAttr(llvm::Attribute::NoUnwind);
       f->addFnAttr("frame-pointer", "all");
       entry_fn_[pr.ents[k]] = f;
