@@ -4,9 +4,9 @@ Transformer, then the optimizing LLVM code generator) beside gfortran -O2
 in the same run.
 
 Compile time (processor time of the compiler and every program it runs,
-`-c`), file by file (for the NAS sources the best of three runs of each
+`-c`), file by file (for the NAS sources the best of five runs of each
 compiler, taken in turn, as a single run on a shared machine varies by
-10-30 per cent):
+10-30 per cent, and a file of a tenth of a second by more):
   - the largest Fortran sources on this machine: the NAS benchmarks'
     (../shared/bench/npb beside the project; there is no LAPACK source
     here), compiled in a work directory with their include files;
@@ -88,7 +88,7 @@ def npb_files(work, gfortran, yf90):
     os.makedirs(os.path.join(work, "config"), exist_ok=True)
     shutil.copy(os.path.join(src, "config", "make.def.template"), os.path.join(work, "config", "make.def"))
     ytot = gtot = 0.0
-    print("compile -O, file by file (the NAS benchmarks' sources; best processor seconds of three runs):")
+    print("compile -O, file by file (the NAS benchmarks' sources; best processor seconds of five runs):")
     print("  %-22s %8s %8s %6s" % ("file", "yf90 -O", "gf -O2", "ratio"))
     for bench in ("BT", "CG", "EP", "FT", "LU", "MG", "SP"):
         d = os.path.join(work, bench)
@@ -99,7 +99,7 @@ def npb_files(work, gfortran, yf90):
         subprocess.run([sp, bench.lower(), "W"], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for f in sorted(glob.glob(os.path.join(src, bench, "*.f"))):
             shutil.copy(f, d)  # into the work directory, beside its include files
-            yt, yrc, gt = compile_pair(yf90, gfortran, d, os.path.basename(f), runs=3)
+            yt, yrc, gt = compile_pair(yf90, gfortran, d, os.path.basename(f), runs=5)
             ytot += yt
             gtot += gt or 0.0
             print("  %-22s %8.3f %8s %6s%s" % (bench + "/" + os.path.basename(f), yt,
