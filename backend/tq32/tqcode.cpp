@@ -2769,10 +2769,12 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
       // operation cannot wrap (the arithmetic wraps, so none is marked):
       // ScalarEvolution's proofs climb the guards above each loop, and on
       // the loop nests of the NAS benchmarks they take a tenth to a fifth
-      // of the whole compile.  The code does not gain from it there: the
-      // Transformer has given the loops their form, loop strength
-      // reduction rewrites the induction variables after it, and the
-      // programs run as many instructions without it.
+      // of the whole compile.  The code gains little from it there: the
+      // Transformer has given the loops their form and loop strength
+      // reduction rewrites the induction variables after it.  Of the NAS
+      // programs only EP runs more instructions without it (2.4 per cent
+      // at class S: a small loop keeps both its counter and its DO
+      // variable), and it runs in the time of -O2.
       if (transformed && f && name == "IndVarSimplifyPass") return false;
       return !f || !large.count(f) || tq_large_procedure_pass(name);
     });
