@@ -180,19 +180,15 @@ bool record_matches(int32_t r, const char* name, int32_t d) {
 
 // The records found last, by the address of the name asked for and the
 // depth: timers are started and stopped at a few places, some of them
-// millions of times, and the search by name compares strings.
+// millions of times, and the search by name compares strings.  A slot is
+// only a guess that record_matches checks, so it needs no reset.
 constexpr int kFoundSlots = 64;
 int32_t g_found[kFoundSlots];
-bool g_found_set = false;
 
 }  // namespace
 
 int32_t PhaseTimerFind(const char* name, int32_t depth) {
   if (!g_records) PhaseTimerInit();
-  if (!g_found_set) {
-    for (int32_t& f : g_found) f = -1;
-    g_found_set = true;
-  }
   const int32_t d = depth < 0 ? 0 : depth;
   if (d > kPathMax) return search_record(name, depth);
   int32_t& slot = g_found[(((uintptr_t)name >> 2) ^ ((uintptr_t)d * 13u)) % kFoundSlots];

@@ -2494,6 +2494,15 @@ const char* const kTqLargeProcedurePasses[] = {
     "SROAPass", "EarlyCSEPass", "SimplifyCFGPass",  "InstCombinePass", "LICMPass",      "DSEPass",
     "ADCEPass", "PromotePass",  "LoopSimplifyPass", "LCSSAPass",       "LoopRotatePass"};
 
+// One of LLVM's registered command-line options, of value type T; none
+// when this LLVM has no option of that name.
+template <class T>
+llvm::cl::opt<T>* llvm_option(llvm::StringRef name) {
+  auto& opts = llvm::cl::getRegisteredOptions();
+  auto it = opts.find(name);
+  return it == opts.end() ? nullptr : static_cast<llvm::cl::opt<T>*>(it->second);
+}
+
 bool tq_large_procedure_pass(llvm::StringRef name) {
   for (const char* p : kTqLargeProcedurePasses)
     if (name == p) return true;
@@ -2717,14 +2726,8 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     // hundred (a constant memset that the loop-idiom pass made, expanded
     // beside the element stores of a small array) takes seconds.  The
     // vectorizers have merged the stores that gain from it before.
-    static const bool no_store_merging = [] {
-      auto& opts = llvm::cl::getRegisteredOptions();
-      auto it = opts.find("combiner-store-merging");
-      if (it == opts.end()) return false;
-      static_cast<llvm::cl::opt<bool>*>(it->second)->setValue(false);
-      return true;
-    }();
-    (void)no_store_merging;
+    static llvm::cl::opt<bool>* store_merging = llvm_option<bool>("combiner-store-merging");
+    if (store_merging) store_merging->setValue(false);
     // The loop vectorizer's interleaved groups, in a unit the Transformer
     // has worked on, of at most four members.  A loop over the five
     // components of a point (A(M,I,J,K), M = 1, 5, unrolled into the loop
@@ -2734,11 +2737,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     // shuffles take the later passes and the code generator a quarter of
     // the compile time of such a file.  Groups of two to four (strided
     // and paired accesses) keep their vector bodies.
-    static llvm::cl::opt<unsigned>* group_factor = [] {
-      auto& opts = llvm::cl::getRegisteredOptions();
-      auto it = opts.find("max-interleave-group-factor");
-      return it == opts.end() ? nullptr : static_cast<llvm::cl::opt<unsigned>*>(it->second);
-    }();
+    static llvm::cl::opt<unsigned>* group_factor = llvm_option<unsigned>("max-interleave-group-factor");
     static const unsigned default_group_factor = group_factor ? (unsigned)*group_factor : 0;
     if (group_factor) group_factor->setValue(unit.unit_level < 2 ? kTqTransformedGroupFactor : default_group_factor);
     std::set<const llvm::Function*>& large = work->large;

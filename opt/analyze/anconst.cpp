@@ -258,9 +258,10 @@ void escape_scan(uint32_t t, bool target, bool assign_target = false) {
   // The target of an assignment and a direct argument of a call (which
   // the SSA form counts as defined by the call) are not escapes.
   bool call = x->OpCode == OP_CALL || x->OpCode == OP_INTRINSIC;
-  size_t i = 0;
+  bool first = true;
   AnEachTextChild(t, [&](uint32_t k) {
-    bool lhs = x->OpCode == OP_ASSIGN && i++ == 0;
+    bool lhs = x->OpCode == OP_ASSIGN && first;
+    first = false;
     escape_scan(k, call || lhs, lhs);
   });
 }
