@@ -11,7 +11,8 @@ compiler, taken in turn, as a single run on a shared machine varies by
     (../shared/bench/npb beside the project; there is no LAPACK source
     here), compiled in a work directory with their include files;
   - one generated file of 40,000 lines of subroutines that differ from
-    each other, as those of a real file do (tools/compilebench.py): of
+    each other, as those of a real file do (tools/compilebench.py; the
+    best of three runs of each compiler, in turn): of
     identical ones gfortran -O2 would compile one and make the others jumps
     to it;
   - single procedures of 2,000, 4,000, 8,000 and 16,000 lines of loops, with the
@@ -111,8 +112,8 @@ def npb_files(work, gfortran, yf90):
 def generated(work, gfortran, yf90):
     path = os.path.join(work, "big40k.f90")
     lines = compilebench.source(path, 40000, 0)
-    yt, yrc, gt = compile_pair(yf90, gfortran, work, "big40k.f90")
-    print("compile -O of one file of %d lines (distinct subroutines): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
+    yt, yrc, gt = compile_pair(yf90, gfortran, work, "big40k.f90", runs=3)
+    print("compile -O of one file of %d lines (distinct subroutines; best of three): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
           % (lines, yt, "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
     before = None
     for loops in (220, 440, 880, 1760):
