@@ -25,6 +25,18 @@ constexpr int32_t kDDFixedRecords = 31;
 
 bool unit_bit(HilOptField f) { return hilComP && hil_opt_bit(hilComP, f); }
 
+// count cleared elements: the fixed array when it may be used and they fit
+// in it, else room made in the vector.
+template <class T, size_t N>
+T* cleared(T (&fixed)[N], std::vector<T>& room, size_t count, bool may_use_fixed) {
+  if (may_use_fixed && count <= N) {
+    memset(fixed, 0, sizeof(T) * count);
+    return fixed;
+  }
+  room.assign(count, T{});
+  return room.data();
+}
+
 }  // namespace
 
 bool DDTrace() {
@@ -303,8 +315,7 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
   static DDBoxSubs fixed_subs[kDDFixedRecords];
   static uint8_t fixed_masks[kDDFixedRecords + 1];
   static DepVectorElem fixed_cand[2 * kDDFixedRecords + 2];
-  const bool fixed_vars_fit = !nested && t->NVars <= kDDFixedRecords;
-  if (fixed_vars_fit) {
+  if (!nested && t->NVars <= kDDFixedRecords) {
     t->Vars = fixed_vars;
   } else {
     t->Vars = static_cast<DDBoxVars*>(QRL_CALLOC((uint32_t)(sizeof(DDBoxVars) * (size_t)(t->NVars + 31)), LT_DDLOC,
@@ -320,17 +331,8 @@ void DDBox0(SA_TABLE* first, SA_TABLE* second, int32_t cn, int32_t bl, int32_t e
   InitDDBoxVars(t);
   std::vector<uint8_t> masks_room;
   std::vector<DepVectorElem> cand_room;
-  uint8_t* masks = fixed_masks;
-  DepVectorElem* cand = fixed_cand;
-  if (fixed_vars_fit) {
-    memset(fixed_masks, 0, (size_t)t->NVars + 1);
-    memset(fixed_cand, 0, (size_t)(2 * t->NVars + 2));
-  } else {
-    masks_room.assign((size_t)t->NVars + 1, 0);
-    cand_room.assign((size_t)(2 * t->NVars + 2), 0);
-    masks = masks_room.data();
-    cand = cand_room.data();
-  }
+  uint8_t* masks = cleared(fixed_masks, masks_room, (size_t)t->NVars + 1, !nested);
+  DepVectorElem* cand = cleared(fixed_cand, cand_room, (size_t)(2 * t->NVars + 2), !nested);
   if (InitDDBoxSubs(t) != 0) {
     for (const DepVectorElem* v = input; v[0] != DV_END; v += n) {
       bool more = (v + n)[0] != DV_END;
