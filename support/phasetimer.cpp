@@ -111,6 +111,11 @@ void PhaseTimerReset() {
 
 namespace {
 
+// Whether a record is at depth d under the current path.
+bool under_current_path(const PHASE_TIMER& t, int32_t d) {
+  return t.depth == d && memcmp(t.path, g_path, (size_t)path_len(d)) == 0;
+}
+
 // The search of the record of a name at a depth under the current path,
 // which makes the record when there is none.
 int32_t search_record(const char* name, int32_t depth) {
@@ -131,8 +136,7 @@ int32_t search_record(const char* name, int32_t depth) {
   int32_t d = depth < 0 ? 0 : depth;
   if (hit >= 0 && d <= kPathMax) {
     for (int32_t r = g_index[hit].newest; r != -1; r = g_records[r].next_same_name) {
-      if (g_records[r].depth == d && memcmp(g_records[r].path, g_path, (size_t)path_len(d)) == 0)
-        return r;
+      if (under_current_path(g_records[r], d)) return r;
     }
   }
   if (g_record_count == g_record_cap)
@@ -174,8 +178,7 @@ int32_t search_record(const char* name, int32_t depth) {
 // (there is at most one such record).
 bool record_matches(int32_t r, const char* name, int32_t d) {
   if (r < 0 || r >= g_record_count) return false;
-  const PHASE_TIMER& t = g_records[r];
-  return t.depth == d && memcmp(t.path, g_path, (size_t)path_len(d)) == 0 && strcmp(t.name, name) == 0;
+  return under_current_path(g_records[r], d) && strcmp(g_records[r].name, name) == 0;
 }
 
 // The records found last, by the address of the name asked for and the
