@@ -1,8 +1,8 @@
 ! Adjustable arrays in a procedure that is not RECURSIVE keep their static
 ! run-time descriptors in registers across the calls the procedure makes
-! (at -O the back end marks it as never entered again while it runs); a
-! RECURSIVE one with adjustable arrays calls itself with other shapes and
-! each level keeps its own bounds.
+! (the optimizing code generator, at -O and -O2, marks it as never entered
+! again while it runs); a RECURSIVE one with adjustable arrays calls itself
+! with other shapes and each level keeps its own bounds.
 program p597
   implicit none
   integer, parameter :: n1 = 6, n2 = 5, n3 = 4
