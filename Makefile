@@ -5,7 +5,7 @@ BUILD  ?= build
 SAN    ?= build-san
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run check check-san bench fuzz clean
+.PHONY: all deps build run check check-san bench fuzz fuzz-gen clean
 
 all: build
 
@@ -67,6 +67,24 @@ fuzz: build
 	wait $$p1 || rc=1; wait $$p2 || rc=1; \
 	echo "== release build ($(BUILD)/fuzz.log)"; sed -n '/compiles of mutated/,$$p' $(BUILD)/fuzz.log; \
 	echo "== ASan/UBSan build ($(SAN)/fuzz.log)"; sed -n '/compiles of mutated/,$$p' $(SAN)/fuzz.log; \
+	$(MAKE) --no-print-directory fuzz-gen || rc=1; \
+	exit $$rc
+
+# Generated programs compared with gfortran's build of them (with the
+# unoptimized build where gfortran is absent): NEST_COUNT loop nests at
+# every optimizing setting, FORMS_COUNT programs of structures, ENTRY,
+# OPTIONAL and automatic dummies, WHERE, bit intrinsics and edit
+# descriptors at the default level, -O and -O2.  Programs that differ go
+# to $(BUILD)/nest-failures and $(BUILD)/forms-failures with every output.
+NEST_COUNT  ?= 5000
+FORMS_COUNT ?= 2000
+GEN_SEED    ?= 1
+fuzz-gen: build
+	@rc=0; \
+	python3 tests/fuzz/nest_fuzz.py $(BUILD)/yf90 --count $(NEST_COUNT) --seed $(GEN_SEED) --jobs $(JOBS) \
+	  --failures $(BUILD)/nest-failures > $(BUILD)/nest.log 2>&1 || rc=1; tail -20 $(BUILD)/nest.log; \
+	python3 tests/fuzz/forms_fuzz.py $(BUILD)/yf90 --count $(FORMS_COUNT) --seed $(GEN_SEED) --jobs $(JOBS) \
+	  --failures $(BUILD)/forms-failures > $(BUILD)/forms.log 2>&1 || rc=1; tail -20 $(BUILD)/forms.log; \
 	exit $$rc
 
 clean:

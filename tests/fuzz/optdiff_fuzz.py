@@ -33,8 +33,9 @@ directory with the outputs.
 usage: optdiff_fuzz.py YF90 [--seed N] [--seconds S] [--count N]
                             [--failures DIR] [--gfortran GF]
 --seconds bounds the time (programs with seeds N, N+1, ... until then),
---count the number of programs; --gfortran also checks each program with
-gfortran's run-time checks on, to test the generator itself.
+--count the number of programs; --gfortran also builds each program with
+gfortran (its run-time checks on, to test the generator itself) and
+compares its output with every level's.
 """
 import argparse
 import os
@@ -550,9 +551,11 @@ def main():
                 f.write(src)
             outs = [(name, build_and_run(yf90, flags, d, "y_" + name)) for name, flags in LEVELS]
             if args.gfortran:
+                # gfortran's build, with its run-time checks on: a program it
+                # refuses or stops is a fault of the generator; otherwise
+                # its output is what every level must print.
                 gout = build_and_run(args.gfortran, ["-std=f95", "-w", "-fcheck=all", "-ftrapv"], d, "g")
-                if "(exit" in gout or "compile failed" in gout:
-                    outs.append(("gfortran", gout))
+                outs.append(("gfortran", gout))
             ref = outs[0][1]
             if (any(o != ref for _, o in outs) or "compile failed" in ref or "(exit" in ref or
                     any("(internal check" in o for _, o in outs)):
