@@ -557,17 +557,20 @@ def check_one(seed, yf90, gfortran, settings, failures):
             out, secs = build_and_run(yf90, flags, d, "y_" + name, 60)
             outs.append((name, out, secs))
         ref_name, ref, ref_secs = outs[0]
+        note = []
         if gfortran:
             gout, _ = build_and_run(gfortran, ["-w", "-O0"], d, "g", 60)
-            if "(compile failed" in gout or "(exit" in gout:
-                # The generator made a program gfortran refuses or that
-                # fails there: a fault of the generator, reported as such.
-                return seed, ["generator(gfortran: %s)" % gout.splitlines()[0]], src, outs + [("gfortran", gout, 0)]
-            ref_name, ref = "gfortran", gout
             outs.append(("gfortran", gout, 0))
+            if "(compile failed" in gout or "(exit" in gout or "(timed out)" in gout:
+                # gfortran's own faults (it stops on some WHERE masks of
+                # MATMUL over reversed sections): the unoptimized build
+                # stays the reference, and the run says so.
+                note.append("gfortran failed")
+            else:
+                ref_name, ref = "gfortran", gout
         bad = []
         for name, out, secs in outs:
-            if name == ref_name:
+            if name == ref_name or (name == "gfortran" and note):
                 continue
             if "(internal check" in out:
                 bad.append(name + ":internal")
@@ -577,7 +580,7 @@ def check_one(seed, yf90, gfortran, settings, failures):
                 bad.append(name + (":crash" if "(exit" in out or "(timed out)" in out else ":wrong"))
             elif secs > 1.0 and secs > 10 * max(ref_secs, 0.01):
                 bad.append(name + ":slow(%.2fs against %.2fs)" % (secs, ref_secs))
-        return seed, bad, src, outs
+        return seed, bad, src, outs, note
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -606,7 +609,7 @@ def main():
     if not args.count and not args.seconds:
         args.count = 100
     start = time.time()
-    done = bad = 0
+    done = bad = noted = 0
     kinds = {}
     print("nest: first seed %d, settings %s, reference %s" %
           (args.seed, " ".join(s[0] for s in settings), "gfortran" if gfortran else "opt0"), flush=True)
@@ -625,8 +628,11 @@ def main():
                 seed += 1
             finished, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for fut in finished:
-                s, problems, src, outs = fut.result()
+                s, problems, src, outs, note = fut.result()
                 done += 1
+                if note:
+                    noted += 1
+                    print("seed %d: %s (compared with -qasti=opt0)" % (s, ", ".join(note)), flush=True)
                 if not problems:
                     continue
                 bad += 1
@@ -640,8 +646,9 @@ def main():
                     for name, o, secs in outs:
                         f.write("=== %s (%.2fs)\n%s" % (name, secs, o))
                 print("seed %d: %s; saved in %s" % (s, ", ".join(problems), path), flush=True)
-    print("nest: %d programs from seed %d, %d with a difference%s" %
-          (done, args.seed, bad, "" if not kinds else " (" + ", ".join("%s %d" % kv for kv in sorted(kinds.items())) + ")"))
+    print("nest: %d programs from seed %d, %d with a difference%s%s" %
+          (done, args.seed, bad, "" if not kinds else " (" + ", ".join("%s %d" % kv for kv in sorted(kinds.items())) + ")",
+           "; gfortran failed on %d, compared with -qasti=opt0" % noted if noted else ""))
     return 1 if bad else 0
 
 
