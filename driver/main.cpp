@@ -123,7 +123,7 @@ void remove_temp_objects() {
 std::vector<std::pair<std::string, std::string>> private_objects;
 
 // The objects made from sources stay after a link that failed or did not
-// run (and after one with messages), as the user may link them later: each
+// run, as the user may link them later: each
 // private object that holds an object takes its plain name, unless a file
 // of that name exists (the user's, or another run's).
 void publish_private_objects() {
@@ -420,6 +420,12 @@ int run_linker() {
   return rc;
 }
 
+std::string user_object_name(const std::string& object) {
+  for (const auto& [temp, plain] : private_objects)
+    if (temp == object) return plain;
+  return object;
+}
+
 int remove_objects() {
   for (const char* p = generated_objects; p && *p; p = skip_word(p)) {
     std::string name = word_text(p);
@@ -467,6 +473,7 @@ int yf90_main(int argc, char** argv) {
   }
 
   if (trace()) printf("Highest rc=%d\n", highest);
+  bool linked = false;
   if (cmd_options.componly.value == 0 && highest <= 8 && link_count > 0 &&
       compiled_count == fortran_source_count) {
     // A signal during the link-time step or the link ends the programs
@@ -478,11 +485,21 @@ int yf90_main(int argc, char** argv) {
       interprocedural_step(&highest);
     if (highest <= 8 && link_list && *link_list && !debug_keyword_given("nold")) {
       int last = run_linker();
+      linked = last == 0;
       if (last > highest) highest = last;
+    } else if (debug_keyword_given("nold")) {
+      // Without the linker, a run that had nothing to report removes its
+      // objects all the same.
+      linked = highest == 0;
     }
-    if (highest == 0) remove_objects();
   }
-  if (highest != 0) publish_private_objects();
+  // The objects' fate follows the link alone: after a successful link they
+  // go (whatever I or W messages the compile gave, which the exit code
+  // reports), otherwise they stay under their own names.
+  if (linked)
+    remove_objects();
+  else
+    publish_private_objects();
   remove_temp_objects();
   msg_term();
   return highest;

@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The compiler's main program; its result is the exit code.
 int yf90_main(int argc, char** argv);
@@ -23,3 +24,7 @@ char* linker_command();
 int run_linker();
 // Removes the files on generated_objects; returns 0.
 int remove_objects();
+// The name the user knows an object by: for the run's private object of a
+// compile-and-link, the name it stands for (p.obj for .p-XXXXXX.obj), which
+// also names the object's listings; else the object's own name.
+std::string user_object_name(const std::string& object);

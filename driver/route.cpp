@@ -2,6 +2,8 @@
 // route.
 #include "driver/route.h"
 
+#include "driver/main.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -278,7 +280,9 @@ int finish_zcode_output(const char* object) {
   // Streams that carry no unit would only make the back end write an empty
   // object over what another route made.
   if (zc_units_routed == 0) flags &= ~(ZC_FLAG_OBJECT | ZC_FLAG_LISTING);
-  std::string base = object;
+  // The listing is named after the object as the user knows it (h.asm for
+  // the private object of `yf90 -qlist h.f90`).
+  std::string base = user_object_name(object);
   size_t slash = base.rfind('/');
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
