@@ -431,6 +431,7 @@ class Gen {
   void call(const TqRecord& r, bool indirect);
   bool builtin(const TqRecord& r, const TqSymbol& s, uint32_t n);
   bool open_coded(const TqRecord& r, const TqSymbol& s, uint32_t n);
+  bool constant_operand(Value* addr, uint32_t size, double* value);
 
   // Control flow.
   Value* slot(size_t depth, llvm::Type* t) {
@@ -1336,6 +1337,46 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
   fail_at(r, "built-in %s is not supported", s.name.c_str());
 }
 
+// The REAL value of kind `size` that an operand's address holds when it is
+// known here: a constant literal of the unit, or a temporary of the
+// current block whose last store before this point is a constant (the
+// copy of a literal that an argument by reference gets).
+bool Gen::constant_operand(Value* addr, uint32_t size, double* value) {
+  Value* base = addr->stripPointerCasts();
+  auto decode = [&](llvm::StringRef raw) {
+    if (raw.size() != size) return false;
+    if (size == 4) {
+      float f;
+      memcpy(&f, raw.data(), 4);
+      *value = f;
+    } else {
+      memcpy(value, raw.data(), 8);
+    }
+    return true;
+  };
+  if (auto* g = llvm::dyn_cast<llvm::GlobalVariable>(base)) {
+    if (!g->isConstant() || !g->hasInitializer()) return false;
+    auto* init = llvm::dyn_cast<llvm::ConstantDataSequential>(g->getInitializer());
+    return init && decode(init->getRawDataValues());
+  }
+  if (!llvm::isa<llvm::AllocaInst>(base)) return false;
+  llvm::BasicBlock* bb = B.GetInsertBlock();
+  if (!bb) return false;
+  for (auto it = B.GetInsertPoint(); it != bb->begin();) {
+    --it;
+    if (auto* st = llvm::dyn_cast<llvm::StoreInst>(&*it)) {
+      if (st->getPointerOperand()->stripPointerCasts() != base) continue;
+      auto* c = llvm::dyn_cast<llvm::ConstantFP>(st->getValueOperand());
+      if (!c || (size == 4) != c->getType()->isFloatTy()) return false;
+      *value = size == 4 ? (double)c->getValueAPF().convertToFloat() : c->getValueAPF().convertToDouble();
+      return true;
+    }
+    // Anything else that may write the temporary ends the search.
+    if (llvm::isa<llvm::CallBase>(&*it) || llvm::isa<llvm::MemIntrinsic>(&*it)) return false;
+  }
+  return false;
+}
+
 // The intrinsic entries of the run-time library that a loop calls most,
 // computed in line from the values their operands' addresses hold, with
 // the library's results: IEEE square root, truncation and rounding, SIGN
@@ -1348,7 +1389,7 @@ bool Gen::builtin(const TqRecord& r, const TqSymbol& s, uint32_t n) {
 // nothing evaluates them at compile time, where the host could round
 // differently.  False: the call stays a call.
 bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
-  enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM };
+  enum Op { SQRT, TRUNC, ROUND, NINT, SIGN, DIM, FLOOR, CEIL, LIBM, ROOT };
   struct Entry {
     const char* name;
     Op op;
@@ -1368,6 +1409,7 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
       {"_fkrsexp", LIBM, 4, 1, {Ty::FLT, 8}, "expf"},    {"_fkrdexp", LIBM, 8, 1, {Ty::FLT, 8}, "exp"},
       {"_fkrslog", LIBM, 4, 1, {Ty::FLT, 8}, "logf"},    {"_fkrdlog", LIBM, 8, 1, {Ty::FLT, 8}, "log"},
       {"_fkrslg1", LIBM, 4, 1, {Ty::FLT, 8}, "log10f"},  {"_fkrdlg1", LIBM, 8, 1, {Ty::FLT, 8}, "log10"},
+      {"_fkrsxps", ROOT, 4, 2, {Ty::FLT, 4}, nullptr},   {"_fkrdxpd", ROOT, 8, 2, {Ty::FLT, 8}, nullptr},
   };
   if (s.place != TQ_NONE || proc_of_ent_.count(s.id) || s.name.size() != 8 || s.name[0] != '_') return false;
   const Entry* e = nullptr;
@@ -1378,6 +1420,14 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
     if (stack_[i].t.k != Ty::ADDR && stack_[i].t.k != Ty::AGGR) return false;
   Ty at{Ty::FLT, e->size};
   llvm::Type* ft = lt(at);
+  // A REAL power in line only for an exponent that is a constant 0.5, 0.25
+  // or 1.5 (a literal of the unit): square roots, as the library's entry
+  // computes them for those exponents.
+  double root = 0;
+  if (e->op == ROOT) {
+    if (!constant_operand(stack_.back().v, e->size, &root)) return false;
+    if (root != 0.5 && root != 0.25 && root != 1.5) return false;
+  }
   // The C functions whose place the library's own REAL(8) functions by
   // value take (REAL(4) EXP is the REAL(8) one rounded, as its entry
   // computes it).
@@ -1433,6 +1483,18 @@ bool Gen::open_coded(const TqRecord&, const TqSymbol& s, uint32_t n) {
     case DIM:
       v = B.CreateSelect(B.CreateFCmpOGT(x[0], x[1]), B.CreateFSub(x[0], x[1]), llvm::ConstantFP::get(ft, 0.0));
       break;
+    case ROOT: {
+      // sqrt(x), sqrt(sqrt(x)) or x * sqrt(x), with pow's results for
+      // the special bases: +0 for -0, +Inf for -Inf, the invalid
+      // operation's NaN for a negative base (sqrt's own).
+      Value* s = intr(llvm::Intrinsic::sqrt, x[0], ft);
+      Value* r = root == 0.5 ? s : root == 0.25 ? intr(llvm::Intrinsic::sqrt, s, ft) : B.CreateFMul(x[0], s);
+      Value* zero = llvm::ConstantFP::get(ft, 0.0);
+      r = B.CreateSelect(B.CreateFCmpOEQ(x[0], zero), zero, r);
+      Value* minus_inf = llvm::ConstantFP::getInfinity(ft, true);
+      v = B.CreateSelect(B.CreateFCmpOEQ(x[0], minus_inf), llvm::ConstantFP::getInfinity(ft, false), r);
+      break;
+    }
     case LIBM: {
       llvm::Type* ct = own ? dt : ft;
       llvm::FunctionCallee f = M.getOrInsertFunction(own ? own : e->libm, ct, ct);

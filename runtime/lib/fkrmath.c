@@ -142,9 +142,31 @@ qvf_z16 _fkresqt(const qvf_z16* z) { return zc16(csqrt(cz16(z))); }
 /* Exponentiation. */
 int32_t _fkrixpi(const int32_t* b, const int32_t* e) { return qvf_pow_i4(b, e); }
 float _fkrsxpi(const float* b, const int32_t* e) { return qvf_pow_r4(b, e); }
-float _fkrsxps(const float* b, const float* e) { return powf(*b, *e); }
+/* A constant exponent of 0.5, 0.25 or 1.5 is a square root, two of them or
+   the base times one: the value the compiled code computes in line, with
+   pow's results for the special bases (+0 for -0, +Inf for -Inf, the
+   invalid operation's NaN for a negative base). */
+static float pow_root_r4(float x, float e) {
+  if (x == -INFINITY) return INFINITY;
+  if (x == 0) return 0;
+  float s = sqrtf(x);
+  return e == 0.5f ? s : e == 0.25f ? sqrtf(s) : x * s;
+}
+static double pow_root_r8(double x, double e) {
+  if (x == -INFINITY) return INFINITY;
+  if (x == 0) return 0;
+  double s = sqrt(x);
+  return e == 0.5 ? s : e == 0.25 ? sqrt(s) : x * s;
+}
+float _fkrsxps(const float* b, const float* e) {
+  if (*e == 0.5f || *e == 0.25f || *e == 1.5f) return pow_root_r4(*b, *e);
+  return powf(*b, *e);
+}
 double _fkrdxpi(const double* b, const int32_t* e) { return qvf_pow_r8(b, e); }
-double _fkrdxpd(const double* b, const double* e) { return pow(*b, *e); }
+double _fkrdxpd(const double* b, const double* e) {
+  if (*e == 0.5 || *e == 0.25 || *e == 1.5) return pow_root_r8(*b, *e);
+  return pow(*b, *e);
+}
 double _fkrqxpi(const qvf_r16* b, const int32_t* e) {
   qvf_r16 r = qvf_pow_r16(b, e);
   return qvf_r16_to_r8(&r);
