@@ -462,9 +462,13 @@ int qvf_text_to_boz(const char* s, int32_t n, int base, int bytes, uint64_t* out
 /* A REAL field: optional sign, digits with an optional point (without one
  * the last implied_d digits are the fraction), an optional exponent (a
  * letter E, D or Q, or a sign alone); blanks are ignored or zeros.  The
- * scale factor applies when there is no exponent.  The number is rebuilt
- * as a C literal and converted once, so the result is correctly rounded. */
-int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scale, int blank_zero, void* out) {
+ * scale factor applies when there is no exponent.  A field whose mantissa
+ * is a point without digits (" .", "+.E2") is zero, as a field of blanks
+ * or of a sign alone is; a list-directed value needs a digit.  The number
+ * is rebuilt as a C literal and converted once, so the result is
+ * correctly rounded. */
+int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scale, int blank_zero,
+                     int point_needs_digit, void* out) {
   char local[128];
   char* b = (size_t)n + 40 <= sizeof local ? local : malloc((size_t)n + 40);
   if (!b) return QVF_E_NO_MEMORY;
@@ -535,7 +539,7 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
     if (!edig) err = QVF_E_BAD_REAL;
     if (eneg) exp = -exp;
   }
-  if (!err && ndig == 0 && point >= 0) err = QVF_E_BAD_REAL;
+  if (!err && ndig == 0 && point >= 0 && point_needs_digit) err = QVF_E_BAD_REAL;
   if (err) {
     if (b != local) free(b);
     return err;
