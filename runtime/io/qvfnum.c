@@ -365,7 +365,12 @@ int qvf_edit_int(char* out, int32_t w, int32_t m, int64_t v, int plus) {
   uint64_t a = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
   int nd = 0;
   if (a == 0) {
-    if (m != 0) digs[nd++] = '0';
+    if (m == 0) { /* Iw.0 of zero: blanks, whatever the sign control */
+      memset(out, ' ', (size_t)w);
+      out[w] = 0;
+      return 1;
+    }
+    digs[nd++] = '0';
   }
   /* The digits, the last first: what fits in 32 bits by 32-bit division
    * (the 64-bit one is a call on i386). */
