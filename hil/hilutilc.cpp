@@ -384,6 +384,16 @@ Split split_bound(HilTextId x, bool step) {
       return s;
     }
   }
+  // A narrower integer constant widened to INTEGER*4 (an INTEGER*1 bound
+  // of a count taken in INTEGER*4) is that constant.
+  if (t->OpCode == OP_CONV && t->TxResultType == DT_LONG_INTEGER) {
+    HilTextId in(o[0]);
+    uint32_t it = type_of(in);
+    if (it == DT_BYTE_INTEGER || it == DT_SHORT_INTEGER) {
+      Split c = split_bound(in, step);
+      if (!c.var) return c;
+    }
+  }
   if (!step && (t->OpCode == OP_ADD || t->OpCode == OP_SUB) && op_of(HilTextId(o[1])) == OP_IMMEDIATE) {
     int32_t v = (int32_t)opnds(HilTextId(o[1]))[0];
     s.var = HilTextId(o[0]);
@@ -399,6 +409,18 @@ bool same_entry_ref(HilTextId a, HilTextId b) {
 }  // namespace
 
 HilTextId hilTripCount(HilTextId lo, HilTextId hi, HilTextId st) {
+  // A count of an INTEGER*1 or INTEGER*2 range is computed in INTEGER*4:
+  // the bounds' difference need not fit their own kind (-128 to 127 is 256
+  // trips), and every operand of one operation has the same type.
+  auto narrow = [](HilTextId x) {
+    uint32_t t = x ? type_of(x) : DT_LONG_INTEGER;
+    return t == DT_BYTE_INTEGER || t == DT_SHORT_INTEGER;
+  };
+  if (narrow(lo) || narrow(hi) || narrow(st)) {
+    lo = hilConvertTo(lo, DT_LONG_INTEGER);
+    hi = hilConvertTo(hi, DT_LONG_INTEGER);
+    st = hilConvertTo(st, DT_LONG_INTEGER);
+  }
   uint32_t lt = lo ? type_of(lo) : DT_LONG_INTEGER;
   Split L = split_bound(lo, false), H = split_bound(hi, false), S = split_bound(st, true);
   auto finish = [](HilTextId r) {

@@ -219,6 +219,9 @@ int32_t ScLiteralValue(HilDictId literal) {
   if (!d || d->DictKind != DICT_KIND_LITERAL) return 0;
   uint8_t b[4] = {0, 0, 0, 0};
   memcpy(b, hilLitValue(reinterpret_cast<HilLiteral*>(d)), d->DictSize < 4 ? d->DictSize : 4);
+  // An INTEGER*1 or INTEGER*2 literal is signed: -61_1 is -61, not 195.
+  if (d->DictType == DT_BYTE_INTEGER) return (int8_t)b[0];
+  if (d->DictType == DT_SHORT_INTEGER) return (int16_t)((uint32_t)b[0] | (uint32_t)b[1] << 8);
   return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
 }
 

@@ -552,9 +552,15 @@ void op_conv(uint32_t t) {
   if (!(to == DT_FORTRAN_CHARACTER && from == DT_FORTRAN_BYTE)) emit_conv(to);
 }
 void op_comma(uint32_t t) {
-  if (type_of_text(opnd(t, 0)) == DT_NULL) internal_error("assertion failed: E_TYPE(E(E_1(expr))) != HDT_NULL (expr)", (int)t);
-  hw_eval(HilTextId(opnd(t, 0)));
-  zc_emit_BU0(ZC_OP_POP);
+  // The first operand is evaluated for its effect: its value is dropped.
+  // A call of no value (a function whose structure result Code
+  // Augmentation passes as its first argument, as in a constructor's
+  // component value F(2)) leaves nothing to drop.
+  uint32_t first = opnd(t, 0);
+  if (type_of_text(first) == DT_NULL && op_of(first) != OP_CALL)
+    internal_error("assertion failed: E_TYPE(E(E_1(expr))) != HDT_NULL (expr)", (int)t);
+  hw_eval(HilTextId(first));
+  if (type_of_text(first) != DT_NULL) zc_emit_BU0(ZC_OP_POP);
   if (type_of_text(opnd(t, 1)) == DT_NULL) internal_error("assertion failed: E_TYPE(E(E_2(expr))) != HDT_NULL (expr)", (int)t);
   hw_eval(HilTextId(opnd(t, 1)));
 }

@@ -1109,6 +1109,9 @@ void hw_loop(uint32_t s) {
     uint32_t tv = hilDict(v)->DictType;
     uint32_t ti = text_type(l->InitialVal), tf = text_type(l->FinalVal), ts = text_type(l->StepVal);
     uint32_t w = std::max(ti, std::max(tf, ts));
+    // The trip count of an INTEGER*1 or INTEGER*2 loop is taken in
+    // INTEGER*4: -100 to 100 is 201 trips, more than the index's kind holds.
+    if (w == DT_BYTE_INTEGER || w == DT_SHORT_INTEGER) w = DT_LONG_INTEGER;
     // The step is taken once, when the loop starts: a step the body
     // changes must not change the increment.  A constant is read again.
     HilText* st = hilText(l->StepVal);

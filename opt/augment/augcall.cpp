@@ -185,6 +185,10 @@ void descriptors_in_record(uint32_t rec, bool all) {
           hilText(n)->TxResultRank = hilText(r)->TxResultRank;
           AOp(t)[1] = n;
         }
+      } else if (r) {
+        // A scalar stored value may hold a nested table: a structure
+        // member's or component's type table, built by a value sequence.
+        work.push_back(r);
       }
       continue;
     }

@@ -294,11 +294,12 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     return t;
   }
   // The result of a CHARACTER intrinsic used as an I/O item, an actual
-  // argument or a concatenation operand needs an object of its own: it
-  // is computed into a temporary first.
+  // argument, a concatenation operand or an operand of a comparison needs
+  // an object of its own: it is computed into a temporary first.
   if (ScRank(t) == 0 && ScT(t)->TxResultType == DT_FORTRAN_CHARACTER && P &&
       (id == IF_F_ADJUSTL || id == IF_F_ADJUSTR || id == IF_F_REPEAT) &&
-      (ScOp(P) == OP_CALL || ScOp(P) == OP_CONCAT || ScOp(P) == OP_L_TEMP)) {
+      (ScOp(P) == OP_CALL || ScOp(P) == OP_CONCAT || ScOp(P) == OP_L_TEMP ||
+       (ScOp(P) >= OP_EQ && ScOp(P) <= OP_GE))) {
     ScTempForExpr(t, 0);
     return HilTextId(ScO(P)[slot]);
   }

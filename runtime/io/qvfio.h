@@ -215,9 +215,11 @@ int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind);
 int qvf_ld_real(char* out, long double x, int kind, int trim);
 int qvf_edit_int(char* out, int32_t w, int32_t m, int64_t v, int plus);
 int qvf_edit_boz(char* out, int32_t w, int32_t m, uint64_t v, int base);
-/* Text to number; 0 ok, else an error number. */
+/* Text to number; 0 ok, else an error number.  A REAL mantissa of a
+ * decimal point without digits is zero in a formatted field and an error
+ * when point_needs_digit is set (a list-directed value). */
 int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scale, int blank_zero,
-                     void* out);
+                     int point_needs_digit, void* out);
 int qvf_text_to_int(const char* s, int32_t n, int blank_zero, int64_t lo, int64_t hi, int64_t* out);
 int qvf_text_to_boz(const char* s, int32_t n, int base, int bytes, uint64_t* out);
 

@@ -205,7 +205,7 @@ static int ld_next(QvfStmt* st) {
 
 static int parse_real(QvfStmt* st, const char* s, int32_t n, int32_t size, void* out) {
   int kind = size == 4 ? 4 : size == 16 ? 16 : 8;
-  int e = qvf_text_to_real(s, n, kind, 0, 0, 0, out);
+  int e = qvf_text_to_real(s, n, kind, 0, 0, 0, 1, out);
   if (e) qvf_fail(st, e, NULL);
   return !e;
 }

@@ -73,11 +73,12 @@ static int fast_digits(long double ax, int nsig, char* dig, int* exp) {
   return 0;
 }
 
-/* The nsig significant digits of ax >= 0 (finite), rounded: ax is about
- * 0.DIGITS * 10**exp.  Zero gives zeros and exponent 0. */
+/* The nsig significant digits of ax >= 0 (finite), rounded, into dig
+ * (room for nsig + 1): ax is about 0.DIGITS * 10**exp.  Zero gives zeros
+ * and exponent 0.  Any number of digits: the C library's conversion is
+ * exact, so digits past the binary value's own expansion are zeros. */
 static int sig_digits(long double ax, int nsig, char* dig, int* exp) {
   if (nsig < 1) nsig = 1;
-  if (nsig > MAXDIG) nsig = MAXDIG;
   if (fast_digits(ax, nsig, dig, exp)) return nsig;
   if (ax == 0) {
     memset(dig, '0', (size_t)nsig);
@@ -85,15 +86,24 @@ static int sig_digits(long double ax, int nsig, char* dig, int* exp) {
     *exp = 0;
     return nsig;
   }
-  char buf[MAXDIG + 32];
-  if ((long double)(double)ax == ax) snprintf(buf, sizeof buf, "%.*e", nsig - 1, (double)ax);
-  else snprintf(buf, sizeof buf, "%.*Le", nsig - 1, ax);
+  char local[MAXDIG + 32];
+  size_t cap = (size_t)nsig + 32;
+  char* buf = cap <= sizeof local ? local : malloc(cap);
+  if (!buf) { /* no memory for the long form: the digits that fit, then zeros */
+    int n = sig_digits(ax, MAXDIG, dig, exp);
+    memset(dig + n, '0', (size_t)(nsig - n));
+    dig[nsig] = 0;
+    return nsig;
+  }
+  if ((long double)(double)ax == ax) snprintf(buf, cap, "%.*e", nsig - 1, (double)ax);
+  else snprintf(buf, cap, "%.*Le", nsig - 1, ax);
   int j = 0;
   char* p = buf;
   for (; *p && *p != 'e'; p++)
     if (*p >= '0' && *p <= '9') dig[j++] = *p;
   dig[j] = 0;
   *exp = (*p == 'e') ? atoi(p + 1) + 1 : 1;
+  if (buf != local) free(buf);
   return j;
 }
 
@@ -207,9 +217,18 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
   int neg = signbit(x) != 0;
   long double ax = fabsl(x);
   int32_t d = f->d, w = f->w;
-  char dig[MAXDIG + 2], ip[MAXDIG + 2], fp[MAXDIG + 2], ex[32];
-  int e10, n;
-  if (d > MAXDIG - 4) d = MAXDIG - 4;
+  /* digits, integer part and fraction: d + 1 digits and the point moved by
+   * the scale factor (|k| <= d + 1 here), d + 3 for EN, and EN's first 40
+   * digits */
+  char local[3 * (MAXDIG + 8)], ex[32];
+  size_t cap = d < 40 ? 48 : (size_t)d + 8;
+  char* mem = cap <= MAXDIG + 8 ? local : malloc(3 * cap);
+  if (!mem) {
+    stars(out, w);
+    return 0;
+  }
+  char *dig = mem, *ip = mem + cap, *fp = mem + 2 * cap;
+  int e10, n, r;
   if (f->code == QVF_FMT_ES) {
     sig_digits(ax, d + 1, dig, &e10);
     ip[0] = dig[0], ip[1] = 0;
@@ -235,7 +254,8 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
     if (k <= 0) {
       if (k <= -d) {
         stars(out, w);
-        return 0;
+        r = 0;
+        goto done;
       }
       sig_digits(ax, d + k, dig, &e10);
       ip[0] = 0;
@@ -245,7 +265,8 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
     } else {
       if (k >= d + 2) {
         stars(out, w);
-        return 0;
+        r = 0;
+        goto done;
       }
       sig_digits(ax, d + 1, dig, &e10);
       memcpy(ip, dig, (size_t)k);
@@ -256,9 +277,13 @@ static int edit_e(char* out, const QvfRealFmt* f, long double x, int letter) {
   }
   if (!exponent_text(ex, letter, f->e, n)) {
     stars(out, w);
-    return 0;
+    r = 0;
+  } else {
+    r = assemble(out, w, neg, f->plus, ip, fp, ex, f->noleadzero);
   }
-  return assemble(out, w, neg, f->plus, ip, fp, ex, f->noleadzero);
+done:
+  if (mem != local) free(mem);
+  return r;
 }
 
 int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
@@ -288,8 +313,10 @@ int qvf_edit_real(char* out, const QvfRealFmt* f, long double x, int kind) {
       use_f = !f->gedit77;
       e10 = 1;
     } else {
+      /* the exponent of the value rounded to d digits: digits past the
+       * first MAXDIG never carry into it */
       char dig[MAXDIG + 2];
-      sig_digits(ax, d > 0 ? d : 1, dig, &e10);
+      sig_digits(ax, d < 1 ? 1 : d > MAXDIG ? MAXDIG : d, dig, &e10);
       use_f = (e10 >= 0 && e10 <= d);
     }
     if (use_f && w - n > 0) {
@@ -365,7 +392,12 @@ int qvf_edit_int(char* out, int32_t w, int32_t m, int64_t v, int plus) {
   uint64_t a = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
   int nd = 0;
   if (a == 0) {
-    if (m != 0) digs[nd++] = '0';
+    if (m == 0) { /* Iw.0 of zero: blanks, whatever the sign control */
+      memset(out, ' ', (size_t)w);
+      out[w] = 0;
+      return 1;
+    }
+    digs[nd++] = '0';
   }
   /* The digits, the last first: what fits in 32 bits by 32-bit division
    * (the 64-bit one is a call on i386). */
@@ -462,9 +494,13 @@ int qvf_text_to_boz(const char* s, int32_t n, int base, int bytes, uint64_t* out
 /* A REAL field: optional sign, digits with an optional point (without one
  * the last implied_d digits are the fraction), an optional exponent (a
  * letter E, D or Q, or a sign alone); blanks are ignored or zeros.  The
- * scale factor applies when there is no exponent.  The number is rebuilt
- * as a C literal and converted once, so the result is correctly rounded. */
-int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scale, int blank_zero, void* out) {
+ * scale factor applies when there is no exponent.  A field whose mantissa
+ * is a point without digits (" .", "+.E2") is zero, as a field of blanks
+ * or of a sign alone is; a list-directed value needs a digit.  The number
+ * is rebuilt as a C literal and converted once, so the result is
+ * correctly rounded. */
+int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scale, int blank_zero,
+                     int point_needs_digit, void* out) {
   char local[128];
   char* b = (size_t)n + 40 <= sizeof local ? local : malloc((size_t)n + 40);
   if (!b) return QVF_E_NO_MEMORY;
@@ -535,7 +571,7 @@ int qvf_text_to_real(const char* s, int32_t n, int kind, int implied_d, int scal
     if (!edig) err = QVF_E_BAD_REAL;
     if (eneg) exp = -exp;
   }
-  if (!err && ndig == 0 && point >= 0) err = QVF_E_BAD_REAL;
+  if (!err && ndig == 0 && point >= 0 && point_needs_digit) err = QVF_E_BAD_REAL;
   if (err) {
     if (b != local) free(b);
     return err;

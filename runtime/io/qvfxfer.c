@@ -754,7 +754,7 @@ static void read_one(QvfStmt* st, int cls, char* a, int32_t size, int32_t len) {
     if (cls == 4 || cls == 5) {
       if (!qvf_field(st, w, &s)) return;
       int32_t d = qvf_fmt_num(st, &e->f[1], 0);
-      err = qvf_text_to_real(s, w, real_kind(size), d, st->scale, bz, a);
+      err = qvf_text_to_real(s, w, real_kind(size), d, st->scale, bz, 0, a);
       break;
     }
     err = QVF_E_EDIT_TYPE;

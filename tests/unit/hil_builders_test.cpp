@@ -227,15 +227,25 @@ TEST_F(HilBuild, TripCounts) {
   EXPECT_EQ(opnd(opnd(d, 1), 0).raw(), m.raw());
   // (n, n, m): 1.
   EXPECT_EQ(value(hilTripCount(rval(n), rval(n), rval(m))), 1);
-  // An INTEGER*2 lower bound: the count has its type and is converted to
-  // DT_LONG_INTEGER.
+  // INTEGER*1 and INTEGER*2 bounds: the count is taken in DT_LONG_INTEGER,
+  // where the bounds' difference always fits.  A constant folds.
   HilTextId lo2 = imm(1);
   t(lo2)->TxResultType = DT_SHORT_INTEGER;
   HilTextId c2 = hilTripCount(lo2, imm(10), imm(1));
-  ASSERT_EQ(op(c2), OP_CONV);
+  ASSERT_EQ(op(c2), OP_IMMEDIATE);
   EXPECT_EQ(t(c2)->TxResultType, DT_LONG_INTEGER);
-  EXPECT_EQ(t(opnd(c2, 0))->TxResultType, DT_SHORT_INTEGER);
-  EXPECT_EQ(hilTxOpnds(t(opnd(c2, 0)))[0], 10u);
+  EXPECT_EQ(value(c2), 10);
+  // (b, 100, 1), b INTEGER*1: -b + 101, every operation in DT_LONG_INTEGER.
+  HilTextId c1 = hilTripCount(rval(var("B", DT_BYTE_INTEGER, 1)), imm(100), imm(1));
+  ASSERT_EQ(op(c1), OP_ADD);
+  EXPECT_EQ(t(c1)->TxResultType, DT_LONG_INTEGER);
+  EXPECT_EQ(value(opnd(c1, 1)), 101);
+  HilTextId neg = opnd(c1, 0);
+  ASSERT_EQ(op(neg), OP_NEG);
+  EXPECT_EQ(t(neg)->TxResultType, DT_LONG_INTEGER);
+  ASSERT_EQ(op(opnd(neg, 0)), OP_CONV);
+  EXPECT_EQ(t(opnd(neg, 0))->TxResultType, DT_LONG_INTEGER);
+  EXPECT_EQ(t(opnd(opnd(neg, 0), 0))->TxResultType, DT_BYTE_INTEGER);
 }
 
 TEST_F(HilBuild, ArrayLayout) {
