@@ -752,7 +752,16 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       HilTextId dim = arg(x, 1);
       int known = 0;
       int32_t dv = dim ? ScConst(dim, &known) : 0;
-      if (dim && !known) return HilTextId();
+      // Along a dimension known only at run time: SIZE of the actual
+      // along that dimension, which the run-time route computes.
+      if (dim && !known) {
+        HilTextId d2 = subst_actuals(dim, pd, call);
+        if (!d2 || !(whole_ref(a) || ScIsSubscript(a))) return HilTextId();
+        HilTextId w = ScCopy(a);
+        to_rhs(w);
+        HilTextId sargs[2] = {w, d2};
+        return ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, sargs, 2);
+      }
       int32_t rank = whole_ref(a) && ScArrayDesc(HilDictId(ScO(a)[0])) ? ScArrayDesc(HilDictId(ScO(a)[0]))->Rank
                                                                           : arank;
       HilTextId r{};
