@@ -711,13 +711,13 @@ bool in_array_work(HilTextId t) {
 
 // Whether t lies in an argument of the I/O run-time entry "_qvfBeginIO"
 // (its control-block stores).
-bool in_begin_io(HilTextId t) {
+bool in_io_call(HilTextId t) {
   for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(HilTextId(e->Parent))) {
     HilTextId p(e->Parent);
     if (ScOp(p) != OP_CALL) continue;
     HilVariable* fn = hilVar(ScO(p)[0]);
-    const char* name = fn ? hilName(fn->Name) : nullptr;
-    if (name && !strcmp(name, "_qvfBeginIO")) return true;
+    auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+    if (pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_IS_IO_ROUTINE)) return true;
   }
   return false;
 }
@@ -1038,9 +1038,11 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       }
       return t;
     case OP_ASSIGN: {
-      // A store into an I/O control block (a namelist table) is not an
-      // array assignment: the I/O entry's call handles it below.
-      if (in_begin_io(t) && ScRank(t) == 0 && ScRank(HilTextId(ScO(t)[0])) == 0) return t;
+      // A store into an I/O control block (a namelist table, the table of
+      // a derived-type item, whose array members are given by their
+      // descriptors) is not an array assignment: the I/O entry's call
+      // handles it below.
+      if (in_io_call(t) && ScRank(t) == 0 && ScRank(HilTextId(ScO(t)[0])) == 0) return t;
       bool top = !P || ScOp(P) == OP_COMMA || ScOp(P) == OP_CALL;
       if (top && array_assignment(t)) {
         HilTextId R(ScO(t)[1]);
