@@ -162,7 +162,8 @@ uint32_t unit_lower_bound_copy(uint32_t v, uint32_t d, uint32_t base = 0) {
 }
 
 // Every assignment inside a record whose right side is an array gets the
-// array's descriptor as its right side.
+// array's descriptor as its right side.  A scalar right side may be the
+// nested record of a derived-type component, walked in turn.
 void descriptors_in_record(uint32_t rec, bool all) {
   std::vector<uint32_t> work{rec};
   while (!work.empty()) {
@@ -185,6 +186,8 @@ void descriptors_in_record(uint32_t rec, bool all) {
           hilText(n)->TxResultRank = hilText(r)->TxResultRank;
           AOp(t)[1] = n;
         }
+      } else if (r) {
+        work.push_back(r);
       }
       continue;
     }
