@@ -264,11 +264,13 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     }
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
-    // assignment the call stays for the later lowering.
+    // assignment the call stays for the later lowering; but not under a
+    // WHERE mask, where only the selected elements are assigned: there the
+    // result goes into a temporary, which the masked assignment reads.
     // A scalar result (TRANSFER to a scalar MOLD) assigned to an array
     // goes into a scalar temporary below, which the loop then spreads.
     bool spread = ScRank(t) == 0 && ScOp(P) == OP_ASSIGN && ScRank(HilTextId(ScO(P)[0])) > 0;
-    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent && !spread &&
+    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent && !spread && !sc.InWhere &&
         !transfer_result_needs_temp(t, HilTextId(ScO(P)[0]))) {
       // The routine writes its result while it still reads its arguments:
       // an argument that may share storage with the left side is read
