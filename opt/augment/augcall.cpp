@@ -162,7 +162,8 @@ uint32_t unit_lower_bound_copy(uint32_t v, uint32_t d, uint32_t base = 0) {
 }
 
 // Every assignment inside a record whose right side is an array gets the
-// array's descriptor as its right side.
+// array's descriptor as its right side.  A scalar right side may be the
+// nested record of a derived-type component, walked in turn.
 void descriptors_in_record(uint32_t rec, bool all) {
   std::vector<uint32_t> work{rec};
   while (!work.empty()) {
@@ -597,6 +598,27 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
         // A constant's temporary: the run time reads its type and length
         // from the constant's descriptor.
         desc = GetRTD(v);
+      }
+      // A scalar's own descriptor made in the short form (its length after
+      // the header, as the prologue makes it for an automatic CHARACTER)
+      // has no rank, which the run-time routine reads: this argument gets
+      // one of the full form of its own.
+      if (desc && AVar(v) && !RtdField(desc, 6)) {
+        uint32_t own = AVar(v)->RTD;
+        AVar(v)->RTD = 0;
+        aug.RtdHostPointer = host;
+        desc = GetRTD(v);
+        AVar(v)->RTD = own;
+      }
+      // A CHARACTER scalar whose length is known only at run time (an
+      // automatic or assumed-length one): its descriptor is given that
+      // length before the call that reads it.
+      HilVariable* cv = AVar(v);
+      int lk = 0;
+      if (desc && cv && cv->h.DictType == DT_FORTRAN_CHARACTER && cv->h.DictRank == 0 && cv->CharLength &&
+          (GetIntVal(HilTextId(cv->CharLength), &lk), !lk)) {
+        uint32_t len = copy(cv->CharLength);
+        AugInsertShort(MkAssignStmt(RtdCompRef(RtdField(desc, 5), 1), len, DT_LONG_INTEGER));
       }
     }
     wrap_zero = !desc;

@@ -290,14 +290,17 @@ uint32_t MakeRTD(uint32_t e, int32_t n, int mode) {
   if (dt == DT_DERIVED_TYPE && ev) {
     // A member with the structure array's shape (a scalar component of
     // its elements) shares its descriptor; an array component of an
-    // element of an array that a pointer holds has a shape of its own.
+    // element of an array that a pointer holds, or of an assumed-shape
+    // array, has a shape of its own (of the same rank, perhaps).
     HilArrayDesc* ed = AArrayDesc(e);
     bool e_deferred = ed && (ed->Flags & HD_IS_DEFERRED_SHAPE);
+    bool e_assumed = ed && (ed->Flags & HD_IS_ASSUMED_SHAPE);
     for (uint32_t c = AVar(e)->CharLength; c; c = AVar(c)->Next) {
       HilVariable* cv = AVar(c);
       HilArrayDesc* cd = AArrayDesc(c);
       bool c_deferred = cd && (cd->Flags & HD_IS_DEFERRED_SHAPE);
-      if (!cv->RTD && cv->h.DictRank == erank && c_deferred == e_deferred) cv->RTD = r;
+      bool c_assumed = cd && (cd->Flags & HD_IS_ASSUMED_SHAPE);
+      if (!cv->RTD && cv->h.DictRank == erank && c_deferred == e_deferred && c_assumed == e_assumed) cv->RTD = r;
     }
   }
   set_field(2, MakeRTDComponent("DataType", DT_UNSIGNED_BYTE_INTEGER, 1, 1, MakeRTDInit(RtdDataTypeCode(dt), 1), 0, 1));

@@ -264,11 +264,13 @@ HilTextId intrinsic_second(HilTextId t, HilTextId P, uint32_t slot) {
     }
     if (sc_abandon) return t;
     // Done by a run-time routine: as the whole right side of an
-    // assignment the call stays for the later lowering.
+    // assignment the call stays for the later lowering; but not under a
+    // WHERE mask, where only the selected elements are assigned: there the
+    // result goes into a temporary, which the masked assignment reads.
     // A scalar result (TRANSFER to a scalar MOLD) assigned to an array
     // goes into a scalar temporary below, which the loop then spreads.
     bool spread = ScRank(t) == 0 && ScOp(P) == OP_ASSIGN && ScRank(HilTextId(ScO(P)[0])) > 0;
-    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent && !spread &&
+    if (ScOp(P) == OP_ASSIGN && slot == 1 && !ScTextSide(P)->Parent && !spread && !sc.InWhere &&
         !transfer_result_needs_temp(t, HilTextId(ScO(P)[0]))) {
       // The routine writes its result while it still reads its arguments:
       // an argument that may share storage with the left side is read
@@ -712,13 +714,13 @@ bool in_array_work(HilTextId t) {
 
 // Whether t lies in an argument of the I/O run-time entry "_qvfBeginIO"
 // (its control-block stores).
-bool in_begin_io(HilTextId t) {
+bool in_io_call(HilTextId t) {
   for (SC_TEXT_SIDE* e = ScTextSide(t); e && e->Parent; e = ScTextSide(HilTextId(e->Parent))) {
     HilTextId p(e->Parent);
     if (ScOp(p) != OP_CALL) continue;
     HilVariable* fn = hilVar(ScO(p)[0]);
-    const char* name = fn ? hilName(fn->Name) : nullptr;
-    if (name && !strcmp(name, "_qvfBeginIO")) return true;
+    auto* pd = fn ? reinterpret_cast<HilProcDesc*>(hilDesc(fn->Descriptor)) : nullptr;
+    if (pd && pd->h.DESC_KIND == DESC_KIND_PROCEDURE && (pd->Flags & HP_IS_IO_ROUTINE)) return true;
   }
   return false;
 }
@@ -1039,9 +1041,11 @@ HilTextId visit(HilTextId t, HilTextId P, uint32_t slot) {
       }
       return t;
     case OP_ASSIGN: {
-      // A store into an I/O control block (a namelist table) is not an
-      // array assignment: the I/O entry's call handles it below.
-      if (in_begin_io(t) && ScRank(t) == 0 && ScRank(HilTextId(ScO(t)[0])) == 0) return t;
+      // A store into an I/O control block (a namelist table, the table of
+      // a derived-type item, whose array members are given by their
+      // descriptors) is not an array assignment: the I/O entry's call
+      // handles it below.
+      if (in_io_call(t) && ScRank(t) == 0 && ScRank(HilTextId(ScO(t)[0])) == 0) return t;
       bool top = !P || ScOp(P) == OP_COMMA || ScOp(P) == OP_CALL;
       if (top && array_assignment(t)) {
         HilTextId R(ScO(t)[1]);

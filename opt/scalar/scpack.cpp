@@ -418,6 +418,56 @@ int ScElementalCall(HilTextId call) {
     ScNotHandled("an elemental subroutine call whose extents are not known");
     return 1;
   }
+  // FROM, FROMPOS, LEN and TOPOS are values, all read before TO is
+  // stored: an array argument that reads an element of TO that another
+  // iteration stores (MVBITS(A(IV), 0, 1, A, 0)) is copied into a
+  // temporary first.
+  HilTextId to(ScO(call)[7]);
+  bool copied = false;
+  for (uint32_t at : {4u, 5u, 6u, 8u}) {
+    if (at >= hilTxNumOpnds(call) || !ScIsSubscript(to)) break;
+    // An expression comes wrapped in the temporary that passes it by
+    // reference: its value is what is read.
+    HilTextId holder = call;
+    uint32_t slot = at;
+    HilTextId a(ScO(call)[at]);
+    if (a && ScOp(a) == OP_L_TEMP && ScO(a)[0]) {
+      holder = a;
+      slot = 0;
+      a = HilTextId(ScO(a)[0]);
+    }
+    if (!a || ScRank(a) <= 0) continue;
+    bool same_element = !ScAssignDeps(to, a, r);
+    auto* v = reinterpret_cast<const int8_t*>(sc.DepVectors);
+    for (int32_t i = 0; same_element && i < sc.DepVecUsed; ++i) same_element = v[i] == 0;
+    if (same_element) continue;
+    HilTextId src = ScCopy(a);
+    to_rhs(src);
+    ScSA(src);
+    HilTextId aext[17] = {};
+    int32_t ra = ScGetExtents(src, aext);
+    if (ra != ScRank(a)) {
+      ScNotHandled("an elemental subroutine call whose extents are not known");
+      return 1;
+    }
+    ScEnsureIndexVars(ra);
+    HilTextId T = ScNewArrayTemp(aext, sc.LoopIndexVars, ScT(a)->TxResultType, 0, HilTextId(), ra, 1);
+    ScStackTempStorage(HilDictId(ScO(T)[0]));
+    HilStmtId outer{}, inner{};
+    ScMakeLoopNest(aext, sc.LoopIndexVars, ra, &outer, &inner, 1);
+    if (!outer) return 1;
+    ScAddToBody(inner, eval(assign(ScCopy(T), ScExpr(src, sc.LoopIndexVars))));
+    HilTextId whole = whole_ref(T, aext, ra);
+    ScT(whole)->OpCode = ScOp(a) == OP_L_SUBSCRIPT ? OP_L_SUBSCRIPT : OP_R_SUBSCRIPT;
+    ScO(holder)[slot] = whole.raw();
+    ScSetParent(whole, holder, slot);
+    copied = true;
+  }
+  if (copied) {
+    ScRefreshLinks(call);
+    ScSA(call);
+    r = ScGetExtents(call, ext);
+  }
   ScEnsureIndexVars(r);
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r, &outer, &inner, 1);

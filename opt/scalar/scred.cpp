@@ -306,15 +306,19 @@ HilTextId dim_extent(HilTextId x, int32_t d) {
 }
 
 // The product of X's extents along its RANK dimensions, or none when one
-// of them is not known.
+// of them is not known.  A zero extent makes the product the constant 0
+// (the folding product of HIL stands for a zero by no item at all).
 HilTextId extent_product(HilTextId x, int32_t rank) {
   HilTextId result{};
+  bool zero = false;
   for (int32_t i = 1; i <= rank; ++i) {
     HilTextId e = dim_extent(x, i);
     if (!e) return HilTextId();
+    int k = 0;
+    if (ScConst(e, &k) == 0 && k) zero = true;
     result = i == 1 ? e : hilCreateBinary(OP_MUL, DT_LONG_INTEGER, result, e);
   }
-  return result;
+  return zero ? hilCreateIntImm(0) : result;
 }
 
 // LBOUND or UBOUND of dimension d as an expression: the descriptor's bound
@@ -748,7 +752,16 @@ HilTextId subst_actuals(HilTextId x, HilProcDesc* pd, HilTextId call) {
       HilTextId dim = arg(x, 1);
       int known = 0;
       int32_t dv = dim ? ScConst(dim, &known) : 0;
-      if (dim && !known) return HilTextId();
+      // Along a dimension known only at run time: SIZE of the actual
+      // along that dimension, which the run-time route computes.
+      if (dim && !known) {
+        HilTextId d2 = subst_actuals(dim, pd, call);
+        if (!d2 || !(whole_ref(a) || ScIsSubscript(a))) return HilTextId();
+        HilTextId w = ScCopy(a);
+        to_rhs(w);
+        HilTextId sargs[2] = {w, d2};
+        return ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, sargs, 2);
+      }
       int32_t rank = whole_ref(a) && ScArrayDesc(HilDictId(ScO(a)[0])) ? ScArrayDesc(HilDictId(ScO(a)[0]))->Rank
                                                                           : arank;
       HilTextId r{};

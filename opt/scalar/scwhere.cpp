@@ -45,15 +45,17 @@ void hoist_calls(HilTextId t) {
     if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX) hoist_calls(HilTextId(ScO(t)[i]));
 }
 
-// Whether the mask holds a transformational (MATMUL, CSHIFT, SUM, ...) or
-// an array-valued function: one is computed before the mask's loops (the
-// mask is evaluated before any element is assigned).
+// Whether the mask holds a transformational (MATMUL, CSHIFT, SUM, ...), an
+// array-valued function or an array constructor: one is computed before
+// the mask's loops (the mask is evaluated before any element is assigned).
 bool holds_tif(HilTextId t) {
   if (!t || ScOp(t) == OP_IMPLIED_DO) return false;
   if (ScOp(t) == OP_INTRINSIC && ScIsTransformational(t)) return true;
   // So is an array-valued function of the program, whose result goes
   // into a temporary.
   if (ScOp(t) == OP_CALL && ScRank(t) > 0) return true;
+  // So is an array constructor, whose values go into a temporary.
+  if (ScOp(t) == OP_CONSTRUCTOR) return true;
   uint32_t n = hilTxNumOpnds(t);
   for (uint32_t i = 0; i < n; ++i)
     if (hilTxOpndKind(t, (int32_t)i) == DATA_TYPE_TX_INDEX && holds_tif(HilTextId(ScO(t)[i]))) return true;
