@@ -542,6 +542,10 @@ void FixCopiedDictionary(const char* callee_name) {
       continue;
     }
     HilVariable* v = hilVar(i);
+    // An entry the callee no longer uses (the copy of a procedure inlined
+    // into it, whose own entry it left inactive with its other fields in
+    // that procedure's numbering) stays out of the caller.
+    const bool unused = (v->Flags & HV_IsInactive) != 0;
     // The procedure's entries are no variables of the caller.
     if (j == S.callee_proc || std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end())
       v->Flags |= HV_IsInactive;
@@ -549,7 +553,7 @@ void FixCopiedDictionary(const char* callee_name) {
     // the caller; the module itself is no procedure of the caller.
     bool own_entry = j == S.callee_proc ||
                      std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end();
-    if (!own_entry && v->CLASS == CLASS_EXT_DEF) {
+    if (!own_entry && !unused && v->CLASS == CLASS_EXT_DEF) {
       HilDesc* pd = v->Descriptor ? hilDesc(v->Descriptor + S.desc_base) : nullptr;  // not yet shifted
       uint32_t pf = pd && pd->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(pd)->Flags : 0;
       if (pf & HP_IS_MODULE) {
