@@ -19,8 +19,10 @@ import subprocess
 import sys
 import tempfile
 
-# The banners of the compiler's internal checks and internal errors.
-INTERNAL = re.compile(r"COMPILER INTERNAL ERROR|Internal Compiler Error|internal compiler error")
+# The banners of the compiler's internal checks and internal errors, and
+# the link-time step's report of an analysis it gave up.
+INTERNAL = re.compile(r"COMPILER INTERNAL ERROR|Internal Compiler Error|internal compiler error"
+                      r"|Alias Analysis Error")
 
 
 def main():
