@@ -20,9 +20,11 @@ import sys
 import tempfile
 
 # The banners of the compiler's internal checks and internal errors, and
-# the link-time step's report of an analysis it gave up.
+# the link-time step's reports of an analysis it gave up or of a command
+# that failed under it (the program then comes from the objects compiled
+# without it).
 INTERNAL = re.compile(r"COMPILER INTERNAL ERROR|Internal Compiler Error|internal compiler error"
-                      r"|Alias Analysis Error")
+                      r"|Alias Analysis Error|IPA: command failed")
 
 
 def main():
