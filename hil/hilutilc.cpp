@@ -351,6 +351,12 @@ void PromoteToLong(HilTextId root, HilTextId r, HilDictId v) {
       case OP_CONV:
         if (type_of(p) == T) TxSetCurrent(c);
         break;
+      case OP_COMMA:
+        // The value of a comma expression (a statement function's
+        // arguments bound before its expression) is its right operand;
+        // the left one is evaluated for its effect alone.
+        if (at == 1) upward = true;
+        break;
       default: HIL_REPORT("hilutilc", "PromoteToLong: Unexpected op code\n"); break;
     }
     if (!upward) {

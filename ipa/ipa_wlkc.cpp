@@ -544,9 +544,32 @@ bool host_variable(uint32_t v) {
   return x->CLASS == CLASS_AUTO || x->CLASS == CLASS_STATIC;
 }
 
+// The dummy argument whose storage a component lies in (through nested
+// structures), or 0.
+uint32_t dummy_of_component(uint32_t v) {
+  uint32_t agg = v;
+  for (int guard = 0; guard < 64; ++guard) {
+    HilVariable* a = var(agg);
+    if (!a || !(a->Flags & HV_IsComponent) || !a->Owner) break;
+    agg = a->Owner;
+  }
+  HilVariable* a = var(agg);
+  return agg != v && a && a->CLASS == CLASS_DUMMY_ARG && !(a->Flags & HV_IsComponent) ? agg : 0;
+}
+
+void AddModElm(uint32_t v, uint32_t);
+
 void AddUseElm(uint32_t op, uint32_t v, uint32_t flags) {
   HilVariable* x = var(v);
   if (!x) return;  // literals and other entries
+  // A component of a dummy structure is part of the formal: reading it
+  // reads the formal.  Passed on to another procedure it may be changed
+  // there too (that formal's summary is bound to the component, not to
+  // this procedure's formal).
+  if (uint32_t d = dummy_of_component(v)) {
+    AddUseElm(OP_R_VAL, d, 0);
+    if ((flags & 0x4) && op == OP_L_VAL) AddModElm(d, 0);
+  }
   if (!x->Owner && (x->Flags & HV_IsCompilerTemp)) return;
   bool passed = (flags & 0x4) && op == OP_L_VAL;
   if (x->CLASS == CLASS_STATIC && x->Owner && !passed) add_to(W.sref, v);
@@ -577,6 +600,7 @@ void AddUseElm(uint32_t op, uint32_t v, uint32_t flags) {
 void AddModElm(uint32_t v, uint32_t) {
   HilVariable* x = var(v);
   if (!x) return;
+  if (uint32_t d = dummy_of_component(v)) AddModElm(d, 0);
   if (!x->Owner && (x->Flags & HV_IsCompilerTemp)) return;
   if (x->CLASS == CLASS_STATIC && x->Owner) add_to(W.smod, v);
   uint32_t c = x->CLASS;

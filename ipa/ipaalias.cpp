@@ -125,6 +125,11 @@ uint32_t count_indirect(uint32_t t, bool rhs, int32_t* count, bool* result = nul
         if (!o[1]) return o[0];
         t = o[1];
         continue;
+      case OP_L_SUBSTRING:
+      case OP_R_SUBSTRING:
+        // A substring lies in the string it is cut from (p => t(1:5)).
+        t = o[0];
+        continue;
       default: count_error(rhs ? "count_rhs_indirect" : "count_lhs_indirect", op); return 0;
     }
   }

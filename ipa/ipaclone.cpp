@@ -108,6 +108,16 @@ void FixCloneBounds(uint32_t f, int32_t value) {
   }
 }
 
+// A clone's DATA statements for global storage go: the source
+// procedure's object sets it.
+int drop_global_data(HilStmtId sid) {
+  auto* d = reinterpret_cast<HilDataStmt*>(hilStmt(sid.raw()));
+  if (d->h.STMT_KIND != STMT_KIND_DATA) return 0;
+  HilInit* obj = d->ObjectList ? hilInitEntry(d->ObjectList) : nullptr;
+  if (obj && obj->INIT_KIND == INIT_KIND_OBJECT && IpaIsGlobalMember(obj->a)) DeleteCurrStmt();
+  return 0;
+}
+
 // The clone of the current unit for edge e; the clone is current after.
 HILCOM* MakeClone(HILCOM* unit, CG_EDGE_INFO& e, CG_NODE_INFO& node, std::string* name) {
   HILCOM* clone = hilCopyComArea(unit);
@@ -128,6 +138,10 @@ HILCOM* MakeClone(HILCOM* unit, CG_EDGE_INFO& e, CG_NODE_INFO& node, std::string
   }
   entry_stmt = node.entry_stmt;
   uint32_t head = hilComP->FirstStmt;
+  StmtWalk(&head, HilStmtId(), drop_global_data, nullptr);
+  hilComP->FirstStmt = head;
+  IpaCopyReferencesStatics(1, (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex);
+  head = hilComP->FirstStmt;
   StmtWalk(&head, HilStmtId(), assign_at_entry, nullptr);
   for (const EntryConst& c : entry_consts)
     for (int32_t k = 0; k < e.arg_cnt; ++k) {

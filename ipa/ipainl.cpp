@@ -77,8 +77,10 @@ RoutineVars INDiTableWalk() {
     uint32_t type = v->h.DictType;
     HilDesc* d = vdesc(v);
     uint32_t dk = d ? d->DESC_KIND : 0;
-    // COMMON blocks are external definitions of their own.
-    if (type == DT_COMMON && (v->CLASS == CLASS_EXT_MDEF || v->CLASS == CLASS_EXT_DEF)) {
+    // COMMON blocks are external definitions of their own, or references
+    // to one (a block that an inlined copy shares with its procedure).
+    if (type == DT_COMMON &&
+        (v->CLASS == CLASS_EXT_MDEF || v->CLASS == CLASS_EXT_DEF || v->CLASS == CLASS_EXT_REF)) {
       r.g_commons.push_back((uint32_t)i);
       continue;
     }
@@ -292,6 +294,30 @@ int CommonizeStatics(const RoutineVars& v, const char* proc) {
 // ------------------------------------------------------------ formal bounds
 
 }  // namespace
+
+bool IpaIsGlobalMember(uint32_t d) {
+  HilVariable* v = var(d);
+  if (!v || !(v->Flags & HV_IsComponent) || !v->Owner) return false;
+  HilVariable* o = var(v->Owner);
+  return o && o->h.DictType == DT_COMMON;
+}
+
+void IpaCopyReferencesStatics(uint32_t first, uint32_t end) {
+  std::vector<uint32_t> blocks;
+  for (uint32_t i = first; i < end; ++i) {
+    HilVariable* v = var(i);
+    if (!v || (v->Flags & HV_IsInactive) || !(v->InitialValue || (v->Flags & HV_IsInitialized)) ||
+        !IpaIsGlobalMember(i))
+      continue;
+    v->InitialValue = 0;
+    v->Flags &= ~HV_IsInitialized;
+    if (std::find(blocks.begin(), blocks.end(), v->Owner) == blocks.end()) blocks.push_back(v->Owner);
+  }
+  for (uint32_t b : blocks) {
+    HilVariable* o = var(b);
+    if (o && o->CLASS == CLASS_EXT_MDEF && !(o->Flags & HV_IsInactive)) o->CLASS = CLASS_EXT_REF;
+  }
+}
 
 std::vector<std::pair<uint32_t, int32_t>> IntegerConstantActuals(const CG_EDGE_INFO& e) {
   std::vector<std::pair<uint32_t, int32_t>> out;
@@ -516,6 +542,10 @@ void FixCopiedDictionary(const char* callee_name) {
       continue;
     }
     HilVariable* v = hilVar(i);
+    // An entry the callee no longer uses (the copy of a procedure inlined
+    // into it, whose own entry it left inactive with its other fields in
+    // that procedure's numbering) stays out of the caller.
+    const bool unused = (v->Flags & HV_IsInactive) != 0;
     // The procedure's entries are no variables of the caller.
     if (j == S.callee_proc || std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end())
       v->Flags |= HV_IsInactive;
@@ -523,7 +553,7 @@ void FixCopiedDictionary(const char* callee_name) {
     // the caller; the module itself is no procedure of the caller.
     bool own_entry = j == S.callee_proc ||
                      std::find(S.entry_procs.begin(), S.entry_procs.end(), j) != S.entry_procs.end();
-    if (!own_entry && v->CLASS == CLASS_EXT_DEF) {
+    if (!own_entry && !unused && v->CLASS == CLASS_EXT_DEF) {
       HilDesc* pd = v->Descriptor ? hilDesc(v->Descriptor + S.desc_base) : nullptr;  // not yet shifted
       uint32_t pf = pd && pd->DESC_KIND == DESC_KIND_PROCEDURE ? reinterpret_cast<HilProcDesc*>(pd)->Flags : 0;
       if (pf & HP_IS_MODULE) {
@@ -1952,6 +1982,7 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
     MapCommonBlocks(copy);
     FixCopiedDictionary(node_name(callee));
     MapIntrinsicCache(copy);
+    IpaCopyReferencesStatics(S.dict_base + 1, S.dict_base + S.k_dict);
   }
   MapCaliArgsToCaler(S.call_tx);
   MapElementRefs();
@@ -1989,9 +2020,11 @@ static bool InlineCallEdge(CG_NODE_INFO& caller, CG_NODE_INFO& callee, HILCOM* c
   for (uint32_t a : S.list1) stmts.push_back(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(a)).raw());
   for (uint32_t a : S.list2) stmts.push_back(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, HilTextId(a)).raw());
   for (uint32_t b = hilStmt(enter_c)->StNext, guard = 0; b && b != last && guard < 100000000; ++guard) {
-    // An internal procedure's DATA initializes its statics, which the
-    // body shares with the procedure's own code: they are set once there.
-    if (!(S.internal && hilStmt(b)->STMT_KIND == STMT_KIND_DATA)) stmts.push_back(b);
+    // DATA initializes the callee's statics, which the body shares with
+    // the procedure's own code: an internal procedure's are its unit's,
+    // another's lie in COMMON (its own block, or a user's) by now.  They
+    // are set once, in the procedure's own object.
+    if (hilStmt(b)->STMT_KIND != STMT_KIND_DATA) stmts.push_back(b);
     b = hilStmt(b)->StNext;
   }
   if (function && end_expr) {

@@ -80,6 +80,17 @@ uint32_t IpaEdgeCallStmt(const CG_EDGE_INFO& e);
 // The statics of the current unit (the node's) moved into the COMMON
 // block "<name>_COM" once; false when its globals cannot be sorted.
 bool IpaCommonizeNodeStatics(CG_NODE_INFO& n);
+// Whether entry d of the current unit lies in a COMMON block (a user's,
+// or the one that holds a procedure's statics).
+bool IpaIsGlobalMember(uint32_t d);
+// Global storage exists once in the program, and the object of the
+// procedure that names it with its DATA is the one that defines it with
+// its values.  A copy of that procedure's code (an inlined body, a clone)
+// only refers to it: in entries [first, end) of the current unit (the
+// copy's), the members of COMMON blocks lose their initial values, and a
+// block that had some becomes a reference.  The copy's DATA statements
+// must be left out as well.
+void IpaCopyReferencesStatics(uint32_t first, uint32_t end);
 // The call graph after the callee of `edge` was copied into its caller
 // with its statements shifted by stmt_shift and its texts by text_shift:
 // the edge is inlined, and each call the callee makes becomes a call edge

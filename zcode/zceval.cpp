@@ -317,6 +317,11 @@ void op_dyadic(uint32_t t) {
   eval_value(opnd(t, 1));
   zc_emit_BU0(mapped(t));
 }
+// A reference whose evaluation leaves the address of its storage.
+bool address_ref(uint32_t a) {
+  uint32_t op = op_of(a);
+  return op == OP_L_VAL || op == OP_L_SUBSCRIPT || op == OP_L_SUBSTRING || op == OP_L_INDIRECT;
+}
 void add_sub(uint32_t t, bool add) {
   uint32_t a = opnd(t, 0), b = opnd(t, 1);
   uint32_t ta = type_of_text(a), tb = type_of_text(b);
@@ -338,8 +343,13 @@ void add_sub(uint32_t t, bool add) {
     } else {
       internal_error("cannot add two pointers", (int)t);
     }
-  } else if ((int_like(ta) && tb == DT_POINTER) || (ta == DT_POINTER && int_like(tb))) {
-    uint32_t p = ta == DT_POINTER ? a : b, i = ta == DT_POINTER ? b : a;
+  } else if ((int_like(ta) && tb == DT_POINTER) || (ta == DT_POINTER && int_like(tb)) ||
+             (type_of_text(t) == DT_POINTER && ((address_ref(a) && int_like(tb)) || (int_like(ta) && address_ref(b))))) {
+    // An address and a byte offset; a reference on the left side (the
+    // string a substring pointer is cut from, p => u(3:7)) leaves its
+    // address too.
+    bool a_addr = ta == DT_POINTER || (tb != DT_POINTER && address_ref(a) && int_like(tb));
+    uint32_t p = a_addr ? a : b, i = a_addr ? b : a;
     hw_eval(HilTextId(p));
     hw_eval(HilTextId(i));
     widen(type_of_text(i));

@@ -999,6 +999,31 @@ void hw_data_stmt(uint32_t s) {
   zc_stream(ZC_POP);
 }
 
+// A pointer's descriptor in a COMMON block gets its fixed fields in every
+// unit that names the block: the block's symbol is marked as holding a
+// pointer, and the back end lets the objects' identical definitions
+// become one.
+void mark_descriptor_in_common(uint32_t dict) {
+  const char* n = hilName(hilVar(dict)->Name);
+  if (!n || strncmp(n, "RTD%", 4) != 0) return;
+  // Up through the descriptor to what holds it.
+  uint32_t b = dict;
+  for (int guard = 0; guard < 64; ++guard) {
+    HilVariable* v = hilVar(b);
+    HilVariable* o = v && v->Owner ? hilVar(v->Owner) : nullptr;
+    if (!o || o->h.DictKind != DICT_KIND_VARIABLE || (o->h.DictType != DT_COMMON && o->h.DictType != DT_DERIVED_TYPE))
+      break;
+    b = v->Owner;
+    if (o->h.DictType == DT_COMMON) break;
+  }
+  // A module's data has one definition, the module's object.
+  HilVariable* bv = hilVar(b);
+  if (b == dict || !bv || bv->h.DictKind != DICT_KIND_VARIABLE || bv->h.DictType != DT_COMMON ||
+      bv->CLASS != CLASS_EXT_MDEF || (bv->Flags & HV_IsModuleData))
+    return;
+  if (ZC_SYMBOL* s = sym_of(b)) s->flags2 |= ZC_F2_CONTAINS_PTR;
+}
+
 void hw_initial_values() {
   zc_stream(ZC_INIT);
   for (uint32_t i = 1; i <= n_dict; ++i) {
@@ -1006,6 +1031,7 @@ void hw_initial_values() {
     if (!v || v->h.DictKind != DICT_KIND_VARIABLE || (v->Flags & HV_IsInactive)) continue;
     if (!v->InitialValue && !(v->Flags & HV_IsInitialized)) continue;
     mark_init(i);
+    if (v->InitialValue) mark_descriptor_in_common(i);
     if (!v->InitialValue) continue;
     HilInit* in = hilInitEntry(v->InitialValue);
     if (!in || (in->INIT_KIND != INIT_KIND_VALUE && in->INIT_KIND != INIT_KIND_REP_VALUE))

@@ -543,6 +543,9 @@ void Gen::make_globals() {
       else init = llvm::ConstantDataArray::getRaw(tq_object_image(st_, s.id), s.size, i8());
       if (s.place == TQ_INTERNAL) link = llvm::GlobalValue::InternalLinkage;
       else if (s.place == TQ_COMMON && !s.has_data) link = llvm::GlobalValue::CommonLinkage;
+      // A block holding a pointer's descriptor: every object of a unit
+      // that names it defines it alike, and the link keeps one.
+      else if (s.place == TQ_COMMON && (s.flags2 & ZC_F2_CONTAINS_PTR)) link = llvm::GlobalValue::WeakAnyLinkage;
       if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);
     }
     auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);

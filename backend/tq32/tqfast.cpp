@@ -58,6 +58,7 @@ constexpr int R_386_32 = 1, R_386_PC32 = 2;
 struct ElfSym {
   std::string name;
   bool global = true;
+  bool weak = false;    // a global definition that other objects may repeat
   uint8_t type = 0;     // STT_NOTYPE 0, STT_OBJECT 1, STT_FUNC 2
   uint16_t shndx = 0;   // 0 undefined, 0xfff2 common, else a section handle
   uint32_t value = 0, size = 0;
@@ -166,7 +167,7 @@ void Elf::write(Pieces* out) const {
       strtab.push_back('\0');
       value = s.value;
       size = s.size;
-      info = (uint8_t)((s.global ? 1 : 0) << 4 | s.type);
+      info = (uint8_t)((s.weak ? 2 : s.global ? 1 : 0) << 4 | s.type);
       shndx = s.shndx == 0 || s.shndx == 0xfff2 ? s.shndx : shndx_of[s.shndx];
     }
     put32(symtab, name);
@@ -1405,6 +1406,11 @@ void Fast::read_tables() {
     throw NotCovered{"stream " + std::to_string(e.stream) + " offset " + std::to_string(e.offset) + ": " + e.what};
 }
 
+// A COMMON block that holds a pointer's descriptor has its fixed fields
+// set in every object of a unit that names it: the definitions are alike,
+// and the link keeps one.
+bool weak_common(const TqSymbol& s) { return s.place == TQ_COMMON && (s.flags2 & ZC_F2_CONTAINS_PTR); }
+
 void Fast::make_globals() {
   gsym_.assign(st_.symbols.size(), Mem{});
   has_gsym_.assign(st_.symbols.size(), false);
@@ -1435,9 +1441,11 @@ void Fast::make_globals() {
         e.shndx = 0xfff2;
         e.value = a;
       } else if (tq_object_is_zero(st_, s.id)) {
+        e.weak = weak_common(s);
         e.shndx = SEC_BSS;
         e.value = Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
       } else {
+        e.weak = weak_common(s);
         e.shndx = SEC_DATA;
         e.value = elf.put_object(st_, s, a);
       }

@@ -19,8 +19,12 @@ import subprocess
 import sys
 import tempfile
 
-# The banners of the compiler's internal checks and internal errors.
-INTERNAL = re.compile(r"COMPILER INTERNAL ERROR|Internal Compiler Error|internal compiler error")
+# The banners of the compiler's internal checks and internal errors, and
+# the link-time step's reports of an analysis it gave up or of a command
+# that failed under it (the program then comes from the objects compiled
+# without it).
+INTERNAL = re.compile(r"COMPILER INTERNAL ERROR|Internal Compiler Error|internal compiler error"
+                      r"|Alias Analysis Error|IPA: command failed")
 
 
 def main():
