@@ -296,6 +296,66 @@ bool unit_steps(int32_t n, LstNode** loops) {
 
 }  // namespace
 
+namespace {
+// Whether a dependence of the list is carried by loop k once k is the
+// innermost loop: the vector may be '=' at every other loop and is not at k.
+bool carried_when_innermost(int32_t n, const DepVectorElem* list, int32_t k) {
+  for (const DepVectorElem* v = list; v && v[0] != DV_END; v += n) {
+    if (v[k] == DV_EQ) continue;
+    bool others_equal = true;
+    for (int32_t i = 0; i < n; ++i)
+      if (i != k && !DepElemAdmitsEqual(v[i])) others_equal = false;
+    if (others_equal) return true;
+  }
+  return false;
+}
+
+// Whether every array reference of the nest steps through its contiguous
+// dimension by at most one element per trip of the innermost loop as
+// written, and not at all through the others: the loop streams, and no
+// other order gives it better spatial locality.
+bool streams_in_innermost(int32_t n, LstNode** loops, LINKED_LIST* merged) {
+  int32_t first = loops[0]->b.Lvl;
+  for (LINKED_LIST_NODE* p = merged ? LnkListFirst(merged) : nullptr; p; p = LnkListNext(merged, p)) {
+    auto* h = reinterpret_cast<IOHeader*>(p);
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
+      const SA_TABLE* t = ref_table(reinterpret_cast<IOListRef*>(q));
+      if (!usable(t, first, n)) return false;
+      std::vector<ArrayCoeffType> rows((size_t)(t->Dims + 1) * n, 0);
+      CoeffMatrix m{n, t->Dims, rows.data()};
+      compute_array_coeffs(t, first, n, &m);
+      for (int32_t k = 1; k <= t->Dims; ++k) {
+        ArrayCoeffType c = m.at(k, n - 1);
+        if (k == 1 ? (c > 1 || c < -1) : c != 0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A vector loop beats a recurrence.  The memory model counts the reuse a
+// loop order gives across the outer trips, not the latency of a
+// recurrence: when the innermost loop as written streams (every reference
+// contiguous in it) and carries no dependence (its iterations vectorize),
+// and the preferred order would bring innermost a loop that carries one (a
+// repetition loop around a stream, whose references are reused only after
+// a whole pass over the arrays), the loop as written stays innermost and
+// the others keep their preferred order.  True when the order was changed.
+bool keep_streaming_innermost(TREE* tree, LstNode** loops, int32_t n, LINKED_LIST* merged, int32_t* order) {
+  if (n < 2 || order[n - 1] == n - 1) return false;
+  LstNode* outer = loops[0];
+  if (!streams_in_innermost(n, loops, merged)) return false;
+  DepVectorElem* vectors = TrCachedNestDepVectors(tree, outer, n);
+  if (!vectors || !LoopCarriesNoDep(n, vectors, n - 1)) return false;
+  if (!carried_when_innermost(n, vectors, order[n - 1])) return false;
+  int32_t j = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (order[i] != n - 1) order[j++] = order[i];
+  order[n - 1] = n - 1;
+  return true;
+}
+}  // namespace
+
 void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, int skew_flag) {
   bool tr = TrTraceOn();
   LstNode* outer = loops[0];
@@ -329,6 +389,10 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
     SelectLoopSort(n, dl, dp, kc, kt, order.data());
     if (tr) {
       listing_printf("OUTPUT FROM call to SelectLoopSort:\n");
+      for (int32_t i = 0; i < n; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
+    }
+    if (keep_streaming_innermost(tree, loops, n, merged, order.data()) && tr) {
+      listing_printf("  THE INNERMOST LOOP CARRIES NO DEPENDENCE: IT STAYS INNERMOST\n");
       for (int32_t i = 0; i < n; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
     }
     bool identity_order = true;
