@@ -780,7 +780,11 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     link_operand(n, 4 + j, x);
   }
   uint32_t k = 4 + half + j;
-  if (half + j < AOp(n)[3] && !AOp(n)[k]) {
+  // A scalar structure travels without a descriptor, a pointer to one too:
+  // its dummy (a plain one, or a pointer, whose descriptor lies after it)
+  // takes none, and one in that slot would stand in for the next dummy's.
+  bool scalar_record = rank == 0 && type == DT_DERIVED_TYPE;
+  if (half + j < AOp(n)[3] && !AOp(n)[k] && !scalar_record) {
     uint32_t hidden = 0;
     if (length)
       hidden = length;
