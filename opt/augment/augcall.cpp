@@ -723,7 +723,12 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
                           : 0;
         uint32_t pref = 0;
         if (at) {
-          desc_base = AugElementRecordBase(at);
+          // The element of an array of structures holds the descriptor of
+          // its own pointer component's target; a component of what that
+          // pointer points to (B(I)%Q%P) has its descriptor there.
+          HilVariable* av = is_subscript(at) ? AVar(AOp(at)[0]) : nullptr;
+          bool own_target = !av || av->h.DictType != DT_POINTER || !av->ShadowVar || AVar(host)->Owner != av->ShadowVar;
+          desc_base = own_target ? AugElementRecordBase(at) : 0;
           bool element = desc_base != 0;
           if (!desc_base) desc_base = copy(at);
           bool record = is_subscript(at) && AVar(AOp(at)[0]) && AVar(AOp(at)[0])->h.DictType == DT_DERIVED_TYPE;
