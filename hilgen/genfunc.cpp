@@ -7,8 +7,10 @@
 #include "hilgen/genpriv.h"
 #include "hilgen/genunit.h"
 #include "hil/hilcopy.h"
+#include "hil/hilutil.h"
 #include "parser/astnodes.h"
 #include "sema/entity.h"
+#include "sema/expr/evaluate.h"
 #include "sema/intrin/inttable.h"
 #include "sema/stmt/procref.h"
 #include "sema/symtab.h"
@@ -323,6 +325,66 @@ EntityId pointer_result(EntityId p) {
   return res;
 }
 
+// LBOUND or UBOUND of an array component named whole under a structure
+// (S(I)%D, W%U%E): the component's declared bounds, which its type fixes.
+// The translation names S(I)%D as a section of the component array of S,
+// and a section's bounds would read 1 and its extents.  Nothing for a
+// pointer component, a section of the component (S(I)%D(:)), bounds or a
+// DIM that are not constants.
+HilTextId component_bounds(const std::vector<int32_t>& args, bool upper, int32_t token) {
+  int32_t a = args.empty() ? 0 : args[0];
+  if (!a || ast_kind(a) != AST_DATA_REF) return HilTextId(0);
+  int32_t part = ast_f(a, AF_data_ref_ast_part_ref);
+  EntityId c = part && ast_kind(part) == AST_NAME ? ast_symref(part) : EntityId(0);
+  if (!c || entity_kind(c) != VARIABLE_KIND || (sym_bits(c, var_f::variable_attrs) & POINTER_OBJECT))
+    return HilTextId(0);
+  std::vector<int32_t> lo, hi;
+  for (EntityId d = sym_ent(c, var_f::dimension_list); d; d = sym_ent(d, dim_f::next)) {
+    uint32_t at = sym_bits(d, dim_f::attrs);
+    if (!(at & LOWER_IS_CONSTANT) || !(at & UPPER_IS_CONSTANT) || lo.size() >= 16) return HilTextId(0);
+    lo.push_back(sym_word(d, dim_f::constant_lower_bound));
+    hi.push_back(sym_word(d, dim_f::constant_upper_bound));
+  }
+  int32_t n = static_cast<int32_t>(lo.size());
+  if (n == 0 || n != ast_rank(a)) return HilTextId(0);
+  // A dimension of no elements has the bounds 1 and 0.
+  auto value = [&](int32_t j) {
+    bool empty = hi[(size_t)j] < lo[(size_t)j];
+    return upper ? (empty ? 0 : hi[(size_t)j]) : (empty ? 1 : lo[(size_t)j]);
+  };
+  auto bound = [&](int32_t j) { return NewIntImmediate(value(j)); };
+  if (args.size() > 1 && args[1]) {
+    int32_t status = 0;
+    int32_t dim = SemExpGetIntValue(NodeId::from_word(args[1]), &status, 0);
+    if (status == 1) return dim >= 1 && dim <= n ? bound(dim - 1) : HilTextId(0);
+    if (n == 1) return bound(0);
+    // A DIM known at run time picks its bound: the sum of each bound times
+    // (DIM == its dimension).  DIM is read once per dimension, so only a
+    // DIM without calls.
+    HilTextId d = ConvertText(ExprAstToHilValue(args[1]), 260, 0);
+    uint32_t slot = d.raw();
+    for (HilTextId x = TxPreorderFirst(&slot); x; x = TxPreorderNext()) {
+      uint32_t op = tx_opcode(x);
+      if (op == OP_CALL || op == OP_INTRINSIC) {
+        TxPreorderBreak();
+        return HilTextId(0);
+      }
+    }
+    HilTextId sum(0);
+    for (int32_t j = 0; j < n; ++j) {
+      if (value(j) == 0) continue;
+      HilTextId is_j = hilCreateBinary(OP_EQ, DT_LONG_LOGICAL, j ? hilCopyTextTree(d) : d, NewIntImmediate(j + 1));
+      HilTextId term = hilCreateBinary(OP_MUL, DT_LONG_INTEGER, bound(j), ConvertText(is_j, 260, 0));
+      sum = sum ? hilCreateBinary(OP_ADD, DT_LONG_INTEGER, sum, term) : term;
+    }
+    return sum ? sum : NewIntImmediate(0);
+  }
+  HilTextId t = NewTextAt(static_cast<uint32_t>(n), OP_CONSTRUCTOR, token);
+  for (int32_t j = 0; j < n; ++j) tx_set(t, 3 + j, bound(j));
+  tx_set_type(t, DT_LONG_INTEGER, 1);
+  return t;
+}
+
 // F(X) used other than on the right of =>: the call fills a temporary
 // pointer (TMP => F(X), run before the statement) and the reference names
 // TMP as a reference to a named pointer would.
@@ -392,7 +454,11 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
     if (type_kind && type_kind != node_tk) t = ConvertText(t, type_kind, rank);
     return want_ref ? WrapLTemp(t) : t;
   }
-  if (intrinsic && name_is(r, {"LOC"})) {
+  if (intrinsic && name_is(r, {"LBOUND", "UBOUND"})) t = component_bounds(args, name_is(r, {"UBOUND"}), token);
+  if (t) {
+    // Of the default integer type; the result's type follows below.
+    result_type = DT_LONG_INTEGER;
+  } else if (intrinsic && name_is(r, {"LOC"})) {
     t = ExprAstToHilRef(args[0]);
     tx_set_type(t, DT_LONG_INTEGER, 0);
     EntityId v = ast_symref(args[0]);

@@ -75,6 +75,10 @@ uint32_t zc_inside_offset(uint32_t v) {
   return off;
 }
 
+void zc_load_shadow_field(uint32_t v) {
+  zc_emit_BUDR1(ZC_OP_IND, sym(v), hilVar(v)->Offset - zc_inside_offset(v));
+}
+
 uint32_t zc_field_offset(uint32_t v, uint32_t base) {
   bool element = base && (op_of(base) == OP_L_SUBSCRIPT || op_of(base) == OP_R_SUBSCRIPT);
   return element ? hilOffsetInElement(v, opnd(base, 0)) : hilVar(v)->Offset;
@@ -157,7 +161,10 @@ void op_r_indirect(uint32_t t) {
     return;
   }
   hw_eval(HilTextId(opnd(t, 1)));
-  zc_emit_id(ZC_OP_IND, sym(v));
+  if (dict_class(v) == CLASS_SHADOW && hilVar(v)->h.DictKind == DICT_KIND_VARIABLE)
+    zc_load_shadow_field(v);
+  else
+    zc_emit_id(ZC_OP_IND, sym(v));
 }
 void op_r_temp(uint32_t t) {
   ZC_OPERAND tmp = zc_text_temp(HilTextId(t));

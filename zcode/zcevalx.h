@@ -48,6 +48,11 @@ uint32_t zc_field_offset(uint32_t v, uint32_t base);
 // The offset of v from the outermost entry it lies inside: what a load or
 // store of v at an address adds to it.
 uint32_t zc_inside_offset(uint32_t v);
+// The load of v, the data object of a pointer (a SHADOW entry) or a field
+// of it, from the address of that object on the stack: at v's offset in
+// the object, whether the object's owners end in storage of this unit (the
+// target of a pointer component of a variable) or nowhere.
+void zc_load_shadow_field(uint32_t v);
 void emit_arg_alias(uint32_t proc, uint32_t arg);
 // The symbols that temporaries of one actual argument added.
 void pending_alias_add(uint32_t symbol);

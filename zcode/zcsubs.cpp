@@ -197,7 +197,10 @@ void subscript_rtd(uint32_t t) {
       zc_emit_id(ZC_OP_IND, sym(c));
     } else if (p) {
       hw_eval(HilTextId(p));
-      zc_emit_id(ZC_OP_IND, sym(c));
+      if (hilVar(c)->CLASS == CLASS_SHADOW)
+        zc_load_shadow_field(c);
+      else
+        zc_emit_id(ZC_OP_IND, sym(c));
     } else {
       zc_emit_id(ZC_OP_LOD, sym(c));
     }

@@ -321,12 +321,15 @@ void init_element_rtd(uint32_t r, uint32_t base) {
 // the component itself (an element other than the first of an array of
 // structures not even then).  ALLOCATE stores the constant header (kind,
 // data type) with the fields it fills; the run time reads the kind to
-// size the storage.  A descriptor with initial values has its header.
+// size the storage.  A descriptor with initial values has its header,
+// unless it lies in the record of a module this unit only uses (a
+// component of the module's structure): the module's unit knows nothing
+// of that descriptor and gives it no initial values.
 void init_record_rtd_header(uint32_t r, uint32_t target, uint32_t base) {
   uint32_t kind = RtdField(r, 1), type = RtdField(r, 2), reserved = RtdField(r, 4);
   HilVariable* kv = AVar(kind);
   HilVariable* tv = AVar(target);
-  if (!kv || !tv || (kv->Flags & HV_IsInitialized)) return;
+  if (!kv || !tv || ((kv->Flags & HV_IsInitialized) && !InitDroppedHere(kind))) return;
   uint32_t dt = tv->h.DictType;
   int k = dt == DT_DERIVED_TYPE ? RTD_DERIVED : tv->h.DictRank != 0 ? RTD_ARRAY : RTD_SCALAR;
   auto put = [&](uint32_t field, int value) {

@@ -749,7 +749,12 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
                           : 0;
         uint32_t pref = 0;
         if (at) {
-          desc_base = AugElementRecordBase(at);
+          // The element of an array of structures holds the descriptor of
+          // its own pointer component's target; a component of what that
+          // pointer points to (B(I)%Q%P) has its descriptor there.
+          HilVariable* av = is_subscript(at) ? AVar(AOp(at)[0]) : nullptr;
+          bool own_target = !av || av->h.DictType != DT_POINTER || !av->ShadowVar || AVar(host)->Owner != av->ShadowVar;
+          desc_base = own_target ? AugElementRecordBase(at) : 0;
           bool element = desc_base != 0;
           if (!desc_base) desc_base = copy(at);
           bool record = is_subscript(at) && AVar(AOp(at)[0]) && AVar(AOp(at)[0])->h.DictType == DT_DERIVED_TYPE;
@@ -806,7 +811,11 @@ uint32_t AugmentSectionOperand(uint32_t x, int mode, uint32_t pos) {
     link_operand(n, 4 + j, x);
   }
   uint32_t k = 4 + half + j;
-  if (half + j < AOp(n)[3] && !AOp(n)[k]) {
+  // A scalar structure travels without a descriptor, a pointer to one too:
+  // its dummy (a plain one, or a pointer, whose descriptor lies after it)
+  // takes none, and one in that slot would stand in for the next dummy's.
+  bool scalar_record = rank == 0 && type == DT_DERIVED_TYPE;
+  if (half + j < AOp(n)[3] && !AOp(n)[k] && !scalar_record) {
     uint32_t hidden = 0;
     if (length)
       hidden = length;

@@ -2,6 +2,7 @@
 // pointer descriptor's shape (a copy of the target's descriptor or a
 // section descriptor made in place) and the updates of its Flags.
 #include <cstdio>
+#include <cstring>
 
 #include "hil/hildict.h"
 #include "hil/hilstmt.h"
@@ -312,21 +313,11 @@ void PointerResultAsValue(uint32_t t) {
   ReplaceInParent(replaced, MkIndirect(OP_R_INDIRECT, shadow, MkRef(OP_R_VAL, ptr, DT_POINTER), type));
 }
 
-uint32_t AugmentPointerAssign(uint32_t pa) {
-  uint32_t l = AOp(pa)[0];
-  uint32_t t = AOp(pa)[1];
-  // A walk that restarts after the statement was replaced finds no right
-  // side (below).
-  if (!t) return 0;
-  while (AOpc(t) == OP_PAREN) t = AOp(t)[0];
-  if (uint32_t call = pointer_call(t)) {
-    // A call rewritten just now is walked again first.
-    if (aug.TextChanged) return 0;
-    pointer_function_assign(l, call);
-    AOp(pa)[1] = 0;
-    drop_ptr_assign(pa);
-    return 0;
-  }
+namespace {
+// L => T for a right side that is no function call: the statements that
+// give the pointer its target, its descriptor and its flags.  False after
+// an internal error.
+bool lower_pointer_assign(uint32_t l, uint32_t t) {
   uint32_t lbase = 0, rbase = 0, tobj = 0, rptr = 0, subaddr = 0, whole_address = 0;
   bool from_ptr = false, len_differs = false;
   uint32_t top = AOpc(t);
@@ -427,18 +418,18 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     }
     default:
       AUG_ERROR(" TBC ??..Input OpCode RHS of => \n");
-      return 0;
+      return false;
   }
   uint32_t p = AOp(l)[0];
   HilVariable* pv = AVar(p);
   if (!pv || pv->h.DictType != DT_POINTER) {
     AUG_ERROR("LHS of => non-ptr? \n");
-    return 0;
+    return false;
   }
   uint32_t s = pv->ShadowVar;
   if (!s) {
     AUG_ERROR("LShadowDi==0? \n");
-    return 0;
+    return false;
   }
   int32_t n = AVar(s)->h.DictRank;
   uint32_t lop = AOpc(l);
@@ -506,6 +497,82 @@ uint32_t AugmentPointerAssign(uint32_t pa) {
     }
     AugSetLeftBase(0);
   }
-  drop_ptr_assign(pa);
+  return true;
+}
+
+// Whether a function called for P => F(X) may read the pointer of L other
+// than through its arguments (reads_pointer looks at those): P is not a
+// plain local of this procedure (it is module or COMMON data, a dummy, a
+// component of a structure or of a pointer's target), or this procedure's
+// internal procedures see it.  The function's result then goes into a
+// pointer of its own, since storing it straight into P's record would
+// give P its new target while the function still reads the old one.
+bool result_may_meet_pointer(uint32_t l) {
+  if (AOpc(l) != OP_L_VAL) return true;
+  uint32_t p = AOp(l)[0];
+  HilVariable* pv = AVar(p);
+  if (!pv || pv->h.DictType != DT_POINTER || !pv->ShadowVar) return true;
+  ensure_rtd(pv->ShadowVar, p);
+  pv = AVar(p);
+  if (pv->CLASS != CLASS_AUTO && pv->CLASS != CLASS_STATIC) return true;
+  // A local pointer's record is made with its descriptor, named for it.
+  HilVariable* ov = AVar(pv->Owner);
+  const char* on = ov ? hilName(ov->Name) : nullptr;
+  if ((pv->Flags & HV_IsComponent) && !(on && std::strncmp(on, "p_rtd%", 6) == 0)) return true;
+  auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(aug.CurEnterStmt));
+  return e && e->h.STMT_KIND == STMT_KIND_ENTER && e->ChildProc;
+}
+
+// A pointer of this procedure for the result of a function whose target
+// is like that of the pointer S points for.
+uint32_t result_pointer_like(uint32_t s) {
+  HilVariable* sv = AVar(s);
+  uint32_t shadow = hilCreateTemp(sv->h.DictType, sv->h.DictRank, sv->h.DictSize, CLASS_SHADOW, "misc").raw();
+  sv = AVar(s);
+  HilVariable* tv = AVar(shadow);
+  tv->Descriptor = sv->Descriptor;
+  tv->CharLength = sv->CharLength;
+  tv->Flags |= HV_IsReferenced | HV_IsDefined;
+  uint32_t ptr = hilCreateTemp(DT_POINTER, 0, 4, CLASS_AUTO, "misc").raw();
+  hilSetOwner(HilDictId(ptr), HilDictId(aug.RtdOwner), HilDictId());
+  HilDescId pd = hilCreatePointerDesc();
+  hilDesc(pd.raw())->DescSize = 4;
+  HilVariable* pv = AVar(ptr);
+  pv->Descriptor = pd.raw();
+  pv->Flags |= HV_IsReferenced | HV_IsDefined;
+  pv->ShadowVar = shadow;
+  AVar(shadow)->ShadowVar = ptr;
+  return ptr;
+}
+}  // namespace
+
+uint32_t AugmentPointerAssign(uint32_t pa) {
+  uint32_t l = AOp(pa)[0];
+  uint32_t t = AOp(pa)[1];
+  // A walk that restarts after the statement was replaced finds no right
+  // side (below).
+  if (!t) return 0;
+  while (AOpc(t) == OP_PAREN) t = AOp(t)[0];
+  if (uint32_t call = pointer_call(t)) {
+    // A call rewritten just now is walked again first.
+    if (aug.TextChanged) return 0;
+    HilVariable* lv = AVar(AOp(l)[0]);
+    if (lv && lv->h.DictType == DT_POINTER && lv->ShadowVar && result_may_meet_pointer(l)) {
+      // The result into a pointer of its own, then P => that pointer.
+      uint32_t s = AVar(AOp(l)[0])->ShadowVar;
+      uint32_t tmp = result_pointer_like(s);
+      pointer_function_assign(MkRef(OP_L_VAL, tmp, DT_POINTER), call);
+      uint32_t r = MkRef(OP_R_VAL, tmp, DT_POINTER);
+      hilText(r)->TxResultRank = AVar(s)->h.DictRank;
+      AOp(pa)[1] = 0;
+      if (lower_pointer_assign(l, r)) drop_ptr_assign(pa);
+      return 0;
+    }
+    pointer_function_assign(l, call);
+    AOp(pa)[1] = 0;
+    drop_ptr_assign(pa);
+    return 0;
+  }
+  if (lower_pointer_assign(l, t)) drop_ptr_assign(pa);
   return 0;
 }

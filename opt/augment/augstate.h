@@ -231,6 +231,10 @@ bool ModuleRecordDefinedHere(uint32_t rec);
 // record keep no initial values: the module's own unit gives them, and a
 // second definition of the record would not link (augsym.cpp).
 void DropForeignModuleInits();
+// Whether V is a field in the record of a module this unit only uses, whose
+// initial value DropForeignModuleInits takes away: whoever gives such a
+// descriptor a state stores its constant fields itself.
+bool InitDroppedHere(uint32_t v);
 uint32_t AugmentCallArgs(uint32_t t);
 uint32_t AugmentPointerAssign(uint32_t t);
 void PointerResultAsValue(uint32_t t);

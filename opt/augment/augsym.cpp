@@ -72,12 +72,17 @@ bool ModuleRecordDefinedHere(uint32_t rec) {
   return a && b && std::strcmp(a, b) == 0;
 }
 
+bool InitDroppedHere(uint32_t v) {
+  HilVariable* cv = AVar(v);
+  HilVariable* o = cv ? AVar(cv->Owner) : nullptr;
+  return o && (o->Flags & HV_IsModuleData) && !ModuleRecordDefinedHere(cv->Owner);
+}
+
 void DropForeignModuleInits() {
   for (uint32_t i = 17; i < (uint32_t)hilComP->Tables[HIL_TABLE_DI].NextIndex; ++i) {
     HilVariable* v = AVar(i);
     if (!v || !(v->InitialValue || (v->Flags & HV_IsInitialized))) continue;
-    HilVariable* o = AVar(v->Owner);
-    if (!o || !(o->Flags & HV_IsModuleData) || ModuleRecordDefinedHere(v->Owner)) continue;
+    if (!InitDroppedHere(i)) continue;
     v = AVar(i);
     v->InitialValue = 0;
     v->Flags &= ~(HV_IsInitialized | HV_IsConst);

@@ -207,7 +207,15 @@ uint32_t AugmentBoundsTif(uint32_t t) {
       bounds_base = AOp(ptr)[1];
     else if (indirect)
       bounds_base = pointer ? ptr : (AOpc(ptr) == OP_R_INDIRECT ? AOp(ptr)[1] : 0);
-    if (uint32_t e = subscript || indirect ? AugElementRecordBase(ptr) : 0) bounds_base = e;
+    // An element's pointer component whose target is the array (t(i)%p):
+    // the element holds the descriptor.  Not so for a component of the
+    // structure such a pointer points to (t(i)%q%p), whose descriptor is
+    // in that structure, reached through the pointer's value.
+    HilVariable* pv = (subscript || indirect) && ptr && (AOpc(ptr) == OP_R_SUBSCRIPT || AOpc(ptr) == OP_L_SUBSCRIPT)
+                          ? AVar(AOp(ptr)[0])
+                          : nullptr;
+    bool own_target = !pv || pv->h.DictType != DT_POINTER || !pv->ShadowVar || vv->Owner != pv->ShadowVar;
+    if (uint32_t e = (subscript || indirect) && own_target ? AugElementRecordBase(ptr) : 0) bounds_base = e;
     // The pointer component of an element named itself (t(i)%p as the
     // Scalarizer writes the bounds of its loops over the target).
     if (uint32_t e = subscript && pointer && !ptr ? AugElementRecordBase(array) : 0) bounds_base = e;

@@ -101,9 +101,14 @@ HilTextId whole_to_section(HilTextId parent, HilTextId ref, uint32_t slot) {
     // the structure array element (S(I) subscripting the component's
     // variable), else the component at the structure's address (an
     // element of an array of structures reached through a pointer too,
-    // PA(I)%P: its address is PA(I)).
+    // PA(I)%P: its address is PA(I), and a structure that a pointer
+    // component of an element points to, S(I)%Q%P: its address is the
+    // value of S(I)%Q).
     HilTextId at(ScO(ref)[1]);
-    if (ScIsSubscript(at) && ScRank(at) == 0 && !ScO(at)[1]) {
+    HilVariable* av = ScIsSubscript(at) ? hilVar(ScO(at)[0]) : nullptr;
+    bool through_target = av && av->h.DictKind == DICT_KIND_VARIABLE && av->h.DictType == DT_POINTER &&
+                          av->ShadowVar && av->ShadowVar == hilVar(v.raw())->Owner;
+    if (ScIsSubscript(at) && ScRank(at) == 0 && !ScO(at)[1] && !through_target) {
       through = ScCopy(at);
       ScO(through)[0] = v.raw();
       ScT(through)->OpCode = OP_R_SUBSCRIPT;
