@@ -1692,8 +1692,14 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
     label_counter = 0;
   }
   if (pd) share_result_address(e->Name);
-  if (over.label) zc_emit_label(over);
+  // The entry's set-up (the bounds and lengths its dummies and automatic
+  // objects take from its own arguments, the automatic objects' storage)
+  // runs only when the procedure is entered there: the code before an
+  // ENTRY statement jumps over it too, since it may read dummies that the
+  // entry taken has not got, and would allocate the automatic objects a
+  // second time.
   if (e->InitStmtList) hw_stmt_list(HilStmtId(e->InitStmtList));
+  if (over.label) zc_emit_label(over);
   e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
   if (dbg()) {
     hw_debug_types();
