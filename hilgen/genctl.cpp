@@ -558,7 +558,19 @@ StmtList IfConstructToHil(int32_t node) {
   return StmtListConcat(l, end_label(ast_f(node, AF_if_construct_ast_end_stmt)));
 }
 
+namespace {
+// Inside the assignments of a WHERE construct, while they are translated.
+int where_body_depth = 0;
+struct WhereBody {
+  WhereBody() { ++where_body_depth; }
+  ~WhereBody() { --where_body_depth; }
+};
+}  // namespace
+
+bool InWhereBody() { return where_body_depth > 0; }
+
 StmtList WhereConstructToHil(int32_t node) {
+  WhereBody in_body;
   StmtList l = LabelStmtList(label_of(node));
   int32_t span = ast_f(node, AF_where_construct_ast_span);
   HilTextId mask = ExprAstToHilValue(ast_f(node, AF_where_construct_ast_expr));

@@ -579,7 +579,7 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
       return x;
     };
     std::vector<size_t> optional = intrinsic && rank == 0 ? optional_dummy_actuals(node, r, args) : std::vector<size_t>();
-    if (!optional.empty() && InStatementTranslation() && !InConstructorImpliedDo())
+    if (!optional.empty() && InStatementTranslation() && !InConstructorImpliedDo() && !InWhereBody())
       t = absent_optionals_reference(node, p, r, args, optional, result_type, reference);
     else
       t = reference(args, nactual);

@@ -107,6 +107,10 @@ bool InConstructorImpliedDo();
 // Whether an executable statement is being translated (outside one, in a
 // specification expression, say, there is no statement to put them before).
 bool InStatementTranslation();
+// Whether the assignments of a WHERE construct are being translated: a
+// statement put before the one being translated would run before the
+// construct, not between its assignments.
+bool InWhereBody();
 void PutPendingStmts(StmtList l);
 // The statements l preceded by pre, after the LABEL statement that l may
 // begin with (a branch to the label runs them too).
