@@ -372,6 +372,15 @@ bool max_min_row(const intrinsic_row* r) {
   return name_is(r, {"MAX", "__MAX0", "amax0", "MAX1", "MIN", "__MIN0", "amin0", "MIN1"});
 }
 
+// The actual arguments of the reference being translated that stand for
+// OPTIONAL dummies whose presence the statement has already tested: those
+// of `absent_actuals` are left out of their references.
+std::vector<int32_t> absent_actuals, decided_actuals;
+
+bool listed(const std::vector<int32_t>& list, int32_t node) {
+  return std::find(list.begin(), list.end(), node) != list.end();
+}
+
 // The positions of the arranged actual arguments of an intrinsic
 // reference that are OPTIONAL dummy arguments of the caller given to an
 // optional argument of the intrinsic (A3 and on of MAX and MIN): the
@@ -385,7 +394,7 @@ std::vector<size_t> optional_dummy_actuals(int32_t node, const intrinsic_row* r,
   (void)node;
   for (size_t i = 0; i < args.size(); ++i) {
     int32_t a = args[i];
-    if (!a) continue;
+    if (!a || listed(decided_actuals, a)) continue;
     int32_t inner = ast_kind(a) == AST_KEYWORD ? ast_f(a, AF_keyword_arg_spec_ast_actual_arg) : a;
     if (ast_kind(inner) != AST_NAME) continue;
     EntityId v = ast_symref(inner);
@@ -396,14 +405,16 @@ std::vector<size_t> optional_dummy_actuals(int32_t node, const intrinsic_row* r,
   return out;
 }
 
-HilTextId present_test(int32_t actual) {
+}  // namespace
+
+HilTextId PresentTest(int32_t actual) {
   int32_t inner = ast_kind(actual) == AST_KEYWORD ? ast_f(actual, AF_keyword_arg_spec_ast_actual_arg) : actual;
   HilTextId a = ActualArgToHil(inner);
   return NewIntrinsicCall(IF_F_PRESENT, 1, &a);
 }
 
 // IF (cond) THEN yes ELSE no END IF, as a structured IF of the HIL.
-HilStmtId if_then_else(HilTextId cond, StmtList yes, StmtList no) {
+HilStmtId IfThenElse(HilTextId cond, StmtList yes, StmtList no) {
   HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, cond, 1);
   reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw()))->Flags |= HF_IS_STRUCTURED;
   yes = StmtListAppend(yes, hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f));
@@ -417,6 +428,8 @@ HilStmtId if_then_else(HilTextId cond, StmtList yes, StmtList no) {
   }
   return f;
 }
+
+namespace {
 
 // TEMP = value, after the statements the value needs.
 StmtList assign_temp(HilDictId temp, uint32_t type, const std::function<HilTextId()>& value) {
@@ -468,7 +481,7 @@ HilTextId absent_optionals_reference(int32_t node, EntityId p, const intrinsic_r
         tx_set(x, OPX_FIRST, so_far);
         return x;
       });
-      l = StmtListAppend(l, if_then_else(present_test(a), fold, StmtList{}));
+      l = StmtListAppend(l, IfThenElse(PresentTest(a), fold, StmtList{}));
     }
   } else {
     std::function<StmtList(size_t, std::vector<int32_t>)> choose = [&](size_t k, std::vector<int32_t> given) {
@@ -481,7 +494,7 @@ HilTextId absent_optionals_reference(int32_t node, EntityId p, const intrinsic_r
       StmtList with = choose(k + 1, given);
       given[optional[k]] = 0;
       StmtList without = choose(k + 1, given);
-      return StmtListOf(if_then_else(present_test(a), with, without));
+      return StmtListOf(IfThenElse(PresentTest(a), with, without));
     };
     l = choose(0, args);
   }
@@ -578,6 +591,17 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
       }
       return x;
     };
+    if (intrinsic && !absent_actuals.empty()) {
+      std::vector<int32_t> kept;
+      for (int32_t& a : args)
+        if (a && listed(absent_actuals, a)) a = 0;
+      if (max_min_row(r)) {
+        for (int32_t a : args)
+          if (a) kept.push_back(a);
+        args = kept;
+        nactual = static_cast<int32_t>(kept.size());
+      }
+    }
     std::vector<size_t> optional = intrinsic && rank == 0 ? optional_dummy_actuals(node, r, args) : std::vector<size_t>();
     if (!optional.empty() && InStatementTranslation() && !InConstructorImpliedDo() && !InWhereBody())
       t = absent_optionals_reference(node, p, r, args, optional, result_type, reference);
@@ -653,4 +677,26 @@ HilTextId ExprHilPtrAssignmentStmt(int32_t node) {
   }
   tx_set_type(t, type, tx_rank(l));
   return t;
+}
+
+// The actual arguments of an array-valued intrinsic reference that are
+// OPTIONAL dummies given to optional arguments (at most three; none for
+// more).
+std::vector<int32_t> ArrayIntrinsicOptionalActuals(int32_t expr) {
+  std::vector<int32_t> out;
+  if (!expr || ast_kind(expr) != AST_FUNCTION_REF || ast_rank(expr) == 0) return out;
+  EntityId p = ast_symref(expr);
+  if (!p) p = ast_symref(ast_f(expr, AF_function_ref_ast_name));
+  const intrinsic_row* r = p ? row_of(p) : nullptr;
+  if (!r || ((r->flags & ROW_ELEMENTAL) && (r->flags & ROW_CONVERSION))) return out;
+  if (name_is(r, {"LOC", "CVMGP", "CVMGM", "CVMGZ", "CVMGN", "CMPLX", "DCMPLX", "QCMPLX"})) return out;
+  std::vector<int32_t> args = arranged_args(expr);
+  for (size_t i : optional_dummy_actuals(expr, r, args)) out.push_back(args[i]);
+  if (out.size() > 3) out.clear();
+  return out;
+}
+
+void SetAbsentActuals(const std::vector<int32_t>& absent, const std::vector<int32_t>& decided) {
+  absent_actuals = absent;
+  decided_actuals = decided;
 }
