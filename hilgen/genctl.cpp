@@ -1,6 +1,7 @@
 // Control statements: DO loops, branches, IF, WHERE and SELECT CASE
 // constructs, CALL, RETURN, STOP, PAUSE and the END statements, and the
 // allocation and assignment statements.
+#include <functional>
 #include <vector>
 
 #include "hilgen/astgen.h"
@@ -57,10 +58,21 @@ int32_t type_of_tk(int32_t tk) { return (tk >> 8) & 0xff; }
 
 }  // namespace
 
+namespace {
+// Inside the assignments of a WHERE construct, while they are translated.
+int where_body_depth = 0;
+struct WhereBody {
+  WhereBody() { ++where_body_depth; }
+  ~WhereBody() { --where_body_depth; }
+};
+}  // namespace
+
 void reset_control_state(int32_t unit_labels) {
   innermost_loop = HilStmtId(0);
   scope_labels = unit_labels;
   assign_counter = 0;
+  where_body_depth = 0;
+  SetAbsentActuals({}, {});
 }
 
 // ---- loops and branches ----------------------------------------------------
@@ -558,7 +570,10 @@ StmtList IfConstructToHil(int32_t node) {
   return StmtListConcat(l, end_label(ast_f(node, AF_if_construct_ast_end_stmt)));
 }
 
+bool InWhereBody() { return where_body_depth > 0; }
+
 StmtList WhereConstructToHil(int32_t node) {
+  WhereBody in_body;
   StmtList l = LabelStmtList(label_of(node));
   int32_t span = ast_f(node, AF_where_construct_ast_span);
   HilTextId mask = ExprAstToHilValue(ast_f(node, AF_where_construct_ast_expr));
@@ -903,6 +918,36 @@ StmtList AssignmentToHil(int32_t node) {
   HilStmtId e = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, ExprHilAssignmentStmt(node));
   SetStmtLocSpan(e, ast_f(node, AF_assignment_stmt_ast_span));
   return StmtListAppend(l, e);
+}
+
+// An assignment whose value is an array-valued intrinsic reference with
+// OPTIONAL dummies among its actual arguments (SUM(A, DIM, MASK) with MASK
+// optional): an absent one counts as not given, so the statement is made
+// once for each case, chosen by PRESENT tests.
+StmtList AssignmentStmtToHil(int32_t node) {
+  std::vector<int32_t> optional = ArrayIntrinsicOptionalActuals(ast_f(node, AF_assignment_stmt_ast_expr));
+  if (optional.empty()) return AssignmentToHil(node);
+  StmtList l = LabelStmtList(label_of(node));
+  int32_t span = ast_f(node, AF_assignment_stmt_ast_span);
+  std::function<StmtList(size_t, std::vector<int32_t>)> choose = [&](size_t k, std::vector<int32_t> absent) {
+    if (k == optional.size()) {
+      StmtList outer = TakePendingStmts();
+      SetAbsentActuals(absent, optional);
+      HilStmtId e = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, ExprHilAssignmentStmt(node));
+      SetAbsentActuals({}, {});
+      SetStmtLocSpan(e, span);
+      StmtList pre = TakePendingStmts();
+      PutPendingStmts(outer);
+      return StmtListAppend(pre, e);
+    }
+    StmtList with = choose(k + 1, absent);
+    absent.push_back(optional[k]);
+    StmtList without = choose(k + 1, absent);
+    HilStmtId f = IfThenElse(PresentTest(optional[k]), with, without);
+    SetStmtLocSpan(f, span);
+    return StmtListOf(f);
+  };
+  return StmtListConcat(l, choose(0, {}));
 }
 
 StmtList PointerAssignmentToHil(int32_t node) {

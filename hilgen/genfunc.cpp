@@ -1,6 +1,8 @@
 // Function references (user functions, intrinsics, statement functions),
 // actual arguments, and the assignment and pointer-assignment items.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "hilgen/astgen.h"
@@ -423,6 +425,150 @@ HilTextId pointer_function_value(int32_t node, EntityId res, HilTextId call, int
 
 }  // namespace
 
+
+// ---- absent optional dummies as intrinsic arguments -------------------------
+
+namespace {
+
+bool max_min_row(const intrinsic_row* r) {
+  return name_is(r, {"MAX", "__MAX0", "amax0", "MAX1", "MIN", "__MIN0", "amin0", "MIN1"});
+}
+
+// The actual arguments of the reference being translated that stand for
+// OPTIONAL dummies whose presence the statement has already tested: those
+// of `absent_actuals` are left out of their references.
+std::vector<int32_t> absent_actuals, decided_actuals;
+
+bool listed(const std::vector<int32_t>& list, int32_t node) {
+  return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+// The positions of the arranged actual arguments of an intrinsic
+// reference that are OPTIONAL dummy arguments of the caller given to an
+// optional argument of the intrinsic (A3 and on of MAX and MIN): the
+// argument counts as not given when the dummy is absent.
+std::vector<size_t> optional_dummy_actuals(int32_t node, const intrinsic_row* r, const std::vector<int32_t>& args) {
+  std::vector<size_t> out;
+  if (!r || name_is(r, {"PRESENT"})) return out;
+  bool max_min = max_min_row(r);
+  if ((r->flags & ROW_VARARGS) && !max_min) return out;
+  int row = static_cast<int>(r - intrinsic_table);
+  (void)node;
+  for (size_t i = 0; i < args.size(); ++i) {
+    int32_t a = args[i];
+    if (!a || listed(decided_actuals, a)) continue;
+    int32_t inner = ast_kind(a) == AST_KEYWORD ? ast_f(a, AF_keyword_arg_spec_ast_actual_arg) : a;
+    if (ast_kind(inner) != AST_NAME) continue;
+    EntityId v = ast_symref(inner);
+    if (!v || entity_kind(v) != VARIABLE_KIND || !(sym_bits(v, var_f::variable_attrs) & IS_OPTIONAL_ARG)) continue;
+    bool optional_here = max_min ? i >= 2 : (intrinsic_keyword_entry(row, static_cast<int>(i)).flags & INTR_KW_OPTIONAL) != 0;
+    if (optional_here) out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+HilTextId PresentTest(int32_t actual) {
+  int32_t inner = ast_kind(actual) == AST_KEYWORD ? ast_f(actual, AF_keyword_arg_spec_ast_actual_arg) : actual;
+  HilTextId a = ActualArgToHil(inner);
+  return NewIntrinsicCall(IF_F_PRESENT, 1, &a);
+}
+
+// IF (cond) THEN yes ELSE no END IF, as a structured IF of the HIL.
+HilStmtId IfThenElse(HilTextId cond, StmtList yes, StmtList no) {
+  HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, cond, 1);
+  reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw()))->Flags |= HF_IS_STRUCTURED;
+  yes = StmtListAppend(yes, hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f));
+  hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw())))[0].CHOICE_KIND = CHOICE_KIND_EQ;
+  hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw())))[0].TargetStmt = yes.first.raw();
+  if (!no.empty()) {
+    HilStmtId e = hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f);
+    reinterpret_cast<HilExitStmt*>(hilStmt(e.raw()))->EndExpr = 1;
+    no = StmtListAppend(no, e);
+    reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw()))->DefaultStmt = no.first.raw();
+  }
+  return f;
+}
+
+namespace {
+
+// TEMP = value, after the statements the value needs.
+StmtList assign_temp(HilDictId temp, uint32_t type, const std::function<HilTextId()>& value) {
+  StmtList outer = TakePendingStmts();
+  HilTextId v = value();
+  StmtList l = TakePendingStmts();
+  PutPendingStmts(outer);
+  HilTextId left = NewLVal(temp);
+  tx_set_type(left, type, 0);
+  HilTextId a = NewAssign(left, v);
+  return StmtListAppend(l, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, a));
+}
+
+}  // namespace
+
+namespace {
+
+// An intrinsic reference whose actual arguments include OPTIONAL dummies
+// of the caller: such an argument is given only when its dummy is present
+// (SCAN(S, SET, BACK) with BACK absent is SCAN(S, SET)).  The reference
+// is made into a temporary before the statement: MAX and MIN fold in each
+// present one after the others; any other intrinsic is referenced with
+// the arguments whose dummies are present, chosen by PRESENT tests (at
+// most three such arguments; more are passed as they are).
+template <class Reference>
+HilTextId absent_optionals_reference(int32_t node, EntityId p, const intrinsic_row* r, std::vector<int32_t> args,
+                                     const std::vector<size_t>& optional, uint32_t result_type,
+                                     const Reference& reference) {
+  int32_t nactual = ast_list_count(ast_f(node, AF_function_ref_ast_actual_arg_spec_list));
+  bool max_min = max_min_row(r);
+  uint32_t size = result_type < DT_LAST ? hilTypeSize[result_type] : 0;
+  if (result_type == DT_FORTRAN_CHARACTER || result_type == DT_DERIVED_TYPE || result_type == DT_POINTER ||
+      size == 0 || (!max_min && optional.size() > 3))
+    return reference(args, nactual);
+  HilDictId temp = hilCreateTempInOwner(result_type, 0, size, CLASS_AUTO, "#optarg",
+                                        scope_owner_entry(current_scope()), HilDictId());
+  StmtList l;
+  if (max_min) {
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i < args.size(); ++i)
+      if (args[i] && std::find(optional.begin(), optional.end(), i) == optional.end()) kept.push_back(args[i]);
+    l = assign_temp(temp, result_type, [&] { return reference(kept, static_cast<int32_t>(kept.size())); });
+    for (size_t i : optional) {
+      int32_t a = args[i];
+      StmtList fold = assign_temp(temp, result_type, [&] {
+        HilTextId x = reference({0, a}, 2);
+        HilTextId so_far = NewRVal(temp);
+        tx_set_type(so_far, result_type, 0);
+        tx_set(x, OPX_FIRST, so_far);
+        return x;
+      });
+      l = StmtListAppend(l, IfThenElse(PresentTest(a), fold, StmtList{}));
+    }
+  } else {
+    std::function<StmtList(size_t, std::vector<int32_t>)> choose = [&](size_t k, std::vector<int32_t> given) {
+      if (k == optional.size()) {
+        int32_t n = 0;
+        for (int32_t a : given) n += a != 0;
+        return assign_temp(temp, result_type, [&] { return reference(given, n); });
+      }
+      int32_t a = given[optional[k]];
+      StmtList with = choose(k + 1, given);
+      given[optional[k]] = 0;
+      StmtList without = choose(k + 1, given);
+      return StmtListOf(IfThenElse(PresentTest(a), with, without));
+    };
+    l = choose(0, args);
+  }
+  PutPendingStmts(StmtListConcat(TakePendingStmts(), l));
+  HilTextId v = NewRVal(temp);
+  tx_set_type(v, result_type, 0);
+  (void)p;
+  return v;
+}
+
+}  // namespace
+
 HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_kind) {
   EntityId p = ast_symref(node);
   if (!p) p = ast_symref(ast_f(node, AF_function_ref_ast_name));
@@ -484,32 +630,49 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
     tx_set(t, OPX_FIRST + 1, b);
     tx_set_type(t, result_type, rank);
   } else {
-    int32_t ndummies = sym_word(p, proc_f::num_args) & 0xffff;
     int32_t nactual = ast_list_count(ast_f(node, AF_function_ref_ast_actual_arg_spec_list));
-    int32_t count = ndummies;
-    if (!ndummies || (intrinsic && (r->flags & ROW_VARARGS)) ||
-        (intrinsic && name_is(r, {"MAX", "__MAX0", "amax0", "MAX1", "MIN", "__MIN0", "amin0", "MIN1"})))
-      count = nactual;
-    if (intrinsic && r->kind_position >= 0 && count > 0) count -= 1;
-    if (static_cast<size_t>(count) > args.size()) args.resize(static_cast<size_t>(count), 0);
-    t = NewTextAt(static_cast<uint32_t>(count), intrinsic ? OP_INTRINSIC : OP_CALL, token);
-    tx_set(t, OPX_VAR, proc_entry(p));
-    tx_set_type(t, result_type, rank);
-    ActualArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
-    if (intrinsic && nactual > 1) IntrinsicArgsToHil(static_cast<uint32_t>(count), args.data(), p, t);
-    // An array pointer component named as itself (S%P) is an array
-    // argument of the intrinsic, as an array pointer variable is: the
-    // reference has its target's rank.
-    if (intrinsic && !name_is(r, {"ASSOCIATED", "ALLOCATED", "PRESENT"})) {
-      for (int32_t i = 0; i < count; ++i) {
-        HilTextId a(tx_op(t, OPX_FIRST + static_cast<uint32_t>(i)));
-        if (!a || (tx_opcode(a) != OP_L_VAL && tx_opcode(a) != OP_R_VAL) || tx_rank(a) != 0) continue;
-        HilVariable* v = hilVar(tx_op(a, OPX_VAR));
-        if (!v || v->h.DictType != DT_POINTER || !(v->Flags & HV_IsComponent) || !hilVar(v->ShadowVar)) continue;
-        int32_t rk = hilVar(v->ShadowVar)->h.DictRank;
-        if (rk > 0) tx_set_type(a, hilVar(v->ShadowVar)->h.DictType, rk);
+    auto reference = [&](std::vector<int32_t> a, int32_t given) {
+      int32_t ndummies = sym_word(p, proc_f::num_args) & 0xffff;
+      int32_t count = ndummies;
+      if (!ndummies || (intrinsic && (r->flags & ROW_VARARGS)) || (intrinsic && max_min_row(r))) count = given;
+      if (intrinsic && r->kind_position >= 0 && count > 0) count -= 1;
+      if (static_cast<size_t>(count) > a.size()) a.resize(static_cast<size_t>(count), 0);
+      HilTextId x = NewTextAt(static_cast<uint32_t>(count), intrinsic ? OP_INTRINSIC : OP_CALL, token);
+      tx_set(x, OPX_VAR, proc_entry(p));
+      tx_set_type(x, result_type, rank);
+      ActualArgsToHil(static_cast<uint32_t>(count), a.data(), p, x);
+      if (intrinsic && given > 1) IntrinsicArgsToHil(static_cast<uint32_t>(count), a.data(), p, x);
+      // An array pointer component named as itself (S%P) is an array
+      // argument of the intrinsic, as an array pointer variable is: the
+      // reference has its target's rank.
+      if (intrinsic && !name_is(r, {"ASSOCIATED", "ALLOCATED", "PRESENT"})) {
+        for (int32_t i = 0; i < count; ++i) {
+          HilTextId o(tx_op(x, OPX_FIRST + static_cast<uint32_t>(i)));
+          if (!o || (tx_opcode(o) != OP_L_VAL && tx_opcode(o) != OP_R_VAL) || tx_rank(o) != 0) continue;
+          HilVariable* v = hilVar(tx_op(o, OPX_VAR));
+          if (!v || v->h.DictType != DT_POINTER || !(v->Flags & HV_IsComponent) || !hilVar(v->ShadowVar)) continue;
+          int32_t rk = hilVar(v->ShadowVar)->h.DictRank;
+          if (rk > 0) tx_set_type(o, hilVar(v->ShadowVar)->h.DictType, rk);
+        }
+      }
+      return x;
+    };
+    if (intrinsic && !absent_actuals.empty()) {
+      std::vector<int32_t> kept;
+      for (int32_t& a : args)
+        if (a && listed(absent_actuals, a)) a = 0;
+      if (max_min_row(r)) {
+        for (int32_t a : args)
+          if (a) kept.push_back(a);
+        args = kept;
+        nactual = static_cast<int32_t>(kept.size());
       }
     }
+    std::vector<size_t> optional = intrinsic && rank == 0 ? optional_dummy_actuals(node, r, args) : std::vector<size_t>();
+    if (!optional.empty() && InStatementTranslation() && !InConstructorImpliedDo() && !InWhereBody())
+      t = absent_optionals_reference(node, p, r, args, optional, result_type, reference);
+    else
+      t = reference(args, nactual);
   }
   // Result conversions.
   // None for a pointer result used as a value: its temporary's target has
@@ -580,4 +743,26 @@ HilTextId ExprHilPtrAssignmentStmt(int32_t node) {
   }
   tx_set_type(t, type, tx_rank(l));
   return t;
+}
+
+// The actual arguments of an array-valued intrinsic reference that are
+// OPTIONAL dummies given to optional arguments (at most three; none for
+// more).
+std::vector<int32_t> ArrayIntrinsicOptionalActuals(int32_t expr) {
+  std::vector<int32_t> out;
+  if (!expr || ast_kind(expr) != AST_FUNCTION_REF || ast_rank(expr) == 0) return out;
+  EntityId p = ast_symref(expr);
+  if (!p) p = ast_symref(ast_f(expr, AF_function_ref_ast_name));
+  const intrinsic_row* r = p ? row_of(p) : nullptr;
+  if (!r || ((r->flags & ROW_ELEMENTAL) && (r->flags & ROW_CONVERSION))) return out;
+  if (name_is(r, {"LOC", "CVMGP", "CVMGM", "CVMGZ", "CVMGN", "CMPLX", "DCMPLX", "QCMPLX"})) return out;
+  std::vector<int32_t> args = arranged_args(expr);
+  for (size_t i : optional_dummy_actuals(expr, r, args)) out.push_back(args[i]);
+  if (out.size() > 3) out.clear();
+  return out;
+}
+
+void SetAbsentActuals(const std::vector<int32_t>& absent, const std::vector<int32_t>& decided) {
+  absent_actuals = absent;
+  decided_actuals = decided;
 }

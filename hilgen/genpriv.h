@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "hil/hilcom.h"
 #include "hil/hildict.h"
@@ -107,6 +108,20 @@ bool InConstructorImpliedDo();
 // Whether an executable statement is being translated (outside one, in a
 // specification expression, say, there is no statement to put them before).
 bool InStatementTranslation();
+// Whether the assignments of a WHERE construct are being translated: a
+// statement put before the one being translated would run before the
+// construct, not between its assignments.
+bool InWhereBody();
+// PRESENT of the OPTIONAL dummy an actual argument names, and a structured
+// IF of the HIL (no ELSE part when `no` is empty).
+HilTextId PresentTest(int32_t actual);
+HilStmtId IfThenElse(HilTextId cond, StmtList yes, StmtList no);
+// An array-valued intrinsic reference's actual arguments that are OPTIONAL
+// dummies (empty when there are none or more than three), and the actuals
+// that the references translated next leave out (`absent`) or take as
+// given (the rest of `decided`).
+std::vector<int32_t> ArrayIntrinsicOptionalActuals(int32_t expr);
+void SetAbsentActuals(const std::vector<int32_t>& absent, const std::vector<int32_t>& decided);
 void PutPendingStmts(StmtList l);
 // The statements l preceded by pre, after the LABEL statement that l may
 // begin with (a branch to the label runs them too).
@@ -310,6 +325,7 @@ StmtList EndFunctionToHil(int32_t node);
 StmtList AllocateToHil(int32_t node);
 StmtList DeallocateToHil(int32_t node, bool nullify);
 StmtList AssignmentToHil(int32_t node);
+StmtList AssignmentStmtToHil(int32_t node);
 StmtList PointerAssignmentToHil(int32_t node);
 // Starts a unit's control statements: no enclosing loop, `unit_labels` the
 // unit's label list, the ASSIGN counter at 0.

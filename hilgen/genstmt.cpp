@@ -272,7 +272,7 @@ StmtList StmtAstToHil(int32_t node) {
     case AST_ALLOCATE_STMT: l = AllocateToHil(node); break;
     case AST_DEALLOCATE_STMT: l = DeallocateToHil(node, false); break;
     case AST_NULLIFY_STMT: l = DeallocateToHil(node, true); break;
-    case AST_ASSIGNMENT_STMT: l = AssignmentToHil(node); break;
+    case AST_ASSIGNMENT_STMT: l = AssignmentStmtToHil(node); break;
     case AST_POINTER_ASSIGNMENT_STMT: l = PointerAssignmentToHil(node); break;
     case AST_CALL_STMT: l = CallToHil(node); break;
     case AST_RETURN_STMT: l = ReturnToHil(node); break;

@@ -20,7 +20,10 @@
 // label list and the ASSIGN counter (genctl.cpp, reset_control_state).
 //
 // Call (saved and restored around each use): the default storage class of
-// gen_scope_dict and the guard of the spec-expression walk (genproc.cpp).
+// gen_scope_dict and the guard of the spec-expression walk (genproc.cpp);
+// the depth of WHERE construct bodies (genctl.cpp) and the actual arguments
+// whose OPTIONAL dummies a statement's translation takes as absent or as
+// tested (genfunc.cpp), which reset_control_state also clears.
 //
 // The HIL of a unit lives in its own com area (HILCOM), made per unit by
 // init_hilcom through hilInit and released by hilRelease; hil/ keeps

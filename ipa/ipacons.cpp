@@ -591,7 +591,23 @@ int SubstituteAtEntry(HilStmtId sid) {
   hilText(rhs.raw())->TxResultType = (uint8_t)type;
   HilTextId asg = hilCreateTextV(OP_ASSIGN, type, lhs.raw(), rhs.raw());
   hilText(asg.raw())->TxResultRank = 0;
-  InsertAfterCurrStmt(hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, asg));
+  HilStmtId set = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, asg);
+  e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
+  if (e->h.SRC_KIND == SRC_KIND_F_ENTRY) {
+    // An ENTRY point inside the body: the value goes at the end of the
+    // entry's own set-up, which only a call through that entry runs.  After
+    // the ENTER it would lie on the way of the code before the ENTRY
+    // statement, which may not have the dummy at all.
+    if (!e->InitStmtList) {
+      e->InitStmtList = set.raw();
+    } else {
+      uint32_t last = e->InitStmtList;
+      while (hilStmt(last)->StNext) last = hilStmt(last)->StNext;
+      hilLinkStmts(HilStmtId(last), set);
+    }
+  } else {
+    InsertAfterCurrStmt(set);
+  }
   sub.inserted += 1;
   return 0;
 }

@@ -1616,17 +1616,35 @@ uint32_t result_length_slot(uint32_t proc) {
   return zc_dict_map[l].arg_no;
 }
 
+// The slot of the descriptor an array result is passed with (the result's
+// RTD is then a dummy of the entry), or 0.
+uint32_t result_descriptor_slot(uint32_t proc) {
+  HilVariable* v = hilVar(proc);
+  uint32_t r = v ? v->ShadowVar : 0;
+  if (!r || r == proc || r >= zc_dict_map_count) return 0;
+  HilVariable* rv = hilVar(r);
+  if (!rv || rv->CLASS != CLASS_DUMMY_ARG || !rv->RTD) return 0;
+  auto* rtd = reinterpret_cast<HilRtd*>(hilDict(rv->RTD));
+  uint32_t d = rtd && rtd->h.DictKind == DICT_KIND_RTD ? rtd->RTD : 0;
+  if (!d || d >= zc_dict_map_count) return 0;
+  HilVariable* dv = hilVar(d);
+  if (!dv || dv->h.DictKind != DICT_KIND_VARIABLE || dv->CLASS != CLASS_DUMMY_ARG) return 0;
+  return zc_dict_map[d].arg_no;
+}
+
 // The result variables of a function's entry points are one variable: the
 // address that the entry point just entered receives is put into the
 // argument slots of the other entries' result variables too, and so is
-// the length of a CHARACTER result, so that the body's stores into any of
-// them reach the caller's result with its length.
+// the length of a CHARACTER result and the descriptor of an array result,
+// so that the body's stores into any of them reach the caller's result with
+// its length and its layout.
 void share_result_address(uint32_t proc) {
   uint32_t own = result_arg_slot(proc);
   if (!own || !proc_first_stmt) return;
   HilStmt* h = hilStmt(proc_first_stmt);
   if (!h || h->STMT_KIND != STMT_KIND_ENTER) return;
   uint32_t own_len = result_length_slot(proc);
+  uint32_t own_desc = result_descriptor_slot(proc);
   std::vector<uint32_t> done{own};
   for (uint32_t s = proc_first_stmt; s;) {
     auto* e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
@@ -1639,6 +1657,11 @@ void share_result_address(uint32_t proc) {
       if (own_len && other_len && other_len != own_len) {
         zc_emit_id(ZC_OP_LOD, own_len);
         zc_emit_id(ZC_OP_STR, other_len);
+      }
+      uint32_t other_desc = result_descriptor_slot(e->Name);
+      if (own_desc && other_desc && other_desc != own_desc) {
+        zc_emit_id(ZC_OP_LOD, own_desc);
+        zc_emit_id(ZC_OP_STR, other_desc);
       }
     }
     s = e->NextEntry;
@@ -1721,8 +1744,14 @@ HilStmtId hw_enter(HilStmtId st, bool secondary, bool own) {
     label_counter = 0;
   }
   if (pd) share_result_address(e->Name);
-  if (over.label) zc_emit_label(over);
+  // The entry's set-up (the bounds and lengths its dummies and automatic
+  // objects take from its own arguments, the automatic objects' storage)
+  // runs only when the procedure is entered there: the code before an
+  // ENTRY statement jumps over it too, since it may read dummies that the
+  // entry taken has not got, and would allocate the automatic objects a
+  // second time.
   if (e->InitStmtList) hw_stmt_list(HilStmtId(e->InitStmtList));
+  if (over.label) zc_emit_label(over);
   e = reinterpret_cast<HilEnterStmt*>(hilStmt(s));
   if (dbg()) {
     hw_debug_types();

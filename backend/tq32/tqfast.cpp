@@ -3104,6 +3104,7 @@ void Fast::translate(int p) {
   stored_ = Stored{};
   has_host_frame_ = false;
   dead_ = false;
+  result_in_eax_ = false;
   args_.clear();
   pstr_k_ = 0;
   next_internal_ = -1;
@@ -4246,7 +4247,12 @@ void Fast::select_end(const TqRecord& r) {
 void Fast::proc_return(const TqRecord& r) {
   drop_soft();
   if (!stack_.empty()) not_covered(r, "RET with values on the stack");
-  if (dead_) return;  // no way reaches it (a RET after the last one)
+  if (dead_) {
+    // No way reaches it (a RET after the last one); a result that an RSTR
+    // on that dead path left for it in EAX is no one's.
+    result_in_eax_ = false;
+    return;
+  }
   ret();
   dead_ = true;
 }

@@ -412,6 +412,8 @@ bool evaluate_array_ref(NodeId node, Area& a, bool* release) {
   if (!SemUtlEvalSubscripts(node, &w)) return false;
   int64_t size = type(node) == TYPE_COMPLEX ? 2 * kind_byte(node) : kind_byte(node);
   if (type(node) == TYPE_CHARACTER) size = int64_t{a.length} * kind_byte(node);
+  // A structure element: the size of its type.
+  if (type(node) == TYPE_DERIVED) size = SemExpGetByteSize(node);
   if (size < 0) return false;
   *release = true;
   for (int32_t i = 0; i < a.count; ++i) {

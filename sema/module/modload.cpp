@@ -190,7 +190,14 @@ bool map_module_names(MTabEntry& m) {
     int32_t* r = records + 3 * i;
     uint16_t code;
     memcpy(&code, r + 2, 2);
+    // The blank COMMON's name is entered as written, as its own COMMON
+    // statement enters it, so that the module's blank COMMON is the one of
+    // every other unit (names are otherwise folded to lower case).
+    bool blank_common = code == COMMON_BLOCK_NAME_TK && strcmp(pool + r[1], "#BLNK_COM") == 0;
+    int32_t saved_mixed = file_options.mixed.value;
+    if (blank_common) file_options.mixed.value = 1;
     r[0] = find_or_enter_name(pool + r[1], code);
+    file_options.mixed.value = saved_mixed;
   }
   records[0] = 0;
   return true;
