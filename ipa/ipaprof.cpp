@@ -412,10 +412,22 @@ void instrument_point(uint32_t s, uint32_t t, uint32_t update, uint32_t after_up
       }
       return;
     }
-    if (f->DefaultStmt == t) {
+    if (t == st(s)->StNext) {
+      // The next statement, reached by falling through or by a branch (an
+      // arithmetic IF falls through nowhere): a new label right after s
+      // with the update, which the branches to t take instead.
+      uint32_t label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
+      Chain d;
+      d.add(label);
+      hilLinkStmts(HilStmtId(label), HilStmtId(c.first));
+      d.last = c.last;
+      insert_after(s, d);
+      HilFlowStmt* g = flow_of(s);
+      if (g->DefaultStmt == t) g->DefaultStmt = label;
+      for (uint32_t i = 0; i < g->NbrOfCases; ++i)
+        if (hilFlowCases(g)[i].TargetStmt == t) hilFlowCases(g)[i].TargetStmt = label;
+    } else if (f->DefaultStmt == t) {
       flow_of(s)->DefaultStmt = split_branch_edge(s, t, c.first);
-    } else if (t == st(s)->StNext) {
-      insert_after(s, c);
     } else {
       uint32_t label = 0;
       for (uint32_t i = 0; i < flow_of(s)->NbrOfCases; ++i) {
