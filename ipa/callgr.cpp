@@ -119,7 +119,8 @@ std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node,
     if (f & ACTUAL_IS_PROC_ENTRY)
       for (const uint8_t* p : call_args(a, e)) {
         uint32_t af = ipa_get32(p, arg::FLAGS);
-        if ((af & IS_PROC_ENTRY) && !(af & IS_PARM)) out.push_back(IpaEsdName(a, ipa_getref(p, arg::ESD)));
+        if ((af & IS_PROC_ENTRY) && !(af & (IS_PARM | IS_INTRINSIC_ENTRY)))
+          out.push_back(IpaEsdName(a, ipa_getref(p, arg::ESD)));
       }
   }
   return out;
@@ -470,7 +471,7 @@ void CallGraphBuild(int build) {
       CG_EDGE_INFO& ed = g.edges[e];
       for (int32_t p = 0; ed.record && p < ed.arg_cnt; ++p) {
         CG_ARG& a = g.args[(size_t)(ed.first_arg + p)];
-        if (!(a.flags & IS_PROC_ENTRY) || (a.flags & IS_PARM)) continue;
+        if (!(a.flags & IS_PROC_ENTRY) || (a.flags & (IS_PARM | IS_INTRINSIC_ENTRY))) continue;
         int32_t ord = 0;
         int32_t k = LookupProcedure(IpaEsdName(a.anchor, ipa_getref(a.record, arg::ESD)).c_str(), &ord);
         if (k) work.push_back({(int32_t)e, p, k, g.nodes[(size_t)k].first_entry + ord});
