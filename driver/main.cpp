@@ -351,10 +351,18 @@ void interprocedural_step(int* highest) {
   }
   struct stat st;
   if (!show_only && (stat(new_object, &st) != 0 || st.st_size == 0)) {
-    if (cmd_options.verbose.value != 0) {
-      fflush(stdout);
-      fprintf(stderr, "IPA made no archive; linking '%s'\n", link_list ? link_list : "");
+    // Said at every setting: the program is built, but without the
+    // whole-program step the user asked for.
+    std::string objects;
+    for (const char* p = link_list; p && *p; p = skip_word(p)) {
+      std::string name = word_text(p);
+      for (const auto& [temp, plain] : private_objects)
+        if (temp == name) name = plain;
+      objects += (objects.empty() ? "" : " ") + name;
     }
+    fflush(stdout);
+    fprintf(stderr, "yf90: the whole-program step was not done (%s); linking the objects compiled without it: %s\n",
+            ipa_fallback_reason.empty() ? "it made no objects" : ipa_fallback_reason.c_str(), objects.c_str());
     unlink(new_object);
     remove_run_temp_file(new_object);
     detach_listing();

@@ -58,5 +58,9 @@ extern std::vector<std::string> ipa_made_files;
 #include <map>
 extern std::map<std::string, std::string> ipa_file_of_object;
 
+// Why the last step made no archive (the link then takes the objects
+// compiled without it); empty after a step that made its objects.
+extern std::string ipa_fallback_reason;
+
 int astiipa(char** objects, int count, IPA_LINK_PARAMS* params, const char* ipa_dir,
             const char* new_object);

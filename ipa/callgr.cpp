@@ -148,7 +148,14 @@ std::vector<std::pair<uint32_t, int32_t>> IpaCallRecordActuals(IPA_FILE_ANCHOR* 
 void IpaError(const char* text) { listing_printf("ipa error: %s\n", text); }
 void IpaWarning(const char* message, const char* text) { listing_printf("ipa warning: %s -- %s\n", message, text); }
 
+namespace {
+std::vector<std::string> missing_names;
+}
+
+const std::vector<std::string>& CallGraphMissingNames() { return missing_names; }
+
 int CallGraphCollect() {
+  missing_names.clear();
   delete col;
   col = new Collect;
   ipa.cg = CallGraph{};
@@ -224,6 +231,7 @@ int CallGraphCollect() {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
       IpaError(it->c_str());
       printf("   %s", it->c_str());
+      missing_names.push_back(*it);
     }
     printf("\n");
     return 0;

@@ -144,6 +144,9 @@ extern IpaState ipa;
 // 1 when every called procedure is defined, 0 after the missing report,
 // -1 when the program has no main program (reported).
 int CallGraphCollect();
+// The names that the last CallGraphCollect found called and not defined,
+// in the order of its report.
+const std::vector<std::string>& CallGraphMissingNames();
 void CallGraphBuild(int build);
 void CallGraphDump(const char* path = "ipa.anal");
 // The graph node of a procedure name (0 for none), its entry ordinal.

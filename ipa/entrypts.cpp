@@ -46,6 +46,7 @@ int32_t ipa_step_lifetime = 0;
 std::vector<std::string> ipa_final_link;
 std::vector<std::string> ipa_made_files;
 std::map<std::string, std::string> ipa_file_of_object;
+std::string ipa_fallback_reason;
 
 namespace {
 struct SplitPath {
@@ -126,6 +127,11 @@ std::string temp_name(const char* suffix) {
   return buf;
 }
 
+// The first reason the step gives up is the one the driver reports.
+void give_up(const std::string& why) {
+  if (ipa_fallback_reason.empty()) ipa_fallback_reason = why;
+}
+
 bool run(const std::vector<std::string>& argv) {
   int status = spawn_wait(argv);
   if (status != 0) {
@@ -133,6 +139,8 @@ bool run(const std::vector<std::string>& argv) {
     for (const std::string& w : argv) text += (text.empty() ? "" : " ") + w;
     printf("IPA: command failed (%d): %s\n", status, text.c_str());
     listing_printf("IPA: command failed (%d): %s\n", status, text.c_str());
+    give_up(status == SPAWN_NOT_STARTED ? "'" + argv[0] + "' could not be started"
+                                        : "'" + argv[0] + "' failed with status " + std::to_string(status));
   }
   return status == 0;
 }
@@ -147,6 +155,7 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
   HILCOM* unit = nullptr;
   if (ReadProcHil(record, 0, 0, a->filename, 0, &unit) != 0 || !unit) {
     printf("IPA: cannot read the HIL of %s from %s\n", IpaPrimaryName(a, record).c_str(), a->filename);
+    give_up("the IPA file " + std::string(a->filename) + " is damaged");
     return false;
   }
   if (node) node->hil_unit = unit;
@@ -202,6 +211,7 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
   ipa.current = nullptr;
   if (rc != 0) {
     printf("IPA: the back end failed for %s\n", IpaPrimaryName(a, record).c_str());
+    give_up("the back end failed for " + IpaPrimaryName(a, record));
     return false;
   }
   a->objects[a->external_proc_cnt++] = strdup(name.c_str());
@@ -268,6 +278,7 @@ bool ipa_clone_backend() {
     ipa.current = nullptr;
     if (rc != 0) {
       printf("IPA: the back end failed for a clone of %s\n", node->name.c_str());
+      give_up("the back end failed for a clone of " + node->name);
       return false;
     }
     a->objects[a->external_proc_cnt++] = strdup(name.c_str());
@@ -358,6 +369,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   ipa_final_link.clear();
   ipa_made_files.clear();
   made.clear();
+  ipa_fallback_reason.clear();
   ipa_step_lifetime = qrlCreateLifetime(4096, __FILE__, __LINE__);
   ipa.link_parms = params;
   ipa.options = params;
@@ -369,11 +381,18 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   ipa.anchors.assign((size_t)n + 2, nullptr);
   ipa_dump_ipaio = params->astidump_ipaio;
   ipa_lifetime = ipa_step_lifetime;
+  std::string without;  // the objects that have no IPA file to read
   for (int32_t i = 0; i < n; ++i) {
-    if (!ipa_file_conforms(files[(size_t)i].ipa_name, ipa_dir)) continue;
+    if (!ipa_file_conforms(files[(size_t)i].ipa_name, ipa_dir)) {
+      without += (without.empty() ? "" : " ") + files[(size_t)i].input;
+      continue;
+    }
     std::string path = std::string(ipa_dir) + files[(size_t)i].ipa_name;
     IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), ipa_step_lifetime);
-    if (!a) continue;  // damaged: reported by the reader, the object is linked as it is
+    if (!a) {  // damaged: reported by the reader, the object is linked as it is
+      without += (without.empty() ? "" : " ") + files[(size_t)i].input;
+      continue;
+    }
     a->external_proc_cnt = 0;
     a->objects = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(a->cg_node_cnt + 1), ipa_step_lifetime, "char *"));
     a->object_capacity = a->cg_node_cnt;
@@ -384,6 +403,16 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   ipa.anchors[(size_t)n] = ProcessSafetyList(params, ipa_step_lifetime);
   int complete = CallGraphCollect();
   if (complete <= 0) {
+    std::string why;
+    if (complete < 0) {
+      why = "no main program among the objects with IPA files";
+    } else {
+      why = "the call graph is not complete:";
+      for (const std::string& m : CallGraphMissingNames()) why += " " + m;
+      why += " missing";
+    }
+    if (!without.empty()) why += "; no IPA file for " + without;
+    give_up(why);
     printf("\nCallgraph is not complete\n");
     listing_printf("\nCallgraph is not complete\n");
     end_step();
@@ -417,6 +446,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
       }
     }
     if (!ok) {
+      give_up("the link-time compilation failed");
       printf("IPA: linking the objects compiled without IPA\n");
       ipa_final_link.clear();
       forget_made();
