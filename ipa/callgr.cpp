@@ -107,6 +107,13 @@ std::string IpaPrimaryName(IPA_FILE_ANCHOR* a, const uint8_t* node) {
   return name;
 }
 
+std::vector<std::string> IpaEntryNames(IPA_FILE_ANCHOR* a, const uint8_t* node) {
+  std::vector<std::string> out = {IpaPrimaryName(a, node)};
+  auto chain = entry_chain(a, node);
+  for (size_t k = 1; k < chain.size(); ++k) out.push_back(IpaEsdName(a, ipa_getref(chain[k].second, pe::ESD)));
+  return out;
+}
+
 std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node, int32_t* proc_parm_calls) {
   std::vector<std::string> out;
   for (const uint8_t* e : call_chain(a, node)) {

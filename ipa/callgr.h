@@ -171,6 +171,9 @@ void IpaForRecords(IPA_FILE_ANCHOR* a, int type, F f) {
       f(IpaRef{uint16_t(c), uint16_t(off)}, ch->data + off);
   }
 }
+// The names a procedure record defines: its primary name, then the names
+// of its ENTRY points.
+std::vector<std::string> IpaEntryNames(IPA_FILE_ANCHOR* a, const uint8_t* node);
 // The names a procedure record's calls reach (callees, procedures passed
 // as actual arguments), in call-chain order.
 std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node, int32_t* proc_parm_calls);

@@ -25,6 +25,7 @@
 #include "ipa/astiipa.h"
 #include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipaobj.h"
 #include "ipa/ipapad.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
@@ -89,17 +90,40 @@ int ipa_file_conforms(const std::string& name, const char* prefix) {
 struct Candidate {
   std::string ipa_name;  // the IPA file's name, without a directory
   std::string input;     // the object it was made for
+  int index = -1;        // the input's position in the link list
+  // The IPA file inside the object or archive member, when there is one:
+  // it wins over a file found by name, which may belong to another object.
+  bool embedded = false;
+  IpaEmbedded where;
 };
 
-std::vector<Candidate> ipa_classify_inputs(char** inputs, int count) {
+std::vector<Candidate> ipa_classify_inputs(char** inputs, int count, std::vector<Candidate>* members) {
   std::vector<Candidate> out;
   for (int i = 0; i < count; ++i) {
     if (!inputs[i]) continue;
     SplitPath s = ipa_split_path(inputs[i]);
-    if (s.ext == "a") continue;  // a library keeps its place in the link
+    if (s.ext == "a") {
+      // A library keeps its place in the link; the members that hold an
+      // IPA file may join the step (those the program calls).
+      for (const IpaEmbedded& e : IpaFindInArchive(inputs[i])) {
+        Candidate c;
+        c.ipa_name = e.member;
+        c.input = inputs[i];
+        c.index = i;
+        c.embedded = true;
+        c.where = e;
+        members->push_back(c);
+      }
+      continue;
+    }
     if (s.ext == "o" || s.ext == "obj") {
+      Candidate c;
       auto named = ipa_file_of_object.find(inputs[i]);
-      out.push_back({named != ipa_file_of_object.end() ? named->second : s.base + ".ipa", inputs[i]});
+      c.ipa_name = named != ipa_file_of_object.end() ? named->second : s.base + ".ipa";
+      c.input = inputs[i];
+      c.index = i;
+      c.embedded = IpaFindInObject(inputs[i], &c.where);
+      out.push_back(c);
       continue;
     }
     printf("unrecognized file %s by IPA\n", inputs[i]);
@@ -287,30 +311,33 @@ bool ipa_clone_backend() {
 }
 
 // The relocatable objects in the places of their inputs, the archive.
+// The objects made for an archive's members go just before the archive,
+// which stays in the link for its other members.
 bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int count, const char* archive) {
   std::vector<std::string> link;
-  size_t next = 0;
   for (int i = 0; i < count; ++i) {
     if (!inputs[i]) continue;
-    IPA_FILE_ANCHOR* a = nullptr;
-    if (next < files.size() && files[next].input == inputs[i]) a = ipa.anchors[next++];
-    if (!a) {
-      link.push_back(inputs[i]);
-      continue;
+    bool library = ipa_split_path(inputs[i]).ext == "a";
+    bool replaced = false;
+    for (size_t k = 0; k < files.size(); ++k) {
+      if (files[k].index != i) continue;
+      IPA_FILE_ANCHOR* a = ipa.anchors[k];
+      if (!a || a->external_proc_cnt == 0) continue;  // no unit of its own: the object as it was
+      // Named after its IPA file, whose name is the source's (a copy taken
+      // out of an object has a name of the step's own: its source's then).
+      std::string base = ipa_split_path(a->filename).base;
+      if (files[k].embedded && a->srcname[0]) base = a->srcname;
+      std::string rel = temp_name("") + base;
+      std::string rel_o = rel + ".o";
+      made.push_back(rel_o);
+      add_temp_file(rel_o.c_str());
+      std::vector<std::string> argv = {"ld", "-m", "elf_i386", "-r", "-o", rel_o};
+      for (int32_t j = 0; j < a->external_proc_cnt; ++j) argv.push_back(a->objects[j]);
+      if (!run(argv)) return false;
+      link.push_back(rel_o);
+      replaced = true;
     }
-    if (a->external_proc_cnt == 0) {  // no unit of its own: the object as it was
-      link.push_back(inputs[i]);
-      continue;
-    }
-    SplitPath s = ipa_split_path(a->filename);
-    std::string rel = temp_name("") + s.base;
-    std::string rel_o = rel + ".o";
-    made.push_back(rel_o);
-    add_temp_file(rel_o.c_str());
-    std::vector<std::string> argv = {"ld", "-m", "elf_i386", "-r", "-o", rel_o};
-    for (int32_t k = 0; k < a->external_proc_cnt; ++k) argv.push_back(a->objects[k]);
-    if (!run(argv)) return false;
-    link.push_back(rel_o);
+    if (library || !replaced) link.push_back(inputs[i]);
   }
   std::vector<std::string> ar = {"ar", "rc", archive};
   for (const std::string& l : link)
@@ -319,6 +346,74 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
   if (!run(ar)) return false;
   ipa_final_link = link;
   return true;
+}
+
+// Reads the IPA file of a candidate: the one inside its object (copied out
+// into a file of the step's own), else the one under its name; null when
+// there is none or it is damaged.
+IPA_FILE_ANCHOR* load_candidate(const Candidate& c, const char* ipa_dir) {
+  std::string path;
+  if (c.embedded) {
+    path = temp_name(".ipa");
+    if (!IpaCopyOut(c.where, path) || !ipa_file_conforms(path, "")) return nullptr;
+  } else {
+    if (!ipa_file_conforms(c.ipa_name, ipa_dir)) return nullptr;
+    path = std::string(ipa_dir) + c.ipa_name;
+  }
+  IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), ipa_step_lifetime);
+  if (!a) return nullptr;  // damaged: reported by the reader, the object is linked as it is
+  a->external_proc_cnt = 0;
+  a->objects = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(a->cg_node_cnt + 1), ipa_step_lifetime, "char *"));
+  a->object_capacity = a->cg_node_cnt;
+  snprintf(a->filename, sizeof a->filename, "%s", path.c_str());
+  // The Fortran source kept beside an IPA file is the user's: it stays.
+  return a;
+}
+
+// The archive members that the program calls join the step, as the
+// system linker would take them: a member goes in when it defines a name
+// that the files already in call and none defines, until nothing more is
+// called.  Only when every object had its IPA file: a name defined in an
+// object without one is not known here, and taking a member that defines
+// it too would define it twice.
+void take_library_members(std::vector<Candidate>* files, std::vector<IPA_FILE_ANCHOR*>* anchors,
+                          const std::vector<Candidate>& members, const char* ipa_dir, const IPA_LINK_PARAMS* params) {
+  if (members.empty()) return;
+  std::set<std::string> defined, called;
+  auto note = [&](IPA_FILE_ANCHOR* a) {
+    IpaForRecords(a, CG_NODE_TABLE, [&](IpaRef, uint8_t* r) {
+      for (const std::string& name : IpaEntryNames(a, r)) defined.insert(name);
+      for (const std::string& name : IpaCalledNames(a, r, nullptr)) called.insert(name);
+    });
+  };
+  for (IPA_FILE_ANCHOR* a : *anchors) note(a);
+  // The procedures named in the safety lists are defined outside the step.
+  for (char** list : {params->supersafe, params->safe, params->unsafe})
+    for (char** w = list; w && *w; ++w) defined.insert(*w);
+  std::vector<IPA_FILE_ANCHOR*> read(members.size(), nullptr);
+  std::vector<bool> taken(members.size(), false), tried(members.size(), false);
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t k = 0; k < members.size(); ++k) {
+      if (taken[k]) continue;
+      if (!tried[k]) {
+        tried[k] = true;
+        read[k] = load_candidate(members[k], ipa_dir);
+      }
+      if (!read[k]) continue;
+      bool wanted = false;
+      IpaForRecords(read[k], CG_NODE_TABLE, [&](IpaRef, uint8_t* r) {
+        for (const std::string& name : IpaEntryNames(read[k], r))
+          if (called.count(name) && !defined.count(name)) wanted = true;
+      });
+      if (!wanted) continue;
+      taken[k] = true;
+      more = true;
+      note(read[k]);
+      files->push_back(members[k]);
+      anchors->push_back(read[k]);
+    }
+  }
 }
 
 void end_step() {
@@ -375,31 +470,22 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   ipa.options = params;
   if (params->ipa == 0) params->ipa_level = 0;
   ipa.report = fopen("ipa.report", "w");
-  std::vector<Candidate> files = ipa_classify_inputs(inputs, count);
-  int32_t n = (int32_t)files.size();
-  ipa.file_cnt = n;
-  ipa.anchors.assign((size_t)n + 2, nullptr);
+  std::vector<Candidate> members;
+  std::vector<Candidate> files = ipa_classify_inputs(inputs, count, &members);
   ipa_dump_ipaio = params->astidump_ipaio;
   ipa_lifetime = ipa_step_lifetime;
   std::string without;  // the objects that have no IPA file to read
-  for (int32_t i = 0; i < n; ++i) {
-    if (!ipa_file_conforms(files[(size_t)i].ipa_name, ipa_dir)) {
-      without += (without.empty() ? "" : " ") + files[(size_t)i].input;
-      continue;
-    }
-    std::string path = std::string(ipa_dir) + files[(size_t)i].ipa_name;
-    IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), ipa_step_lifetime);
-    if (!a) {  // damaged: reported by the reader, the object is linked as it is
-      without += (without.empty() ? "" : " ") + files[(size_t)i].input;
-      continue;
-    }
-    a->external_proc_cnt = 0;
-    a->objects = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(a->cg_node_cnt + 1), ipa_step_lifetime, "char *"));
-    a->object_capacity = a->cg_node_cnt;
-    snprintf(a->filename, sizeof a->filename, "%s", path.c_str());
-    ipa.anchors[(size_t)i] = a;
-    // The Fortran source kept beside an IPA file is the user's: it stays.
+  std::vector<IPA_FILE_ANCHOR*> loaded;
+  for (const Candidate& c : files) {
+    IPA_FILE_ANCHOR* a = load_candidate(c, ipa_dir);
+    if (!a) without += (without.empty() ? "" : " ") + c.input;
+    loaded.push_back(a);
   }
+  if (without.empty()) take_library_members(&files, &loaded, members, ipa_dir, params);
+  int32_t n = (int32_t)files.size();
+  ipa.file_cnt = n;
+  ipa.anchors.assign((size_t)n + 2, nullptr);
+  for (int32_t i = 0; i < n; ++i) ipa.anchors[(size_t)i] = loaded[(size_t)i];
   ipa.anchors[(size_t)n] = ProcessSafetyList(params, ipa_step_lifetime);
   int complete = CallGraphCollect();
   if (complete <= 0) {
