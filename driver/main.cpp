@@ -292,9 +292,21 @@ int ipa_compile_unit(const char* output, HILCOM* unit) {
   return ipa_unit_backend(output, unit);
 }
 
+// The optimizer of one procedure's unit at link time; its Z-code and back
+// end come later, with the other units of its IPA file.
+int ipa_optimize_unit(HILCOM* unit) {
+  HILCOM* units[1] = {unit};
+  if (astidrvr(0, nullptr, units, 1, 1) != 0) return 1;
+  IpaBeforeBackEnd(unit);
+  return 0;
+}
+
 // The link-time interprocedural step over the objects of the link list.
 void interprocedural_step(int* highest) {
   ipa_unit_backend_fn = ipa_compile_unit;
+  bool together = ipa_units_batchable();
+  ipa_unit_optimize_fn = together ? ipa_optimize_unit : nullptr;
+  ipa_units_zcode_fn = together ? ipa_units_zcode : nullptr;
   snprintf(listing_name, sizeof listing_name, "%s", "ipa.lst");
   IPA_LINK_PARAMS params;
   set_ipa_link_opts(&params, &cmd_options);

@@ -40,6 +40,18 @@ struct IPA_LINK_PARAMS {
 struct HILCOM;
 using IpaUnitBackend = int (*)(const char* output, HILCOM* unit);
 extern IpaUnitBackend ipa_unit_backend_fn;
+// The same in two parts, which let the step translate the units of an IPA
+// file together and run several back ends at once: the optimizer of one
+// unit (0 on success), and the Z-code of several units for one object
+// `output` with the back end's command and the channels' files to remove
+// after it (0 on success).  Both null when the units must go one by one.
+#include <string>
+#include <vector>
+using IpaUnitOptimize = int (*)(HILCOM* unit);
+using IpaUnitsZcode = int (*)(const char* output, HILCOM* const* units, int n, std::vector<std::string>* argv,
+                              std::vector<std::string>* files);
+extern IpaUnitOptimize ipa_unit_optimize_fn;
+extern IpaUnitsZcode ipa_units_zcode_fn;
 // Called by that back end between the optimizer and the code generator:
 // the link step's traces of the unit about to become an object.
 void IpaBeforeBackEnd(HILCOM* unit);

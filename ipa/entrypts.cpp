@@ -32,11 +32,14 @@
 #include "opt/strview.h"
 #include "opt/msg.h"
 #include "support/qrlstor.h"
+#include "support/interr.h"
 #include "support/spawn.h"
 #include "support/tempfiles.h"
 #include "support/trace.h"
 
 IpaUnitBackend ipa_unit_backend_fn = nullptr;
+IpaUnitOptimize ipa_unit_optimize_fn = nullptr;
+IpaUnitsZcode ipa_units_zcode_fn = nullptr;
 
 namespace {
 // The step's own lifetime: the optimizer's per-unit run frees its fixed
@@ -169,6 +172,143 @@ bool run(const std::vector<std::string>& argv) {
   return status == 0;
 }
 
+// Units optimized and waiting for their Z-code and back end, in the order
+// they were compiled; `owned` when the step releases the unit after its
+// Z-code (a clone's unit belongs to the cloner).
+struct PendingUnit {
+  IPA_FILE_ANCHOR* anchor;
+  HILCOM* unit;
+  bool owned;
+  std::string what;
+};
+std::vector<PendingUnit> pending;
+
+bool batching() { return ipa_unit_optimize_fn && ipa_units_zcode_fn; }
+
+void add_object(IPA_FILE_ANCHOR* a, const std::string& name) {
+  if (a->external_proc_cnt >= a->object_capacity) {
+    int32_t cap = a->object_capacity * 2 + 4;
+    auto** grown = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(cap + 1), ipa_step_lifetime, "char *"));
+    for (int32_t k = 0; k < a->external_proc_cnt; ++k) grown[k] = a->objects[k];
+    a->objects = grown;
+    a->object_capacity = cap;
+  }
+  a->objects[a->external_proc_cnt++] = strdup(name.c_str());
+}
+
+// The optimizer of a unit, then its back end: at once, into an object of
+// its own, when the units go one by one; otherwise the unit waits for
+// translate_pending.
+bool unit_backend(IPA_FILE_ANCHOR* a, HILCOM* unit, bool owned, const std::string& what) {
+  if (batching()) {
+    if (ipa_unit_optimize_fn(unit) == 0) {
+      pending.push_back({a, unit, owned, what});
+      return true;
+    }
+  } else {
+    std::string name = temp_name(".obj");
+    if (ipa_unit_backend_fn(name.c_str(), unit) == 0) {
+      if (owned) hilRelease(unit);
+      add_object(a, name);
+      return true;
+    }
+  }
+  if (owned) hilRelease(unit);
+  printf("IPA: the back end failed for %s\n", what.c_str());
+  give_up("the back end failed for " + what);
+  return false;
+}
+
+// The back ends of the waiting units: the units of one IPA file are
+// translated together, in as many objects as there are processors to
+// share out (the objects of a file are joined into one anyway), and the
+// back ends of all of them run at the same time, as many at once as there
+// are processors.
+bool translate_pending() {
+  if (pending.empty()) return true;
+  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  int jobs = (int)std::clamp<long>(cpus, 1, 32);
+  std::vector<IPA_FILE_ANCHOR*> anchors;
+  for (const PendingUnit& p : pending)
+    if (std::find(anchors.begin(), anchors.end(), p.anchor) == anchors.end()) anchors.push_back(p.anchor);
+  struct Job {
+    IPA_FILE_ANCHOR* anchor;
+    std::string object, what;
+    std::vector<std::string> argv, files;
+  };
+  std::vector<Job> work;
+  bool ok = true;
+  size_t total = pending.size();
+  for (IPA_FILE_ANCHOR* a : anchors) {
+    std::vector<size_t> mine;
+    std::vector<uint64_t> weight;
+    uint64_t sum = 0;
+    for (size_t k = 0; k < pending.size(); ++k) {
+      if (pending[k].anchor != a) continue;
+      mine.push_back(k);
+      // The size of a unit in statements: what its back end's time follows.
+      uint64_t w = 1 + (uint64_t)pending[k].unit->Tables[HIL_TABLE_ST].NextIndex;
+      weight.push_back(w);
+      sum += w;
+    }
+    size_t groups = std::max<size_t>(1, std::min(mine.size(), (jobs * mine.size() + total - 1) / total));
+    uint64_t done = 0;
+    size_t k = 0;
+    for (size_t g = 0; g < groups && ok; ++g) {
+      // The units up to the g+1-th share of the file's statements.
+      uint64_t upto = sum * (g + 1) / groups;
+      std::vector<HILCOM*> units;
+      std::string what;
+      size_t later = groups - g - 1;  // each later group keeps a unit
+      while (k < mine.size()) {
+        if (!units.empty() && (done >= upto || mine.size() - k <= later)) break;
+        units.push_back(pending[mine[k]].unit);
+        if (what.empty()) what = pending[mine[k]].what;
+        done += weight[k];
+        ++k;
+      }
+      Job j;
+      j.anchor = a;
+      j.what = what;
+      j.object = temp_name(".obj");
+      if (ipa_units_zcode_fn(j.object.c_str(), units.data(), (int)units.size(), &j.argv, &j.files) != 0) {
+        printf("IPA: the back end failed for %s\n", what.c_str());
+        give_up("the back end failed for " + what);
+        ok = false;
+      }
+      work.push_back(std::move(j));
+    }
+  }
+  for (PendingUnit& p : pending)
+    if (p.owned) hilRelease(p.unit);
+  pending.clear();
+  std::vector<std::vector<std::string>> commands;
+  std::vector<size_t> of;
+  for (size_t k = 0; ok && k < work.size(); ++k)
+    if (!work[k].argv.empty()) {
+      commands.push_back(work[k].argv);
+      of.push_back(k);
+    }
+  std::vector<int> status = spawn_wait_all(commands, jobs);
+  for (const Job& j : work)
+    for (const std::string& f : j.files) {
+      remove_temp_file(f.c_str());
+      unlink(f.c_str());
+    }
+  for (size_t c = 0; c < commands.size(); ++c) {
+    const Job& j = work[of[c]];
+    if (status[c] == 0) {
+      add_object(j.anchor, j.object);
+      continue;
+    }
+    if (status[c] != 20 && status[c] != SPAWN_NOT_STARTED) internal_error(commands[c][0].c_str(), status[c]);
+    printf("IPA: the back end failed for %s\n", j.what.c_str());
+    give_up("the back end could not be run for " + j.what);
+    ok = false;
+  }
+  return ok;
+}
+
 bool trace_ipa(HILCOM* unit) { return unit && hil_opt_bit(unit, hilopt::astitrace_ipa); }
 
 bool is_safety_flags(uint32_t f) { return f & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE); }
@@ -226,20 +366,12 @@ bool IPAInvokeKelpa(IPA_FILE_ANCHOR* a, uint8_t* record, CG_NODE_INFO* node) {
     }
   if (ipa.options && ipa.options->ipa_level > 0)
     for (int32_t k : ipa_unit_nodes) PropConstant(&ipa.cg.nodes[(size_t)k]);
-  std::string name = temp_name(".obj");
-  int rc = ipa_unit_backend_fn(name.c_str(), unit);
-  hilRelease(unit);
+  bool ok = unit_backend(a, unit, true, IpaPrimaryName(a, record));
   ipa_unit_nodes.clear();
   hilComP = nullptr;
   if (node) node->hil_unit = nullptr;
   ipa.current = nullptr;
-  if (rc != 0) {
-    printf("IPA: the back end failed for %s\n", IpaPrimaryName(a, record).c_str());
-    give_up("the back end failed for " + IpaPrimaryName(a, record));
-    return false;
-  }
-  a->objects[a->external_proc_cnt++] = strdup(name.c_str());
-  return true;
+  return ok;
 }
 
 bool is_safety(const uint8_t* r) {
@@ -284,28 +416,14 @@ bool ipa_clone_backend() {
   ipa_sum.record_uses = 0;
   for (IpaClone& c : ipa_clones) {
     CG_NODE_INFO* node = c.source;
-    IPA_FILE_ANCHOR* a = node->anchor;
-    if (a->external_proc_cnt >= a->object_capacity) {
-      int32_t cap = a->object_capacity * 2 + 4;
-      auto** grown = static_cast<char**>(QRL_CALLOC(sizeof(char*) * (size_t)(cap + 1), ipa_step_lifetime, "char *"));
-      for (int32_t k = 0; k < a->external_proc_cnt; ++k) grown[k] = a->objects[k];
-      a->objects = grown;
-      a->object_capacity = cap;
-    }
     ipa.current = node;
     hilComP = c.unit;
     ipa_unit_nodes.assign(1, node->node);
-    std::string name = temp_name(".obj");
-    int rc = ipa_unit_backend_fn(name.c_str(), c.unit);
+    bool ok = unit_backend(node->anchor, c.unit, false, "a clone of " + node->name);
     ipa_unit_nodes.clear();
     hilComP = nullptr;
     ipa.current = nullptr;
-    if (rc != 0) {
-      printf("IPA: the back end failed for a clone of %s\n", node->name.c_str());
-      give_up("the back end failed for a clone of " + node->name);
-      return false;
-    }
-    a->objects[a->external_proc_cnt++] = strdup(name.c_str());
+    if (!ok) return false;
   }
   return true;
 }
@@ -520,7 +638,13 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
   IpaDecideCommonPads(inputs, count, n);
   ipa_read_cache_clear();
   if (ipa_unit_backend_fn) {
-    bool ok = ipa_backward_walk(n) && ipa_clone_backend() && ipa_rebuild_objects(files, inputs, count, archive);
+    pending.clear();
+    bool ok = ipa_backward_walk(n) && ipa_clone_backend() && translate_pending() &&
+              ipa_rebuild_objects(files, inputs, count, archive);
+    // Units left waiting by a failure on the way.
+    for (PendingUnit& p : pending)
+      if (p.owned) hilRelease(p.unit);
+    pending.clear();
     // The procedures' objects are in the relocatable objects now.
     for (int32_t i = 0; i < n; ++i) {
       IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
