@@ -74,22 +74,6 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
   return pid;
 }
 
-void end_signal_safe(pid_t pid) {
-  kill(pid, SIGTERM);
-  // A program that does not end on SIGTERM within two seconds is killed.
-  struct timespec step = {0, 10 * 1000 * 1000};
-  for (int i = 0; i < 200; ++i) {
-    int status;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return;
-    nanosleep(&step, nullptr);
-  }
-  kill(pid, SIGKILL);
-  int status;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
 pid_t spawn_running_child() {
@@ -99,9 +83,32 @@ pid_t spawn_running_child() {
 }
 
 void spawn_end_child_signal_safe() {
+  pid_t pids[kMaxJobs];
+  int n = 0;
   for (auto& r : running) {
     pid_t pid = r.exchange(0);
-    if (pid > 0) end_signal_safe(pid);
+    if (pid <= 0) continue;
+    pids[n++] = pid;
+    kill(pid, SIGTERM);
+  }
+  // A program that does not end on SIGTERM within two seconds is killed.
+  struct timespec step = {0, 10 * 1000 * 1000};
+  for (int i = 0; i < 200 && n > 0; ++i) {
+    for (int k = 0; k < n;) {
+      int status;
+      pid_t r = waitpid(pids[k], &status, WNOHANG);
+      if (r == pids[k] || (r < 0 && errno != EINTR))
+        pids[k] = pids[--n];
+      else
+        ++k;
+    }
+    if (n > 0) nanosleep(&step, nullptr);
+  }
+  for (int k = 0; k < n; ++k) {
+    kill(pids[k], SIGKILL);
+    int status;
+    while (waitpid(pids[k], &status, 0) < 0 && errno == EINTR) {
+    }
   }
 }
 

@@ -129,3 +129,19 @@ TEST(Spawn, WaitAll) {
   EXPECT_LT(took, 0.55);
   EXPECT_TRUE(spawn_wait_all({}, 4).empty());
 }
+
+// The signal handler's end of the programs reaches every one that
+// spawn_wait_all runs, at once, not one after another.
+TEST(Spawn, EndAllSignalSafe) {
+  std::vector<int> got;
+  std::thread waiter([&] { got = spawn_wait_all({{"sleep", "30"}, {"sleep", "30"}, {"sleep", "30"}}, 3); });
+  for (int i = 0; i < 20000 && spawn_running_child() == 0; ++i) usleep(1000);
+  usleep(200 * 1000);  // all three have started
+  auto t0 = std::chrono::steady_clock::now();
+  spawn_end_child_signal_safe();
+  waiter.join();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(took, 1.5);
+  EXPECT_EQ(spawn_running_child(), 0);
+  EXPECT_EQ(got.size(), 3u);
+}
