@@ -11,6 +11,7 @@
 #   program suite with LIST=suite (tests/programs/passing.txt).
 #   FIRST (default '-O -qprofile') and SECOND (default
 #   '-O -quseprofile -qautoinline') give the two builds' options.
+# A build counts when it makes the program (a warning's exit code aside).
 # A program passes when the first build makes a program that exits with 0
 # (a program the corpus does not pass at all is counted apart, as "base"),
 # the second build makes one without any profile or internal-error text in
@@ -38,13 +39,15 @@ one() {
   local f=$1 w b rc; w=$(mktemp -d "$work/t.XXXXXX"); cp "$root/$f" "$w/"; cd "$w" || return
   b=$(basename "$f")
   [ -f "$root/${f%.*}.in" ] && cp "$root/${f%.*}.in" in.txt || : > in.txt
-  if ! timeout 120 "$yf90" $first -o y.exe "$b" >cc1.out 2>&1 || [ ! -x y.exe ]; then
+  timeout 120 "$yf90" $first -o y.exe "$b" >cc1.out 2>&1
+  if [ ! -x y.exe ]; then
     echo "B $f first build fails"; cd "$work" && rm -rf "$w"; return
   fi
   timeout 20 ./y.exe <in.txt >run1.out 2>&1; rc=$?
   if [ $rc != 0 ]; then echo "B $f first run exits $rc"; cd "$work" && rm -rf "$w"; return; fi
   rm -f y.exe
-  if ! timeout 120 "$yf90" $second -o y.exe "$b" >cc2.out 2>&1 || [ ! -x y.exe ]; then
+  timeout 120 "$yf90" $second -o y.exe "$b" >cc2.out 2>&1
+  if [ ! -x y.exe ]; then
     echo "C $f $(grep -v '^\*\*\|^KRC2' cc2.out | grep -m1 -iE '\((S|U)\)|internal|profile|tq32|bnd386|rror' | cut -c1-100)"
   elif grep -v 'Compilation successful for file\|=== End of Compilation' cc2.out |
        grep -qiE 'internal (compiler )?error|internal check|profile'; then
@@ -60,7 +63,7 @@ one() {
 }
 export -f one; export yf90 root work first second
 xargs -P "$(nproc)" -I{} bash -c 'one {}' < "$list" > "$work/res.txt" 2>/dev/null
-sort -k1,1 -k2 "$work/res.txt" | grep -v '^[PB] ' || true
+sort -k1,1 -k2 "$work/res.txt" | grep -v "^P " || true
 n=$(wc -l < "$work/res.txt"); p=$(grep -c '^P ' "$work/res.txt"); bb=$(grep -c '^B ' "$work/res.txt")
 echo "profile round trip ($first, then $second): $p of $n pass; $bb do not pass the first build and run;" \
      "second build fails $(grep -c '^C ' "$work/res.txt"), profile or internal text $(grep -c '^M ' "$work/res.txt")," \
