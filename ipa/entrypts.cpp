@@ -282,6 +282,7 @@ bool translate_pending() {
   for (PendingUnit& p : pending)
     if (p.owned) hilRelease(p.unit);
   pending.clear();
+  hilComP = nullptr;  // the Z-code left the last unit current
   std::vector<std::vector<std::string>> commands;
   std::vector<size_t> of;
   for (size_t k = 0; ok && k < work.size(); ++k)
