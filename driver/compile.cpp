@@ -21,6 +21,7 @@
 #include "driver/signals.h"
 #include "hil/hilfile.h"
 #include "hilgen/hilgen.h"
+#include "ipa/ipaobj.h"
 #include "lexer/lexer.h"
 #include "opt/astidrvr.h"
 #include "parser/astdump.h"
@@ -171,6 +172,17 @@ void end_file_compile(const char* object) {
   if (!ipa_file_written.empty()) {
     // On the list only when the file was written whole.
     bool written = remove_temp_file(ipa_file_written.c_str()) == 0;
+    // A copy goes into the object, so that the link-time step finds it
+    // under any name and in any place the object is linked from, an
+    // archive included.
+    if (written && object_created && !object_missing && file_info(object, nullptr) != -1) {
+      std::string why;
+      if (!IpaEmbedInObject(object, ipa_file_written.c_str(), &why)) {
+        fflush(stdout);
+        fprintf(stderr, "yf90: the IPA file %s was not put into the object %s (%s): the link-time step finds it only as %s\n",
+                ipa_file_written.c_str(), object, why.c_str(), ipa_file_written.c_str());
+      }
+    }
     if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
     ipa_file_written.clear();
   }

@@ -292,9 +292,21 @@ int ipa_compile_unit(const char* output, HILCOM* unit) {
   return ipa_unit_backend(output, unit);
 }
 
+// The optimizer of one procedure's unit at link time; its Z-code and back
+// end come later, with the other units of its IPA file.
+int ipa_optimize_unit(HILCOM* unit) {
+  HILCOM* units[1] = {unit};
+  if (astidrvr(0, nullptr, units, 1, 1) != 0) return 1;
+  IpaBeforeBackEnd(unit);
+  return 0;
+}
+
 // The link-time interprocedural step over the objects of the link list.
 void interprocedural_step(int* highest) {
   ipa_unit_backend_fn = ipa_compile_unit;
+  bool together = ipa_units_batchable();
+  ipa_unit_optimize_fn = together ? ipa_optimize_unit : nullptr;
+  ipa_units_zcode_fn = together ? ipa_units_zcode : nullptr;
   snprintf(listing_name, sizeof listing_name, "%s", "ipa.lst");
   IPA_LINK_PARAMS params;
   set_ipa_link_opts(&params, &cmd_options);
@@ -351,10 +363,18 @@ void interprocedural_step(int* highest) {
   }
   struct stat st;
   if (!show_only && (stat(new_object, &st) != 0 || st.st_size == 0)) {
-    if (cmd_options.verbose.value != 0) {
-      fflush(stdout);
-      fprintf(stderr, "IPA made no archive; linking '%s'\n", link_list ? link_list : "");
+    // Said at every setting: the program is built, but without the
+    // whole-program step the user asked for.
+    std::string objects;
+    for (const char* p = link_list; p && *p; p = skip_word(p)) {
+      std::string name = word_text(p);
+      for (const auto& [temp, plain] : private_objects)
+        if (temp == name) name = plain;
+      objects += (objects.empty() ? "" : " ") + name;
     }
+    fflush(stdout);
+    fprintf(stderr, "yf90: the whole-program step was not done (%s); linking the objects compiled without it: %s\n",
+            ipa_fallback_reason.empty() ? "it made no objects" : ipa_fallback_reason.c_str(), objects.c_str());
     unlink(new_object);
     remove_run_temp_file(new_object);
     detach_listing();

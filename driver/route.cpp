@@ -310,6 +310,38 @@ void remove_unit_outputs() {
   g_temp_outputs = nullptr;
 }
 
+bool ipa_units_batchable() {
+  return !cmd_options.qvfp.value && !getenv("BACKEND") && !debug_keyword_given(kOutsideRouteKeyword) &&
+         !debug_keyword_given(kOutsideDebugKeyword) && !debug_keyword_given("memfile");
+}
+
+int ipa_units_zcode(const char* output, HILCOM* const* units, int n, std::vector<std::string>* argv,
+                    std::vector<std::string>* files) {
+  argv->clear();
+  files->clear();
+  if (n <= 0) return 0;
+  // The first unit's source names the output, as in a compile of a file.
+  if (open_zcode_output(hilFileName(units[0], 0), units[0], output) != 0) return 1;
+  for (int k = 0; k < n; ++k)
+    if (route_unit(output, units[k], ROUTE_IPA, output) != 0) {
+      finish_zcode_output(output);
+      return 1;
+    }
+  int flags = 0;
+  if (file_options.object.value == 1) flags |= ZC_FLAG_OBJECT;
+  if (file_options.list.value == 1) flags |= ZC_FLAG_LISTING;
+  if (debug_keyword_given("keepzcode")) flags |= ZC_FLAG_KEEP;
+  if (debug_keyword_given("syslink")) flags |= ZC_FLAG_SYSLINK;
+  std::string base = output;
+  size_t slash = base.rfind('/');
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  int rc = zc_finish_deferred(flags, base.c_str(), output, argv, files);
+  zc_output_open = 0;
+  zc_units_routed = 0;
+  return rc;
+}
+
 int ipa_unit_backend(const char* output, HILCOM* unit) {
   // The unit's own source is the first name of its FileTab.
   const char* source = hilFileName(unit, 0);

@@ -3,6 +3,8 @@
 // the end of the file), the outside program named by BACKEND, or Fortran
 // source compiled by another compiler command.
 #pragma once
+#include <string>
+#include <vector>
 #include <cstdint>
 
 #include "hil/hilcom.h"
@@ -37,6 +39,15 @@ int route_fortran_source(const char* output, HILCOM* unit, int flags);
 int open_zcode_output(const char* source, HILCOM* unit, const char* object);
 int finish_zcode_output(const char* object);
 int ipa_unit_backend(const char* output, HILCOM* unit);
+// Whether the link-time step may translate several units into one object
+// and run the back ends together: the units go the Z-code route, on
+// channels in files.
+bool ipa_units_batchable();
+// The Z-code of the n units, for one object `output`; the back end's
+// command and the channels' files (which the caller removes after it has
+// run the command) come back.  0 on success.
+int ipa_units_zcode(const char* output, HILCOM* const* units, int n, std::vector<std::string>* argv,
+                    std::vector<std::string>* files);
 
 // Writes `object` as an i386 ELF relocatable object without code or data
 // (for a source that holds no program unit, as other Linux compilers do),

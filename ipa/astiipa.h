@@ -40,6 +40,18 @@ struct IPA_LINK_PARAMS {
 struct HILCOM;
 using IpaUnitBackend = int (*)(const char* output, HILCOM* unit);
 extern IpaUnitBackend ipa_unit_backend_fn;
+// The same in two parts, which let the step translate the units of an IPA
+// file together and run several back ends at once: the optimizer of one
+// unit (0 on success), and the Z-code of several units for one object
+// `output` with the back end's command and the channels' files to remove
+// after it (0 on success).  Both null when the units must go one by one.
+#include <string>
+#include <vector>
+using IpaUnitOptimize = int (*)(HILCOM* unit);
+using IpaUnitsZcode = int (*)(const char* output, HILCOM* const* units, int n, std::vector<std::string>* argv,
+                              std::vector<std::string>* files);
+extern IpaUnitOptimize ipa_unit_optimize_fn;
+extern IpaUnitsZcode ipa_units_zcode_fn;
 // Called by that back end between the optimizer and the code generator:
 // the link step's traces of the unit about to become an object.
 void IpaBeforeBackEnd(HILCOM* unit);
@@ -57,6 +69,10 @@ extern std::vector<std::string> ipa_made_files;
 // compilation wrote: the IPA file follows the source, not the object.
 #include <map>
 extern std::map<std::string, std::string> ipa_file_of_object;
+
+// Why the last step made no archive (the link then takes the objects
+// compiled without it); empty after a step that made its objects.
+extern std::string ipa_fallback_reason;
 
 int astiipa(char** objects, int count, IPA_LINK_PARAMS* params, const char* ipa_dir,
             const char* new_object);

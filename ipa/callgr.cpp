@@ -107,6 +107,13 @@ std::string IpaPrimaryName(IPA_FILE_ANCHOR* a, const uint8_t* node) {
   return name;
 }
 
+std::vector<std::string> IpaEntryNames(IPA_FILE_ANCHOR* a, const uint8_t* node) {
+  std::vector<std::string> out = {IpaPrimaryName(a, node)};
+  auto chain = entry_chain(a, node);
+  for (size_t k = 1; k < chain.size(); ++k) out.push_back(IpaEsdName(a, ipa_getref(chain[k].second, pe::ESD)));
+  return out;
+}
+
 std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node, int32_t* proc_parm_calls) {
   std::vector<std::string> out;
   for (const uint8_t* e : call_chain(a, node)) {
@@ -119,7 +126,8 @@ std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node,
     if (f & ACTUAL_IS_PROC_ENTRY)
       for (const uint8_t* p : call_args(a, e)) {
         uint32_t af = ipa_get32(p, arg::FLAGS);
-        if ((af & IS_PROC_ENTRY) && !(af & IS_PARM)) out.push_back(IpaEsdName(a, ipa_getref(p, arg::ESD)));
+        if ((af & IS_PROC_ENTRY) && !(af & (IS_PARM | IS_INTRINSIC_ENTRY)))
+          out.push_back(IpaEsdName(a, ipa_getref(p, arg::ESD)));
       }
   }
   return out;
@@ -147,7 +155,14 @@ std::vector<std::pair<uint32_t, int32_t>> IpaCallRecordActuals(IPA_FILE_ANCHOR* 
 void IpaError(const char* text) { listing_printf("ipa error: %s\n", text); }
 void IpaWarning(const char* message, const char* text) { listing_printf("ipa warning: %s -- %s\n", message, text); }
 
+namespace {
+std::vector<std::string> missing_names;
+}
+
+const std::vector<std::string>& CallGraphMissingNames() { return missing_names; }
+
 int CallGraphCollect() {
+  missing_names.clear();
   delete col;
   col = new Collect;
   ipa.cg = CallGraph{};
@@ -223,6 +238,7 @@ int CallGraphCollect() {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
       IpaError(it->c_str());
       printf("   %s", it->c_str());
+      missing_names.push_back(*it);
     }
     printf("\n");
     return 0;
@@ -470,7 +486,7 @@ void CallGraphBuild(int build) {
       CG_EDGE_INFO& ed = g.edges[e];
       for (int32_t p = 0; ed.record && p < ed.arg_cnt; ++p) {
         CG_ARG& a = g.args[(size_t)(ed.first_arg + p)];
-        if (!(a.flags & IS_PROC_ENTRY) || (a.flags & IS_PARM)) continue;
+        if (!(a.flags & IS_PROC_ENTRY) || (a.flags & (IS_PARM | IS_INTRINSIC_ENTRY))) continue;
         int32_t ord = 0;
         int32_t k = LookupProcedure(IpaEsdName(a.anchor, ipa_getref(a.record, arg::ESD)).c_str(), &ord);
         if (k) work.push_back({(int32_t)e, p, k, g.nodes[(size_t)k].first_entry + ord});

@@ -144,6 +144,9 @@ extern IpaState ipa;
 // 1 when every called procedure is defined, 0 after the missing report,
 // -1 when the program has no main program (reported).
 int CallGraphCollect();
+// The names that the last CallGraphCollect found called and not defined,
+// in the order of its report.
+const std::vector<std::string>& CallGraphMissingNames();
 void CallGraphBuild(int build);
 void CallGraphDump(const char* path = "ipa.anal");
 // The graph node of a procedure name (0 for none), its entry ordinal.
@@ -168,6 +171,9 @@ void IpaForRecords(IPA_FILE_ANCHOR* a, int type, F f) {
       f(IpaRef{uint16_t(c), uint16_t(off)}, ch->data + off);
   }
 }
+// The names a procedure record defines: its primary name, then the names
+// of its ENTRY points.
+std::vector<std::string> IpaEntryNames(IPA_FILE_ANCHOR* a, const uint8_t* node);
 // The names a procedure record's calls reach (callees, procedures passed
 // as actual arguments), in call-chain order.
 std::vector<std::string> IpaCalledNames(IPA_FILE_ANCHOR* a, const uint8_t* node, int32_t* proc_parm_calls);

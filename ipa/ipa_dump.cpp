@@ -245,10 +245,10 @@ void dump_args() {
   dashes(85);
   static const uint32_t bits[] = {IS_ARRAY_LVAL, IS_ARRAY_LSUB, IS_L_SUBSTRING,  IS_ARRAY_SECTION,
                                   IS_PARM,       IS_SCALAR_LVAL, IS_PROC_ENTRY,  ALIAS_SET_EMPTY,
-                                  IS_GLOBAL,     HAS_ESD,        IS_CONST};
+                                  IS_GLOBAL,     HAS_ESD,        IS_CONST,       IS_INTRINSIC_ENTRY};
   static const char* const names[] = {"IS_ARRAY_LVAL", "IS_ARRAY_LSUB",  "IS_L_SUBSTRING", "IS_ARRAY_SECTION",
                                       "IS_PARM",       "IS_SCALAR_LVAL", "IS_PROC_ENTRY",  "ALIAS_SET_EMPTY",
-                                      "IS_GLOBAL",     "HAS_ESD",        "IS_CONST"};
+                                      "IS_GLOBAL",     "HAS_ESD",        "IS_CONST",       "IS_INTRINSIC_ENTRY"};
   records(ARG_TABLE, [&](IpaRef me, const uint8_t* r) {
     fprintf(out, "\na(%4x,%4x) ", me.chunk, me.offset);
     arg_value(r);
@@ -260,7 +260,7 @@ void dump_args() {
       fprintf(out, " .(....,....) ");
     }
     fprintf(out, " 0x%8.8x ", flags);
-    flag_names(flags, bits, names, 11);
+    flag_names(flags, bits, names, 12);
   });
 }
 

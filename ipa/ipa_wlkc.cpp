@@ -460,8 +460,9 @@ IpaRef AddCGEdgeIO(uint32_t caller, uint32_t callee, uint32_t t, uint32_t s) {
     if (cls == CLASS_DUMMY_ARG) aflags |= IS_PARM;
     if (cls == CLASS_EXT_DEF || cls == CLASS_EXT_MDEF || cls == CLASS_EXT_REF || (cls == CLASS_AUTO && internal_call))
       aflags |= IS_GLOBAL;
-    if (proc_desc(v)) {
+    if (HilProcDesc* pd = proc_desc(v)) {
       aflags |= IS_PROC_ENTRY;
+      if (pd->FunctionCode) aflags |= IS_INTRINSIC_ENTRY;
       ipa_or32(rec(ESD_TABLE, ae), esd::FLAGS, ESD_PROC_ENTRY);
       ipa_or32(EDGE(), cge::FLAGS, ACTUAL_IS_PROC_ENTRY);
     }
@@ -711,7 +712,9 @@ void walk_call(uint32_t t, uint32_t s, uint32_t flags) {
   uint32_t callee = opnd(t, 0);
   HilProcDesc* d = proc_desc(callee);
   bool io = d && (d->Flags & HP_IS_IO_ROUTINE);
-  bool builtin = d && (d->Flags & HP_IS_BUILTIN);
+  // An intrinsic subroutine (RANDOM_NUMBER, MVBITS, SYSTEM_CLOCK, ...) is
+  // the run-time library's: no procedure of the program, so no call edge.
+  bool builtin = d && ((d->Flags & HP_IS_BUILTIN) || d->FunctionCode);
   Owner* o = cur_owner();
   if (opcode(t) == OP_CALL && !io && !builtin && o) AddCGEdgeIO(o->proc, callee, t, s);
   o = cur_owner();

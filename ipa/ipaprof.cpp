@@ -28,7 +28,9 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "ipa/callgr.h"
 #include "ipa/ipainl.h"
+#include "ipa/ipasum.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/anprof.h"
 #include "opt/trans/trexpr.h"
@@ -412,10 +414,22 @@ void instrument_point(uint32_t s, uint32_t t, uint32_t update, uint32_t after_up
       }
       return;
     }
-    if (f->DefaultStmt == t) {
+    if (t == st(s)->StNext) {
+      // The next statement, reached by falling through or by a branch (an
+      // arithmetic IF falls through nowhere): a new label right after s
+      // with the update, which the branches to t take instead.
+      uint32_t label = hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw();
+      Chain d;
+      d.add(label);
+      hilLinkStmts(HilStmtId(label), HilStmtId(c.first));
+      d.last = c.last;
+      insert_after(s, d);
+      HilFlowStmt* g = flow_of(s);
+      if (g->DefaultStmt == t) g->DefaultStmt = label;
+      for (uint32_t i = 0; i < g->NbrOfCases; ++i)
+        if (hilFlowCases(g)[i].TargetStmt == t) hilFlowCases(g)[i].TargetStmt = label;
+    } else if (f->DefaultStmt == t) {
       flow_of(s)->DefaultStmt = split_branch_edge(s, t, c.first);
-    } else if (t == st(s)->StNext) {
-      insert_after(s, c);
     } else {
       uint32_t label = 0;
       for (uint32_t i = 0; i < flow_of(s)->NbrOfCases; ++i) {
@@ -599,50 +613,60 @@ void instrument_loops(uint32_t first, uint32_t last) {
   }
 }
 
-// The depth-first walk from the entry: every edge closing on a statement
+// The depth-first walk from the entries: every edge closing on a statement
 // already visited is counted (sharing the loop counter of its source).
-void number_edge_counters(uint32_t entry) {
-  if (!known_stmt(entry)) return;
+// The procedure's ENTER and those of its ENTRY statements are all marked
+// first and walked in turn, so that a way into an entry point from the
+// statement before it (falling through an ENTRY) is always counted and the
+// runs that enter there follow from the entry point's count.
+void number_edge_counters(const std::vector<uint32_t>& entries) {
   struct Frame {
     uint32_t node;
     int32_t edge;
   };
   std::vector<Frame> stack;
-  sflag(entry) |= PF_NUMBERED;
-  P.order.push_back(entry);
-  stack.push_back({entry, P.nodes[entry].first_out});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    int32_t e = f.edge;
-    if (!e) {
-      stack.pop_back();
-      continue;
+  std::vector<uint32_t> roots;
+  for (uint32_t entry : entries) {
+    if (!known_stmt(entry) || (sflag(entry) & PF_NUMBERED)) continue;
+    sflag(entry) |= PF_NUMBERED;
+    P.order.push_back(entry);
+    roots.push_back(entry);
+  }
+  for (uint32_t root : roots) {
+    stack.push_back({root, P.nodes[root].first_out});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      int32_t e = f.edge;
+      if (!e) {
+        stack.pop_back();
+        continue;
+      }
+      f.edge = P.edges[e].next_out;
+      uint32_t d = P.edges[e].dest;
+      if (!(sflag(d) & PF_NUMBERED)) {
+        sflag(d) |= PF_NUMBERED;
+        P.order.push_back(d);
+        stack.push_back({d, P.nodes[d].first_out});
+        continue;
+      }
+      PEdge& ed = P.edges[e];
+      if (ed.flags & PE_KNOWN) continue;
+      ed.flags |= PE_KNOWN;
+      uint32_t s = ed.src;
+      // The loop-back edge of a loop's last statement shares the loop's
+      // counter (the counts of its other ways out are taken off it); any
+      // other way out, such as the loop's exit when a jump out of the body
+      // reached the statement after the loop first, has a counter of its own.
+      if ((sflag(s) & PF_LOOP_COUNTER) && is_loop_back(s, d)) {
+        ed.counter = (int32_t)P.scounter[s];
+        continue;
+      }
+      ed.counter = P.loop_counters++;
+      if (HilExitStmt* x = exit_of(s); x && x->EXIT_KIND == EXIT_KIND_NEXT_ITER && !is_loop_back(s, d) &&
+                                        !st(s)->StNext && known_stmt(x->StartStmt))
+        ed.less = P.zero_edge[x->StartStmt];
+      if (P.mode == 1) instrument_point(s, d, counter_update(P.stmt_counters + P.exit_counters + ed.counter, int_lit(1)));
     }
-    f.edge = P.edges[e].next_out;
-    uint32_t d = P.edges[e].dest;
-    if (!(sflag(d) & PF_NUMBERED)) {
-      sflag(d) |= PF_NUMBERED;
-      P.order.push_back(d);
-      stack.push_back({d, P.nodes[d].first_out});
-      continue;
-    }
-    PEdge& ed = P.edges[e];
-    if (ed.flags & PE_KNOWN) continue;
-    ed.flags |= PE_KNOWN;
-    uint32_t s = ed.src;
-    // The loop-back edge of a loop's last statement shares the loop's
-    // counter (the counts of its other ways out are taken off it); any
-    // other way out, such as the loop's exit when a jump out of the body
-    // reached the statement after the loop first, has a counter of its own.
-    if ((sflag(s) & PF_LOOP_COUNTER) && is_loop_back(s, d)) {
-      ed.counter = (int32_t)P.scounter[s];
-      continue;
-    }
-    ed.counter = P.loop_counters++;
-    if (HilExitStmt* x = exit_of(s); x && x->EXIT_KIND == EXIT_KIND_NEXT_ITER && !is_loop_back(s, d) &&
-                                      !st(s)->StNext && known_stmt(x->StartStmt))
-      ed.less = P.zero_edge[x->StartStmt];
-    if (P.mode == 1) instrument_point(s, d, counter_update(P.stmt_counters + P.exit_counters + ed.counter, int_lit(1)));
   }
 }
 
@@ -674,8 +698,9 @@ void declare_entries() {
 }
 
 // Sizes "icnt" and puts the registration of the counters, guarded by
-// "init", right after the procedure's entry.
-void gen_init_stmts(uint32_t enter) {
+// "init", right after the procedure's entry and each of its ENTRY points
+// (a run may enter at any of them first).
+void gen_init_stmts(const std::vector<uint32_t>& entries) {
   listing_printf("ENTER GEN_INIT_STMTS :\n");
   int32_t n = total_counters();
   int32_t size = n > 0 ? n : 1;
@@ -688,21 +713,23 @@ void gen_init_stmts(uint32_t enter) {
   hilBoundItems(a)[0] = {lo, hi, mul, ext};
   hilVar(P.icnt)->Descriptor = ad.raw();
 
-  uint32_t call = call_stmt(P.profinit, {int_arg(n), int_arg(P.stmt_counters), int_arg(P.exit_counters),
-                                         ref(OP_L_VAL, P.icnt, DT_LONG_INTEGER, 1), char_arg(P.proc_name)});
-  uint32_t set = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
-                                   HilTextId(binary(OP_ASSIGN, DT_LONG_INTEGER, ref(OP_L_VAL, P.init, DT_LONG_INTEGER, 0),
-                                                    int_lit(1))))
-                     .raw();
-  uint32_t cond = binary(OP_EQ, DT_LONG_LOGICAL, ref(OP_R_VAL, P.init, DT_LONG_INTEGER, 0), int_lit(0));
-  uint32_t flow = hilCreateIfFlow(HilTextId(cond), HilStmtId(call), HilStmtId()).raw();
-  Chain branch;
-  branch.add(call);
-  branch.add(set);
-  branch.add(hilCreateLeaveFlow(HilStmtId(flow), 0).raw());
-  Chain c;
-  c.add(flow);
-  insert_after(enter, c);
+  for (uint32_t enter : entries) {
+    uint32_t call = call_stmt(P.profinit, {int_arg(n), int_arg(P.stmt_counters), int_arg(P.exit_counters),
+                                           ref(OP_L_VAL, P.icnt, DT_LONG_INTEGER, 1), char_arg(P.proc_name)});
+    uint32_t set = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT,
+                                     HilTextId(binary(OP_ASSIGN, DT_LONG_INTEGER, ref(OP_L_VAL, P.init, DT_LONG_INTEGER, 0),
+                                                      int_lit(1))))
+                       .raw();
+    uint32_t cond = binary(OP_EQ, DT_LONG_LOGICAL, ref(OP_R_VAL, P.init, DT_LONG_INTEGER, 0), int_lit(0));
+    uint32_t flow = hilCreateIfFlow(HilTextId(cond), HilStmtId(call), HilStmtId()).raw();
+    Chain branch;
+    branch.add(call);
+    branch.add(set);
+    branch.add(hilCreateLeaveFlow(HilStmtId(flow), 0).raw());
+    Chain c;
+    c.add(flow);
+    insert_after(enter, c);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -723,6 +750,15 @@ bool read_exact(int fd, void* buf, size_t n) {
   return true;
 }
 
+// Whether the link-time step has put the bodies of other procedures into
+// the unit being compiled: its statements are then no longer those that
+// the profiled build counted (the heuristics had the counts before).
+bool unit_has_inlined_calls() {
+  for (int32_t k : ipa_unit_nodes)
+    if (k > 0 && (size_t)k < ipa.cg.nodes.size() && (ipa.cg.nodes[(size_t)k].flags & HAS_INLINED_CALLS)) return true;
+  return ipa.current && (ipa.current->flags & HAS_INLINED_CALLS);
+}
+
 // The counts of the procedure's record; the record's counter count, 0
 // when there is none.
 int32_t read_profile_data(std::vector<uint32_t>* counters) {
@@ -737,6 +773,7 @@ int32_t read_profile_data(std::vector<uint32_t>* counters) {
     // A record of another shape belongs to another version of the source.
     if (r.counters.size() != (size_t)total_counters() || r.stmt_counters != (uint32_t)P.stmt_counters ||
         r.exit_counters != (uint32_t)P.exit_counters) {
+      if (unit_has_inlined_calls()) return 0;
       INTERNAL_CHECK_REPORT("%s", "Bad profile data");
       return 0;
     }
@@ -908,9 +945,12 @@ void ProfileCFG(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last, int mode, co
   collect_chain(first, {}, last, seen, false);
   instrument_exits();
   instrument_loops(first, last);
-  number_edge_counters(first);
+  std::vector<uint32_t> entries = {first};
+  for (uint32_t s : P.stmts)
+    if (s != first && kind(s) == STMT_KIND_ENTER && src_kind(s) == SRC_KIND_F_ENTRY) entries.push_back(s);
+  number_edge_counters(entries);
   if (mode == 1) {
-    if (kind(first) == STMT_KIND_ENTER) gen_init_stmts(first);
+    if (kind(first) == STMT_KIND_ENTER) gen_init_stmts(entries);
     return;
   }
   std::vector<uint32_t> counters;

@@ -152,6 +152,9 @@ enum : uint32_t {
   IS_GLOBAL = 0x100,
   HAS_ESD = 0x400,
   IS_CONST = 0x1000,
+  // With IS_PROC_ENTRY: an intrinsic procedure passed as an actual
+  // argument, which the run-time library defines.
+  IS_INTRINSIC_ENTRY = 0x2000,
 };
 // Flags of an ESD_TABLE record.
 enum : uint32_t {

@@ -17,41 +17,28 @@ extern char** environ;
 
 namespace {
 
-// The program being waited for (0 when none), for a signal handler that
-// must end it (a lock-free atomic is safe to read in a handler).
-std::atomic<pid_t> running_child{0};
+// The programs being waited for (0 in a free slot), for a signal handler
+// that must end them (a lock-free atomic is safe to read in a handler):
+// slot 0 for spawn_wait, all of them for spawn_wait_all.
+constexpr int kMaxJobs = 32;
+std::atomic<pid_t> running[kMaxJobs];
+std::atomic<pid_t>& running_child = running[0];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
 
-}  // namespace
-
-pid_t spawn_running_child() { return running_child; }
-
-void spawn_end_child_signal_safe() {
-  pid_t pid = running_child.exchange(0);
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  // A program that does not end on SIGTERM within two seconds is killed.
-  struct timespec step = {0, 10 * 1000 * 1000};
-  for (int i = 0; i < 200; ++i) {
-    int status;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return;
-    nanosleep(&step, nullptr);
-  }
-  kill(pid, SIGKILL);
-  int status;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+int status_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return SPAWN_NOT_STARTED;
 }
 
-int spawn_wait(const std::vector<std::string>& argv) { return spawn_wait_redirected(argv, -1, -1); }
-
-int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd) {
+// Starts argv with the asynchronous signals held until its process id is
+// in `slot`; 0 with errno set when it could not be started.
+pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::atomic<pid_t>& slot) {
   if (argv.empty()) {
     errno = EINVAL;
-    return SPAWN_NOT_STARTED;
+    return 0;
   }
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -78,12 +65,94 @@ int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int 
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc == 0) running_child = pid;
+  if (rc == 0) slot = pid;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   if (rc != 0) {
     errno = rc;
-    return SPAWN_NOT_STARTED;
+    return 0;
   }
+  return pid;
+}
+
+}  // namespace
+
+pid_t spawn_running_child() {
+  for (auto& r : running)
+    if (pid_t p = r.load()) return p;
+  return 0;
+}
+
+void spawn_end_child_signal_safe() {
+  pid_t pids[kMaxJobs];
+  int n = 0;
+  for (auto& r : running) {
+    pid_t pid = r.exchange(0);
+    if (pid <= 0) continue;
+    pids[n++] = pid;
+    kill(pid, SIGTERM);
+  }
+  // A program that does not end on SIGTERM within two seconds is killed.
+  struct timespec step = {0, 10 * 1000 * 1000};
+  for (int i = 0; i < 200 && n > 0; ++i) {
+    for (int k = 0; k < n;) {
+      int status;
+      pid_t r = waitpid(pids[k], &status, WNOHANG);
+      if (r == pids[k] || (r < 0 && errno != EINTR))
+        pids[k] = pids[--n];
+      else
+        ++k;
+    }
+    if (n > 0) nanosleep(&step, nullptr);
+  }
+  for (int k = 0; k < n; ++k) {
+    kill(pids[k], SIGKILL);
+    int status;
+    while (waitpid(pids[k], &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+std::vector<int> spawn_wait_all(const std::vector<std::vector<std::string>>& commands, int jobs) {
+  if (jobs < 1) jobs = 1;
+  if (jobs > kMaxJobs) jobs = kMaxJobs;
+  std::vector<int> result(commands.size(), SPAWN_NOT_STARTED);
+  std::vector<int> slot_of(commands.size(), -1);
+  size_t next = 0;
+  int busy = 0;
+  while (next < commands.size() || busy > 0) {
+    while (next < commands.size() && busy < jobs) {
+      int slot = 0;
+      while (slot < jobs && running[slot].load() != 0) ++slot;
+      if (start(commands[next], -1, -1, running[slot]) != 0) {
+        slot_of[next] = slot;
+        ++busy;
+      }
+      ++next;
+    }
+    if (busy == 0) break;
+    int status;
+    pid_t done = waitpid(-1, &status, 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (size_t k = 0; k < commands.size(); ++k) {
+      if (slot_of[k] < 0 || running[slot_of[k]].load() != done) continue;
+      running[slot_of[k]] = 0;
+      slot_of[k] = -1;
+      result[k] = status_of(status);
+      --busy;
+      break;
+    }
+  }
+  return result;
+}
+
+int spawn_wait(const std::vector<std::string>& argv) { return spawn_wait_redirected(argv, -1, -1); }
+
+int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd) {
+  pid_t pid = start(argv, out_fd, err_fd, running_child);
+  if (pid == 0) return SPAWN_NOT_STARTED;
   int status;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -92,9 +161,7 @@ int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int 
     }
   }
   running_child = 0;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return SPAWN_NOT_STARTED;
+  return status_of(status);
 }
 
 namespace {

@@ -18,13 +18,18 @@ int spawn_wait(const std::vector<std::string>& argv);
 // descriptors (-1 keeps ours).
 int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd);
 
+// Runs the commands, at most `jobs` of them at a time (1 .. 32), each with
+// our standard output and error, and waits for all; their results as
+// spawn_wait gives them, in the commands' order.
+std::vector<int> spawn_wait_all(const std::vector<std::vector<std::string>>& commands, int jobs);
+
 // The process id of the program that spawn_wait is waiting for, 0 when
-// there is none.
+// there is none (one of them while spawn_wait_all runs several).
 pid_t spawn_running_child();
-// For a signal handler: ends the program that spawn_wait is waiting for
-// (SIGTERM, then SIGKILL when it has not ended after two seconds) and
-// waits for its end, with async-signal-safe calls only.  Nothing happens
-// when no program runs.
+// For a signal handler: ends the programs that spawn_wait or
+// spawn_wait_all is waiting for (SIGTERM, then SIGKILL when one has not
+// ended after two seconds) and waits for their end, with async-signal-safe
+// calls only.  Nothing happens when no program runs.
 void spawn_end_child_signal_safe();
 
 // Splits a command text into the words of an argument vector: blanks and

@@ -33,6 +33,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -115,6 +116,7 @@ def generated(work, gfortran, yf90):
     yt, yrc, gt = compile_pair(yf90, gfortran, work, "big40k.f90", runs=3)
     print("compile -O of one file of %d lines (distinct subroutines; best of three): yf90 %.2f s, gfortran -O2 %s s, ratio %s%s"
           % (lines, yt, "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
+    whole_program(work, yf90, path)
     before = None
     for loops in (220, 440, 880, 1760):
         name = "one%d.f90" % loops
@@ -126,6 +128,53 @@ def generated(work, gfortran, yf90):
               % (len(text), yt, " (%.2f times the size before)" % (yt / before) if before else "",
                  "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
         before = yt
+
+
+def wall(cmd, cwd):
+    t0 = time.perf_counter()
+    r = subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return time.perf_counter() - t0, r.returncode, r.stderr.decode("utf-8", "replace")
+
+
+def whole_program(work, yf90, big):
+    """The 40,000-line file with a main program that calls each of its
+    subroutines, built at -O and at -O -qipa=high (compile, then the link,
+    which at -qipa=high runs the whole-program step and translates every
+    procedure again, several back ends at once): elapsed times, the best
+    of two builds each.  Target: the -qipa=high build within 1.5 times the
+    -O build."""
+    names = []
+    with open(big) as f:
+        for line in f:
+            if line.startswith("subroutine "):
+                names.append(line.split()[1].split("(")[0])
+    main = os.path.join(work, "main40k.f90")
+    with open(main, "w") as f:
+        f.write("program main40k\n  implicit none\n  real(8) :: a(100), b(100)\n  a = 1.0d0\n  b = 2.0d0\n")
+        for n in names:
+            f.write("  call %s(a, b, 100)\n" % n)
+        f.write("  print *, b(1)\nend program\n")
+    times = {}
+    for opts in (["-O"], ["-O", "-qipa=high"]):
+        best = None
+        note = ""
+        for _ in range(2):
+            tc, rc1, _ = wall([yf90] + opts + ["-c", os.path.basename(big), "-o", "w40k.o"], work)
+            tl, rc2, err = wall([yf90] + opts + ["main40k.f90", "w40k.o", "-o", "w40k"], work)
+            if rc1 or rc2:
+                note = " (failed)"
+            elif "whole-program step was not done" in err:
+                note = " (the whole-program step was not done)"
+            if best is None or tc + tl < best[0] + best[1]:
+                best = (tc, tl)
+        times[" ".join(opts)] = (best, note)
+    (oc, ol), onote = times["-O"]
+    (ic, il), inote = times["-O -qipa=high"]
+    r = (ic + il) / (oc + ol) if oc + ol else 0.0
+    print("build of the %d-line file with a main program calling its %d subroutines (elapsed, best of two): "
+          "-O compile %.2f s + link %.2f s%s; -O -qipa=high compile %.2f s + link %.2f s%s; ratio %.2f "
+          "(target at most 1.5: %s)" % (sum(1 for _ in open(big)), len(names), oc, ol, onote, ic, il, inote, r,
+                                       "met" if r <= 1.5 and not inote else "not met"))
 
 
 def suite(work, gfortran, yf90):

@@ -3,6 +3,8 @@
 // end over them.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "hil/hilcom.h"
 #include "zcode/channels.h"
@@ -54,6 +56,13 @@ int hw_unit(void* record, HILCOM* unit, int first_last, int zero);
 // given.  Returns the back end's result (0 when it was not run or
 // succeeded).
 int zc_finish(int flags, const char* base, const char* object_name);
+// The same without running the back end: its command (the channels' names
+// at its end) goes into *argv, empty when no object or listing is wanted,
+// and the channels' files, which stay (on the temporary-file list) until
+// the caller has run the command and removes them, into *files.  Several
+// outputs can so be made one after the other and translated together.
+int zc_finish_deferred(int flags, const char* base, const char* object_name, std::vector<std::string>* argv,
+                       std::vector<std::string>* files);
 
 // Runs the back end with the option text and the four channel names;
 // returns the result (a code other than 0 and 20 ends the process).

@@ -15,6 +15,7 @@
 #include "support/interr.h"
 #include "support/options.h"
 #include "support/spawn.h"
+#include "support/tempfiles.h"
 #include "support/trace.h"
 #include "zcode/zcdump.h"
 #include "zcode/zcintr.h"
@@ -339,7 +340,13 @@ int zc_run_backend(const char* options, int, const char*) {
   return run_backend(argv);
 }
 
-int zc_finish(int flags, const char* base, const char* object_name) {
+namespace {
+
+// Writes the tables and the ends of the four streams; the back end's
+// command (without the channels' names) goes into *argv when an object or
+// a listing is wanted and the streams were written whole.  1 when a
+// stream could not be written.
+int finish_streams(int flags, const char* base, const char* object_name, std::vector<std::string>* argv) {
   zc_linkage = zc_params.call == 1 ? 4 : 1;
   if (zc_stream_depth() > 0) zc_stream(ZC_POP);
   zc_stream(ZC_HEADER);
@@ -386,22 +393,55 @@ int zc_finish(int flags, const char* base, const char* object_name) {
   for (int s = 0; s < ZC_STREAM_COUNT; ++s)
     if (CommWriteFailed(zc_fileptr[s])) streams_written = false;
   if (!streams_written) rc = 1;
+  argv->clear();
   if (streams_written && (flags & (ZC_FLAG_OBJECT | ZC_FLAG_LISTING))) {
     // The object is asked for by its exact name (-c -o q.o gives q.o); the
     // listing after the base name.
     // The names stay whole words, blanks and all.
-    std::vector<std::string> argv = {zc_backend_program()};
-    if (flags & ZC_FLAG_OBJECT) argv.insert(argv.end(), {"-O", object_name});
-    if (flags & ZC_FLAG_LISTING) argv.insert(argv.end(), {"-A", std::string(base) + ".asm"});
+    *argv = {zc_backend_program()};
+    if (flags & ZC_FLAG_OBJECT) argv->insert(argv->end(), {"-O", object_name});
+    if (flags & ZC_FLAG_LISTING) argv->insert(argv->end(), {"-A", std::string(base) + ".asm"});
     int level = zc_params.flags & 3;
-    argv.insert(argv.end(), {"-I", level == 1 || level == 2 ? "3" : "0"});
-    if (flags & ZC_FLAG_SHARED) argv.push_back("-m");
+    argv->insert(argv->end(), {"-I", level == 1 || level == 2 ? "3" : "0"});
+    if (flags & ZC_FLAG_SHARED) argv->push_back("-m");
     // The debug keyword "tqllvm" has the LLVM path translate at level 0
     // too; under -v the back end says which path translates.
-    if (is_debug_keyword("tqllvm", cmd_options.fe_debug_list.value)) argv.push_back("-L");
-    if (cmd_options.verbose.value != 0) argv.push_back("-v");
-    rc = run_backend(argv);
+    if (is_debug_keyword("tqllvm", cmd_options.fe_debug_list.value)) argv->push_back("-L");
+    if (cmd_options.verbose.value != 0) argv->push_back("-v");
   }
+  return rc;
+}
+
+}  // namespace
+
+int zc_finish(int flags, const char* base, const char* object_name) {
+  std::vector<std::string> argv;
+  int rc = finish_streams(flags, base, object_name, &argv);
+  if (!argv.empty()) rc = run_backend(argv);
   zc_close_channels((flags & ZC_FLAG_KEEP) ? 0 : 1);
+  return rc;
+}
+
+int zc_finish_deferred(int flags, const char* base, const char* object_name, std::vector<std::string>* argv,
+                       std::vector<std::string>* files) {
+  files->clear();
+  int rc = finish_streams(flags, base, object_name, argv);
+  if (rc == 0 && !argv->empty()) {
+    for (int s = 0; s < ZC_STREAM_COUNT; ++s) argv->push_back(zc_channel_name(s));
+    for (int s = 0; s < ZC_STREAM_COUNT; ++s) {
+      COMM_STREAM* ch = zc_fileptr[s];
+      if (!ch) continue;
+      if (ch->file != COMM_NO_FILE) {
+        CommFlush(ch);
+        close(ch->file);
+        ch->file = COMM_NO_FILE;
+      }
+      files->push_back(ch->path);
+    }
+  }
+  // The channels' files stay for the back end; they remain the run's
+  // temporary files until the caller removes them.
+  zc_close_channels(argv->empty() ? 1 : 0);
+  for (const std::string& f : *files) add_temp_file(f.c_str());
   return rc;
 }

@@ -1303,19 +1303,40 @@ void arithmetic_if(uint32_t s, HilFlowStmt* f, uint32_t tl, uint32_t te, uint32_
     jump_to(ZC_OP_TJP, target);
   };
   auto dup = [] { zc_emit_BU0(ZC_OP_DUP); };
+  // The first test of a duplicated value jumps with the copy for the
+  // second test still on the stack.  The code generators drop what is left
+  // at a source statement's label (a label followed by its line), so such
+  // a target takes the jump as it is; any other label (one that a pass
+  // made, such as the profiler's count on the edge) gets the copy taken off
+  // first, so that every way into it brings the same stack.
+  auto cmp_dup = [&](int op, uint32_t target) {
+    StmtLoc* locs = hilStmtLocs();
+    HilStmt* h = hilStmt(target);
+    if (h && h->STMT_KIND == STMT_KIND_LABEL && locs && target <= n_stmt && locs[target].From.Line) {
+      cmp(op, target);
+      return;
+    }
+    z();
+    zc_emit_BUCOND(op);
+    LABEL_PAIR past = hw_stmt_label(HilStmtId());
+    zc_emit_jump(ZC_OP_FJP, past);
+    zc_emit_BU0(ZC_OP_POP);
+    jump_to(ZC_OP_UJP, target);
+    zc_emit_label(past);
+  };
   if (tl == next) {
     if (te == tl) cmp(ZC_OP_GRT, tg);
     else if (tg == tl) cmp(ZC_OP_EQU, te);
     else if (tg == te) cmp(ZC_OP_GEQ, te);
-    else dup(), cmp(ZC_OP_EQU, te), cmp(ZC_OP_GRT, tg);
+    else dup(), cmp_dup(ZC_OP_EQU, te), cmp(ZC_OP_GRT, tg);
   } else if (te == next) {
     if (tg == te) cmp(ZC_OP_LES, tl);
-    else dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_GRT, tg);
+    else dup(), cmp_dup(ZC_OP_LES, tl), cmp(ZC_OP_GRT, tg);
   } else if (tg == next) {
     if (te == tl) cmp(ZC_OP_LEQ, tl);
-    else dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te);
+    else dup(), cmp_dup(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te);
   } else {
-    dup(), cmp(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te), jump_to(ZC_OP_UJP, tg);
+    dup(), cmp_dup(ZC_OP_LES, tl), cmp(ZC_OP_EQU, te), jump_to(ZC_OP_UJP, tg);
   }
 }
 

@@ -109,3 +109,41 @@ TEST(Spawn, EndChildSignalSafe) {
   }
   fs::remove(ready);
 }
+
+// Several programs at once: every result in the commands' order, whatever
+// order they end in, with at most the given number running together.
+TEST(Spawn, WaitAll) {
+  std::vector<std::vector<std::string>> cmds = {{"sh", "-c", "sleep 0.2; exit 3"},
+                                                {"true"},
+                                                {"yf90-no-such-program"},
+                                                {"sh", "-c", "exit 5"},
+                                                {"false"}};
+  for (int jobs : {1, 2, 8}) {
+    std::vector<int> got = spawn_wait_all(cmds, jobs);
+    EXPECT_EQ(got, (std::vector<int>{3, 0, SPAWN_NOT_STARTED, 5, 1})) << jobs;
+    EXPECT_EQ(spawn_running_child(), 0);
+  }
+  // Two sleeps of 0.3 s side by side take about 0.3 s, not 0.6 s.
+  auto t0 = std::chrono::steady_clock::now();
+  std::vector<int> got = spawn_wait_all({{"sleep", "0.3"}, {"sleep", "0.3"}}, 2);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(got, (std::vector<int>{0, 0}));
+  EXPECT_LT(took, 0.55);
+  EXPECT_TRUE(spawn_wait_all({}, 4).empty());
+}
+
+// The signal handler's end of the programs reaches every one that
+// spawn_wait_all runs, at once, not one after another.
+TEST(Spawn, EndAllSignalSafe) {
+  std::vector<int> got;
+  std::thread waiter([&] { got = spawn_wait_all({{"sleep", "30"}, {"sleep", "30"}, {"sleep", "30"}}, 3); });
+  for (int i = 0; i < 20000 && spawn_running_child() == 0; ++i) usleep(1000);
+  usleep(200 * 1000);  // all three have started
+  auto t0 = std::chrono::steady_clock::now();
+  spawn_end_child_signal_safe();
+  waiter.join();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(took, 1.5);
+  EXPECT_EQ(spawn_running_child(), 0);
+  EXPECT_EQ(got.size(), 3u);
+}
