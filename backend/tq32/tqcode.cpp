@@ -198,6 +198,14 @@ class Gen {
   TqDbgTypeRecords dbg_types_;
   std::map<std::tuple<uint32_t, uint32_t, uint32_t, bool>, llvm::DIType*> dbg_memo_;
   llvm::DIType* di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
+  std::vector<int> dbg_hosts_;  // the host of each procedure, for tq_dbg_visible
+  const std::vector<int>& dbg_hosts() {
+    if (dbg_hosts_.size() != procs_.size()) {
+      dbg_hosts_.clear();
+      for (const Proc& p : procs_) dbg_hosts_.push_back(p.host);
+    }
+    return dbg_hosts_;
+  }
   std::set<std::string> dbg_seen_;  // the variable names this procedure's tables have
   unsigned dbg_line_ = 0;           // the line of the procedure's first statement
   void describe_statics(const Proc& pr);
@@ -2147,6 +2155,7 @@ void Gen::describe_statics(const Proc& pr) {
     if (r.opcode != ZC_OP_TEST || kind == 129) continue;
     uint32_t id = r.v[3];
     if (id == 0 || id >= st_.symbols.size()) continue;
+    if (!tq_dbg_visible(st_, proc_of_ent_, dbg_hosts(), cur_, id)) continue;
     const TqSymbol& s = st_.symbols[id];
     uint32_t base = s.place == TQ_INSIDE ? s.base : id, offset = s.place == TQ_INSIDE ? s.base_offset : 0;
     llvm::GlobalVariable* g = base < gvar_.size() ? gvar_[base] : nullptr;
@@ -2185,6 +2194,7 @@ void Gen::describe_frame(const Proc& pr) {
     if (r.opcode != ZC_OP_TEST || (kind != 1 && kind != ZC_DBG_KIND_VALUE_ARG && kind != ZC_DBG_KIND_BY_ADDRESS))
       continue;
     if (id == 0 || id >= st_.symbols.size()) continue;
+    if (!tq_dbg_visible(st_, proc_of_ent_, dbg_hosts(), cur_, id)) continue;
     const TqSymbol& s = st_.symbols[id];
     uint32_t gbase = s.place == TQ_INSIDE ? s.base : id;
     if (gbase < gvar_.size() && gvar_[gbase]) continue;  // static storage: describe_statics
