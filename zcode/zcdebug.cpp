@@ -94,7 +94,10 @@ void hw_debug_types() {
         HilVariable* v = hilVar(c);
         if (!v) continue;
         next_id();
+        // The component by its name as declared: the dictionary names it
+        // after its type ("point%n").
         const char* name = v->Name ? hilName(v->Name) : "";
+        if (const char* pct = strrchr(name, '%')) name = pct + 1;
         uint32_t len = (uint32_t)strlen(name);
         // The component's Fortran type and the size of one element of it
         // in the two words the record leaves free.
