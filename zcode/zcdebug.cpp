@@ -100,11 +100,14 @@ void hw_debug_types() {
         if (const char* pct = strrchr(name, '%')) name = pct + 1;
         uint32_t len = (uint32_t)strlen(name);
         // The component's Fortran type and the size of one element of it
-        // in the two words the record leaves free.
+        // in the two words the record leaves free.  The symbol of a scalar
+        // CHARACTER component has the size of one character: its length is
+        // the dictionary's.
         HilDesc* cd = v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
         ZC_SYMBOL* cs = symbol_of(c);
         bool carray = cd && cd->DESC_KIND == DESC_KIND_ARRAY;
         uint32_t esize = cs ? element_size(c, cs, carray) : carray ? 0 : v->h.DictSize;
+        if (!carray && v->h.DictType == DT_FORTRAN_CHARACTER && v->h.DictSize > 0) esize = v->h.DictSize;
         zc_emit_BU4N(ZC_OP_RMEM, hw_debug_type_of(c), hw_debug_fortran_type(v->h.DictType), esize, v->Offset, len,
                      zc_pool_add(len, name));
       }
