@@ -131,17 +131,27 @@ void hw_debug_types() {
       for (int k = 0; k < rank && constant; ++k)
         constant = const_of(hilBoundItems(a)[k].Multiplier, &m);
       if (!constant) continue;
+      // Each bound constant, or the array is not described (an
+      // assumed-shape array: its first stride is constant, its bounds
+      // are its descriptor's).
+      for (int k = 0; k < rank && constant; ++k) {
+        HilBoundItem b = hilBoundItems(a)[k];
+        int32_t lo = 0, hi = 0;
+        constant = const_of(b.LowerBound, &lo) && const_of(b.UpperBound, &hi);
+      }
+      if (!constant) continue;
       uint32_t elem = prim_ids[4];
       for (int k = rank - 1; k >= 0; --k) {
         HilBoundItem b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(hilDesc(d)))[k];
         int32_t mult = 0, lo = 0, hi = 0;
         const_of(b.Multiplier, &mult);
-        if (!const_of(b.LowerBound, &lo) || !const_of(b.UpperBound, &hi)) break;
+        const_of(b.LowerBound, &lo);
+        const_of(b.UpperBound, &hi);
         uint32_t id = next_id();
         zc_emit_BU6(ZC_OP_ARRY, id, elem, (uint32_t)mult, (uint32_t)hi, (uint32_t)lo, (1u << 30) | (1u << 29));
         elem = id;
       }
-      desc_types[d] = zc_dbg_last_type;
+      desc_types[d] = elem;
     }
     if (d == 1) break;
   }
