@@ -2281,20 +2281,9 @@ void Gen::run() {
   bool debug = u_.header.dbg_blocks > 0 || u_.header.dbg_symbols > 0;
   std::unique_ptr<llvm::DIBuilder> dib;
   if (debug) {
-    std::string file = "source";
-    for (const TqRecord& r : u_.records[0])
-      if (r.opcode == ZC_OP_SRC) {
-        file = u_.pool.substr(r.v[2], r.v[1]);
-        break;
-      }
     dib = std::make_unique<llvm::DIBuilder>(M);
-    char cwd[4096];
-    std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    std::string base = file, d = dir;
-    if (auto slash = file.rfind('/'); slash != std::string::npos) {
-      d = file.substr(0, slash);
-      base = file.substr(slash + 1);
-    }
+    std::string base, d;
+    tq_debug_source(u_, &d, &base);
     difile_ = dib->createFile(base, d);
     dicu_ = dib->createCompileUnit(llvm::dwarf::DW_LANG_Fortran90, difile_, "yf90", false, "", 0);
     dib_ = dib.get();

@@ -4495,22 +4495,10 @@ void Fast::run() {
   if (debug_) debug_tables();
 }
 
-// The source file as the compile unit names it: its last component, in
-// the directory before it or else in the directory of the compilation.
+// The compile unit, named after the source file (tq_debug_source), its
+// types, procedures and lines, and the symbols of its static variables.
 void Fast::debug_tables() {
-  std::string file = "source";
-  for (const TqRecord& r : u_.records[0])
-    if (r.opcode == ZC_OP_SRC) {
-      file = u_.pool.substr(r.v[2], r.v[1]);
-      break;
-    }
-  char cwd[4096];
-  dbg_.dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  dbg_.file = file;
-  if (auto slash = file.rfind('/'); slash != std::string::npos) {
-    dbg_.dir = file.substr(0, slash);
-    dbg_.file = file.substr(slash + 1);
-  }
+  tq_debug_source(u_, &dbg_.dir, &dbg_.file);
   dbg_.text_size = here();
   elf.debug = tq_debug_sections(dbg_);
   // The static variables of the unit get local symbols of their own names
