@@ -206,7 +206,8 @@ class Gen {
     }
     return dbg_hosts_;
   }
-  std::set<std::string> dbg_seen_;  // the variable names this procedure's tables have
+  std::set<std::string> dbg_seen_;
+  std::set<std::tuple<std::string, uint32_t, uint32_t>> dbg_unit_statics_;  // hosts' statics in the unit's scope  // the variable names this procedure's tables have
   unsigned dbg_line_ = 0;           // the line of the procedure's first statement
   void describe_statics(const Proc& pr);
   std::string dbg_name(const TqRecord& r) const {
@@ -2170,6 +2171,15 @@ void Gen::describe_statics(const Proc& pr) {
     if (kind == ZC_DBG_KIND_BY_ADDRESS) ops.push_back(llvm::dwarf::DW_OP_deref);  // through the slot
     g->addDebugInfo(
         dib_->createGlobalVariableExpression(disp_, name, "", difile_, 0, t, true, true, dib_->createExpression(ops)));
+    // A static variable of the host is described in the compile unit as
+    // well (once): where the optimizer inlines an internal procedure into
+    // its caller, a debugger looks a name up in the inlined procedure's
+    // own scope and then in the unit's, never in the subprogram's scope
+    // of the variables above, which then has no code.
+    int owner = tq_dbg_owner(st_, proc_of_ent_, id);
+    if (owner >= 0 && owner != cur_ && dbg_unit_statics_.insert({name, base, offset}).second)
+      g->addDebugInfo(dib_->createGlobalVariableExpression(dicu_, name, "", difile_, 0, t, true, true,
+                                                           dib_->createExpression(ops)));
   }
 }
 
