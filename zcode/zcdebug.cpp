@@ -94,14 +94,20 @@ void hw_debug_types() {
         HilVariable* v = hilVar(c);
         if (!v) continue;
         next_id();
+        // The component by its name as declared: the dictionary names it
+        // after its type ("point%n").
         const char* name = v->Name ? hilName(v->Name) : "";
+        if (const char* pct = strrchr(name, '%')) name = pct + 1;
         uint32_t len = (uint32_t)strlen(name);
         // The component's Fortran type and the size of one element of it
-        // in the two words the record leaves free.
+        // in the two words the record leaves free.  The symbol of a scalar
+        // CHARACTER component has the size of one character: its length is
+        // the dictionary's.
         HilDesc* cd = v->Descriptor ? hilDesc(v->Descriptor) : nullptr;
         ZC_SYMBOL* cs = symbol_of(c);
         bool carray = cd && cd->DESC_KIND == DESC_KIND_ARRAY;
         uint32_t esize = cs ? element_size(c, cs, carray) : carray ? 0 : v->h.DictSize;
+        if (!carray && v->h.DictType == DT_FORTRAN_CHARACTER && v->h.DictSize > 0) esize = v->h.DictSize;
         zc_emit_BU4N(ZC_OP_RMEM, hw_debug_type_of(c), hw_debug_fortran_type(v->h.DictType), esize, v->Offset, len,
                      zc_pool_add(len, name));
       }
@@ -125,17 +131,27 @@ void hw_debug_types() {
       for (int k = 0; k < rank && constant; ++k)
         constant = const_of(hilBoundItems(a)[k].Multiplier, &m);
       if (!constant) continue;
+      // Each bound constant, or the array is not described (an
+      // assumed-shape array: its first stride is constant, its bounds
+      // are its descriptor's).
+      for (int k = 0; k < rank && constant; ++k) {
+        HilBoundItem b = hilBoundItems(a)[k];
+        int32_t lo = 0, hi = 0;
+        constant = const_of(b.LowerBound, &lo) && const_of(b.UpperBound, &hi);
+      }
+      if (!constant) continue;
       uint32_t elem = prim_ids[4];
       for (int k = rank - 1; k >= 0; --k) {
         HilBoundItem b = hilBoundItems(reinterpret_cast<HilArrayDesc*>(hilDesc(d)))[k];
         int32_t mult = 0, lo = 0, hi = 0;
         const_of(b.Multiplier, &mult);
-        if (!const_of(b.LowerBound, &lo) || !const_of(b.UpperBound, &hi)) break;
+        const_of(b.LowerBound, &lo);
+        const_of(b.UpperBound, &hi);
         uint32_t id = next_id();
         zc_emit_BU6(ZC_OP_ARRY, id, elem, (uint32_t)mult, (uint32_t)hi, (uint32_t)lo, (1u << 30) | (1u << 29));
         elem = id;
       }
-      desc_types[d] = zc_dbg_last_type;
+      desc_types[d] = elem;
     }
     if (d == 1) break;
   }

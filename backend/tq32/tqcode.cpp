@@ -198,7 +198,16 @@ class Gen {
   TqDbgTypeRecords dbg_types_;
   std::map<std::tuple<uint32_t, uint32_t, uint32_t, bool>, llvm::DIType*> dbg_memo_;
   llvm::DIType* di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
-  std::set<std::string> dbg_seen_;  // the variable names this procedure's tables have
+  std::vector<int> dbg_hosts_;  // the host of each procedure, for tq_dbg_visible
+  const std::vector<int>& dbg_hosts() {
+    if (dbg_hosts_.size() != procs_.size()) {
+      dbg_hosts_.clear();
+      for (const Proc& p : procs_) dbg_hosts_.push_back(p.host);
+    }
+    return dbg_hosts_;
+  }
+  std::set<std::string> dbg_seen_;
+  std::set<std::tuple<std::string, uint32_t, uint32_t>> dbg_unit_statics_;  // hosts' statics in the unit's scope  // the variable names this procedure's tables have
   unsigned dbg_line_ = 0;           // the line of the procedure's first statement
   void describe_statics(const Proc& pr);
   std::string dbg_name(const TqRecord& r) const {
@@ -2150,6 +2159,7 @@ void Gen::describe_statics(const Proc& pr) {
     if (r.opcode != ZC_OP_TEST || kind == 129) continue;
     uint32_t id = r.v[3];
     if (id == 0 || id >= st_.symbols.size()) continue;
+    if (!tq_dbg_visible(st_, proc_of_ent_, dbg_hosts(), cur_, id)) continue;
     const TqSymbol& s = st_.symbols[id];
     uint32_t base = s.place == TQ_INSIDE ? s.base : id, offset = s.place == TQ_INSIDE ? s.base_offset : 0;
     llvm::GlobalVariable* g = base < gvar_.size() ? gvar_[base] : nullptr;
@@ -2164,6 +2174,15 @@ void Gen::describe_statics(const Proc& pr) {
     if (kind == ZC_DBG_KIND_BY_ADDRESS) ops.push_back(llvm::dwarf::DW_OP_deref);  // through the slot
     g->addDebugInfo(
         dib_->createGlobalVariableExpression(disp_, name, "", difile_, 0, t, true, true, dib_->createExpression(ops)));
+    // A static variable of the host is described in the compile unit as
+    // well (once): where the optimizer inlines an internal procedure into
+    // its caller, a debugger looks a name up in the inlined procedure's
+    // own scope and then in the unit's, never in the subprogram's scope
+    // of the variables above, which then has no code.
+    int owner = tq_dbg_owner(st_, proc_of_ent_, id);
+    if (owner >= 0 && owner != cur_ && dbg_unit_statics_.insert({name, base, offset}).second)
+      g->addDebugInfo(dib_->createGlobalVariableExpression(dicu_, name, "", difile_, 0, t, true, true,
+                                                           dib_->createExpression(ops)));
   }
 }
 
@@ -2188,6 +2207,7 @@ void Gen::describe_frame(const Proc& pr) {
     if (r.opcode != ZC_OP_TEST || (kind != 1 && kind != ZC_DBG_KIND_VALUE_ARG && kind != ZC_DBG_KIND_BY_ADDRESS))
       continue;
     if (id == 0 || id >= st_.symbols.size()) continue;
+    if (!tq_dbg_visible(st_, proc_of_ent_, dbg_hosts(), cur_, id)) continue;
     const TqSymbol& s = st_.symbols[id];
     uint32_t gbase = s.place == TQ_INSIDE ? s.base : id;
     if (gbase < gvar_.size() && gvar_[gbase]) continue;  // static storage: describe_statics
@@ -2274,20 +2294,9 @@ void Gen::run() {
   bool debug = u_.header.dbg_blocks > 0 || u_.header.dbg_symbols > 0;
   std::unique_ptr<llvm::DIBuilder> dib;
   if (debug) {
-    std::string file = "source";
-    for (const TqRecord& r : u_.records[0])
-      if (r.opcode == ZC_OP_SRC) {
-        file = u_.pool.substr(r.v[2], r.v[1]);
-        break;
-      }
     dib = std::make_unique<llvm::DIBuilder>(M);
-    char cwd[4096];
-    std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    std::string base = file, d = dir;
-    if (auto slash = file.rfind('/'); slash != std::string::npos) {
-      d = file.substr(0, slash);
-      base = file.substr(slash + 1);
-    }
+    std::string base, d;
+    tq_debug_source(u_, &d, &base);
     difile_ = dib->createFile(base, d);
     dicu_ = dib->createCompileUnit(llvm::dwarf::DW_LANG_Fortran90, difile_, "yf90", false, "", 0);
     dib_ = dib.get();

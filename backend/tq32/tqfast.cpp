@@ -1186,6 +1186,14 @@ class Fast {
   int dbg_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
   int dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int depth);
   void dbg_variables(const Proc& pr, TqDbgFunction* f);
+  std::vector<int> dbg_hosts_;  // the host of each procedure, for tq_dbg_visible
+  const std::vector<int>& dbg_hosts() {
+    if (dbg_hosts_.size() != procs_.size()) {
+      dbg_hosts_.clear();
+      for (const Proc& p : procs_) dbg_hosts_.push_back(p.host);
+    }
+    return dbg_hosts_;
+  }
   std::string dbg_name(const TqRecord& r) const {
     uint32_t len = r.v[8], off = r.v[9];
     return off <= u_.pool.size() && len <= u_.pool.size() - off ? u_.pool.substr(off, len) : std::string();
@@ -4474,12 +4482,13 @@ void Fast::dbg_variables(const Proc& pr, TqDbgFunction* f) {
     if (id == 0 || id >= st_.symbols.size()) continue;
     TqDbgVar v;
     v.name = dbg_name(r);
-    if (v.name.empty() || v.name[0] == '.' || v.name.compare(0, 2, "__") == 0 || !seen.insert(v.name).second)
-      continue;
+    if (v.name.empty() || v.name[0] == '.' || v.name.compare(0, 2, "__") == 0 || seen.count(v.name)) continue;
+    if (!tq_dbg_visible(st_, proc_of_ent_, dbg_hosts(), cur_, id)) continue;
     int t = dbg_type(r.v[0], r.v[4], r.v[5], (r.v[2] & (1u << 23)) != 0);
     if (t < 0) continue;
     v.type = (uint32_t)t;
     if (!place(v, id, kind == ZC_DBG_KIND_BY_ADDRESS)) continue;
+    seen.insert(v.name);
     v.param = kind == ZC_DBG_KIND_BY_ADDRESS || kind == ZC_DBG_KIND_VALUE_ARG;
     f->vars.push_back(std::move(v));
   }
@@ -4500,22 +4509,10 @@ void Fast::run() {
   if (debug_) debug_tables();
 }
 
-// The source file as the compile unit names it: its last component, in
-// the directory before it or else in the directory of the compilation.
+// The compile unit, named after the source file (tq_debug_source), its
+// types, procedures and lines, and the symbols of its static variables.
 void Fast::debug_tables() {
-  std::string file = "source";
-  for (const TqRecord& r : u_.records[0])
-    if (r.opcode == ZC_OP_SRC) {
-      file = u_.pool.substr(r.v[2], r.v[1]);
-      break;
-    }
-  char cwd[4096];
-  dbg_.dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  dbg_.file = file;
-  if (auto slash = file.rfind('/'); slash != std::string::npos) {
-    dbg_.dir = file.substr(0, slash);
-    dbg_.file = file.substr(slash + 1);
-  }
+  tq_debug_source(u_, &dbg_.dir, &dbg_.file);
   dbg_.text_size = here();
   elf.debug = tq_debug_sections(dbg_);
   // The static variables of the unit get local symbols of their own names

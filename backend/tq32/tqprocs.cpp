@@ -225,6 +225,25 @@ bool tq_scan_procs(const TqUnit& u, const TqStorage& st, const TqProcTables& tab
   return true;
 }
 
+int tq_dbg_owner(const TqStorage& st, const std::map<uint32_t, int>& proc_of_ent, uint32_t id) {
+  std::set<uint32_t> met;
+  for (uint32_t s = id; s && s < st.symbols.size() && met.insert(s).second;) {
+    uint32_t o = st.symbols[s].owner;
+    if (auto pe = proc_of_ent.find(o); pe != proc_of_ent.end()) return pe->second;
+    s = o;
+  }
+  return -1;
+}
+
+bool tq_dbg_visible(const TqStorage& st, const std::map<uint32_t, int>& proc_of_ent, const std::vector<int>& host,
+                    int cur, uint32_t id) {
+  int owner = tq_dbg_owner(st, proc_of_ent, id);
+  if (owner < 0) return true;
+  for (int p = cur, n = 0; p >= 0 && p < (int)host.size() && n < 64; p = host[p], ++n)
+    if (p == owner) return true;
+  return false;
+}
+
 int64_t tq_based_offset(const TqStorage& st, const TqRecord& r) {
   int64_t off = 0;
   const TqSymbol& me = st.symbols[r.v[0]];

@@ -78,6 +78,17 @@ bool tq_read_proc_tables(const TqUnit& u, const TqStorage& st, TqProcTables* out
 bool tq_scan_procs(const TqUnit& u, const TqStorage& st, const TqProcTables& tables, TqProcs* out,
                    TqError* err);
 
+// Whether the debugging tables of procedure `cur` describe symbol `id`:
+// the symbols of the unit's dictionary are offered to every procedure
+// (in a module, the dummies and locals of all its procedures), and one
+// owned by a procedure (through the owners of what it lies in) is seen in
+// that procedure and in the procedures it contains, not in the others.
+// The procedure that owns symbol `id` (through the owners of what it lies
+// in), or -1 for data of no procedure (COMMON, module data).
+int tq_dbg_owner(const TqStorage& st, const std::map<uint32_t, int>& proc_of_ent, uint32_t id);
+bool tq_dbg_visible(const TqStorage& st, const std::map<uint32_t, int>& proc_of_ent, const std::vector<int>& host,
+                    int cur, uint32_t id);
+
 // The offset from the address on the stack of the symbol of IND or STO
 // record r (form BUDR0 or BUDR1, its symbol defined): a based symbol (one
 // placed in an object reached through an address, a dummy argument, a

@@ -2,6 +2,8 @@
 // the object.
 #include "backend/tq32/tqstore.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -344,6 +346,34 @@ TqDbgTypeRecords tq_read_debug_types(const TqUnit& unit) {
     }
   }
   return t;
+}
+
+void tq_debug_source(const TqUnit& unit, std::string* dir, std::string* file) {
+  std::string name = "source";
+  for (const TqRecord& r : unit.records[0])
+    if (r.opcode == ZC_OP_SRC) {
+      name = pool_text(unit, r.v[1], r.v[2]);
+      break;
+    }
+  char buf[4096];
+  std::string cwd = getcwd(buf, sizeof buf) ? buf : ".";
+  *dir = cwd;
+  *file = name;
+  auto slash = name.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string d = name.substr(0, slash);
+  *file = name.substr(slash + 1);
+  if (d.empty()) {
+    *dir = "/";
+    return;
+  }
+  if (d[0] == '/') {
+    *dir = d;
+    return;
+  }
+  while (d.compare(0, 2, "./") == 0) d.erase(0, 2);
+  if (d == ".") d.clear();
+  *dir = d.empty() ? cwd : cwd == "/" ? "/" + d : cwd + "/" + d;
 }
 
 std::vector<std::pair<int32_t, int32_t>> TqDbgTypeRecords::dims(uint32_t id) const {

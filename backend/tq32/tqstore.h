@@ -151,3 +151,8 @@ struct TqDbgTypeRecords {
   std::vector<std::pair<int32_t, int32_t>> dims(uint32_t id) const;
 };
 TqDbgTypeRecords tq_read_debug_types(const TqUnit& unit);
+// The source file of the unit as the debugging tables name it: its last
+// component in *file, and in *dir the absolute directory that holds it
+// (the source's directory as written, taken from the working directory
+// when it is relative), so that a debugger run elsewhere finds it.
+void tq_debug_source(const TqUnit& unit, std::string* dir, std::string* file);

@@ -417,6 +417,12 @@ void GroupPointerWithRTD(uint32_t e, uint32_t var, uint32_t /*rtd*/, int32_t n) 
   HilVariable* av = AVar(agg);
   if (!av || (av->h.DictType != DT_DERIVED_TYPE && av->h.DictType != DT_COMMON)) return;
   uint32_t acls = av->CLASS;
+  // A module's storage already holds the descriptor beside its pointer:
+  // moving the descriptor's parts into it must not grow it (each move adds
+  // the part's size to the block), or the module's own object would give
+  // the block another size than the objects that use the module.
+  bool module_block = (av->Flags & HV_IsModuleData) != 0;
+  uint32_t block_size = av->h.DictSize;
   auto strip = [](HilVariable* c) {
     if (c->CLASS == CLASS_DUMMY_ARG || c->CLASS == CLASS_SHADOW) {
       c->InitialValue = 0;
@@ -440,6 +446,10 @@ void GroupPointerWithRTD(uint32_t e, uint32_t var, uint32_t /*rtd*/, int32_t n) 
     hilSetOwner(HilDictId(c), HilDictId(agg), HilDictId(after));
     after = c;
     c = next;
+  }
+  if (module_block) {
+    uint32_t end = AVar(var)->Offset + AVar(var)->h.DictSize;
+    AVar(agg)->h.DictSize = end > block_size ? end : block_size;
   }
   // A pointer component of a variable on the stack: its descriptor there
   // cannot be initialised statically.

@@ -7,11 +7,13 @@ through a procedure's ENTRY stubs, variables and dummy arguments, the
 program's own output) must be NAME.expected for each, with addresses and
 process numbers masked.
 
-  gdb_check.py --yf90 PATH [--gdb PATH] [--paths templates,LLVM,O] NAME.f90
+  gdb_check.py --yf90 PATH [--gdb PATH] [--paths templates,LLVM,O] [--elsewhere] NAME.f90
 
 --paths chooses the code generators (templates,LLVM by default).  A path
 whose session differs compares with NAME.PATH.expected where that file
-exists.
+exists.  --elsewhere compiles the source as src/NAME.f90 and runs gdb in
+another directory (run/), as a user who builds in a tree and debugs from
+beside it; the session's work directory shows as WORK.
 
 Exits 77 (skip) when gdb is absent or cannot run a program here."""
 import argparse
@@ -42,6 +44,7 @@ def main():
     ap.add_argument("--yf90", required=True)
     ap.add_argument("--gdb", default="gdb")
     ap.add_argument("--paths", default="templates,LLVM")
+    ap.add_argument("--elsewhere", action="store_true")
     ap.add_argument("source")
     a = ap.parse_args()
     paths = a.paths.split(",")
@@ -54,20 +57,29 @@ def main():
     work = tempfile.mkdtemp(prefix="yf90-gdb-")
     bad = False
     try:
-        shutil.copy(a.source, work)
+        src, run = work, work
+        if a.elsewhere:
+            src, run = os.path.join(work, "src"), os.path.join(work, "run")
+            os.mkdir(src)
+            os.mkdir(run)
+        shutil.copy(a.source, src)
+        name = os.path.relpath(os.path.join(src, os.path.basename(a.source)), work)
+        prog = os.path.relpath(os.path.join(work, "prog"), run)
+        prog = prog if "/" in prog else "./" + prog
         for tag, flags in (("templates", []), ("LLVM", ["-qfedebug=tqllvm"]), ("O", ["-O"])):
             if tag not in paths:
                 continue
-            c = subprocess.run([a.yf90, "-g"] + flags + [os.path.basename(a.source), "-o", "prog"], cwd=work,
+            c = subprocess.run([a.yf90, "-g"] + flags + [name, "-o", "prog"], cwd=work,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             if c.returncode != 0:
                 print("%s: yf90 exits with %d:\n%s" % (tag, c.returncode, c.stdout.decode(errors="replace")))
                 return 1
-            r = subprocess.run([gdb, "-batch", "-nx", "-x", os.path.abspath(base + ".gdb"), "./prog"], cwd=work,
+            r = subprocess.run([gdb, "-batch", "-nx", "-x", os.path.abspath(base + ".gdb"), prog], cwd=run,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                timeout=120)
             # An error names the command file by its path.
             out = r.stdout.decode(errors="replace").replace(os.path.dirname(os.path.abspath(base)) + "/", "")
+            out = out.replace(os.path.realpath(work), "WORK").replace(work, "WORK")
             got = mask(out)
             own = base + "." + tag + ".expected"
             want = open(own).read() if os.path.exists(own) else expected

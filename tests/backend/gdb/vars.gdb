@@ -12,6 +12,9 @@ print ok
 print s
 print h(2,3)
 print p
+print p%id
+print p%xy(2)
+ptype p
 print cb
 print total
 ptype a

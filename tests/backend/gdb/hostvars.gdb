@@ -1,0 +1,6 @@
+break inner
+run
+print hn
+ptype qx
+whatis qx(2)
+continue

@@ -1,0 +1,9 @@
+break bump
+break double
+run
+info args
+print k
+continue
+info args
+print k
+continue
