@@ -472,11 +472,16 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
 // there is none or it is damaged.
 IPA_FILE_ANCHOR* load_candidate(const Candidate& c, const char* ipa_dir) {
   std::string path;
+  bool copied = false;
   if (c.embedded) {
+    // The copy goes to the temporary directory; when it cannot be made
+    // there (a full file system), the file under its name is read instead.
     path = temp_name(".ipa");
-    if (!IpaCopyOut(c.where, path) || !ipa_file_conforms(path, "")) return nullptr;
-  } else {
-    if (!ipa_file_conforms(c.ipa_name, ipa_dir)) return nullptr;
+    copied = IpaCopyOut(c.where, path) && ipa_file_conforms(path, "");
+  }
+  if (!copied) {
+    if (c.ipa_name.empty() || (c.embedded && c.ipa_name == c.where.member) || !ipa_file_conforms(c.ipa_name, ipa_dir))
+      return nullptr;
     path = std::string(ipa_dir) + c.ipa_name;
   }
   IPA_FILE_ANCHOR* a = ReadIpaIn(path.c_str(), ipa_step_lifetime);
