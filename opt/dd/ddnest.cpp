@@ -117,6 +117,18 @@ void PairDepVectors(const IOListRef* x, const IOListRef* y, int kind) {
   for (const DepVectorElem* v = res.data(); v[0] != DV_END; v += n) ExpandDepVector(n, v, kind, CollectUniqueDepVector);
 }
 
+// The definitions of one variable against each other.  A definition with
+// itself meets its own elements in both orders alike, so its vectors in the
+// non-negative orientation are all there is.  Two different definitions
+// may meet in either order (the second one's iteration before the
+// first's), and a vector found negative is the dependence from the second
+// to the first, listed negated like a use's.
+void pair_def_list(IOHeader* d) {
+  for (LINKED_LIST_NODE* x = LnkListFirst(d->Refs); x; x = LnkListNext(d->Refs, x))
+    for (LINKED_LIST_NODE* y = x; y; y = LnkListNext(d->Refs, y))
+      PairDepVectors(reinterpret_cast<IOListRef*>(x), reinterpret_cast<IOListRef*>(y), x == y ? 1 : 2);
+}
+
 IOHeader* header_of(LINKED_LIST* list, uint32_t var) {
   if (!list) return nullptr;
   for (LINKED_LIST_NODE* p = LnkListFirst(list); p; p = LnkListNext(list, p))
@@ -217,9 +229,7 @@ DepVectorElem* ComputeNestDepVectors(TREE* tree, int32_t n, LST_NODE* outer) {
     ExpandDepVector(n, g_work, 1, CollectUniqueDepVector);
   } else {
     auto pair_defs = [&](IOHeader* d, LINKED_LIST* uses) {
-      for (LINKED_LIST_NODE* x = LnkListFirst(d->Refs); x; x = LnkListNext(d->Refs, x))
-        for (LINKED_LIST_NODE* y = x; y; y = LnkListNext(d->Refs, y))
-          PairDepVectors(reinterpret_cast<IOListRef*>(x), reinterpret_cast<IOListRef*>(y), 1);
+      pair_def_list(d);
       IOHeader* u = header_of(uses, d->Var);
       if (!u) return;
       each_ref(d, [&](IOListRef* x) { each_ref(u, [&](IOListRef* y) { PairDepVectors(x, y, 2); }); });
@@ -246,9 +256,7 @@ DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint
   LINKED_LIST** l = lists_of(tree, in);
   setup(n);
   if (IOHeader* d = header_of(l[IO_ARRAY_DEFS], var)) {
-    for (LINKED_LIST_NODE* x = LnkListFirst(d->Refs); x; x = LnkListNext(d->Refs, x))
-      for (LINKED_LIST_NODE* y = x; y; y = LnkListNext(d->Refs, y))
-        PairDepVectors(reinterpret_cast<IOListRef*>(x), reinterpret_cast<IOListRef*>(y), 1);
+    pair_def_list(d);
     each_header(l[IO_ARRAY_USES], [&](IOHeader* u) {
       if (u->Var != var) return;
       each_ref(d, [&](IOListRef* x) { each_ref(u, [&](IOListRef* y) { PairDepVectors(x, y, 2); }); });

@@ -175,10 +175,10 @@ InternalTransTable_* PermuteInternalTransTable(const Transformation* step, Inter
   return r;
 }
 
-void semi_normalize_InternalTransTable(InternalTransTable_* t) {
+void semi_normalize_InternalTransTable(InternalTransTable_* t, const uint8_t* keep) {
   int32_t n = t->n;
   for (int32_t i = 0; i < n; ++i) {
-    if (ElemIsConst(t->BS[i], 1) || t->IsBlockLoop[i]) continue;
+    if (ElemIsConst(t->BS[i], 1) || (keep ? keep[i] : t->IsBlockLoop[i])) continue;
     elem_Type* s = t->BS[i];
     if (s->kind == 0 && s->value == 0) continue;  // never reached: a zero step has no table
     uint32_t lo = GenBoundExpr(n, i, t->NEWINDEX, &BLe(t, i, 0), 0);
@@ -249,16 +249,34 @@ InternalTransTable_* unimod_InternalTransTable(const Transformation* step, Inter
       if (cheap) return PermuteInternalTransTable(step, t);
     }
   }
+  int32_t* M = ComputeUnimodularMatrix(step);
+  // A block loop keeps its step only when the step moves it unchanged: its
+  // index counts whole blocks in the dependence vectors, so a block loop
+  // that is reversed or combined with another loop (a wavefront of blocks)
+  // is normalised like any other stepping loop.  Combining the stepped
+  // indexes themselves would visit the blocks of unequal sizes at the
+  // wrong places, some twice.
+  uint8_t keep[TR_MAX_NEST] = {};
+  for (int32_t j = 0; j < n; ++j) {
+    if (!t->IsBlockLoop[j]) continue;
+    int32_t p = -1, nz = 0;
+    for (int32_t i = 0; i < n; ++i)
+      if (M[i * n + j]) ++nz, p = i;
+    if (nz != 1 || M[p * n + j] != 1) continue;
+    nz = 0;
+    for (int32_t c = 0; c < n; ++c)
+      if (M[p * n + c]) ++nz;
+    keep[j] = nz == 1;
+  }
   // Inner loops whose bounds use a normalised loop's index: normalisation
   // keeps them exact only when that loop's bounds are invariant.
   for (int32_t i = 0; i < n; ++i) {
-    if (ElemIsConst(t->BS[i], 1) || t->IsBlockLoop[i]) continue;
+    if (ElemIsConst(t->BS[i], 1) || keep[i]) continue;
     for (int32_t c = 1; c <= i; ++c)
       if (BLe(t, i, c) || BUe(t, i, c)) return nullptr;
     if (t->BS[i]->kind != 0) return nullptr;
   }
-  semi_normalize_InternalTransTable(t);
-  int32_t* M = ComputeUnimodularMatrix(step);
+  semi_normalize_InternalTransTable(t, keep);
   int32_t* Minv = invertMatrix(n, M);
   InternalTransTable_* r = NewInternalTable(t->startn, n);
   r->outer = t->outer;

@@ -1,6 +1,7 @@
 // The choice of parallel loops of each perfect nest (with reordering or a
 // wavefront where that helps, by a small cost model) and the coalescing of
 // adjacent parallel loops; both append steps to the nest's sequence.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trpar.h"
+#include "opt/trans/trscr.h"
 #include "opt/trans/trstep.h"
 #include "support/qrlstor.h"
+#include "support/shelf.h"
 #include "support/trace.h"
 
 namespace {
@@ -357,6 +360,61 @@ int32_t FindParallelLoops(int32_t n, int32_t locality_nest_size, const DepVector
 
 namespace {
 
+// The unimodular steps at the end of a sequence, after its last blocking or
+// coalescing step, as one matrix over the sequence's final loops (the
+// identity when there are none); *n receives the number of those loops.
+std::vector<int32_t> unimodular_tail(const Transformation* t, int32_t n0, int32_t* n) {
+  int32_t m = n0;
+  std::vector<int32_t> M((size_t)(m * m), 0);
+  for (int32_t i = 0; i < m; ++i) M[(size_t)(i * m + i)] = 1;
+  for (const Transformation* s = t; s; s = s->Next) {
+    if (s->Tag == TR_PARALLEL || s->Tag == TR_IDENTITY) continue;
+    if (IsUnimodularClass(s) && s->OldNumLoops == m) {
+      int32_t* S = ComputeUnimodularMatrix(s);
+      std::vector<int32_t> R((size_t)(m * m), 0);
+      MultiplyMatrices(m, S, M.data(), R.data());
+      M = R;
+      continue;
+    }
+    m = s->NewNumLoops;
+    M.assign((size_t)(m * m), 0);
+    for (int32_t i = 0; i < m; ++i) M[(size_t)(i * m + i)] = 1;
+  }
+  *n = m;
+  return M;
+}
+
+// Scalar replacement decided, before this pass, which elements stay in a
+// scalar across the innermost loops of the nest as transformed then, and
+// which divisors are invariant there.  The parallel pass may reorder the
+// loops or skew them into a wavefront afterwards; its decision stands only
+// when it leaves those innermost loops as they were (the new order of the
+// loops outside them does not matter to a scalar loaded before them and
+// stored after them).
+bool keeps_replacement_loops(const TrNestInfo& info, const Transformation* before, const Transformation* after,
+                             int32_t n0) {
+  int32_t inner = 0;
+  if (info.ScalarRepTable)
+    for (int32_t i = 1; i < ShelfCount(info.ScalarRepTable); ++i)
+      inner = std::max(inner, static_cast<ScalarRepEntry*>(ShelfGet(info.ScalarRepTable, i))->NumInnermostLoops);
+  if (info.DivideRepTable)
+    for (int32_t i = 1; i < ShelfCount(info.DivideRepTable); ++i)
+      inner = std::max(inner, static_cast<DivideRepEntry*>(ShelfGet(info.DivideRepTable, i))->NumInnermostLoops);
+  if (inner <= 0) return true;
+  int32_t n1 = 0, n2 = 0;
+  std::vector<int32_t> A = unimodular_tail(before, n0, &n1), B = unimodular_tail(after, n0, &n2);
+  if (n1 != n2 || inner > n1) return false;
+  int32_t m = n1;
+  // The change of the parallel pass: B = C x A, so C = B x A^-1.
+  int32_t* Ai = invertMatrix(m, A.data());
+  std::vector<int32_t> C((size_t)(m * m), 0);
+  MultiplyMatrices(m, B.data(), Ai, C.data());
+  for (int32_t r = 0; r < m; ++r)
+    for (int32_t c = 0; c < m; ++c)
+      if ((r >= m - inner || c >= m - inner) && C[(size_t)(r * m + c)] != (r == c ? 1 : 0)) return false;
+  return true;
+}
+
 void ParallelNode(TREE* tree, LstNode* node, double x) {
   if (IsINode(node) && node->b.Lvl >= 0 && node->NstSz >= 1 && node->Nstndx == node->NstSz - 1) {
     LstNode* o = node;
@@ -373,11 +431,22 @@ void ParallelNode(TREE* tree, LstNode* node, double x) {
     TrNestInfo& info = TrNest(o);
     TrCachedNestDepVectors(tree, o, node->NstSz);
     Transformation* T = info.CurTransform ? info.CurTransform : NewIdentityTransformation(node->NstSz);
+    // The search may rewrite the steps of the sequence in place.
+    Transformation* before = info.CurTransform ? CopyTransformation(info.CurTransform, 1) : nullptr;
     std::vector<double> ic((size_t)node->NstSz, kNominalCount);
     double xx = x;
     int32_t f = FindParallelLoops(node->NstSz, info.LocalityNestSize, info.DepVectors, ic.data(), &T, &xx,
                                   OptionBool(12, HilStmtId(o->b.LoopStmt)), g_par.processors);
-    if (f > 0) info.CurTransform = T;
+    if (f > 0 && !keeps_replacement_loops(info, before, T, node->NstSz)) {
+      if (TrTraceOn()) listing_printf("Parallel loops dropped: they would change the loops of scalar replacement\n");
+      f = 0;
+    }
+    if (f > 0) {
+      info.CurTransform = T;
+      if (before) FreeTransformation(before);
+    } else {
+      info.CurTransform = before;
+    }
     for (int32_t i = 0; i < f; ++i) x *= g_par.growth;
   }
   for (LstNode* c = LstFirst(node); c; c = LstNext(c))

@@ -69,7 +69,9 @@ uint32_t GenBoundExpr(int32_t n, int32_t k, const uint32_t* NEWINDEX, elem_Ptr* 
 
 InternalTransTable_* unimod_InternalTransTable(const Transformation* step, InternalTransTable_* t);
 InternalTransTable_* PermuteInternalTransTable(const Transformation* step, InternalTransTable_* t);
-void semi_normalize_InternalTransTable(InternalTransTable_* t);
+// Loops with a step other than 1 are made to count from 1 by 1; a loop i
+// with keep[i] set (by default the block loops) keeps its step.
+void semi_normalize_InternalTransTable(InternalTransTable_* t, const uint8_t* keep = nullptr);
 InternalTransTable_* block_InternalTransTable(const Transformation* step, InternalTransTable_* t);
 InternalTransTable_* coalesce_InternalTransTable(const Transformation* step, InternalTransTable_* t);
 

@@ -68,7 +68,11 @@ uint32_t AdjustFinalValue(uint32_t e, uint32_t s, int32_t f) {
 }
 
 // The index-recovery statements at the head of the body and the entries
-// whose first reference reads what they define.
+// whose first reference reads what they define.  A recovery may read a
+// variable that an earlier recovery defines (an old index recovered from a
+// normalised loop counter, itself recovered from the new indexes), so an
+// entry takes every recovery its reference needs, directly or through
+// another, in the order of the body.
 void FindIndexInitDefs() {
   UnrollWork& w = *g_unr;
   std::vector<std::pair<uint32_t, uint32_t>> defs;  // statement, variable
@@ -84,6 +88,7 @@ void FindIndexInitDefs() {
   }
   if (defs.empty()) return;
   auto reads = [&](uint32_t t, std::vector<uint32_t>& out) {
+    std::vector<bool> need(defs.size(), false);
     std::vector<uint32_t> todo{t}, kids;
     while (!todo.empty()) {
       uint32_t x = todo.back();
@@ -91,15 +96,21 @@ void FindIndexInitDefs() {
       HilText* h = hilText(x);
       if (!h) continue;
       if (h->OpCode == OP_R_VAL)
-        for (auto& d : defs)
-          if (d.second == hilTxOpnds(h)[0]) {
-            bool have = false;
-            for (uint32_t o : out) have = have || o == d.first;
-            if (!have) out.push_back(d.first);
+        for (size_t d = 0; d < defs.size(); ++d)
+          if (!need[d] && defs[d].second == hilTxOpnds(h)[0]) {
+            need[d] = true;
+            HilText* a = hilText(reinterpret_cast<HilEvalStmt*>(st(defs[d].first))->EvalExpr);
+            todo.push_back(hilTxOpnds(a)[1]);
           }
       AnTextChildren(x, kids);
       todo.insert(todo.end(), kids.begin(), kids.end());
     }
+    for (size_t d = 0; d < defs.size(); ++d)
+      if (need[d]) {
+        bool have = false;
+        for (uint32_t o : out) have = have || o == defs[d].first;
+        if (!have) out.push_back(defs[d].first);
+      }
   };
   for (int32_t e = 1; e <= UnrTableCount(w.info->ScalarRepTable); ++e) {
     ScalarRepEntry* x = UnrSr(e);

@@ -175,6 +175,25 @@ TEST_F(DDNest, ArrayPairsOfOneLoop) {
   EXPECT_EQ(read(ComputeVarDepVectors(tree_, 1, l, a_.raw()), 1), VecList{});
 }
 
+TEST_F(DDNest, TwoDefinitionsMeetInEitherOrder) {
+  // A(I + k1) = X; A(I + k2) = X: the element the second statement writes
+  // in one trip is written again by the first a trip later when k1 < k2,
+  // and the first writes it before the second when k1 > k2; each order is
+  // a dependence carried by the loop.
+  struct Case {
+    int32_t k1, k2;
+    VecList want;
+  } cases[] = {{0, 1, {{1}}}, {1, 0, {{1}}}, {0, 3, {{3}}}, {3, 0, {{3}}}, {0, 0, {}}};
+  for (const Case& c : cases) {
+    LST_NODE* l = loop_node(nullptr, 0);
+    stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, c.k1), sref(OP_R_VAL, x_)));
+    stmt_node(l, asg_stmt(aref(OP_L_SUBSCRIPT, {1}, c.k2), sref(OP_R_VAL, x_)));
+    UpdateIOList(tree_, l);
+    EXPECT_EQ(read(ComputeNestDepVectors(tree_, 1, l), 1), c.want) << c.k1 << " " << c.k2;
+    EXPECT_EQ(read(ComputeVarDepVectors(tree_, 1, l, a_.raw()), 1), c.want) << c.k1 << " " << c.k2;
+  }
+}
+
 TEST_F(DDNest, ASectionTableSpeaksOfItsOwnLoopsNotTheNests) {
   // A(I) = A(1:10) + ...: the use's table is a section's (its column is
   // the section's loop); read as a table of the DO loop it would say that

@@ -517,6 +517,29 @@ TEST_F(TrTable, BoundsOfEveryStepMatchTheSourceNest) {
          return NewBlockingTransformation(n, 0, 1, sizes);
        },
        true},
+      // The tiles as a wavefront: block loops of unequal sizes combined,
+      // every point once.
+      {"wavefront of blocks", {{1, 0, 0, 17, 0, 0, 1}, {2, 0, 0, 23, 0, 0, 1}},
+       [&](int n) {
+         int32_t sizes[2] = {4, 7};
+         Transformation* t = NewBlockingTransformation(n, 0, 1, sizes);
+         Transformation* w = NewTransformation(TR_UNIMODULAR, 4);
+         w->Matrix = allocIdentityMatrix(4);
+         w->Matrix[1] = 1;
+         w->Matrix[4] = 1;
+         w->Matrix[5] = 0;
+         w->InvMatrix = invertMatrix(4, w->Matrix);
+         return ComposeTransformations(t, w);
+       },
+       true},
+      // An element loop moved out of its block loop, which keeps its step:
+      // one trip of the block loop for each element, every point once.
+      {"element loop outside its block loop", {{1, 0, 0, 11, 0, 0, 1}, {1, 0, 0, 3, 0, 0, 1}},
+       [&](int n) {
+         int32_t sizes[1] = {4};
+         return ComposeTransformations(NewBlockingTransformation(n, 0, 0, sizes), perm(3, {1, 0, 2}));
+       },
+       true},
   };
   for (const NestCase& c : cases) {
     SCOPED_TRACE(c.name);
