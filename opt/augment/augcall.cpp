@@ -318,6 +318,12 @@ int IsWholeArraySection(uint32_t r) {
     int ks = 0;
     int32_t s = AOp(sec)[1] ? GetIntVal(HilTextId(AOp(sec)[1]), &ks) : 1;
     if (AOp(sec)[1] && (!ks || s != 1)) return 0;
+    // A start of 1 is the lower bound only where the declaration gives
+    // it: an allocatable or pointer array takes its bounds when it is
+    // allocated or associated.
+    if (AOp(sec)[1] && !b.LowerBound &&
+        (ad->Flags & (HD_IS_DEFERRED_SHAPE | HD_IS_UNKNOWN_SHAPE | HD_IS_UNKNOWN_RANK)))
+      return 0;
     // A stride other than 1 skips elements, and an extent that the
     // declaration does not give (an assumed-shape or deferred dimension)
     // cannot be shown to cover it: such a section needs its own

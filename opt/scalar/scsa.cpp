@@ -239,6 +239,19 @@ HilTextId section_base(HilTextId ref) {
   return ScCopy(ptr);
 }
 
+// Whether dimension p of the referenced array surely has the lower bound
+// 1: a declared bound of 1, in an array whose bounds its declaration gives
+// (an allocatable or pointer array takes its bounds at run time).
+bool declared_lower_bound_one(HilTextId ref, uint32_t p) {
+  HilDictId v(ScO(ref)[0]);
+  HilArrayDesc* ad = hilDict(v.raw()) ? ScArrayDesc(v) : nullptr;
+  if (!ad || (int32_t)p >= ad->Rank ||
+      (ad->Flags & (HD_IS_DEFERRED_SHAPE | HD_IS_ASSUMED_SIZE | HD_IS_UNKNOWN_SHAPE | HD_IS_UNKNOWN_RANK)))
+    return false;
+  int k = 0;
+  return ScConst(HilTextId(hilBoundItems(ad)[p].LowerBound), &k) == 1 && k;
+}
+
 void complete_section(HilTextId ref, uint32_t p, HilTextId s) {
   uint32_t d = ScNumSubs(ref);
   uint32_t* o = ScO(s);
@@ -260,7 +273,8 @@ void complete_section(HilTextId ref, uint32_t p, HilTextId s) {
   int k1 = 0, k2 = 0;
   if (end) {
     ext = hilTripCount(ScCopy(start), ScCopy(end), ScCopy(step));
-  } else if (ScConst(start, &k1) == 1 && k1 && ScConst(step, &k2) == 1 && k2) {
+  } else if (ScConst(start, &k1) == 1 && k1 && ScConst(step, &k2) == 1 && k2 && declared_lower_bound_one(ref, p)) {
+    // From the lower bound to the end by 1: the whole extent.
     HilTextId args[2] = {section_base(ref), ScCopy(dim)};
     ext = ScIntrinsicCall(IF_F_SIZE, DT_LONG_INTEGER, args, 2);
   } else {

@@ -411,22 +411,80 @@ bool scalar_crosses_groups(LstNode* L, const std::vector<std::vector<uint32_t>>&
     *out = it->second;
     return true;
   };
-  LINKED_LIST* defs = L->b.Nest[IO_SCALAR_DEFS];
-  for (LINKED_LIST_NODE* p = defs ? LnkListFirst(defs) : nullptr; p; p = LnkListNext(defs, p)) {
-    auto* h = reinterpret_cast<IOHeader*>(p);
-    std::unordered_set<size_t> touched;
+  auto touch = [&](uint32_t var, std::unordered_set<size_t>& touched) {
     for (int k : {IO_SCALAR_DEFS, IO_SCALAR_USES}) {
       LINKED_LIST* l = L->b.Nest[k];
       for (LINKED_LIST_NODE* q = l ? LnkListFirst(l) : nullptr; q; q = LnkListNext(l, q)) {
         auto* hh = reinterpret_cast<IOHeader*>(q);
-        if (hh->Var != h->Var) continue;
+        if (hh->Var != var) continue;
         for (LINKED_LIST_NODE* r = LnkListFirst(hh->Refs); r; r = LnkListNext(hh->Refs, r)) {
           size_t gk = 0;
           if (group_of_stmt((uint32_t)reinterpret_cast<IOListRef*>(r)->Spare[0], &gk)) touched.insert(gk);
         }
       }
     }
+  };
+  LINKED_LIST* defs = L->b.Nest[IO_SCALAR_DEFS];
+  for (LINKED_LIST_NODE* p = defs ? LnkListFirst(defs) : nullptr; p; p = LnkListNext(defs, p)) {
+    std::unordered_set<size_t> touched;
+    touch(reinterpret_cast<IOHeader*>(p)->Var, touched);
     if (touched.size() > 1) return true;
+  }
+  // The index of an inner DO loop is defined by the loop's DO statement,
+  // which no list of definitions names.  A statement outside every loop
+  // over that index reads the value of the loop before it in the same
+  // trip (or sets it): all of them must stay in one group.  Loops over the
+  // index alone may go to several groups when the split keeps their
+  // order, so that the last of them still gives it its value after the
+  // loop.
+  auto index_of = [](LstNode* n) -> uint32_t {
+    HilStmt* h = n && n->b.LoopStmt ? hilStmt(n->b.LoopStmt) : nullptr;
+    if (!h || h->STMT_KIND != STMT_KIND_LOOP) return 0;
+    uint32_t index = reinterpret_cast<HilLoopStmt*>(h)->IndexVar;
+    return index && hilText(index) ? hilTxOpnds(hilText(index))[0] : 0;
+  };
+  std::vector<std::pair<uint32_t, LstNode*>> loops;  // index, loop; in source order
+  preorder_inodes(L, [&](LstNode* n) {
+    if (n == L) return;
+    if (uint32_t v = index_of(n)) loops.push_back({v, n});
+  });
+  auto inside_loop_over = [&](uint32_t stmt, uint32_t v) {
+    auto sn = CurLst.ByStmt.find(stmt);
+    if (sn == CurLst.ByStmt.end()) return false;
+    for (LstNode* p = LstParent(sn->second); p && p != L; p = LstParent(p))
+      if (IsINode(p) && index_of(p) == v) return true;
+    return false;
+  };
+  std::unordered_set<uint32_t> done;
+  for (auto& [v, first] : loops) {
+    if (!done.insert(v).second) continue;
+    std::unordered_set<size_t> all;
+    std::vector<size_t> order;
+    for (auto& [w, n] : loops) {
+      size_t gk = 0;
+      if (w != v || !group_of_stmt(n->b.LoopStmt, &gk)) continue;
+      all.insert(gk);
+      order.push_back(gk);
+    }
+    bool free_ref = false;
+    for (int k : {IO_SCALAR_DEFS, IO_SCALAR_USES}) {
+      LINKED_LIST* l = L->b.Nest[k];
+      for (LINKED_LIST_NODE* q = l ? LnkListFirst(l) : nullptr; q; q = LnkListNext(l, q)) {
+        auto* hh = reinterpret_cast<IOHeader*>(q);
+        if (hh->Var != v) continue;
+        for (LINKED_LIST_NODE* r = LnkListFirst(hh->Refs); r; r = LnkListNext(hh->Refs, r)) {
+          uint32_t st = (uint32_t)reinterpret_cast<IOListRef*>(r)->Spare[0];
+          if (inside_loop_over(st, v)) continue;
+          free_ref = true;
+          size_t gk = 0;
+          if (group_of_stmt(st, &gk)) all.insert(gk);
+          else all.insert(groups.size());
+        }
+      }
+    }
+    if (free_ref && all.size() > 1) return true;
+    for (size_t i = 1; i < order.size(); ++i)
+      if (order[i] < order[i - 1]) return true;
   }
   return false;
 }

@@ -97,8 +97,8 @@ int32_t chain_kind(LstNode* s) {
 }
 
 // The new statements in the nest's parent: the LOOP statement that took
-// the place of the old outermost one (now a CONTINUE) and the exit values
-// of the old indexes after the nest.
+// the place of the old outermost one (now a CONTINUE) with the statements
+// between them, and the exit values of the old indexes after the nest.
 void place_beside(const TrxRebuild& rb) {
   LstNode* R = rb.R;
   LstNode* P = LstParent(R);
@@ -130,7 +130,15 @@ void place_beside(const TrxRebuild& rb) {
       LcfgEdgeOf(G, e)->Src = D2;
     }
     D->b.SFlags &= (uint8_t)~LST_IS_LOOP;
-    LcfgAddEdge(G, D->LcfgNo, D2->LcfgNo, BR_NEXTSTMT, D);
+    LstNode* prev = D;
+    for (uint32_t s : rb.head) {
+      LstNode* h = new_snode(s, SB_BESIDE_NEST);
+      TreeInsertChild(CurLst.Tree, &P->b.Links, &h->b.Links, LstChildPosition(P, D2));
+      add_graph_node(G, h);
+      LcfgAddEdge(G, prev->LcfgNo, h->LcfgNo, BR_NEXTSTMT, prev);
+      prev = h;
+    }
+    LcfgAddEdge(G, prev->LcfgNo, D2->LcfgNo, BR_NEXTSTMT, prev);
     head = D2;
   }
   if (rb.tail.empty()) return;

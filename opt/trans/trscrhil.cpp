@@ -4,6 +4,9 @@
 // loop-invariant divisors replaced by a reciprocal ("DivRep"), and one
 // accumulator per unrolled copy of a scalar reduction ("ScRed"), combined
 // after the loop.
+#include <algorithm>
+#include <vector>
+
 #include "hil/hilcom.h"
 #include "hil/hildict.h"
 #include "hil/hilenums.h"
@@ -13,6 +16,7 @@
 #include "hil/hilutil.h"
 #include "hil/scutil.h"
 #include "opt/analyze/aninvif.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/optcore.h"
 #include "opt/trans/trexpr.h"
 #include "opt/trans/trtab.h"
@@ -273,6 +277,35 @@ void ApplyScalarReplacement() {
   zero_trip_guards();
 }
 
+// The level in front of which a reciprocal of the divisor can be made: a
+// divisor that reads an element kept in a ScRep scalar has its value only
+// after the scalar's load, in front of the level of the scalar's entry
+// (inside that entry's guard against loops that do not run).  -1 when the
+// divisor reads a scalar that is never loaded before the loops.
+int32_t divisor_level(uint32_t divisor, int32_t L) {
+  UnrollWork& w = *g_unr;
+  int32_t count = UnrTableCount(w.info->ScalarRepTable);
+  std::vector<uint32_t> todo{divisor}, kids;
+  while (!todo.empty()) {
+    uint32_t t = todo.back();
+    todo.pop_back();
+    HilText* x = hilText(t);
+    if (!x) continue;
+    if (x->OpCode == OP_R_VAL)
+      for (int32_t e = 1; e <= count; ++e) {
+        ScalarRepEntry* r = UnrSr(e);
+        if (!r->Scalar || r->Scalar != hilTxOpnds(x)[0]) continue;
+        bool partial = (size_t)e < w.srPartial.size() && w.srPartial[(size_t)e];
+        if (!(r->Flags & SCR_LOAD) || partial) return -1;
+        L = std::max(L, w.n - r->NumInnermostLoops);
+      }
+    kids.clear();
+    AnTextChildren(t, kids);
+    todo.insert(todo.end(), kids.begin(), kids.end());
+  }
+  return L;
+}
+
 void ApplyDivideReplacement() {
   UnrollWork& w = *g_unr;
   int32_t count = UnrTableCount(w.info->DivideRepTable);
@@ -288,6 +321,8 @@ void ApplyDivideReplacement() {
       TrNumberedError(__FILE_NAME__, 11);
       continue;
     }
+    L = divisor_level(hilTxOpnds(hilText(item))[1], L);
+    if (L < 0 || L >= n || levels_all_unrolled(L, n)) continue;
     uint32_t type = type_of(item);
     uint32_t v = make_temp(type, "DivRep", item);
     if ((size_t)e < w.drScalar.size()) w.drScalar[(size_t)e] = v;

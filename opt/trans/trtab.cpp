@@ -4,6 +4,7 @@
 #include "opt/trans/trtab.h"
 
 #include <cstring>
+#include <vector>
 
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
@@ -65,22 +66,52 @@ bool bound_row(InternalTransTable_* t, int32_t i, uint32_t text, const uint32_t*
   return true;
 }
 
+// The value of a bound row at the extremes of the outer indexes: the
+// smallest (largest when `high`), with lo[j] and hi[j] the range of the
+// index of each outer loop j.
+uint32_t row_extreme(const elem_Ptr* row, int32_t i, const std::vector<elem_Type*>& lo,
+                     const std::vector<elem_Type*>& hi, bool high, bool again = false) {
+  uint32_t sum = ElemText(again ? CopyElem(row[0]) : row[0]);
+  for (int32_t j = 0; j < i; ++j) {
+    elem_Type* c = row[j + 1];
+    if (!c) continue;
+    if (c->kind != 0) TR_INTERNAL("Bound calculation cannot handle the case when coefficientis non constant");
+    bool pos = c->kind == 0 ? c->value > 0 : true;
+    elem_Type* ext = (high ? pos : !pos) ? hi[(size_t)j] : lo[(size_t)j];
+    sum = AddExprs(sum, MulExprs(ElemText(c), ElemText(CopyElem(ext))));
+  }
+  return sum;
+}
+
+// MIN of a loop is its lower bound at its smallest, MAX its upper bound at
+// its largest (for a loop with invariant bounds, its first and last
+// values), each taken over the ranges of the outer indexes.  The range of
+// a loop's own index is [MIN, MAX] only when it counts upwards; one that
+// counts down runs from its largest lower bound down to its smallest upper
+// bound, and one whose step has no known sign lies within both.
 void compute_extremes(InternalTransTable_* t) {
   int32_t n = t->n;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int32_t i = 0; i < n; ++i) {
-      elem_Ptr* row = pass ? &BUe(t, i, 0) : &BLe(t, i, 0);
-      uint32_t sum = ElemText(row[0]);
-      for (int32_t j = 0; j < i; ++j) {
-        elem_Type* c = row[j + 1];
-        if (!c) continue;
-        if (c->kind != 0) TR_INTERNAL("Bound calculation cannot handle the case when coefficientis non constant");
-        bool pos = c->kind == 0 ? c->value > 0 : true;
-        elem_Type* ext = (pass ? pos : !pos) ? t->MAX[j] : t->MIN[j];
-        sum = AddExprs(sum, MulExprs(ElemText(c), ElemText(CopyElem(ext))));
-      }
-      (pass ? t->MAX : t->MIN)[i] = MakeElem(sum);
+  std::vector<elem_Type*> lo((size_t)n, nullptr), hi((size_t)n, nullptr);
+  for (int32_t i = 0; i < n; ++i) {
+    t->MIN[i] = MakeElem(row_extreme(&BLe(t, i, 0), i, lo, hi, false));
+    t->MAX[i] = MakeElem(row_extreme(&BUe(t, i, 0), i, lo, hi, true));
+    elem_Type* s = t->BS[i];
+    if (i + 1 == n || (s && s->kind == 0 && s->value > 0)) {
+      lo[(size_t)i] = t->MIN[i];
+      hi[(size_t)i] = t->MAX[i];
+      continue;
     }
+    elem_Type* high_lower = MakeElem(row_extreme(&BLe(t, i, 0), i, lo, hi, true, true));
+    elem_Type* low_upper = MakeElem(row_extreme(&BUe(t, i, 0), i, lo, hi, false, true));
+    if (s && s->kind == 0) {
+      lo[(size_t)i] = low_upper;
+      hi[(size_t)i] = high_lower;
+      continue;
+    }
+    uint32_t l2[2] = {ElemText(CopyElem(t->MIN[i])), ElemText(low_upper)};
+    uint32_t h2[2] = {ElemText(high_lower), ElemText(CopyElem(t->MAX[i]))};
+    lo[(size_t)i] = MakeElem(GenIntrinsicCall("MIN", 2, l2));
+    hi[(size_t)i] = MakeElem(GenIntrinsicCall("MAX", 2, h2));
   }
 }
 

@@ -407,6 +407,45 @@ bool goes_to_unrolling(LstNode* R) {
                   info->ReductionAccumTable);
 }
 
+uint32_t var_of(uint32_t ref) { return hilTxOpnds(hilText(ref))[0]; }
+
+// The old inner indexes that the new nest may set where the old nest
+// leaves them as they were.  The old nest reaches the DO statement of an
+// inner loop only when the loops outside it run, and the exit values after
+// the nest reach it the same way; an index that is a loop of the new nest
+// outside one of the old outer loops, or one that the body recovers where
+// unrolling or scalar replacement may move the recovery out of the
+// innermost loop, can be set all the same.  When the old loops surely all
+// run, the exit values set every index.
+std::vector<uint32_t> indexes_to_keep(const Plan& P, const transcriptionTable_* xt, bool subst) {
+  std::vector<uint32_t> keep;
+  const std::vector<OldLoop>& old = P.old;
+  int32_t trips[TR_MAX_NEST];
+  if (old.size() < 2 || all_constant(old, trips)) return keep;
+  int32_t n = xt->newNumLoops;
+  auto new_position = [&](uint32_t var) {
+    for (int32_t q = 0; q < n; ++q)
+      if (var_of(xt->NEWINDEX[q]) == var) return q;
+    return -1;
+  };
+  for (size_t k = 1; k < old.size(); ++k) {
+    uint32_t v = var_of(old[k].index);
+    bool risk = false;
+    int32_t q = new_position(v);
+    if (q >= 0)
+      for (size_t j = 0; j < k; ++j) {
+        int32_t qj = new_position(var_of(old[j].index));
+        if (qj < 0 || qj > q) risk = true;
+      }
+    if (!subst)
+      for (assignStats_* a = xt->init[n]; a; a = a->next)
+        if (var_of(hilTxOpnds(hilText(reinterpret_cast<HilEvalStmt*>(hilStmt(a->stmt))->EvalExpr))[0]) == v)
+          risk = true;
+    if (risk) keep.push_back(old[k].index);
+  }
+  return keep;
+}
+
 void ApplyPlan(Plan& P) {
   LstNode* R = P.R;
   std::vector<uint32_t>& L = P.L;
@@ -503,9 +542,43 @@ void ApplyPlan(Plan& P) {
       first_stmt = p;
     }
   }
+  // The indexes that the new nest may set where the old one does not are
+  // saved before it and put back after it, ahead of the exit values.  The
+  // saving statements go in front of the new outermost LOOP statement,
+  // which takes the place of the old one as for a parallel loop.
+  Chain saves, restores;
+  for (uint32_t idx : indexes_to_keep(P, xt, subst)) {
+    uint32_t sv = NewIndexTemp("sv$");
+    saves.add(assign(sv, cp(idx), L[0]));
+    restores.add(assign(idx, cp(sv), L[0]));
+  }
+  if (saves.first && first_stmt == L[0]) {
+    uint32_t p = hilCreateLoopStmt(hilStmt(L[0])->SRC_KIND).raw();
+    copy_loc(p, L[0]);
+    HilLoopStmt* ol = loop(L[0]);
+    HilLoopStmt* pl = loop(p);
+    pl->IndexVar = ol->IndexVar;
+    pl->InitialVal = ol->InitialVal;
+    pl->FinalVal = ol->FinalVal;
+    pl->StepVal = ol->StepVal;
+    pl->Flags = ol->Flags;
+    pl->NbrOfLocalVars = 0;
+    NL[0] = p;
+    HilStmt* h = hilStmt(L[0]);
+    h->STMT_KIND = STMT_KIND_NULL;
+    h->SRC_KIND = SRC_KIND_F_CONTINUE;
+    h->Flags = 0;
+    first_stmt = p;
+  }
   if (first_stmt != L[0]) {
-    hilStmt(L[0])->StNext = first_stmt;
-    hilStmt(first_stmt)->StPrev = L[0];
+    uint32_t at = L[0];
+    if (saves.first) {
+      hilStmt(at)->StNext = saves.first;
+      hilStmt(saves.first)->StPrev = at;
+      at = saves.last;
+    }
+    hilStmt(at)->StNext = first_stmt;
+    hilStmt(first_stmt)->StPrev = at;
   }
   for (int32_t k = 0; k + 1 < n; ++k) {
     Chain c;
@@ -538,6 +611,11 @@ void ApplyPlan(Plan& P) {
   hilStmt(inner.first)->StPrev = 0;
   // The old indexes' exit values, after the outermost loop.
   Chain tail;
+  for (uint32_t x = restores.first; x;) {
+    uint32_t next = hilStmt(x)->StNext;
+    tail.add(x);
+    x = next;
+  }
   exit_values(old, tail);
   HilStmt* head = hilStmt(first_stmt);
   head->StNext = tail.first;
@@ -566,6 +644,7 @@ void ApplyPlan(Plan& P) {
     if (s == tail.last) break;
   }
   rb.kept_head = first_stmt != L[0] ? L[0] : 0;
+  for (uint32_t x = saves.first; x; x = x == saves.last ? 0 : hilStmt(x)->StNext) rb.head.push_back(x);
   ProcessXscriptTable(CurLst.Tree, rb);
 }
 

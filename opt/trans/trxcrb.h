@@ -25,11 +25,12 @@ void TrxRelinkBody(const TrxBody& body, uint32_t new_innermost);
 // loops, outermost first, and their closing exits; the index-recovery
 // statements at the head of the innermost body; the labels that moved into
 // it from between the old exits; the old outermost statement where a new
-// one took its place (it stays as a CONTINUE); the top-level statements
-// after the nest that leave the old indexes their exit values.
+// one took its place (it stays as a CONTINUE), and the statements between
+// it and the new one; the top-level statements after the nest that leave
+// the old indexes their exit values.
 struct TrxRebuild {
   LstNode* R = nullptr;
-  std::vector<uint32_t> loops, exits, init, extra, tail;
+  std::vector<uint32_t> loops, exits, init, extra, head, tail;
   uint32_t kept_head = 0;
 };
 // Gives the nest the shape of its new loops in the tree: I-nodes for the
