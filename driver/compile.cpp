@@ -46,6 +46,12 @@ int32_t object_created = 0;
 int32_t unit_number = 0;
 char* object_pieces = nullptr;
 
+namespace {
+// The unit is translated on: below -qhalt's severity and not refused by
+// semantics.
+bool unit_goes_on() { return unit_severity < file_options.halt.value && !unit_refused; }
+}  // namespace
+
 TIME_STAMP fe_start_stamp = {0, 0, 0};
 TIME_STAMP fe_end_stamp = {0, 0, 0};
 TIME_STAMP asti_start_stamp = {0, 0, 0};
@@ -233,7 +239,7 @@ bool semantics_step() {
 }
 
 void hil_step() {
-  if (!phase_wanted(PHASE_HILGEN) || unit_severity >= file_options.halt.value) return;
+  if (!phase_wanted(PHASE_HILGEN) || !unit_goes_on()) return;
   enter_phase(PHASE_HILGEN);
   SemDrvGenerateHil();
   dump_hil_unit();
@@ -291,7 +297,7 @@ void end_unit(bool only_unit) {
   time_stamp(&unit_end_stamp);
   if (!only_unit) write_unit_epilogue();
   if (FILE* lst = listing_stream()) {
-    bool ok = unit_severity < file_options.halt.value && unit_severity <= SEV_E;
+    bool ok = unit_goes_on() && unit_severity <= SEV_E;
     print_catalogue(lst, ok ? 2134 : 2135);
   }
   end_unit_messages();
@@ -432,19 +438,19 @@ int compile_units(const char* source, const char* object) {
     time_stamp(&fe_end_stamp);
 
     int asti_ran = 0;
-    if (has_code && unit_severity < file_options.halt.value && !ipa_mode) {
+    if (has_code && unit_goes_on() && !ipa_mode) {
       asti_step();
       asti_ran = phase_wanted(PHASE_ASTI) && unit_severity < SEV_S;
     }
     listing_step(done, asti_ran);
-    if (has_code && unit_severity < file_options.halt.value) {
+    if (has_code && unit_goes_on()) {
       int flags = ROUTE_LOOP | (first_unit ? ROUTE_FIRST : 0) | (done ? ROUTE_LAST : 0);
       if (!ipa_mode && file_options.il.value != -1) create_objects(flags, object);
     }
     // The Fortran printer's source dump asked the compilation to end here.
     if (quit_after_dump) done = true;
     if (!ipa_mode) release_hil_units();
-    if (unit_severity >= file_options.halt.value) halted = 1;
+    if (!unit_goes_on()) halted = 1;
     end_unit(done && first_unit);
     unit_number += 1;
     first_unit = false;
