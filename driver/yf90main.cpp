@@ -6,6 +6,7 @@
 // SIGSEGV.  The thread's stack is only reserved; what the walks do not
 // reach costs nothing.
 #include <pthread.h>
+#include <signal.h>
 
 #include "driver/main.h"
 
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
                  pthread_create(&thread, &attr, run_driver, &r) == 0;
   pthread_attr_destroy(&attr);
   if (!started) return yf90_main(argc, argv);
+  // Every signal sent to the process goes to the driver's thread, whose
+  // handler ends the programs it started and removes its files: this thread
+  // only waits (a handler run here would race the driver's own way out).
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   pthread_join(thread, nullptr);
   return r.rc;
 }
