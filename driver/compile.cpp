@@ -23,6 +23,7 @@
 #include "hilgen/hilgen.h"
 #include "lexer/lexer.h"
 #include "opt/astidrvr.h"
+#include "opt/opthooks.h"
 #include "parser/astdump.h"
 #include "parser/parser.h"
 #include "parser/unitname.h"
@@ -168,16 +169,19 @@ void begin_file() {
   driver_reset_file();
 }
 
-void end_file_compile(const char* object) {
+void end_file_compile(const char* object, bool failed = false) {
   // The object file and the IPA file stay; the units' outputs under
   // temporary names go.  The files that a later step of a compile-and-link
   // needs (the IPA file; the object is the driver's) go with the run when
-  // it does not end the normal way.
+  // it does not end the normal way.  An IPA file written for a compile that
+  // failed afterwards (its object could not be made) describes no object:
+  // it goes too.
   remove_temp_file(object);
   if (!ipa_file_written.empty()) {
     // On the list only when the file was written whole.
     bool written = remove_temp_file(ipa_file_written.c_str()) == 0;
-    if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
+    if (written && failed) remove_output(ipa_file_written.c_str());
+    else if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
     ipa_file_written.clear();
   }
   remove_unit_outputs();
@@ -260,7 +264,11 @@ void asti_step() {
   } else {
     rc = astidrvr(0, nullptr, hil_unit_table, hil_unit_capacity, hil_unit_count);
   }
-  if (rc != 0) {
+  if (rc == kIpaFileFailed && ipa_mode) {
+    // The IPA file could not be written (a read-only or full directory):
+    // said so, naming it; the file fails.
+    if (unit_severity < SEV_S) unit_severity = SEV_S;
+  } else if (rc != 0) {
     listing_printf("**** ASTI FAILED\n");
     unit_severity = SEV_U;
   } else if (debug_keyword_given("aliasasti")) {
@@ -498,7 +506,7 @@ int compile_units(const char* source, const char* object) {
   if (quit_after_dump) result = 0;
   if (!end_file() && result < 12) result = 12;
   lex_term();
-  end_file_compile(object);
+  end_file_compile(object, result >= 12);
   return result;
 }
 

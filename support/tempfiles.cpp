@@ -125,6 +125,21 @@ void remove_temp_files_signal_safe() {
   remove_list_signal_safe(run_temp_file_list);
 }
 
+int try_make_temp_name(char* buf, size_t size, const char* suffix, std::string* dir_out) {
+  const char* dir = getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+  if (!suffix) suffix = "";
+  size_t dir_len = strlen(dir);
+  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
+  if (dir_out) dir_out->assign(dir, dir_len);
+  int n = snprintf(buf, size, "%.*s/XXXXXX%s", (int)dir_len, dir, suffix);
+  if (n < 0 || (size_t)n >= size) return ENAMETOOLONG;
+  int fd = mkstemps(buf, (int)strlen(suffix));
+  if (fd < 0) return errno ? errno : EIO;
+  close(fd);
+  return 0;
+}
+
 void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {
   const char* dir = getenv("TMPDIR");
   if (!dir || !*dir) dir = "/tmp";

@@ -111,7 +111,8 @@ EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
   // An array whose value the compiler cannot hold (its image is built
   // whole, in the value table and then in the object) stops the
   // compilation at its name, before the value is evaluated at all.
-  if (sym_word(v, var_f::size) > kMaxCompileTimeValueBytes) {
+  bool long_string = is_character(tk) && sym_word(v, var_f::constant_length) > kMaxCompileTimeCharLength;
+  if (sym_word(v, var_f::size) > kMaxCompileTimeValueBytes && !long_string) {
     report_at_name(5339, token);
     return NO_ENTITY;
   }
