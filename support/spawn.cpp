@@ -3,6 +3,7 @@
 
 #include <limits.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +25,44 @@ static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
 
+// Set by spawn_own_group: each program runs in a process group of its own,
+// which spawn_end_child_signal_safe ends whole, waiting for every process of
+// it (this process is their subreaper).
+std::atomic<bool> own_group{false};
+
+// Waits (at most two seconds, then kills the group) until no process that
+// ended up as our child is left: the program and what it started.
+void reap_group(pid_t group) {
+  struct timespec step = {0, 10 * 1000 * 1000};
+  for (int i = 0; i < 200; ++i) {
+    int status;
+    pid_t r = waitpid(-1, &status, WNOHANG);
+    if (r < 0 && errno == ECHILD) return;
+    if (r == 0) nanosleep(&step, nullptr);
+  }
+  kill(-group, SIGKILL);
+  int status;
+  while (waitpid(-1, &status, 0) >= 0 || errno == EINTR) {
+  }
+}
+
 }  // namespace
+
+void spawn_own_group() {
+  own_group = true;
+  prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
 
 pid_t spawn_running_child() { return running_child; }
 
 void spawn_end_child_signal_safe() {
   pid_t pid = running_child.exchange(0);
   if (pid <= 0) return;
+  if (own_group) {
+    kill(-pid, SIGTERM);
+    reap_group(pid);
+    return;
+  }
   kill(pid, SIGTERM);
   // A program that does not end on SIGTERM within two seconds is killed.
   struct timespec step = {0, 10 * 1000 * 1000};
@@ -74,7 +106,12 @@ int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigmask(&attr, &old);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  short spawn_flags = POSIX_SPAWN_SETSIGMASK;
+  if (own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    spawn_flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, spawn_flags);
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
