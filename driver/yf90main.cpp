@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr size_t kCompilerStackBytes = size_t(1) << 30;
+// About 300 bytes a level of the deepest walk: a statement of some 800,000
+// terms.
+constexpr size_t kCompilerStackBytes = size_t(256) << 20;
 
 struct Run {
   int argc;
