@@ -24,8 +24,8 @@ program p760
   if (m < 200) goto 30
   print *, n, m
   if (n /= 31 .or. m /= 201) then
-    print *, 'FAIL'
+    print '(a)', 'FAIL'
   else
-    print *, 'OK'
+    print '(a)', 'OK'
   end if
 end program

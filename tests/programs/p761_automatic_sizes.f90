@@ -11,9 +11,9 @@ program p761
   call fill(0, 5, 5, 3, total)
   print *, total
   if (total == 117004) then
-    print *, 'OK'
+    print '(a)', 'OK'
   else
-    print *, 'FAIL'
+    print '(a)', 'FAIL'
   end if
 contains
   subroutine fill(n1, n2, n3, l, total)
