@@ -16,7 +16,7 @@
 //                install a stream of their own with listing_set_stream.
 //
 // Program unit (diag_reset_unit):
-//   msglog.cpp   unit_msg_counts, unit_severity
+//   msglog.cpp   unit_msg_counts, unit_severity, unit_refused
 //   listing.cpp  g_indent, g_width, g_pending
 //   xref.cpp     the definition and reference tables (also emptied by the
 //                cross reference section)
@@ -31,6 +31,7 @@
 void diag_reset_unit() {
   for (int32_t& c : unit_msg_counts) c = 0;
   unit_severity = 0;
+  unit_refused = false;
   listing_reset_unit();
   xref_reset_unit();
 }

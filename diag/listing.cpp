@@ -112,9 +112,18 @@ int lst_printf(const char* fmt, ...) {
   return n;
 }
 
+int listing_write_failures = 0;
+
+namespace {
+// The listing of the current name could not be written whole (or made).
+bool listing_failed = false;
+}  // namespace
+
 void open_listing() {
   if (!file_options.generate_listing.value && !file_options.report_listing.value) return;
   if (listing_stream()) return;
+  // A listing that could not be made is not tried again for the file.
+  if (listing_failed) return;
   if (debug_keyword("stdout")) {
     // Standard output is unbuffered already whenever debug keywords are given.
     listing_set_stream(stdout);
@@ -122,10 +131,14 @@ void open_listing() {
     if (listing_name[0] == '\0') fatal_error("Error opening .lst file");
     FILE* f = fopen(listing_name, "w");
     if (!f) {
+      // The compilation goes on without the listing, and the file fails
+      // with the reason (a read-only or full working directory).
       int err = errno;
-      std::string text =
-          std::string("Unable to open compiler listing file '") + listing_name + "': " + strerror(err);
-      fatal_error(text.c_str());
+      listing_failed = true;
+      listing_write_failures += 1;
+      fflush(stdout);
+      fprintf(stderr, "Unable to open compiler listing file '%s': %s\n", listing_name, strerror(err));
+      return;
     }
     if (file_options.fe_stdout.value) setvbuf(f, nullptr, _IONBF, 0);
     listing_set_stream(f);
@@ -133,12 +146,6 @@ void open_listing() {
   write_listing_header();
 }
 
-int listing_write_failures = 0;
-
-namespace {
-// The listing of the current name could not be written whole.
-bool listing_failed = false;
-}  // namespace
 
 namespace {
 void report_listing_failure(int err) {

@@ -24,6 +24,7 @@ static int32_t msg_files_capacity = 0;
 int32_t unit_msg_counts[8] = {};
 int32_t file_msg_counts[8] = {};
 uint8_t unit_severity = 0;
+bool unit_refused = false;
 uint8_t file_severity = 0;
 
 namespace {
@@ -173,6 +174,11 @@ void release_file(MSG_FILE& f) {
 }
 
 }  // namespace
+
+void refuse_unit() {
+  unit_refused = true;
+  if (unit_severity < SEV_S) unit_severity = SEV_S;
+}
 
 int count_inserts(const char* text) {
   int n = 0;

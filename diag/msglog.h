@@ -86,6 +86,13 @@ extern int32_t file_msg_counts[8];
 extern uint8_t unit_severity;
 extern uint8_t file_severity;
 
+// Set when semantics accepted the unit only in part: a form it reported
+// (with a message of its own, often an E) left nothing the translation into
+// HIL can use.  Such a unit goes no further than semantics and makes no
+// object, whatever -qhalt says, and counts as a unit with an S message.
+extern bool unit_refused;
+void refuse_unit();
+
 // Logs catalogue message msgno about the range from..to, with one text
 // insert per %s of its format (at most ten).  A message about a syntax-tree
 // node goes through the parser, which turns the node into its span.

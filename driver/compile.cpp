@@ -24,6 +24,7 @@
 #include "ipa/ipaobj.h"
 #include "lexer/lexer.h"
 #include "opt/astidrvr.h"
+#include "opt/opthooks.h"
 #include "parser/astdump.h"
 #include "parser/parser.h"
 #include "parser/unitname.h"
@@ -46,6 +47,12 @@ int32_t halted = 0;
 int32_t object_created = 0;
 int32_t unit_number = 0;
 char* object_pieces = nullptr;
+
+namespace {
+// The unit is translated on: below -qhalt's severity and not refused by
+// semantics.
+bool unit_goes_on() { return unit_severity < file_options.halt.value && !unit_refused; }
+}  // namespace
 
 TIME_STAMP fe_start_stamp = {0, 0, 0};
 TIME_STAMP fe_end_stamp = {0, 0, 0};
@@ -163,27 +170,33 @@ void begin_file() {
   driver_reset_file();
 }
 
-void end_file_compile(const char* object) {
+void end_file_compile(const char* object, bool failed = false) {
   // The object file and the IPA file stay; the units' outputs under
   // temporary names go.  The files that a later step of a compile-and-link
   // needs (the IPA file; the object is the driver's) go with the run when
-  // it does not end the normal way.
+  // it does not end the normal way.  An IPA file written for a compile that
+  // failed afterwards (its object could not be made) describes no object:
+  // it goes too.
   remove_temp_file(object);
   if (!ipa_file_written.empty()) {
     // On the list only when the file was written whole.
     bool written = remove_temp_file(ipa_file_written.c_str()) == 0;
-    // A copy goes into the object, so that the link-time step finds it
-    // under any name and in any place the object is linked from, an
-    // archive included.
-    if (written && object_created && !object_missing && file_info(object, nullptr) != -1) {
-      std::string why;
-      if (!IpaEmbedInObject(object, ipa_file_written.c_str(), &why)) {
-        fflush(stdout);
-        fprintf(stderr, "yf90: the IPA file %s was not put into the object %s (%s): the link-time step finds it only as %s\n",
-                ipa_file_written.c_str(), object, why.c_str(), ipa_file_written.c_str());
+    if (written && failed) {
+      remove_output(ipa_file_written.c_str());
+    } else {
+      // A copy goes into the object, so that the link-time step finds it
+      // under any name and in any place the object is linked from, an
+      // archive included.
+      if (written && object_created && !object_missing && file_info(object, nullptr) != -1) {
+        std::string why;
+        if (!IpaEmbedInObject(object, ipa_file_written.c_str(), &why)) {
+          fflush(stdout);
+          fprintf(stderr, "yf90: the IPA file %s was not put into the object %s (%s): the link-time step finds it only as %s\n",
+                  ipa_file_written.c_str(), object, why.c_str(), ipa_file_written.c_str());
+        }
       }
+      if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
     }
-    if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
     ipa_file_written.clear();
   }
   remove_unit_outputs();
@@ -245,7 +258,7 @@ bool semantics_step() {
 }
 
 void hil_step() {
-  if (!phase_wanted(PHASE_HILGEN) || unit_severity >= file_options.halt.value) return;
+  if (!phase_wanted(PHASE_HILGEN) || !unit_goes_on()) return;
   enter_phase(PHASE_HILGEN);
   SemDrvGenerateHil();
   dump_hil_unit();
@@ -266,7 +279,11 @@ void asti_step() {
   } else {
     rc = astidrvr(0, nullptr, hil_unit_table, hil_unit_capacity, hil_unit_count);
   }
-  if (rc != 0) {
+  if (rc == kIpaFileFailed && ipa_mode) {
+    // The IPA file could not be written (a read-only or full directory):
+    // said so, naming it; the file fails.
+    if (unit_severity < SEV_S) unit_severity = SEV_S;
+  } else if (rc != 0) {
     listing_printf("**** ASTI FAILED\n");
     unit_severity = SEV_U;
   } else if (debug_keyword_given("aliasasti")) {
@@ -303,7 +320,7 @@ void end_unit(bool only_unit) {
   time_stamp(&unit_end_stamp);
   if (!only_unit) write_unit_epilogue();
   if (FILE* lst = listing_stream()) {
-    bool ok = unit_severity < file_options.halt.value && unit_severity <= SEV_E;
+    bool ok = unit_goes_on() && unit_severity <= SEV_E;
     print_catalogue(lst, ok ? 2134 : 2135);
   }
   end_unit_messages();
@@ -444,19 +461,19 @@ int compile_units(const char* source, const char* object) {
     time_stamp(&fe_end_stamp);
 
     int asti_ran = 0;
-    if (has_code && unit_severity < file_options.halt.value && !ipa_mode) {
+    if (has_code && unit_goes_on() && !ipa_mode) {
       asti_step();
       asti_ran = phase_wanted(PHASE_ASTI) && unit_severity < SEV_S;
     }
     listing_step(done, asti_ran);
-    if (has_code && unit_severity < file_options.halt.value) {
+    if (has_code && unit_goes_on()) {
       int flags = ROUTE_LOOP | (first_unit ? ROUTE_FIRST : 0) | (done ? ROUTE_LAST : 0);
       if (!ipa_mode && file_options.il.value != -1) create_objects(flags, object);
     }
     // The Fortran printer's source dump asked the compilation to end here.
     if (quit_after_dump) done = true;
     if (!ipa_mode) release_hil_units();
-    if (unit_severity >= file_options.halt.value) halted = 1;
+    if (!unit_goes_on()) halted = 1;
     end_unit(done && first_unit);
     unit_number += 1;
     first_unit = false;
@@ -504,7 +521,7 @@ int compile_units(const char* source, const char* object) {
   if (quit_after_dump) result = 0;
   if (!end_file() && result < 12) result = 12;
   lex_term();
-  end_file_compile(object);
+  end_file_compile(object, result >= 12);
   return result;
 }
 

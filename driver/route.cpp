@@ -72,6 +72,18 @@ int run(const std::vector<std::string>& argv) {
   return rc;
 }
 
+// The source file for which a temporary object could not be made, so that
+// its units report the directory once.
+std::string g_temp_failure_source;
+
+void report_temp_object_failure(const std::string& dir, int err) {
+  std::string source = file_options.source_name.value ? file_options.source_name.value : "";
+  if (source == g_temp_failure_source) return;
+  g_temp_failure_source = source;
+  fflush(stdout);
+  fprintf(stderr, "Unable to create a temporary object in '%s': %s\n", dir.c_str(), strerror(err));
+}
+
 }  // namespace
 
 void hil_dump_name(char* buf, int size, const char* source_name, int number) {
@@ -107,7 +119,15 @@ void create_objects(int flags, const char* object) {
         output = object;
     } else {
       char temp[kNameSize];
-      make_temp_name(temp, sizeof temp, "", true);
+      std::string dir;
+      int err = try_make_temp_name(temp, sizeof temp, "", &dir);
+      if (err != 0) {
+        // The unit makes no object; the file fails with the reason.
+        report_temp_object_failure(dir, err);
+        unit_severity = SEV_S;
+        hilRelease(unit);
+        continue;
+      }
       output = temp;
       append_name_list(&g_temp_outputs, temp);
     }

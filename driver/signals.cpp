@@ -19,8 +19,11 @@ struct CaughtSignal {
   int sig;
 };
 // In the order of the run-time library's list.
-const CaughtSignal kCaught[] = {{6, SIGINT},  {5, SIGABRT}, {2, SIGSEGV}, {4, SIGTERM},
-                                {1, SIGILL},  {10, SIGQUIT}, {3, SIGFPE}};
+// SIGPIPE (standard error into a pipe whose reader has gone, as in
+// "yf90 ... 2>&1 | head -1") has no number of the list: it is shown as 13
+// and cleans up as the others do.
+const CaughtSignal kCaught[] = {{6, SIGINT}, {5, SIGABRT},  {2, SIGSEGV}, {4, SIGTERM},
+                                {1, SIGILL}, {10, SIGQUIT}, {3, SIGFPE},  {0, SIGPIPE}};
 
 void write_text(int fd, const char* text, size_t n) {
   while (n > 0) {

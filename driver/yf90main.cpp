@@ -1,4 +1,52 @@
-// The yf90 program: its main is the driver's.
+// The yf90 program: its main is the driver's, run on a thread with a large
+// stack.  The syntax tree of an expression is as deep as the expression is
+// long (x = 1 + 1 + ... is a chain of additions), and the semantic analysis
+// and the translation into HIL walk it recursively: the machine stack of
+// 8 MB would end a compile of a statement of some 60,000 terms with a
+// SIGSEGV.  The thread's stack is only reserved; what the walks do not
+// reach costs nothing.
+#include <pthread.h>
+#include <signal.h>
+
 #include "driver/main.h"
 
-int main(int argc, char** argv) { return yf90_main(argc, argv); }
+namespace {
+
+// About 300 bytes a level of the deepest walk: a statement of some 800,000
+// terms.
+constexpr size_t kCompilerStackBytes = size_t(256) << 20;
+
+struct Run {
+  int argc;
+  char** argv;
+  int rc;
+};
+
+void* run_driver(void* p) {
+  Run* r = static_cast<Run*>(p);
+  r->rc = yf90_main(r->argc, r->argv);
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run r{argc, argv, 0};
+  pthread_attr_t attr;
+  pthread_t thread;
+  // Where the stack cannot be had (a small address-space limit), the
+  // driver runs on the machine stack.
+  if (pthread_attr_init(&attr) != 0) return yf90_main(argc, argv);
+  bool started = pthread_attr_setstacksize(&attr, kCompilerStackBytes) == 0 &&
+                 pthread_create(&thread, &attr, run_driver, &r) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) return yf90_main(argc, argv);
+  // Every signal sent to the process goes to the driver's thread, whose
+  // handler ends the programs it started and removes its files: this thread
+  // only waits (a handler run here would race the driver's own way out).
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  pthread_join(thread, nullptr);
+  return r.rc;
+}

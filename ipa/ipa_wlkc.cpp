@@ -1135,7 +1135,7 @@ int collect_units(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
   auto internal = [](const char* text) { internal_check_report("astidrvr", __LINE__, "%s", text); };
   if (!f && params->ipa_file_name && errno != 0) {
     io_failure("create", errno);
-    result = 1;
+    result = kIpaFileFailed;
   } else if (!f) {
     // Without a file there is nothing the walk could write into: the
     // collection is skipped and the compilation fails.
@@ -1150,6 +1150,7 @@ int collect_units(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
       if (rc && ferror(f)) {
         io_failure("write", errno);
         io_failed = true;
+        rc = kIpaFileFailed;
       } else if (rc) {
         internal("Non-zero return code from ipa_collection \n");
       }
@@ -1159,7 +1160,7 @@ int collect_units(ASTI_PARAMS* params, HILCOM** units, int32_t count) {
     errno = 0;
     if (IpaCloseOutput(f, params->ipa_file_name, tmp, result == 0) != 0 && result == 0) {
       io_failure("write", errno);
-      result = 1;
+      result = kIpaFileFailed;
     }
   }
   qrlfreeLifetime(ipa_lifetime, 0, __FILE__, __LINE__);

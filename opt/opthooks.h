@@ -12,9 +12,14 @@
 
 struct ASTI_PARAMS;
 
+// The IPA file could not be made or written: the user's file system, not
+// a fault of the compiler; the message is given.
+constexpr int kIpaFileFailed = 2;
+
 struct OptIpaServices {
   // Writes every unit of a compile step into the IPA file named in
-  // `params`; 0 on success.
+  // `params`; 0 on success, kIpaFileFailed when the file system could not
+  // take the file (said so on standard error, naming the file).
   int (*collect)(ASTI_PARAMS* params, HILCOM** units, int32_t count);
   // After a procedure's SSA form is built at link time: records the values
   // it reads on entry for its callers; gives `result` (or a failure).

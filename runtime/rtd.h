@@ -90,6 +90,9 @@ void* _qvfTempGetZero(uint32_t size);
  * taken: the product never wraps to a small block, and the allocation
  * that follows (which the compiled code does not test) gets its block. */
 uint32_t _qvfTempSize(uint32_t a, int32_t b);
+/* The product a * b (a negative b counts as 0) of the size of an automatic
+ * object; one that 32 bits cannot hold ends the program with its message. */
+uint32_t _qvfAutoSize(uint32_t a, int32_t b);
 
 /* 1 when A and B describe arrays of the same rank whose extents and
  * multipliers agree and no extent is 0, else 0. */

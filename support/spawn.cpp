@@ -3,6 +3,7 @@
 
 #include <limits.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,27 @@ std::atomic<pid_t>& running_child = running[0];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
+
+// Set by spawn_own_group: each program runs in a process group of its own,
+// which spawn_end_child_signal_safe ends whole, waiting for every process of
+// it (this process is their subreaper).
+std::atomic<bool> own_group{false};
+
+// Waits (at most two seconds, then kills the group) until no process that
+// ended up as our child is left: the program and what it started.
+void reap_group(pid_t group) {
+  struct timespec step = {0, 10 * 1000 * 1000};
+  for (int i = 0; i < 200; ++i) {
+    int status;
+    pid_t r = waitpid(-1, &status, WNOHANG);
+    if (r < 0 && errno == ECHILD) return;
+    if (r == 0) nanosleep(&step, nullptr);
+  }
+  kill(-group, SIGKILL);
+  int status;
+  while (waitpid(-1, &status, 0) >= 0 || errno == EINTR) {
+  }
+}
 
 int status_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -61,7 +83,12 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigmask(&attr, &old);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  short spawn_flags = POSIX_SPAWN_SETSIGMASK;
+  if (own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    spawn_flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, spawn_flags);
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
@@ -76,6 +103,11 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
 
 }  // namespace
 
+void spawn_own_group() {
+  own_group = true;
+  prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
+
 pid_t spawn_running_child() {
   for (auto& r : running)
     if (pid_t p = r.load()) return p;
@@ -83,6 +115,15 @@ pid_t spawn_running_child() {
 }
 
 void spawn_end_child_signal_safe() {
+  if (own_group) {
+    // One program at a time runs in a group of its own: the group ends
+    // whole, and everything it started is waited for.
+    pid_t pid = running_child.exchange(0);
+    if (pid <= 0) return;
+    kill(-pid, SIGTERM);
+    reap_group(pid);
+    return;
+  }
   pid_t pids[kMaxJobs];
   int n = 0;
   for (auto& r : running) {

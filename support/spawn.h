@@ -31,6 +31,11 @@ pid_t spawn_running_child();
 // ended after two seconds) and waits for their end, with async-signal-safe
 // calls only.  Nothing happens when no program runs.
 void spawn_end_child_signal_safe();
+// From now on each program runs in a process group of its own, and
+// spawn_end_child_signal_safe ends the group and waits for all of it: a
+// program that starts others (the C compiler driver and its linker) leaves
+// none running that could write its output after the caller removed it.
+void spawn_own_group();
 
 // Splits a command text into the words of an argument vector: blanks and
 // tabs separate words; between double quotes blanks belong to the word

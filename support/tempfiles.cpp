@@ -34,7 +34,23 @@ class HeldSignals {
   sigset_t old_;
 };
 
-const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
+const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
+// The temporary file made last, until its maker puts it on a list: a signal
+// between its creation and that (the caller's next step) removes it too, so
+// that no empty temporary is left behind.
+char pending_temp[4096];
+
+void set_pending(const char* name) {
+  size_t n = strlen(name);
+  if (n >= sizeof pending_temp) n = 0;
+  memcpy(pending_temp, name, n);
+  pending_temp[n] = '\0';
+}
+
+void clear_pending(const char* name) {
+  if (pending_temp[0] && strcmp(pending_temp, name) == 0) pending_temp[0] = '\0';
+}
 
 const char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -53,6 +69,7 @@ int add_temp_file(const char* name) {
   if (!name || !*name) return 0;
   HeldSignals held;
   append_name_list(&temp_file_list, name);
+  clear_pending(name);
   return 0;
 }
 
@@ -100,6 +117,7 @@ int add_run_temp_file(const char* name) {
   if (!name || !*name) return 0;
   HeldSignals held;
   append_name_list(&run_temp_file_list, name);
+  clear_pending(name);
   return 0;
 }
 
@@ -121,8 +139,26 @@ void forget_temp_files() {
 }
 
 void remove_temp_files_signal_safe() {
+  if (pending_temp[0]) unlink(pending_temp);
   remove_list_signal_safe(temp_file_list);
   remove_list_signal_safe(run_temp_file_list);
+}
+
+int try_make_temp_name(char* buf, size_t size, const char* suffix, std::string* dir_out) {
+  const char* dir = getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+  if (!suffix) suffix = "";
+  size_t dir_len = strlen(dir);
+  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
+  if (dir_out) dir_out->assign(dir, dir_len);
+  int n = snprintf(buf, size, "%.*s/XXXXXX%s", (int)dir_len, dir, suffix);
+  if (n < 0 || (size_t)n >= size) return ENAMETOOLONG;
+  HeldSignals held;
+  int fd = mkstemps(buf, (int)strlen(suffix));
+  if (fd < 0) return errno ? errno : EIO;
+  close(fd);
+  set_pending(buf);
+  return 0;
 }
 
 void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {
@@ -138,6 +174,7 @@ void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {
     fatal_error(text.c_str());
   }
   if (reserve) {
+    HeldSignals held;
     int fd = mkstemps(buf, (int)strlen(suffix));
     if (fd < 0) {
       int err = errno;
@@ -146,6 +183,7 @@ void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve) {
       fatal_error(text.c_str());
     }
     close(fd);
+    set_pending(buf);
     return;
   }
   // A name that is only shown: the six characters from the process id and

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <string>
 
 // The list itself (nullptr when empty).
 extern char* temp_file_list;
@@ -51,3 +52,7 @@ void release_async_signals(const sigset_t* old);
 // name is ours; without it the name is only formed (for commands that are
 // shown, not run).  A failure stops the compiler through fatal_error.
 void make_temp_name(char* buf, size_t size, const char* suffix, bool reserve);
+// The same with `reserve`, for a caller that reports the failure itself:
+// 0, or the errno of the failure (ENAMETOOLONG for a name too long), with
+// the directory tried in *dir (when dir is not null).
+int try_make_temp_name(char* buf, size_t size, const char* suffix, std::string* dir);

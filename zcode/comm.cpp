@@ -99,11 +99,17 @@ void CommError(int code, int form) {
 }
 
 void CommTmpPath(char* buf, int size, const char* name) {
+  // The streams go where every other temporary of the compiler goes:
+  // TMPDIR, else TMP (a quoted name, or the first of a ";" list), else /tmp.
+  const char* tmpdir = getenv("TMPDIR");
   const char* tmp = getenv("TMP");
   size_t name_len = strlen(name);
   const char* dir = nullptr;
   size_t dir_len = 0;
-  if (tmp != nullptr) {
+  if (tmpdir != nullptr && *tmpdir) {
+    dir = tmpdir;
+    dir_len = strlen(tmpdir);
+  } else if (tmp != nullptr) {
     if (tmp[0] == '"') {
       const char* close = strchr(tmp + 1, '"');
       if (close == nullptr) {
@@ -117,15 +123,9 @@ void CommTmpPath(char* buf, int size, const char* name) {
       dir_len = strcspn(tmp, ";");
     }
   }
-  // No directory at all stays in the current one; an empty TMP would
-  // otherwise put the name in the root directory.
   if (dir_len == 0) {
-    if (name_len + 1 > (size_t)size) {
-      CommError(COMM_ERR_NAME, 1);
-      return;
-    }
-    memcpy(buf, name, name_len + 1);
-    return;
+    dir = "/tmp";
+    dir_len = 4;
   }
   if (dir_len + name_len + 1 >= (size_t)size) {
     CommError(COMM_ERR_NAME, 1);

@@ -97,9 +97,9 @@ int CommSeek(COMM_STREAM* ch, int32_t offset, int origin);
 // The current stream offset, or -1 when it cannot be determined.
 int32_t CommTell(COMM_STREAM* ch);
 
-// The name placed in the directory of the environment variable TMP (a value
-// that begins with a double quote runs to the next one, else to the first
-// ';'); the name alone when TMP is unset or names no directory.
+// The name placed in the directory of TMPDIR, else of the environment
+// variable TMP (a value that begins with a double quote runs to the next
+// one, else to the first ';'), else of /tmp when neither names a directory.
 void CommTmpPath(char* buf, int size, const char* name);
 
 // prefix, the last four decimal digits of the process id, suffix.

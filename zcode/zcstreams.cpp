@@ -306,7 +306,12 @@ int run_backend(std::vector<std::string> argv) {
     internal_warning("Operating system could not execute back end", err);
     rc = err;
   } else if (rc == 20) {
-    internal_warning("Not enough system resources to run back end", 20);
+    // Our back end ends with 20 when it could not write its output (a full
+    // or read-only directory, no memory) and has said why, naming the file:
+    // the unit fails without a guess of ours before that reason.  Another
+    // back end (KELPA) gets the warning.
+    const char* kelpa = getenv("KELPA");
+    if (kelpa && *kelpa) internal_warning("Not enough system resources to run back end", 20);
   } else if (rc != 0) {
     // Ends the process; its exit hooks remove the channels.
     internal_error(argv[0].c_str(), rc);

@@ -469,7 +469,10 @@ std::string reserve_partial(const std::string& output) {
 
 void drop_partial() { partial_output_remove(); }
 
-void watch_signals() { partial_output_handlers(end_on_signal); }
+void watch_signals() {
+  spawn_own_group();
+  partial_output_handlers(end_on_signal);
+}
 
 void usage() {
   fputs("usage: bnd386 [-v] switches objects,output,map,libraries,definitions;\n", stderr);

@@ -106,6 +106,51 @@ HilTextId zero_of(uint32_t type) {
 
 HilTextId copy(uint32_t t) { return hilCopyTextTree(HilTextId(t)); }
 
+// A structured IF or SELECT that control never reaches at its head can
+// still hold statements reached by a branch into one of its blocks (a
+// program told that this is not allowed): they are live, and must not go
+// with the statement.  Each block that still holds statements is moved in
+// front of it in order, the ones before the last ending in a GO TO past
+// them all, and the block's own exit is dropped.  A construct resolved into
+// the block that starts at taken keeps that block first, where control
+// falls into it, and the live blocks of the other parts after it.
+void keep_live_blocks(uint32_t s, uint32_t taken = 0) {
+  auto* f = AnSt<HilFlowStmt>(s);
+  std::vector<uint32_t> heads;
+  if (taken) heads.push_back(taken);
+  for (uint16_t k = 0; k < f->NbrOfCases; ++k)
+    if (hilFlowCases(f)[k].TargetStmt != taken) heads.push_back(hilFlowCases(f)[k].TargetStmt);
+  if (f->DefaultStmt != taken) heads.push_back(f->DefaultStmt);
+  std::vector<std::vector<uint32_t>> blocks;
+  for (uint32_t head : heads) {
+    std::vector<uint32_t> stmts;
+    for (uint32_t t = head; t; t = hilStmt(t)->StNext) {
+      HilStmt* x = hilStmt(t);
+      if (x->STMT_KIND == STMT_KIND_EXIT && AnSt<HilExitStmt>(t)->EXIT_KIND == EXIT_KIND_LEAVE_FLOW &&
+          AnSt<HilExitStmt>(t)->StartStmt == s)
+        break;
+      stmts.push_back(t);
+    }
+    bool live = taken && head == taken;
+    for (uint32_t t : stmts) live = live || !marked(t);
+    if (live) blocks.push_back(stmts);
+  }
+  if (blocks.empty()) return;
+  uint32_t after = blocks.size() > 1 ? hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw() : 0;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    for (uint32_t t : blocks[b]) {
+      hilUnlinkStmt(HilStmtId(t));
+      if (!marked(t)) InsertBeforeCurrStmt(HilStmtId(t));
+    }
+    if (after && b + 1 < blocks.size()) {
+      HilStmtId go = hilCreateFlowStmt(SRC_KIND_F_GOTO, HilTextId(), 0);
+      AnSt<HilFlowStmt>(go.raw())->DefaultStmt = after;
+      InsertBeforeCurrStmt(go);
+    }
+  }
+  if (after) InsertBeforeCurrStmt(HilStmtId(after));
+}
+
 void resolve_flow(uint32_t s) {
   auto* f = AnSt<HilFlowStmt>(s);
   uint16_t src = f->h.SRC_KIND;
@@ -139,18 +184,7 @@ void resolve_flow(uint32_t s) {
       InsertBeforeCurrStmt(go);
     }
   } else if ((f->Flags & HF_IS_STRUCTURED) && executable && kind != BR_NEXTSTMT && d) {
-    std::vector<uint32_t> moved;
-    for (uint32_t t = d; t; t = hilStmt(t)->StNext) {
-      HilStmt* h = hilStmt(t);
-      if (h->STMT_KIND == STMT_KIND_EXIT && AnSt<HilExitStmt>(t)->EXIT_KIND == EXIT_KIND_LEAVE_FLOW &&
-          AnSt<HilExitStmt>(t)->StartStmt == s)
-        break;
-      moved.push_back(t);
-    }
-    for (uint32_t t : moved) {
-      hilUnlinkStmt(HilStmtId(t));
-      if (!marked(t)) InsertBeforeCurrStmt(HilStmtId(t));
-    }
+    keep_live_blocks(s, d);
   }
 }
 
@@ -201,47 +235,6 @@ void flatten_loop(uint32_t s) {
   }
   AnSt<HilLoopStmt>(s)->BodyStmts = 0;
   if (label) InsertBeforeCurrStmt(HilStmtId(label));
-}
-
-// A structured IF or SELECT that control never reaches at its head can
-// still hold statements reached by a branch into one of its blocks (a
-// program told that this is not allowed): they are live, and must not go
-// with the statement.  Each block that still holds statements is moved in
-// front of it in order, the ones before the last ending in a GO TO past
-// them all, and the block's own exit is dropped.
-void keep_live_blocks(uint32_t s) {
-  auto* f = AnSt<HilFlowStmt>(s);
-  std::vector<uint32_t> heads;
-  for (uint16_t k = 0; k < f->NbrOfCases; ++k) heads.push_back(hilFlowCases(f)[k].TargetStmt);
-  heads.push_back(f->DefaultStmt);
-  std::vector<std::vector<uint32_t>> blocks;
-  for (uint32_t head : heads) {
-    std::vector<uint32_t> stmts;
-    for (uint32_t t = head; t; t = hilStmt(t)->StNext) {
-      HilStmt* x = hilStmt(t);
-      if (x->STMT_KIND == STMT_KIND_EXIT && AnSt<HilExitStmt>(t)->EXIT_KIND == EXIT_KIND_LEAVE_FLOW &&
-          AnSt<HilExitStmt>(t)->StartStmt == s)
-        break;
-      stmts.push_back(t);
-    }
-    bool live = false;
-    for (uint32_t t : stmts) live = live || !marked(t);
-    if (live) blocks.push_back(stmts);
-  }
-  if (blocks.empty()) return;
-  uint32_t after = blocks.size() > 1 ? hilCreateNewLabelStmt(SRC_KIND_F_LABEL).raw() : 0;
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    for (uint32_t t : blocks[b]) {
-      hilUnlinkStmt(HilStmtId(t));
-      if (!marked(t)) InsertBeforeCurrStmt(HilStmtId(t));
-    }
-    if (after && b + 1 < blocks.size()) {
-      HilStmtId go = hilCreateFlowStmt(SRC_KIND_F_GOTO, HilTextId(), 0);
-      AnSt<HilFlowStmt>(go.raw())->DefaultStmt = after;
-      InsertBeforeCurrStmt(go);
-    }
-  }
-  if (after) InsertBeforeCurrStmt(HilStmtId(after));
 }
 
 int remove_post(HilStmtId sid) {

@@ -443,8 +443,21 @@ uint32_t AugmentStackAllocate(uint32_t a) {
     if (AOpc(o) == OP_R_SUBSCRIPT) {
       uint32_t r = SetRTDForAllocate(o, 0);
       AVar(s)->RTD = r;
-      size = Mk2(OP_MUL, DT_LONG_INTEGER, MkRef(OP_R_VAL, RtdBound(r, 0, 2), DT_LONG_INTEGER),
-                 MkRef(OP_R_VAL, RtdBound(r, 0, 1), DT_LONG_INTEGER));
+      // The size is the element's length times every extent, each product
+      // taken by the run-time library: a size past 32 bits ends the program
+      // with a message instead of wrapping to a small block (the multipliers
+      // of the descriptor wrap, and are only used once the block exists).
+      auto* rd = reinterpret_cast<HilRtd*>(hilDict(r));
+      int n = rd ? rd->NumberOfBounds : 0;
+      if (n <= 0) {
+        size = IntImm(0);
+      } else {
+        size = MkRef(OP_R_VAL, RtdBound(r, n - 1, 2), DT_LONG_INTEGER);
+        for (int k = n - 1; k >= 0; --k) {
+          uint32_t args[2] = {size, MkRef(OP_R_VAL, RtdBound(r, k, 1), DT_LONG_INTEGER)};
+          size = MkCall(GetAutoSizeSym(), DT_LONG_INTEGER, 2, args);
+        }
+      }
     } else if (AOpc(o) == OP_R_INDIRECT) {
       size = copy(AVar(s)->CharLength);
     } else {

@@ -21,7 +21,7 @@ void _qvfStart(int32_t argc, char** argv) {
 }
 
 void _qvfExit(int32_t code) {
-  qvf_close_all();
+  if (qvf_close_all_checked()) exit(2);
   exit(code);
 }
 
@@ -43,7 +43,7 @@ static void say(const char* word, const char* text, int32_t length, int32_t code
 
 int32_t _qvfStop(const char* text, int32_t length, int32_t code) {
   say("STOP", text, length, code);
-  qvf_close_all();
+  if (qvf_close_all_checked()) exit(2);
   exit(length == -1 ? code : 0);
 }
 

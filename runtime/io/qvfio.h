@@ -159,6 +159,7 @@ QvfUnit* qvf_unit_find(int32_t number);
 QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write); /* opens fort.N */
 void qvf_flush_all(void);
 void qvf_close_all(void);
+int qvf_close_all_checked(void);
 /* The address of record i (from 0) of an internal file, or null past its end. */
 char* qvf_internal_record(QvfStmt* st, int32_t i);
 int qvf_read_record(QvfStmt* st);   /* 0 ok, else condition set */

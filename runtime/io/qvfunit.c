@@ -73,6 +73,18 @@ static void end_partial(QvfUnit* u) {
   }
 }
 
+/* Writes out what a file's buffer still holds; the errno of a failed write
+ * (a full file system), else 0.  Standard output and error are left to the
+ * C library. */
+static int unit_flush_error(QvfUnit* u) {
+  if (!u->fp || u->is_std) return 0;
+  end_partial(u);
+  if (fflush(u->fp) == 0 && !ferror(u->fp)) return 0;
+  int e = errno ? errno : EIO;
+  clearerr(u->fp);
+  return e;
+}
+
 static void unit_disconnect(QvfUnit* u, int delete_file) {
   end_partial(u);
   /* STATUS='DELETE' removes a regular file only: the name of a device or a
@@ -105,6 +117,26 @@ void qvf_close_all(void) {
     if (u->connected) unit_disconnect(u, 0);
   fflush(stdout);
   fflush(stderr);
+}
+
+/* The end of the program closes every unit: a record that cannot be written
+ * out then is reported as a failed CLOSE would be; the number of such units. */
+int qvf_close_all_checked(void) {
+  int failed = 0;
+  for (QvfUnit* u = qvf_run.units; u; u = u->next) {
+    if (!u->connected) continue;
+    int e = unit_flush_error(u);
+    if (e) {
+      fflush(stdout);
+      fprintf(stderr, "yf90: run-time error %d: %s: %s (CLOSE, unit %d, file '%s')\n", QVF_E_SYSTEM,
+              qvf_err_text(QVF_E_SYSTEM), strerror(e), (int)u->number, u->name ? u->name : "");
+      failed++;
+    }
+    unit_disconnect(u, 0);
+  }
+  fflush(stdout);
+  fflush(stderr);
+  return failed;
 }
 
 static char* unit_name_default(int32_t number) {
@@ -545,6 +577,14 @@ static int do_close(QvfStmt* st, QvfUnit* u, const int32_t* spec, int nspec) {
   if (!u || !u->connected) return 0;
   if (status == QVF_SV_KEEP && u->scratch) {
     qvf_fail(st, QVF_E_CONFLICT, NULL);
+    return -1;
+  }
+  /* A record still in the buffer that cannot be written out is lost: the
+   * CLOSE fails (a unit being deleted loses nothing). */
+  int e = status == QVF_SV_DELETE ? 0 : unit_flush_error(u);
+  if (e) {
+    qvf_fail(st, QVF_E_SYSTEM, strerror(e));
+    unit_disconnect(u, 0);
     return -1;
   }
   unit_disconnect(u, status == QVF_SV_DELETE && !u->is_std);

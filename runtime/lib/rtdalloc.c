@@ -46,9 +46,11 @@ void _allocateerror(const char* file, const int32_t* line, const int32_t* code, 
   exit(2);
 }
 
+/* Run-time error 24 ("out of memory") of the I/O conditions' table. */
 static void temp_fail(uint64_t size) {
   fflush(stdout);
-  fprintf(stderr, "not enough memory for a temporary of %llu bytes\n", (unsigned long long)size);
+  fprintf(stderr, "yf90: run-time error 24: out of memory (a temporary or automatic object of %llu bytes)\n",
+          (unsigned long long)size);
   exit(2);
 }
 
@@ -70,6 +72,12 @@ uint32_t _qvfTempSize(uint32_t a, int32_t b) {
   uint64_t bytes = (uint64_t)a * (uint64_t)(b > 0 ? b : 0);
   if (bytes > UINT32_MAX || (size_t)bytes != bytes) temp_fail(bytes);
   free(_qvfTempGet((uint32_t)bytes));
+  return (uint32_t)bytes;
+}
+
+uint32_t _qvfAutoSize(uint32_t a, int32_t b) {
+  uint64_t bytes = (uint64_t)a * (uint64_t)(b > 0 ? b : 0);
+  if (bytes > UINT32_MAX) temp_fail(bytes);
   return (uint32_t)bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "diag/msglog.h"
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
 #include "sema/entity.h"
@@ -254,7 +255,11 @@ int32_t check_args_loc(NodeId, const int32_t* map) {
       }
       return 1;
     }
-    default: diag_at(5606, node_of(x)); return 0;
+    default:
+      diag_at(5606, node_of(x));
+      // The reference keeps no argument the translation could take the address of.
+      refuse_unit();
+      return 0;
   }
 }
 

@@ -15,6 +15,18 @@
 #include "sema/symid.h"
 
 constexpr char MODULE_MAGIC[4] = {'$', 'q', 'r', 'l'};
+
+// After the last section the writer puts a check of everything before it:
+// these four bytes and the 32-bit FNV-1a sum of the bytes before them
+// (little-endian).  A reader takes a file without them, or whose sum
+// differs, as damaged.
+constexpr char MODULE_CHECK_MAGIC[4] = {'Y', 'F', 'M', 'C'};
+constexpr size_t MODULE_CHECK_BYTES = 8;
+inline uint32_t module_check_sum(const uint8_t* bytes, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 16777619u;
+  return h;
+}
 constexpr int32_t MODULE_SEGMENT_WORDS = 65536;
 constexpr int32_t MODULE_NAME_LIMIT = 256;
 

@@ -152,6 +152,20 @@ bool read_module_file(const char* text, std::vector<uint8_t>& image, int32_t* st
     *status |= MOD_READ_ERROR;
     return false;
   }
+  // The writer's check must be there and match; it is no part of the
+  // sections.
+  if (image.size() < sizeof(ModHeader) + MODULE_CHECK_BYTES) {
+    *status |= MOD_READ_ERROR;
+    return false;
+  }
+  size_t body = image.size() - MODULE_CHECK_BYTES;
+  uint32_t stored = 0;
+  for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(image[body + 4 + i]) << (8 * i);
+  if (memcmp(image.data() + body, MODULE_CHECK_MAGIC, 4) != 0 || stored != module_check_sum(image.data(), body)) {
+    *status |= MOD_READ_ERROR;
+    return false;
+  }
+  image.resize(body);
   return true;
 }
 

@@ -268,6 +268,24 @@ void module_write(int32_t unit) {
     diag_at(5365, name_node, {"260"});
     return;
   }
+  // The check of everything written so far, read back from the file and
+  // appended to it; false when that fails.
+  auto append_module_check = [](int out) {
+    off_t size = lseek(out, 0, SEEK_END);
+    if (size < 0) return false;
+    std::vector<uint8_t> all(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < all.size()) {
+      ssize_t r = pread(out, all.data() + got, all.size() - got, static_cast<off_t>(got));
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    uint32_t sum = module_check_sum(all.data(), all.size());
+    uint8_t trailer[MODULE_CHECK_BYTES];
+    memcpy(trailer, MODULE_CHECK_MAGIC, 4);
+    for (int i = 0; i < 4; ++i) trailer[4 + i] = static_cast<uint8_t>(sum >> (8 * i));
+    return pwrite(out, trailer, sizeof trailer, size) == static_cast<ssize_t>(sizeof trailer);
+  };
   ModHeader h{};
   memcpy(h.magic, MODULE_MAGIC, 4);
   h.stamp = static_cast<uint32_t>(time(nullptr)) | static_cast<uint32_t>(clock());
@@ -309,6 +327,7 @@ void module_write(int32_t unit) {
     } else {
       written = write_module_sections(fd, h);
     }
+    if (written) written = append_module_check(fd);
     if (close(fd) != 0) written = false;
     if (written && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) written = false;
     if (!written) {

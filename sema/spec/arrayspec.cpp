@@ -1,5 +1,6 @@
 // Array specifications: the dimension chain of a variable with its bounds,
 // extents, multipliers, shape class and total size, computed in pass 2.
+#include "diag/msglog.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/restrict.h"
@@ -218,6 +219,8 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
     k = DEFERRED_SHAPE_ARRAY;
   } else if ((a & IS_COMPONENT) && !(a & POINTER_OBJECT) && k == DEFERRED_SHAPE_ARRAY) {
     spc_report(4008, spec);
+    // The component keeps no bounds at all: nothing can lay it out.
+    refuse_unit();
     k = EXPLICIT_SHAPE_ARRAY;
   } else if ((a & RESULT_OBJECT) && !(a & POINTER_OBJECT) && k != EXPLICIT_SHAPE_ARRAY) {
     spc_report(4045, spec);

@@ -1,6 +1,7 @@
 // Attribute statements: pass 1 enters the names and hands them to the
 // appliers; pass 2 types them implicitly, applies their array
 // specifications and makes the checks that need the final attributes.
+#include "diag/msglog.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/wordforms.h"
@@ -470,7 +471,11 @@ void spc_volatile_stmt_pass2(int32_t stmt) {
 }
 
 int check_allocatable_rank(EntityId v, TokenId token) {
-  if (sym_half(v, var_f::rank) == 0 && !(aux_attrs(v) & IS_ARRAY_OBJECT)) report_at_name(4060, token);
+  if (sym_half(v, var_f::rank) == 0 && !(aux_attrs(v) & IS_ARRAY_OBJECT)) {
+    report_at_name(4060, token);
+    // A scalar with an array's allocation status has no descriptor to translate.
+    refuse_unit();
+  }
   return 1;
 }
 

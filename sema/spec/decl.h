@@ -143,6 +143,9 @@ int set_parameter_value(EntityId v, int32_t expr, TokenId token);
 // may give an object: its image is built whole at compile time, in the
 // value table and then in the object file.
 constexpr int32_t kMaxCompileTimeCharLength = 1 << 28;
+// The largest object (in bytes) whose initial value or named-constant value
+// is built at compile time, for the same reason.
+constexpr int32_t kMaxCompileTimeValueBytes = 1 << 28;
 EntityId eval_initializer(EntityId v, int32_t expr, TokenId token);
 void spc_parameter_stmt_pass2(int32_t stmt);
 void entity_decl_data_stmt(int32_t entity_decl);

@@ -108,6 +108,14 @@ EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
   // an INTEGER constant, 6031) gives the constant no value: its bytes read
   // as the constant's type would make a huge bound or DATA loop.
   int32_t severe = unit_msg_counts[SEV_S];
+  // An array whose value the compiler cannot hold (its image is built
+  // whole, in the value table and then in the object) stops the
+  // compilation at its name, before the value is evaluated at all.
+  bool long_string = is_character(tk) && sym_word(v, var_f::constant_length) > kMaxCompileTimeCharLength;
+  if (sym_word(v, var_f::size) > kMaxCompileTimeValueBytes && !long_string) {
+    report_at_name(5339, token);
+    return NO_ENTITY;
+  }
   if (!SemExpCheckContext(e, 4, tk) || unit_msg_counts[SEV_S] != severe) return NO_ENTITY;
   bool assumed = takes_length_from_value(v);
   int32_t length = assumed ? -1 : sym_word(v, var_f::constant_length);

@@ -6,6 +6,7 @@
 // bodies.
 #include <cstring>
 
+#include "diag/msglog.h"
 #include "diag/xref.h"
 #include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
@@ -46,6 +47,13 @@ void check_variable_at_end(EntityId v, EntityId scope) {
       log_message(4421, NO_POS, NO_POS, name);
       clear_sym_bits(v, var_f::variable_attrs, IN_NAMELIST);
     }
+  }
+  // A result of assumed length takes the length its caller declares, which
+  // a pointer or an array result cannot: such a function is not translated.
+  if ((vattrs(v) & RESULT_OBJECT) && (vattrs(v) & ASSUMED_SIZE_STRING) &&
+      ((vattrs(v) & POINTER_OBJECT) || sym_half(v, var_f::rank) > 0)) {
+    log_message(5016, NO_POS, NO_POS);
+    refuse_unit();
   }
   if ((vattrs(v) & DEFERRED_SHAPE_ARRAY) && (vattrs(v) & ASSUMED_SHAPE_ARRAY))
     clear_sym_bits(v, var_f::variable_attrs, DEFERRED_SHAPE_ARRAY);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """File systems that cannot take what a compilation writes: a full TMP
 directory (the back-end streams), a full or read-only working directory
-(the listing, the IPA file), a full TMPDIR at the link-time step.  Each
-gives a message naming the file or directory and what failed, a failing
-exit code, no internal error and no partial or empty listing.
+(the listing, the IPA file), a full or read-only TMPDIR, an object
+directory that is full or read-only.  Each gives one message for each file
+that cannot be written, naming it and what failed, exit code 12, no
+internal error and no partial or empty listing.
 
   fs_faults.py --yf90 PATH
 
@@ -31,28 +32,45 @@ CASES = [
      ["Unable to write compiler listing file 'p.lst': No space left on device",
       "** p   === End of Compilation 1 ===",
       "** sub   === End of Compilation 2 ===",
-      "Unable to write the back-end stream FKR4<PID>.Z0 in '.': No space left on device",
+      "tq32.exe: cannot write .p-<NAME>.obj: No space left on device",
       "KRC2-137  Compilation failed for file p.f90."], ["fill", "p.f90"]),
-    ("-qipa, working directory full", ["-qipa=high", "p.f90"], "full", "tmp", None, 16,
+    ("-qsource, working directory read-only", ["-c", "-qsource", "p.f90", "-o", "<TMP>/p.obj"], "ro", None, None, 12,
+     ["Unable to open compiler listing file 'p.lst': Read-only file system",
+      "** p   === End of Compilation 1 ===",
+      "** sub   === End of Compilation 2 ===",
+      "KRC2-137  Compilation failed for file p.f90."], ["p.f90"]),
+    ("-qipa, working directory full", ["-qipa=high", "p.f90"], "full", "tmp", None, 12,
      ["** p   === End of Compilation 1 ===",
       "** sub   === End of Compilation 2 ===",
       "Unable to write the IPA file './p.ipa': No space left on device",
-      "Unable to write compiler listing file 'p.lst': No space left on device",
       "KRC2-137  Compilation failed for file p.f90."], ["fill", "p.f90"]),
-    ("-qipa, working directory read-only", ["-qipa=high", "p.f90"], "ro", "tmp", None, 255,
+    ("-qipa, working directory read-only", ["-qipa=high", "p.f90"], "ro", "tmp", None, 12,
      ["** p   === End of Compilation 1 ===",
       "** sub   === End of Compilation 2 ===",
       "Unable to create the IPA file './p.ipa': Read-only file system",
-      "terminating compiler: Unable to open compiler listing file 'p.lst': Read-only file system"], ["p.f90"]),
-    ("-qipa, TMPDIR full", ["-qipa=high", "p.f90", "-o", "p"], "work", "tmp", "full", 0,
+      "KRC2-137  Compilation failed for file p.f90."], ["p.f90"]),
+    # The streams go to TMPDIR as every other temporary does: the compile
+    # fails, and the IPA file it wrote goes with it.
+    ("-qipa, TMPDIR full", ["-qipa=high", "p.f90", "-o", "p"], "work", "tmp", "full", 12,
      ["** p   === End of Compilation 1 ===",
       "** sub   === End of Compilation 2 ===",
-      "KRC2-136  Compilation successful for file p.f90.",
-      "tq32.exe: cannot write <FULL>/<NAME>.obj: No space left on device",
-      "tq32.exe: cannot write <FULL>/<NAME>.obj: No space left on device",
-      "ld: cannot find <FULL>/<NAME>.obj: No such file or directory",
-      "ld: cannot find <FULL>/<NAME>.obj: No such file or directory"],
-     ["ipa.lst", "ipa.report", "p", "p.f90", "p.ipa"]),
+      "Unable to write the back-end stream FKR4<PID>.Z0 in '<FULL>': No space left on device",
+      "KRC2-137  Compilation failed for file p.f90."], ["p.f90"]),
+    ("TMPDIR read-only", ["-c", "p.f90"], "work", None, "ro", 12,
+     ["Unable to create a temporary object in '<RO>': Read-only file system",
+      "** p   === End of Compilation 1 ===",
+      "** sub   === End of Compilation 2 ===",
+      "KRC2-137  Compilation failed for file p.f90."], ["p.f90"]),
+    ("object directory read-only", ["-c", "p.f90", "-o", "<RO>/p.obj"], "work", None, None, 12,
+     ["** p   === End of Compilation 1 ===",
+      "** sub   === End of Compilation 2 ===",
+      "tq32.exe: cannot write <RO>/p.obj: Read-only file system",
+      "KRC2-137  Compilation failed for file p.f90."], ["p.f90"]),
+    ("object directory full", ["-c", "p.f90", "-o", "<FULL>/p.obj"], "work", None, None, 12,
+     ["** p   === End of Compilation 1 ===",
+      "** sub   === End of Compilation 2 ===",
+      "tq32.exe: cannot write <FULL>/p.obj: No space left on device",
+      "KRC2-137  Compilation failed for file p.f90."], ["p.f90"]),
 ]
 
 
@@ -107,13 +125,17 @@ def main():
             if tmp:
                 env["TMP"] = full_dir if tmp == "full" else dirs["tmp"]
             if tmpdir:
-                env["TMPDIR"] = full_dir
+                env["TMPDIR"] = full_dir if tmpdir == "full" else dirs["ro"]
             env["IPADIR"] = "."
             work = dirs[cwd]
             before = set(os.listdir(work))
-            r = subprocess.run([yf90] + args, cwd=work, env=env, capture_output=True, text=True,
+            places = {"<TMP>": dirs["tmp"], "<RO>": dirs["ro"], "<FULL>": full_dir}
+            argv = [places.get(w[:w.index(">") + 1], "") + w[w.index(">") + 1:] if w.startswith("<") else w
+                    for w in args]
+            r = subprocess.run([yf90] + argv, cwd=work, env=env, capture_output=True, text=True,
                                stdin=subprocess.DEVNULL, timeout=120)
-            got = r.stderr.replace(full_dir, "<FULL>")
+            got = r.stderr.replace(full_dir, "<FULL>").replace(dirs["ro"], "<RO>")
+            got = re.sub(r"\.p-[A-Za-z0-9]{6}\.obj", ".p-<NAME>.obj", got)
             got = re.sub(r"FKR4\d{4}", "FKR4<PID>", got)
             got = re.sub(r"<FULL>/[A-Za-z0-9]{6}\.obj", "<FULL>/<NAME>.obj", got).splitlines()
             now = sorted(os.listdir(work))

@@ -103,14 +103,14 @@ int main(void) {
   _qvfTempFree(0);
   r = run_child(temp_too_big);
   CHECK(r.code == 2);
-  CHECK(strstr(r.err, "not enough memory for a temporary of 4294967280 bytes") != 0);
+  CHECK(strstr(r.err, "yf90: run-time error 24: out of memory (a temporary or automatic object of 4294967280 bytes)") != 0);
   /* The size of a run-time temporary: the product, an empty extent 0; a
    * product past 32 bits is reported with its true value, never wrapped. */
   CHECK(_qvfTempSize(8, 1000) == 8000);
   CHECK(_qvfTempSize(8, -4) == 0);
   r = run_child(temp_size_wraps);
   CHECK(r.code == 2);
-  CHECK(strstr(r.err, "not enough memory for a temporary of 4295161928 bytes") != 0);
+  CHECK(strstr(r.err, "yf90: run-time error 24: out of memory (a temporary or automatic object of 4295161928 bytes)") != 0);
   p = _qvfTempGetZero(64);
   CHECK(p != 0 && p[0] == 0 && p[63] == 0);
   _qvfTempFree(p);

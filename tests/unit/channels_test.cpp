@@ -236,15 +236,16 @@ TEST_F(Channels, TmpPath) {
     const char* path;
   };
   const Case cases[] = {
-      {nullptr, "n.Z0"},
+      {nullptr, "/tmp/n.Z0"},
       {"/d", "/d/n.Z0"},
       {"/d/", "/d/n.Z0"},
       {"\"/q d\";/x", "/q d/n.Z0"},
       {"\"/q/\";/x", "/q/n.Z0"},
       {"/a;/b", "/a/n.Z0"},
-      {"", "n.Z0"},
-      {";/b", "n.Z0"},
+      {"", "/tmp/n.Z0"},
+      {";/b", "/tmp/n.Z0"},
   };
+  unsetenv("TMPDIR");
   for (const Case& c : cases) {
     if (c.tmp)
       setenv("TMP", c.tmp, 1);
@@ -254,10 +255,18 @@ TEST_F(Channels, TmpPath) {
     CommTmpPath(buf, sizeof buf, "n.Z0");
     EXPECT_STREQ(buf, c.path) << "TMP=" << (c.tmp ? c.tmp : "(unset)");
   }
+  // TMPDIR, as for every other temporary, comes before TMP.
+  setenv("TMPDIR", "/t", 1);
+  setenv("TMP", "/d", 1);
+  char buf[COMM_NAME_SIZE];
+  CommTmpPath(buf, sizeof buf, "n.Z0");
+  EXPECT_STREQ(buf, "/t/n.Z0");
+  unsetenv("TMPDIR");
 }
 
 TEST_F(Channels, TmpPathErrorsEndTheRun) {
   char buf[16];
+  unsetenv("TMPDIR");
   setenv("TMP", "\"/no/closing", 1);
   EXPECT_EXIT(
       {

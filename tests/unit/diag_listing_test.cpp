@@ -225,10 +225,18 @@ TEST_F(ListingTest, StdoutKeywordSendsTheListingToStandardOutput) {
   EXPECT_FALSE(exists("s.lst"));
 }
 
-TEST_F(ListingTest, ListingThatCannotBeCreatedIsFatal) {
+TEST_F(ListingTest, ListingThatCannotBeCreatedFailsTheFile) {
   file_options.generate_listing.value = 1;
   snprintf(listing_name, sizeof listing_name, "%s/no/such/dir/x.lst", dir.c_str());
-  EXPECT_EXIT(open_listing(), testing::ExitedWithCode(255), "terminating compiler: Unable to open compiler listing file");
+  testing::internal::CaptureStderr();
+  open_listing();
+  open_listing();  // tried once for the file
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Unable to open compiler listing file '" + std::string(listing_name) +
+                     "': No such file or directory\n");
+  EXPECT_EQ(listing_stream(), nullptr);
+  EXPECT_FALSE(listing_written());
+  listing_forget_failure();
   listing_name[0] = '\0';
   EXPECT_EXIT(open_listing(), testing::ExitedWithCode(255), "terminating compiler: Error opening .lst file");
 }

@@ -112,4 +112,17 @@ TEST_F(TempFiles, NoDirectoryStopsTheCompiler) {
               "terminating compiler: Unable to create a temporary file");
 }
 
+TEST_F(TempFiles, TryingGivesTheReasonAndTheDirectory) {
+  setenv("TMPDIR", (dir_ + "/no/such/dir/").c_str(), 1);
+  char a[4096];
+  std::string where;
+  EXPECT_EQ(try_make_temp_name(a, sizeof a, ".o", &where), ENOENT);
+  EXPECT_EQ(where, dir_ + "/no/such/dir");
+  setenv("TMPDIR", dir_.c_str(), 1);
+  ASSERT_EQ(try_make_temp_name(a, sizeof a, ".o", &where), 0);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(try_make_temp_name(a, 8, "", nullptr), ENAMETOOLONG);
+  unsetenv("TMPDIR");
+}
+
 }  // namespace
