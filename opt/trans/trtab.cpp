@@ -524,9 +524,9 @@ InternalTransTable_* ApplyTransformationSequence(const Transformation* t, int al
         listing_printf("Legality testing failed for this transformation\n");
         PrintLinearityTables(cur->n, s, cur->LB, cur->UB, cur->S);
       }
-      TR_INTERNAL("Legality testing failed for this transformation\n");
-      // A step that cannot be proved legal is not applied: the nest stays
-      // as it is written.
+      // A step whose bounds cannot be proved legal here (a bound that is
+      // not linear in the new indexes) is not applied: the nest stays as
+      // it is written.  That is an answer, not a broken invariant.
       return nullptr;
     }
     InternalTransTable_* next = SwitchOnTransformationTag(s, cur);
