@@ -37,6 +37,7 @@ saved with every output.
 
 usage: nest_fuzz.py YF90 [--seed N] [--count N | --seconds S] [--jobs J]
                          [--failures DIR] [--gfortran GF|none] [--settings a,b]
+                         [--no-time-check] [--print]
 """
 import argparse
 import concurrent.futures
@@ -546,7 +547,7 @@ def same(a, b):
     return True
 
 
-def check_one(seed, yf90, gfortran, settings, failures):
+def check_one(seed, yf90, gfortran, settings, failures, time_check=True):
     src = program(seed)
     d = tempfile.mkdtemp(prefix="nestfuzz.")
     try:
@@ -578,7 +579,7 @@ def check_one(seed, yf90, gfortran, settings, failures):
                 bad.append(name + ":compile")
             elif not same(out, ref):
                 bad.append(name + (":crash" if "(exit" in out or "(timed out)" in out else ":wrong"))
-            elif secs > 1.0 and secs > 10 * max(ref_secs, 0.01):
+            elif time_check and secs > 1.0 and secs > 10 * max(ref_secs, 0.01):
                 bad.append(name + ":slow(%.2fs against %.2fs)" % (secs, ref_secs))
         return seed, bad, src, outs, note
     finally:
@@ -595,6 +596,8 @@ def main():
     ap.add_argument("--failures", default="nest_failures")
     ap.add_argument("--gfortran", default="")
     ap.add_argument("--settings", default="")
+    ap.add_argument("--no-time-check", action="store_true",
+                    help="do not report programs that run ten times longer than unoptimized (for runs on loaded machines)")
     ap.add_argument("--print", action="store_true", help="print the program of --seed and stop")
     args = ap.parse_args()
     if args.print:
@@ -624,7 +627,8 @@ def main():
 
         while pending or more():
             while more() and len(pending) < args.jobs * 2:
-                pending.add(ex.submit(check_one, seed, yf90, gfortran, settings, args.failures))
+                pending.add(ex.submit(check_one, seed, yf90, gfortran, settings, args.failures,
+                                      not args.no_time_check))
                 seed += 1
             finished, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for fut in finished:
