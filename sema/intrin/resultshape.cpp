@@ -71,6 +71,8 @@ int64_t element_bytes(NodeId a) {
   int t = semexp::type(a);
   if (t == TYPE_CHARACTER) return SemExpGetLen(a);
   if (t == TYPE_COMPLEX) return 2 * semexp::kind_byte(a);
+  // A structure has no kind byte: its type's size.
+  if (t == TYPE_DERIVED) return SemExpGetByteSize(a);
   return semexp::kind_byte(a);
 }
 
@@ -147,7 +149,14 @@ int32_t result_shape_transfer(const int32_t* map, expr_shape* shape) {
     shape->extent[0] = size;
     return 1;
   }
-  int64_t count = SemExpGetExtent(source, 0);
+  // The elements of the whole source: one for a scalar, the product of
+  // every extent for an array.
+  int64_t count = 1;
+  for (int32_t d = 0; d < rank(source); ++d) {
+    int64_t e = SemExpGetExtent(source, d);
+    if (e < 0) return 0;
+    count *= e;
+  }
   int64_t from = element_bytes(source), to = element_bytes(mold);
   if (count < 0 || from < 0 || to <= 0) return 0;
   int64_t total = from * count;
