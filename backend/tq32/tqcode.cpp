@@ -2581,8 +2581,16 @@ bool tq_large_procedure_pass(llvm::StringRef name) {
 // procedure's size (the IR's CSE has run there already).  Block placement
 // looks among all the blocks still to place for the best one to follow
 // each chain.  The blocks then stay in the order of the source's loops.
+// The machine schedulers (before and after register allocation) build the
+// dependence graph of a whole block, the chain of its memory accesses
+// among them: a straight run of thousands of statements is one block, and
+// that graph takes time and memory with the square of its length (of a
+// procedure of 20,000 assignments, nearly half the compile and over half
+// its memory).
 bool tq_large_procedure_skips(llvm::StringRef pass) {
-  return pass == "Machine Common Subexpression Elimination" || pass == "Branch Probability Basic Block Placement";
+  return pass == "Machine Common Subexpression Elimination" || pass == "Branch Probability Basic Block Placement" ||
+         pass == "Machine Instruction Scheduler" || pass == "Post RA top-down list latency scheduler" ||
+         pass == "PostRA Machine Instruction Scheduler";
 }
 
 // The legacy pass manager of code generation asks its gate before each
@@ -2813,6 +2821,11 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
       if (n > kTqLargeProcedure) {
         large.insert(&f);
         work->gate.large_names.insert("function (" + f.getName().str() + ")");
+        if (out.verbose)
+          fprintf(stderr,
+                  "tq32.exe: %s is a very large procedure (%u instructions): the reduced pipeline, "
+                  "without the machine schedulers\n",
+                  f.getName().str().c_str(), n);
       }
     }
     work->gate.large = &large;
