@@ -2858,6 +2858,12 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may
     // reassociate floating-point operations: no instruction carries a
     // fast-math flag, so a floating-point reduction stays in order.
+    // The SLP vectorizer keeps LLVM's cost threshold.  Its pairs in the
+    // Jacobians of NAS LU (jacld, jacu: some 70 shuffles and spills of
+    // XMM registers, as i386 has eight) still run fewer instructions and
+    // take less time than the scalar code: without SLP those two routines
+    // take 10 to 50 per cent more time beside blts and buts in the same
+    // run, and a higher threshold packs less and runs more instructions.
     llvm::PipelineTuningOptions pto;
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;
