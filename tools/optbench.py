@@ -18,6 +18,11 @@ compiler, taken in turn, as a single run on a shared machine varies by
   - single procedures of 2,000, 4,000, 8,000 and 16,000 lines of loops, with the
     ratio of each time to the size before (near 2 when the growth is
     linear);
+  - one straight-line procedure of 10,000 and of 20,000 assignments of
+    REAL expressions over three arrays and three scalars (one block, the
+    reduced pipeline of very large procedures), with the peak memory of
+    the compile; targets: within twice gfortran -O2's time, under 300 MB
+    at 20,000;
   - the program suite (tests/programs/passing.txt), in total.
 Run time (best processor time of three runs, same output checked): an
 I/J/K matrix multiply of 1000 x 1000 REAL(8) (the innermost loop strides
@@ -128,6 +133,50 @@ def generated(work, gfortran, yf90):
               % (len(text), yt, " (%.2f times the size before)" % (yt / before) if before else "",
                  "%.2f" % gt if gt is not None else "-", ratio(yt, gt), "" if yrc == 0 else " (failed)"))
         before = yt
+
+
+def straight_line(n):
+    """One procedure of n assignments in a single block, each of a REAL
+    expression over three arrays and three scalars."""
+    arrs, scal = "abc", ("x", "y", "z", "s", "t")
+    out = ["subroutine straight(a, b, c, n, s, t)", "  integer n", "  real a(n), b(n), c(n), s, t",
+           "  real x, y, z", "  x = s", "  y = t", "  z = 0.0"]
+    for k in range(n):
+        e = "%s(%d) * %s + %s(%d) - 0.%03d * %s" % (arrs[k % 3], k * 7 % 100 + 1, scal[k % 5], arrs[(k + 1) % 3],
+                                                    k * 13 % 100 + 1, k % 1000, scal[(k + 2) % 5])
+        lhs = scal[k % 3] if k % 4 == 0 else "%s(%d)" % (arrs[(k + 2) % 3], k * 31 % 100 + 1)
+        out.append("  %s = %s" % (lhs, e))
+    out += ["  s = x + y + z", "end subroutine"]
+    return "\n".join(out) + "\n"
+
+
+def time_and_memory(cmd, cwd):
+    """Processor seconds and peak memory (MB, the largest process) of cmd,
+    in a child of its own so that the peak is this command's."""
+    probe = ("import resource, subprocess, sys\n"
+             "rc = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode\n"
+             "u = resource.getrusage(resource.RUSAGE_CHILDREN)\n"
+             "print(u.ru_utime + u.ru_stime, u.ru_maxrss / 1024.0, rc)\n")
+    r = subprocess.run([sys.executable, "-c", probe] + cmd, cwd=cwd, stdout=subprocess.PIPE, text=True)
+    t, mb, rc = r.stdout.split()
+    return float(t), float(mb), int(rc)
+
+
+def straight(work, gfortran, yf90):
+    for n in (10000, 20000):
+        name = "straight%d.f90" % n
+        with open(os.path.join(work, name), "w") as f:
+            f.write(straight_line(n))
+        yt, ym, yrc = time_and_memory([yf90, "-O", "-c", name, "-o", "y.o"], work)
+        gt = gm = None
+        if gfortran:
+            gt, gm, _ = time_and_memory([gfortran, "-O2", "-c", name, "-o", "g.o"], work)
+        met = gt is not None and yt <= 2 * gt and (n < 20000 or ym < 300)
+        print("compile -O of one straight-line procedure of %5d assignments: yf90 %.2f s %.0f MB, "
+              "gfortran -O2 %s, ratio %s (target at most 2%s: %s)%s"
+              % (n, yt, ym, "%.2f s %.0f MB" % (gt, gm) if gt is not None else "-", ratio(yt, gt),
+                 ", under 300 MB" if n >= 20000 else "", "met" if met else "not met" if gt is not None else "-",
+                 "" if yrc == 0 else " (failed)"))
 
 
 def wall(cmd, cwd):
@@ -248,6 +297,7 @@ def main():
     try:
         npb_files(work, gfortran, yf90)
         generated(work, gfortran, yf90)
+        straight(work, gfortran, yf90)
         suite(work, gfortran, yf90)
         kernels(work, gfortran, yf90)
     finally:

@@ -1,9 +1,10 @@
 // tq32llvm.exe: the LLVM path of the back end, which tq32.exe runs for
 // streams of optimization level 2, for listings and wherever its level-0
 // code generator does not reach; the same command line as tq32.exe's (less
-// -L and -v).  The streams' level (not the -I text) turns LLVM's
-// optimization on.
-//   tq32llvm.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool
+// -L).  The streams' level (not the -I text) turns LLVM's optimization on;
+// -v names on stderr the procedures that get the reduced pipeline of very
+// large ones.
+//   tq32llvm.exe [-O object] [-A listing] [-I 3|0] [-m] [-v] header data code pool
 // Exit codes: 0 success; 2 malformed streams or command line, with one line
 // "tq32.exe: stream N offset K: what"; 20 when memory or the output fails.
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 
 int usage(const char* what) {
   fprintf(stderr, "tq32.exe: %s\n", what);
-  fprintf(stderr, "usage: tq32.exe [-O object] [-A listing] [-I 3|0] [-m] header data code pool\n");
+  fprintf(stderr, "usage: tq32.exe [-O object] [-A listing] [-I 3|0] [-m] [-v] header data code pool\n");
   return 2;
 }
 
@@ -41,6 +42,7 @@ int run(int argc, char** argv) {
     out.object = object;
     out.listing = listing;
     out.optimize = optimize;
+    out.verbose = args.verbose;
     std::string why;
     TqError err;
     TqResult rc = tq_generate(unit, storage, out, &err, &why);

@@ -36,7 +36,7 @@ int usage(const char* what) {
 }
 
 // Runs tq32llvm.exe, found beside this program, with the arguments given
-// less -L and -v; returns only when it cannot be run.
+// less -L; returns only when it cannot be run.
 int run_llvm(int argc, char** argv) {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -55,7 +55,7 @@ int run_llvm(int argc, char** argv) {
       args.push_back(argv[++i]);
       continue;
     }
-    if (strcmp(argv[i], "-L") == 0 || strcmp(argv[i], "-v") == 0) continue;
+    if (strcmp(argv[i], "-L") == 0) continue;
     args.push_back(argv[i]);
   }
   args.push_back(nullptr);

@@ -2590,8 +2590,16 @@ bool tq_large_procedure_pass(llvm::StringRef name) {
 // procedure's size (the IR's CSE has run there already).  Block placement
 // looks among all the blocks still to place for the best one to follow
 // each chain.  The blocks then stay in the order of the source's loops.
+// The machine schedulers (before and after register allocation) build the
+// dependence graph of a whole block, the chain of its memory accesses
+// among them: a straight run of thousands of statements is one block, and
+// that graph takes time and memory with the square of its length (of a
+// procedure of 20,000 assignments, nearly half the compile and over half
+// its memory).
 bool tq_large_procedure_skips(llvm::StringRef pass) {
-  return pass == "Machine Common Subexpression Elimination" || pass == "Branch Probability Basic Block Placement";
+  return pass == "Machine Common Subexpression Elimination" || pass == "Branch Probability Basic Block Placement" ||
+         pass == "Machine Instruction Scheduler" || pass == "Post RA top-down list latency scheduler" ||
+         pass == "PostRA Machine Instruction Scheduler";
 }
 
 // The legacy pass manager of code generation asks its gate before each
@@ -2822,6 +2830,11 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
       if (n > kTqLargeProcedure) {
         large.insert(&f);
         work->gate.large_names.insert("function (" + f.getName().str() + ")");
+        if (out.verbose)
+          fprintf(stderr,
+                  "tq32.exe: %s is a very large procedure (%u instructions): the reduced pipeline, "
+                  "without the machine schedulers\n",
+                  f.getName().str().c_str(), n);
       }
     }
     work->gate.large = &large;
@@ -2854,6 +2867,12 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may
     // reassociate floating-point operations: no instruction carries a
     // fast-math flag, so a floating-point reduction stays in order.
+    // The SLP vectorizer keeps LLVM's cost threshold.  Its pairs in the
+    // Jacobians of NAS LU (jacld, jacu: some 70 shuffles and spills of
+    // XMM registers, as i386 has eight) still run fewer instructions and
+    // take less time than the scalar code: without SLP those two routines
+    // take 10 to 50 per cent more time beside blts and buts in the same
+    // run, and a higher threshold packs less and runs more instructions.
     llvm::PipelineTuningOptions pto;
     pto.LoopVectorization = true;
     pto.SLPVectorization = true;

@@ -12,6 +12,7 @@ struct TqOutput {
   const char* object = nullptr;   // -O: the ELF object
   const char* listing = nullptr;  // -A: assembler
   bool optimize = false;          // the O2 pipeline (streams of level 2), else none
+  bool verbose = false;           // -v: name the very large procedures on stderr
 };
 
 enum TqResult { TQ_OK = 0, TQ_BAD_STREAM = 2, TQ_NO_OUTPUT = 20 };

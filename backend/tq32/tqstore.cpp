@@ -295,7 +295,7 @@ bool tq_parse_args(int argc, char** argv, bool routing, TqArgs* args, std::strin
       args->shared = true;
     } else if (routing && strcmp(a, "-L") == 0) {
       args->llvm = true;
-    } else if (routing && strcmp(a, "-v") == 0) {
+    } else if (strcmp(a, "-v") == 0) {
       args->verbose = true;
     } else if (a[0] == '-' && a[1] != '\0') {
       return *why = std::string("unknown option ") + a, false;
