@@ -35,20 +35,15 @@ usage: forms_fuzz.py YF90 [--seed N] [--count N | --seconds S] [--jobs J]
                           [--failures DIR] [--gfortran GF|none] [--print]
 """
 import argparse
-import concurrent.futures
 import os
 import random
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-from internal_check import internal_check
+from genrun import build_and_run, failed, judge, run_seeds
 
 SETTINGS = [("default", []), ("O", ["-O"]), ("O2", ["-O2"])]
-NUM = re.compile(r"^[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?$")
 
 
 def ilist(vals):
@@ -356,66 +351,24 @@ def program(seed):
     return "\n".join(out) + "\n"
 
 
-def run(cmd, cwd, timeout):
-    try:
-        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=timeout,
-                           stdin=subprocess.DEVNULL, errors="replace")
-        return p.returncode, p.stdout + p.stderr
-    except subprocess.TimeoutExpired:
-        return -1, "(timed out)"
-
-
-def build_and_run(compiler, flags, d, exe):
-    rc, msg = run([compiler] + flags + ["t.f90", "-o", exe], d, 300)
-    check = internal_check(msg)
-    if check:
-        return "(internal check: %s)\n" % check
-    if rc != 0 or not os.path.exists(os.path.join(d, exe)):
-        return "(compile failed: rc %d)\n%s" % (rc, msg)
-    rc, out = run(["./" + exe], d, 30)
-    return out + ("(exit %d)\n" % rc if rc else "")
-
-
-def same(a, b):
-    wa, wb = a.replace(",", " ").split(), b.replace(",", " ").split()
-    if len(wa) != len(wb):
-        return False
-    for x, y in zip(wa, wb):
-        if x == y:
-            continue
-        if NUM.match(x) and NUM.match(y):
-            fx, fy = float(re.sub("[dD]", "e", x)), float(re.sub("[dD]", "e", y))
-            if abs(fx - fy) <= 1e-6 * max(1.0, abs(fy)):
-                continue
-        return False
-    return True
-
-
 def check_one(seed, yf90, gfortran):
     src = program(seed)
     d = tempfile.mkdtemp(prefix="formsfuzz.")
     try:
         with open(os.path.join(d, "t.f90"), "w") as f:
             f.write(src)
-        outs = [(name, build_and_run(yf90, flags, d, "y_" + name)) for name, flags in SETTINGS]
-        ref_name, ref = outs[0]
+        outs = []
+        for name, flags in SETTINGS:
+            out, secs = build_and_run(yf90, flags, d, "y_" + name)
+            outs.append((name, out, secs))
+        ref_name, ref = outs[0][0], outs[0][1]
         if gfortran:
-            gout = build_and_run(gfortran, ["-w", "-O0"], d, "g")
-            if "(compile failed" in gout or "(exit" in gout:
-                return seed, ["generator(gfortran)"], src, outs + [("gfortran", gout)]
+            gout, _ = build_and_run(gfortran, ["-w", "-O0"], d, "g")
+            outs.append(("gfortran", gout, 0))
+            if failed(gout):
+                return seed, ["generator(gfortran)"], src, outs, []
             ref_name, ref = "gfortran", gout
-            outs.append(("gfortran", gout))
-        bad = []
-        for name, out in outs:
-            if name == ref_name:
-                continue
-            if "(internal check" in out:
-                bad.append(name + ":internal")
-            elif "(compile failed" in out:
-                bad.append(name + ":compile")
-            elif not same(out, ref):
-                bad.append(name + (":crash" if "(exit" in out or "(timed out)" in out else ":wrong"))
-        return seed, bad, src, outs
+        return seed, judge(outs, ref_name, ref, 1e-6), src, outs, []
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -441,43 +394,8 @@ def main():
     gfortran = "" if args.gfortran == "none" else (args.gfortran or shutil.which("gfortran") or "")
     if not args.count and not args.seconds:
         args.count = 100
-    start = time.time()
-    done = bad = 0
-    kinds = {}
     print("forms: first seed %d, reference %s" % (args.seed, "gfortran" if gfortran else "default level"), flush=True)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
-        pending = set()
-        seed = args.seed
-
-        def more():
-            if args.count:
-                return seed < args.seed + args.count
-            return time.time() - start < args.seconds
-
-        while pending or more():
-            while more() and len(pending) < args.jobs * 2:
-                pending.add(ex.submit(check_one, seed, yf90, gfortran))
-                seed += 1
-            finished, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
-            for fut in finished:
-                s, problems, src, outs = fut.result()
-                done += 1
-                if not problems:
-                    continue
-                bad += 1
-                for pr in problems:
-                    kinds[pr] = kinds.get(pr, 0) + 1
-                os.makedirs(args.failures, exist_ok=True)
-                path = os.path.abspath(os.path.join(args.failures, "forms%d.f90" % s))
-                with open(path, "w") as f:
-                    f.write(src)
-                with open(path[:-4] + ".out", "w") as f:
-                    for name, o in outs:
-                        f.write("=== %s\n%s" % (name, o))
-                print("seed %d: %s; saved in %s" % (s, ", ".join(problems), path), flush=True)
-    print("forms: %d programs from seed %d, %d with a difference%s" %
-          (done, args.seed, bad, "" if not kinds else " (" + ", ".join("%s %d" % kv for kv in sorted(kinds.items())) + ")"))
-    return 1 if bad else 0
+    return run_seeds("forms", args, lambda seed: check_one(seed, yf90, gfortran))
 
 
 if __name__ == "__main__":

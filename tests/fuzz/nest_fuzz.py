@@ -40,22 +40,17 @@ usage: nest_fuzz.py YF90 [--seed N] [--count N | --seconds S] [--jobs J]
                          [--no-time-check] [--print]
 """
 import argparse
-import concurrent.futures
 import os
 import random
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-from internal_check import internal_check
+from genrun import build_and_run, failed, judge, run_seeds
 
 SETTINGS = [("opt0", ["-qasti=opt0"]), ("O", ["-O"]), ("Ostrict", ["-O", "-qstrict"]),
             ("Oinline", ["-O", "-qautoinline"]), ("Oipa", ["-O", "-qipa=high", "-qautoinline"]),
             ("opt4", ["-qasti=opt4"]), ("opt4par", ["-qasti=opt4:par"]), ("opt5", ["-qasti=opt5"])]
-NUM = re.compile(r"^[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?$")
 MAXPOINTS = 6000     # iterations of one nest, so that the generator stays quick
 
 
@@ -511,43 +506,7 @@ def program(seed):
 
 
 # ---- running ---------------------------------------------------------------
-def run(cmd, cwd, timeout):
-    t0 = time.time()
-    try:
-        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=timeout,
-                           stdin=subprocess.DEVNULL, errors="replace")
-        return p.returncode, p.stdout + p.stderr, time.time() - t0
-    except subprocess.TimeoutExpired:
-        return -1, "(timed out)", time.time() - t0
-
-
-def build_and_run(compiler, flags, d, exe, timeout):
-    rc, msg, _ = run([compiler] + flags + ["t.f90", "-o", exe], d, 300)
-    check = internal_check(msg)
-    if check:
-        return "(internal check: %s)\n" % check, 0.0
-    if rc != 0 or not os.path.exists(os.path.join(d, exe)):
-        return "(compile failed: rc %d)\n%s" % (rc, msg), 0.0
-    rc, out, secs = run(["./" + exe], d, timeout)
-    return out + ("(exit %d)\n" % rc if rc else ""), secs
-
-
-def same(a, b):
-    wa, wb = a.split(), b.split()
-    if len(wa) != len(wb):
-        return False
-    for x, y in zip(wa, wb):
-        if x == y:
-            continue
-        if NUM.match(x) and NUM.match(y):
-            fx, fy = float(re.sub("[dD]", "e", x)), float(re.sub("[dD]", "e", y))
-            if abs(fx - fy) <= 1e-9 * max(1.0, abs(fy)):
-                continue
-        return False
-    return True
-
-
-def check_one(seed, yf90, gfortran, settings, failures, time_check=True):
+def check_one(seed, yf90, gfortran, settings, time_check=True):
     src = program(seed)
     d = tempfile.mkdtemp(prefix="nestfuzz.")
     try:
@@ -558,30 +517,22 @@ def check_one(seed, yf90, gfortran, settings, failures, time_check=True):
             out, secs = build_and_run(yf90, flags, d, "y_" + name, 60)
             outs.append((name, out, secs))
         ref_name, ref, ref_secs = outs[0]
-        note = []
+        notes = []
         if gfortran:
             gout, _ = build_and_run(gfortran, ["-w", "-O0"], d, "g", 60)
             outs.append(("gfortran", gout, 0))
-            if "(compile failed" in gout or "(exit" in gout or "(timed out)" in gout:
+            if failed(gout):
                 # gfortran's own faults (it stops on some WHERE masks of
                 # MATMUL over reversed sections): the unoptimized build
                 # stays the reference, and the run says so.
-                note.append("gfortran failed")
+                notes.append("gfortran failed (compared with -qasti=opt0)")
             else:
                 ref_name, ref = "gfortran", gout
-        bad = []
+        bad = judge(outs, ref_name, ref, 1e-9, skip=("gfortran",) if notes else ())
         for name, out, secs in outs:
-            if name == ref_name or (name == "gfortran" and note):
-                continue
-            if "(internal check" in out:
-                bad.append(name + ":internal")
-            elif "(compile failed" in out:
-                bad.append(name + ":compile")
-            elif not same(out, ref):
-                bad.append(name + (":crash" if "(exit" in out or "(timed out)" in out else ":wrong"))
-            elif time_check and secs > 1.0 and secs > 10 * max(ref_secs, 0.01):
+            if time_check and name != ref_name and not failed(out) and secs > 1.0 and secs > 10 * max(ref_secs, 0.01):
                 bad.append(name + ":slow(%.2fs against %.2fs)" % (secs, ref_secs))
-        return seed, bad, src, outs, note
+        return seed, bad, src, outs, notes
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -611,49 +562,9 @@ def main():
         settings = [s for s in SETTINGS if s[0] == "opt0" or s[0] in want]
     if not args.count and not args.seconds:
         args.count = 100
-    start = time.time()
-    done = bad = noted = 0
-    kinds = {}
     print("nest: first seed %d, settings %s, reference %s" %
           (args.seed, " ".join(s[0] for s in settings), "gfortran" if gfortran else "opt0"), flush=True)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
-        pending = set()
-        seed = args.seed
-
-        def more():
-            if args.count:
-                return seed < args.seed + args.count
-            return time.time() - start < args.seconds
-
-        while pending or more():
-            while more() and len(pending) < args.jobs * 2:
-                pending.add(ex.submit(check_one, seed, yf90, gfortran, settings, args.failures,
-                                      not args.no_time_check))
-                seed += 1
-            finished, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
-            for fut in finished:
-                s, problems, src, outs, note = fut.result()
-                done += 1
-                if note:
-                    noted += 1
-                    print("seed %d: %s (compared with -qasti=opt0)" % (s, ", ".join(note)), flush=True)
-                if not problems:
-                    continue
-                bad += 1
-                for p in problems:
-                    kinds[p.split("(")[0]] = kinds.get(p.split("(")[0], 0) + 1
-                os.makedirs(args.failures, exist_ok=True)
-                path = os.path.abspath(os.path.join(args.failures, "nest%d.f90" % s))
-                with open(path, "w") as f:
-                    f.write(src)
-                with open(path[:-4] + ".out", "w") as f:
-                    for name, o, secs in outs:
-                        f.write("=== %s (%.2fs)\n%s" % (name, secs, o))
-                print("seed %d: %s; saved in %s" % (s, ", ".join(problems), path), flush=True)
-    print("nest: %d programs from seed %d, %d with a difference%s%s" %
-          (done, args.seed, bad, "" if not kinds else " (" + ", ".join("%s %d" % kv for kv in sorted(kinds.items())) + ")",
-           "; gfortran failed on %d, compared with -qasti=opt0" % noted if noted else ""))
-    return 1 if bad else 0
+    return run_seeds("nest", args, lambda seed: check_one(seed, yf90, gfortran, settings, not args.no_time_check))
 
 
 if __name__ == "__main__":
