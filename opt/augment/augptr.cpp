@@ -267,6 +267,24 @@ void pointer_function_assign(uint32_t l, uint32_t call) {
 // argument given by a temporary copy is the target itself).  A scalar
 // target only; a pointer assignment, a result assigned whole and an actual
 // argument keep their own forms.
+namespace {
+// A pointer temporary of this procedure whose target is `shadow`, each the
+// other's shadow.
+uint32_t pointer_temp_for(uint32_t shadow) {
+  uint32_t ptr = hilCreateTemp(DT_POINTER, 0, 4, CLASS_AUTO, "misc").raw();
+  hilSetOwner(HilDictId(ptr), HilDictId(aug.RtdOwner), HilDictId());
+  HilDescId pd = hilCreatePointerDesc();
+  hilDesc(pd.raw())->DescSize = 4;
+  HilVariable* pv = AVar(ptr);
+  pv->Descriptor = pd.raw();
+  pv->Flags |= HV_IsReferenced | HV_IsDefined;
+  pv->ShadowVar = shadow;
+  AVar(shadow)->ShadowVar = ptr;
+  return ptr;
+}
+
+}  // namespace
+
 void PointerResultAsValue(uint32_t t) {
   if (AOpc(t) != OP_CALL || hilText(t)->TxResultType != DT_POINTER) return;
   AugTextInfo* ti = AugText(t);
@@ -288,15 +306,7 @@ void PointerResultAsValue(uint32_t t) {
   uint32_t shadow = hilCreateTemp(type, 0, size, CLASS_SHADOW, "misc").raw();
   AVar(shadow)->Descriptor = desc;
   AVar(shadow)->Flags |= HV_IsReferenced | HV_IsDefined;
-  uint32_t ptr = hilCreateTemp(DT_POINTER, 0, 4, CLASS_AUTO, "misc").raw();
-  hilSetOwner(HilDictId(ptr), HilDictId(aug.RtdOwner), HilDictId());
-  HilDescId pd = hilCreatePointerDesc();
-  hilDesc(pd.raw())->DescSize = 4;
-  HilVariable* pv = AVar(ptr);
-  pv->Descriptor = pd.raw();
-  pv->Flags |= HV_IsReferenced | HV_IsDefined;
-  pv->ShadowVar = shadow;
-  AVar(shadow)->ShadowVar = ptr;
+  uint32_t ptr = pointer_temp_for(shadow);
   pointer_function_assign(MkRef(OP_L_VAL, ptr, DT_POINTER), t);
   // A conversion of the result to its target's own type goes with it.
   uint32_t replaced = t;
@@ -533,16 +543,7 @@ uint32_t result_pointer_like(uint32_t s) {
   tv->Descriptor = sv->Descriptor;
   tv->CharLength = sv->CharLength;
   tv->Flags |= HV_IsReferenced | HV_IsDefined;
-  uint32_t ptr = hilCreateTemp(DT_POINTER, 0, 4, CLASS_AUTO, "misc").raw();
-  hilSetOwner(HilDictId(ptr), HilDictId(aug.RtdOwner), HilDictId());
-  HilDescId pd = hilCreatePointerDesc();
-  hilDesc(pd.raw())->DescSize = 4;
-  HilVariable* pv = AVar(ptr);
-  pv->Descriptor = pd.raw();
-  pv->Flags |= HV_IsReferenced | HV_IsDefined;
-  pv->ShadowVar = shadow;
-  AVar(shadow)->ShadowVar = ptr;
-  return ptr;
+  return pointer_temp_for(shadow);
 }
 }  // namespace
 

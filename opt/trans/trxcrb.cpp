@@ -407,6 +407,18 @@ bool goes_to_unrolling(LstNode* R) {
                   info->ReductionAccumTable);
 }
 
+// The new LOOP statement `to` runs as `from` does: its index, bounds,
+// step and flags.
+void copy_loop_control(uint32_t to, uint32_t from) {
+  HilLoopStmt* ol = loop(from);
+  HilLoopStmt* pl = loop(to);
+  pl->IndexVar = ol->IndexVar;
+  pl->InitialVal = ol->InitialVal;
+  pl->FinalVal = ol->FinalVal;
+  pl->StepVal = ol->StepVal;
+  pl->Flags = ol->Flags;
+}
+
 uint32_t var_of(uint32_t ref) { return hilTxOpnds(hilText(ref))[0]; }
 
 // The old inner indexes that the new nest may set where the old nest
@@ -523,13 +535,8 @@ void ApplyPlan(Plan& P) {
     uint32_t old_stmt = NL[(size_t)k];
     uint32_t p = hilCreateLoopStmtVars(hilStmt(old_stmt)->SRC_KIND, room).raw();
     copy_loc(p, old_stmt);
-    HilLoopStmt* ol = loop(old_stmt);
+    copy_loop_control(p, old_stmt);
     HilLoopStmt* pl = loop(p);
-    pl->IndexVar = ol->IndexVar;
-    pl->InitialVal = ol->InitialVal;
-    pl->FinalVal = ol->FinalVal;
-    pl->StepVal = ol->StepVal;
-    pl->Flags = ol->Flags;
     pl->NbrOfLocalVars = (uint16_t)locals.size();
     for (size_t i = 0; i < locals.size(); ++i) hilTail(pl)[i] = locals[i];
     if (TrTraceOn()) listing_printf("allocate storage size %d for locals in doStmt=%d\n", (int)room, (int)p);
@@ -555,14 +562,8 @@ void ApplyPlan(Plan& P) {
   if (saves.first && first_stmt == L[0]) {
     uint32_t p = hilCreateLoopStmt(hilStmt(L[0])->SRC_KIND).raw();
     copy_loc(p, L[0]);
-    HilLoopStmt* ol = loop(L[0]);
-    HilLoopStmt* pl = loop(p);
-    pl->IndexVar = ol->IndexVar;
-    pl->InitialVal = ol->InitialVal;
-    pl->FinalVal = ol->FinalVal;
-    pl->StepVal = ol->StepVal;
-    pl->Flags = ol->Flags;
-    pl->NbrOfLocalVars = 0;
+    copy_loop_control(p, L[0]);
+    loop(p)->NbrOfLocalVars = 0;
     NL[0] = p;
     HilStmt* h = hilStmt(L[0]);
     h->STMT_KIND = STMT_KIND_NULL;
