@@ -25,6 +25,12 @@ struct Run {
 void* run_driver(void* p) {
   Run* r = static_cast<Run*>(p);
   r->rc = yf90_main(r->argc, r->argv);
+  // The signal handler's own stack is the driver's, not the thread
+  // library's: the thread gives it up before it ends, so that nothing at
+  // the thread's end takes it for a stack of its own to unmap.
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  sigaltstack(&off, nullptr);
   return nullptr;
 }
 
