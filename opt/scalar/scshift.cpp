@@ -510,10 +510,10 @@ int shift(HilTextId call, uint32_t id) {
       e->PendingSplits = 1;
       e->SplitLevels = (uint16_t)(1u << (r - d));
     }
-    scsplit(body, body, r, outer, inner);
-    // The split loop is now the innermost: the amount is reduced at the
-    // head of the body of the loop around it, once the index variables of
-    // all enclosing loops are set.
+    scsplit(body, body, r, outer, inner, ScRank(s) > 0);
+    // A per-element amount made the split loop the innermost: the amount
+    // is reduced at the head of the body of the loop around it, once the
+    // index variables of all enclosing loops are set.
     HilStmtId around = outer;
     for (int32_t i = 0; i < r - 2; ++i) around = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(around.raw()))->BodyStmts);
     HilStmtId after{};
