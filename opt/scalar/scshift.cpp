@@ -262,6 +262,13 @@ bool plain_tree(HilTextId t, HilTextId skip) {
   bool shift_call = false;
   if (t == skip) {
     shift_call = true;
+  } else if (op == OP_INTRINSIC && ScRank(t) == 0 &&
+             (ScGetIntrinsicId(t) == IF_F_SIZE || ScGetIntrinsicId(t) == IF_F_LBOUND ||
+              ScGetIntrinsicId(t) == IF_F_UBOUND)) {
+    // A bound or extent of one dimension (of an allocatable's or a
+    // pointer's descriptor, in its subscripts): a scalar that reads no
+    // element.
+    return true;
   } else if (op == OP_INTRINSIC && ScIsTransformational(t)) {
     SC_TEXT_SIDE* e = ScTextSide(t);
     if (!ScIsShiftCall(t) || (e && e->LibCall)) return false;
