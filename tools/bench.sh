@@ -199,6 +199,12 @@ if [ -x "$NPB" ]; then
 else
   echo "NAS benchmarks: no $NPB, skipped"
 fi
+# The shared kernels (../shared/bench/kernels beside the project: shifts,
+# SUM along DIM=2, unformatted I/O, TRANSPOSE, DOT_PRODUCT, COMPLEX
+# butterflies, powers): yf90 -O beside gfortran -O2 and the default level
+# beside gfortran -O0, best user time of three interleaved runs
+# (tools/kernelsbench.py).
+python3 "$(dirname "$0")/kernelsbench.py" "$BUILD"
 # The optimizing level: -O compile time beside gfortran -O2, file by file
 # (the NAS benchmarks' sources, a 40,000-line file of distinct
 # subroutines, single procedures of doubling size, the program suite), and

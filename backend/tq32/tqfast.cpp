@@ -2454,10 +2454,15 @@ void Fast::cpx_conv(const TqRecord& r, const Ty& to) {
   Ty pt{Ty::FLT, to.size / 2};
   conv(r, pt);
   to_reg(d);
-  stf(csx(0), pt.size == 4);
-  emit_mem(TQT_sti32_abs, csx(1), {0});
-  if (pt.size == 8) emit_mem(TQT_sti32_abs, csx(1).at(4), {0});
-  set_cpx(d, to, csx(0), csx(1));
+  // The parts straight into the entry's slot, each by one store of its
+  // size (so that the loads of the parts that follow are forwarded from
+  // the stores): the real part from XMM0, +0 from XMM1.
+  bool f = pt.size == 4;
+  Mem at = slot_mem(slot(d));
+  stf(at, f);
+  emit(TQT_xorps_11);
+  emit_mem(f ? TQT_stss1_abs : TQT_stsd1_abs, at.at((int32_t)pt.size));
+  stack_[d] = E::in_slot(to);
 }
 
 void Fast::compare(const TqRecord& r) {
@@ -4017,6 +4022,23 @@ void Fast::swap_top(const TqRecord& r) {
     // needs none (an address that a store goes through): the first
     // moves to the other's slot, the other keeps its place.
     size_t cd = ma ? d + 1 : d, to = ma ? d : d + 1;
+    if (!ma && next_ && next_->opcode == ZC_OP_STO) {
+      // The value below the address of a store that comes next (SWP
+      // STO, how an assignment to an array element ends): the value goes
+      // from its slot through the address at once, not first into the
+      // address's slot.
+      int32_t o;
+      Ty t = based(*next_, &o);
+      E av = stack_[d + 1];
+      if (t == stack_[d].t && (av.t.addr() || (av.t.integer() && av.t.size == 4))) {
+        unvar_below(d);
+        Mem dst = addr_at(av, d + 1, o);
+        copy_x1(dst, slot_mem(slot(d)), t.size);
+        stack_.resize(d);
+        skip_next_ = true;
+        return;
+      }
+    }
     copy_x1(slot_mem(slot(to)), slot_mem(slot(cd)), stack_[cd].t.size);
     std::swap(stack_[d], stack_[d + 1]);
     return;

@@ -154,7 +154,8 @@ bool ScSplitPending(HilTextId asg);
 bool ScSplitNeedsTemp(int unanalysable);
 void ScSplitAssign(HilTextId asg, HilStmtId stmt, HilStmtId placed, int32_t levels, HilStmtId outer,
                    HilStmtId inner);
-void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, HilStmtId inner);
+void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, HilStmtId inner,
+             bool split_innermost = false);
 // Removes the one-trip loops of the split nests once the walk is over.
 void ScSplitCleanup();
 // Reports shift calls that no nest took (they must not reach code).

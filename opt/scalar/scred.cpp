@@ -111,8 +111,10 @@ HilStmtId fold_stmt(uint32_t id, uint32_t type, HilTextId target, HilTextId x, H
 }
 
 
-// A reduction along dimension d of a rank-r argument: the result's loops
-// outside, the reduced dimension's loop innermost, into the left side of
+// A reduction along dimension d of a rank-r argument: along the first
+// dimension the result's loops outside, the reduced dimension's loop
+// innermost; along another, a nest that clears the result and one that
+// walks the array in storage order.  Into the left side of
 // the assignment when the call is its whole right side (returns 1, the
 // statement consumed), else into a temporary that replaces the call.
 // The reduction's update statement: the element of the array (and of
@@ -129,6 +131,8 @@ HilStmtId element_update(uint32_t id, uint32_t type, HilTextId target, HilTextId
   }
   return fold_stmt(id, type, target, x, m);
 }
+
+int replace_with_temp(HilTextId call, HilTextId target, const HilTextId* ext, int32_t r);
 
 int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t d) {
   int32_t r = ScRank(a);
@@ -166,6 +170,33 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
   HilStmtId outer{}, inner{};
   ScMakeLoopNest(ext, sc.LoopIndexVars, r - 1, &outer, &inner, 1);
   ScAddToBody(inner, hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, assign(ScCopy(target), init_value(id, type))));
+  if (red != r) {
+    // Along a dimension other than the first: the result set to the
+    // initial value first, then a second nest walks the array in storage
+    // order (the reduced loop where its dimension stands, the first
+    // dimension innermost), folding each element into its result
+    // element.  Every result element still sees its elements in the order
+    // of the reduced index, so the result is the same as one element at
+    // a time, but the walk reads whole columns.
+    HilTextId e2[17] = {};
+    uint32_t v2[17] = {};
+    int32_t k = 0;
+    for (int32_t i = 0; i < red - 1; ++i) e2[k] = ext[i], v2[k++] = sc.LoopIndexVars[i];
+    e2[k] = ext[r - 1], v2[k++] = sc.LoopIndexVars[r - 1];
+    for (int32_t i = red - 1; i < r - 1; ++i) e2[k] = ext[i], v2[k++] = sc.LoopIndexVars[i];
+    HilStmtId wouter{}, winner{};
+    ScMakeLoopNest(e2, v2, r, &wouter, &winner, 1);
+    if (!wouter) return 1;
+    ScAddToBody(winner, element_update(id, type, target, a, mask));
+    ScMarkReduction(wouter, 0, call);
+    if (outer && (id == IF_F_SUM || id == IF_F_PRODUCT || whole_rhs)) ScMarkReduction(outer, 0, call);
+    sc.Changed = 1;
+    if (whole_rhs) {
+      if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
+      return 1;
+    }
+    return replace_with_temp(call, target, ext, r);
+  }
   HilStmtId rl{}, rl_inner{};
   ScMakeLoopNest(ext + (r - 1), sc.LoopIndexVars + (r - 1), 1, &rl, &rl_inner, 0);
   ScAddToBody(inner, rl);
@@ -184,7 +215,12 @@ int reduce_dim(HilTextId call, uint32_t id, HilTextId a, HilTextId mask, int32_t
     if (GetCurrStmt() == sc.CurStmt && !sc.Nested) DeleteCurrStmt();
     return 1;
   }
-  // The call becomes the temporary as a whole section.
+  return replace_with_temp(call, target, ext, r);
+}
+
+// The call becomes the temporary (of rank r - 1) as a whole section.
+int replace_with_temp(HilTextId call, HilTextId target, const HilTextId* ext, int32_t r) {
+  uint32_t type = ScT(call)->TxResultType;
   HilTextId tv(ScO(target)[0]);
   HilTextId ref = hilCreateText((uint32_t)(r - 1), OP_R_SUBSCRIPT);
   ScO(ref)[0] = tv.raw();

@@ -262,6 +262,13 @@ bool plain_tree(HilTextId t, HilTextId skip) {
   bool shift_call = false;
   if (t == skip) {
     shift_call = true;
+  } else if (op == OP_INTRINSIC && ScRank(t) == 0 &&
+             (ScGetIntrinsicId(t) == IF_F_SIZE || ScGetIntrinsicId(t) == IF_F_LBOUND ||
+              ScGetIntrinsicId(t) == IF_F_UBOUND)) {
+    // A bound or extent of one dimension (of an allocatable's or a
+    // pointer's descriptor, in its subscripts): a scalar that reads no
+    // element.
+    return true;
   } else if (op == OP_INTRINSIC && ScIsTransformational(t)) {
     SC_TEXT_SIDE* e = ScTextSide(t);
     if (!ScIsShiftCall(t) || (e && e->LibCall)) return false;
@@ -510,10 +517,10 @@ int shift(HilTextId call, uint32_t id) {
       e->PendingSplits = 1;
       e->SplitLevels = (uint16_t)(1u << (r - d));
     }
-    scsplit(body, body, r, outer, inner);
-    // The split loop is now the innermost: the amount is reduced at the
-    // head of the body of the loop around it, once the index variables of
-    // all enclosing loops are set.
+    scsplit(body, body, r, outer, inner, ScRank(s) > 0);
+    // A per-element amount made the split loop the innermost: the amount
+    // is reduced at the head of the body of the loop around it, once the
+    // index variables of all enclosing loops are set.
     HilStmtId around = outer;
     for (int32_t i = 0; i < r - 2; ++i) around = HilStmtId(reinterpret_cast<HilLoopStmt*>(hilStmt(around.raw()))->BodyStmts);
     HilStmtId after{};

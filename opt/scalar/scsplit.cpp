@@ -406,14 +406,24 @@ void ScSplitAssign(HilTextId asg, HilStmtId stmt, HilStmtId placed, int32_t leve
   scsplit(placed, stmt, levels, outer, inner);
 }
 
-void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, HilStmtId inner) {
+void scsplit(HilStmtId placed, HilStmtId stmt, int32_t levels, HilStmtId outer, HilStmtId inner,
+             bool split_innermost) {
   PhaseTimerStart("Scalarizer.scsplit");
   SplitState st;
   SplitState* saved = state;
   state = &st;
   st.nests.push_back(outer);
   int32_t n = ScSplitLevelCount(stmt);
-  if (n == 1) rotate_loops(at_depth(outer, ScSplitFirstLevel(stmt)), inner);
+  // One shifted dimension: its loop is cut where it stands, the nest copied
+  // from it down, so that the innermost loop keeps running along the
+  // first dimension (contiguous runs of the arrays).  Only an amount that
+  // varies with the other indexes needs the shifted loop innermost, under
+  // the loops that set them.
+  if (n == 1) {
+    HilStmtId L = at_depth(outer, ScSplitFirstLevel(stmt));
+    if (split_innermost) rotate_loops(L, inner);
+    else if (L != inner) n = 2;
+  }
   split_walk(n, levels, placed, stmt, outer, inner);
   // Nests with a loop that runs once are cleaned when the walk is over
   // (the walk's insertion point may follow them); only nests placed before

@@ -88,7 +88,6 @@ typedef struct QvfStmt {
   int pending_eor;
   int status;          /* RC_ */
   int err;             /* condition number */
-  char errtext[160];
   /* the current record */
   QvfBuf rec;
   int32_t pos;         /* cursor */
@@ -112,7 +111,6 @@ typedef struct QvfStmt {
   /* format */
   QvfFmtEdit* ed;
   int32_t ned, fi, rep_left, rev, had_data;
-  int32_t gstack_start[64], gstack_count[64];
   int gdepth;
   int32_t frame;
   int32_t* vfe;
@@ -123,6 +121,11 @@ typedef struct QvfStmt {
   int ld_val_null, ld_val_quoted;
   QvfBuf scratch;
   struct QvfStmt* outer;
+  /* Last, since a new statement does not clear them: the format's group
+   * stack (read only below gdepth) and the message of the first error
+   * (set with the error). */
+  int32_t gstack_start[64], gstack_count[64];
+  char errtext[160];
 } QvfStmt;
 
 /* A format decoded once and kept for later statements (qvfxfer.c). */

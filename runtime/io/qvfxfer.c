@@ -3,6 +3,7 @@
  * list has its own), conditions and their messages, the format interpreter
  * and the formatted item routines. */
 #define _POSIX_C_SOURCE 200809L
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -61,12 +62,20 @@ int qvf_finish(QvfStmt* st) {
 /* ---- statement states ---- */
 
 
+/* The C library's memset, called: the compiler's own in-line clearing of a
+ * block of this size (a string store) costs more than the statement's
+ * other set-up together. */
+static void* (*volatile qvf_clear)(void*, int, size_t) = memset;
+
 QvfStmt* qvf_stmt_new(int kind) {
   QvfStmt* st = qvf_run.free_stmts;
   if (st) {
     qvf_run.free_stmts = st->outer;
     QvfBuf rec = st->rec, val = st->ld_val, scr = st->scratch;
-    memset(st, 0, sizeof *st);
+    /* Everything before the group stack and the error text, which are
+     * only read once written: a statement of one item is cheap to begin. */
+    qvf_clear(st, 0, offsetof(QvfStmt, gstack_start));
+    st->errtext[0] = 0;
     st->rec = rec, st->ld_val = val, st->scratch = scr;
     st->rec.len = st->ld_val.len = st->scratch.len = 0;
   } else {
