@@ -621,6 +621,12 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
     t = ConvertText(ExprAstToHilValue(args[0]), node_tk, rank);
     result_tk = node_tk;
   } else if (name_is(r, {"CMPLX", "DCMPLX", "QCMPLX"})) {
+    // CMPLX(X, Y, KIND) has the kind its KIND asks for, which the
+    // reference's own type carries: both parts are made in that kind.
+    if ((node_tk >> 8) == 3 && (node_tk & 0xff)) {
+      result_tk = node_tk;
+      result_type = FeTypeToHilType(node_tk);
+    }
     int32_t part = 0x200 | (result_tk & 0xff);
     HilTextId a = ConvertText(ExprAstToHilValue(args[0]), part, rank);
     HilTextId b = ConvertText(ExprAstToHilValue(args[1]), part, rank);
