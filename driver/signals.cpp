@@ -87,7 +87,10 @@ void restore_signal_handling() {
   for (const CaughtSignal& c : kCaught) sigaction(c.sig, &sa, nullptr);
 }
 
-void signal_handler(int sig) {
+// Not instrumented by the address sanitizer: it runs on its own stack
+// inside the driver's large one, and the sanitizer's bookkeeping at the
+// _exit below would take that for a stack switch and warn on standard error.
+__attribute__((no_sanitize("address"))) void signal_handler(int sig) {
   // The program the compiler started (the back end, the archiver) ends
   // first, so that nothing it writes outlives the files removed below.
   spawn_end_child_signal_safe();
