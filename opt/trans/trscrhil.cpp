@@ -26,7 +26,7 @@
 
 namespace {
 
-enum { KW_PARALLEL = 51, KW_OPTLEVEL = 114 };
+enum { KW_PARALLEL = 51 };
 
 HilStmt* st(uint32_t s) { return hilStmt(s); }
 HilLoopStmt* loop_of(uint32_t s) { return reinterpret_cast<HilLoopStmt*>(hilStmt(s)); }
@@ -122,17 +122,47 @@ void defs_before(const std::vector<uint32_t>& defs, uint32_t s, int32_t L) {
   }
 }
 
-void zero_trip_guards() {
+// A loop whose bounds are constants that make it run at least once.
+bool runs_at_least_once(uint32_t M) {
+  HilLoopStmt* l = loop_of(M);
+  int32_t lo = 0, hi = 0, sv = 1;
+  bool clo = GetConstValue(l->InitialVal, &lo), chi = GetConstValue(l->FinalVal, &hi);
+  bool cst = !l->StepVal || GetConstValue(l->StepVal, &sv);
+  return clo && chi && cst && ((sv > 0 && hi >= lo) || (sv < 0 && lo >= hi));
+}
+
+// The outermost level in front of which a value used in the innermost body
+// may be set up when it is invariant from level L inwards: a load or store
+// placed in front of a level happens only when that level runs (its guard
+// sees to it), so every level inside it must be known to run at least once
+// (constant bounds, or unrolled completely); otherwise the value is kept
+// only across the innermost level that may not run and those inside it.
+// A load moved further out could touch an element that the program never
+// reads, out of its array's bounds.  A level unrolled with a remainder nest
+// from L to that level keeps the value where it is: the remainder loops
+// use it too, outside the main loop.
+int32_t safe_level(int32_t L) {
+  UnrollWork& w = *g_unr;
+  for (int32_t j = w.n - 1; j > L; --j)
+    if (!w.CompletelyUnrolled[j] && !runs_at_least_once(w.M[(size_t)j])) {
+      for (int32_t r = L; r <= j; ++r)
+        if (w.HasRemainder[r]) return L;
+      return j;
+    }
+  return L;
+}
+
+}  // namespace
+
+void PlaceZeroTripGuards() {
   UnrollWork& w = *g_unr;
   for (int32_t k = 0; k < w.n; ++k) {
     uint32_t M = w.M[(size_t)k];
-    if (OptionInt(KW_OPTLEVEL, HilStmtId(M)) >= 4) continue;
     if (w.FirstPlaced[k] == w.LevelStmt[k] && w.LastPlaced[k] == w.LevelStmt[k]) continue;
+    if (runs_at_least_once(M)) continue;
     HilLoopStmt* l = loop_of(M);
-    int32_t lo = 0, hi = 0, sv = 1;
-    bool clo = GetConstValue(l->InitialVal, &lo), chi = GetConstValue(l->FinalVal, &hi);
+    int32_t sv = 1;
     bool cst = !l->StepVal || GetConstValue(l->StepVal, &sv);
-    if (clo && chi && cst && ((sv > 0 && hi >= lo) || (sv < 0 && lo >= hi))) continue;
     uint32_t step = l->StepVal ? l->StepVal : ImmExpr(1);
     uint32_t cond;
     if (cst) {
@@ -168,8 +198,6 @@ void zero_trip_guards() {
       if (w.StoreAfter[j] == last && j != k) w.StoreAfter[j] = f;
   }
 }
-
-}  // namespace
 
 uint32_t ReductionAccumExpr(int32_t e, uint32_t type) {
   ScalarRepEntry* x = UnrSr(e);
@@ -234,6 +262,14 @@ void ApplyScalarReplacement() {
     if (nil > 0 && levels_all_unrolled(L, n)) continue;
     if (nil == 0 && w.CompletelyUnrolled[n - 1]) continue;
     if (L < 0 || L > n + w.slots) continue;
+    if (nil > 0 && L < n) {
+      int32_t safe = safe_level(L);
+      if (safe != L) {
+        if (TrTraceOn()) listing_printf(TRT_(ScrKeptInside), (int)e, (int)L, (int)safe);
+        x->NumInnermostLoops = n - safe;
+        L = safe;
+      }
+    }
     uint32_t v = x->Scalar;
     bool partial = (size_t)e < w.srPartial.size() && w.srPartial[(size_t)e];
     const std::vector<uint32_t> defs = (size_t)e < w.srDefs.size() ? w.srDefs[(size_t)e] : std::vector<uint32_t>();
@@ -274,7 +310,6 @@ void ApplyScalarReplacement() {
       }
     }
   }
-  zero_trip_guards();
 }
 
 // The level in front of which a reciprocal of the divisor can be made: a
@@ -322,7 +357,9 @@ void ApplyDivideReplacement() {
       continue;
     }
     L = divisor_level(hilTxOpnds(hilText(item))[1], L);
-    if (L < 0 || L >= n || levels_all_unrolled(L, n)) continue;
+    if (L < 0 || L >= n) continue;
+    L = safe_level(L);
+    if (levels_all_unrolled(L, n)) continue;
     uint32_t type = type_of(item);
     uint32_t v = make_temp(type, "DivRep", item);
     if ((size_t)e < w.drScalar.size()) w.drScalar[(size_t)e] = v;

@@ -48,6 +48,7 @@ struct UnrollWork {
   uint32_t FirstPlaced[2 * kUnrLevels + 2] = {};
   uint32_t LastPlaced[2 * kUnrLevels + 2] = {};
   bool CompletelyUnrolled[kUnrLevels] = {};
+  bool HasRemainder[kUnrLevels] = {};  // unrolled with a remainder nest
   int32_t slots = 0;               // level slots beyond n in use
   uint32_t body_first = 0, body_last = 0;  // the unrolled body as linked
   LoopBody body;
@@ -105,6 +106,9 @@ void UnrChain(const std::vector<uint32_t>& st);
 // The replacement tables in HIL.
 void ApplyScalarReplacement();
 void ApplyDivideReplacement();
+// Wraps what the two above placed around a loop that may not run in an IF
+// on its bounds (the loop then leaves its index at the initial value).
+void PlaceZeroTripGuards();
 void ApplyReductionAccumulators();
 uint32_t ReductionAccumExpr(int32_t entry, uint32_t type);
 void AddPrivateReplacementVar(uint32_t var, int32_t level);

@@ -552,7 +552,7 @@ void run(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
     Level& L = lv[(size_t)k];
     if (L.c == KEEP) continue;
     uint32_t M = w.M[(size_t)k];
-    if (L.c == REMAINDER) L.rem = remainder_nest(k);
+    if (L.c == REMAINDER) L.rem = remainder_nest(k), w.HasRemainder[k] = true;
     HilLoopStmt* l = loop_of(M);
     UnrollLoopBody(&w.body, l->IndexVar, l->StepVal, L.f, I.InterleavingFlag, k);
     l = loop_of(M);
@@ -590,6 +590,7 @@ void run(TREE* tree, LstNode* R, const TrUnrollNest* nest) {
   for (int32_t k = n + 1; k <= n + w.slots; ++k) w.LastPlaced[k] = w.LevelLast[k];
   if (UnrTableCount(I.ScalarRepTable)) ApplyScalarReplacement();
   if (UnrTableCount(I.DivideRepTable)) ApplyDivideReplacement();
+  PlaceZeroTripGuards();
   if (UnrTableCount(I.ReductionAccumTable)) ApplyReductionAccumulators();
   if (OptionBoolAnywhere(KW_PARALLEL)) MergeUnrolledLocals();
 }
