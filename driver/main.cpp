@@ -367,10 +367,7 @@ void interprocedural_step(int* highest) {
     // whole-program step the user asked for.
     std::string objects;
     for (const char* p = link_list; p && *p; p = skip_word(p)) {
-      std::string name = word_text(p);
-      for (const auto& [temp, plain] : private_objects)
-        if (temp == name) name = plain;
-      objects += (objects.empty() ? "" : " ") + name;
+      objects += (objects.empty() ? "" : " ") + user_object_name(word_text(p));
     }
     fflush(stdout);
     fprintf(stderr, "yf90: the whole-program step was not done (%s); linking the objects compiled without it: %s\n",
