@@ -447,13 +447,12 @@ bool listed(const std::vector<int32_t>& list, int32_t node) {
 // reference that are OPTIONAL dummy arguments of the caller given to an
 // optional argument of the intrinsic (A3 and on of MAX and MIN): the
 // argument counts as not given when the dummy is absent.
-std::vector<size_t> optional_dummy_actuals(int32_t node, const intrinsic_row* r, const std::vector<int32_t>& args) {
+std::vector<size_t> optional_dummy_actuals(const intrinsic_row* r, const std::vector<int32_t>& args) {
   std::vector<size_t> out;
   if (!r || name_is(r, {"PRESENT"})) return out;
   bool max_min = max_min_row(r);
   if ((r->flags & ROW_VARARGS) && !max_min) return out;
   int row = static_cast<int>(r - intrinsic_table);
-  (void)node;
   for (size_t i = 0; i < args.size(); ++i) {
     int32_t a = args[i];
     if (!a || listed(decided_actuals, a)) continue;
@@ -477,10 +476,8 @@ HilTextId PresentTest(int32_t actual) {
 
 // IF (cond) THEN yes ELSE no END IF, as a structured IF of the HIL.
 HilStmtId IfThenElse(HilTextId cond, StmtList yes, StmtList no) {
-  HilStmtId f = hilCreateFlowStmt(SRC_KIND_F_IF_BLOCK, cond, 1);
-  reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw()))->Flags |= HF_IS_STRUCTURED;
+  HilStmtId f = hilCreateIfFlow(cond, HilStmtId(0), HilStmtId(0));
   yes = StmtListAppend(yes, hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f));
-  hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw())))[0].CHOICE_KIND = CHOICE_KIND_EQ;
   hilFlowCases(reinterpret_cast<HilFlowStmt*>(hilStmt(f.raw())))[0].TargetStmt = yes.first.raw();
   if (!no.empty()) {
     HilStmtId e = hilCreateExitStmt(SRC_KIND_F_ENDIF, EXIT_KIND_LEAVE_FLOW, f);
@@ -674,7 +671,7 @@ HilTextId FunctionRefToHil(int32_t node, int want_ref, int deref, int32_t type_k
         nactual = static_cast<int32_t>(kept.size());
       }
     }
-    std::vector<size_t> optional = intrinsic && rank == 0 ? optional_dummy_actuals(node, r, args) : std::vector<size_t>();
+    std::vector<size_t> optional = intrinsic && rank == 0 ? optional_dummy_actuals(r, args) : std::vector<size_t>();
     if (!optional.empty() && InStatementTranslation() && !InConstructorImpliedDo() && !InWhereBody())
       t = absent_optionals_reference(node, p, r, args, optional, result_type, reference);
     else
@@ -763,7 +760,7 @@ std::vector<int32_t> ArrayIntrinsicOptionalActuals(int32_t expr) {
   if (!r || ((r->flags & ROW_ELEMENTAL) && (r->flags & ROW_CONVERSION))) return out;
   if (name_is(r, {"LOC", "CVMGP", "CVMGM", "CVMGZ", "CVMGN", "CMPLX", "DCMPLX", "QCMPLX"})) return out;
   std::vector<int32_t> args = arranged_args(expr);
-  for (size_t i : optional_dummy_actuals(expr, r, args)) out.push_back(args[i]);
+  for (size_t i : optional_dummy_actuals(r, args)) out.push_back(args[i]);
   if (out.size() > 3) out.clear();
   return out;
 }
