@@ -12,6 +12,7 @@
 #include "hil/hilenums.h"
 #include "hil/hilrec.h"
 #include "hil/hiltext.h"
+#include "opt/analyze/stmtinfo.h"
 #include "opt/dd/ddio.h"
 #include "opt/dd/ddvec.h"
 #include "opt/optcore.h"
@@ -60,6 +61,25 @@ uint32_t ReductionLevelSet(LINKED_LIST* list, int32_t first, int32_t last) {
 
 // The positions from N-1 outwards that are in the set, up to the first
 // that is not.
+// Whether the first value, last value or step of loop l reads the index of
+// the loop `outer`.
+bool bounds_read_index(const HilLoopStmt* l, const LstNode* outer) {
+  auto* o = outer->b.LoopStmt ? reinterpret_cast<HilLoopStmt*>(hilStmt(outer->b.LoopStmt)) : nullptr;
+  if (!o || !o->IndexVar) return true;
+  uint32_t index = hilTxOpnds(hilText(o->IndexVar))[0];
+  std::vector<uint32_t> todo{l->InitialVal, l->FinalVal, l->StepVal}, kids;
+  while (!todo.empty()) {
+    uint32_t x = todo.back();
+    todo.pop_back();
+    HilText* h = x ? hilText(x) : nullptr;
+    if (!h) continue;
+    if (h->OpCode == OP_R_VAL && hilTxOpnds(h)[0] == index) return true;
+    AnTextChildren(x, kids);
+    todo.insert(todo.end(), kids.begin(), kids.end());
+  }
+  return false;
+}
+
 int32_t innermost_run(uint32_t set, int32_t N) {
   int32_t k = 0;
   for (int32_t p = N - 1; p >= 0 && in_set(set, p); --p) ++k;
@@ -369,6 +389,13 @@ void OptimizeLoopUnrolling(TREE* tree, int32_t n, LstNode** loops) {
           };
           LB[(size_t)((n - 1) * (i - 1) + j)] = kind(b ? b->Lower : nullptr);
           UB[(size_t)((n - 1) * (i - 1) + j)] = kind(b ? b->Upper : nullptr);
+          // A loop of another step than 1 has its bounds kept as a count
+          // from 1, which reads no outer index even where its first value
+          // does (`do j = i, i-2, -1`): its own bounds decide.
+          if (S[(size_t)i] != ONE_S && l && bounds_read_index(l, loops[j])) {
+            LB[(size_t)((n - 1) * (i - 1) + j)] = LINEAR_B;
+            UB[(size_t)((n - 1) * (i - 1) + j)] = LINEAR_B;
+          }
         }
       }
       int32_t cn = n;

@@ -281,14 +281,19 @@ class Gen:
                     lines[-1] = pad + "s1 = mod(s1 + %s, 100003)" % op
             elif x < 0.72:
                 # Division by a loop-invariant divisor, often a load with
-                # constant subscripts (scalar replacement takes it).
+                # constant subscripts (scalar replacement takes it).  Without
+                # -qstrict the optimizer may multiply by the divisor's
+                # reciprocal, which can change a quotient's last bit (and a
+                # MOD of it by much more): the divisors are powers of two,
+                # whose reciprocals are exact, so that only a misplaced or
+                # wrongly computed reciprocal shows.
                 reals = [a for a in self.arrays if a.real]
                 ints = [a for a in self.arrays if not a.real]
                 arr = r.choice(reals)
                 tgt = self.ref(arr, envs, idx)
                 src = r.choice(ints)
                 inv = self.ref(src, envs, [])
-                lines.append(pad + "%s = %s / (abs(real(%s, 8)) + 3.0d0)" % (tgt, self.operand(envs, idx, True), inv))
+                lines.append(pad + "%s = %s / real(2 ** mod(abs(%s), 6), 8)" % (tgt, self.operand(envs, idx, True), inv))
             elif x < 0.8:
                 lines.append(pad + "t = %s" % self.operand(envs, idx, False))
                 arr = r.choice([a for a in self.arrays if not a.real])
