@@ -391,7 +391,8 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
       listing_printf("OUTPUT FROM call to SelectLoopSort:\n");
       for (int32_t i = 0; i < n; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
     }
-    if (keep_streaming_innermost(tree, loops, n, merged, order.data()) && tr) {
+    bool streaming = keep_streaming_innermost(tree, loops, n, merged, order.data());
+    if (streaming && tr) {
       listing_printf("  THE INNERMOST LOOP CARRIES NO DEPENDENCE: IT STAYS INNERMOST\n");
       for (int32_t i = 0; i < n; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
     }
@@ -448,6 +449,12 @@ void OptimizeLocality(TREE* tree, int32_t n, LstNode** loops, int block_flag, in
         kt = capacity(Machine.data_mem_parm[MEM_TLB], tf);
         std::vector<int32_t> bout((size_t)n, 1), sort((size_t)n), got((size_t)n);
         SelectBlockSizes(n, dl, dp, bmax.data(), kc, kt, bout.data(), &mem_cost, sort.data());
+        // The block sizes' own loop order weighs cache lines alone: a
+        // streaming innermost loop kept above stays innermost there too.
+        if (streaming && sort[(size_t)(n - 1)] != n - 1) {
+          std::stable_partition(sort.begin(), sort.end(), [n](int32_t l) { return l != n - 1; });
+          if (tr) listing_printf("  THE INNERMOST LOOP STAYS INNERMOST IN THE BLOCKED ORDER\n");
+        }
         if (tr) {
           trace_block_sizes(n, bout.data(), mem_cost, sort.data());
           listing_printf("Before second call to PermuteLoops(), T=\n");
