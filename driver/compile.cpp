@@ -515,8 +515,12 @@ int compile_units(const char* source, const char* object) {
       object_missing = 1;
   }
 
-  int result = severity_rc_table[std::min<int>(file_severity, SEV_U)];
-  if (halted) result = 12;
+  // A unit stopped at severity U without a U message (the optimizer failed
+  // after an S message) ends as its messages say; a U message gives 16.
+  int sev = std::min<int>(file_severity, SEV_U);
+  if (sev == SEV_U && file_msg_counts[SEV_U] == 0) sev = SEV_S;
+  int result = severity_rc_table[sev];
+  if (halted && result < 12) result = 12;
   if (object_missing && result < 12) result = 12;
   if (quit_after_dump) result = 0;
   if (!end_file() && result < 12) result = 12;
