@@ -150,13 +150,8 @@ int32_t result_shape_transfer(const int32_t* map, expr_shape* shape) {
     return 1;
   }
   // The elements of the whole source: one for a scalar, the product of
-  // every extent for an array.
-  int64_t count = 1;
-  for (int32_t d = 0; d < rank(source); ++d) {
-    int64_t e = SemExpGetExtent(source, d);
-    if (e < 0) return 0;
-    count *= e;
-  }
+  // every extent for an array (what extent 0 gives).
+  int64_t count = SemExpGetExtent(source, 0);
   int64_t from = element_bytes(source), to = element_bytes(mold);
   if (count < 0 || from < 0 || to <= 0) return 0;
   int64_t total = from * count;
