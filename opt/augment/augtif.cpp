@@ -138,6 +138,43 @@ uint32_t MakeSizeProduct(uint32_t t, uint32_t w, uint32_t host) {
   if (!product) product = IntImm(1);
   return ReplaceInParent(t, product);
 }
+// The extent of each section subscript of the reference r to the variable
+// w, in the order of its subscripts (the last dimension first); a bound
+// the subscript leaves out is the variable's own, from its descriptor.
+// None when the descriptor has no such dimension.
+std::vector<uint32_t> section_extents(uint32_t r, uint32_t w) {
+  std::vector<uint32_t> out;
+  uint32_t rtd = 0;
+  int32_t rank = 0;
+  for (uint32_t k = 0; k < AOp(r)[3]; ++k) {
+    uint32_t sec = AOp(r)[4 + k];
+    if (AOpc(sec) != OP_SECTION) continue;
+    const uint32_t* o = AOp(sec);
+    if (o[0]) {
+      out.push_back(max0(copy(o[0])));
+      continue;
+    }
+    uint32_t lo = copy(o[1]), hi = copy(o[2]);
+    if (!lo || !hi) {
+      if (!rtd) {
+        rtd = ensure_rtd(w, 0);
+        rank = rtd_rank(rtd, w);
+      }
+      // Subscripts are held as the descriptor's dimensions are, the
+      // last dimension first.
+      int32_t p = (int32_t)k;
+      if (!rtd || p >= rank) return {};
+      uint32_t lb = load(RtdBound(rtd, p, 0));
+      if (!lo) lo = lb;
+      if (!hi)
+        hi = Mk2(OP_SUB, DT_LONG_INTEGER, Mk2(OP_ADD, DT_LONG_INTEGER, load(RtdBound(rtd, p, 1)), copy(lb)),
+                 IntImm(1));
+    }
+    HilTextId n = hilTripCount(HilTextId(lo), HilTextId(hi), HilTextId(o[3] ? copy(o[3]) : IntImm(1)));
+    out.push_back(max0(n.raw()));
+  }
+  return out;
+}
 }  // namespace
 
 const char* MakeTifEntryName(uint32_t code, uint32_t type) {
@@ -221,6 +258,32 @@ uint32_t AugmentBoundsTif(uint32_t t) {
     if (uint32_t e = subscript && pointer && !ptr ? AugElementRecordBase(array) : 0) bounds_base = e;
   }
   uint32_t result;
+  // SIZE of a section of a variable (where the Scalarizer left the inquiry,
+  // as in an implied DO's bound): its subscripts' extents, not the
+  // variable's.
+  if (kind == SZ && subscript && !component && !pointer && hilText(array)->TxResultRank > 0) {
+    std::vector<uint32_t> ext = section_extents(array, w);
+    int known_dim = 0;
+    int32_t d = 0;
+    if (dim) {
+      uint32_t dv = dim;
+      if (AOpc(dv) == OP_L_TEMP || AOpc(dv) == OP_R_TEMP) dv = AOp(dv)[0];
+      if (AOpc(dv) == OP_IMMEDIATE) d = (int32_t)AOp(dv)[0], known_dim = 1;
+      else if ((AOpc(dv) == OP_R_VAL || AOpc(dv) == OP_L_VAL) && hilDict(AOp(dv)[0]) &&
+               hilDict(AOp(dv)[0])->DictKind == DICT_KIND_LITERAL)
+        d = ScLiteralValue(HilDictId(AOp(dv)[0])), known_dim = 1;
+    }
+    if ((int32_t)ext.size() == hilText(array)->TxResultRank && (!dim || (known_dim && d >= 1 && d <= (int32_t)ext.size()))) {
+      uint32_t value = 0;
+      if (dim) {
+        value = ext[ext.size() - (size_t)d];
+      } else {
+        for (uint32_t e : ext) value = value ? Mk2(OP_MUL, DT_LONG_INTEGER, value, e) : e;
+      }
+      bounds_base = 0;
+      return ReplaceInParent(t, value);
+    }
+  }
   if (kind == SZ && !dim) {
     result = MakeSizeProduct(t, w, host);
     bounds_base = 0;
