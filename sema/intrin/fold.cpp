@@ -231,14 +231,15 @@ int32_t is_restricted_intrinsic_ref(NodeId node, int32_t mode) {
   int32_t result = 1;
   bool nonstandard = false;
   // A row with a restricted-expression handler has its first argument
-  // examined by the handler, and no other.
+  // examined by the handler; the others (DIM, KIND) are restricted
+  // expressions as for every row, so that an optional dummy there is
+  // refused as it is anywhere in the expression.
   bool handler = (r.flags & INTR_RESTRICTED_HANDLER) && r.restricted;
   for (size_t i = 0; i < map.size(); ++i) {
     if (i == MAP_TYPE_KIND || !map[i]) continue;
-    if (handler && i != 0) continue;
     NodeId actual = NodeId::from_word(map[i]);
     bool ok;
-    if (handler)
+    if (handler && i == 0)
       ok = r.restricted(map.data(), mode) != 0;
     else if (i == 0 && inquiry)
       ok = SemUtlIsAttrForExpAi(actual, AUTOMATIC_OBJECT, 0) || is_restricted_expr(actual, mode, 0, 0);
