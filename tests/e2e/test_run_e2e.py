@@ -3,8 +3,9 @@
 file gets exactly the messages it names, and fails on a message that is
 missing, one more than named, one at another line or column, one whose
 text differs, or one in another input file that names none.  Its "lines"
-sections (of a file, or of the terminal: "stderr lines"): a case passes when the lines appear in the file in their
-order, and fails when one is missing or out of order.  Its "renumber"
+sections (of a file, or of the terminal: "stderr lines"): a case passes
+when the lines appear in their order, and fails when one is missing or
+out of order.  Its "renumber"
 lines: numbers that differ only by where they start pass, numbers whose
 links differ fail.
 
