@@ -7,10 +7,10 @@ their order; a line "..." stands for any lines.  Blanks at line ends do
 not count.  The sources are the pages' ```fortran blocks, each under a
 line that names it ("`NAME.f90`:").
 
-The stage blocks of the pages are checked too: in an item "- Entry:",
+The stage blocks of the pages are checked too: in an item "- **Entry**:",
 each function named as "`NAME` (`FILE`" or "`NAME` of `FILE`" must be
 defined or called in that file (a path from the source tree's root); in
-an item "- Dump:", each command "`yf90 ...`" must end with 0, run one
+an item "- **Dump**:", each command "`yf90 ...`" must end with 0, run one
 after the other in one scratch directory holding the sources, and each
 file the item names that the commands make (sum.*, ipa.*, prof.out)
 must be there afterwards.
@@ -65,13 +65,13 @@ def in_order(wanted, output):
     return None
 
 
-ITEM = re.compile(r"^- (Entry|Dump): ")
+ITEM = re.compile(r"^- \*\*(Entry|Dump)\*\*: ")
 SPAN = re.compile(r"`([^`]+)`")
 MADE = re.compile(r"^(sum[\w.]*|ipa\.\w+|prof\.out)$")
 
 
 def items(text):
-    """(kind, text with its lines joined) of each "- Entry:" and "- Dump:"
+    """(kind, text with its lines joined) of each "- **Entry**:" and "- **Dump**:"
     list item."""
     out = []
     lines = text.splitlines()
