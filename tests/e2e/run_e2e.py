@@ -34,16 +34,24 @@ process ids and addresses are masked on both sides before comparing.
 A line of an input file may name the messages that the compiler reports
 at it, in a comment at its end:
 
-    x = y +* 2   ! EXPECT: KRC3-153@10 (S) Syntax error: token ignored.
+    x = y +* 2   ! EXPECT: KRC3-153@8 (S) Syntax error: token ignored.
     call f(1)    ! EXPECT: KRC4-110 KRC4-111
 
 Each message is its id; "@COLUMN" after the id names the column the
-terminal shows after the line ('line 4.10'); text after the id (its
+terminal shows after the line ('line 1.8'); text after the id (its
 severity and words, as the terminal shows them, blanks between words
 counting as one) must be the message's text.  The column and the text
 may be left out, and then only the id is compared.  A line may name
 several messages, one after the other.  In a fixed-form file the
-comment stands past column 72, where the lexer reads nothing.
+comment stands past column 72, where the lexer reads nothing.  At a
+standard language level a free-form line over 132 columns gets a
+message of its own: there name the ids and columns only.  A comment on
+a "!zrq*" directive line is read as part of the directive, so such a
+directive's messages are compared in the whole output instead.
+
+A case about a message names it this way, and its exit code in the rc
+line; a case about a listing, a dump or the shape of the whole output
+compares that output whole.
 
 Once an input file holds such a line, the messages on the terminal
 (lines '"FILE", line L.C  ID ...' in the output of any command) are
@@ -66,7 +74,8 @@ differs.  Sections that agree, the comments, commands and input files
 stay as they are.  A section whose new text holds a line that begins
 with "=== ", an expected file that was not written, an "absent" file
 that exists, a "lines" section not found and messages that differ from
-an EXPECT comment cannot be mended this way; they are reported and the run fails.
+an EXPECT comment cannot be mended this way; they are reported and the
+run fails.
 """
 import argparse
 import difflib
