@@ -34,15 +34,38 @@ process ids and addresses are masked on both sides before comparing.
 A line of an input file may name the messages that the compiler reports
 at it, in a comment at its end:
 
-    x = y +* 2   ! EXPECT: KRC3-133
+    x = y +* 2   ! EXPECT: KRC3-153@8 (S) Syntax error: token ignored.
     call f(1)    ! EXPECT: KRC4-110 KRC4-111
 
-Once a file holds such a line, the messages of that file on the terminal
+Each message is its id; "@COLUMN" after the id names the column the
+terminal shows after the line ('line 1.8'); text after the id (its
+severity and words, as the terminal shows them, blanks between words
+counting as one) must be the message's text.  The column and the text
+may be left out, and then only the id is compared.  A line may name
+several messages, one after the other.  In a fixed-form file the
+comment stands past column 72, where the lexer reads nothing.  At a
+standard language level a free-form line over 132 columns gets a
+message of its own: there name the ids and columns only.  A comment on
+a "!zrq*" directive line is read as part of the directive, so such a
+directive's messages are compared in the whole output instead.
+
+A case about a message names it this way, and its exit code in the rc
+line; a case about a listing, a dump or the shape of the whole output
+compares that output whole.
+
+Once an input file holds such a line, the messages on the terminal
 (lines '"FILE", line L.C  ID ...' in the output of any command) are
-compared line by line with what the file names: each line must get the
+compared line by line with what the files name: each line must get the
 messages it names (in any order) and a line that names none must get
-none.  Messages of other files, or without a line, are not compared this
-way.
+none, and a message at a line of another input file of the case, one
+that names no messages, fails the case too.  Messages without a line
+(the closing "Compilation successful" or "failed", a driver's message)
+are not compared this way; the exit code is the rc line's, and lines
+that must stand on the terminal go in a section
+
+    === stdout lines            lines that must appear in the standard
+    === stderr lines            output or error of the last command, in
+                                this order (other lines may come between)
 
 With --update the case file is rewritten from the run: every stdout,
 stderr and expect section that differs gets what the run produced, as it
@@ -51,7 +74,8 @@ differs.  Sections that agree, the comments, commands and input files
 stay as they are.  A section whose new text holds a line that begins
 with "=== ", an expected file that was not written, an "absent" file
 that exists, a "lines" section not found and messages that differ from
-an EXPECT comment cannot be mended this way; they are reported and the run fails.
+an EXPECT comment cannot be mended this way; they are reported and the
+run fails.
 """
 import argparse
 import difflib
@@ -79,7 +103,8 @@ MASKS = [
 
 def parse_case(path):
     case = {"cmds": [], "env": {}, "rc": None, "options": set(), "masks": [], "renumber": [],
-            "files": [], "stdout": None, "stderr": None, "expect": [], "lines": [],
+            "files": [], "stdout": None, "stderr": None,
+            "stdout_lines": None, "stderr_lines": None, "expect": [], "lines": [],
             "absent": [], "empty": []}
     section = None
     body = []
@@ -91,6 +116,8 @@ def parse_case(path):
         text = "".join(body)
         if kind == "file":
             case["files"].append((arg, text))
+        elif kind in ("stdout", "stderr") and arg == "lines":
+            case[kind + "_lines"] = text
         elif kind in ("stdout", "stderr"):
             case[kind] = text
         elif kind == "expect":
@@ -141,22 +168,64 @@ def parse_case(path):
 
 
 EXPECT = re.compile(r"!\s*EXPECT:\s*(.*?)\s*$")
-MESSAGE = re.compile(r'^"(?P<file>[^"]+)", line (?P<line>\d+)\.\d+\s+(?P<id>[A-Z]+\d+-\d+)\b', re.M)
+MESSAGE = re.compile(r'^"(?P<file>[^"]+)", line (?P<line>\d+)\.(?P<col>\d+)[ \t]+'
+                     r'(?P<id>[A-Z]+\d+-\d+)\b[ \t]*(?P<text>.*?)[ \t]*$', re.M)
+MESSAGE_ID = re.compile(r"(?:^|(?<=\s))(?P<id>[A-Z]+\d+-\d+)(?:@(?P<col>\d+))?(?=\s|$)")
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def parse_expect(comment):
+    """The messages an EXPECT comment names: a list of (id, column or None,
+    text or None)."""
+    items = []
+    found = list(MESSAGE_ID.finditer(comment))
+    for i, m in enumerate(found):
+        end = found[i + 1].start() if i + 1 < len(found) else len(comment)
+        text = words(comment[m.end():end])
+        items.append((m.group("id"), int(m.group("col")) if m.group("col") else None, text or None))
+    return items
 
 
 def expected_messages(files):
-    """{file name: {line: sorted ids}} for the input files that name their
-    messages."""
+    """{file name: {line: [(id, column, text)]}} for the input files that
+    name their messages."""
     out = {}
     for name, text in files:
         lines = {}
         for number, line in enumerate(text.splitlines(), 1):
             m = EXPECT.search(line)
             if m:
-                lines[number] = sorted(re.split(r"[\s,]+", m.group(1).strip()))
+                lines[number] = parse_expect(m.group(1))
         if lines:
             out[name] = lines
     return out
+
+
+def show(item):
+    ident, col, text = item
+    return ident + ("" if col is None else "@%d" % col) + ("" if text is None else " " + text)
+
+
+def matches(item, got):
+    ident, col, text = item
+    return ident == got[0] and (col is None or col == got[1]) and (text is None or text == got[2])
+
+
+def same_messages(want, got):
+    """True when the expected items and the reported messages pair off
+    one to one; the items that name most are paired first."""
+    left = list(got)
+    for item in sorted(want, key=lambda i: (i[1] is None, i[2] is None)):
+        for j, g in enumerate(left):
+            if matches(item, g):
+                del left[j]
+                break
+        else:
+            return False
+    return not left
 
 
 def same_file(printed, name):
@@ -165,22 +234,28 @@ def same_file(printed, name):
     return printed == name or printed.endswith(os.sep + name)
 
 
-def check_messages(expected, output):
+def check_messages(expected, output, names=()):
     """Compares the messages in output with those the input files name;
-    True when every file agrees."""
+    True when every file agrees.  names are all the case's input files: a
+    message at a line of one that names none is reported too."""
     ok = True
-    for name, lines in sorted(expected.items()):
+    if not expected:
+        return ok
+    reported = [m for m in MESSAGE.finditer(output)]
+    for name in sorted(set(names) | set(expected)):
+        lines = expected.get(name, {})
         actual = {}
-        for m in MESSAGE.finditer(output):
+        for m in reported:
             if same_file(m.group("file"), name):
-                actual.setdefault(int(m.group("line")), []).append(m.group("id"))
+                actual.setdefault(int(m.group("line")), []).append(
+                    (m.group("id"), int(m.group("col")), words(m.group("text"))))
         for line in sorted(set(lines) | set(actual)):
             want = lines.get(line, [])
-            got = sorted(actual.get(line, []))
-            if want != got:
+            got = actual.get(line, [])
+            if not same_messages(want, got):
                 ok = False
-                print(f"--- {name}:{line}: expected messages {' '.join(want) or '(none)'}, "
-                      f"reported {' '.join(got) or '(none)'}")
+                print(f"--- {name}:{line}: expected messages {'; '.join(map(show, want)) or '(none)'}, "
+                      f"reported {'; '.join(map(show, sorted(got))) or '(none)'}")
     return ok
 
 
@@ -337,8 +412,13 @@ def main():
         if case["stderr"] is not None and not compare("stderr", case["stderr"], err, case):
             ok = False
             differing[("stderr", None)] = err
-        if not check_messages(expected_messages(case["files"]), "\n".join(outputs)):
+        if not check_messages(expected_messages(case["files"]), "\n".join(outputs),
+                              [name for name, _ in case["files"]]):
             ok = mendable = False
+        for kind, text in (("stdout", out), ("stderr", err)):
+            wanted = case[kind + "_lines"]
+            if wanted is not None and not contains_lines(kind, wanted, text, case):
+                ok = mendable = False
         def written(name):
             """The file's text after the run; None (and reported) when the
             run did not write it."""
