@@ -341,6 +341,137 @@ uint32_t renumber(uint32_t set, const std::vector<int32_t>& order) {
   return r;
 }
 
+struct RefInfo {
+  IOListRef* r;
+  uint32_t set, unit;
+  bool def;
+};
+
+double ref_cost(bool def) { return def ? Machine.store_cost : Machine.load_cost; }
+
+// Each reference of the merged list with its loop sets and whether it
+// stores.
+std::vector<RefInfo> ref_infos(LINKED_LIST* merged, LstNode* outer) {
+  std::vector<RefInfo> refs;
+  for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
+    auto* h = reinterpret_cast<IOHeader*>(hp);
+    for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
+      auto* r = reinterpret_cast<IOListRef*>(q);
+      uint32_t used = 0, unit = 0;
+      TrRefLoopSets(r, outer, &used, &unit);
+      refs.push_back({r, used, unit, TrRefIsDef(r)});
+    }
+  }
+  return refs;
+}
+
+// The order of the window loops (the t innermost of N): the loop that
+// saves most innermost, as far as the dependences vecs allow; the savings
+// are brought up to date as each place is filled.
+std::vector<int32_t> window_order(int32_t N, int32_t t, DepVectorElem* vecs, const std::vector<RefInfo>& refs,
+                                  SHELF* divs, const std::vector<double>& iterf, std::vector<double>& savings) {
+  bool tr = TrTraceOn();
+  std::vector<int32_t> order((size_t)N);
+  for (int32_t i = 0; i < N; ++i) order[(size_t)i] = i;
+  // On a target with vector registers an innermost loop along which
+  // every reference that moves steps to the next element is the loop the
+  // code generator vectorizes: it stays innermost, and the savings order
+  // the window loops outside it (a reference kept in a register across
+  // another loop would make the innermost one step across columns).
+  bool vector_inner = false;
+  if (t > 1) {
+    int32_t L = N - 1;
+    vector_inner = true;
+    bool moves = false;
+    for (const RefInfo& ri : refs)
+      if (in_set(ri.set, L)) {
+        moves = true;
+        if (!in_set(ri.unit, L)) vector_inner = false;
+      }
+    vector_inner = vector_inner && moves;
+    if (vector_inner && tr) listing_printf("Innermost loop %d steps through every reference: kept innermost\n", L);
+  }
+  for (int32_t j = N - 1; j >= N - t; --j) {
+    int32_t best = j;
+    for (int32_t c = j - 1; c >= N - t && !(vector_inner && j == N - 1); --c) {
+      double sc = savings[(size_t)order[(size_t)c]], sb = savings[(size_t)order[(size_t)best]];
+      if (!(sc > sb) && !std::isnan(sc) && !std::isnan(sb)) continue;
+      std::vector<int32_t> cand = order;
+      int32_t moved = cand[(size_t)c];
+      cand.erase(cand.begin() + c);
+      cand.insert(cand.begin() + j, moved);
+      Transformation* step = reverse_permute(N, cand);
+      if (DepVectorsStayLegal(N, vecs, step, 0)) best = c;
+      FreeTransformation(step);
+    }
+    int32_t D = order[(size_t)best];
+    order.erase(order.begin() + best);
+    order.insert(order.begin() + j, D);
+    for (const RefInfo& ri : refs) {
+      if (!in_set(ri.set, D)) continue;
+      for (int32_t k = N - t; k < N; ++k)
+        if (!in_set(ri.set, k)) savings[(size_t)k] -= (1.0 - iterf[(size_t)k]) * ref_cost(ri.def);
+    }
+    for (int32_t i = 1; i < ShelfCount(divs); ++i) {
+      uint32_t s = div_at(divs, i)->ScratchLoopSet;
+      if (!in_set(s, D)) continue;
+      for (int32_t k = N - t; k < N; ++k)
+        if (!in_set(s, k)) savings[(size_t)k] -= (1.0 - iterf[(size_t)k]) * Machine.divide_cost;
+    }
+  }
+  return order;
+}
+
+// Whether A and the entry en (whose first reference is E), with their
+// subscript tables ta and te, may touch the same element in different
+// trips of the loops that either would stay in a register across (I for
+// A), or in one trip of all of them.
+bool touch_across_trips(ScalarRepEntry* en, ScrRef* E, IOListRef* A, SA_TABLE* ta, SA_TABLE* te, int32_t I,
+                        int32_t n, int32_t N, Transformation* T, LstNode* inner, LstNode* outer) {
+  int32_t L = inner->b.Lvl, first = outer->b.Lvl;
+  std::vector<DepVectorElem> in((size_t)(2 * n), DV_STAR);
+  memset(in.data() + n, DV_END, (size_t)n);
+  std::vector<DepVectorElem> found;
+  if (ta && te) {
+    SA_TABLE *t1 = te, *t2 = ta;
+    bool related = true;
+    uint32_t v1 = DDSsa.GetVar ? DDSsa.GetVar(E->Ssa) : 0, v2 = ref_var(A);
+    if (v1 != v2) {
+      int32_t word = 0;
+      SA_TABLE *o1 = nullptr, *o2 = nullptr;
+      related = DDEquiv(v1, te, v2, ta, &word, &o1, &o2) != 0;
+      if (related) {
+        t1 = o1 ? o1 : te;
+        t2 = o2 ? o2 : ta;
+      }
+    }
+    if (!related) return false;
+    // Tables the test cannot compare (other loops, other shapes)
+    // leave every direction standing.
+    if (t1 && t2 && t1->Dims == t2->Dims && t1->Loops >= L + 1 && t2->Loops >= L + 1) {
+      DDBox(t1, t2, L + 1, first, L, in.data(), 0, 2);
+      found.assign(DDBoxResultList,
+                   DDBoxResultList + (size_t)(DepVectorListLength(DDBoxResultList, n) + 1) * n);
+    } else {
+      found = in;
+    }
+  } else {
+    found = in;
+  }
+  int32_t cnt = N;
+  DepVectorElem* mapped = ComputeNewDepVectorList(n, found.data(), T, 1, &cnt);
+  if (cnt != N)
+    TR_INTERNAL("Expected ComputeNewDepVectorList to return new # loops = %d instead of %d ???", N, cnt);
+  int32_t O = std::max(en->NumInnermostLoops, I);
+  // A dependence within one trip of the window loops (distance 0
+  // in all of them) conflicts as well: the two subscripts differ,
+  // so they live in two scalars, and an element both name in the
+  // same trip would be read stale or stored back in the wrong order.
+  bool conflict = false;
+  for (const DepVectorElem* v = mapped; v && v[0] != DV_END && !conflict; v += N)
+    if (DepPrefixAdmitsEqual(N, v, N - O)) conflict = true;
+  return conflict;
+}
 }  // namespace
 
 SHELF* NewScalarRepTable() {
@@ -532,22 +663,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
       savings[(size_t)k] = (1.0 - iterf[(size_t)k]) * Machine.branch_loop_cost;
       if (tr) listing_printf("BRANCH_LOOP_COST for loop %d = %1f\n", k, savings[(size_t)k]);
     }
-    struct RefInfo {
-      IOListRef* r;
-      uint32_t set, unit;
-      bool def;
-    };
-    std::vector<RefInfo> refs;
-    for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
-      auto* h = reinterpret_cast<IOHeader*>(hp);
-      for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q; q = LnkListNext(h->Refs, q)) {
-        auto* r = reinterpret_cast<IOListRef*>(q);
-        uint32_t used = 0, unit = 0;
-        TrRefLoopSets(r, outer, &used, &unit);
-        refs.push_back({r, used, unit, TrRefIsDef(r)});
-      }
-    }
-    auto ref_cost = [](bool def) { return def ? Machine.store_cost : Machine.load_cost; };
+    std::vector<RefInfo> refs = ref_infos(merged, outer);
     for (const RefInfo& ri : refs) {
       for (int32_t k = N - t; k < N; ++k) {
         if (in_set(ri.set, k)) {
@@ -574,54 +690,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
     // as far as the dependences allow.
     int32_t vcount = 0;
     DepVectorElem* vecs = ComputeNewDepVectorList(n, TrCachedNestDepVectors(tree, outer, n), T, 1, &vcount);
-    std::vector<int32_t> order((size_t)N);
-    for (int32_t i = 0; i < N; ++i) order[(size_t)i] = i;
-    // On a target with vector registers an innermost loop along which
-    // every reference that moves steps to the next element is the loop the
-    // code generator vectorizes: it stays innermost, and the savings order
-    // the window loops outside it (a reference kept in a register across
-    // another loop would make the innermost one step across columns).
-    bool vector_inner = false;
-    if (t > 1) {
-      int32_t L = N - 1;
-      vector_inner = true;
-      bool moves = false;
-      for (const RefInfo& ri : refs)
-        if (in_set(ri.set, L)) {
-          moves = true;
-          if (!in_set(ri.unit, L)) vector_inner = false;
-        }
-      vector_inner = vector_inner && moves;
-      if (vector_inner && tr) listing_printf("Innermost loop %d steps through every reference: kept innermost\n", L);
-    }
-    for (int32_t j = N - 1; j >= N - t; --j) {
-      int32_t best = j;
-      for (int32_t c = j - 1; c >= N - t && !(vector_inner && j == N - 1); --c) {
-        double sc = savings[(size_t)order[(size_t)c]], sb = savings[(size_t)order[(size_t)best]];
-        if (!(sc > sb) && !std::isnan(sc) && !std::isnan(sb)) continue;
-        std::vector<int32_t> cand = order;
-        int32_t moved = cand[(size_t)c];
-        cand.erase(cand.begin() + c);
-        cand.insert(cand.begin() + j, moved);
-        Transformation* step = reverse_permute(N, cand);
-        if (DepVectorsStayLegal(N, vecs, step, 0)) best = c;
-        FreeTransformation(step);
-      }
-      int32_t D = order[(size_t)best];
-      order.erase(order.begin() + best);
-      order.insert(order.begin() + j, D);
-      for (const RefInfo& ri : refs) {
-        if (!in_set(ri.set, D)) continue;
-        for (int32_t k = N - t; k < N; ++k)
-          if (!in_set(ri.set, k)) savings[(size_t)k] -= (1.0 - iterf[(size_t)k]) * ref_cost(ri.def);
-      }
-      for (int32_t i = 1; i < ShelfCount(divs); ++i) {
-        uint32_t s = div_at(divs, i)->ScratchLoopSet;
-        if (!in_set(s, D)) continue;
-        for (int32_t k = N - t; k < N; ++k)
-          if (!in_set(s, k)) savings[(size_t)k] -= (1.0 - iterf[(size_t)k]) * Machine.divide_cost;
-      }
-    }
+    std::vector<int32_t> order = window_order(N, t, vecs, refs, divs, iterf, savings);
     if (tr) {
       listing_printf("DesiredLoopSort computed by OptimizeScalarRep:\n");
       for (int32_t i = 0; i < N; ++i) listing_printf("DesiredLoopSort[%d] = %d\n", i, order[(size_t)i]);
@@ -679,51 +748,7 @@ void OptimizeScalarRep(TREE* tree, int32_t n, LstNode** loops) {
             continue;
           }
           if (!(en->Flags & SCR_STORE) && !def) continue;
-          // May the two touch the same element in different trips of the
-          // loops the entry or A would stay in a register across?
-          int32_t L = inner->b.Lvl, first = outer->b.Lvl;
-          std::vector<DepVectorElem> in((size_t)(2 * n), DV_STAR);
-          memset(in.data() + n, DV_END, (size_t)n);
-          std::vector<DepVectorElem> found;
-          if (ta && te) {
-            SA_TABLE *t1 = te, *t2 = ta;
-            bool related = true;
-            uint32_t v1 = DDSsa.GetVar ? DDSsa.GetVar(E->Ssa) : 0, v2 = ref_var(A);
-            if (v1 != v2) {
-              int32_t word = 0;
-              SA_TABLE *o1 = nullptr, *o2 = nullptr;
-              related = DDEquiv(v1, te, v2, ta, &word, &o1, &o2) != 0;
-              if (related) {
-                t1 = o1 ? o1 : te;
-                t2 = o2 ? o2 : ta;
-              }
-            }
-            if (!related) continue;
-            // Tables the test cannot compare (other loops, other shapes)
-            // leave every direction standing.
-            if (t1 && t2 && t1->Dims == t2->Dims && t1->Loops >= L + 1 && t2->Loops >= L + 1) {
-              DDBox(t1, t2, L + 1, first, L, in.data(), 0, 2);
-              found.assign(DDBoxResultList,
-                           DDBoxResultList + (size_t)(DepVectorListLength(DDBoxResultList, n) + 1) * n);
-            } else {
-              found = in;
-            }
-          } else {
-            found = in;
-          }
-          int32_t cnt = N;
-          DepVectorElem* mapped = ComputeNewDepVectorList(n, found.data(), T, 1, &cnt);
-          if (cnt != N)
-            TR_INTERNAL("Expected ComputeNewDepVectorList to return new # loops = %d instead of %d ???", N, cnt);
-          int32_t O = std::max(en->NumInnermostLoops, I);
-          // A dependence within one trip of the window loops (distance 0
-          // in all of them) conflicts as well: the two subscripts differ,
-          // so they live in two scalars, and an element both name in the
-          // same trip would be read stale or stored back in the wrong order.
-          bool conflict = false;
-          for (const DepVectorElem* v = mapped; v && v[0] != DV_END && !conflict; v += N)
-            if (DepPrefixAdmitsEqual(N, v, N - O)) conflict = true;
-          if (conflict) {
+          if (touch_across_trips(en, E, A, ta, te, I, n, N, T, inner, outer)) {
             en->Flags |= SCR_INELIGIBLE;
             inel = true;
           }
