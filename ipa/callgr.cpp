@@ -11,8 +11,6 @@
 
 #include "support/trace.h"
 
-IpaState ipa;
-
 namespace {
 const uint8_t* rec(IPA_FILE_ANCHOR* a, int type, IpaRef r, uint32_t need) {
   if (!a || r.none()) return nullptr;

@@ -23,8 +23,6 @@
 #include "support/interr.h"
 #include "support/trace.h"
 
-IpaConsState ipa_cons;
-
 namespace {
 const char* const kStage[4] = {"Before 1st Flow-Insensitive Propagation", "Before Flow-Sensitive Propagation      ",
                                "After Flow-Sensitive Propagation       ", "After All ICP Processing               "};
