@@ -1046,7 +1046,7 @@ void ipa_report_stmt(uint32_t s) {
 
 }  // namespace
 
-AnConstIpaHooks* AnConstIpa = nullptr;
+const AnConstIpaHooks* AnConstIpa = nullptr;
 
 void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped, bool need_refs) {
   State local;
