@@ -10,7 +10,6 @@
 //                 compilation)
 //   ipaalias.cpp  link_hooks (the hooks the alias analysis installs; those
 //                 a finished analysis adds stay)
-//   ipacons.cpp   cons_hooks (the constant propagation's, never written)
 //
 // Collection, one per compile step (collect_units sets them as it begins
 // and clears them as it ends):
