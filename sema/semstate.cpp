@@ -49,11 +49,13 @@
 #include "sema/symtab.h"
 #include "sema/values.h"
 
+// The symbol table and the value table.
 SymSpacePages sym_pages;
 ModuleSymbolSpace module_symbol_table;
 SymtabUnit symtab;
 NameScopeStack name_scope_stack;
 ValueTable value_table;
+// The table of loaded modules and the segments of their entities.
 MTabEntry* mtab = nullptr;
 int32_t mtab_count = 0;
 int32_t mtab_capacity = 0;
