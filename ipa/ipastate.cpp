@@ -1,6 +1,10 @@
 // The interprocedural analysis' globals by lifetime, and the reset of the
 // link step.
 //
+// The globals other files declare are defined below; the file named
+// before a name is the one that sets it (a global it keeps to itself is
+// defined there).
+//
 // Run (never reset):
 //   ipa_unit_backend_fn, ipa_unit_optimize_fn, ipa_units_zcode_fn (the
 //                 driver's and the optimizer's entry points, registered
@@ -26,7 +30,8 @@
 //                 col, node_of_record, esd_of_record, edge_of_record,
 //                 missing_names (CallGraphCollect; CallGraphFree)
 //   ipacons.cpp   ipa_cons (end_step), queue (each propagation),
-//                 cons_current (the node being propagated)
+//                 cons_current (the node being propagated), sub (the
+//                 constant being put in place of a formal or a global)
 //   ipafwd.cpp    ipa_sum (IpaSummariesFree), ipagmod.cpp ipa_unit_nodes
 //                 (set for each unit compiled; IpaSummariesFree)
 //   ipainl.cpp    ipa_clones, callee_copy, kept_copies, formal_bounds
