@@ -1,6 +1,8 @@
 // The semantic analysis' globals by lifetime, and the reset of the unit.
 // The specification and statement parts list their own in
-// sema/spec/spcstate.cpp and sema/stmt/stmtstate.cpp.
+// sema/spec/spcstate.cpp and sema/stmt/stmtstate.cpp.  The globals of
+// symtab.cpp, values.cpp and modtab.cpp, which other files declare, are
+// defined below; the file named before a name is the one that sets it.
 //
 // Run (never reset; released only by symtab_release):
 //   symtab.cpp    sym_pages (the pages of the entity space),
@@ -23,7 +25,10 @@
 //   modload.cpp   rename_table, only_group (reset_module_table)
 //   semmsg.cpp    long_implied_dos (SemMsgResetUnit)
 //   dummychk.cpp  volatile_arg_head (procref_reset_unit)
-//   sema/spec     spc_reset_unit, sema/stmt: stmt_reset_unit
+//   sema/spec     spc_reset_unit (listed in spcstate.cpp; it also resets
+//                 declstate.cpp's char_length_source and globals.cpp's
+//                 unit_globals and unit_external_refs)
+//   sema/stmt     stmt_reset_unit (listed in stmtstate.cpp)
 //
 // Source file: the statement part's ccf_rc (stmt_reset_file, from the
 // driver's file reset).
