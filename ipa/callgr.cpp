@@ -11,8 +11,6 @@
 
 #include "support/trace.h"
 
-IpaState ipa;
-
 namespace {
 const uint8_t* rec(IPA_FILE_ANCHOR* a, int type, IpaRef r, uint32_t need) {
   if (!a || r.none()) return nullptr;
@@ -341,16 +339,9 @@ bool in_list(char** list, int32_t count, const std::string& name) {
     if (name == list[i]) return true;
   return false;
 }
-}  // namespace
 
-void CallGraphBuild(int build) {
-  if (build != 1 || !col) {
-    delete col;
-    col = nullptr;
-    return;
-  }
-  CallGraph& g = ipa.cg;
-  // Nodes.
+// Nodes: the procedures the collection reached.
+void add_nodes(CallGraph& g) {
   for (int32_t number : col->reached) {
     auto [r, a] = col->node_and_anchor[(size_t)number];
     CG_NODE_INFO n;
@@ -364,7 +355,10 @@ void CallGraphBuild(int build) {
     if (number == col->reached[0]) g.main = g.nodes.back().node;
     if (g.nodes.back().flags & IS_BLOCK_DATA) g.block_data.push_back(g.nodes.back().node);
   }
-  // ESDs of reached procedures.
+}
+
+// ESDs of reached procedures.
+void add_esds(CallGraph& g) {
   for (IPA_FILE_ANCHOR* a : ipa.anchors) {
     if (!a) continue;
     IpaForRecords(a, ESD_TABLE, [&](IpaRef, uint8_t* e) {
@@ -385,9 +379,11 @@ void CallGraphBuild(int build) {
   }
   for (CG_ESD& s : g.esds)
     if (s.index) s.base = esd_index(s.anchor, ipa_getref(s.record, esd::BASE));
-  // ESD_XREF, by node in index order.
+}
+
+// ESD_XREF, by node in index order.
+void build_esd_xref(CallGraph& g) {
   g.esd_xref_hdr.assign(g.nodes.size(), XrefRange{});
-  g.dict_xref_hdr.assign(g.nodes.size(), XrefRange{});
   for (CG_ESD& s : g.esds)
     if (s.index) g.esd_xref_hdr[(size_t)s.proc].count++;
   int32_t start = 1;
@@ -403,7 +399,11 @@ void CallGraphBuild(int build) {
         g.esd_xref[(size_t)(g.esd_xref_hdr[(size_t)s.proc].start + fill[(size_t)s.proc]++)] = {
             ipa_get32(s.record, esd::IX), s.index};
   }
-  // Globals: one per COMMON block name.
+}
+
+// Globals: one per COMMON block name.
+void add_globals(CallGraph& g) {
+  g.dict_xref_hdr.assign(g.nodes.size(), XrefRange{});
   for (CG_ESD& s : g.esds) {
     if (!s.index || !(s.flags & (ESD_COMMON_NAME | ESD_VAR_IN_COMMON))) continue;
     std::string common = (s.flags & ESD_COMMON_NAME) ? s.name : (s.base ? g.esds[(size_t)s.base].name : "");
@@ -418,7 +418,7 @@ void CallGraphBuild(int build) {
   }
   for (CG_ESD& s : g.esds)
     if (s.index && (s.flags & ESD_COMMON_NAME) && s.global) g.dict_xref_hdr[(size_t)s.proc].count++;
-  start = 1;
+  int32_t start = 1;
   for (XrefRange& h : g.dict_xref_hdr) {
     h.start = start;
     start += h.count;
@@ -431,8 +431,11 @@ void CallGraphBuild(int build) {
         g.dict_xref[(size_t)(g.dict_xref_hdr[(size_t)s.proc].start + fill[(size_t)s.proc]++)] = {
             s.global, ipa_get32(s.record, esd::IX)};
   }
-  // Hosts of contained procedures, with an artificial edge to those
-  // that nobody calls.
+}
+
+// Hosts of contained procedures, with an artificial edge to those
+// that nobody calls.
+void add_hosts(CallGraph& g) {
   for (size_t i = 1; i < g.nodes.size(); ++i) {
     CG_NODE_INFO& n = g.nodes[i];
     if (!(n.flags & IS_EMBEDDED_ROUTINE)) continue;
@@ -441,7 +444,10 @@ void CallGraphBuild(int build) {
     if (n.host && !(ipa_get32(n.record, cgn::FLAGS) & IS_REACHED))
       add_edge(n.host, n.node, IS_PARENT_EDGE, nullptr, g.nodes[(size_t)n.host].anchor);
   }
-  // Entries.
+}
+
+// Entries.
+void add_entries(CallGraph& g) {
   for (size_t i = 1; i < g.nodes.size(); ++i) {
     CG_NODE_INFO& n = g.nodes[i];
     auto chain = entry_chain(n.anchor, n.record);
@@ -459,7 +465,10 @@ void CallGraphBuild(int build) {
       g.entries.push_back(std::move(e));
     }
   }
-  // Edges of the calls.
+}
+
+// Edges of the calls.
+void add_calls(CallGraph& g) {
   for (size_t i = 1; i < g.nodes.size(); ++i) {
     CG_NODE_INFO& n = g.nodes[i];
     if (!(ipa_get32(n.record, cgn::FLAGS) & IS_REACHED)) continue;  // its calls were not looked at
@@ -471,8 +480,11 @@ void CallGraphBuild(int build) {
       add_call_edge((int32_t)i, k, ord, const_cast<uint8_t*>(e));
     }
   }
-  // Calls through dummy procedures: a procedure passed as an actual
-  // argument gets an edge from every procedure that calls its dummy.
+}
+
+// Calls through dummy procedures: a procedure passed as an actual
+// argument gets an edge from every procedure that calls its dummy.
+void add_dummy_procedure_calls(CallGraph& g) {
   if (col->proc_parm_calls > 0) {
     struct Item {
       int32_t edge, pos, proc, entry;
@@ -529,8 +541,11 @@ void CallGraphBuild(int build) {
       }
     }
   }
-  // Order: a depth-first search from the main program finds the back
-  // edges; the rest is ordered callers before callees.
+}
+
+// Order: a depth-first search from the main program finds the back
+// edges; the rest is ordered callers before callees.
+void order_nodes(CallGraph& g) {
   size_t count = g.nodes.size();
   std::vector<char> state(count, 0);  // 1 on the path, 2 finished
   int32_t seen_cnt = 0;
@@ -578,7 +593,11 @@ void CallGraphBuild(int build) {
     }
   }
   g.last = prev;
-  // Contained procedures follow their hosts.
+}
+
+// Contained procedures follow their hosts.
+void place_contained(CallGraph& g) {
+  size_t count = g.nodes.size();
   bool any_contained = false;
   for (size_t i = 1; i < count; ++i) any_contained |= (g.nodes[i].flags & IS_EMBEDDED_ROUTINE) != 0;
   if (any_contained) {
@@ -616,7 +635,10 @@ void CallGraphBuild(int build) {
       insert_before(n, at);
     }
   }
-  // BLOCK DATA units end the order.
+}
+
+// BLOCK DATA units end the order.
+void place_block_data(CallGraph& g) {
   for (int32_t b : g.block_data) {
     CG_NODE_INFO* n = &g.nodes[(size_t)b];
     if (n == g.first || n->prev || n->next) continue;  // already placed
@@ -625,7 +647,10 @@ void CallGraphBuild(int build) {
     if (g.last) g.last->next = n; else g.first = n;
     g.last = n;
   }
-  // Formals, in the walk order.
+}
+
+// Formals, in the walk order.
+void number_formals(CallGraph& g) {
   int32_t formals = 0;
   IPA_LINK_PARAMS* o = ipa.options;
   for (CG_NODE_INFO* n = g.first; n; n = n->next) {
@@ -672,6 +697,28 @@ void CallGraphBuild(int build) {
     formals += n->parm_cnt;
   }
   g.formal_cnt = formals;
+}
+}  // namespace
+
+void CallGraphBuild(int build) {
+  if (build != 1 || !col) {
+    delete col;
+    col = nullptr;
+    return;
+  }
+  CallGraph& g = ipa.cg;
+  add_nodes(g);
+  add_esds(g);
+  build_esd_xref(g);
+  add_globals(g);
+  add_hosts(g);
+  add_entries(g);
+  add_calls(g);
+  add_dummy_procedure_calls(g);
+  order_nodes(g);
+  place_contained(g);
+  place_block_data(g);
+  number_formals(g);
   delete col;
   col = nullptr;
 }

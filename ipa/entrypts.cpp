@@ -27,6 +27,7 @@
 #include "ipa/ipainl.h"
 #include "ipa/ipaobj.h"
 #include "ipa/ipapad.h"
+#include "ipa/ipastate.h"
 #include "ipa/ipasum.h"
 #include "ipa/ipawalk.h"
 #include "opt/strview.h"
@@ -37,22 +38,12 @@
 #include "support/tempfiles.h"
 #include "support/trace.h"
 
-IpaUnitBackend ipa_unit_backend_fn = nullptr;
-IpaUnitOptimize ipa_unit_optimize_fn = nullptr;
-IpaUnitsZcode ipa_units_zcode_fn = nullptr;
-
 namespace {
 // The step's own lifetime: the optimizer's per-unit run frees its fixed
 // lifetimes (the interprocedural one with them), and the tables read
 // here must outlive every procedure compiled.
 int32_t ipa_step_lifetime = 0;
-}  // namespace
-std::vector<std::string> ipa_final_link;
-std::vector<std::string> ipa_made_files;
-std::map<std::string, std::string> ipa_file_of_object;
-std::string ipa_fallback_reason;
 
-namespace {
 struct SplitPath {
   std::string dir, base, ext;
 };
@@ -566,6 +557,8 @@ void end_step() {
 }
 }  // namespace
 
+void entrypts_reset_step() { made.clear(); }
+
 void IpaBeforeBackEnd(HILCOM* unit) {
   if (!trace_ipa(unit)) return;
   HILCOM* saved = hilComP;
@@ -585,10 +578,7 @@ void IpaBeforeBackEnd(HILCOM* unit) {
 }
 
 int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_dir, const char* archive) {
-  ipa_final_link.clear();
-  ipa_made_files.clear();
-  made.clear();
-  ipa_fallback_reason.clear();
+  ipa_reset_step();
   ipa_step_lifetime = qrlCreateLifetime(4096, __FILE__, __LINE__);
   ipa.link_parms = params;
   ipa.options = params;

@@ -17,11 +17,6 @@
 #include "support/tempfiles.h"
 #include "support/trace.h"
 
-IPA_FILE_ANCHOR* ipa_cur_anchor = nullptr;
-int32_t ipa_lifetime = 0;
-uint32_t ipa_hil_off = 0;
-int32_t ipa_dump_ipaio = 0;
-
 namespace {
 const int32_t kRecordSizes[IPA_TABLE_COUNT] = {92, -1, 64, 32, 8, 44, -1, -1};
 

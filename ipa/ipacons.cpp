@@ -23,8 +23,6 @@
 #include "support/interr.h"
 #include "support/trace.h"
 
-IpaConsState ipa_cons;
-
 namespace {
 const char* const kStage[4] = {"Before 1st Flow-Insensitive Propagation", "Before Flow-Sensitive Propagation      ",
                                "After Flow-Sensitive Propagation       ", "After All ICP Processing               "};
@@ -347,7 +345,7 @@ void add_global_cons_hook(uint32_t dict, int32_t lower, int32_t upper, const LAT
   }
 }
 
-AnConstIpaHooks cons_hooks{add_cons_hook, add_global_cons_hook, 1};
+const AnConstIpaHooks cons_hooks{add_cons_hook, add_global_cons_hook, 1};
 
 void flow_sensitive_pass() {
   CallGraph& g = ipa.cg;
@@ -366,7 +364,7 @@ void flow_sensitive_pass() {
     }
   }
   int saved_mode = ipa_sum.summary_mode;
-  AnConstIpaHooks* saved_hooks = AnConstIpa;
+  const AnConstIpaHooks* saved_hooks = AnConstIpa;
   AnConstIpa = &cons_hooks;
   for (CG_NODE_INFO* n = g.first; n; n = n->next) {
     if (n->flags & (IS_BLOCK_DATA | IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE)) continue;

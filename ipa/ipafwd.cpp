@@ -16,8 +16,6 @@
 #include "ipa/ipasum.h"
 #include "support/trace.h"
 
-IpaSummaries ipa_sum;
-
 namespace {
 
 void add_once(std::vector<int32_t>& list, int32_t x) {

@@ -15,8 +15,6 @@
 #include "ipa/ipacoll.h"
 #include "support/trace.h"
 
-std::vector<int32_t> ipa_unit_nodes;
-
 namespace {
 bool is_safety(uint32_t f) { return (f & (IS_SUPERSAFE_NODE | IS_SAFE_NODE | IS_UNSAFE_NODE)) != 0; }
 bool same_unit(const CG_NODE_INFO& a, const CG_NODE_INFO& b) {

@@ -29,8 +29,6 @@
 #include "opt/strview.h"
 #include "support/trace.h"
 
-std::vector<IpaClone> ipa_clones;
-
 namespace {
 // The prepared copy each MUST_BE_INLINED edge inlines, by edge index.
 std::vector<HILCOM*> callee_copy;

@@ -18,6 +18,7 @@
 #include "opt/optcore.h"
 #include "opt/opthooks.h"
 #include "opt/optint.h"
+#include "opt/optstate.h"
 #include "opt/scalar/scalar.h"
 #include "opt/strview.h"
 #include "opt/trans/trans.h"
@@ -27,9 +28,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 #include "support/tree.h"
-
-FIRSTLAST* FirstLast = nullptr;
-int32_t FirstLastCurrent = 0;
 
 namespace {
 
@@ -221,8 +219,7 @@ void astifree() {
   free_analysis_graphs();
   SsaRelease();
   // An alias fault speaks of this unit only.
-  AliasUnitReset();
-  AnLoopExtentsReset();
+  opt_reset_unit();
   for (int32_t* lt : {&AnState.CfgLifetime, &AnState.SsaLifetime, &AnState.SsaRecLifetime}) {
     if (*lt) qrlfreeLifetime(*lt, 0, __FILE__, __LINE__);
     *lt = 0;
@@ -244,8 +241,7 @@ int astidrvr(int ipa, ASTI_PARAMS* params, HILCOM** units, int32_t, int32_t coun
     BuildFirstLast();
     MsgInit();
     OptionsUpdate(1, 1);
-    AliasUnitReset();
-    AnLoopExtentsReset();
+    opt_reset_unit();
     DDEquivInit();
     init_machine_info();
     int32_t n = FirstLast->count;

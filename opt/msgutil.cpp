@@ -34,8 +34,6 @@ MSG_SECTION msg_sections[MSG_SECTIONS] = {
     {5, 0, 64, 0},  {5, 0, 66, 0},  {5, 0, 67, 0},  {3, 0, 0, 0},   {3, 0, 0, 0},
 };
 
-MSG_STATE msg;
-
 namespace {
 
 // Every entry of the service, so that its end releases them.

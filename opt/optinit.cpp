@@ -9,12 +9,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-OptVal_* opt_heads = nullptr;
-int opt_state = 0;
-int32_t opt_stamp_count = 0, opt_stamp_clock = 0;
-OptPrintEntry opt_print_list[OPT_PRINT_MAX];
-int opt_print_count = 0;
-
 namespace {
 // The text of optimizer message 0, kept for the listing's options header.
 std::string unit_listing;

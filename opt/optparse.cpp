@@ -14,9 +14,6 @@
 #include "support/interr.h"
 #include "support/trace.h"
 
-uint32_t* opt_path_procs = nullptr;
-int32_t opt_path_count = 0;
-
 namespace {
 
 constexpr int MAX_WORD = 99;

@@ -18,6 +18,7 @@
 #include "parser/spans.h"
 #include "sema/semmod.h"
 #include "sema/semspec.h"
+#include "sema/semstate.h"
 #include "sema/spec/globals.h"
 #include "sema/spec/spcast.h"
 #include "sema/spec/spec.h"
@@ -193,13 +194,8 @@ void check_common_names_against_procedures(EntityId unit) {
 void SemDrvAnalyzeUnit() {
   int32_t root = ast_root();
   reset_position();
-  init_symbol_table();
-  spc_reset_unit();
-  procref_reset_unit();
+  sema_reset_unit();
   create_intrinsic_type_entities();
-  reset_module_table();
-  SemMsgResetUnit();
-  stmt_reset_unit();
   if (is_unit_node(root)) {
     int kind = ast_cell(static_cast<uint32_t>(root));
     note_unit_name(root, kind);

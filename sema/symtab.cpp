@@ -33,11 +33,6 @@ const char* entity_kind_name(int kind) {
   return kind >= 0 && kind < ENTITY_KIND_COUNT ? entity_kind_info[kind].name : "";
 }
 
-SymSpacePages sym_pages;
-ModuleSymbolSpace module_symbol_table;
-SymtabUnit symtab;
-NameScopeStack name_scope_stack;
-
 void entity_out_of_range(int32_t n) {
   char text[96];
   snprintf(text, sizeof text, "Internal Compiler Error: entity %d is outside the symbol table", n);

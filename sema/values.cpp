@@ -15,8 +15,6 @@
 #include "sema/semfold.h"
 #include "sema/symtab.h"
 
-ValueTable value_table;
-
 void value_table_reset() { value_table.value_table_top = 0; }
 
 void value_table_release() {

@@ -25,16 +25,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-AN_STATE AnState;
-
-DIRECTED_GRAPH* CurCfg;
-int AnCallerKind;
-int ProfileStepDone = 1;
-int32_t AnConstChanged;
-int32_t AnRmDeadCount;
-int DeadNodeSkipping;
-int32_t* AnSegList;
-
 namespace {
 
 constexpr const char* kUnit = "analyzer";

@@ -12,10 +12,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-AliasIpaHooks* AliasIpa = nullptr;
-int AliasIpaRefComplete = 0;
-int32_t AliasIdLifetime = LT_ASTI_I;
-
 namespace {
 int32_t g_current_proc = -1;
 }  // namespace

@@ -1046,8 +1046,6 @@ void ipa_report_stmt(uint32_t s) {
 
 }  // namespace
 
-AnConstIpaHooks* AnConstIpa = nullptr;
-
 void AnEscapedVars(DIRECTED_GRAPH* g, std::vector<uint8_t>& escaped, bool need_refs) {
   State local;
   State* saved = S;

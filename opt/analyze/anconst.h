@@ -61,7 +61,7 @@ struct AnConstIpaHooks {
                           uint32_t call);
   int flow_sensitive;
 };
-extern AnConstIpaHooks* AnConstIpa;
+extern const AnConstIpaHooks* AnConstIpa;
 
 // The pass: returns the number of text items replaced by literals.
 int32_t AnConst(DIRECTED_GRAPH* cfg, uint32_t first, uint32_t last);

@@ -24,8 +24,6 @@
 #include "support/interr.h"
 #include "support/tree.h"
 
-void (*InvIfCallCopiedHook)(uint32_t, uint32_t) = nullptr;
-
 namespace {
 
 HilStmt* st(uint32_t s) { return s ? hilStmt(s) : nullptr; }

@@ -28,8 +28,6 @@
 #include "support/trace.h"
 #include "support/tree.h"
 
-IVA_STATE IvaState;
-
 namespace {
 
 void numbered_error(const char* what) {

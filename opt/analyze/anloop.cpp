@@ -286,14 +286,11 @@ INODE* AnLoopRoot(TREE* tree) {
   return nullptr;
 }
 
-TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
-  Run r;
-  r.g = g;
-  int32_t maxn = g->max_nodes;
-  r.para_edge.assign((size_t)g->max_edges + 1, 0);
-  r.para_node.assign((size_t)maxn + 1, 0);
-  int32_t start = (CfgEntry(g) && (CfgNode(g, CfgEntry(g))->flags & CFG_START)) ? CfgEntry(g) : 0;
-  // 1. Back edges.
+namespace {
+
+// Back edges.
+void find_back_edges(Run& r, int32_t start) {
+  DIRECTED_GRAPH* g = r.g;
   for (int32_t e = 1; e <= g->max_edges; ++e) {
     if (g->edges[e].free) continue;
     int32_t u = g->edges[e].source, v = g->edges[e].dest;
@@ -317,7 +314,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       r.para_edge[(size_t)e] |= 1;
     }
   }
-  // 2. Bodies.
+}
+
+// Bodies.
+void fill_bodies(Run& r, int32_t start) {
+  DIRECTED_GRAPH* g = r.g;
   for (Loop& l : r.loops) {
     mark(l, l.header);
     r.para_node[(size_t)l.header]++;
@@ -343,13 +344,16 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       }
     }
   }
-  // 3. Inner loops first: header number descending, a body inside the
-  // other's first; otherwise the order stays.  An insertion sort would
-  // give that order, but in time that grows with the square of the number
-  // of loops when they come in ascending order (a unit of many loops in a
-  // row); the stable sort by header number gives the same order but for
-  // the loops of one header, which are then sorted among themselves as
-  // the insertion sort would.
+}
+
+// Inner loops first: header number descending, a body inside the
+// other's first; otherwise the order stays.  An insertion sort would
+// give that order, but in time that grows with the square of the number
+// of loops when they come in ascending order (a unit of many loops in a
+// row); the stable sort by header number gives the same order but for
+// the loops of one header, which are then sorted among themselves as
+// the insertion sort would.
+void order_inner_first(Run& r) {
   std::stable_sort(r.loops.begin(), r.loops.end(),
                    [](const Loop& a, const Loop& b) { return a.header_rpo > b.header_rpo; });
   for (size_t from = 0; from < r.loops.size();) {
@@ -365,7 +369,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     }
     from = to;
   }
-  // 4. DO loops.
+}
+
+// DO loops.
+void mark_do_loops(Run& r) {
+  DIRECTED_GRAPH* g = r.g;
   for (size_t i = 0; i < r.loops.size(); ++i) {
     Loop& l = r.loops[i];
     std::vector<int32_t> in = entry_edges(r, l);
@@ -382,7 +390,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       break;
     }
   }
-  // 5. Merge by header.
+}
+
+// Merge by header.
+void merge_by_header(Run& r) {
+  DIRECTED_GRAPH* g = r.g;
   std::vector<Loop> kept;
   for (Loop& l : r.loops) {
     std::vector<int32_t> in = entry_edges(r, l);
@@ -406,7 +418,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     kept.push_back(std::move(l));
   }
   r.loops.swap(kept);
-  // 6. Nesting.
+}
+
+// Nesting.
+void nest_loops(Run& r) {
+  DIRECTED_GRAPH* g = r.g;
   r.tree = TreeCreate(LT_ASTI);
   std::vector<size_t> pending;
   for (size_t i = 0; i < r.loops.size(); ++i) {
@@ -428,28 +444,37 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
     }
     if (r.para_node[(size_t)l.header] > 1) pending.push_back(i);
   }
-  // 7. The root.
+}
+
+// The root.
+INODE* make_root(Run& r) {
   INODE* root = new_inode(r.tree, true);
   for (Loop& l : r.loops)
     if (!l.inode->Links.parent) TreeInsertChild(r.tree, &root->Links, &l.inode->Links, 1);
-  // 8. Levels and the loop links.
-  {
-    std::vector<INODE*> stack{root};
-    root->NstLvl = -1;
-    while (!stack.empty()) {
-      INODE* n = stack.back();
-      stack.pop_back();
-      INODE* first = reinterpret_cast<INODE*>(n->Links.first_child);
-      n->LChild = first;
-      for (TREE_NODE* c = n->Links.first_child; c; c = c->next_sibling) {
-        auto* ci = reinterpret_cast<INODE*>(c);
-        ci->NstLvl = n->NstLvl + 1;
-        ci->RSibling = reinterpret_cast<INODE*>(c->next_sibling);
-        stack.push_back(ci);
-      }
+  return root;
+}
+
+// Levels and the loop links.
+void set_levels(INODE* root) {
+  std::vector<INODE*> stack{root};
+  root->NstLvl = -1;
+  while (!stack.empty()) {
+    INODE* n = stack.back();
+    stack.pop_back();
+    INODE* first = reinterpret_cast<INODE*>(n->Links.first_child);
+    n->LChild = first;
+    for (TREE_NODE* c = n->Links.first_child; c; c = c->next_sibling) {
+      auto* ci = reinterpret_cast<INODE*>(c);
+      ci->NstLvl = n->NstLvl + 1;
+      ci->RSibling = reinterpret_cast<INODE*>(c->next_sibling);
+      stack.push_back(ci);
     }
   }
-  // 9. Leaves.
+}
+
+// Leaves.
+void hang_all_leaves(Run& r, INODE* root, int32_t maxn) {
+  DIRECTED_GRAPH* g = r.g;
   Loop all{};  // every node in use, for the root
   all.body.assign((size_t)maxn + 1, 0);
   for (int32_t k = 1; k <= maxn; ++k) all.body[(size_t)k] = CfgNodeInUse(g, k) ? 1 : 0;
@@ -498,7 +523,11 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
   };
   for (Loop& l : r.loops) hang_leaves(l.inode, l, l.lo, l.hi, &l.irreducible);
   hang_leaves(root, all, 1, maxn, nullptr);
-  // 10. Pre-headers.
+}
+
+// Pre-headers.
+bool add_preheaders(Run& r) {
+  DIRECTED_GRAPH* g = r.g;
   bool added = false;
   for (Loop& l : r.loops) {
     std::vector<int32_t> in = entry_edges(r, l);
@@ -591,6 +620,28 @@ TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
       }
     }
   }
+  return added;
+}
+
+}  // namespace
+
+TREE* AnLoop(DIRECTED_GRAPH* g, TREE*, int* changed) {
+  Run r;
+  r.g = g;
+  int32_t maxn = g->max_nodes;
+  r.para_edge.assign((size_t)g->max_edges + 1, 0);
+  r.para_node.assign((size_t)maxn + 1, 0);
+  int32_t start = (CfgEntry(g) && (CfgNode(g, CfgEntry(g))->flags & CFG_START)) ? CfgEntry(g) : 0;
+  find_back_edges(r, start);
+  fill_bodies(r, start);
+  order_inner_first(r);
+  mark_do_loops(r);
+  merge_by_header(r);
+  nest_loops(r);
+  INODE* root = make_root(r);
+  set_levels(root);
+  hang_all_leaves(r, root, maxn);
+  bool added = add_preheaders(r);
   if (AnTraceA()) {
     listing_printf("\n\n < %s > TRACE FOR INTERVAL ANALYSIS\n\n", kUnit);
     DumpIntervals(r.tree, &root->Links);

@@ -10,8 +10,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-int32_t AnPointerOpCount;
-
 namespace {
 
 int32_t* g_root_map;

@@ -20,8 +20,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-int32_t StmtBlockLifetime;
-
 namespace {
 
 struct LABEL_LIST {

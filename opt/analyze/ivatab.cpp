@@ -8,8 +8,6 @@
 #include "opt/analyze/aniva.h"
 #include "support/qrlstor.h"
 
-SA_REGISTRY SubscriptTableRegistry;
-
 namespace {
 
 constexpr int32_t kRegistryStep = 500;

@@ -433,8 +433,6 @@ void BuildHostRefs(uint32_t t) {
   }
 }
 
-void (*SsaCallSiteHook)(uint32_t call) = nullptr;
-
 void SetCallSiteIpaInfo(uint32_t t) {
   // Without interprocedural information: no flag tables, every variable
   // used and modified.

@@ -21,13 +21,6 @@
 
 using namespace ssa_int;
 
-uint32_t SsaCurNode;
-int32_t SsaProcId1 = -1, SsaProcId2 = -1;
-uint32_t SsaAllIo, SsaStack, SsaAllIoRVal, SsaAllIoLVal;
-int SsaAllRefsMode = 1;
-uint32_t SsaDictCount;
-HILCOM* SsaFormUnit;
-
 void SsaForgetMarks();
 
 namespace {
@@ -498,9 +491,9 @@ void SsaSetIoDef(uint32_t stmt, uint32_t id) {
 // set to one (here, or by a procedure it was passed to) lets the callee
 // read and change it although the call names it nowhere.  Module data and
 // COMMON are defined at calls anyway.
-std::vector<uint32_t> g_escaped_targets;
-
 namespace {
+
+std::vector<uint32_t> g_escaped_targets;
 
 HilVariable* dict_var(uint32_t d) {
   HilDict* x = hilDict(d);

@@ -21,20 +21,6 @@ const SsaFlagName SsaFlagNames[24] = {
     {0x100000, "_SmushAlias_"}, {0x200000, "_SmushIPA_"}, {0x400000, ""}, {0x800000, ""},
 };
 
-uint32_t** SsaNodeArray;
-uint32_t SsaIdCount;
-uint32_t* SsaTextRefs;
-uint32_t* SsaVarHeads;
-uint32_t* SsaBlockHeads;
-uint32_t SsaConstList;
-uint32_t* SsaIoDefs;
-uint32_t SsaTextCount, SsaVarCount, SsaNodeCount, SsaStmtCount;
-uint32_t* SsaVisitMarks;
-uint32_t SsaVisitGeneration;
-int SsaReverseFlag;
-SsaCallback SsaDefaultPrune;
-uint32_t SsaWalkSmushUse, SsaWalkSmushDef;
-
 namespace {
 
 uint32_t g_zero[SSA_RECORD_WORDS];

@@ -8,8 +8,6 @@
 #include "hil/hiltext.h"
 #include "opt/analyze/analyze.h"
 
-HilParallelTable* TreeHeightTable;
-
 namespace {
 
 struct LoopExtent {

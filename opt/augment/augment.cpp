@@ -20,9 +20,6 @@
 #include "support/shelf.h"
 #include "support/trace.h"
 
-AUG_STATE aug;
-int32_t ScanIncomplete = 0;
-
 namespace {
 template <class T>
 T* side(HilParallelTable* t, uint32_t i, int table) {

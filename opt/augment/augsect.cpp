@@ -41,8 +41,6 @@ uint32_t parent_ref(uint32_t comp, uint32_t base) {
 }
 }  // namespace
 
-uint32_t AugPtrTargetRtd = 0;
-
 uint32_t CreateRTDforArraySections(uint32_t r) {
   aug.RtdHostPointer = 0;
   uint32_t ind_base = 0;

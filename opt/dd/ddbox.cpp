@@ -15,9 +15,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-DepVectorElem* DDBoxResultList = nullptr;
-int32_t DDBoxResultCapacity = 0;
-
 namespace {
 
 // The records of the fixed per-call tables of a test.

@@ -1127,8 +1127,6 @@ int positive_only_of(const T* t) {
 
 }  // namespace
 
-int DD1PositiveOnly = 0;
-
 int DDBox1(DDTest* t, uint8_t* masks, DepVectorElem* vector, int32_t* memo_slot, int32_t* fill) {
   bool trace = hilComP && (hil_opt_bit(hilComP, hilopt::astitrace_sc) || hil_opt_bit(hilComP, hilopt::astitrace_t));
   Ctx ctx;

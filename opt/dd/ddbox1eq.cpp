@@ -8,8 +8,6 @@
 
 #include "opt/dd/ddbox1.h"
 
-int DD1Overflow = 0;
-
 int64_t DD1Add(int64_t a, int64_t b) {
   int64_t r;
   if (__builtin_add_overflow(a, b, &r)) return DD1Overflow = 1, 0;

@@ -21,8 +21,6 @@
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
-DDSsaServices DDSsa{};
-
 namespace {
 
 // The scratch state of one BuildIOList.

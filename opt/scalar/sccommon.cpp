@@ -109,8 +109,6 @@ bool ScIsTransformational(HilTextId t) {
   }
 }
 
-int32_t sc_not_handled = 0;
-
 void ScNotHandled(const char* what) {
   ++sc_not_handled;
   // The statement stays as it is, which later passes cannot compile

@@ -14,9 +14,6 @@
 #include "opt/scalar/scopt.h"
 #include "opt/scalar/scpriv.h"
 
-int sc_abandon = 0;
-int sc_io_block_temp = 0;
-
 namespace {
 
 // The callee name of an EVAL statement's call (the right side of an

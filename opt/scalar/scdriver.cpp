@@ -22,8 +22,6 @@
 #include "support/shelf.h"
 #include "support/trace.h"
 
-SC_STATE sc;
-
 SC_STMT_SIDE* ScStmtSide(HilStmtId s) {
   if (!sc.StmtSide || !hilComP || !s || s.raw() > (uint32_t)hilComP->Tables[HIL_TABLE_ST].MaxIndex) return nullptr;
   return static_cast<SC_STMT_SIDE*>(sc.StmtSide->Base) + s.raw();

@@ -13,8 +13,6 @@
 #include "opt/scalar/scpriv.h"
 #include "hil/scsize.h"
 
-HilTextId sc_root_repl{};
-
 HilStmtId ScMakeIf(HilTextId cond, HilStmtId body) {
   HilStmtId f = hilCreateIfFlow(cond, body, HilStmtId());
   hilStmt(f.raw())->SRC_KIND = SRC_KIND_F_IF_LOGICAL;

@@ -11,8 +11,6 @@
 #include "opt/trans/trlst.h"
 #include "support/trace.h"
 
-MachineInfo Machine;
-
 namespace {
 
 struct ArchRow {

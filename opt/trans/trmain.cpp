@@ -36,8 +36,6 @@ const char* const Text[Count] = {
 };
 }  // namespace trtext
 
-LstState CurLst;
-
 bool TrTraceOn() { return hilComP && hil_opt_bit(hilComP, hilopt::astitrace_t); }
 
 void TrInternal(const char* file, int line, const char* fmt, ...) {
@@ -126,8 +124,6 @@ bool loop_statement_block(INODE* c) {
 }
 
 }  // namespace
-
-int32_t TrReportCount = 0;
 
 int Transformer() {
   if (!OptionBoolAnywhere(KW_LOCALITY)) return 0;

@@ -20,8 +20,6 @@
 #include "support/shelf.h"
 #include "support/trace.h"
 
-UnrollWork* g_unr = nullptr;
-
 namespace {
 
 HilStmt* st(uint32_t s) { return hilStmt(s); }

@@ -18,14 +18,6 @@
 #include "support/options.h"
 #include "support/trace.h"
 
-// Unit lifetime (reset_module_table): the entries above 0 and their images,
-// the segment count.  The arrays keep their capacity for the run.
-MTabEntry* mtab = nullptr;
-int32_t mtab_count = 0;
-int32_t mtab_capacity = 0;
-SegInfo* seginfo = nullptr;
-int32_t seginfo_capacity = 0;
-
 namespace {
 
 void ensure_first_entry() {

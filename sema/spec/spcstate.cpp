@@ -1,6 +1,6 @@
 // The specification semantics' state, by lifetime, and its one reset.
 //
-// Unit lifetime (reset by spc_reset_unit, which the semantic driver calls
+// Unit lifetime (reset by spc_reset_unit, which sema_reset_unit calls
 // with init_symbol_table at the start of every compilation unit):
 //   last_spec_token      pass 1 writes it, pass 2 of the same scope reads it
 //   spc_attr_tables      the attribute tables of the unit's scopes

@@ -13,7 +13,7 @@
 // ---- the unit's state (sema/spec/spcstate.cpp) ------------------------------
 
 // Resets everything of the specification semantics that belongs to one
-// compilation unit; the semantic driver calls it with init_symbol_table.
+// compilation unit; sema_reset_unit calls it with init_symbol_table.
 void spc_reset_unit();
 
 // The largest first-token index of the specification statements that pass 1
