@@ -10,6 +10,7 @@
 
 #include "diag/diagstate.h"
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "support/options.h"
 #include "support/outpath.h"
 #include "support/phase.h"
@@ -186,7 +187,7 @@ void listing_forget_failure() { listing_failed = false; }
 void write_listing_header() {
   if (!file_options.generate_listing.value && !file_options.report_listing.value) return;
   const char* inserts[10] = {file_options.source_name.value};
-  std::string head = format_message(msg_text(2094), inserts);
+  std::string head = format_message(msg_text(msg::K2094_ZRQ_QUARLING_FORTRAN_90), inserts);
   if (file_options.source_ext.value[0]) head += std::string(".") + file_options.source_ext.value;
   LocalTime t = local_time(file_start_stamp.wall);
   lst_printf("%s %02d/%02d/%2d %02d:%02d:%02d\n", head.c_str(), t.month, t.day, t.year, t.hour, t.minute,
@@ -196,7 +197,7 @@ void write_listing_header() {
 void write_unit_title() {
   if (!listing_wanted()) return;
   const char* inserts[10] = {file_options.unit_name.value};
-  lst_printf("\n%s\n", format_message(msg_text(2095), inserts).c_str());
+  lst_printf("\n%s\n", format_message(msg_text(msg::PROGRAM_UNIT), inserts).c_str());
 }
 
 void options_line_add(const char* item) {
@@ -224,14 +225,14 @@ void options_line_flush() {
 void write_options_section() {
   if (!listing_wanted()) return;
   const OPTION_RECORD& o = file_options;
-  title(2096);
-  title(2097);
+  title(msg::OPTIONS_SECTION);
+  title(msg::OPTIONS_IN_EFFECT);
   if (o.fe_show_opts.value) dump_options(listing_stream(), &file_options);
 
   g_indent = 10;
   g_width = 15;
   lst_printf("\n");
-  options_line_add(msg_text(2098));
+  options_line_add(msg_text(msg::ON_OFF_OPTIONS));
   options_line_flush();
   g_width = 15;
   on_off("CHECK", "NOCHECK", o.check);
@@ -265,7 +266,7 @@ void write_options_section() {
   options_line_flush();
 
   lst_printf("\n");
-  options_line_add(msg_text(2099));
+  options_line_add(msg_text(msg::OPTIONS_OF_INTEGER_TYPE));
   options_line_flush();
   g_width = 22;
   if (o.format.value == 0 || o.format.value == 1) int_item("FIXED", o.fixed_width.value);
@@ -276,7 +277,7 @@ void write_options_section() {
   options_line_flush();
 
   lst_printf("\n");
-  options_line_add(msg_text(2100));
+  options_line_add(msg_text(msg::OPTIONS_OF_CHARACTER_TYPE));
   options_line_flush();
   g_width = 17;
   options_line_add(o.xflag_oldtab.value ? "XFLAG(OLDTAB)" : "XFLAG(NOOLDTAB)");
@@ -313,7 +314,7 @@ void write_options_section() {
   options_line_flush();
 
   lst_printf("\n");
-  options_line_add(msg_text(2101));
+  options_line_add(msg_text(msg::AGGREGATE_OPTIONS));
   options_line_flush();
 
   aggregate_heading("CI:", 10);
@@ -376,14 +377,14 @@ void write_options_section() {
 }
 
 void write_object_title() {
-  if (listing_wanted() && file_options.list.value) title(2109);
+  if (listing_wanted() && file_options.list.value) title(msg::OBJECT_SECTION);
 }
 
 void write_file_table() {
   if (!listing_wanted()) return;
-  title(2110);
-  line(2111);
-  line(2112);
+  title(msg::FILE_TABLE_SECTION);
+  line(msg::FILE_CREATION_FROM);
+  line(msg::K2112_FILE_NO_FILENAME_DATE_TIME);
   for (int i = 0; i < msg_files_count; ++i) {
     const MSG_FILE& f = msg_files[i];
     lst_printf("%6d    %-27s ", f.file_number, f.name);
@@ -403,9 +404,9 @@ void write_file_table() {
 void write_module_table(int n, ModuleInfo module_info) {
   if (!listing_wanted()) return;
   if (n == 0) return;
-  title(2113);
-  line(2114);
-  line(2115);
+  title(msg::MODULE_TABLE_SECTION);
+  line(msg::K2114_FROM);
+  line(msg::MODULE_FILE_LINE);
   for (int i = 1; i <= n; ++i) {
     char name[256] = "";
     SRC_POS pos = NO_POS;
@@ -423,28 +424,30 @@ void write_statistics() {
 
 void write_unit_epilogue() {
   if (!listing_wanted()) return;
-  title(2116);
-  title(2117);
-  title(2118);
-  line(2119);
+  title(msg::COMPILATION_UNIT_EPILOGUE_SECTION);
+  title(msg::K2117_FORTRAN_SUMMARY_OF_DIAGNOSED);
+  title(msg::K2118_TOTAL_UNRECOVERABLE_SEVERE);
+  line(msg::K2119_U_S_E_L_W);
   const int32_t* c = unit_msg_counts;
   int total = 0;
   for (int i = 1; i < 8; ++i) total += c[i];
   lst_printf("%5d       %5d     %5d  %5d   %5d    %5d       %5d\n\n\n", total, c[SEV_U], c[SEV_S], c[SEV_E],
              c[SEV_L], c[SEV_W], c[SEV_I]);
-  lst_printf("%s", msg_text(2120));
+  lst_printf("%s", msg_text(msg::K2120_ELAPSED_TIME));
   print_elapsed(unit_end_stamp.wall - unit_start_stamp.wall);
-  lst_printf("%s%8.3f\n", msg_text(2121), (unit_end_stamp.cpu_total - unit_start_stamp.cpu_total) / 100.0);
-  lst_printf("%s%8.3f\n", msg_text(2122), (unit_end_stamp.cpu_virt - unit_start_stamp.cpu_virt) / 100.0);
+  lst_printf("%s%8.3f\n", msg_text(msg::K2121_TOTAL_CPU_TIME),
+             (unit_end_stamp.cpu_total - unit_start_stamp.cpu_total) / 100.0);
+  lst_printf("%s%8.3f\n", msg_text(msg::K2122_VIRTUAL_CPU_TIME),
+             (unit_end_stamp.cpu_virt - unit_start_stamp.cpu_virt) / 100.0);
 }
 
 void write_compilation_epilogue() {
   if (!listing_stream()) return;
   if (debug_keyword("svcmsg")) msg_dump();
-  title(2123);
-  title(2124);
-  title(2125);
-  line(2126);
+  title(msg::COMPILATION_EPILOGUE_SECTION);
+  title(msg::K2124_FORTRAN_SUMMARY_OF_DIAGNOSED);
+  title(msg::K2125_TOTAL_UNRECOVERABLE_SEVERE);
+  line(msg::K2126_U_S_E_L_W);
   const int32_t* c = file_msg_counts;
   int total = 0;
   for (int i = 0; i < 8; ++i) total += c[i];
@@ -452,15 +455,17 @@ void write_compilation_epilogue() {
              c[SEV_W], c[SEV_I]);
   int records = 0;
   for (int i = 0; i < msg_files_count; ++i) records += msg_files[i].records_read;
-  lst_printf("\n\n%s", msg_text(2127));
+  lst_printf("\n\n%s", msg_text(msg::SOURCE_RECORDS_READ));
   lst_printf("%8d\n", records);
   LocalTime s = local_time(file_start_stamp.wall), e = local_time(file_end_stamp.wall);
-  lst_printf("%s %02d/%02d/%02d  %02d:%02d:%02d\n", msg_text(2128), s.month, s.day, s.year, s.hour, s.minute,
-             s.second);
-  lst_printf("%s %02d/%02d/%02d  %02d:%02d:%02d\n", msg_text(2129), e.month, e.day, e.year, e.hour, e.minute,
-             e.second);
-  lst_printf("%s", msg_text(2130));
+  lst_printf("%s %02d/%02d/%02d  %02d:%02d:%02d\n", msg_text(msg::COMPILATION_START), s.month, s.day, s.year, s.hour,
+             s.minute, s.second);
+  lst_printf("%s %02d/%02d/%02d  %02d:%02d:%02d\n", msg_text(msg::COMPILATION_END), e.month, e.day, e.year, e.hour,
+             e.minute, e.second);
+  lst_printf("%s", msg_text(msg::K2130_ELAPSED_TIME));
   print_elapsed(file_end_stamp.wall - file_start_stamp.wall);
-  lst_printf("%s%8.3f\n", msg_text(2131), (file_end_stamp.cpu_total - file_start_stamp.cpu_total) / 100.0);
-  lst_printf("%s%8.3f\n", msg_text(2132), (file_end_stamp.cpu_virt - file_start_stamp.cpu_virt) / 100.0);
+  lst_printf("%s%8.3f\n", msg_text(msg::K2131_TOTAL_CPU_TIME),
+             (file_end_stamp.cpu_total - file_start_stamp.cpu_total) / 100.0);
+  lst_printf("%s%8.3f\n", msg_text(msg::K2132_VIRTUAL_CPU_TIME),
+             (file_end_stamp.cpu_virt - file_start_stamp.cpu_virt) / 100.0);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diag/listing.h"
+#include "diag/msgnames.h"
 #include "support/options.h"
 #include "support/phase.h"
 #include "support/trace.h"
@@ -224,7 +225,7 @@ void write_source_section(int whole_file) {
   if (debug_keyword("svcmsg2")) msg_dump();
 
   if (listing_wanted() || report_wanted()) {
-    lst_printf("\n%s\n", msg_text(2102));
+    lst_printf("\n%s\n", msg_text(msg::SOURCE_SECTION));
     lst_printf("\n");
   }
 

@@ -11,6 +11,7 @@
 
 #include "diag/listing.h"
 #include "diag/msgcat.h"
+#include "diag/msgnames.h"
 #include "support/interr.h"
 #include "support/options.h"
 #include "support/trace.h"
@@ -205,7 +206,7 @@ void write_xref_section() {
     release_tables();
     return;
   }
-  lst_printf("\n%s\n", msg_text(2103));
+  lst_printf("\n%s\n", msg_text(msg::K2103_ATTRIBUTE_AND_CROSS_REFERENCE));
   write_xref_table();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "diag/msgnames.h"
 #include "driver/optparse.h"
 #include "driver/optstate.h"
 #include "support/trace.h"
@@ -25,7 +26,7 @@ const char kNextArgLetters[] = "BFIlLMNboqWy";
 // Only "-" leads an option: an argument that begins with "/" is a path.
 bool is_option_leader(char c) { return c == '-'; }
 
-void missing(const char* letter_option) { report_option_message(0, 0, 2031, letter_option, nullptr); }
+void missing(const char* letter_option) { report_option_message(0, 0, msg::MISSING_SUB_OPTION_ON, letter_option, nullptr); }
 
 void set_by(OPTION_RECORD* o, int field) { *option_set_by(o, field) = current_set_by; }
 
@@ -104,14 +105,14 @@ void letter_N_upper(const char* text, OPTION_RECORD* o) {
     return;
   }
   if (text[0] != 'S' && text[0] != 's') {
-    report_option_message(0, 0, 2028, text, "-N", nullptr);
+    report_option_message(0, 0, msg::K2028_INVALID_SUB_OPTION_ON, text, "-N", nullptr);
     return;
   }
   if (!text[1]) return missing("-qN");
   long long v = 0;
   for (const char* p = text + 1; *p; ++p) {
     if (!isdigit((unsigned char)*p)) {
-      report_option_message(0, 0, 2030, "-qN", nullptr);
+      report_option_message(0, 0, msg::K2030_INVALID_SUB_OPTION_ON, "-qN", nullptr);
       return;
     }
     if (v <= INT_MAX) v = v * 10 + (*p - '0');
@@ -132,7 +133,7 @@ void letter_O_upper(const char* text, OPTION_RECORD* o) {
     }
     return;
   }
-  report_option_message(0, 0, 2028, text, "-O", nullptr);
+  report_option_message(0, 0, msg::K2028_INVALID_SUB_OPTION_ON, text, "-O", nullptr);
 }
 
 void letter_Q_upper(const char* text, OPTION_RECORD* o) {
@@ -142,11 +143,11 @@ void letter_Q_upper(const char* text, OPTION_RECORD* o) {
   }
   if (text[0] == '!') {
     o->Qinline.value = 0;
-    if (text[1]) report_option_message(0, 0, 2034, "-Q!", nullptr);
+    if (text[1]) report_option_message(0, 0, msg::EXTRA_SUB_OPTIONS_ON_IGNORED, "-Q!", nullptr);
     return;
   }
   if (text[0] != '+' && text[0] != '-') {
-    report_option_message(0, 0, 2030, "-Q", nullptr);
+    report_option_message(0, 0, msg::K2030_INVALID_SUB_OPTION_ON, "-Q", nullptr);
     return;
   }
   char** list = text[0] == '+' ? &o->yes_Qinlines.value : &o->no_Qinlines.value;
@@ -183,7 +184,7 @@ void letter_W_upper(const char* text, OPTION_RECORD* o) {
         break;
       default: {
         char tool[2] = {text[0], '\0'};
-        report_option_message(0, 0, 2028, tool, "-W", nullptr);
+        report_option_message(0, 0, msg::K2028_INVALID_SUB_OPTION_ON, tool, "-W", nullptr);
         return;
       }
     }
@@ -191,13 +192,13 @@ void letter_W_upper(const char* text, OPTION_RECORD* o) {
   } else if (len >= 3 && text[2] == ',') {
     if (text[0] != 'i' || text[1] != 'l') {
       char tool[3] = {text[0], text[1], '\0'};
-      report_option_message(0, 0, 2028, tool, "-W", nullptr);
+      report_option_message(0, 0, msg::K2028_INVALID_SUB_OPTION_ON, tool, "-W", nullptr);
       return;
     }
     list = &o->ipa_opts.value;
     words = text + 3;
   } else {
-    report_option_message(0, 0, 2030, "-W", nullptr);
+    report_option_message(0, 0, msg::K2030_INVALID_SUB_OPTION_ON, "-W", nullptr);
     return;
   }
   std::string word;
@@ -239,7 +240,7 @@ void letter_t(const char* text, OPTION_RECORD* o) {
       o->prefix_progs.value |= 8;
       ++p;
     } else
-      report_option_message(0, 0, 2030, "-t", nullptr);
+      report_option_message(0, 0, msg::K2030_INVALID_SUB_OPTION_ON, "-t", nullptr);
   }
   set_by(o, OPTF_prefix_progs);
 }
@@ -254,7 +255,7 @@ void letter_y(const char* text, OPTION_RECORD* o) {
   static const char modes[] = "NZPM";
   const char* m = text[1] ? nullptr : strchr(modes, toupper((unsigned char)text[0]));
   if (!m) {
-    report_option_message(0, 0, 2028, text, "-y", nullptr);
+    report_option_message(0, 0, msg::K2028_INVALID_SUB_OPTION_ON, text, "-y", nullptr);
     return;
   }
   store_int_option(o, OPTF_float_rnd, (int32_t)(m - modes));
@@ -293,7 +294,7 @@ int lookup_letter_option(const char* text, OPTION_RECORD* o) {
         r.handler(text + 1, o);
         return 1;
       case LK_OBSOLETE:
-        report_option_message(0, 0, 2032, text, nullptr);
+        report_option_message(0, 0, msg::IS_AN_OBSOLETE_OPTION, text, nullptr);
         return 1;
     }
   }
@@ -312,7 +313,7 @@ void scan_command_line(int argc, char** argv) {
       continue;
     }
     if (!arg[1]) {
-      report_option_message(0, 0, 2025, nullptr);
+      report_option_message(0, 0, msg::MISSING_OPTIONS_FOLLOWING, nullptr);
       continue;
     }
     const char* p = arg + 1;
@@ -334,7 +335,7 @@ void scan_command_line(int argc, char** argv) {
       if (is_debug_keyword("opts", cmd_options.fe_debug_list.value)) printf("CHECKING '%s'\n", text.c_str());
       if (!lookup_letter_option(text.c_str(), &cmd_options)) {
         std::string unknown = std::string("-") + at;
-        report_option_message(0, 0, 2026, unknown.c_str(), nullptr);
+        report_option_message(0, 0, msg::UNKNOWN_OPTION_PASSING_TO_LOADER, unknown.c_str(), nullptr);
         append_str_list(&loader_options, unknown.c_str());
         break;
       }

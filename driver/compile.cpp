@@ -13,6 +13,7 @@
 
 #include "diag/listing.h"
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "diag/srclist.h"
 #include "diag/xref.h"
 #include "driver/drvstate.h"
@@ -126,7 +127,7 @@ void check_global_names(int unit) {
     if (defined) continue;
     auto it = file_globals.find(r.name);
     if (it != file_globals.end() && it->second.message == 0 && it->second.unit != unit)
-      log_message(5115, r.pos, r.pos, r.name.c_str());
+      log_message(msg::K5115_EXTERNAL_PROCEDURE_NAME_MUST, r.pos, r.pos, r.name.c_str());
     file_external_refs.try_emplace(r.name, unit);
   }
   for (const SpcGlobalName& g : spc_global_names()) {
@@ -135,7 +136,8 @@ void check_global_names(int unit) {
     for (const SpcExternalRef& r : spc_external_refs()) own = own || r.name == g.name;
     if (own) continue;
     auto it = file_external_refs.find(g.name);
-    if (it != file_external_refs.end() && it->second != unit) log_message(5125, g.pos, g.pos, g.name.c_str());
+    if (it != file_external_refs.end() && it->second != unit)
+      log_message(msg::K5125_COMMON_BLOCK_NAME_MUST_NOT, g.pos, g.pos, g.name.c_str());
   }
 }
 
@@ -321,7 +323,7 @@ void end_unit(bool only_unit) {
   if (!only_unit) write_unit_epilogue();
   if (FILE* lst = listing_stream()) {
     bool ok = unit_goes_on() && unit_severity <= SEV_E;
-    print_catalogue(lst, ok ? 2134 : 2135);
+    print_catalogue(lst, ok ? msg::COMPILATION_UNIT_SUCCESSFUL : msg::COMPILATION_UNIT_FAILED);
   }
   end_unit_messages();
 }
@@ -349,7 +351,8 @@ bool end_file() {
   if (FILE* lst = listing_stream()) print_file_message(lst, msgno);
   fflush(stdout);
   print_file_message(stderr, msgno);
-  if (FILE* lst = listing_stream()) print_file_message(lst, object_created ? 2138 : 2139);
+  if (FILE* lst = listing_stream())
+    print_file_message(lst, object_created ? msg::K2138_OBJECT_FILE_CREATED : msg::K2139_OBJECT_FILE_NOT_CREATED);
   int failures = listing_write_failures;
   close_listing();
   end_file_messages();
@@ -401,9 +404,9 @@ int ccf_pass(const char* source, const char* object) {
   int result = ccf_stop_flag ? lex_rc : severity_rc_table[std::min<int>(unit_severity, SEV_U)];
   fflush(stdout);
   if (result > 8)
-    fprintf(stderr, "%s\n", msg_text(1027));
+    fprintf(stderr, "%s\n", msg_text(msg::CCF_SEVERE_ERRORS_COMPILATION_HALTED));
   else if (unit_message_count() != 0)
-    fprintf(stderr, "%s\n", msg_text(1026));
+    fprintf(stderr, "%s\n", msg_text(msg::K1026_CCF_NO_SEVERE_ERRORS));
   free_lex_tokens();
   lex_term();
   end_file_compile(object);
@@ -449,7 +452,7 @@ int compile_units(const char* source, const char* object) {
     // program two entry points, and it is not translated.
     SRC_POS main_pos = NO_POS;
     if (has_code && phase_wanted(PHASE_PARSE) && program_unit_is_main(&main_pos) && main_programs_seen++ > 0)
-      log_message(5107, main_pos, main_pos, file_options.unit_name.value);
+      log_message(msg::K5107_MAIN_PROGRAM_NAME_MUST_NOT, main_pos, main_pos, file_options.unit_name.value);
     if (has_code) {
       if (semantics_step()) check_global_names(unit_number);
       hil_step();
@@ -481,7 +484,7 @@ int compile_units(const char* source, const char* object) {
       char number[16];
       snprintf(number, sizeof number, "%d", unit_number);
       fflush(stdout);
-      print_catalogue(stderr, 2133, file_options.unit_name.value, number);
+      print_catalogue(stderr, msg::END_OF_COMPILATION, file_options.unit_name.value, number);
     }
     free_lex_tokens();
     fresh_file_options();

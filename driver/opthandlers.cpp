@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "driver/optparse.h"
 #include "support/trace.h"
 #include "support/wordlist.h"
@@ -139,23 +140,23 @@ void handle_numeric(int node, OPTION_RECORD* o, int row) {
     if (r.has_default) {
       if (r.field != OPTF_NONE) store_int_option(o, r.field, r.default_value);
     } else {
-      report_node(node, 2031, r.message_name);
+      report_node(node, msg::MISSING_SUB_OPTION_ON, r.message_name);
     }
     return;
   }
   const OPTION_NODE* v = N(sub);
   if (N(node)->count != 1 || v->first_sub || strlen(v->text) > 10) {
-    report_node(sub, 2028, v->text, r.message_name);
+    report_node(sub, msg::K2028_INVALID_SUB_OPTION_ON, v->text, r.message_name);
     return;
   }
   for (const char* p = v->text; *p; ++p) {
     if (isdigit((unsigned char)*p) || (*p == '-' && p == v->text)) continue;
-    report_node(sub, 2046, v->text);
+    report_node(sub, msg::BAD_NUMERIC_IN_OPTION, v->text);
     return;
   }
   int32_t value = decimal_value(v->text);
   if (value < r.minimum || value > r.maximum) {
-    report_node(sub, 2036, v->text, r.message_name);
+    report_node(sub, msg::K2036_SUB_OPTION_OUT_OF_RANGE, v->text, r.message_name);
     return;
   }
   if (r.field != OPTF_NONE) store_int_option(o, r.field, value);
@@ -166,7 +167,7 @@ void do_string_opt(int node, OPTION_RECORD* o, int row) {
   if (r.flag1 != OPTF_NONE) store_int_option(o, r.flag1, 1);
   if (r.flag2 != OPTF_NONE) store_int_option(o, r.flag2, 1);
   if (!N(node)->first_sub) {
-    if (!r.empty_ok) report_node(node, 2031, r.message_name);
+    if (!r.empty_ok) report_node(node, msg::MISSING_SUB_OPTION_ON, r.message_name);
     return;
   }
   int cursor = N(node)->first_sub;
@@ -217,7 +218,7 @@ void do_string_opt(int node, OPTION_RECORD* o, int row) {
         if (cursor) {
           int sf, sl;
           option_subtree_span(node, &sf, &sl);
-          report_option_message(N(cursor)->first_pos, sl, 2034, r.message_name, nullptr);
+          report_option_message(N(cursor)->first_pos, sl, msg::EXTRA_SUB_OPTIONS_ON_IGNORED, r.message_name, nullptr);
           return;
         }
         break;
@@ -242,7 +243,7 @@ void handle_mustunroll(int node, OPTION_RECORD* o, int row) {
   store_int_option(o, r.flag, 1);
   const OPTION_NODE* v = N(sub);
   if (N(node)->count != 1 || v->first_sub || strlen(v->text) > 10) {
-    report_node(sub, 2028, v->text, r.message_name);
+    report_node(sub, msg::K2028_INVALID_SUB_OPTION_ON, v->text, r.message_name);
     return;
   }
   store_int_option(o, r.count, decimal_value(v->text));
@@ -251,7 +252,7 @@ void handle_mustunroll(int node, OPTION_RECORD* o, int row) {
 void do_cache(int node, OPTION_RECORD* o, int) {
   if (cache_level_count == CACHE_ENTRIES) return;
   if (!N(node)->first_sub) {
-    report_node(node, 2031, N(node)->text);
+    report_node(node, msg::MISSING_SUB_OPTION_ON, N(node)->text);
     return;
   }
   // LEVEL, ASSOC, COST, LINE, SIZE, TYPE
@@ -264,11 +265,11 @@ void do_cache(int node, OPTION_RECORD* o, int) {
     int k = 0;
     while (k < 6 && strcmp(sub->text, names[k]) != 0) ++k;
     if (k == 6) {
-      report_node(s, 2028, sub->text, "CACHE");
+      report_node(s, msg::K2028_INVALID_SUB_OPTION_ON, sub->text, "CACHE");
       break;
     }
     if (!sub->first_sub) {
-      report_node(s, 2031, sub->text);
+      report_node(s, msg::MISSING_SUB_OPTION_ON, sub->text);
       break;
     }
     OPTION_NODE* val = N(sub->first_sub);
@@ -281,14 +282,14 @@ void do_cache(int node, OPTION_RECORD* o, int) {
       else if (t == "I")
         values[k] = 2;
       else {
-        report_node(sub->first_sub, 2028, val->text, sub->text);
+        report_node(sub->first_sub, msg::K2028_INVALID_SUB_OPTION_ON, val->text, sub->text);
         break;
       }
       continue;
     }
     int32_t v = decimal_value(val->text);
     if (v < minimum[k] || (k == 0 && v > 9)) {
-      report_node(sub->first_sub, 2036, val->text, sub->text);
+      report_node(sub->first_sub, msg::K2036_SUB_OPTION_OUT_OF_RANGE, val->text, sub->text);
       break;
     }
     values[k] = v;
@@ -311,17 +312,17 @@ void do_cache(int node, OPTION_RECORD* o, int) {
 
 void handle_ci(int node, OPTION_RECORD* o, int) {
   if (!N(node)->first_sub) {
-    report_node(node, 2031, N(node)->text);
+    report_node(node, msg::MISSING_SUB_OPTION_ON, N(node)->text);
     return;
   }
   for (int s = N(node)->first_sub; s; s = N(s)->next) {
     if (N(s)->first_sub) {
-      report_node(s, 2030, "CI");
+      report_node(s, msg::K2030_INVALID_SUB_OPTION_ON, "CI");
       continue;
     }
     int32_t n = decimal_value(N(s)->text);
     if (n < 1 || n > 255) {
-      report_node(s, 2036, N(s)->text, "CI");
+      report_node(s, msg::K2036_SUB_OPTION_OUT_OF_RANGE, N(s)->text, "CI");
       continue;
     }
     o->ci_numbers.value[n] = 1;
@@ -331,23 +332,23 @@ void handle_ci(int node, OPTION_RECORD* o, int) {
 
 void handle_directive(int node, OPTION_RECORD* o, int) {
   if (!N(node)->first_sub) {
-    report_node(node, 2031, N(node)->text);
+    report_node(node, msg::MISSING_SUB_OPTION_ON, N(node)->text);
     return;
   }
   for (int s = N(node)->first_sub; s; s = N(s)->next) {
     std::string t = upper(N(s)->text);
     if (current_set_by != SET_BY_CMDLINE) {
       if (t.empty() || (t[0] != '\'' && t[0] != '"')) {
-        report_node(s, 2041);
+        report_node(s, msg::K2041_MISSING_QUOTES_ON_DIRECTIVE);
         continue;
       }
       if (t.back() != t[0]) {
-        report_node(s, 2042);
+        report_node(s, msg::K2042_MISSING_END_QUOTE_ON_DIRECTIVE);
         continue;
       }
       t = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
       if (t.empty()) {
-        report_node(s, 2031, "DIRECTIVE");
+        report_node(s, msg::MISSING_SUB_OPTION_ON, "DIRECTIVE");
         continue;
       }
     }
@@ -371,7 +372,7 @@ void handle_nodirective(int node, OPTION_RECORD* o, int) {
 
 void handle_use(int node, OPTION_RECORD* o, int) {
   if (!N(node)->first_sub) {
-    report_node(node, 2031, N(node)->text);
+    report_node(node, msg::MISSING_SUB_OPTION_ON, N(node)->text);
     return;
   }
   for (int s = N(node)->first_sub; s; s = N(s)->next) {
@@ -389,12 +390,12 @@ void handle_fixed(int node, OPTION_RECORD* o, int) {
   }
   int32_t n = decimal_value(N(s)->text);
   if (n < 72 || n > 132) {
-    report_node(s, 2036, N(s)->text, "FIXED");
+    report_node(s, msg::K2036_SUB_OPTION_OUT_OF_RANGE, N(s)->text, "FIXED");
     return;
   }
   store_int_option(o, OPTF_format, 1);
   o->fixed_width.value = n;
-  if (N(s)->next || N(s)->first_sub) report_node(node, 2034, "FIXED");
+  if (N(s)->next || N(s)->first_sub) report_node(node, msg::EXTRA_SUB_OPTIONS_ON_IGNORED, "FIXED");
 }
 
 namespace {
@@ -413,23 +414,23 @@ int32_t flag_code(const char* text) {
 void handle_flag(int node, OPTION_RECORD* o, int) {
   int s1 = N(node)->first_sub;
   if (!s1) {
-    report_node(node, 2031, "FLAG");
+    report_node(node, msg::MISSING_SUB_OPTION_ON, "FLAG");
     return;
   }
   if (int32_t c = flag_code(N(s1)->text))
     o->flag_listing.value = c;
   else
-    report_node(s1, 2028, N(s1)->text, "FLAG");
+    report_node(s1, msg::K2028_INVALID_SUB_OPTION_ON, N(s1)->text, "FLAG");
   o->flag_listing.set_by = current_set_by;
   int s2 = N(s1)->next;
   if (s2) {
     if (int32_t c = flag_code(N(s2)->text))
       o->flag_terminal.value = c;
     else
-      report_node(s2, 2028, N(s2)->text, "FLAG");
-    if (N(s2)->next) report_node(node, 2034, "FLAG");
+      report_node(s2, msg::K2028_INVALID_SUB_OPTION_ON, N(s2)->text, "FLAG");
+    if (N(s2)->next) report_node(node, msg::EXTRA_SUB_OPTIONS_ON_IGNORED, "FLAG");
   } else {
-    report_node(node, 2038);
+    report_node(node, msg::K2038_FLAG_MUST_HAVE_2_SUB);
   }
   o->flag_terminal.set_by = current_set_by;
 }
@@ -471,21 +472,21 @@ namespace {
 void module_place(int node, OPTION_RECORD* o, OptText& field) {
   int s = N(node)->first_sub;
   if (!s) {
-    report_node(node, 2031, N(node)->text);
+    report_node(node, msg::MISSING_SUB_OPTION_ON, N(node)->text);
     return;
   }
   std::string dir = N(s)->text;
   if (dir.empty() || dir.back() != '/') dir += '/';
   store_str(&field.value, dir.c_str());
   field.set_by = current_set_by;
-  if (N(s)->next) report_node(node, 2034, N(node)->text);
+  if (N(s)->next) report_node(node, msg::EXTRA_SUB_OPTIONS_ON_IGNORED, N(node)->text);
   (void)o;
 }
 }  // namespace
 
 void handle_moddir(int node, OPTION_RECORD* o, int) {
   if (current_set_by == SET_BY_PROCESS) {
-    report_node(node, 2037, N(node)->text);
+    report_node(node, msg::K2037_MUST_NOT_BE_SPECIFIED_ON, N(node)->text);
     return;
   }
   module_place(node, o, o->moddir);
@@ -496,7 +497,7 @@ void handle_modlib(int node, OPTION_RECORD* o, int) { module_place(node, o, o->m
 void handle_langlvl(int node, OPTION_RECORD* o, int) {
   int s1 = N(node)->first_sub;
   if (!s1) {
-    report_node(node, 2031, N(node)->text);
+    report_node(node, msg::MISSING_SUB_OPTION_ON, N(node)->text);
     return;
   }
   std::string level = upper(N(s1)->text);
@@ -511,7 +512,7 @@ void handle_langlvl(int node, OPTION_RECORD* o, int) {
     // level says so too).
     if (code == 258) store_int_option(o, OPTF_zerosize, 0);
   } else
-    report_node(s1, 2028, N(s1)->text, "LANGLVL");
+    report_node(s1, msg::K2028_INVALID_SUB_OPTION_ON, N(s1)->text, "LANGLVL");
   int s2 = N(s1)->next;
   if (!s2) return;
   std::string sev = upper(N(s2)->text);
@@ -524,6 +525,6 @@ void handle_langlvl(int node, OPTION_RECORD* o, int) {
   if (severity)
     store_int_option(o, OPTF_langlvl_severity, severity);
   else
-    report_node(s2, 2028, N(s2)->text, "LANGLVL");
-  if (N(s2)->next) report_node(node, 2034, "LANGLVL");
+    report_node(s2, msg::K2028_INVALID_SUB_OPTION_ON, N(s2)->text, "LANGLVL");
+  if (N(s2)->next) report_node(node, msg::EXTRA_SUB_OPTIONS_ON_IGNORED, "LANGLVL");
 }

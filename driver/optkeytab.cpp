@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "diag/msgnames.h"
 #include "driver/opthandlers.h"
 #include "driver/optparse.h"
 #include "support/trace.h"
@@ -93,18 +94,18 @@ void diagnose(std::string text, int top) {
     std::string stem = text.substr(0, text.size() - (size_t)j);
     std::string open = stem + "(";
     if (find_keyword_row(open.c_str(), (int)open.size()) >= 0) {
-      report_option_message(t->first_pos, option_node(level_node(top, j))->last_pos, 2031,
+      report_option_message(t->first_pos, option_node(level_node(top, j))->last_pos, msg::MISSING_SUB_OPTION_ON,
                             text.c_str(), nullptr);
       return;
     }
     if (j == 0) {
-      report_option_message(t->first_pos, t->last_pos, 2027, text.c_str(), nullptr);
+      report_option_message(t->first_pos, t->last_pos, msg::UNKNOWN_OPTION, text.c_str(), nullptr);
       drop_sub_options(top);
       return;
     }
     size_t paren = stem.rfind('(');
     if (paren == std::string::npos) {
-      report_option_message(t->first_pos, t->last_pos, 2027, text.c_str(), nullptr);
+      report_option_message(t->first_pos, t->last_pos, msg::UNKNOWN_OPTION, text.c_str(), nullptr);
       drop_sub_options(top);
       return;
     }
@@ -112,7 +113,7 @@ void diagnose(std::string text, int top) {
     if (find_keyword_row(prefix.c_str(), (int)prefix.size()) >= 0 || handler_prefix(prefix)) {
       int deep = level_node(top, j);
       const OPTION_NODE* d = option_node(deep);
-      report_option_message(d->first_pos, d->last_pos, 2029, d->text, nullptr);
+      report_option_message(d->first_pos, d->last_pos, msg::INVALID_SUB_OPTION, d->text, nullptr);
       drop_sub_options(deep);
       return;
     }
@@ -122,9 +123,9 @@ void diagnose(std::string text, int top) {
       int at = level_node(top, j - 1);
       const OPTION_KEYWORD_ROW& r = option_keyword_table[row];
       if (r.flags & KWF_OBSOLETE)
-        report_option_message(t->first_pos, option_node(at)->last_pos, 2032, r.keyword, nullptr);
+        report_option_message(t->first_pos, option_node(at)->last_pos, msg::IS_AN_OBSOLETE_OPTION, r.keyword, nullptr);
       else
-        report_option_message(t->first_pos, option_node(at)->last_pos, 2035, shorter.c_str(),
+        report_option_message(t->first_pos, option_node(at)->last_pos, msg::MUST_NOT_HAVE_SUB_OPTIONS, shorter.c_str(),
                               nullptr);
       drop_sub_options(at);
       return;
@@ -147,20 +148,21 @@ void apply_table_option(int* cursor, OPTION_RECORD* o) {
   for (int hops = 0; row >= 0 && (option_keyword_table[row].flags & KWF_OBSOLETE); ++hops) {
     const OPTION_KEYWORD_ROW& r = option_keyword_table[row];
     if (!r.replacement || hops >= option_keyword_count) {
-      report_option_message(t->first_pos, t->last_pos, 2032, text.c_str(), nullptr);
+      report_option_message(t->first_pos, t->last_pos, msg::IS_AN_OBSOLETE_OPTION, text.c_str(), nullptr);
       move_to_next_option(cursor);
       return;
     }
-    report_option_message(t->first_pos, t->last_pos, 2033, text.c_str(), r.replacement, nullptr);
+    report_option_message(t->first_pos, t->last_pos, msg::IS_AN_OBSOLETE_OPTION_USE, text.c_str(), r.replacement,
+                          nullptr);
     text = r.replacement;
     row = find_keyword_row(text.c_str(), 0);
   }
   if (row >= 0) {
     const OPTION_KEYWORD_ROW& r = option_keyword_table[row];
     if ((r.flags & (KWF_CMDONLY | KWF_CMDONLY8)) && current_set_by == SET_BY_PROCESS) {
-      report_option_message(t->first_pos, t->last_pos, 2037, text.c_str(), nullptr);
+      report_option_message(t->first_pos, t->last_pos, msg::K2037_MUST_NOT_BE_SPECIFIED_ON, text.c_str(), nullptr);
     } else if (r.flags & KWF_NOTHOST) {
-      report_option_message(t->first_pos, t->last_pos, 2044, text.c_str(), nullptr);
+      report_option_message(t->first_pos, t->last_pos, msg::K2044_OPTION_IS_NOT_A_VALID, text.c_str(), nullptr);
     } else {
       if (debug("qopts")) printf("Processed: '%s'\n", text.c_str());
       apply_rows(row, o);

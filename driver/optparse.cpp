@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "driver/opthandlers.h"
 #include "driver/optkeytab.h"
 #include "support/trace.h"
@@ -157,7 +158,7 @@ int build_option_tree(const char* text) {
       bool opens = was_in_word ||
                    (cur && pool[cur].text[0] && before >= 0 && before == pool[cur].last_pos);
       if (!opens) {
-        report_option_message(pos, pos, 2039, nullptr);
+        report_option_message(pos, pos, msg::MISPLACED_OPENING_DELIMITER, nullptr);
         continue;
       }
       int n = new_node();
@@ -169,7 +170,7 @@ int build_option_tree(const char* text) {
       ++depth;
     } else if (form != UNDECIDED && c == closer) {
       if (depth == 0) {
-        report_option_message(pos, pos, 2040, nullptr);
+        report_option_message(pos, pos, msg::TOO_MANY_CLOSING_DELIMITERS, nullptr);
         continue;
       }
       int parent = pool[cur].parent;

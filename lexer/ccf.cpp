@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 #include "support/outpath.h"
 #include "support/tempfiles.h"
@@ -224,7 +225,7 @@ void write_ccf_file() {
   close_ccf_input();
   close_ccf_output(name.c_str());
   if (writer.columns_1_5)
-    log_message(1007, FILE_POS, FILE_POS);
+    log_message(msg::K1007_NON_BLANK_CHARACTERS_IN, FILE_POS, FILE_POS);
   else if (writer.columns_68_72)
-    log_message(1008, FILE_POS, FILE_POS);
+    log_message(msg::K1008_NON_BLANK_CHARACTERS_IN, FILE_POS, FILE_POS);
 }

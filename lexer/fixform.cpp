@@ -5,6 +5,7 @@
 // (with its label) in the source-file record for the next call.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 
 int32_t ccf_shift_guard = 0;
@@ -42,11 +43,11 @@ void message_at(int number, const unsigned char* p, const char* insert = nullptr
 }
 
 void tab_check(const unsigned char* p) {
-  if (lang_standard()) message_at(7284, p);
+  if (lang_standard()) message_at(msg::K7284_TABS_EXCEPT_IN_CHARACTER, p);
 }
 
 void bang_check(const unsigned char* p) {
-  if (lang_77std()) message_at(7286, p);
+  if (lang_77std()) message_at(msg::K7286_THE_USE_OF_AS_A, p);
 }
 
 void line_length_check(SRC_FILE* f, const unsigned char* newline) {
@@ -55,7 +56,7 @@ void line_length_check(SRC_FILE* f, const unsigned char* newline) {
   SRC_POS pos;
   pos.file = f->number;
   pos.start = pos.end = make_pos_word(f->line, 73);
-  queue_lex_message(7294, pos, "72");
+  queue_lex_message(msg::K7294_LINES_LONGER_THAN_CHARACTERS, pos, "72");
 }
 
 // The cursor is on a newline: the line is left.  The "CCF>" guard only
@@ -77,7 +78,7 @@ void nul_in_text(const unsigned char* p) {
   if (scan.char_context)
     stage_char('\0');
   else
-    message_at(3001, p);
+    message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, p);
 }
 
 // The cursor is on a NUL: refills at the buffer end, else treats a NUL of
@@ -276,7 +277,8 @@ Step line_start(SRC_FILE* f) {
           skip_line(f);
           continue;
         }
-        if (fixed_column(f, f->cursor) == 1 && lang_standard()) message_at(7290, f->cursor);
+        if (fixed_column(f, f->cursor) == 1 && lang_standard())
+          message_at(msg::K7290_THE_USE_OF_DEBUG_LINES, f->cursor);
         if (!file_options.dlines.value) {
           skip_line(f);
           continue;
@@ -302,7 +304,7 @@ Step line_start(SRC_FILE* f) {
           skip_line(f);
           continue;
         }
-        message_at(3001, f->cursor);
+        message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, f->cursor);
         f->cursor += 1;
         return LABEL_FIELD;
       case '\0':
@@ -344,7 +346,7 @@ Step label_field(SRC_FILE* f) {
         f->lookahead = 1;
         return STATEMENT_FIELD;
       }
-      message_at(3001, f->cursor);
+      message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, f->cursor);
       f->cursor += 1;
       continue;
     }
@@ -385,12 +387,12 @@ Step continuation_test(SRC_FILE* f, int* continuations) {
   if (f->label_len != 0) {
     if (lang_standard()) {
       SRC_POS lp = {f->label_file, f->label_start, f->label_end};
-      queue_lex_message(7298, lp, nullptr);
+      queue_lex_message(msg::K7298_COLUMNS_1_THROUGH_5_OF, lp, nullptr);
     }
     f->label_len = 0;
   }
   if (!f->lookahead) {
-    queue_lex_message(3003, here, nullptr);
+    queue_lex_message(msg::K3003_A_CONTINUATION_LINE_MUST_NOT, here, nullptr);
     skip_line(f);
     return LINE_START;
   }
@@ -399,7 +401,7 @@ Step continuation_test(SRC_FILE* f, int* continuations) {
     SRC_POS pos;
     pos.file = f->number;
     pos.start = pos.end = make_pos_word(f->line, 1);
-    queue_lex_message(7293, pos, "19");
+    queue_lex_message(msg::K7293_STATEMENTS_WITH_MORE_THAN, pos, "19");
   }
   return BODY;
 }
@@ -427,7 +429,7 @@ void emit_line_head(SRC_FILE* f) {
     add_text_token(f->label, f->label_len, LABEL_TK, &lp);
   } else if (f->label_len < 0) {
     SRC_POS lp = {f->label_file, f->label_start, f->label_end};
-    queue_lex_message(3010, lp, nullptr);
+    queue_lex_message(msg::K3010_LABEL_FIELD_CONTAINS, lp, nullptr);
   }
   f->label_len = 0;
   if (f->hpf_origin) {
@@ -520,7 +522,7 @@ Step after_scan(SRC_FILE* f) {
         continue;
       case CC_AMPERSAND:
         if (!scan.char_context) {
-          message_at(3001, f->cursor);
+          message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, f->cursor);
           if (scan.state != ST_BETWEEN) {
             // The "&" reads as a blank: a name ends at it, while a number
             // or an operator goes on after it, as over any blank.

@@ -5,6 +5,7 @@
 // token scanner, one statement per call.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 
 unsigned char* partial_tok_buf = nullptr;
@@ -17,7 +18,7 @@ enum { RESUME = 0, FINISH = 1 };
 void tab_check(SRC_FILE* f, const unsigned char* p) {
   if (!lang_standard()) return;
   SRC_POS pos;
-  queue_lex_message(7284, *position_of(&pos, p), nullptr);
+  queue_lex_message(msg::K7284_TABS_EXCEPT_IN_CHARACTER, *position_of(&pos, p), nullptr);
   (void)f;
 }
 
@@ -34,11 +35,11 @@ void line_length_check(SRC_FILE* f, const unsigned char* newline) {
   if (f->form == 2) {
     if (col > 133) {
       pos.start = pos.end = make_pos_word(f->line, 133);
-      queue_lex_message(7294, pos, "132");
+      queue_lex_message(msg::K7294_LINES_LONGER_THAN_CHARACTERS, pos, "132");
     }
   } else if (file_options.fixed_width.value > 72 && col > 73) {
     pos.start = pos.end = make_pos_word(f->line, 73);
-    queue_lex_message(7294, pos, "72");
+    queue_lex_message(msg::K7294_LINES_LONGER_THAN_CHARACTERS, pos, "72");
   }
 }
 
@@ -110,7 +111,7 @@ void count_continuation(SRC_FILE* f, int* continuations) {
   SRC_POS pos;
   pos.file = f->number;
   pos.start = pos.end = make_pos_word(f->line, 1);
-  queue_lex_message(7293, pos, fixed ? "19" : "39");
+  queue_lex_message(msg::K7293_STATEMENTS_WITH_MORE_THAN, pos, fixed ? "19" : "39");
 }
 
 void set_previous_position(SRC_FILE* f, const unsigned char* p) {
@@ -151,7 +152,7 @@ int seek_continuation_text(SRC_FILE* f) {
         pos.file = f->number;
         pos.start = make_pos_word(f->line, 1);
         pos.end = make_pos_word(f->line, raw_column(f, f->cursor));
-        queue_lex_message(3017, pos, nullptr);
+        queue_lex_message(msg::K3017_DIRECTIVES_MUST_NOT_BE, pos, nullptr);
       }
       skip_line(f);
       continue;
@@ -229,14 +230,14 @@ rest_of_line:
       restore_partial_token(partial);
       return FINISH;
     }
-    message_at(3001, f->cursor);
+    message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, f->cursor);
     ends_token = true;
     goto text;
   }
 
 search:
   if (seek_continuation_text(f) == SEEK_EOF) {
-    queue_lex_message(3013, amp_pos, nullptr);
+    queue_lex_message(msg::K3013_END_OF_FILE_FOUND_AFTER, amp_pos, nullptr);
     restore_partial_token(partial);
     flush_token_scan();
     return FINISH;
@@ -261,7 +262,7 @@ search:
     unsigned char c = *f->cursor;
     if (c == '\n' || c == '!') {
       // A line of a single "&" continues nothing; the search goes on.
-      queue_lex_message(3002, second, nullptr);
+      queue_lex_message(msg::K3002_SINGLE_MUST_NOT_BE_THE, second, nullptr);
       if (c == '!') skip_to_line_end();
       goto search;
     }
@@ -342,7 +343,7 @@ int continue_literal(SRC_FILE* f, int* continuations) {
   if (*f->cursor == '&') {
     f->cursor += 1;
   } else {
-    message_at(3009, f->cursor);
+    message_at(msg::K3009_MUST_BE_SPECIFIED_FOR, f->cursor);
     int32_t col = raw_column(f, f->cursor);
     if (col != 1) {
       drop_pending_escape(&scan.state);
@@ -466,7 +467,7 @@ int scan_free_form_statement() {
         process_directive_lines();
         break;
       case CC_AMPERSAND:
-        message_at(3003, f->cursor);
+        message_at(msg::K3003_A_CONTINUATION_LINE_MUST_NOT, f->cursor);
         skip_line(f);
         continue;
       case CC_NEWLINE:
@@ -503,7 +504,7 @@ int scan_free_form_statement() {
           if (scan.char_context)
             stage_char('\0');
           else
-            message_at(3001, f->cursor - 1);
+            message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, f->cursor - 1);
         }
         continue;
       }

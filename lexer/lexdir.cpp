@@ -3,6 +3,7 @@
 // trigger-directive and "@PROCESS" lines, and their interpretation.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/lexer.h"
 #include "lexer/lexint.h"
 #include "lexer/lexstate.h"
@@ -87,22 +88,22 @@ bool apply_option_text(const DIRECTIVE_ENTRY* e, int offset) {
 void extra_words_message(DIRECTIVE_ENTRY* e, int offset) {
   int s;
   int n = next_directive_word(e, offset, &s);
-  if (n > 0) queue_word_message(3225, e, s, n);
+  if (n > 0) queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, s, n);
 }
 
 void sourceform_directive(DIRECTIVE_ENTRY* e, int word_start, int word_length) {
   int offset = word_start + word_length;
-  if (!column1_flag) queue_word_message(3226, e, word_start, word_length);
+  if (!column1_flag) queue_word_message(msg::K3226_THE_SOURCEFORM_DIRECTIVE_MUST, e, word_start, word_length);
   int s;
   int n = next_directive_word(e, offset, &s);
   if (n != 1 || e->text[s] != '(') {
-    queue_word_message(3225, e, s, n);
+    queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, s, n);
     return;
   }
   int ws;
   int wn = next_directive_word(e, s + 1, &ws);
   if (!word_is(e, ws, wn, "FREE") && !word_is(e, ws, wn, "FIXED")) {
-    queue_word_message(3225, e, ws, wn);
+    queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, ws, wn);
     return;
   }
   int start = ws;
@@ -130,15 +131,15 @@ void sourceform_directive(DIRECTIVE_ENTRY* e, int word_start, int word_length) {
       int pn = next_directive_word(e, at, &ps);
       if (pn == 1 && e->text[ps] == ')') close = ps;
       else {
-        queue_word_message(3225, e, ps, pn);
+        queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, ps, pn);
         return;
       }
     } else {
-      queue_word_message(3225, e, cs, cn);
+      queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, cs, cn);
       return;
     }
   } else {
-    queue_word_message(3225, e, cs, cn);
+    queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, cs, cn);
     return;
   }
   extra_words_message(e, close + 1);
@@ -156,7 +157,7 @@ void process_entry(DIRECTIVE_ENTRY* e) {
   bool at_sign = e->text[0] == '@';
   if (word_is(e, ws, wn, "OPTIONS") && !at_sign) {
     if (unit_has_tokens())
-      queue_word_message(3016, e, ws, wn);
+      queue_word_message(msg::K3016_THIS_DIRECTIVE_MUST_NOT_BE, e, ws, wn);
     else
       apply_option_text(e, after);
   } else if (word_is(e, ws, wn, "SOURCEFORM") && !at_sign) {
@@ -168,27 +169,27 @@ void process_entry(DIRECTIVE_ENTRY* e) {
       if (file_options.source.value) log_directive_control(n == 2 ? CTL_SOURCE_ON : CTL_SOURCE_OFF, e);
       extra_words_message(e, s + n);
     } else {
-      queue_word_message(3225, e, s, n);
+      queue_word_message(msg::DIRECTIVE_SYNTAX_IS_INVALID, e, s, n);
     }
   } else if (word_is(e, ws, wn, "EJECT") && !at_sign) {
     if (file_options.source.value) log_directive_control(CTL_EJECT, e);
     extra_words_message(e, after);
   } else if (at_sign && word_is(e, ws, wn, "@PROCESS")) {
     if (!unit_has_tokens()) {
-      if (lang_standard()) queue_word_message(7296, e, ws, wn, "@PROCESS");
+      if (lang_standard()) queue_word_message(msg::K7296_THE_DIRECTIVE_IS_NOT_PERMITTED, e, ws, wn, "@PROCESS");
       apply_option_text(e, after);
     } else {
       int s;
       int n = next_directive_word(e, after, &s);
       if (word_is(e, s, n, "SOURCE"))
-        queue_word_message(3229, e, s, n);
+        queue_word_message(msg::K3229_PROCESS_SOURCE_MUST_NOT_BE, e, s, n);
       else if (word_is(e, s, n, "NOSOURCE"))
-        queue_word_message(3230, e, s, n);
+        queue_word_message(msg::K3230_PROCESS_NOSOURCE_MUST_NOT_BE, e, s, n);
       else
-        queue_word_message(3016, e, s, n);
+        queue_word_message(msg::K3016_THIS_DIRECTIVE_MUST_NOT_BE, e, s, n);
     }
   } else if (at_sign) {
-    queue_directive_message(3001, e, ws, ws, nullptr);
+    queue_directive_message(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, e, ws, ws, nullptr);
   } else {
     DIRECTIVE_ENTRY* u = add_directive_entry(&unit_directives, 10);
     *u = *e;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 #include "lexer/lexstate.h"
 #include "support/trace.h"
@@ -78,20 +79,20 @@ int32_t statement_eos(int32_t k) {
 void include_quoted(int32_t k) {
   int32_t t = k + 2;
   if (lang_77std())
-    message_at_token(7291, k);
+    message_at_token(msg::K7291_INCLUDE_LINES_ARE_NOT, k);
   else if (lang_standard() && pos_line(lex_tokens[t].pos.end) != pos_line(lex_tokens[k].pos.start))
-    message_at_token(7292, k);
+    message_at_token(msg::K7292_INCLUDE_LINES_MUST_NOT_BE, k);
   if (code_at(t) == DIGIT_STRING_TK) {
     int64_t n = 0;
     if (!decimal_value(token_text(t), &n) || n == 0 || n > 255) {
-      message_at_token(3021, t);
+      message_at_token(msg::K3021_INCLUDE_SPECIFIER_MUST_BE, t);
       return;
     }
-    if (lang_90standard()) message_at_token(7336, t);
-    if (code_at(t + 1) != EOS_SYMBOL_TK) message_at_token(3020, t + 1);
+    if (lang_90standard()) message_at_token(msg::K7336_CONDITIONAL_INCLUDE_IS_NOT, t);
+    if (code_at(t + 1) != EOS_SYMBOL_TK) message_at_token(msg::INCLUDE_LINE_SYNTAX_IS_INVALID, t + 1);
     if (!file_options.ci_numbers.value[n]) return;
   } else if (code_at(t) != EOS_SYMBOL_TK) {
-    message_at_token(3020, t);
+    message_at_token(msg::INCLUDE_LINE_SYNTAX_IS_INVALID, t);
   }
   std::string lit = token_text(k + 1);
   std::string name = lit.size() >= 2 ? lit.substr(1, lit.size() - 2) : std::string();
@@ -158,7 +159,7 @@ void include_parenthesized(int32_t k) {
   bool include = true;
   std::string name;
   if (close == std::string::npos) {
-    log_message(3020, p, p);
+    log_message(msg::INCLUDE_LINE_SYNTAX_IS_INVALID, p, p);
     name = staged;
   } else {
     name = staged.substr(0, close);
@@ -166,7 +167,7 @@ void include_parenthesized(int32_t k) {
     while (i < staged.size() && (staged[i] == ' ' || staged[i] == '\t')) ++i;
     if (i < staged.size()) {
       if (!(staged[i] >= '0' && staged[i] <= '9')) {
-        log_message(3020, p, p);
+        log_message(msg::INCLUDE_LINE_SYNTAX_IS_INVALID, p, p);
       } else {
         size_t d = i;
         while (d < staged.size() && staged[d] >= '0' && staged[d] <= '9') ++d;
@@ -174,12 +175,12 @@ void include_parenthesized(int32_t k) {
         bool tail_ok = d == staged.size() || staged[d] == ' ' || staged[d] == '\t';
         for (size_t j = d; j < staged.size() && tail_ok; ++j)
           if (staged[j] != ' ' && staged[j] != '\t') tail_ok = false;
-        if (!tail_ok) log_message(3020, p, p);
+        if (!tail_ok) log_message(msg::INCLUDE_LINE_SYNTAX_IS_INVALID, p, p);
         int32_t eos = statement_eos(k);
-        if (lang_standard()) message_over(7336, k, eos - 1);
+        if (lang_standard()) message_over(msg::K7336_CONDITIONAL_INCLUDE_IS_NOT, k, eos - 1);
         int64_t n = 0;
         if (!decimal_value(digits, &n) || n == 0 || n > 255) {
-          log_message(3021, p, p);
+          log_message(msg::K3021_INCLUDE_SPECIFIER_MUST_BE, p, p);
           include = false;
         } else {
           include = file_options.ci_numbers.value[n] != 0;
@@ -193,13 +194,14 @@ void include_parenthesized(int32_t k) {
   uint32_t paren = lex_tokens[k + 1].pos.start;
   for (int q = 0; q < lex_queue_count; ++q)
     if (lex_queue[q].pos.start > paren) lex_queue[q].number = 0;
-  if (lang_standard()) message_over(7337, k, statement_eos(k) - 1);
+  if (lang_standard()) message_over(msg::K7337_THE_PARENTHESIZED_FORM_OF, k, statement_eos(k) - 1);
 }
 
 void include_statement(int32_t first, int32_t k) {
-  if (code_at(first) == DIGIT_STRING_TK && lang_90standard()) message_at_token(3022, first);
+  if (code_at(first) == DIGIT_STRING_TK && lang_90standard())
+    message_at_token(msg::K3022_INCLUDE_LINES_MUST_NOT_BE, first);
   if (code_at(k + 1) == KIND_PARAM_INT_TK) {
-    if (token_text(k + 1) != "1") message_at_token(5001, k + 1);
+    if (token_text(k + 1) != "1") message_at_token(msg::K5001_KIND_VALUE_DOES_NOT_SPECIFY, k + 1);
     delete_tokens(k + 1, k + 1);
   }
   int next = code_at(k + 1);
@@ -216,7 +218,8 @@ void end_check(int32_t first) {
   SRC_FILE* f = src_top;
   if (!f || f->form != 1 || block_depth != 0) return;
   int32_t last = lex_index - 1;
-  if (pos_line(lex_tokens[last].pos.end) != pos_line(lex_tokens[first].pos.start)) message_over(3008, first, last);
+  if (pos_line(lex_tokens[last].pos.end) != pos_line(lex_tokens[first].pos.start))
+    message_over(msg::K3008_PROGRAM_UNIT_END_STATEMENT, first, last);
 }
 
 // Drops the block-stack entries down to the nearest one that is `end` or
@@ -277,7 +280,7 @@ int lex_ccf_statements() {
       keep = kw == INTEGER_TK || kw == LOGICAL_TK;
     }
     if (!keep) {
-      message_over(1025, first, lex_index - 1);
+      message_over(msg::K1025_NOT_A_VALID_CCF_STATEMENT, first, lex_index - 1);
       lex_index = first;
     }
     flush_queue();
@@ -350,7 +353,7 @@ int statement_action(int code, int32_t first, int32_t k, bool* contains_seen) {
       include_statement(first, k);
       return code;
     case SK_EJECT:
-      if (lang_standard()) message_at_token(7296, first, "eject");
+      if (lang_standard()) message_at_token(msg::K7296_THE_DIRECTIVE_IS_NOT_PERMITTED, first, "eject");
       if (file_options.source.value) control_message(CTL_EJECT, token_pos(k), nullptr, 0);
       lex_index = first;
       return code;
@@ -369,7 +372,7 @@ int statement_action(int code, int32_t first, int32_t k, bool* contains_seen) {
     case SK_OTHER:
       return code;
     default:  // a code that statement_kind does not make
-      log_message(3026, NO_POS, NO_POS, "LEXU2");
+      log_message(msg::INTERNAL_COMPILER_ERROR, NO_POS, NO_POS, "LEXU2");
       return code;
   }
 }
@@ -388,7 +391,7 @@ void insert_contains(int32_t t) {
   e.text = preset_text[0];
   e.name = 0;
   e.pos = c.pos;
-  message_at_token(3024, t);
+  message_at_token(msg::MISSING_CONTAINS_STATEMENT_INSERTED, t);
 }
 
 void lexdrv_reset_unit() { free_block_stack(); }
@@ -421,7 +424,7 @@ int lex_unit() {
       SRC_POS p;
       p.file = f->number;
       p.start = p.end = make_pos_word(f->line, c);
-      log_message(3228, p, p);
+      log_message(msg::K3228_A_PROGRAM_UNIT_END_STATEMENT, p, p);
     }
     bool contains_seen = false;
     while (block_depth >= 1) {
@@ -445,7 +448,7 @@ int lex_unit() {
       src_top->form = src_top->opt_form;
       src_top->width = src_top->opt_width;
     }
-    if (lang_77std() && lower_case_mark) log_message(7295, FILE_POS, FILE_POS);
+    if (lang_77std() && lower_case_mark) log_message(msg::K7295_LOWER_CASE_LETTERS_ARE_NOT, FILE_POS, FILE_POS);
     while (src_top) {
       if (src_top->form == 2) peek_next_significant();
       if (!at_end_of_file(src_top)) break;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <cwchar>
 
+#include "diag/msgnames.h"
 #include "lexer/fmterr.h"
 #include "lexer/lexint.h"
 #include "support/trace.h"
@@ -65,7 +66,7 @@ void* lex_realloc(void* p, size_t bytes, const char* name) {
   if (trace) printf(" new ptr: %p;\n", q);
   if (!q && bytes) {
     SRC_POS none = {0, 0, 0};
-    log_message(3025, none, none, "lexalloc");
+    log_message(msg::STORAGE_ALLOCATION_ERROR, none, none, "lexalloc");
   }
   return q;
 }
@@ -115,7 +116,7 @@ void stage_mbcs_run() {
     size_t n = mbrlen(reinterpret_cast<const char*>(f->cursor), avail < 2 ? avail : 2, &st);
     if (n == (size_t)-1) {
       SRC_POS p;
-      queue_lex_message(3015, *position_here(&p), nullptr);
+      queue_lex_message(msg::INVALID_MBCS_CHARACTER_FOUND, *position_here(&p), nullptr);
       stage_char((char)*f->cursor);
       f->cursor += 1;
       continue;

@@ -4,6 +4,7 @@
 // resumes in the saved state on a continuation line.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 
 namespace {
@@ -218,7 +219,7 @@ bool Scanner::nul_in_text() {
   if (scan.char_context)
     stage_char('\0');
   else
-    message_at(3001, cur - 1);
+    message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, cur - 1);
   return true;
 }
 
@@ -289,7 +290,7 @@ void Scanner::hollerith(unsigned char c) {
   }
   SRC_POS digits = next_rec().pos;
   if (overflow) {
-    queue_lex_message(3005, digits, nullptr);
+    queue_lex_message(msg::K3005_HOLLERITH_WIDTH_OVERFLOW_ZERO, digits, nullptr);
     scan.char_context = 0;
     scan.holl_flag = 0;
     emit_staged(DIGIT_STRING_TK);
@@ -298,7 +299,7 @@ void Scanner::hollerith(unsigned char c) {
   }
   scan.holl_count = (file_options.mixed.value && c == 'H') ? -(int32_t)n : (int32_t)n;
   scan.holl_remaining = (int32_t)n;
-  if (n < 1 || n > 255) queue_lex_message(3004, digits, nullptr);
+  if (n < 1 || n > 255) queue_lex_message(msg::K3004_HOLLERITH_WIDTH_MUST_BE, digits, nullptr);
   lex_text_staged_end = lex_text_stage;
   stage_char('\'');
   ++cur;
@@ -331,7 +332,7 @@ bool Scanner::between(unsigned char c, int cls) {
       enter(ST_COLON);
       break;
     case CC_SEMICOLON:
-      if (lang_77std() && fixed) message_at(7287, cur);
+      if (lang_77std() && fixed) message_at(msg::K7287_THE_USE_OF_AS_A, cur);
       if (lex_index > unit_first_token && last_code() != EOS_SYMBOL_TK) {
         emit_char(EOS_SYMBOL_TK);
       }
@@ -404,7 +405,7 @@ bool Scanner::between(unsigned char c, int cls) {
       while (*cur == ' ' || *cur == '\r') ++cur;
       break;
     case CC_TAB:
-      if (lang_standard()) message_at(7284, cur);
+      if (lang_standard()) message_at(msg::K7284_TABS_EXCEPT_IN_CHARACTER, cur);
       ++cur;
       while (*cur == ' ' || *cur == '\r') ++cur;
       break;
@@ -413,7 +414,7 @@ bool Scanner::between(unsigned char c, int cls) {
         sync();
         return true;
       }
-      message_at(3001, cur);
+      message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, cur);
       ++cur;
       break;
     case CC_EOS:
@@ -428,13 +429,13 @@ bool Scanner::between(unsigned char c, int cls) {
         sync();
         return true;
       }
-      message_at(3001, cur);
+      message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, cur);
       ++cur;
       break;
     default:  // characters that begin no token
       one_char_at(cur);
       emit_text(BAD_SYMBOL_TK, cur, 1);
-      message_at(3001, cur);
+      message_at(msg::K3001_THIS_CHARACTER_MUST_NOT_BE, cur);
       ++cur;
       break;
   }
@@ -453,7 +454,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         case CC_LETTER:
         case CC_BOZ:
         case CC_DOLLAR:
-          if (!fixed) message_at(3014, cur);
+          if (!fixed) message_at(msg::K3014_A_BLANK_MUST_BE_USED, cur);
           finish_staged(DIGIT_STRING_TK);
           break;
         case CC_H:
@@ -491,7 +492,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         scan.state = ST_BETWEEN;
       } else {
         --cur;
-        if (!fixed) message_at(3014, cur);
+        if (!fixed) message_at(msg::K3014_A_BLANK_MUST_BE_USED, cur);
         finish_staged(DIGIT_STRING_TK);
       }
       break;
@@ -524,7 +525,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         stage_char((char)c);
         ++cur;
       } else {
-        if (cls <= CC_UNDERSCORE && !fixed) message_at(3014, cur);
+        if (cls <= CC_UNDERSCORE && !fixed) message_at(msg::K3014_A_BLANK_MUST_BE_USED, cur);
         finish_staged(KIND_PARAM_INT_TK);
       }
       break;
@@ -537,7 +538,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
       } else {
         drop_staged(1);
         cur = scan.token_start;
-        if (!fixed) message_at(3014, cur);
+        if (!fixed) message_at(msg::K3014_A_BLANK_MUST_BE_USED, cur);
         finish_staged(DIGIT_STRING_TK);
       }
       break;
@@ -559,7 +560,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         stage_char((char)c);
         ++cur;
       } else if (cls == CC_DIGIT || cls == CC_DOLLAR || cls == CC_UNDERSCORE) {
-        message_at(3023, cur);
+        message_at(msg::K3023_DEFINED_OPERATOR_NAMES_MUST, cur);
         stage_char((char)c);
         ++cur;
       } else if (cls == CC_DOT) {
@@ -591,7 +592,7 @@ void Scanner::number(int st, unsigned char c, int cls) {
         stage_char((char)c);
         ++cur;
       } else if (cls == CC_LETTER || cls == CC_H || cls == CC_BOZ || cls == CC_DOLLAR) {
-        if (st == ST_DOT_DIGITS && !fixed) message_at(3014, cur);
+        if (st == ST_DOT_DIGITS && !fixed) message_at(msg::K3014_A_BLANK_MUST_BE_USED, cur);
         finish_staged(REAL_LITERAL_CONSTANT_TK);
       } else if (cls == CC_DE) {
         scan.token_start = cur;
@@ -688,7 +689,7 @@ int Scanner::run() {
         cls = CC_OTHER;  // the token in progress ends before it
       } else if (cls == CC_BLANK || cls == CC_TAB) {
         if (kStates.fixed_blanks[st]) {
-          if (cls == CC_TAB && lang_standard()) message_at(7284, cur);
+          if (cls == CC_TAB && lang_standard()) message_at(msg::K7284_TABS_EXCEPT_IN_CHARACTER, cur);
           ++cur;
           continue;
         }
@@ -719,7 +720,7 @@ int Scanner::run() {
           } else {
             end_at(cur - 1);
             emit_text(IDENTIFIER_TK, s, n);
-            if (!fixed && (cls == CC_APOSTROPHE || cls == CC_QUOTE)) message_at(3014, cur);
+            if (!fixed && (cls == CC_APOSTROPHE || cls == CC_QUOTE)) message_at(msg::K3014_A_BLANK_MUST_BE_USED, cur);
           }
         }
         scan.state = ST_BETWEEN;
@@ -732,7 +733,7 @@ int Scanner::run() {
           ++cur;
         } else if (c == '=') {
           emit_through(DOUBLE_EQUAL_TK);
-          if (lang_77std()) message_last_token(7288, "==");
+          if (lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, "==");
           ++cur;
         } else {
           emit_at_start(EQUAL_TK);
@@ -760,15 +761,15 @@ int Scanner::run() {
       case ST_LESS:  // "<"
         if (c == '>') {
           emit_through(LESS_GREATER_TK);
-          if (lang_standard()) message_last_token(7288, "<>");
+          if (lang_standard()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, "<>");
           ++cur;
         } else if (c == '=') {
           emit_through(LESS_EQUAL_TK);
-          if (lang_77std()) message_last_token(7288, "<=");
+          if (lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, "<=");
           ++cur;
         } else {
           emit_at_start(LESS_TK);
-          if (lang_77std()) message_last_token(7288, "<");
+          if (lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, "<");
         }
         scan.state = ST_BETWEEN;
         break;
@@ -776,11 +777,11 @@ int Scanner::run() {
       case ST_GREATER:  // ">"
         if (c == '=') {
           emit_through(GREATER_EQUAL_TK);
-          if (lang_77std()) message_last_token(7288, ">=");
+          if (lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, ">=");
           ++cur;
         } else {
           emit_at_start(GREATER_TK);
-          if (lang_77std()) message_last_token(7288, ">");
+          if (lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, ">");
         }
         scan.state = ST_BETWEEN;
         break;
@@ -813,7 +814,7 @@ int Scanner::run() {
         if (cls == CC_BLANK || cls == CC_SEMICOLON) {
           ++cur;
         } else if (cls == CC_TAB) {
-          if (lang_standard()) message_at(7284, cur);
+          if (lang_standard()) message_at(msg::K7284_TABS_EXCEPT_IN_CHARACTER, cur);
           ++cur;
         } else if (cls == CC_BANG || cls == CC_AMPERSAND || cls == CC_NEWLINE) {
           sync();
@@ -848,7 +849,7 @@ int Scanner::run() {
           } else {
             start_word(scan.op2_pos);
             emit_through(c == '=' ? NOT_EQUAL_TK : CONCAT_TK);
-            if (c == '=' && lang_77std()) message_last_token(7288, "/=");
+            if (c == '=' && lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, "/=");
           }
           ++cur;
         } else {
@@ -866,7 +867,7 @@ int Scanner::run() {
           ++cur;
         } else if (c == '=') {
           emit_through(NOT_EQUAL_TK);
-          if (lang_77std()) message_last_token(7288, "/=");
+          if (lang_77std()) message_last_token(msg::K7288_THE_OPERATOR_IS_NOT_PERMITTED, "/=");
           ++cur;
         } else if (c == '/') {
           emit_through(CONCAT_TK);
@@ -921,23 +922,23 @@ int Scanner::run() {
       case ST_BOZ_QUOTE: {
         unsigned char delim = st == ST_BOZ_APOSTROPHE ? '\'' : '"';
         if (c == delim || (cls == CC_EOS && scan.flush)) {
-          if (c != delim) message_at(3007, cur - 1);
+          if (c != delim) message_at(msg::K3007_CHARACTER_LITERAL_IS_MISSING_A, cur - 1);
           stage_char((char)delim);
           end_at(c == delim ? cur : cur - 1);
           if (c == delim) ++cur;
           int prefix = scan.boz_prefix;
           if (lang_90standard() && (prefix | 0x20) == 'x') {
             SRC_POS p = {f->number, next_rec().pos.start, next_rec().pos.start};
-            queue_lex_message(7300, p, nullptr);
+            queue_lex_message(msg::K7300_X_IS_NOT_PERMITTED_HERE, p, nullptr);
           }
           emit_staged(boz_token_code(prefix));
-          if (st == ST_BOZ_QUOTE && lang_77std()) message_last_token(7285, nullptr);
+          if (st == ST_BOZ_QUOTE && lang_77std()) message_last_token(msg::K7285_THE_USE_OF_QUOTATION_MARK, nullptr);
           scan.state = ST_BETWEEN;
         } else if (cls == CC_NEWLINE || cls == CC_AMPERSAND) {
           sync();
           return cls;
         } else if (cls == CC_BLANK || cls == CC_TAB) {
-          if (cls == CC_TAB && lang_standard()) message_at(7284, cur);
+          if (cls == CC_TAB && lang_standard()) message_at(msg::K7284_TABS_EXCEPT_IN_CHARACTER, cur);
           if (!fixed) stage_char((char)c);
           ++cur;
         } else {
@@ -966,7 +967,7 @@ int Scanner::run() {
           go(st == ST_APOSTROPHE ? ST_APOSTROPHE_CLOSED : ST_QUOTE_CLOSED);
         } else if (c == '\\') {
           if (escape) {
-            if (lang_standard()) message_at(7289, cur);
+            if (lang_standard()) message_at(msg::K7289_THE_USE_OF_BACKSLASH_ESCAPES, cur);
             scan.state = st == ST_APOSTROPHE ? ST_APOSTROPHE_ESCAPE : ST_QUOTE_ESCAPE;
           } else {
             stage_char('\\');
@@ -987,11 +988,11 @@ int Scanner::run() {
           return cls;
         } else if (cls == CC_EOS) {
           if (scan.flush) {
-            message_at(3007, cur - 1);
+            message_at(msg::K3007_CHARACTER_LITERAL_IS_MISSING_A, cur - 1);
             stage_char((char)delim);
             end_at(cur - 1);
             emit_staged(CHAR_LITERAL_CONSTANT_TK);
-            if (st == ST_QUOTE && lang_77std()) message_last_token(7285, nullptr);
+            if (st == ST_QUOTE && lang_77std()) message_last_token(msg::K7285_THE_USE_OF_QUOTATION_MARK, nullptr);
             scan.state = ST_BETWEEN;
           } else {
             ++cur;
@@ -1010,18 +1011,18 @@ int Scanner::run() {
         if (c == delim) {
           go(st == ST_APOSTROPHE_CLOSED ? ST_APOSTROPHE : ST_QUOTE);
         } else if (cls == CC_BOZ) {
-          if (lang_90standard()) message_at(7299, cur);
+          if (lang_90standard()) message_at(msg::K7299_LITERAL_CONSTANTS_OF_THIS_FORM, cur);
           end_at(cur);
           ++cur;
           emit_staged(boz_token_code(c));
-          if (st == ST_QUOTE_CLOSED && lang_77std()) message_last_token(7285, nullptr);
+          if (st == ST_QUOTE_CLOSED && lang_77std()) message_last_token(msg::K7285_THE_USE_OF_QUOTATION_MARK, nullptr);
           scan.state = ST_BETWEEN;
         } else if (cls == CC_AMPERSAND || cls == CC_NEWLINE) {
           sync();
           return cls;
         } else {
           emit_staged(CHAR_LITERAL_CONSTANT_TK);
-          if (st == ST_QUOTE_CLOSED && lang_77std()) message_last_token(7285, nullptr);
+          if (st == ST_QUOTE_CLOSED && lang_77std()) message_last_token(msg::K7285_THE_USE_OF_QUOTATION_MARK, nullptr);
           scan.state = ST_BETWEEN;
         }
         break;
@@ -1065,14 +1066,14 @@ int Scanner::run() {
           scan.holl_flag = 0;
           scan.state = ST_BETWEEN;
         } else if (c == '\\' && escape) {
-          if (lang_standard()) message_at(7289, cur);
+          if (lang_standard()) message_at(msg::K7289_THE_USE_OF_BACKSLASH_ESCAPES, cur);
           go(ST_HOLLERITH_ESCAPE);
         } else if (cls == CC_AMPERSAND || cls == CC_NEWLINE) {
           sync();
           return cls;
         } else if (cls == CC_EOS) {
           SRC_POS p = {f->number, pos(cur - 1), pos(cur - 1)};
-          queue_lex_message(3006, p, nullptr, scan.holl_count);
+          queue_lex_message(msg::K3006_HOLLERITH_LITERAL_ENDS, p, nullptr, scan.holl_count);
           stage_char('\'');
           end_at(cur - 1);
           emit_staged(HOLLERITH_TK);

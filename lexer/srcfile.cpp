@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 #include "lexer/lexstate.h"
 #include "support/interr.h"
@@ -61,7 +62,7 @@ FILE* try_candidate(char* out_path, const char* dir, const char* name) {
   return open_regular(out_path);
 }
 
-void internal_lex_error(const char* insert) { log_message(3026, NO_POS, NO_POS, insert); }
+void internal_lex_error(const char* insert) { log_message(msg::INTERNAL_COMPILER_ERROR, NO_POS, NO_POS, insert); }
 
 // Moves the characters from keep to the data end to the buffer start,
 // growing the buffer when they would leave less than half of it for the
@@ -131,24 +132,24 @@ int open_source_file(const char* name, SRC_POS pos) {
     src_depth = 0;
     stream = try_candidate(path, "", name);
     if (!stream) {
-      log_message(3019, pos, pos, name);
+      log_message(msg::UNABLE_TO_OPEN_FILE, pos, pos, name);
       return 0;
     }
   } else {
     // The limit counts the INCLUDE files open at one time; the file
     // counter must also stay within its 16 bits.
     if (src_depth > INCLUDE_LIMIT || src_file_counter == 0xffff) {
-      log_message(3012, pos, pos, "128");
+      log_message(msg::K3012_MAXIMUM_INCLUDE_FILE_NESTING, pos, pos, "128");
       return 0;
     }
     stream = find_include_file(name, path);
     if (!stream) {
-      log_message(3019, pos, pos, name);
+      log_message(msg::UNABLE_TO_OPEN_FILE, pos, pos, name);
       return 0;
     }
     for (SRC_FILE* r = src_top; r; r = r->next) {
       if (same_file(r->path, path)) {
-        log_message(3011, pos, pos);
+        log_message(msg::K3011_AN_INCLUDE_FILE_MUST_NOT, pos, pos);
         fclose(stream);
         return 0;
       }
@@ -197,7 +198,7 @@ int open_source_file(const char* name, SRC_POS pos) {
   set_source_form(name);
   f->ccf_flag = f->number == 0 && file_options.ccf.value ? 1 : 0;
   control_message(CTL_OPEN_FILE, pos, f->path, f->number);
-  if (lang_77std() && f->form == 2) log_message(7297, FILE_POS, FILE_POS);
+  if (lang_77std() && f->form == 2) log_message(msg::K7297_FREE_SOURCE_FORM_IS_NOT, FILE_POS, FILE_POS);
   return 1;
 }
 

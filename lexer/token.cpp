@@ -2,6 +2,7 @@
 // token, and the table of token-code names.
 #include "lexer/token.h"
 
+#include "diag/msgnames.h"
 #include "lexer/lexint.h"
 
 static_assert(sizeof(TOKEN_RECORD) == 24, "token records are 24 bytes");
@@ -37,7 +38,8 @@ inline void store_position(TOKEN_RECORD& r, const SRC_POS* pos) {
 inline void split_token_check(const TOKEN_RECORD& r) {
   if (!continued_token_mark) return;
   continued_token_mark = 0;
-  if (pos_line(r.pos.start) != pos_line(r.pos.end)) queue_lex_message(3227, continued_token_pos, nullptr);
+  if (pos_line(r.pos.start) != pos_line(r.pos.end))
+    queue_lex_message(msg::K3227_MUST_BE_SPECIFIED_HERE_FOR, continued_token_pos, nullptr);
 }
 }  // namespace
 

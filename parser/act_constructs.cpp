@@ -7,6 +7,7 @@
 // completed by the action of the whole construct.  The blocks are filled by
 // the placement of their statements (parser/placement.h); the construct
 // checks run when the finished construct is placed into its part.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -46,7 +47,7 @@ void prepend_label(NodeId block, NodeId stmt) {
 // spelling: "Must be a single keyword, ELSEWHERE."
 void elsewhere_two_words_action() {
   join_tokens_action();
-  log_at_tokens(3185, rhs(1), rhs(2));
+  log_at_tokens(msg::K3185_MUST_BE_A_SINGLE_KEYWORD, rhs(1), rhs(2));
 }
 
 // ---- WHERE ----
@@ -54,9 +55,7 @@ void elsewhere_two_words_action() {
 // WHERE (mask) assignment
 void where_stmt_action() {
   NodeId assignment = rhs_node(6);
-  // "assignment statement that is part of a WHERE statement must not be
-  // labeled."
-  drop_label(assignment, 3169);
+  drop_label(assignment, msg::K3169_ASSIGNMENT_STATEMENT_THAT_IS);
   NodeId node = new_ast_record(AST_WHERE_CONSTRUCT);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_where_construct_ast_expr, rhs_node(4));
@@ -98,8 +97,7 @@ void where_construct_action() {
             else_list ? else_list : new_list_head());
   set_field(node, FLD_where_construct_ast_end_stmt, end);
   set_span_right(node, stmt_right_token(end));
-  // "WHERE construct is not permitted in standard Fortran."
-  if (langlvl_77std()) log_about(7310, node);
+  if (langlvl_77std()) log_about(msg::K7310_WHERE_CONSTRUCT_IS_NOT, node);
   set_result(node);
 }
 
@@ -147,8 +145,7 @@ void named_if_then_stmt_action() {
   set_field(node, FLD_if_construct_ast_expr, rhs_node(6));
   set_field(node, FLD_if_construct_ast_else_if_stmt_list, new_list_head());
   set_field(node, FLD_if_construct_ast_span, new_span(rhs(4), NO_TOKEN));
-  // "Construct names are not permitted in standard Fortran."
-  if (langlvl_77std()) log_about(7321, name);
+  if (langlvl_77std()) log_about(msg::K7321_CONSTRUCT_NAMES_ARE_NOT, name);
   set_result(node);
 }
 
@@ -231,7 +228,7 @@ void if_construct_action() {
 // one statement, without END IF.
 void logical_if_stmt_action() {
   NodeId action = rhs_node(6);
-  drop_label(action, 3170);  // "Action statement of an IF statement must not be labeled."
+  drop_label(action, msg::K3170_ACTION_STATEMENT_OF_AN_IF);
   NodeId node = new_ast_record(AST_IF_CONSTRUCT);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_if_construct_ast_expr, rhs_node(4));
@@ -263,8 +260,7 @@ void case_construct_action() {
   set_kind(node, AST_CASE_CONSTRUCT);
   set_field(node, FLD_case_construct_ast_end_stmt, end);
   set_span_right(node, stmt_right_token(end));
-  // "CASE construct is not permitted in standard Fortran."
-  if (langlvl_77std()) log_about(7311, node);
+  if (langlvl_77std()) log_about(msg::K7311_CASE_CONSTRUCT_IS_NOT, node);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // A DO statement is one DO_CONSTRUCT node; placing it opens its DO_BLOCK
 // (parser/nesting.h), which the terminal label, an END DO or the end of the
 // enclosing part closes again.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -21,10 +22,8 @@ NodeId new_do_construct(NodeId label, NodeId name, TokenId do_token, NodeId term
   set_field(node, FLD_do_construct_ast_temp_do_label, terminal);
   set_field(node, FLD_do_construct_ast_loop_control, control);
   if (langlvl_77std()) {
-    // "Construct names are not permitted in standard Fortran."
-    if (name) log_about(7321, name);
-    // "Loop control must not be omitted in standard Fortran."
-    if (!control) log_at_tokens(7312, do_token, do_token);
+    if (name) log_about(msg::K7321_CONSTRUCT_NAMES_ARE_NOT, name);
+    if (!control) log_at_tokens(msg::K7312_LOOP_CONTROL_MUST_NOT_BE, do_token, do_token);
   }
   return node;
 }
@@ -76,8 +75,7 @@ void iteration_action() {
 void while_action() {
   NodeId node = new_ast_record(AST_WHILE);
   set_field(node, FLD_while_ast_expr, rhs_node(4));
-  // "WHILE is not permitted in standard Fortran."
-  if (langlvl_77std()) log_at_tokens(7313, rhs(2), rhs(2));
+  if (langlvl_77std()) log_at_tokens(msg::K7313_WHILE_IS_NOT_PERMITTED_IN, rhs(2), rhs(2));
   set_result(node);
 }
 

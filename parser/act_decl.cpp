@@ -3,6 +3,7 @@
 // derived-type definitions (parser/grammar/20_declarations.grm).
 #include "parser/act_decl.h"
 
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/spans.h"
@@ -67,11 +68,11 @@ void complete_decl(NodeId node, NodeId label, ListId attrs, ListId entities, Tok
 // the attributes, if any.
 void check_colon_form(TokenId colon, ListId attrs) {
   if (!langlvl_77std()) return;
-  log_at_tokens(7303, colon, colon);
+  log_at_tokens(msg::K7303_USE_OF_TO_SEPARATE_OBJECTS, colon, colon);
   if (list_length(attrs) == 0) return;
   NodeId first = link_element(list_first_link(attrs));
   NodeId last = link_element(list_last_link(attrs));
-  log_at_tokens(7304, stmt_left_token(first), stmt_right_token(last));
+  log_at_tokens(msg::K7304_ATTRIBUTES_ON_A_TYPE, stmt_left_token(first), stmt_right_token(last));
 }
 
 // A new CHARACTER_STMT of the *len forms.
@@ -105,7 +106,7 @@ void char_selector(NodeId kind_expr, NodeId length, TokenId close) {
   set_field(node, FLD_character_stmt_ast_expr, kind_expr);
   set_field(node, FLD_character_stmt_ast_length_selector, length);
   set_field(node, FLD_character_stmt_ast_span, new_span(NO_TOKEN, close));
-  if (langlvl_77std()) log_at_tokens(7306, rhs(1), close);
+  if (langlvl_77std()) log_at_tokens(msg::K7306_KIND_OR_LENGTH_SELECTOR_IS, rhs(1), close);
   set_result(node);
 }
 
@@ -150,7 +151,7 @@ NodeId entity_with_shape(NodeId init) {
   set_span_tokens(shape, kShapeSpan, rhs(3), rhs(5));
   TokenId left = left_span(rhs_node(1));
   TokenId right = init ? right_token(init) : rhs_node(6) ? right_token(rhs_node(6)) : rhs(5);
-  if (rhs_node(2) && rhs_node(6)) log_about(3186, rhs_node(6));
+  if (rhs_node(2) && rhs_node(6)) log_about(msg::LENGTH_WAS_ALREADY_SPECIFIED, rhs_node(6));
   NodeId length = rhs_node(2) ? rhs_node(2) : rhs_node(6);
   return new_entity(rhs_node(1), shape, rhs_node(2), length, init, left, right);
 }
@@ -233,7 +234,7 @@ void derived_type_spec_action() {  // 300
   NodeId node = new_ast_record(AST_TYPE_STMT);
   set_field(node, FLD_type_stmt_ast_name, rhs_node(3));
   set_field(node, FLD_type_stmt_ast_span, new_span(rhs(1), rhs(4)));
-  if (langlvl_77std()) log_at_tokens(7320, rhs(1), rhs(4));
+  if (langlvl_77std()) log_at_tokens(msg::K7320_DERIVED_TYPES_ARE_NOT, rhs(1), rhs(4));
   set_result(node);
 }
 
@@ -242,7 +243,7 @@ void kind_selector_action() {  // 319
   NodeId node = new_ast_record(AST_INTEGER_STMT);
   set_field(node, FLD_intrinsic_declaration_stmt_ast_expr, rhs_node(3));
   set_field(node, FLD_intrinsic_declaration_stmt_ast_span, new_span(NO_TOKEN, rhs(4)));
-  if (langlvl_77std()) log_at_tokens(7306, rhs(1), rhs(4));
+  if (langlvl_77std()) log_at_tokens(msg::K7306_KIND_OR_LENGTH_SELECTOR_IS, rhs(1), rhs(4));
   set_result(node);
 }
 
@@ -264,7 +265,7 @@ void char_length_literal_action() {  // 327
   auto kind_param = get_field(literal, FLD_literal_ast_kind_param);
   if (kind_param) {
     TokenId token = right_span(kind_param);
-    log_at_tokens(3192, token, token);
+    log_at_tokens(msg::K3192_WHEN_A_CHAR_LENGTH_IS, token, token);
     set_field(literal, FLD_literal_ast_kind_param, NO_NODE);
   }
 }
@@ -307,14 +308,14 @@ void attr_dimension_action() {  // 307, 280
 void entity_decl_array_action() {  // 317
   NodeId init = rhs_node(7);
   NodeId node = entity_with_shape(init);
-  if (langlvl_77std() && init) log_about(7324, init);
+  if (langlvl_77std() && init) log_about(msg::K7324_INITIALIZING_AN_OBJECT_IN_THIS, init);
   set_result(node);
 }
 
 void entity_decl_action() {  // 318
   NodeId init = rhs_node(3);
   NodeId node = entity_without_shape(init);
-  if (langlvl_77std() && init) log_about(7324, init);
+  if (langlvl_77std() && init) log_about(msg::K7324_INITIALIZING_AN_OBJECT_IN_THIS, init);
   set_result(node);
 }
 
@@ -384,7 +385,7 @@ void derived_type_def_action() {  // 265
   set_field(def, FLD_derived_type_def_ast_end_stmt, end);
   set_field(def, FLD_derived_type_def_ast_span, new_span(left, right));
 
-  if (list_length(components) == 0) log_at_tokens(3150, left, right);
+  if (list_length(components) == 0) log_at_tokens(msg::MISSING_COMPONENT_DEFINITIONS, left, right);
 
   for (LinkId link = list_first_link(specs); link; link = link_next(link)) {
     NodeId s = link_element(link);
@@ -392,7 +393,8 @@ void derived_type_def_action() {  // 265
     int field = is_private ? AF_derived_type_def_ast_private_type_stmt
                            : AF_derived_type_def_ast_sequence_type_stmt;
     if (node_at(def, field)) {
-      log_at_tokens_insert(3189, stmt_left_token(s), stmt_right_token(s), is_private ? "PRIVATE" : "SEQUENCE");
+      log_at_tokens_insert(msg::K3189_MUST_NOT_APPEAR_MORE_THAN, stmt_left_token(s), stmt_right_token(s),
+                           is_private ? "PRIVATE" : "SEQUENCE");
       continue;
     }
     set_field(def, field, s);
@@ -408,10 +410,10 @@ void derived_type_def_action() {  // 265
       auto end_token = get_field(end_name, FLD_name_ast_token);
       auto type_token = get_field(type_name, FLD_name_ast_token);
       if (token_name_index(end_token) != token_name_index(type_token))
-        log_at_tokens(3190, end_token, end_token);
+        log_at_tokens(msg::K3190_THIS_TYPE_NAME_MUST_BE, end_token, end_token);
     }
   }
-  if (langlvl_77std()) log_about(7320, def);
+  if (langlvl_77std()) log_about(msg::K7320_DERIVED_TYPES_ARE_NOT, def);
   set_result(def);
 }
 

@@ -1,6 +1,7 @@
 // Production actions of names, labels, operators, expressions, literal
 // constants, array constructors and designators.
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
@@ -46,7 +47,7 @@ int32_t intrinsic_operator_kind(int code) {
 
 // A kind parameter is not standard FORTRAN 77.
 void check_kind_param(TokenId token) {
-  if (langlvl_77std()) log_at_tokens(7322, token, token);
+  if (langlvl_77std()) log_at_tokens(msg::K7322_KIND_PARAMETERS_ARE_NOT, token, token);
 }
 
 NodeId new_span_node(TokenId left, TokenId right) { return new_span(left, right); }
@@ -87,7 +88,7 @@ static void check_operand_precedence(NodeId op, NodeId operand) {
   if (kind_of(operand) != AST_UNARY_OP) return;
   auto inner = get_field(operand, FLD_operation_ast_op);
   if (operator_precedence(kind_of(op)) >= operator_precedence(kind_of(inner)))
-    log_about(3159, inner);  // "Operator precedence is invalid."
+    log_about(msg::OPERATOR_PRECEDENCE_IS_INVALID, inner);
 }
 
 void make_negative_literal(NodeId literal) {
@@ -162,8 +163,7 @@ void defined_binary_op_action() { set_result(new_operator_node(AST_DEFINED_BINAR
 void defined_operator_action() { set_result(new_operator_node(AST_DEFINED_OP, rhs(1))); }
 
 void logical_operator_action() {
-  // ".TRUE. and .FALSE. must not be used as defined operators."
-  log_at_tokens(3187, rhs(1), rhs(1));
+  log_at_tokens(msg::K3187_TRUE_AND_FALSE_MUST_NOT, rhs(1), rhs(1));
   defined_operator_action();
 }
 
@@ -174,9 +174,9 @@ void defined_assignment_action() { set_result(new_operator_node(AST_DEFINED_ASSI
 
 void boz_primary_action() {
   if (langlvl_77std())
-    log_about(7159, rhs_node(1));
+    log_about(msg::K7159_BINARY_OCTAL_OR_HEXADECIMAL, rhs_node(1));
   else if (langlvl_90std_or_pure())
-    log_about(7339, rhs_node(1));
+    log_about(msg::K7339_BINARY_OCTAL_OR_HEXADECIMAL, rhs_node(1));
 }
 
 void paren_primary_action() {
@@ -188,7 +188,7 @@ void paren_primary_action() {
     set_field(node, FLD_parenthesized_expr_ast_expr, list_element(list, 0));
     set_field(node, FLD_parenthesized_expr_ast_span, new_span_node(open, close));
   } else {
-    if (list_length(list) != 2) log_at_tokens(3171, open, close);  // "Invalid arithmetic construct."
+    if (list_length(list) != 2) log_at_tokens(msg::INVALID_ARITHMETIC_CONSTRUCT, open, close);
     node = new_ast_record(AST_COMPLEX_LITERAL);
     set_field(node, FLD_complex_literal_ast_real_part, list_element(list, 0));
     set_field(node, FLD_complex_literal_ast_imag_part, list_element(list, list_length(list) - 1));
@@ -268,7 +268,7 @@ void array_constructor_action() {
   NodeId node = new_ast_record(AST_ARRAY_CONSTRUCTOR);
   set_field(node, FLD_array_constructor_ast_object_or_value_list, rhs_list(2));
   set_field(node, FLD_array_constructor_ast_span, new_span_node(rhs(1), rhs(3)));
-  if (langlvl_77std()) log_about(7302, node);  // "Array constructors are not permitted ..."
+  if (langlvl_77std()) log_about(msg::K7302_ARRAY_CONSTRUCTORS_ARE_NOT, node);
   set_result(node);
 }
 
@@ -361,7 +361,7 @@ void double_colon_triplet_action() {
 void substring_expr_action() {
   NodeId expr = rhs_node(1);
   NodeId node = new_triplet(NO_NODE, expr, NO_NODE, left_span(expr), right_span(expr));
-  log_about(3194, expr);  // "Invalid substring range."
+  log_about(msg::INVALID_SUBSTRING_RANGE, expr);
   set_result(node);
 }
 

@@ -9,6 +9,7 @@
 // Each form is built the same way at every language level; under any of the
 // standard levels (77STD, 90STD, 90PURE) the action also reports it as not
 // standard.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -63,7 +64,7 @@ NodeId star_length(TokenId digits) { return new_literal_node(AST_INT_LITERAL, di
 void byte_type_action() {
   NodeId node = new_ast_record(AST_BYTE_STMT);
   set_field(node, FLD_byte_stmt_ast_span, new_span(rhs(1), rhs(1)));
-  ext_at(7329, rhs(1), rhs(1), "BYTE");
+  ext_at(msg::K7329_SPECIFICATION_IS_NOT_PERMITTED, rhs(1), rhs(1), "BYTE");
   set_result(node);
 }
 
@@ -71,7 +72,7 @@ void byte_type_action() {
 void doublecomplex_type_action() {
   NodeId node = new_ast_record(AST_DOUBLECOMPLEX_STMT);
   set_field(node, FLD_doublecomplex_stmt_ast_span, new_span(rhs(1), rhs(1)));
-  ext_at(7329, rhs(1), rhs(1), "DOUBLE COMPLEX");
+  ext_at(msg::K7329_SPECIFICATION_IS_NOT_PERMITTED, rhs(1), rhs(1), "DOUBLE COMPLEX");
   set_result(node);
 }
 
@@ -81,7 +82,7 @@ void star_type(int32_t kind) {
   NodeId node = new_ast_record(kind);
   set_field(node, FLD_intrinsic_declaration_stmt_ast_expr, star_length(rhs(3)));
   set_field(node, FLD_intrinsic_declaration_stmt_ast_span, new_span(rhs(1), rhs(3)));
-  ext_at(7328, rhs(2), rhs(3));
+  ext_at(msg::K7328_SPECIFYING_LENGTH_IN_THIS, rhs(2), rhs(3));
   set_result(node);
 }
 }  // namespace
@@ -103,7 +104,7 @@ void implicit_star(int32_t kind, bool convert_first) {
   set_field(node, FLD_implicit_intrinsic_type_spec_ast_letter_spec_list, rhs_list(5));
   set_field(node, FLD_implicit_intrinsic_type_spec_ast_span, new_span(rhs(1), rhs(3)));
   if (convert_first) convert_letter_specs(rhs_list(5));
-  ext_at(7328, rhs(2), rhs(3));
+  ext_at(msg::K7328_SPECIFYING_LENGTH_IN_THIS, rhs(2), rhs(3));
   if (!convert_first) convert_letter_specs(rhs_list(5));
   set_result(node);
 }
@@ -115,7 +116,7 @@ void implicit_word(int32_t kind, const char* word) {
   set_field(node, FLD_implicit_byte_spec_ast_letter_spec_list, rhs_list(3));
   set_field(node, FLD_implicit_byte_spec_ast_span, new_span(rhs(1), rhs(1)));
   convert_letter_specs(rhs_list(3));
-  ext_at(7329, rhs(1), rhs(1), word);
+  ext_at(msg::K7329_SPECIFICATION_IS_NOT_PERMITTED, rhs(1), rhs(1), word);
   set_result(node);
 }
 }  // namespace
@@ -139,7 +140,7 @@ void implicit_undefined_action() { implicit_word(AST_IMPLICIT_UNDEFINED, "UNDEFI
 void entity_decl_array_values_action() {
   NodeId spec = rhs_node(4), before = rhs_node(2), after = rhs_node(6);
   set_array_spec_span(spec, rhs(3), rhs(5));
-  if (before && after) log_about(3186, after);
+  if (before && after) log_about(msg::LENGTH_WAS_ALREADY_SPECIFIED, after);
   NodeId node = new_ast_record(AST_ENTITY_DECL);
   set_field(node, FLD_entity_decl_ast_name, rhs_node(1));
   set_field(node, FLD_entity_decl_ast_array_spec, spec);
@@ -147,7 +148,7 @@ void entity_decl_array_values_action() {
   set_field(node, FLD_entity_decl_ast_length_selector, before ? before : after);
   set_field(node, FLD_entity_decl_ast_data_stmt_value_list, rhs_list(8));
   set_field(node, FLD_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(9)));
-  ext_at(7324, rhs(7), rhs(9));
+  ext_at(msg::K7324_INITIALIZING_AN_OBJECT_IN_THIS, rhs(7), rhs(9));
   set_result(node);
 }
 
@@ -158,7 +159,7 @@ void entity_decl_values_action() {
   set_field(node, FLD_entity_decl_ast_length_selector, rhs_node(2));
   set_field(node, FLD_entity_decl_ast_data_stmt_value_list, rhs_list(4));
   set_field(node, FLD_entity_decl_ast_span, new_span(left_span(rhs_node(1)), rhs(5)));
-  ext_at(7324, rhs(3), rhs(5));
+  ext_at(msg::K7324_INITIALIZING_AN_OBJECT_IN_THIS, rhs(3), rhs(5));
   set_result(node);
 }
 
@@ -168,7 +169,7 @@ namespace {
 void attribute(int32_t kind, const char* word) {
   NodeId node = new_ast_record(kind);
   set_field(node, FLD_attr_spec_ast_span, new_span(rhs(1), rhs(1)));
-  ext_at(7329, rhs(1), rhs(1), word);
+  ext_at(msg::K7329_SPECIFICATION_IS_NOT_PERMITTED, rhs(1), rhs(1), word);
   set_result(node);
 }
 }  // namespace
@@ -184,7 +185,7 @@ void virtual_attr_action() {
   NodeId node = new_ast_record(AST_VIRTUAL);
   set_field(node, FLD_attr_spec_ast_array_spec, spec);
   set_field(node, FLD_attr_spec_ast_span, new_span(rhs(1), rhs(4)));
-  ext_at(7329, rhs(1), rhs(4), "VIRTUAL");
+  ext_at(msg::K7329_SPECIFICATION_IS_NOT_PERMITTED, rhs(1), rhs(4), "VIRTUAL");
   set_result(node);
 }
 
@@ -198,7 +199,7 @@ void list_statement(int32_t kind, const char* word) {
   set_stmt_label(node, rhs_node(1));
   set_field(node, 2, rhs_node(4));
   set_field(node, 3, new_span(rhs(2), rhs(5)));
-  ext_on(7319, node, word);
+  ext_on(msg::K7319_STATEMENT_IS_NOT_PERMITTED_IN, node, word);
   set_result(node);
 }
 }  // namespace
@@ -219,7 +220,7 @@ void virtual_stmt_action() {
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_virtual_stmt_ast_array_or_object_list, list_prepend(rhs_list(8), array));
   set_field(node, FLD_virtual_stmt_ast_span, new_span(rhs(2), rhs(9)));
-  ext_on(7319, node, "VIRTUAL");
+  ext_on(msg::K7319_STATEMENT_IS_NOT_PERMITTED_IN, node, "VIRTUAL");
   set_result(node);
 }
 
@@ -232,7 +233,7 @@ void integer_pointer_stmt_action() {
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_integer_pointer_stmt_ast_pointer_def_list, rhs_list(3));
   set_field(node, FLD_integer_pointer_stmt_ast_span, new_span(rhs(2), rhs(4)));
-  ext_on(7331, node);
+  ext_on(msg::K7331_THIS_FORM_OF_THE_POINTER, node);
   set_result(node);
 }
 
@@ -257,7 +258,7 @@ namespace {
 void qualifier(int32_t kind, const char* word) {
   NodeId node = new_ast_record(kind);
   set_field(node, FLD_qualified_arg_spec_ast_span, new_span(rhs(1), NO_TOKEN));
-  ext_at(7335, rhs(1), rhs(1), word);
+  ext_at(msg::K7335_IS_NOT_PERMITTED_IN_STANDARD, rhs(1), rhs(1), word);
   set_result(node);
 }
 // Completes qualifier q with its operand and its closing parenthesis.
@@ -308,9 +309,10 @@ void function_length_action() {
   apply_function_prefixes(node, prefixes);
   if (result_name) {
     TokenId t = name_token(result_name);
-    if (token_name_index(t) == token_name_index(name_token(rhs_node(4)))) log_at_tokens(3216, t, t);
+    if (token_name_index(t) == token_name_index(name_token(rhs_node(4))))
+      log_at_tokens(msg::K3216_WHEN_RESULT_IS_SPECIFIED, t, t);
   }
-  ext_at(7328, rhs(5), right_span(rhs_node(6)));
+  ext_at(msg::K7328_SPECIFYING_LENGTH_IN_THIS, rhs(5), right_span(rhs_node(6)));
   // Its dummy arguments are marked as those of the standard form are, so
   // that subscripted uses of them are found the same way.
   mark_dummy_names(get_field(node, FLD_function_stmt_ast_dummy_arg_list));
@@ -325,7 +327,7 @@ void function_no_parens_action() {
   TokenId left = prefixes ? first_prefix_token(prefixes) : rhs(3);
   set_field(node, FLD_function_stmt_ast_span, new_span(left, rhs(5)));
   if (prefixes) apply_function_prefixes(node, prefixes);
-  log_at_tokens(3215, rhs(5), rhs(5));
+  log_at_tokens(msg::K3215_MISSING_INSERTED_TO_COMPLETE, rhs(5), rhs(5));
   set_result(node);
 }
 
@@ -335,8 +337,8 @@ void function_length_no_parens_action() {
   NodeId node = new_function(rhs_node(1), rhs_node(4), rhs_node(6), NO_LIST, NO_NODE);
   set_field(node, FLD_function_stmt_ast_span, new_span(first_prefix_token(prefixes), rhs(7)));
   apply_function_prefixes(node, prefixes);
-  log_at_tokens(3215, rhs(7), rhs(7));
-  ext_at(7328, rhs(5), right_span(rhs_node(6)));
+  log_at_tokens(msg::K3215_MISSING_INSERTED_TO_COMPLETE, rhs(7), rhs(7));
+  ext_at(msg::K7328_SPECIFYING_LENGTH_IN_THIS, rhs(5), right_span(rhs_node(6)));
   set_result(node);
 }
 
@@ -364,7 +366,7 @@ void extrinsic_prefix_action() {
 
 // literal_constant -> HOLLERITH   and   data_constant -> HOLLERITH
 void hollerith_action() {
-  ext_at(7330, rhs(1), rhs(1));
+  ext_at(msg::K7330_HOLLERITH_CONSTANTS_ARE_NOT, rhs(1), rhs(1));
   set_result(new_literal_node(AST_HOLLERITH_LITERAL, rhs(1), NO_NODE));
 }
 

@@ -6,6 +6,7 @@
 // names the specifier.  The parser only gives the specifiers written
 // without a keyword their meaning by position; which specifiers a statement
 // allows is for the I/O semantics to say.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -82,7 +83,7 @@ void format_expr_action() {
   NodeId value = rhs_node(1);
   if (kind_of(value) != AST_INT_LITERAL) return;
   auto kind_param = get_field(value, FLD_literal_ast_kind_param);
-  if (kind_param) log_about(3184, kind_param);  // "Label must not have a kind parameter."
+  if (kind_param) log_about(msg::K3184_LABEL_MUST_NOT_HAVE_A, kind_param);
   set_result(new_label_from_literal(value));
 }
 

@@ -2,6 +2,7 @@
 // function and subroutine units (parser/act_units.cpp): the type prefixes
 // of FUNCTION statements, ENTRY and RETURN, interface blocks and their
 // bodies, EXTERNAL, INTRINSIC, and CALL with its arguments.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -117,9 +118,7 @@ void entry_stmt_action() {
   NodeId name = rhs_node(3);
   set_field(node, FLD_entry_stmt_ast_entry_name, name);
   set_field(node, FLD_entry_stmt_ast_span, new_span(rhs(2), rhs(5)));
-  // "When RESULT is specified, result-name must not be the same as
-  // entry-name."
-  check_result_name(name, get_field(node, FLD_entry_stmt_ast_result_name), 3223);
+  check_result_name(name, get_field(node, FLD_entry_stmt_ast_result_name), msg::K3223_WHEN_RESULT_IS_SPECIFIED);
   mark_dummy_names(get_field(node, FLD_entry_stmt_ast_dummy_arg_list));
   set_result(node);
 }
@@ -156,8 +155,7 @@ void interface_block_action() {
   set_field(node, FLD_interface_block_ast_end_stmt, end);
   auto span = get_field(node, FLD_interface_block_ast_span);
   set_field(span, FLD_span_ast_right_token, stmt_right_token(end));
-  // "Interface blocks are not permitted in standard Fortran."
-  if (langlvl_77std()) log_about(7315, node);
+  if (langlvl_77std()) log_about(msg::K7315_INTERFACE_BLOCKS_ARE_NOT, node);
 }
 
 // label_opt INTERFACE generic_spec_opt eos
@@ -211,7 +209,6 @@ void call_keyword_arg_action() {
   NodeId node = new_ast_record(AST_KEYWORD);
   set_field(node, FLD_keyword_arg_spec_ast_name, name);
   set_field(node, FLD_keyword_arg_spec_ast_actual_arg, rhs_node(3));
-  // "Keyword arguments are not permitted in standard Fortran."
-  if (langlvl_77std()) log_about(7316, name);
+  if (langlvl_77std()) log_about(msg::K7316_KEYWORD_ARGUMENTS_ARE_NOT, name);
   set_result(node);
 }

@@ -2,6 +2,7 @@
 // PRIVATE, SAVE, DIMENSION, ALLOCATABLE, POINTER, TARGET, NAMELIST,
 // EQUIVALENCE, DATA, PARAMETER, IMPLICIT and COMMON
 // (parser/grammar/21_specifications.grm).
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/act_decl.h"
 #include "parser/astlist.h"
@@ -97,7 +98,7 @@ void save_stmt_action() {  // 353
 }
 
 void save_colon_list_action() {  // 852
-  if (langlvl_77std()) log_at_tokens(7307, rhs(1), rhs(1));
+  if (langlvl_77std()) log_at_tokens(msg::K7307_USE_OF_IN_A_SAVE, rhs(1), rhs(1));
   set_result(rhs_list(2));
 }
 
@@ -122,7 +123,7 @@ void dimension_stmt_action() {  // 356
   NodeId first = new_name_and_shape(AST_ARRAY, rhs_node(4), shape);
   NodeId node = list_stmt(AST_DIMENSION_STMT, AF_dimension_stmt_ast_array_or_object_list,
                           list_prepend(rhs_list(8), first), rhs(9));
-  if (langlvl_77std() && rhs(3)) log_at_tokens(7308, rhs(3), rhs(3));
+  if (langlvl_77std() && rhs(3)) log_at_tokens(msg::K7308_USE_OF_IN_A_DIMENSION, rhs(3), rhs(3));
   set_result(node);
 }
 
@@ -228,7 +229,7 @@ void data_stmt_value_action() {  // 364
 }
 
 void data_boz_constant_action() {  // 371
-  if (langlvl_77std()) log_about(7159, rhs_node(1));
+  if (langlvl_77std()) log_about(msg::K7159_BINARY_OCTAL_OR_HEXADECIMAL, rhs_node(1));
 }
 
 void parameter_stmt_action() {  // 378
@@ -249,7 +250,7 @@ void named_constant_def_action() {  // 379
 namespace {
 
 void selector_77std(TokenId from, TokenId to) {
-  if (langlvl_77std()) log_at_tokens(7306, from, to);
+  if (langlvl_77std()) log_at_tokens(msg::K7306_KIND_OR_LENGTH_SELECTOR_IS, from, to);
 }
 
 // I1: INTEGER, REAL, COMPLEX, LOGICAL (letters).
@@ -348,7 +349,7 @@ void implicit_derived_type_action() {  // 388
   set_field(node, FLD_implicit_derived_type_spec_ast_name, rhs_node(3));
   set_field(node, FLD_implicit_derived_type_spec_ast_letter_spec_list, rhs_list(6));
   set_field(node, FLD_implicit_derived_type_spec_ast_span, new_span(rhs(1), rhs(4)));
-  if (langlvl_77std()) log_at_tokens(7320, rhs(1), rhs(4));
+  if (langlvl_77std()) log_at_tokens(msg::K7320_DERIVED_TYPES_ARE_NOT, rhs(1), rhs(4));
   convert_letter_specs(rhs_list(6));
   set_result(node);
 }
@@ -382,7 +383,7 @@ void implicit_character_selector_action() {  // 394
   if (n > 2) {
     NodeId third = link_element(link_next(second));
     NodeId last = link_element(list_last_link(selector));
-    log_at_tokens(3183, left_span(third), right_span(last));
+    log_at_tokens(msg::MISPLACED_EXPRESSIONS, left_span(third), right_span(last));
   }
   NodeId node = implicit_character(kind_expr, length, rhs_list(6), rhs(1), rhs(4));
   selector_77std(rhs(2), rhs(4));

@@ -1,5 +1,6 @@
 // Production actions of assignment, pointer assignment, ALLOCATE,
 // DEALLOCATE and NULLIFY.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -31,7 +32,7 @@ NodeId shape_spec_of(NodeId subscript) {
   NodeId spec = new_ast_record(AST_SHAPE_SPEC);
   switch (kind_of(subscript)) {
     case AST_KEYWORD:
-      log_about(3173, subscript);  // "Object contains invalid allocate-shape-spec."
+      log_about(msg::K3173_OBJECT_CONTAINS_INVALID, subscript);
       break;
     case AST_SUBSCRIPT_TRIPLET: {
       auto lower = get_field(subscript, FLD_subscript_triplet_ast_lbound_expr);
@@ -40,7 +41,7 @@ NodeId shape_spec_of(NodeId subscript) {
         set_field(spec, FLD_shape_spec_ast_lower_expr, lower);
         set_field(spec, FLD_shape_spec_ast_upper_expr, upper);
       } else {
-        log_about(3174, subscript);  // "Invalid allocate-shape-spec."
+        log_about(msg::INVALID_ALLOCATE_SHAPE_SPEC, subscript);
       }
       break;
     }
@@ -58,7 +59,7 @@ void assignment_stmt_action() { set_result(new_assignment(AST_ASSIGNMENT_STMT, A
 void pointer_assignment_stmt_action() {
   check_structure_component(rhs_node(2));
   NodeId node = new_assignment(AST_POINTER_ASSIGNMENT_STMT, AST_POINTER_ASSIGNMENT);
-  if (langlvl_77std()) log_about(7309, node);  // "Pointer assignment is not permitted ..."
+  if (langlvl_77std()) log_about(msg::K7309_POINTER_ASSIGNMENT_IS_NOT, node);
   set_result(node);
 }
 
@@ -66,7 +67,7 @@ void pointer_assignment_stmt_action() {
 void allocation_action() {
   NodeId object = rhs_node(1);
   if (kind_of(object) == AST_SUBSTRING) {
-    log_about(3172, object);  // "Substring specification must not be used in allocation."
+    log_about(msg::K3172_SUBSTRING_SPECIFICATION_MUST, object);
     object = get_field(object, FLD_substring_ast_parent_string);
   }
   bool component = kind_of(object) == AST_DATA_REF;

@@ -1,6 +1,7 @@
 // Production actions of program units: main programs, modules, block data,
 // functions and subroutines with their headings and END statements, USE,
 // CONTAINS, and the program parts that collect a unit's statements.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/gramact.h"
@@ -84,7 +85,7 @@ void end_program_named_action() { set_result(end_named(AST_END_PROGRAM_STMT, "EN
 
 void module_action() {
   NodeId unit = assemble_unit(AST_MODULE_UNIT, rhs_node(1), rhs_node(2), rhs_list(3), rhs_node(4));
-  if (langlvl_77std()) log_about(7314, unit);  // "Modules are not permitted in standard Fortran."
+  if (langlvl_77std()) log_about(msg::K7314_MODULES_ARE_NOT_PERMITTED_IN, unit);
   set_result(unit);
 }
 
@@ -158,24 +159,24 @@ void rename_action() {
 // CONTAINS makes no node: its value is the CONTAINS token.
 void contains_stmt_action() {
   TokenId token = rhs(2);
-  if (langlvl_77std()) log_at_tokens_insert(7319, token, token, "CONTAINS");
+  if (langlvl_77std()) log_at_tokens_insert(msg::K7319_STATEMENT_IS_NOT_PERMITTED_IN, token, token, "CONTAINS");
   set_result(token);
 }
 
 void internal_subprogram_part_action() {
   if (list_length(rhs_list(2)) == 0)
-    log_at_tokens(3148, rhs(1), rhs(1));  // "Missing internal subprograms."
+    log_at_tokens(msg::MISSING_INTERNAL_SUBPROGRAMS, rhs(1), rhs(1));
   set_result(rhs_list(2));
 }
 
 void module_subprogram_part_action() {
   if (list_length(rhs_list(2)) == 0)
-    log_at_tokens(3149, rhs(1), rhs(1));  // "Missing module subprograms."
+    log_at_tokens(msg::MISSING_MODULE_SUBPROGRAMS, rhs(1), rhs(1));
   set_result(rhs_list(2));
 }
 
-void internal_function_action() { internal_unit(AST_FUNCTION_UNIT, 3218); }
-void internal_subroutine_action() { internal_unit(AST_SUBROUTINE_UNIT, 3221); }
+void internal_function_action() { internal_unit(AST_FUNCTION_UNIT, msg::K3218_AN_INTERNAL_FUNCTION_MUST_NOT); }
+void internal_subroutine_action() { internal_unit(AST_SUBROUTINE_UNIT, msg::K3221_AN_INTERNAL_SUBROUTINE_MUST); }
 void module_function_action() { module_unit(AST_FUNCTION_UNIT); }
 void module_subroutine_action() { module_unit(AST_SUBROUTINE_UNIT); }
 
@@ -207,8 +208,7 @@ void function_stmt_action() {
   if (prefixes) apply_function_prefixes(node, prefixes);
   if (result && name_index_of(result) == name_index_of(name)) {
     auto token = get_field(result, FLD_name_ast_token);
-    // "When RESULT is specified, result-name must not be the same as function name."
-    log_at_tokens(3216, token, token);
+    log_at_tokens(msg::K3216_WHEN_RESULT_IS_SPECIFIED, token, token);
   }
   mark_dummy_names(dummies);
   set_result(node);
@@ -225,12 +225,12 @@ void subroutine_stmt_action() {
   set_field(node, FLD_subroutine_stmt_ast_name, rhs_node(4));
   set_field(node, FLD_subroutine_stmt_ast_dummy_arg_list, dummies);
   mark_dummy_names(dummies);
-  if (prefixes && langlvl_77std()) log_at_tokens(7317, first, first);
+  if (prefixes && langlvl_77std()) log_at_tokens(msg::K7317_RECURSIVE_IS_NOT_PERMITTED_IN, first, first);
   set_result(node);
 }
 
 void result_action() {
-  if (langlvl_77std()) log_at_tokens(7318, rhs(1), rhs(4));  // "RESULT is not permitted ..."
+  if (langlvl_77std()) log_at_tokens(msg::K7318_RESULT_IS_NOT_PERMITTED_IN, rhs(1), rhs(4));
   set_result(rhs_node(3));
 }
 
@@ -244,8 +244,7 @@ void star_dummy_action() {
 void end_function_stmt_action() { set_result(end_bare(AST_END_FUNCTION_STMT)); }
 void end_function_named_action() { set_result(end_named(AST_END_FUNCTION_STMT, "END FUNCTION")); }
 void internal_end_function_action() {
-  // "FUNCTION must be present on the END statement of an internal or module function."
-  log_at_tokens(3217, rhs(3), rhs(3));
+  log_at_tokens(msg::K3217_FUNCTION_MUST_BE_PRESENT_ON, rhs(3), rhs(3));
   end_function_stmt_action();
 }
 
@@ -254,7 +253,6 @@ void end_subroutine_named_action() {
   set_result(end_named(AST_END_SUBROUTINE_STMT, "END SUBROUTINE"));
 }
 void internal_end_subroutine_action() {
-  // "SUBROUTINE must be present on the END statement of an internal or module subroutine."
-  log_at_tokens(3220, rhs(3), rhs(3));
+  log_at_tokens(msg::K3220_SUBROUTINE_MUST_BE_PRESENT_ON, rhs(3), rhs(3));
   end_subroutine_stmt_action();
 }

@@ -2,6 +2,7 @@
 #include "parser/errprod.h"
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
@@ -33,28 +34,28 @@ void inserted_end(int32_t kind, int msgno) {
 }
 }  // namespace
 
-void misplaced_end_if_action() { bad_stmt(rhs(2), rhs(5), 3128); }
-void misplaced_end_select_action() { bad_stmt(rhs(2), rhs(5), 3129); }
-void misplaced_end_interface_action() { bad_stmt(rhs(2), rhs(4), 3130); }
+void misplaced_end_if_action() { bad_stmt(rhs(2), rhs(5), msg::MISPLACED_END_IF_STATEMENT_DISCARDED); }
+void misplaced_end_select_action() { bad_stmt(rhs(2), rhs(5), msg::K3129_MISPLACED_END_SELECT_STATEMENT); }
+void misplaced_end_interface_action() { bad_stmt(rhs(2), rhs(4), msg::K3130_MISPLACED_END_INTERFACE); }
 
 void bad_expression_action() {
   TokenId at = rhs(1);
-  log_at_tokens(3133, at, at);  // "Syntax error: incomplete expression."
+  log_at_tokens(msg::SYNTAX_ERROR_INCOMPLETE_EXPRESSION, at, at);
   NodeId node = new_ast_record(AST_BAD_EXPRESSION);
   set_field(node, FLD_bad_expression_ast_token, at);
   set_result(node);
 }
 
-void missing_rparen_action() { log_at_tokens(3134, rhs(1), rhs(1)); }
-void missing_rbracket_action() { log_at_tokens(3135, rhs(1), rhs(1)); }
+void missing_rparen_action() { log_at_tokens(msg::K3134_MISSING_INSERTED_AFTER_THIS, rhs(1), rhs(1)); }
+void missing_rbracket_action() { log_at_tokens(msg::K3135_MISSING_INSERTED_AFTER_THIS, rhs(1), rhs(1)); }
 
-void inserted_end_if_action() { inserted_end(AST_END_IF_STMT, 3136); }
-void inserted_end_interface_action() { inserted_end(AST_END_INTERFACE_STMT, 3137); }
-void inserted_end_type_action() { inserted_end(AST_END_TYPE_STMT, 3138); }
-void inserted_end_where_action() { inserted_end(AST_END_WHERE_STMT, 3139); }
-void inserted_end_subroutine_action() { inserted_end(AST_END_SUBROUTINE_STMT, 3140); }
-void inserted_end_function_action() { inserted_end(AST_END_FUNCTION_STMT, 3141); }
-void inserted_end_select_action() { inserted_end(AST_END_SELECT_STMT, 3142); }
+void inserted_end_if_action() { inserted_end(AST_END_IF_STMT, msg::K3136_MISSING_END_IF_STATEMENT); }
+void inserted_end_interface_action() { inserted_end(AST_END_INTERFACE_STMT, msg::K3137_MISSING_END_INTERFACE); }
+void inserted_end_type_action() { inserted_end(AST_END_TYPE_STMT, msg::K3138_MISSING_END_TYPE_STATEMENT); }
+void inserted_end_where_action() { inserted_end(AST_END_WHERE_STMT, msg::K3139_MISSING_END_WHERE_STATEMENT); }
+void inserted_end_subroutine_action() { inserted_end(AST_END_SUBROUTINE_STMT, msg::K3140_MISSING_END_SUBROUTINE); }
+void inserted_end_function_action() { inserted_end(AST_END_FUNCTION_STMT, msg::K3141_MISSING_END_FUNCTION_STATEMENT); }
+void inserted_end_select_action() { inserted_end(AST_END_SELECT_STMT, msg::K3142_MISSING_END_SELECT_STATEMENT); }
 
 void final_end_program_action() { inserted_end(AST_END_PROGRAM_STMT, 0); }
 void final_end_module_action() { inserted_end(AST_END_MODULE_STMT, 0); }
@@ -67,15 +68,15 @@ void bad_logical_if_action() {
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_if_construct_ast_expr, rhs_node(4));
   set_field(node, FLD_if_construct_ast_block, new_block(AST_BLOCK));
-  log_at_tokens(3131, rhs(6), rhs(6));  // "Action statement of this IF statement is invalid."
+  log_at_tokens(msg::K3131_ACTION_STATEMENT_OF_THIS_IF, rhs(6), rhs(6));
   set_field(node, FLD_if_construct_ast_else_if_stmt_list, new_list_head());
   set_field(node, FLD_if_construct_ast_span, new_span(rhs(2), rhs(5)));
   set_result(node);
 }
 
 void bad_where_stmt_action() {
-  log_at_tokens(3132, rhs(6),
-                rhs(6));  // "Assignment statement must be specified in WHERE statement."
+  log_at_tokens(msg::K3132_ASSIGNMENT_STATEMENT_MUST_BE, rhs(6),
+                rhs(6));
   NodeId node = new_ast_record(AST_WHERE_CONSTRUCT);
   set_stmt_label(node, rhs_node(1));
   set_field(node, FLD_where_construct_ast_expr, rhs_node(4));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "support/options.h"
@@ -112,15 +113,15 @@ void scan_name_characters(int32_t token, const char* text, uint32_t length, bool
   for (uint32_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '$') {
-      log_at_token(7325, token, "$");
+      log_at_token(msg::K7325_THE_USE_OF_IN_NAMES, token, "$");
       return;
     }
     if (underscore && c == '_') {
-      log_at_token(7325, token, "_");
+      log_at_token(msg::K7325_THE_USE_OF_IN_NAMES, token, "_");
       return;
     }
     if (lex_char_class[c] == CHAR_CLASS_MULTIBYTE) {
-      log_at_token(7326, token);
+      log_at_token(msg::K7326_THE_USE_OF_MULTIBYTE, token);
       return;
     }
   }
@@ -131,15 +132,15 @@ void check_identifier(int32_t token, int32_t lexeme) {
   uint32_t length = lexeme_length(lexeme);
   int32_t level = file_options.langlvl.value;
   if (length > NAME_LENGTH_LIMIT) {
-    if (!is_hex_constant_name(lex_text + lexeme, length)) log_at_token(3165, token, "250");
+    if (!is_hex_constant_name(lex_text + lexeme, length)) log_at_token(msg::K3165_NAME_MUST_NOT_EXCEED, token, "250");
   }
   const char* text = lex_text + lexeme;
   if (level & LANGLVL_77STD_BIT) {
-    if (length > 6) log_at_token(7301, token);
+    if (length > 6) log_at_token(msg::K7301_NAMES_LONGER_THAN_6_CHARACTERS, token);
     scan_name_characters(token, text, length, true);
   } else if (level & 3) {
-    if (length > 31) log_at_token(7001, token);
-    if (length > 0 && text[0] == '_') log_at_token(7327, token);
+    if (length > 31) log_at_token(msg::K7001_NAMES_LONGER_THAN_31, token);
+    if (length > 0 && text[0] == '_') log_at_token(msg::K7327_NAMES_BEGINNING_WITH_ARE_NOT, token);
     scan_name_characters(token, text, length, false);
   }
 }
@@ -147,8 +148,8 @@ void check_identifier(int32_t token, int32_t lexeme) {
 void check_defined_operator(int32_t token, int32_t lexeme) {
   uint32_t length = lexeme_length(lexeme);
   int32_t level = file_options.langlvl.value;
-  if (length > NAME_LENGTH_LIMIT + 2) log_at_token(3165, token, "250");
-  if (length > 33 && (level & 3) && !(level & LANGLVL_77STD_BIT)) log_at_token(7001, token);
+  if (length > NAME_LENGTH_LIMIT + 2) log_at_token(msg::K3165_NAME_MUST_NOT_EXCEED, token, "250");
+  if (length > 33 && (level & 3) && !(level & LANGLVL_77STD_BIT)) log_at_token(msg::K7001_NAMES_LONGER_THAN_31, token);
 }
 
 // The lexeme a name keeps: identifiers keep their first 250 characters,

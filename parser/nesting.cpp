@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
@@ -95,9 +96,7 @@ bool check_end_do_label(NodeId do_construct, NodeId end_do) {
   NodeId do_label = do_terminal(do_construct);
   NodeId end_label = stmt_label(end_do);
   if (do_label && (!end_label || !same_label(do_label, end_label))) {
-    // "END DO statement must be identified with the same label as the
-    // corresponding DO statement."
-    log_about(3209, end_do);
+    log_about(msg::K3209_END_DO_STATEMENT_MUST_BE, end_do);
     return true;
   }
   return false;
@@ -106,11 +105,11 @@ bool check_end_do_name(NodeId do_construct, NodeId end_do) {
   NodeId name = do_name(do_construct);
   auto end_name = get_field(end_do, FLD_end_stmt_ast_name);
   if (name && !same_name(name, end_name)) {
-    log_about(3208, end_do);  // "The closing END DO of a named DO construct must specify ..."
+    log_about(msg::K3208_THE_CLOSING_END_DO_OF, end_do);
     return true;
   }
   if (!name && end_name) {
-    log_about(3207, end_do);  // "... the corresponding END DO statement must not specify ..."
+    log_about(msg::K3207_IF_THE_DO_STATEMENT_OF, end_do);
     return true;
   }
   return false;
@@ -121,9 +120,9 @@ bool check_end_do_name(NodeId do_construct, NodeId end_do) {
 void report_inner_loop(NodeId do_construct, NodeId end_do) {
   NodeId do_label = do_terminal(do_construct);
   if (!do_label || same_label(do_label, stmt_label(end_do)))
-    log_about(3176, end_do);  // "An END DO statement should only close one DO loop."
+    log_about(msg::K3176_AN_END_DO_STATEMENT_SHOULD, end_do);
   else
-    log_about(3209, end_do);
+    log_about(msg::K3209_END_DO_STATEMENT_MUST_BE, end_do);
   make_nonblock(do_construct);
 }
 
@@ -196,7 +195,7 @@ NodeId close_do_blocks_at_label(NodeId part, NodeId stmt) {
   if (!target) return part;
   int32_t kind = kind_of(stmt);
   if (is_branch(kind))
-    log_about(3175, stmt);  // "This statement must not be used to close a DO loop."
+    log_about(msg::K3175_THIS_STATEMENT_MUST_NOT_BE, stmt);
   bool first = true;
   for (;;) {
     NodeId block = part;
@@ -205,12 +204,9 @@ NodeId close_do_blocks_at_label(NodeId part, NodeId stmt) {
     NodeId loop = do_construct_in(part);
     NodeId loop_label = do_terminal(loop);
     if (!loop_label || !same_label(loop_label, stmt_label(stmt)))
-      // "DO loop nesting is incorrect.  All inner DO loops are assumed to
-      // end at this statement."
-      log_about(3234, stmt);
+      log_about(msg::K3234_DO_LOOP_NESTING_IS_INCORRECT, stmt);
     else if (do_name(loop))
-      // "... the DO construct must be closed by an END DO statement."
-      log_about(3206, stmt);
+      log_about(msg::K3206_IF_THE_DO_STATEMENT_OF, stmt);
     if (!(kind == AST_CONTINUE_STMT && first && block == target)) make_nonblock(loop);
     first = false;
     if (block == target || !is_do_block(part)) break;
@@ -227,9 +223,7 @@ NodeId match_end_do(NodeId part, NodeId end_do) {
       return same_label(get_field(block, FLD_block_ast_temp_do_label), label);
     });
     if (target) {
-      // "END DO statement will be matched with the DO statement containing
-      // the same label."
-      if (check_end_do_name(loop, end_do)) log_about(3231, end_do);
+      if (check_end_do_name(loop, end_do)) log_about(msg::K3231_END_DO_STATEMENT_WILL_BE, end_do);
       return target;
     }
   }
@@ -238,18 +232,14 @@ NodeId match_end_do(NodeId part, NodeId end_do) {
       return same_name(do_name(construct), name);
     });
     if (target) {
-      // "END DO statement will be matched with the DO statement containing
-      // the same name."
-      if (check_end_do_label(loop, end_do)) log_about(3233, end_do);
+      if (check_end_do_label(loop, end_do)) log_about(msg::K3233_END_DO_STATEMENT_WILL_BE, end_do);
       return target;
     }
   }
   if (is_do_block(part) && block_stack_depth > 0) {
     loop = do_construct_in(top_block());
     bool logged = check_end_do_label(loop, end_do) || check_end_do_name(loop, end_do);
-    // "END DO statement will be matched with the most recent unclosed DO
-    // statement."
-    if (logged) log_about(3232, end_do);
+    if (logged) log_about(msg::K3232_END_DO_STATEMENT_WILL_BE, end_do);
     return part;
   }
   return NO_NODE;
@@ -258,7 +248,7 @@ NodeId match_end_do(NodeId part, NodeId end_do) {
 NodeId close_with_end_do(NodeId part, NodeId end_do) {
   NodeId target = match_end_do(part, end_do);
   if (!target) {
-    log_about(3161, end_do);  // "Misplaced END DO statement."
+    log_about(msg::MISPLACED_END_DO_STATEMENT, end_do);
     return part;
   }
   append(part, FLD_block_ast_execution_part_construct_list, end_do);
@@ -322,13 +312,11 @@ NodeId close_do_constructs(NodeId part) {
     NodeId label = do_terminal(loop);
     NameId name = label_name(label);
     if (!label)
-      log_about(3180, loop);  // "END DO statement inserted to close this DO loop."
+      log_about(msg::K3180_END_DO_STATEMENT_INSERTED_TO, loop);
     else if (in_name_map(name) && stmt_label_map[name.index()])
-      // "Statement used to terminate this DO statement is misplaced or
-      // nested inside a block."
-      log_about(3178, loop);
+      log_about(msg::K3178_STATEMENT_USED_TO_TERMINATE, loop);
     else
-      log_about(3179, loop);  // "No termination statement specified for this DO loop."
+      log_about(msg::K3179_NO_TERMINATION_STATEMENT, loop);
   }
   free(stmt_label_map);
   free(bad_do);
@@ -343,26 +331,22 @@ void check_if_construct(NodeId part, NodeId if_construct) {
     NodeId else_if = link_element(link);
     auto else_if_name = get_field(else_if, FLD_else_if_stmt_ast_name);
     if (else_if_name && !same_name(name, else_if_name))
-      // "If the ELSE IF statement is identified by a construct name, the
-      // corresponding IF statement must specify the same construct name."
-      log_about(3198, else_if_name);
+      log_about(msg::K3198_IF_THE_ELSE_IF_STATEMENT, else_if_name);
     merge_part(part, get_field(else_if, FLD_else_if_stmt_ast_block));
   }
   auto else_stmt = get_field(if_construct, FLD_if_construct_ast_else_stmt);
   if (else_stmt) {
     auto else_name = get_field(else_stmt, FLD_else_stmt_ast_name);
-    if (else_name && !same_name(name, else_name)) log_about(3199, else_name);
+    if (else_name && !same_name(name, else_name)) log_about(msg::K3199_IF_THE_ELSE_STATEMENT_IS, else_name);
     merge_part(part, get_field(else_stmt, FLD_else_stmt_ast_block));
   }
   auto end = get_field(if_construct, FLD_if_construct_ast_end_stmt);
   if (end) {
     auto end_name = get_field(end, FLD_end_stmt_ast_name);
     if (!name && end_name)
-      // "If the IF statement is not identified by a construct name, the
-      // corresponding END IF statement must not specify a construct name."
-      log_about(3200, end);
+      log_about(msg::K3200_IF_THE_IF_STATEMENT_IS, end);
     else if (name && !same_name(name, end_name))
-      log_about(3201, end);
+      log_about(msg::K3201_IF_THE_IF_STATEMENT_IS, end);
   }
 }
 
@@ -376,12 +360,9 @@ void check_case_construct(NodeId part, NodeId case_construct) {
     NodeId case_stmt = link_element(link);
     auto case_name = get_field(case_stmt, FLD_case_stmt_ast_name);
     if (case_name && !same_name(name, case_name))
-      // "If a CASE statement is identified by a construct name, the
-      // corresponding SELECT CASE statement must specify the same
-      // construct name."
-      log_about(3202, case_name);
+      log_about(msg::K3202_IF_A_CASE_STATEMENT_IS, case_name);
     if (kind_of(case_stmt) == AST_CASE_DEFAULT_STMT) {
-      if (have_default) log_about(3205, case_stmt);  // "DEFAULT selector was already specified."
+      if (have_default) log_about(msg::K3205_DEFAULT_SELECTOR_WAS_ALREADY, case_stmt);
       have_default = true;
     }
     total += static_cast<int32_t>(
@@ -393,8 +374,8 @@ void check_case_construct(NodeId part, NodeId case_construct) {
   if (end) {
     auto end_name = get_field(end, FLD_end_stmt_ast_name);
     if (!name && end_name)
-      log_about(3203, end);
+      log_about(msg::K3203_IF_THE_SELECT_STATEMENT_IS, end);
     else if (name && !same_name(name, end_name))
-      log_about(3204, end);
+      log_about(msg::K3204_IF_THE_SELECT_STATEMENT_IS, end);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/nametab.h"
@@ -43,7 +44,7 @@ void normalize_label_token(TokenId token) {
   int length = lexeme_length(token_record(token).text);
   int kept = length;
   if (kept > LABEL_DIGITS) {
-    log_at_tokens(3127, token, token);
+    log_at_tokens(msg::K3127_STATEMENT_LABELS_MUST_NOT_BE, token, token);
     kept = LABEL_DIGITS;
   }
   int first = 0;
@@ -51,7 +52,7 @@ void normalize_label_token(TokenId token) {
   char canonical[LABEL_DIGITS + 1];
   int n;
   if (first == kept) {
-    log_at_tokens(3188, token, token);
+    log_at_tokens(msg::K3188_AT_LEAST_ONE_DIGIT_IN, token, token);
     canonical[0] = '0';
     n = 1;
   } else {
@@ -172,5 +173,6 @@ void diag_at(int msgno, NodeId node, std::initializer_list<DiagInsert> inserts) 
   log_message(msgno, from, to, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
 }
 
-void check_77std_statement(NodeId node, const char* keyword) {  if (langlvl_77std()) log_about_insert(7319, node, keyword);
+void check_77std_statement(NodeId node, const char* keyword) {
+  if (langlvl_77std()) log_about_insert(msg::K7319_STATEMENT_IS_NOT_PERMITTED_IN, node, keyword);
 }

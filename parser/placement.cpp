@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/nametab.h"
@@ -163,7 +164,7 @@ NodeId place_statement(NodeId part, NodeId stmt) {
 
 void place_implicit(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
-    log_about(3162, stmt);  // "Misplaced IMPLICIT statement."
+    log_about(msg::MISPLACED_IMPLICIT_STATEMENT, stmt);
     return;
   }
   append_label(part, unit_label_cell(part), stmt);
@@ -173,22 +174,22 @@ void place_implicit(NodeId part, NodeId stmt) {
   } else if (no_exec) {
     append(part, DECL_CELL, stmt);
     if (langlvl_77std())
-      log_about(7332, stmt);
+      log_about(msg::K7332_IMPLICIT_STATEMENT_MUST, stmt);
     else if (langlvl_90std_or_pure())
-      log_about(7333, stmt);
+      log_about(msg::K7333_IMPLICIT_STATEMENT_MUST, stmt);
   } else {
-    log_about(3162, stmt);
+    log_about(msg::MISPLACED_IMPLICIT_STATEMENT, stmt);
   }
 }
 
 void place_parameter(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
-    log_about(3166, stmt);  // "Misplaced PARAMETER statement."
+    log_about(msg::MISPLACED_PARAMETER_STATEMENT, stmt);
     return;
   }
   append_label(part, unit_label_cell(part), stmt);
   if (!empty(part, exec_cell(part)))
-    log_about(3166, stmt);
+    log_about(msg::MISPLACED_PARAMETER_STATEMENT, stmt);
   else
     append(part, empty(part, DECL_CELL) ? IMPLICIT_CELL : DECL_CELL, stmt);
 }
@@ -204,7 +205,7 @@ void place_format(NodeId part, NodeId stmt) {
 
 void place_entry(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
-    log_about(3224, stmt);  // "An ENTRY statement is not permitted within an executable construct."
+    log_about(msg::K3224_AN_ENTRY_STATEMENT_IS_NOT, stmt);
     return;
   }
   append(part, FLD_program_part_ast_entry_stmt_list, stmt);
@@ -248,7 +249,7 @@ NodeId place_assignment(NodeId part, NodeId stmt) {
 
 void place_specification(NodeId part, NodeId stmt) {
   if (!is_program_part(part)) {
-    log_about(3167, stmt);  // "Misplaced specification statement."
+    log_about(msg::MISPLACED_SPECIFICATION_STATEMENT, stmt);
     return;
   }
   ListId exec = get_field(part, exec_cell(part));
@@ -257,17 +258,17 @@ void place_specification(NodeId part, NodeId stmt) {
     // misplaced one and moved among the declarations.
     NodeId moved = list_element(exec, 0);
     append(part, DECL_CELL, moved);
-    log_about(3168, moved);  // "Misplaced executable-construct."
+    log_about(msg::MISPLACED_EXECUTABLE_CONSTRUCT, moved);
     ast_cell(exec.index() + LIST_FIRST) = ast_cell(exec.index() + LIST_LAST) =
         ast_cell(exec.index() + LIST_COUNT) = 0;
   } else if (list_length(exec) > 1) {
-    log_about(3167, stmt);
+    log_about(msg::MISPLACED_SPECIFICATION_STATEMENT, stmt);
   }
   int32_t kind = kind_of(stmt);
   if ((kind == AST_PUBLIC_STMT || kind == AST_PRIVATE_STMT) &&
       !has_entity_list(stmt, FLD_access_stmt_ast_access_id_list)) {
     if (get_field(part, FLD_program_part_ast_private_or_public_stmt)) {
-      log_about(3160, stmt);  // "Multiple specification of PUBLIC or PRIVATE."
+      log_about(msg::K3160_MULTIPLE_SPECIFICATION_OF, stmt);
       return;
     }
     set_field(part, FLD_program_part_ast_private_or_public_stmt, stmt);
@@ -344,7 +345,7 @@ NodeId end_program_part(NodeId part) {
         found = s;
         break;
       }
-    if (found && several) log_about(3193, found);
+    if (found && several) log_about(msg::K3193_IF_A_SAVE_STATEMENT_WITH, found);
     set_field(part, FLD_program_part_ast_save_stmt, found);
   }
   collect_indexed_dummy_names(part);

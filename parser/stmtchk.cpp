@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/nametab.h"
@@ -30,7 +31,7 @@ bool store_prefix(NodeId stmt, NodeId prefix, int recursive_cell, int pure_cell,
     default: return false;
   }
   if (field(stmt, cell) != 0) {
-    log_about(3151, prefix);  // "Duplicate specification of subprogram prefix."
+    log_about(msg::K3151_DUPLICATE_SPECIFICATION_OF, prefix);
     return true;
   }
   set_field(stmt, cell, prefix);
@@ -50,20 +51,22 @@ void absorb_function_length(NodeId stmt, NodeId type) {
   if (!length) return;
   int32_t kind = kind_of(type);
   if (kind == AST_CHARACTER_STMT) {
-    if (get_field(type, FLD_character_stmt_ast_length_selector)) log_about(3151, length);
+    if (get_field(type, FLD_character_stmt_ast_length_selector))
+      log_about(msg::K3151_DUPLICATE_SPECIFICATION_OF, length);
     set_field(type, FLD_character_stmt_ast_length_selector, length);
     set_field(stmt, FLD_function_stmt_ast_length, NO_NODE);
   } else if (kind >= AST_INTEGER_STMT && kind <= AST_LOGICAL_STAR_STMT) {
-    if (get_field(type, FLD_intrinsic_declaration_stmt_ast_expr)) log_about(3151, length);
+    if (get_field(type, FLD_intrinsic_declaration_stmt_ast_expr))
+      log_about(msg::K3151_DUPLICATE_SPECIFICATION_OF, length);
     if (kind_of(length) == AST_PARENTHESIZED_EXPR || kind_of(length) == AST_STAR) {
       if (is_star_length(length))
-        log_about(5001, length);  // "Kind value does not specify a valid representation ..."
+        log_about(msg::K5001_KIND_VALUE_DOES_NOT_SPECIFY, length);
       else
         set_field(type, FLD_intrinsic_declaration_stmt_ast_expr, length);
       set_field(stmt, FLD_function_stmt_ast_length, NO_NODE);
     }
   } else {
-    log_about(4010, length);  // "Length specifier is not permitted for the specified type."
+    log_about(msg::K4010_LENGTH_SPECIFIER_IS_NOT, length);
     set_field(stmt, FLD_function_stmt_ast_length, NO_NODE);
   }
 }
@@ -87,7 +90,7 @@ void apply_subroutine_prefixes(NodeId stmt, ListId prefix_list) {
     NodeId prefix = link_element(link);
     if (!store_prefix(stmt, prefix, AF_subroutine_stmt_ast_recursive, AF_subroutine_stmt_ast_pure,
                       AF_subroutine_stmt_ast_extrinsic, AST_RECURSIVE_SUBROUTINE))
-      log_about(3152, prefix);  // "Type-spec in an invalid prefix in a SUBROUTINE statement."
+      log_about(msg::K3152_TYPE_SPEC_IN_AN_INVALID, prefix);
   }
 }
 
@@ -129,7 +132,7 @@ void unit_and_format_from_positionals(ListId spec_list) {
   set_io_kind(second, AST_FMT);
   if (kind_of(value) == AST_INT_LITERAL) {
     if (get_field(value, FLD_literal_ast_kind_param))
-      log_about(3184, value);  // "Label must not have a kind parameter."
+      log_about(msg::K3184_LABEL_MUST_NOT_HAVE_A, value);
     set_field(second, FLD_io_spec_ast_expr_star_or_label, new_label_from_literal(value));
   }
 }
@@ -137,10 +140,10 @@ void unit_and_format_from_positionals(ListId spec_list) {
 TokenId letter_of(NodeId expr) {
   if (kind_of(expr) == AST_NAME) {
     auto token = get_field(expr, FLD_name_ast_token);
-    if (strlen(token_text(token)) != 1) log_at_tokens(3163, token, token);  // "Must be a letter."
+    if (strlen(token_text(token)) != 1) log_at_tokens(msg::MUST_BE_A_LETTER, token, token);
     return token;
   }
-  log_about(3163, expr);
+  log_about(msg::MUST_BE_A_LETTER, expr);
   return NO_TOKEN;
 }
 
@@ -155,7 +158,7 @@ void convert_letter_specs(ListId list) {
       start = letter_of(get_field(e, FLD_operation_ast_left_expr));
       end = letter_of(get_field(e, FLD_operation_ast_right_expr));
     } else {
-      log_about(3164, e);  // "Invalid letter specification list."
+      log_about(msg::INVALID_LETTER_SPECIFICATION_LIST, e);
     }
     NodeId spec = new_ast_record(AST_LETTER_SPEC);
     set_field(spec, FLD_letter_spec_ast_start_letter_token, start);
@@ -173,20 +176,19 @@ NodeId new_assumed_size_spec(ListId shape_spec_list) {
 
 NodeId check_structure_component(NodeId node) {
   if (kind_of(node) == AST_SUBSTRING) {
-    // "A structure component must not be substringed."
-    log_about(3196, get_field(node, FLD_substring_ast_substring_pair));
+    log_about(msg::K3196_A_STRUCTURE_COMPONENT_MUST_NOT, get_field(node, FLD_substring_ast_substring_pair));
     node = get_field(node, FLD_substring_ast_parent_string);
   }
   int32_t kind = kind_of(node);
   if (kind != AST_NAME && kind != AST_DATA_REF && kind != AST_SUBSCRIPTED_REF)
-    log_about(3195, node);  // "A structure component must have more than one part-ref."
+    log_about(msg::K3195_A_STRUCTURE_COMPONENT_MUST, node);
   return node;
 }
 
 void check_constant_substring(NodeId node) {
   if (kind_of(node) == AST_SUBSTRING &&
       kind_of(get_field(node, FLD_substring_ast_parent_string)) == AST_CHAR_LITERAL)
-    log_about(3182, node);  // "A constant must not be used in this context."
+    log_about(msg::K3182_A_CONSTANT_MUST_NOT_BE, node);
 }
 
 NodeId normalize_structure_ref(NodeId node) {
@@ -203,14 +205,14 @@ NodeId normalize_structure_ref(NodeId node) {
     for (NodeId d = node; kind_of(d) == AST_DATA_REF;) {
       auto ref = get_field(d, FLD_data_ref_ast_reference);
       if (kind_of(ref) == AST_SUBSTRING) {
-        log_about(3197, ref);  // "Substring must come at the end of a structure reference."
+        log_about(msg::K3197_SUBSTRING_MUST_COME_AT_THE, ref);
         ref = get_field(ref, FLD_substring_ast_parent_string);
         set_field(d, FLD_data_ref_ast_reference, ref);
       }
       if (kind_of(ref) == AST_DATA_REF) {
         auto part = get_field(ref, FLD_data_ref_ast_part_ref);
         if (kind_of(part) == AST_SUBSTRING) {
-          log_about(3197, part);
+          log_about(msg::K3197_SUBSTRING_MUST_COME_AT_THE, part);
           set_field(ref, FLD_data_ref_ast_part_ref,
                     get_field(part, FLD_substring_ast_parent_string));
         }
@@ -236,8 +238,7 @@ void check_entity_initializers(ListId entity_decl_list) {
   for (LinkId link = list_first_link(entity_decl_list); link; link = link_next(link)) {
     NodeId e = link_element(link);
     if (get_field(e, FLD_entity_decl_ast_expr)) {
-      // "A double colon separator must appear before the entity-decl_list list."
-      log_about(3191, e);
+      log_about(msg::K3191_A_DOUBLE_COLON_SEPARATOR_MUST, e);
       return;
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
 #include "parser/prsstate.h"
@@ -339,8 +340,8 @@ int recover() {
   last_skipped = last_shifted_token;
 
   if (no_progress()) {
-    // "End of file reached prematurely.": the unit ends without a root.
-    log_range(3158, first_bad, first_bad);
+    // The unit ends without a root.
+    log_range(msg::END_OF_FILE_REACHED_PREMATURELY, first_bad, first_bad);
     return EOF_SYMBOL_TK;
   }
 
@@ -358,22 +359,22 @@ int recover() {
   if (!is_stmt_end(code) && code != EOF_SYMBOL_TK &&
       recovery_try_terminal(stack_top, code_of(next_token), after(next_token))) {
     skip_token();
-    log_range(3153, first_bad, first_bad);  // "Syntax error: token ignored."
+    log_range(msg::SYNTAX_ERROR_TOKEN_IGNORED, first_bad, first_bad);
     return 0;
   }
 
   for (;;) {
     if (recovery_try_terminal(stack_top, SUB_EXPR_MARKER_TK, cur_token)) {
-      if (skipped()) log_range(3154, first_bad, last_skipped);  // "Syntax error: tokens ignored."
+      if (skipped()) log_range(msg::SYNTAX_ERROR_TOKENS_IGNORED, first_bad, last_skipped);
       return SUB_EXPR_MARKER_TK;
     }
     if (recovery_try_terminal(stack_top, ERROR_SYMBOL_TK, cur_token)) {
-      if (skipped()) log_range(3154, first_bad, last_skipped);
+      if (skipped()) log_range(msg::SYNTAX_ERROR_TOKENS_IGNORED, first_bad, last_skipped);
       return ERROR_SYMBOL_TK;
     }
     code = code_of(cur_token);
     if (is_stmt_end(code)) {
-      if (skipped()) log_range(3155, first_bad, first_bad);  // "Syntax error detected here."
+      if (skipped()) log_range(msg::SYNTAX_ERROR_DETECTED_HERE, first_bad, first_bad);
       skip_token();
       int32_t stmt_end = last_skipped;
       // Down to the state of the open construct or unit that the next
@@ -397,21 +398,21 @@ int recover() {
         lex_tokens[stmt_end].pos.start = lex_tokens[location_stack[i]].pos.start;
         return SUB_STMT_MARKER_TK;
       }
-      log_range(3156, location_stack[i], stmt_end);  // "Invalid or misplaced statement ignored."
+      log_range(msg::K3156_INVALID_OR_MISPLACED_STATEMENT, location_stack[i], stmt_end);
       return 0;
     }
     if (code == EOF_SYMBOL_TK) {
-      if (skipped()) log_range(3154, first_bad, last_skipped);
+      if (skipped()) log_range(msg::SYNTAX_ERROR_TOKENS_IGNORED, first_bad, last_skipped);
       if (recovery_try_terminal(stack_top, FINAL_MARKER_TK, cur_token)) {
-        log_range(3157, last_skipped, last_skipped);  // "Missing program unit END statement inserted."
+        log_range(msg::K3157_MISSING_PROGRAM_UNIT_END, last_skipped, last_skipped);
         return FINAL_MARKER_TK;
       }
-      log_range(3158, first_bad, last_skipped);  // "End of file reached prematurely."
+      log_range(msg::END_OF_FILE_REACHED_PREMATURELY, first_bad, last_skipped);
       return EOF_SYMBOL_TK;
     }
     skip_token();
     if (recovery_try_terminal(stack_top, code_of(cur_token), after(cur_token))) {
-      log_range(3154, first_bad, last_skipped);
+      log_range(msg::SYNTAX_ERROR_TOKENS_IGNORED, first_bad, last_skipped);
       return 0;
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "diag/msgnames.h"
 #include "sema/expr/semmsg.h"
 
 #include "diag/msglog.h"
@@ -112,7 +113,7 @@ void check_untyped_dummies(int32_t unit) {
     if (!at) at = cell(stmt, AF_function_stmt_ast_name);
     if (r && at && entity_kind(r) == VARIABLE_KIND && sym_word(r, var_f::type_kind) == ERROR_TYPE_CODE &&
         spc_ast::node_kind(at) == AST_NAME)
-      spc_report(5082, at, spc_ast::name_node_text(at));
+      spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, at, spc_ast::name_node_text(at));
   }
   // Each untyped dummy once, at its first mention (in the unit statement,
   // else in the first ENTRY statement that has it).
@@ -128,7 +129,7 @@ void check_untyped_dummies(int32_t unit) {
       if (!v || entity_kind(v) != VARIABLE_KIND || sym_word(v, var_f::type_kind) != ERROR_TYPE_CODE) return;
       if (std::find(reported.begin(), reported.end(), v.v) != reported.end()) return;
       reported.push_back(v.v);
-      spc_report(5082, element, spc_ast::name_node_text(element));
+      spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, element, spc_ast::name_node_text(element));
     });
   };
   check_list(list);
@@ -179,7 +180,7 @@ void check_common_names_against_procedures(EntityId unit) {
           for (size_t i = 0; n && i < commons.size(); ++i) {
             if (reported[i] || commons[i]->name != n) continue;
             reported[i] = true;
-            log_message(5125, commons[i]->pos, commons[i]->pos, n);
+            log_message(msg::K5125_COMMON_BLOCK_NAME_MUST_NOT, commons[i]->pos, commons[i]->pos, n);
           }
         }
       }
@@ -201,10 +202,10 @@ void SemDrvAnalyzeUnit() {
     note_unit_name(root, kind);
     SemDrvPass1(root);
     if (kind == AST_MODULE_UNIT) {
-      SemDrvCheckNoExecutables(root, 5201);
+      SemDrvCheckNoExecutables(root, msg::K5201_A_MODULE_SPECIFICATION_SECTION);
       check_module_entities(root);
     } else if (kind == AST_BLOCKDATA_UNIT) {
-      SemDrvCheckNoExecutables(root, 5200);
+      SemDrvCheckNoExecutables(root, msg::K5200_A_BLOCK_DATA_UNIT_MUST);
     }
     SemDrvPass2(root);
     check_deferred_args();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexer.h"
 #include "parser/astlist.h"
 #include "parser/nametab.h"
@@ -135,30 +136,30 @@ ListId attribute_list(NodeId statement) {
 
 // ---- the reporters ---------------------------------------------------------
 
-void ccf_report_1002(const char* name) { log_message(1002, NO_POS, NO_POS, name); }
-void ccf_report_1003(const char* name) { log_message(1003, NO_POS, NO_POS, name); }
-void ccf_report_1004(const char* value) { log_message(1004, NO_POS, NO_POS, value); }
-void ccf_report_1005(const char* name, const char* value) { log_message(1005, NO_POS, NO_POS, name, value); }
-void ccf_report_1006(const char* name) { log_message(1006, FILE_POS, FILE_POS, name); }
+void ccf_report_1002(const char* name) { log_message(msg::K1002_INITIALIZATION_VALUE_TRUE_FOR, NO_POS, NO_POS, name); }
+void ccf_report_1003(const char* name) { log_message(msg::K1003_INITIALIZATION_VALUE_FALSE_FOR, NO_POS, NO_POS, name); }
+void ccf_report_1004(const char* value) { log_message(msg::K1004_COMMAND_LINE_CCF, NO_POS, NO_POS, value); }
+void ccf_report_1005(const char* name, const char* value) { log_message(msg::K1005_COMMAND_LINE_CCF_VARIABLE_IS, NO_POS, NO_POS, name, value); }
+void ccf_report_1006(const char* name) { log_message(msg::K1006_COMMAND_LINE_CCF_VARIABLE_IS, FILE_POS, FILE_POS, name); }
 void ccf_report_1009(NodeId target, const char* name, const char* value) {
   SRC_POS from, to;
   node_span(target, &from, &to);
-  log_message(1009, from, to, name, value);
+  log_message(msg::K1009_COMMAND_LINE_CCF_VARIABLE_WITH, from, to, name, value);
 }
-void ccf_report_1010(NodeId statement) { diag_at(1010, statement); }
-void ccf_report_1011(NodeId statement) { diag_at(1011, statement); }
-void ccf_report_1012(NodeId statement) { diag_at(1012, statement); }
-void ccf_report_1013(NodeId node) { diag_at(1013, node); }
-void ccf_report_1014(NodeId value) { diag_at(1014, value); }
-void ccf_report_1015(NodeId op) { diag_at(1015, op); }
-void ccf_report_1016(NodeId node) { diag_at(1016, node); }
-void ccf_report_1017(NodeId kind_param) { diag_at(1017, kind_param); }
-void ccf_report_1018(NodeId name) { diag_at(1018, name); }
-void ccf_report_1019(NodeId value) { diag_at(1019, value); }
-void ccf_report_1021(NodeId item) { diag_at(1021, item); }
-void ccf_report_1022(NodeId expr) { diag_at(1022, expr); }
-void ccf_report_1023(NodeId item) { diag_at(1023, item); }
-void ccf_report_1024(NodeId name) { diag_at(1024, name); }
+void ccf_report_1010(NodeId statement) { diag_at(msg::K1010_A_LENGTH_SPECIFIER_IS_NOT, statement); }
+void ccf_report_1011(NodeId statement) { diag_at(msg::K1011_A_KIND_SPECIFIER_IS_NOT, statement); }
+void ccf_report_1012(NodeId statement) { diag_at(msg::K1012_A_TYPE_OTHER_THAN_INTEGER, statement); }
+void ccf_report_1013(NodeId node) { diag_at(msg::K1013_ATTRIBUTES_ARE_NOT_PERMITTED, node); }
+void ccf_report_1014(NodeId value) { diag_at(msg::K1014_TYPE_OF_THE_INITIAL_VALUE, value); }
+void ccf_report_1015(NodeId op) { diag_at(msg::K1015_BINARY_OPERATOR_OTHER_THAN_AND, op); }
+void ccf_report_1016(NodeId node) { diag_at(msg::K1016_CCF_EXPRESSION_MUST_CONTAIN, node); }
+void ccf_report_1017(NodeId kind_param) { diag_at(msg::K1017_KINDS_ON_LITERALS_ARE_NOT, kind_param); }
+void ccf_report_1018(NodeId name) { diag_at(msg::K1018_IMPLICIT_DECLARATIONS_ARE_NOT, name); }
+void ccf_report_1019(NodeId value) { diag_at(msg::K1019_TYPE_OF_THE_LEFT_HAND, value); }
+void ccf_report_1021(NodeId item) { diag_at(msg::K1021_CHARACTER_EXPRESSION_OTHER, item); }
+void ccf_report_1022(NodeId expr) { diag_at(msg::MUST_BE_A_CONSTANT_EXPRESSION, expr); }
+void ccf_report_1023(NodeId item) { diag_at(msg::K1023_EXPRESSION_TYPE_OTHER_THAN, item); }
+void ccf_report_1024(NodeId name) { diag_at(msg::K1024_USING_A_VARIABLE_BEFORE_IT, name); }
 
 // ---- expressions -----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "sema/expr/analyze.h"
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/constructor.h"
@@ -59,7 +60,7 @@ int32_t dispatch(NodeId node, SemExpContext context) {
       NodeId parent = get_field(node, FLD_substring_ast_parent_string);
       int32_t p = SemExpAnalyze(parent, context);
       int32_t s = SemExpSubstring(node, context);
-      if (langlvl_77std() && kind(parent) == AST_CHAR_LITERAL) diag_at(7125, node);
+      if (langlvl_77std() && kind(parent) == AST_CHAR_LITERAL) diag_at(msg::K7125_SUBSTRING_OF_CHARACTER_LITERAL, node);
       return p && s;
     }
     case AST_NAME: return SemExpName(node, context);
@@ -67,7 +68,7 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_OCTAL_LITERAL:
     case AST_HEX_LITERAL:
     case AST_HOLLERITH_LITERAL:
-      if (standard_level() || !file_options.typlss.value) diag_at(6028, node);
+      if (standard_level() || !file_options.typlss.value) diag_at(msg::K6028_PLEASE_USE_TYPLSS_OPTION_FOR, node);
       return SemExpLiteral(node, context) != 1;
     case AST_INT_LITERAL:
     case AST_NEG_INT_LITERAL:
@@ -80,12 +81,12 @@ int32_t dispatch(NodeId node, SemExpContext context) {
     case AST_VAL_ARG: SemMsgValAsSubscript(node.word()); return 0;
     case AST_REF_ARG: SemMsgRefAsSubscript(node.word()); return 0;
     case AST_KEYWORD: SemMsgKeywordAsSubscript(node.word()); return 0;
-    case AST_IMPLIED_DO: diag_at(6068, node); return 0;
+    case AST_IMPLIED_DO: diag_at(msg::K6068_IMPLIED_DO_MUST_BE_IN, node); return 0;
     case AST_ARRAY_CONSTRUCTOR: return SemExpArrayConstructor(node);
     case AST_SUBSCRIPTED_REF: return SemExpSubscriptedRef(node, context);
     case AST_DATA_REF: return SemExpComponentRef(node, context);
     case AST_COMPLEX_LITERAL: return check_complex_literal(node.word()) != 0;
-    default: diag_at(6002, node); return 0;
+    default: diag_at(msg::K6002_INTERNAL_COMPILER_ERROR, node); return 0;
   }
 }
 

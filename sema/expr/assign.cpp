@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/exprnode.h"
@@ -189,16 +190,16 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   int32_t t = SemExpAnalyze(target, 5);
   if (!p || !t) return 0;
   if (!has_attr(ptr, POINTER_OBJECT)) {
-    diag_at(6121, ptr);
+    diag_at(msg::MUST_HAVE_POINTER_ATTRIBUTE, ptr);
     return 0;
   }
   if (kind(ptr) == AST_SUBSCRIPTED_REF) {
-    diag_at(6542, ptr);
+    diag_at(msg::K6542_THE_POINTER_ON_THE_LEFT, ptr);
     return 0;
   }
   bool function = kind(target) == AST_FUNCTION_REF;
   if (!function && !has_attr(target, POINTER_OBJECT) && !has_attr(target, TARGET_OBJECT)) {
-    diag_at(6122, target);
+    diag_at(msg::K6122_MUST_HAVE_TARGET_OR_POINTER, target);
     return 0;
   }
   bool type_differs = type(ptr) != type(target) ||
@@ -206,7 +207,8 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   bool kind_differs = kind_byte(ptr) != kind_byte(target);
   bool rank_differs = rank(ptr) != rank(target);
   if (type_differs && kind_differs) {
-    diag_at(6478, target, {SemMsgTypeKindText(type_kind(target)), SemMsgTypeKindText(type_kind(ptr))});
+    diag_at(msg::K6478_TYPE_AND_TYPE_KIND_MUST, target,
+            {SemMsgTypeKindText(type_kind(target)), SemMsgTypeKindText(type_kind(ptr))});
     return 0;
   }
   if (type_differs) {
@@ -215,7 +217,7 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   }
   if (kind_differs) {
     // The target's kind first.
-    diag_at(6499, target, {std::to_string(kind_byte(target)), std::to_string(kind_byte(ptr))});
+    diag_at(msg::KIND_MUST_BE_INSTEAD_OF, target, {std::to_string(kind_byte(target)), std::to_string(kind_byte(ptr))});
     if (rank_differs) SemMsgRankMustBe(target.word(), rank(ptr), rank(target));
     return 0;
   }
@@ -225,12 +227,12 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
   }
   int32_t pl = SemExpGetLen(ptr), tl = SemExpGetLen(target);
   if (pl >= 1 && tl >= 1 && pl != tl) {
-    diag_at(6500, target, {std::to_string(tl), std::to_string(pl)});
+    diag_at(msg::LENGTH_MUST_BE_INSTEAD_OF, target, {std::to_string(tl), std::to_string(pl)});
     return 0;
   }
   NodeId vector;
   if (SemExpFindVectorSubscript(target, &vector)) {
-    diag_at(6123, vector);
+    diag_at(msg::K6123_THE_TARGET_OF_A_POINTER, vector);
     return 0;
   }
   if (function) {
@@ -238,7 +240,7 @@ int32_t SemExpPointerAssignment(NodeId stmt) {
     EntityId v = f && (entity_kind(f) == FUNCTION_KIND || entity_kind(f) == ENTRY_KIND) ? sym_ent(f, proc_f::result)
                                                                                         : NO_ENTITY;
     if (!v || entity_kind(v) != VARIABLE_KIND || !(sym_bits(v, var_f::variable_attrs) & POINTER_OBJECT)) {
-      diag_at(6124, target);
+      diag_at(msg::K6124_THE_TARGET_OF_A_POINTER, target);
       return 0;
     }
   }

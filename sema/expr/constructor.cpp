@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
@@ -58,7 +59,8 @@ void compare_items(ListId items, Common& c) {
     bool same = type_kind(e) == c.type_kind;
     if (same && c.type_kind == TK_DERIVED) same = is_equiv_type(SemExpDerivedType(e), SemExpDerivedType(c.first));
     if (!same) {
-      diag_at(6097, e, {SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(c.type_kind)});
+      diag_at(msg::K6097_TYPE_AND_TYPE_KIND_MUST, e,
+              {SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(c.type_kind)});
       c.valid = false;
     }
   }
@@ -107,7 +109,7 @@ bool convert_typeless(ListId items, int32_t tk) {
     if (kind(e) == AST_IMPLIED_DO) {
       ok = convert_typeless(items_of(e), tk) && ok;
     } else if (type(e) == TYPE_TYPELESS && !check_conversion(tk, -1, e, 1)) {
-      diag_at(6097, e, {SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(tk)});
+      diag_at(msg::K6097_TYPE_AND_TYPE_KIND_MUST, e, {SemMsgTypeKindText(type_kind(e)), SemMsgTypeKindText(tk)});
       ok = false;
     }
   }

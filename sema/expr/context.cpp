@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
@@ -133,7 +134,7 @@ void rule_int(NodeId n, int32_t expected, Faults& f) {
 void rule_real(NodeId n, Faults& f) {
   if (type(n) != TYPE_REAL || f.real_accepted || f.complex_accepted) return;
   f.real_accepted = true;
-  if (standard_level()) diag_at(7157, n);
+  if (standard_level()) diag_at(msg::K7157_REAL_INSTEAD_OF_INTEGER_IS, n);
 }
 
 void rule_do(NodeId n, Faults& f) {
@@ -142,15 +143,15 @@ void rule_do(NodeId n, Faults& f) {
   int k = kind_byte(n);
   bool default_or_double = k == default_real_kind || k == 2 * default_real_kind;
   if (level_90pure() && default_or_double)
-    diag_at(7154, n, {SemMsgTypeKindText(type_kind(n))});
+    diag_at(msg::K7154_INSTEAD_OF_INTEGER_IS, n, {SemMsgTypeKindText(type_kind(n))});
   else if (standard_level() && !default_or_double)
-    diag_at(7156, n, {SemMsgTypeKindText(type_kind(n))});
+    diag_at(msg::K7156_INSTEAD_OF_INTEGER_IS_NOT, n, {SemMsgTypeKindText(type_kind(n))});
 }
 
 void rule_zero(NodeId n, SemExpContext context, Faults& f) {
   if (!SemExpHasZeroElement(n)) return;
   f.set |= ZERO_STEP;
-  diag_at(context == 34 ? 6128 : 6129, n);
+  diag_at(context == 34 ? msg::STRIDE_MUST_NOT_BE_ZERO : msg::K6129_THE_VALUE_OF_THE_DO, n);
 }
 
 void rule_log(NodeId n, Faults& f) {
@@ -167,7 +168,7 @@ void rule_var(NodeId n, Faults& f) {
 void variable_rule(NodeId n, SemExpContext context, int want, int32_t default_tk, uint32_t kind_fault,
                    int message, Faults& f) {
   if (want != TYPE_CHARACTER && type(n) == TYPE_BYTE) {
-    diag_at(6498, n, {SemMsgTypeText(want), "BYTE"});
+    diag_at(msg::K6498_TYPE_MUST_BE_INSTEAD_OF, n, {SemMsgTypeText(want), "BYTE"});
     f.set |= REPORTED_BYTE;
     return;
   }
@@ -183,10 +184,10 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_DEFINABLE && !SemExpIsDefinable(n)) f.set |= DEFINABLE_REQUIRED;
   if (r & R_ASSIGN_TARGET) {
     int32_t tk = type_kind(n);
-    if (tk != TK_INTEGER4 && tk != TK_INTEGER8) diag_at(6456, n);
+    if (tk != TK_INTEGER4 && tk != TK_INTEGER8) diag_at(msg::K6456_TARGET_OF_AN_ASSIGN_STATEMENT, n);
     if (kind(n) != AST_NAME) {
       f.set |= NAMED_VARIABLE_REQUIRED;
-      diag_at(6139, n);
+      diag_at(msg::MUST_BE_A_NAMED_VARIABLE, n);
     }
     if (type(n) != TYPE_INTEGER) f.set |= INTEGER_REQUIRED | TYPE_FAULT;
   }
@@ -194,7 +195,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_REAL) rule_real(n, f);
   if (r & R_COMPLEX && type(n) == TYPE_COMPLEX && !f.real_accepted && !f.complex_accepted) {
     f.complex_accepted = true;
-    if (standard_level()) diag_at(7155, n);
+    if (standard_level()) diag_at(msg::K7155_COMPLEX_INSTEAD_OF_INTEGER_IS, n);
   }
   if (r & R_ZERO) rule_zero(n, context, f);
   if (r & R_INT) rule_int(n, expected, f);
@@ -216,10 +217,10 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
       ok = true;
     } else if (kind(n) == AST_NAME && type(n) == TYPE_CHARACTER && rank(n) == 0) {
       ok = true;
-      if (langlvl_77std()) diag_at(7158, n);
+      if (langlvl_77std()) diag_at(msg::K7158_NAMED_CHARACTER_CONSTANT_IS, n);
     }
     if (!ok) {
-      diag_at(5197, n);
+      diag_at(msg::K5197_STOP_CODE_MUST_BE_A, n);
       f.set |= REPORTED;
     }
   }
@@ -233,15 +234,15 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_CASE_EXPR && type(n) != TYPE_INTEGER && type(n) != TYPE_CHARACTER && type(n) != TYPE_LOGICAL)
     f.set |= CASE_TYPE_REQUIRED | TYPE_FAULT;
   if (r & R_ALLOC_OBJECT && !has_attr(n, POINTER_OBJECT) && !has_attr(n, ALLOCATABLE_ARRAY)) {
-    diag_at(6186, n);
+    diag_at(msg::K6186_OBJECTS_APPEARING_IN_ALLOCATE, n);
     f.set |= REPORTED;
   }
   if (r & R_NULLIFY) {
     if (!has_attr(n, POINTER_OBJECT)) {
-      diag_at(6121, n);
+      diag_at(msg::MUST_HAVE_POINTER_ATTRIBUTE, n);
       f.set |= REPORTED;
     } else if (kind(n) == AST_SUBSCRIPTED_REF) {
-      diag_at(6543, n);
+      diag_at(msg::K6543_AN_ARRAY_ELEMENT_ARRAY_SECTION, n);
       f.set |= REPORTED;
     }
   }
@@ -280,9 +281,9 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
         break;
       case TYPE_LOGICAL:
         if (file_options.intlog.value) check_conversion(default_int_tk(), -1, n, 2);
-        else diag_at(5250, n);
+        else diag_at(msg::K5250_UNIT_SPECIFIER_MUST_BE_AN, n);
         break;
-      default: diag_at(5250, n);
+      default: diag_at(msg::K5250_UNIT_SPECIFIER_MUST_BE_AN, n);
     }
   }
   if (r & R_FORMAT) {
@@ -290,20 +291,20 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
     if (rank(n) == 0) {
       if (t == TYPE_INTEGER) {
         rule_var(n, f);
-        if (level_90pure()) diag_at(7012, n);
+        if (level_90pure()) diag_at(msg::K7012_USE_OF_INTEGER_VARIABLE_AS, n);
       } else if (t == TYPE_TYPELESS) {
         check_conversion(default_int_tk(), 0, n, 2);
       } else if (t != TYPE_CHARACTER) {
-        diag_at(5275, n);
+        diag_at(msg::INVALID_FORMAT_SPECIFICATION, n);
       }
     } else if (t == TYPE_INTEGER || t == TYPE_REAL || t == TYPE_COMPLEX || t == TYPE_LOGICAL || t == TYPE_BYTE) {
-      if (standard_level()) diag_at(7011, n);
+      if (standard_level()) diag_at(msg::K7011_USE_OF_NON_CHARACTER_ARRAY, n);
     }
   }
   if (r & R_FORMAT_LIST) {
     int t = type(n);
     if (t == TYPE_REAL || t == TYPE_COMPLEX)
-      diag_at(6031, n, {"INTEGER", SemMsgTypeText(t)});
+      diag_at(msg::K6031_TYPE_MUST_BE_INSTEAD_OF, n, {"INTEGER", SemMsgTypeText(t)});
     else if (t != TYPE_INTEGER && !check_conversion(default_int_tk(), -1, n, 2))
       f.set |= INTEGER_REQUIRED | TYPE_FAULT;
   }
@@ -316,7 +317,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
   if (r & R_NEW_CLAUSE) {
     if (kind(n) != AST_NAME) {
       f.set |= NAMED_VARIABLE_REQUIRED;
-      diag_at(6139, n);
+      diag_at(msg::MUST_BE_A_NAMED_VARIABLE, n);
     } else if (!SemExpIsDefinable(n)) {
       f.set |= DEFINABLE_REQUIRED;
     } else {
@@ -330,7 +331,7 @@ void apply_rules(NodeId n, SemExpContext context, int32_t expected, Faults& f) {
           bad = sym_bits(t, dtype_f::type_attrs) & CONTAINS_POINTER;
       }
       if (bad) {
-        diag_at(5406, n, {"A variable in the new-clause must not have the SAVE, STATIC, TARGET or POINTER "
+        diag_at(msg::K5406, n, {"A variable in the new-clause must not have the SAVE, STATIC, TARGET or POINTER "
                          "attributes.  It must not be a dummy argument or have a subobject which has the "
                          "POINTER attribute."});
         f.set |= REPORTED;
@@ -359,55 +360,57 @@ int32_t cascade(NodeId n, const Faults& f) {
       // A REAL (COMPLEX) value accepted in place of the INTEGER still has
       // to be a scalar: an array DO variable has no loop to count.
       if ((f.real_accepted || f.complex_accepted) && (s & SCALAR_REQUIRED)) {
-        diag_at(6194, n);
+        diag_at(msg::K6194_THIS_OBJECT_MUST_BE_A, n);
         return 0;
       }
       if (f.real_accepted || f.complex_accepted) return 1;
       if (!(s & SCALAR_REQUIRED))
         SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_INTEGER, 0), NO_ENTITY);
       else if (s & DEFAULT_INTEGER_KIND_REQUIRED)
-        diag_at(6479, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
+        diag_at(msg::K6479_RANK_MUST_BE_SCALAR_AND, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
       else
-        diag_at(6279, n);
+        diag_at(msg::MUST_BE_A_SCALAR_INTEGER, n);
       reported = true;
     } else if (s & LOGICAL_REQUIRED) {
       if ((s & SCALAR_REQUIRED) && (s & DEFAULT_LOGICAL_KIND_REQUIRED))
-        diag_at(6494, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
+        diag_at(msg::K6494_RANK_MUST_BE_SCALAR_AND, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
       else if (s & SCALAR_REQUIRED)
-        diag_at(6329, n);
+        diag_at(msg::MUST_BE_A_SCALAR_LOGICAL, n);
       else if (s & ARRAY_REQUIRED)
-        diag_at(5155, n);
+        diag_at(msg::K5155_WHERE_MASK_MUST_BE_A, n);
       else
         SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_LOGICAL, 0), NO_ENTITY);
       reported = true;
     } else if (s & CHARACTER_REQUIRED) {
-      if (s & SCALAR_REQUIRED) diag_at(6340, n);
+      if (s & SCALAR_REQUIRED) diag_at(msg::MUST_BE_A_SCALAR_CHARACTER, n);
       else SemMsgTypeMustBe(n.word(), make_type_kind(TYPE_CHARACTER, 0), NO_ENTITY);
       reported = true;
     }
-    if (s & CASE_TYPE_REQUIRED) diag_at(s & SCALAR_REQUIRED ? 5163 : 5162, n);
+    if (s & CASE_TYPE_REQUIRED)
+      diag_at(s & SCALAR_REQUIRED ? msg::K5163_CASE_EXPRESSION_MUST_BE_SCALAR : msg::K5162_CASE_EXPRESSION_TYPE_MUST_BE,
+              n);
     (void)reported;
     return 0;
   }
   if (s & SCALAR_REQUIRED) {
     if (s & DEFAULT_INTEGER_KIND_REQUIRED)
-      diag_at(6479, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
+      diag_at(msg::K6479_RANK_MUST_BE_SCALAR_AND, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
     else if (s & DEFAULT_LOGICAL_KIND_REQUIRED)
-      diag_at(6494, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
+      diag_at(msg::K6494_RANK_MUST_BE_SCALAR_AND, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
     else
-      diag_at(6194, n);
+      diag_at(msg::K6194_THIS_OBJECT_MUST_BE_A, n);
     return 0;
   }
   if (s & ARRAY_REQUIRED) {
-    diag_at(5156, n);
+    diag_at(msg::K5156_WHERE_MASK_MUST_BE_AN, n);
     return 0;
   }
   if (s & DEFAULT_INTEGER_KIND_REQUIRED) {
-    diag_at(6454, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
+    diag_at(msg::K6454_KIND_MUST_BE_THE_DEFAULT, n, {kind_text(default_integer_kind), kind_text(kind_byte(n))});
     return 0;
   }
   if (s & DEFAULT_LOGICAL_KIND_REQUIRED) {
-    diag_at(6469, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
+    diag_at(msg::K6469_KIND_MUST_BE_THE_DEFAULT, n, {kind_text(default_logical_kind), kind_text(kind_byte(n))});
     return 0;
   }
   return 0;
@@ -438,28 +441,28 @@ int32_t SemExpIsDefinable(NodeId n) {
 void SemExpCheckVariable(NodeId n) {
   EntityId e = designated_entity(n);
   if (is_char_literal_substring(n)) {
-    diag_at(6412, n);
+    diag_at(msg::K6412_MUST_BE_A_VARIABLE_INSTEAD, n);
   } else if (e && entity_kind(e) == VARIABLE_KIND && has_attr(n, IS_CONSTANT)) {
-    diag_at(6371, n);
+    diag_at(msg::K6371_MUST_BE_A_VARIABLE_INSTEAD, n);
   } else if (e && entity_kind(e) != VARIABLE_KIND) {
     NodeId at = n;
     while (kind(at) != AST_NAME && kind(at) != 0) at = node_cell_at(at, 3);
     SemMsgNameNotAllowedByKind(at.word());
   } else {
-    diag_at(6147, n);
+    diag_at(msg::MUST_BE_A_VARIABLE, n);
   }
 }
 
 void SemExpReportNotDefinable(NodeId n) {
   EntityId e = designated_entity(n);
   if (SemExpIsVariableRef(n) && has_attr(n, ACTIVE_DO_VARIABLE)) {
-    diag_at(6127, n);
+    diag_at(msg::K6127_DO_LOOP_VARIABLE_SHOULD_NOT, n);
   } else if (SemExpIsVariableRef(n) && SemUtlIsAttrForExpAi(n, IN, 1)) {
-    diag_at(6120, n);
+    diag_at(msg::K6120_THIS_IS_NOT_DEFINABLE_BECAUSE, n);
   } else if (e && entity_kind(e) != VARIABLE_KIND) {
     SemExpCheckVariable(n);
   } else if (SemExpIsVariableRef(n)) {
-    diag_at(6119, n);
+    diag_at(msg::MUST_BE_DEFINABLE, n);
   } else {
     SemExpCheckVariable(n);
   }

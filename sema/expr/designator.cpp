@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "parser/nodes.h"
 #include "parser/parser.h"
@@ -60,13 +61,15 @@ std::string name_text_of(int32_t name) { return name_id_text(name); }
 // function result that was given no type; true when either was reported.
 bool reported_untyped_or_ambiguous(NodeId name_node, EntityId e) {
   if (entity_kind(e) == ERROR_KIND) {
-    diag_at(5372, name_node, {name_text_of(entity_name(e)), name_text_of(sym_word(e, 6)), name_text_of(sym_word(e, 7))});
+    diag_at(msg::K5372_NAME_MUST_NOT_BE_REFERENCED, name_node,
+            {name_text_of(entity_name(e)), name_text_of(sym_word(e, 6)), name_text_of(sym_word(e, 7))});
     return true;
   }
   EntityId v = e;
   if (entity_kind(e) == FUNCTION_KIND) v = sym_ent(e, proc_f::result);
   if (v && entity_kind(v) == VARIABLE_KIND && type_of(sym_word(v, var_f::type_kind)) == TYPE_ERROR) {
-    diag_at(5082, name_node, {name_text_of(entity_name(e) ? entity_name(e) : entity_name(v))});
+    diag_at(msg::K5082_NAME_WAS_NOT_GIVEN_A, name_node,
+            {name_text_of(entity_name(e) ? entity_name(e) : entity_name(v))});
     return true;
   }
   return false;
@@ -398,27 +401,27 @@ int32_t SemExpCheckSubstringRange(NodeId node, int32_t) {
   int32_t ok = 1;
   if (file_options.zerosize.value) {
     if (langlvl_77std()) {
-      if (start < 1) diag_at(6057, node);
-      if (end < 1) diag_at(6058, node);
-      if (end < start) diag_at(6059, node);
+      if (start < 1) diag_at(msg::K6057_SUBSTRING_START_BOUND_LESS, node);
+      if (end < 1) diag_at(msg::K6058_SUBSTRING_END_BOUND_LESS_THAN, node);
+      if (end < start) diag_at(msg::K6059_SUBSTRING_START_BOUND_GREATER, node);
     }
     if (end >= start) {
       if (start < 1 || (known && start > length)) {
-        diag_at(6050, node);
+        diag_at(msg::SUBSTRING_START_BOUND_IS_INVALID, node);
         ok = 0;
       }
       if (end < 1 || (known && end > length)) {
-        diag_at(6051, node);
+        diag_at(msg::SUBSTRING_END_BOUND_IS_INVALID, node);
         ok = 0;
       }
     }
     return ok;
   }
-  if (start < 1) { diag_at(6052, node); ok = 0; }
-  if (end < 1) { diag_at(6053, node); ok = 0; }
-  if (end < start) { diag_at(6054, node); ok = 0; }
-  if (known && start > length) { diag_at(6055, node); ok = 0; }
-  if (known && end > length) { diag_at(6056, node); ok = 0; }
+  if (start < 1) { diag_at(msg::K6052_SUBSTRING_START_BOUND_MUST_BE, node); ok = 0; }
+  if (end < 1) { diag_at(msg::K6053_SUBSTRING_END_BOUND_MUST_BE, node); ok = 0; }
+  if (end < start) { diag_at(msg::K6054_SUBSTRING_START_BOUND_MUST_BE, node); ok = 0; }
+  if (known && start > length) { diag_at(msg::K6055_SUBSTRING_START_BOUND_MUST_BE, node); ok = 0; }
+  if (known && end > length) { diag_at(msg::K6056_SUBSTRING_END_BOUND_MUST_BE, node); ok = 0; }
   return ok;
 }
 

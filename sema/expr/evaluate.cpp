@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/handleforms.h"
@@ -46,7 +47,7 @@ int operator_slot(int32_t op, int32_t type_kind) {
 void report_divide_by_zero(NodeId node) {
   SRC_POS from = NO_POS, to = NO_POS;
   node_span(node, &from, &to);
-  log_message(6130, from, to);
+  log_message(msg::DIVIDE_BY_ZERO_ATTEMPTED, from, to);
 }
 
 // The element size of a type code's values (twice the kind for COMPLEX).

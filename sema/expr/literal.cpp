@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/nodes.h"
@@ -35,13 +36,14 @@ int real_literal_kind(NodeId node, const char* text) {
     size_t part = strlen(letter);
     bool sign = letter[1] == '+' || letter[1] == '-';
     char l = static_cast<char>(toupper(static_cast<unsigned char>(*letter)));
-    if (l == 'E' && langlvl_77std() && part > (sign ? 4u : 3u)) log_about(7126, node);
+    if (l == 'E' && langlvl_77std() && part > (sign ? 4u : 3u))
+      log_about(msg::K7126_USING_E_WITH_EXPONENT_GREATER, node);
     if (l == 'D') {
-      if (langlvl_77std() && part > (sign ? 5u : 4u)) log_about(7127, node);
+      if (langlvl_77std() && part > (sign ? 5u : 4u)) log_about(msg::K7127_USING_D_WITH_EXPONENT_GREATER, node);
       return file_options.realsize.value == 4 ? 8 : 16;
     }
     if (l == 'Q') {
-      if (standard_level()) log_about(7128, node);
+      if (standard_level()) log_about(msg::K7128_USING_Q_IN_REAL_LITERAL, node);
       return 16;
     }
   }
@@ -90,7 +92,7 @@ int32_t SemExpLiteral(NodeId node, int32_t context) {
       const char* text = token_text(token);
       if (kind_param) {
         kd = check_real_kind(kind_param);
-        if (strpbrk(text, "DdQq")) log_about(6023, node);
+        if (strpbrk(text, "DdQq")) log_about(msg::K6023_D_IS_NOT_ALLOWED_IF, node);
       } else {
         kd = real_literal_kind(node, text);
       }
@@ -116,7 +118,7 @@ int32_t SemExpLiteral(NodeId node, int32_t context) {
           fresh.name = 0;
           set_field(node, FLD_literal_ast_token, TokenId::from_word(t));
           token = TokenId::from_word(t);
-          log_about(4014, node);
+          log_about(msg::K4014_NULL_LITERAL_STRING_IS_NOT, node);
           length = 1;
         }
       }

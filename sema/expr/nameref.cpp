@@ -2,6 +2,7 @@
 #include "sema/expr/nameref.h"
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/handleforms.h"
@@ -109,7 +110,7 @@ EntityId reference_result(EntityId v, EntityId f, NodeId node) {
               entity_name(scope) == entity_name(f);
   if (!self) return v;
   bool allowed = ((a & RECURSIVE_PROCEDURE) && (a & HAS_RESULT_NAME)) || file_options.recur.value != 0;
-  if (!allowed) diag_at(5611, node);
+  if (!allowed) diag_at(msg::K5611_A_PROCEDURE_WHICH_INVOKES, node);
   add_sym_bits(f, proc_f::procedure_attrs, RECURSIVE_PROCEDURE);
   add_sym_bits(scope, proc_f::procedure_attrs, RECURSIVE_PROCEDURE);
   return f;
@@ -122,7 +123,7 @@ EntityId reference_variable_as_function(EntityId v, int32_t name, NodeId node) {
   if (!result && (sym_half(v, var_f::rank) != 0 || is_known_variable(v))) return v;
   if (a & (INITIALIZED | PARTIALLY_INITIALIZED)) {
     clear_sym_bits(v, var_f::variable_attrs, INITIALIZED | PARTIALLY_INITIALIZED);
-    diag_at(4038, node);
+    diag_at(msg::K4038_FUNCTION_RESULT_MUST_NOT_BE, node);
   }
   if (result) return reference_result(v, f, node);
   // A variable of a module (negative: its record lives in the module's

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/exprnode.h"
@@ -173,7 +174,7 @@ int32_t SemExpBinaryOp(NodeId node) {
   // maximum length, as the message says (and as the translation sizes it).
   if (intrinsic && !error_operand && op == AST_CONCAT_OP) {
     int32_t ll = SemExpGetLen(left), rl = SemExpGetLen(right);
-    if (ll >= 0 && rl >= 0 && int64_t{ll} + rl > INT32_MAX) diag_at(4012, opnode);
+    if (ll >= 0 && rl >= 0 && int64_t{ll} + rl > INT32_MAX) diag_at(msg::K4012_CHARACTER_LENGTH_EXCEEDS_LIMIT, opnode);
   }
   if (intrinsic && rank(node) != 0 && !error_operand) {
     expr_shape a, b;

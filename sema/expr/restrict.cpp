@@ -2,6 +2,7 @@
 #include "sema/expr/restrict.h"
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
@@ -181,7 +182,7 @@ void check_char_length_selector(NodeId selector, EntityId v) {
       spc_langlvl_check(7, selector, 0, NO_POS, NO_POS);
     } else {
       set_length(1, NO_NODE);
-      log_about(4013, selector);
+      log_about(msg::K4013_CHARACTER_LENGTH_SPECIFIED_IS, selector);
     }
     return;
   }

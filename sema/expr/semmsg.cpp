@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "support/options.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
@@ -162,79 +163,85 @@ void SemMsgImpliedDoTooManyIterations(int32_t node) {
   for (int32_t n : long_implied_dos)
     if (n == node) return;
   long_implied_dos.push_back(node);
-  diag_at(6001, word_node(node));
+  diag_at(msg::K6001_TOTAL_NUMBER_OF_ITERATIONS_FOR, word_node(node));
 }
 
 void SemMsgResetUnit() { std::vector<int32_t>().swap(long_implied_dos); }
 
 void SemMsgSubscriptOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper) {
-  diag_at(6020, word_node(node), {number(value), designator_name(array_ref), number(lower), number(upper)});
+  diag_at(msg::K6020_SUBSCRIPT_IS_NOT_WITHIN_ARRAY, word_node(node),
+          {number(value), designator_name(array_ref), number(lower), number(upper)});
 }
 
 void SemMsgFinalValueOutOfBounds(int32_t node, int32_t array_ref, int32_t value, int32_t lower, int32_t upper) {
-  diag_at(6089, word_node(node), {number(value), designator_name(array_ref), number(lower), number(upper)});
+  diag_at(msg::K6089_FINAL_VALUE_OF_IS_NOT, word_node(node),
+          {number(value), designator_name(array_ref), number(lower), number(upper)});
 }
 
 void SemMsgSubscriptBeyondSize(int32_t node, int32_t array_ref, int32_t value) {
-  diag_at(6540, word_node(node), {number(value), designator_name(array_ref)});
+  diag_at(msg::K6540_SPECIFIED_SUBSCRIPT_IS_NOT, word_node(node), {number(value), designator_name(array_ref)});
 }
 
 void SemMsgValueTruncated(int32_t node, int32_t bytes) {
-  if (bytes == 1) diag_at(6012, word_node(node));
-  else diag_at(6013, word_node(node), {number(bytes)});
+  if (bytes == 1) diag_at(msg::K6012_SOURCE_IS_LONGER_THAN_TARGET, word_node(node));
+  else diag_at(msg::K6013_SOURCE_IS_LONGER_THAN_TARGET, word_node(node), {number(bytes)});
 }
 
 void SemMsgShapeMustBe(int32_t node, const expr_shape& a, const expr_shape& b) {
-  diag_at(6517, word_node(node), {SemMsgShapeText(b), SemMsgShapeText(a)});
+  diag_at(msg::SHAPE_MUST_BE_INSTEAD_OF, word_node(node), {SemMsgShapeText(b), SemMsgShapeText(a)});
 }
 
 void SemMsgSubstringParentType(int32_t node) {
   int32_t parent = node_kind(node) == AST_SUBSTRING ? cell(node, AF_substring_ast_parent_string) : node;
-  diag_at(6101, word_node(node), {SemMsgExprTypeText(parent ? parent : node)});
+  diag_at(msg::K6101_SUBSTRING_PARENT_TYPE_MUST_BE, word_node(node), {SemMsgExprTypeText(parent ? parent : node)});
 }
 
-void SemMsgAssumedSizeNoUpper(int32_t node) { diag_at(6091, word_node(node), {designator_name(node)}); }
-void SemMsgAssumedSizeWhole(int32_t node) { diag_at(6092, word_node(node), {designator_name(node)}); }
+void SemMsgAssumedSizeNoUpper(int32_t node) { diag_at(msg::K6091_UPPER_BOUND_MUST_BE_SPECIFIED, word_node(node), {designator_name(node)}); }
+void SemMsgAssumedSizeWhole(int32_t node) { diag_at(msg::K6092_ASSUMED_SIZE_ARRAY_MUST_NOT, word_node(node), {designator_name(node)}); }
 
-void SemMsgInvalidOperandType(int32_t operation) { unary_operand(6112, operation, true); }
-void SemMsgInvalidOperandTypes(int32_t operation) { binary_operands(6113, operation, true); }
-void SemMsgBadOperandType(int32_t operation) { unary_operand(6029, operation, true); }
-void SemMsgBadOperandTypes(int32_t operation) { binary_operands(6030, operation, true); }
-void SemMsgStdOperationOnType(int32_t operation) { unary_operand(7130, operation, false); }
-void SemMsgStdOperationOnTypes(int32_t operation) { binary_operands(7131, operation, false); }
+void SemMsgInvalidOperandType(int32_t operation) { unary_operand(msg::K6112_INVALID_OPERAND_TYPE_OF_FOR, operation, true); }
+void SemMsgInvalidOperandTypes(int32_t operation) { binary_operands(msg::K6113_INVALID_TYPES_OF_AND_FOR, operation, true); }
+void SemMsgBadOperandType(int32_t operation) { unary_operand(msg::K6029_INVALID_OPERAND_TYPE_OF_FOR, operation, true); }
+void SemMsgBadOperandTypes(int32_t operation) { binary_operands(msg::K6030_INVALID_OPERAND_TYPES_OF_AND, operation, true); }
+void SemMsgStdOperationOnType(int32_t operation) { unary_operand(msg::K7130_THIS_OPERATION_ON_TYPE_IS, operation, false); }
+void SemMsgStdOperationOnTypes(int32_t operation) { binary_operands(msg::K7131_THIS_OPERATION_ON_TYPES_AND, operation, false); }
 
 void SemMsgDefinedOpNotFound(int32_t operation) {
   int32_t left = cell(operation, AF_operation_ast_left_expr), right = cell(operation, AF_operation_ast_right_expr);
   if (node_kind(operation) == AST_BINARY_OP && left && right) {
     if (erroneous(left) || erroneous(right)) return;
-    diag_at(6114, word_node(operator_of(operation)), {operator_text(operation), SemMsgExprTypeText(left), SemMsgExprTypeText(right)});
+    diag_at(msg::K6114_DEFINED_OPERATOR_IS_NOT_FOUND, word_node(operator_of(operation)),
+            {operator_text(operation), SemMsgExprTypeText(left), SemMsgExprTypeText(right)});
   } else {
     int32_t operand = left ? left : right;
     if (erroneous(operand)) return;
-    diag_at(6115, word_node(operator_of(operation)), {operator_text(operation), SemMsgExprTypeText(operand)});
+    diag_at(msg::K6115_DEFINED_OPERATOR_IS_NOT_FOUND, word_node(operator_of(operation)),
+            {operator_text(operation), SemMsgExprTypeText(operand)});
   }
 }
 
 void SemMsgOperandTypeMustBe(int32_t type_kind, int32_t node) {
   if (erroneous_type_kind(type_kind) || erroneous(node)) return;
-  diag_at(6031, word_node(node), {SemMsgTypeText(type_of(type_kind)), SemMsgExprTypeText(node)});
+  diag_at(msg::K6031_TYPE_MUST_BE_INSTEAD_OF, word_node(node),
+          {SemMsgTypeText(type_of(type_kind)), SemMsgExprTypeText(node)});
 }
 
 void SemMsgStdConversion(int32_t type_kind, int32_t node) {
   if (erroneous_type_kind(type_kind)) return;
-  diag_at(7132, word_node(node), {SemMsgExprTypeText(node), SemMsgTypeText(type_of(type_kind))});
+  diag_at(msg::K7132_CONVERSION_FROM_TYPE_TO_TYPE, word_node(node),
+          {SemMsgExprTypeText(node), SemMsgTypeText(type_of(type_kind))});
 }
 
 void SemMsgTypeMustBe(int32_t node, int32_t type_kind, EntityId derived_type) {
   if (erroneous(node) || erroneous_type_kind(type_kind)) return;
   std::string want = type_of(type_kind) == TYPE_DERIVED ? SemMsgEntityTypeText(derived_type)
                                                         : SemMsgTypeText(type_of(type_kind));
-  diag_at(6498, word_node(node), {want, SemMsgExprTypeText(node)});
+  diag_at(msg::K6498_TYPE_MUST_BE_INSTEAD_OF, word_node(node), {want, SemMsgExprTypeText(node)});
 }
 
-void SemMsgTypeNotCharacter(int32_t node) { diag_at(6032, word_node(node), {use_text(node)}); }
-void SemMsgTypeNotLogical(int32_t node) { diag_at(6033, word_node(node), {use_text(node)}); }
-void SemMsgTypeNotNumeric(int32_t node) { diag_at(6034, word_node(node), {use_text(node)}); }
+void SemMsgTypeNotCharacter(int32_t node) { diag_at(msg::K6032_TYPE_MUST_NOT_BE_CHARACTER, word_node(node), {use_text(node)}); }
+void SemMsgTypeNotLogical(int32_t node) { diag_at(msg::K6033_TYPE_MUST_NOT_BE_LOGICAL, word_node(node), {use_text(node)}); }
+void SemMsgTypeNotNumeric(int32_t node) { diag_at(msg::K6034_TYPE_MUST_NOT_BE_A, word_node(node), {use_text(node)}); }
 
 void SemMsgNameNotAllowedByKind(int32_t node) {
   EntityId e = node > 0 ? expr_symbol(node) : NO_ENTITY;
@@ -246,12 +253,12 @@ void SemMsgNameNotAllowedByKind(int32_t node) {
 void SemMsgNameNotAllowed(int32_t node) { SemMsgNameNotAllowedByKind(node); }
 void SemMsgImpliedDoVarKind(int32_t node) { SemMsgNameNotAllowedByKind(node); }
 
-void SemMsgNotComponent(int32_t node) { diag_at(6106, word_node(node), {node_token_name(node)}); }
-void SemMsgImpliedDoVarNested(int32_t node) { diag_at(6125, word_node(node), {node_token_name(node)}); }
-void SemMsgImpliedDoVarParameter(int32_t node) { diag_at(6126, word_node(node), {node_token_name(node)}); }
-void SemMsgImpliedDoVarNotScalar(int32_t node) { diag_at(6537, word_node(node), {node_token_name(node)}); }
-void SemMsgNotInSpecExpr(int32_t node) { diag_at(6531, word_node(node), {designator_name(node)}); }
-void SemMsgNotInInitExpr(int32_t node) { diag_at(6532, word_node(node), {designator_name(node)}); }
+void SemMsgNotComponent(int32_t node) { diag_at(msg::K6106_IS_NOT_A_DERIVED_TYPE, word_node(node), {node_token_name(node)}); }
+void SemMsgImpliedDoVarNested(int32_t node) { diag_at(msg::K6125_IMPLIED_DO_VARIABLE_IS_SAME, word_node(node), {node_token_name(node)}); }
+void SemMsgImpliedDoVarParameter(int32_t node) { diag_at(msg::K6126_IMPLIED_DO_VARIABLE_MUST_NOT, word_node(node), {node_token_name(node)}); }
+void SemMsgImpliedDoVarNotScalar(int32_t node) { diag_at(msg::K6537_IMPLIED_DO_VARIABLE_MUST_NOT, word_node(node), {node_token_name(node)}); }
+void SemMsgNotInSpecExpr(int32_t node) { diag_at(msg::K6531_MUST_NOT_BE_USED_IN, word_node(node), {designator_name(node)}); }
+void SemMsgNotInInitExpr(int32_t node) { diag_at(msg::K6532_MUST_NOT_BE_USED_IN, word_node(node), {designator_name(node)}); }
 
 namespace {
 std::string operator_of_node(int32_t node) {
@@ -261,101 +268,109 @@ std::string operator_of_node(int32_t node) {
 }
 }  // namespace
 
-void SemMsgDefinedOpInSpecExpr(int32_t node) { diag_at(6528, word_node(node), {operator_of_node(node)}); }
-void SemMsgDefinedOpInInitExpr(int32_t node) { diag_at(6529, word_node(node), {operator_of_node(node)}); }
-void SemMsgValAsSubscript(int32_t node) { diag_at(6065, word_node(node), {designator_name(node)}); }
-void SemMsgRefAsSubscript(int32_t node) { diag_at(6066, word_node(node), {designator_name(node)}); }
-void SemMsgKeywordAsSubscript(int32_t node) { diag_at(6067, word_node(node), {designator_name(node)}); }
+void SemMsgDefinedOpInSpecExpr(int32_t node) { diag_at(msg::K6528_OVERLOADED_OPERATOR_MUST_NOT, word_node(node), {operator_of_node(node)}); }
+void SemMsgDefinedOpInInitExpr(int32_t node) { diag_at(msg::K6529_OVERLOADED_OPERATOR_MUST_NOT, word_node(node), {operator_of_node(node)}); }
+void SemMsgValAsSubscript(int32_t node) { diag_at(msg::K6065_VAL_MUST_NOT_BE_SPECIFIED, word_node(node), {designator_name(node)}); }
+void SemMsgRefAsSubscript(int32_t node) { diag_at(msg::K6066_REF_MUST_NOT_BE_SPECIFIED, word_node(node), {designator_name(node)}); }
+void SemMsgKeywordAsSubscript(int32_t node) { diag_at(msg::K6067_KEYWORD_MUST_NOT_BE_SPECIFIED, word_node(node), {designator_name(node)}); }
 
 void SemMsgPrivateComponent(int32_t node) {
   int32_t base = node_kind(node) == AST_DATA_REF ? cell(node, AF_data_ref_ast_reference) : node;
   EntityId type = base ? expr_derived_type(base) : NO_ENTITY;
-  diag_at(6109, word_node(node), {std::string(entity_name_text(type))});
+  diag_at(msg::K6109_PRIVATE_PART_OF_TYPE_MUST, word_node(node), {std::string(entity_name_text(type))});
 }
 
-void SemMsgComplexPartTypes(int32_t literal) { complex_parts(6116, literal); }
-void SemMsgComplexPartTypesE(int32_t literal) { complex_parts(6026, literal); }
-void SemMsgStdComplexPartTypes(int32_t literal) { complex_parts(7123, literal); }
+void SemMsgComplexPartTypes(int32_t literal) { complex_parts(msg::K6116_INVALID_PART_TYPES_OF_AND, literal); }
+void SemMsgComplexPartTypesE(int32_t literal) { complex_parts(msg::K6026_INVALID_PART_TYPES_OF_AND, literal); }
+void SemMsgStdComplexPartTypes(int32_t literal) { complex_parts(msg::K7123_COMPLEX_LITERAL_COMPRISED_OF, literal); }
 
-void SemMsgStmtFuncArgCount(int32_t node, int32_t a, int32_t b) { diag_at(6099, word_node(node), {number(b), number(a)}); }
+void SemMsgStmtFuncArgCount(int32_t node, int32_t a, int32_t b) { diag_at(msg::K6099_NUMBER_OF_STATEMENT_FUNCTION, word_node(node), {number(b), number(a)}); }
 // The type's name, the number of components and the number of values of a
 // STRUCTURE_CONSTRUCTOR node; empty texts for any other node.
 void SemMsgConstructorValueCount(int32_t node) {
   int32_t name = node_kind(node) == AST_STRUCTURE_CONSTRUCTOR ? cell(node, AF_structure_constructor_ast_name) : 0;
   EntityId type = name > 0 ? expr_symbol(name) : NO_ENTITY;
   if (!type || entity_kind(type) != DERIVED_TYPE_KIND) {
-    diag_at(6100, word_node(node), {"", "", ""});
+    diag_at(msg::K6100_STRUCTURE_CONSTRUCTOR_FOR_TYPE, word_node(node), {"", "", ""});
     return;
   }
   int32_t list = cell(node, AF_structure_constructor_ast_expr_list);
   int32_t given = list > 0 ? cell(list, LIST_COUNT) : 0;
-  diag_at(6100, word_node(node), {entity_name_text(type), number(sym_half(type, dtype_f::num_components)), number(given)});
+  diag_at(msg::K6100_STRUCTURE_CONSTRUCTOR_FOR_TYPE, word_node(node),
+          {entity_name_text(type), number(sym_half(type, dtype_f::num_components)), number(given)});
 }
 
 void SemMsgSubscriptCount(int32_t ref, int32_t count, int32_t rank) {
   int32_t name = base_name_node(ref);
   std::string spelled = name ? spelled_token(cell(name, AF_name_ast_token)) : designator_name(ref);
-  diag_at(6088, word_node(ref), {spelled, number(count), number(rank)});
+  diag_at(msg::K6088_REFERENCE_TO_ARRAY_HAS, word_node(ref), {spelled, number(count), number(rank)});
 }
 
-void SemMsgCharLengthMustBe(int32_t node, int32_t a, int32_t b) { diag_at(6098, word_node(node), {number(a), number(b)}); }
+void SemMsgCharLengthMustBe(int32_t node, int32_t a, int32_t b) { diag_at(msg::K6098_CHARACTER_LENGTH_MUST_BE, word_node(node), {number(a), number(b)}); }
 
 void SemMsgRankMustBe(int32_t node, int32_t a, int32_t b) {
   auto rank_text = [](int32_t r) { return r == 0 ? std::string("0(scalar)") : number(r); };
-  diag_at(6506, word_node(b != 0 ? rank_carrier(node) : node), {rank_text(a), rank_text(b)});
+  diag_at(msg::RANK_MUST_BE_INSTEAD_OF, word_node(b != 0 ? rank_carrier(node) : node), {rank_text(a), rank_text(b)});
 }
 
-void SemMsgKindMustBe(int32_t node, int32_t a, int32_t b) { diag_at(6499, word_node(node), {SemMsgKindText(b), SemMsgKindText(a)}); }
+void SemMsgKindMustBe(int32_t node, int32_t a, int32_t b) { diag_at(msg::KIND_MUST_BE_INSTEAD_OF, word_node(node), {SemMsgKindText(b), SemMsgKindText(a)}); }
 void SemMsgStmtFuncArgKind(int32_t node, int32_t a, int32_t b) {
-  diag_at(6027, word_node(node), {SemMsgKindText(b), SemMsgKindText(a)});
+  diag_at(msg::K6027_KIND_MUST_BE_FOR_THIS, word_node(node), {SemMsgKindText(b), SemMsgKindText(a)});
 }
-void SemMsgLengthMustBe(int32_t node, int32_t a, int32_t b) { diag_at(6500, word_node(node), {number(b), number(a)}); }
+void SemMsgLengthMustBe(int32_t node, int32_t a, int32_t b) { diag_at(msg::LENGTH_MUST_BE_INSTEAD_OF, word_node(node), {number(b), number(a)}); }
 
 void SemMsgExprTypeKindMustBe(int32_t a, int32_t b) {
   if (erroneous(a) || erroneous(b)) return;
-  diag_at(6097, word_node(a), {SemMsgExprTypeKindText(a), SemMsgExprTypeKindText(b)});
+  diag_at(msg::K6097_TYPE_AND_TYPE_KIND_MUST, word_node(a), {SemMsgExprTypeKindText(a), SemMsgExprTypeKindText(b)});
 }
 
 void SemMsgTypeKindMustBe(int32_t node, int32_t a, int32_t b) {
   if (erroneous_type_kind(a) || erroneous_type_kind(b)) return;
-  diag_at(6478, word_node(node), {SemMsgTypeKindText(a), SemMsgTypeKindText(b)});
+  diag_at(msg::K6478_TYPE_AND_TYPE_KIND_MUST, word_node(node), {SemMsgTypeKindText(a), SemMsgTypeKindText(b)});
 }
 
 void SemMsgDefaultKindMustBe(int32_t node, int32_t a, int32_t b) {
-  diag_at(6453, word_node(node), {SemMsgKindText(a), SemMsgKindText(b)});
+  diag_at(msg::K6453_KIND_MUST_BE_THE_DEFAULT, word_node(node), {SemMsgKindText(a), SemMsgKindText(b)});
 }
 
 void SemMsgDefaultKindOverflow(int32_t node) {
-  diag_at(6538, word_node(node), {SemMsgKindText(expr_kind(node)), default_integer_kind_text()});
+  diag_at(msg::K6538_VALUE_DID_NOT_FIT_INTO, word_node(node),
+          {SemMsgKindText(expr_kind(node)), default_integer_kind_text()});
 }
 void SemMsgNotDefaultIntegerScalar(int32_t node) {
-  diag_at(6479, word_node(node), {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(msg::K6479_RANK_MUST_BE_SCALAR_AND, word_node(node),
+          {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 void SemMsgNotDefaultLogicalScalar(int32_t node) {
-  diag_at(6494, word_node(node), {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(msg::K6494_RANK_MUST_BE_SCALAR_AND, word_node(node),
+          {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 void SemMsgNotDefaultIntegerKind(int32_t node) {
-  diag_at(6454, word_node(node), {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(msg::K6454_KIND_MUST_BE_THE_DEFAULT, word_node(node),
+          {default_integer_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 void SemMsgNotDefaultLogicalKind(int32_t node) {
-  diag_at(6469, word_node(node), {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
+  diag_at(msg::K6469_KIND_MUST_BE_THE_DEFAULT, word_node(node),
+          {default_logical_kind_text(), SemMsgKindText(expr_kind(node))});
 }
 
 void SemMsgStdObsolescentNonInteger(int32_t node) {
-  diag_at(7154, word_node(node), {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
+  diag_at(msg::K7154_INSTEAD_OF_INTEGER_IS, word_node(node),
+          {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
 }
 void SemMsgStdNonInteger(int32_t node) {
-  diag_at(7156, word_node(node), {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
+  diag_at(msg::K7156_INSTEAD_OF_INTEGER_IS_NOT, word_node(node),
+          {SemMsgTypeKindText(make_type_kind(expr_type(node), expr_kind(node)))});
 }
 
 void SemMsgConstructorMixedTypes(int32_t node) {
   if (erroneous(node)) return;
-  diag_at(6003, word_node(node));
+  diag_at(msg::K6003_ALL_ELEMENTS_IN_AN_ARRAY, word_node(node));
 }
 
 void SemMsgNotScalarObject(int32_t node) {
   int32_t at = node_kind(node) == AST_SUBSTRING ? cell(node, AF_substring_ast_parent_string) : node;
-  diag_at(6194, word_node(at ? at : node));
+  diag_at(msg::K6194_THIS_OBJECT_MUST_BE_A, word_node(at ? at : node));
 }
 
 void SemMsgNamedConstant(int32_t node) {
@@ -363,13 +378,13 @@ void SemMsgNamedConstant(int32_t node) {
   if (node_kind(n) == AST_SUBSTRING) n = cell(n, AF_substring_ast_parent_string);
   for (int guard = 0; node_kind(n) == AST_DATA_REF && guard < 1000; ++guard) n = cell(n, AF_data_ref_ast_reference);
   if (node_kind(n) == AST_SUBSCRIPTED_REF) n = cell(n, AF_subscripted_ref_ast_name);
-  diag_at(6371, word_node(n ? n : node));
+  diag_at(msg::K6371_MUST_BE_A_VARIABLE_INSTEAD, word_node(n ? n : node));
 }
 
-void SemMsgDataValueArrayRef(int32_t node) { diag_at(6076, word_node(first_child(node))); }
-void SemMsgDataValueSubstring(int32_t node) { diag_at(6077, word_node(first_child(node))); }
-void SemMsgDataValueProcRef(int32_t node) { diag_at(6078, word_node(first_child(node))); }
-void SemMsgDataValueStmtFuncRef(int32_t node) { diag_at(6079, word_node(first_child(node))); }
+void SemMsgDataValueArrayRef(int32_t node) { diag_at(msg::K6076_DATA_VALUE_MUST_NOT_BE, word_node(first_child(node))); }
+void SemMsgDataValueSubstring(int32_t node) { diag_at(msg::K6077_DATA_VALUE_MUST_NOT_BE, word_node(first_child(node))); }
+void SemMsgDataValueProcRef(int32_t node) { diag_at(msg::K6078_DATA_VALUE_MUST_NOT_BE, word_node(first_child(node))); }
+void SemMsgDataValueStmtFuncRef(int32_t node) { diag_at(msg::K6079_DATA_VALUE_MUST_NOT_BE, word_node(first_child(node))); }
 
 int32_t SemAstListNth(int32_t node, int32_t n) {
   int32_t list = cell(node, AF_subscripted_ref_ast_section_subscript_list);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
@@ -89,11 +90,11 @@ int32_t store_int_literal(int32_t node) {
     if (!negative) {
       if (status == 2 || status == 3) {
         value = INT64_MAX;
-        diag_at(5610, NodeId::from_word(node), {"9223372036854775807"});
+        diag_at(msg::K5610_MAGNITUDE_OF_CONSTANT_EXCEEDS, NodeId::from_word(node), {"9223372036854775807"});
       }
     } else if (status == 3) {
       value = INT64_MIN;
-      diag_at(5609, NodeId::from_word(node), {"-9223372036854775808"});
+      diag_at(msg::K5609_MAGNITUDE_OF_CONSTANT_EXCEEDS, NodeId::from_word(node), {"-9223372036854775808"});
     } else {
       value = static_cast<int64_t>(0 - static_cast<uint64_t>(value));
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
 #include "sema/entity.h"
@@ -189,13 +190,13 @@ int32_t fold_intrinsic_ref(NodeId node, ValueId* result, int32_t count) {
   if (standard_level()) {
     int t = type_of(own);
     if (t != TYPE_INTEGER && t != TYPE_CHARACTER) {
-      log_about_insert(7272, node, written_name(node));
+      log_about_insert(msg::K7272_USING_THIS_INTRINSIC_IN_THIS, node, written_name(node));
     } else {
       for (size_t i = 0; i < map.size(); ++i) {
         if (i == MAP_TYPE_KIND || !map[i]) continue;
         int arg_type = node_type(map[i]);
         if (arg_type != TYPE_INTEGER && arg_type != TYPE_CHARACTER) {
-          log_about_insert(7273, node, written_name(node));
+          log_about_insert(msg::K7273_USING_THE_INTRINSIC_WITH_THESE, node, written_name(node));
           break;
         }
       }
@@ -209,7 +210,7 @@ int32_t is_restricted_intrinsic_ref(NodeId node, int32_t mode) {
   if (!f) return 0;
   const intrinsic_row& r = intrinsic_row_entry(intrinsic_row_of(sym_word(f, proc_f::intrin_id)));
   if (!(r.flags & INTR_FOLDABLE) && !row_named(r, "NUMBER_OF_PROCESSORS")) {
-    log_about_insert(5567, node, written_name(node));
+    log_about_insert(msg::K5567_INTRINSIC_MUST_NOT_BE, node, written_name(node));
     return 0;
   }
   static const char* const transformational_ok[] = {"REPEAT", "RESHAPE", "SELECTED_INT_KIND", "SELECTED_REAL_KIND",
@@ -219,7 +220,7 @@ int32_t is_restricted_intrinsic_ref(NodeId node, int32_t mode) {
   if (!allowed && (r.flags & INTR_TRANSFORMATIONAL))
     for (const char* name : transformational_ok) allowed = allowed || row_named(r, name);
   if (!allowed) {
-    log_about_insert(5567, node, written_name(node));
+    log_about_insert(msg::K5567_INTRINSIC_MUST_NOT_BE, node, written_name(node));
     return 0;
   }
   static const char* const inquiries[] = {"LBOUND", "SHAPE", "SIZE", "UBOUND", "BIT_SIZE", "LEN", "KIND", "DIGITS",
@@ -252,7 +253,8 @@ int32_t is_restricted_intrinsic_ref(NodeId node, int32_t mode) {
     int t = node_type(map[i]);
     if (t != TYPE_INTEGER && t != TYPE_CHARACTER) nonstandard = true;
   }
-  if (nonstandard && standard_level()) log_about_insert(7273, node, written_name(node));
+  if (nonstandard && standard_level())
+    log_about_insert(msg::K7273_USING_THE_INTRINSIC_WITH_THESE, node, written_name(node));
   return result;
 }
 
@@ -546,7 +548,7 @@ int32_t fold_char(int32_t* map, int32_t dest, int32_t count) {
   int32_t k = kind_argument(map[1], 1);
   if (k < 0) return 0;
   if (k != 1 && k != 2) {
-    diag_at(5533, node_of(map[1]));
+    diag_at(msg::UNKNOWN_KIND_PARAMETER, node_of(map[1]));
     return 0;
   }
   int32_t size = element_size(make_type_kind(TYPE_CHARACTER, k));

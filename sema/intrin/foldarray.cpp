@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "diag/msgnames.h"
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
 #include "sema/entity.h"
@@ -29,7 +30,7 @@ int32_t chosen_dimension(int32_t array, int32_t dim) {
   if (v < 0) return -1;
   int32_t d = read_i4(v);
   if (d < 1 || d > node_rank(array)) {
-    diag_at(5534, node_of(dim));
+    diag_at(msg::DIMENSION_IS_OUT_OF_RANGE, node_of(dim));
     return -1;
   }
   return d;
@@ -150,18 +151,18 @@ int32_t fold_reshape(int32_t* map, int32_t dest, int32_t count) {
     int32_t ord = evaluate(order_arg, TK_INT4);
     if (ord < 0) return 0;
     if (SemExpGetExtent(node_of(order_arg), 0) != dims) {
-      diag_at(5536, node_of(order_arg));
+      diag_at(msg::K5536_ORDER_MUST_BE_THE_SAME, node_of(order_arg));
       return 0;
     }
     std::vector<bool> seen(static_cast<size_t>(dims) + 1, false);
     for (int32_t i = 0; i < dims; ++i) {
       int32_t o = read_i4(ord, i);
       if (o < 1 || o > dims) {
-        diag_at(5537, node_of(order_arg));
+        diag_at(msg::K5537_ORDER_CONTAINS_AN_OUT_OF, node_of(order_arg));
         return 0;
       }
       if (seen[o]) {
-        diag_at(5538, node_of(order_arg));
+        diag_at(msg::ORDER_CONTAINS_A_DUPLICATE_ENTRY, node_of(order_arg));
         return 0;
       }
       seen[o] = true;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/evaluate.h"
@@ -286,16 +287,16 @@ int32_t Check_Args(NodeId node, int32_t id, int32_t* map) {
     int32_t kw_flags = intrinsic_keyword_entry(r, i).flags;
     if (kw_flags & (INTR_KW_OUT | INTR_KW_INOUT)) {
       EntityId e = symref(a);
-      if (!e || entity_kind(e) != VARIABLE_KIND) log_about(5551, a);
+      if (!e || entity_kind(e) != VARIABLE_KIND) log_about(msg::K5551_ACTUAL_ARGUMENT_MUST_BE_OF, a);
     }
     int32_t code = s.arguments[i];
     if (!is_plain_code(code)) continue;
     int32_t required = (code >= 1281 && code <= 1284) ? 1 : kind_of(Check4Def(code));
     if (required == 0 || semexp::kind_byte(a) == required) continue;
     if (file_options.qvf77_intarg.value && (row.flags & INTR_COMMON_KIND)) {
-      log_about(5510, node);
+      log_about(msg::K5510_ACTUAL_ARGUMENTS_DO_NOT_MATCH, node);
     } else {
-      log_about(5423, a);
+      log_about(msg::K5423_ACTUAL_ARGUMENT_TYPE_AND_KIND, a);
       return 0;
     }
   }
@@ -308,17 +309,18 @@ int32_t Check_Args(NodeId node, int32_t id, int32_t* map) {
     if (std77()) {
       for (NodeId a : present)
         if (rank(a) != 0) {
-          log_about_insert(7267, node, written_name(node));
+          log_about_insert(msg::K7267_ARRAY_VALUED_ACTUAL_ARGUMENTS, node, written_name(node));
           break;
         }
       if (row.kind_position >= 0 && (row.flags & INTR_F77) && map[row.kind_position])
-        log_about_insert(7268, NodeId::from_word(map[row.kind_position]), written_name(node));
+        log_about_insert(msg::K7268_USING_THE_OPTIONAL_KIND_ACTUAL, NodeId::from_word(map[row.kind_position]),
+                         written_name(node));
     }
     for (size_t i = 0; i < present.size(); ++i)
       for (size_t j = i + 1; j < present.size(); ++j) {
         int ri = rank(present[i]), rj = rank(present[j]);
         if (ri != 0 && rj != 0 && ri != rj) {
-          log_about(5541, node);
+          log_about(msg::K5541_ACTUAL_ARGUMENTS_TO_FUNCTION, node);
           return 0;
         }
       }
@@ -328,11 +330,11 @@ int32_t Check_Args(NodeId node, int32_t id, int32_t* map) {
   if (std77() && (row.flags & INTR_F77_DEFAULT_KIND)) {
     if (row_named(row, "CMPLX")) {
       NodeId x = NodeId::from_word(map[0]), y = NodeId::from_word(map[1]);
-      if (x && y && type_kind(x) != type_kind(y)) log_about(7270, node);
+      if (x && y && type_kind(x) != type_kind(y)) log_about(msg::K7270_ACTUAL_ARGUMENTS_OF_DIFFERENT, node);
     } else {
       for (int32_t i = 0; i < positions; ++i)
         if (map[i] && !is_default_kind(NodeId::from_word(map[i]))) {
-          log_about_insert(7269, node, written_name(node));
+          log_about_insert(msg::K7269_PASSING_ACTUAL_ARGUMENTS_OF, node, written_name(node));
           break;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/spec/spec.h"
@@ -95,7 +96,8 @@ void check_language_level(int32_t id, NodeId node) {
     f77 = INTR_SPEC_F77;
     f90 = INTR_SPEC_F90;
   }
-  if ((std77 && !(flags & f77)) || (standard && !(flags & f90))) log_about_insert(7266, node, written_name(node));
+  if ((std77 && !(flags & f77)) || (standard && !(flags & f90)))
+    log_about_insert(msg::K7266_USE_OF_INTRINSIC_IS_NOT, node, written_name(node));
 }
 
 }  // namespace
@@ -174,7 +176,7 @@ int32_t promote_intrinsic_specific(int32_t id, NodeId node) {
   if (is_promoted_type_kind(a)) a = double_kind(a);
   int k = first_matching_specific(row, r, a);
   if (k >= 0) return make_intrinsic_id(row, k);
-  if (!node.is_null()) log_about(5540, node);
+  if (!node.is_null()) log_about(msg::K5540_FUNCTION_CAN_NOT_BE_PROMOTED, node);
   return id;
 }
 

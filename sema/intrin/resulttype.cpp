@@ -4,6 +4,7 @@
 // TKR word.  INTEGER results are INTEGER(4); Intrinsic_Result gives them the
 // default kind where the specific says so.
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/expr/operators.h"
@@ -80,7 +81,7 @@ int32_t result_type_reshape(const int32_t* map) {
     int32_t n = SemExpGetExtent(shape, 0);
     if (n >= 0) return like(arg(map, 0), n);
   }
-  log_about(5532, shape);
+  log_about(msg::K5532_ACTUAL_ARGUMENT_MUST_BE, shape);
   return like(arg(map, 0), 0);
 }
 // SHAPE (SOURCE).

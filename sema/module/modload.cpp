@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
@@ -388,7 +389,7 @@ void use_associated(int32_t row) {
       if (o && entity_kind(o) == USE_KIND)
         check_use_collision(o, d);
       else if (!(lookup_entity(l) && entity_kind(lookup_entity(l)) == ERROR_KIND))
-        diag_at(4507, m.defn_ai, {text_of(l)});
+        diag_at(msg::MUST_NOT_BE_REDECLARED, m.defn_ai, {text_of(l)});
     };
     associate(l);
     if (r && r->listed)
@@ -409,7 +410,7 @@ void use_one_module(NodeId statement) {
     int kind = entity_kind(e);
     if (entity_owner(e) == current_scope() || kind == PROGRAM_KIND || kind == BLOCKDATA_KIND ||
         kind == SUBROUTINE_KIND || kind == FUNCTION_KIND || kind == ENTRY_KIND || kind == EXTERNAL_KIND) {
-      diag_at(5377, name_node, {text_of(n)});
+      diag_at(msg::K5377_IDENTIFIER_IS_NOT_THE_NAME, name_node, {text_of(n)});
       return;
     }
   }
@@ -425,11 +426,12 @@ void use_one_module(NodeId statement) {
     const RenameEntry& r = rename_table[static_cast<size_t>(k)];
     if (r.found) continue;
     if (kind_of(r.use) == AST_NAME)
-      diag_at(5375, r.use, {text_of(k), module_text});
+      diag_at(msg::K5375_MUST_BE_A_PUBLIC_ENTITY, r.use, {text_of(k), module_text});
     else if (kind_of(r.use) == AST_DEFINED_ASSIGNMENT)
-      diag_at(5373, r.use, {module_text});
+      diag_at(msg::K5373_DEFINED_ASSIGNMENT_MUST_BE_A, r.use, {module_text});
     else
-      diag_at(5374, r.use, {token_text(get_field(r.use, FLD_operator_ast_token)), module_text});
+      diag_at(msg::K5374_OPERATOR_MUST_BE_A_PUBLIC, r.use,
+              {token_text(get_field(r.use, FLD_operator_ast_token)), module_text});
   }
 }
 
@@ -495,7 +497,7 @@ void report_damaged_module(int32_t row) {
     m.status |= MOD_READ_ERROR;
     return;
   }
-  diag_at(5368, m.defn_ai, {text_of(m.name)});
+  diag_at(msg::K5368_INPUT_OUTPUT_ERROR_WHILE, m.defn_ai, {text_of(m.name)});
 }
 
 void report_module_load_errors(int32_t row) {
@@ -611,7 +613,7 @@ void process_use_statements(int32_t use_list) {
           };
           bool repeated = kind_of(local) != AST_NAME || same_local(r->local);
           for (NodeId other : r->more_locals) repeated = repeated || same_local(other);
-          if (repeated) diag_at(5370, use, {text_of(key)});
+          if (repeated) diag_at(msg::WAS_ALREADY_RENAMED, use, {text_of(key)});
           else r->more_locals.push_back(local);
           continue;
         }

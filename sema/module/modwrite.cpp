@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexeme.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
@@ -265,7 +266,7 @@ void module_write(int32_t unit) {
   NodeId name_node = get_field(stmt, FLD_module_stmt_ast_name);
   std::string name = token_text(get_field(name_node, FLD_name_ast_token));
   if (name.size() + 4 > 260) {
-    diag_at(5365, name_node, {"260"});
+    diag_at(msg::K5365_LENGTH_OF_MODULE_NAME_MUST, name_node, {"260"});
     return;
   }
   // The check of everything written so far, read back from the file and
@@ -302,7 +303,7 @@ void module_write(int32_t unit) {
     const char* tmp = getenv("TMPDIR");
     snprintf(tmpl, sizeof tmpl, "%s/yf90modXXXXXX", tmp && *tmp ? tmp : "/tmp");
     if (!mkdtemp(tmpl)) {
-      diag_at(5363, stmt, {name.c_str()});
+      diag_at(msg::K5363_MODULE_FILE_COULD_NOT_BE, stmt, {name.c_str()});
       return;
     }
     private_dir = tmpl;
@@ -318,7 +319,7 @@ void module_write(int32_t unit) {
   int fd = create_beside(path, temp);
   bool written = false;
   if (fd < 0) {
-    diag_at(5363, stmt, {name.c_str()});
+    diag_at(msg::K5363_MODULE_FILE_COULD_NOT_BE, stmt, {name.c_str()});
   } else {
     if (header_only) {
       Writer w{fd};
@@ -332,7 +333,7 @@ void module_write(int32_t unit) {
     if (written && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) written = false;
     if (!written) {
       if (!temp.empty()) unlink(temp.c_str());
-      diag_at(5364, stmt, {name.c_str()});
+      diag_at(msg::K5364_INPUT_OUTPUT_ERROR_WHILE, stmt, {name.c_str()});
     }
   }
   if (written && !archive.empty()) {
@@ -340,7 +341,7 @@ void module_write(int32_t unit) {
     int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     int rc = spawn_wait_redirected({"ar", "cr", archive, path}, null_fd, null_fd);
     if (null_fd >= 0) close(null_fd);
-    if (rc != 0) diag_at(5364, stmt, {name.c_str()});
+    if (rc != 0) diag_at(msg::K5364_INPUT_OUTPUT_ERROR_WHILE, stmt, {name.c_str()});
   }
   if (!private_dir.empty()) {
     unlink(path.c_str());

@@ -7,6 +7,7 @@
 // 0 and reports the file as damaged once.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/aststream.h"
 #include "parser/nametab.h"
@@ -214,7 +215,7 @@ int32_t relocate(int32_t x, int32_t row) {
       if (mtab[other].status != 0) {
         SRC_POS from, to;
         node_span(at, &from, &to);
-        log_message(5366, from, to, name_text(name));
+        log_message(msg::MODULE_FILE_NOT_FOUND, from, to, name_text(name));
         return 0;
       }
       int32_t own = static_cast<int32_t>(static_cast<uint32_t>(x) & 0xffffu) + ((s - e.first_segment) << 16);

@@ -1,6 +1,7 @@
 // Array specifications: the dimension chain of a variable with its bounds,
 // extents, multipliers, shape class and total size, computed in pass 2.
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/restrict.h"
@@ -101,7 +102,8 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
   uint32_t a = vattrs(v);
   uint32_t k = 0;
   if (node_kind(spec) == AST_ASSUMED_SIZE_SPEC) {
-    if (!(a & (IS_DUMMY | RESULT_OBJECT))) report_at_name(4504, token, name_text_of(token));
+    if (!(a & (IS_DUMMY | RESULT_OBJECT)))
+      report_at_name(msg::K4504_MUST_NOT_BE_AN_ASSUMED, token, name_text_of(token));
     k = ASSUMED_SIZE_ARRAY;
   }
   bool component = a & IS_COMPONENT;
@@ -120,7 +122,7 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
     if (lo.out_of_range || up.out_of_range) {
       // An extent that no array can have: the dimension is empty and the
       // bounds are not translated.
-      spc_report(4481, s);
+      spc_report(msg::K4481_INVALID_ARRAY_EXTENT_TREATED, s);
       lo = ARRAY_BOUND{1, 1, 1, 0, 0};
       up = ARRAY_BOUND{0, 1, 1, 0, 0};
     }
@@ -165,7 +167,7 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
       if (pm == 0 || pe == 0) {
         multiplier = 0;
       } else if (mul_overflows(pm, pe)) {
-        spc_report(4480, shape_node(s, spec));
+        spc_report(msg::K4480_ARRAY_SIZE_EXCEEDS_2147483647, shape_node(s, spec));
         multiplier = 0;
       } else {
         multiplier = pm * pe;
@@ -183,7 +185,7 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
       if (!file_options.zerosize.value) SemMsgUpperBelowLower(s);
       else spc_langlvl_check(1, s, 1);
     } else if (extent_overflows(up.value, lo.value)) {
-      spc_report(4481, s);
+      spc_report(msg::K4481_INVALID_ARRAY_EXTENT_TREATED, s);
     } else {
       extent = up.value - lo.value + 1;
     }
@@ -208,26 +210,26 @@ void apply_array_spec(EntityId v, int32_t spec, TokenId token) {
   if (last) {
     int32_t m = sym_word(last, dim_f::multiplier), e = sym_word(last, dim_f::extent);
     if (m != 0 && e != 0) {
-      if (mul_overflows(m, e)) spc_report(4480, shape_node(last_shape, spec));
+      if (mul_overflows(m, e)) spc_report(msg::K4480_ARRAY_SIZE_EXCEEDS_2147483647, shape_node(last_shape, spec));
       else size = m * e;
     }
   }
   sym_word(v, var_f::size) = size;
   a = vattrs(v);
   if ((a & (POINTER_OBJECT | ALLOCATABLE_ARRAY)) && k != DEFERRED_SHAPE_ARRAY) {
-    spc_report(4044, spec);
+    spc_report(msg::K4044_MUST_BE_DEFERRED_SHAPE_ARRAY, spec);
     k = DEFERRED_SHAPE_ARRAY;
   } else if ((a & IS_COMPONENT) && !(a & POINTER_OBJECT) && k == DEFERRED_SHAPE_ARRAY) {
-    spc_report(4008, spec);
+    spc_report(msg::K4008_THE_ARRAY_BOUNDS_MUST_BE, spec);
     // The component keeps no bounds at all: nothing can lay it out.
     refuse_unit();
     k = EXPLICIT_SHAPE_ARRAY;
   } else if ((a & RESULT_OBJECT) && !(a & POINTER_OBJECT) && k != EXPLICIT_SHAPE_ARRAY) {
-    spc_report(4045, spec);
+    spc_report(msg::K4045_AN_ARRAY_SPECIFICATION_FOR_A, spec);
     k = EXPLICIT_SHAPE_ARRAY;
   }
   if ((k & DEFERRED_SHAPE_ARRAY) && !(a & (POINTER_OBJECT | ALLOCATABLE_ARRAY))) {
-    report_at_name(5406, token, "Deferred shape array must have POINTER or ALLOCATABLE attribute.");
+    report_at_name(msg::K5406, token, "Deferred shape array must have POINTER or ALLOCATABLE attribute.");
     add_sym_bits(v, var_f::variable_attrs, ALLOCATABLE_ARRAY);
   }
   add_sym_bits(v, var_f::variable_attrs, k);
@@ -245,7 +247,7 @@ void recompute_multipliers(EntityId v, int32_t element, TokenId token) {
       if (pm == 0 || pe == 0) {
         m = 0;
       } else if (mul_overflows(pm, pe)) {
-        if (!reported) report_at_name(4480, token);
+        if (!reported) report_at_name(msg::K4480_ARRAY_SIZE_EXCEEDS_2147483647, token);
         reported = true;
         m = 0;
       } else {
@@ -260,7 +262,7 @@ void recompute_multipliers(EntityId v, int32_t element, TokenId token) {
     int32_t m = sym_word(previous, dim_f::multiplier), e = sym_word(previous, dim_f::extent);
     if (m != 0 && e != 0) {
       if (mul_overflows(m, e)) {
-        if (!reported) report_at_name(4480, token);
+        if (!reported) report_at_name(msg::K4480_ARRAY_SIZE_EXCEEDS_2147483647, token);
       } else {
         size = m * e;
       }

@@ -1,6 +1,7 @@
 // Attribute specifiers of type declarations and the attribute appliers of
 // pass 1: each applier records its attribute in the scope's attribute table,
 // checks what the attribute demands of the entity and sets its bits.
+#include "diag/msgnames.h"
 #include "sema/expr/semmsg.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/spec/decl.h"
@@ -63,7 +64,7 @@ void spc_attr_specs(int32_t ed, int32_t list) {
       case AST_PUBLIC:
       case AST_PRIVATE: {
         if (entity_kind(current_scope()) != MODULE_KIND) {
-          spc_report(4002, ed);
+          spc_report(msg::K4002_PUBLIC_OR_PRIVATE_ATTRIBUTE, ed);
           set_cell(link, LINK_ELEMENT, 0);
           break;
         }
@@ -94,7 +95,7 @@ void spc_attr_specs(int32_t ed, int32_t list) {
       case AST_INOUT_INTENT:
         if (spc_langlvl_check(37, ed, 1)) break;
         if (!is_dummy_data_or_function(n)) {
-          spc_report(4049, ed, intent_text_of(k));
+          spc_report(msg::K4049_THE_ATTRIBUTE_MUST_ONLY_BE, ed, intent_text_of(k));
           break;
         }
         if (is_attr_consistent(name, SPEC_ATTR_INTENT, name_node)) give_intent(n, intent_bit_of(k), token);
@@ -102,7 +103,7 @@ void spc_attr_specs(int32_t ed, int32_t list) {
       case AST_OPTIONAL:
         if (spc_langlvl_check(38, ed, 1)) break;
         if (!is_dummy_data_or_function(n)) {
-          spc_report(4049, ed, "OPTIONAL");
+          spc_report(msg::K4049_THE_ATTRIBUTE_MUST_ONLY_BE, ed, "OPTIONAL");
           break;
         }
         if (is_attr_consistent(name, SPEC_ATTR_OPTIONAL, name_node)) give_optional(n, token);
@@ -140,7 +141,7 @@ int give_intent(EntityId d, uint32_t bit, TokenId token) {
   int k = entity_kind(d);
   if ((k == DUMMY_VARIABLE_KIND && (vattrs(sym_ent(d, dummy_f::dummy_arg)) & POINTER_OBJECT)) ||
       k == DUMMY_FUNCTION_KIND || k == DUMMY_SUBROUTINE_KIND || k == DUMMY_PROCEDURE_KIND) {
-    report_at_name(4055, token);
+    report_at_name(msg::K4055_THE_INTENT_ATTRIBUTE_MUST_NOT, token);
     return 0;
   }
   add_sym_bits(d, dummy_f::dummy_arg_attrs, bit);
@@ -185,7 +186,7 @@ int give_save(EntityId e, TokenId token) {
     return 1;
   }
   if (!is_variable(e) || (vattrs(e) & (RESULT_OBJECT | AUTOMATIC_OBJECT)) || sym_word(e, var_f::related_common)) {
-    report_at_name(4051, token);
+    report_at_name(msg::K4051_THE_SAVE_ATTRIBUTE_MUST_NOT, token);
     return 0;
   }
   add_sym_bits(e, var_f::variable_attrs, SAVE_OBJECT);
@@ -197,9 +198,9 @@ int give_dimension(EntityId v, int32_t spec, TokenId token) {
   note(token, SPEC_ATTR_DIMENSION);
   if (sym_ent(v, var_f::function)) spc_langlvl_check(0, spec, 1);
   set_aux_attrs(v, aux_attrs(v) | IS_ARRAY_OBJECT);
-  if (vattrs(v) & (IS_CONSTANT | INITIALIZED)) report_at_name(4378, token);
+  if (vattrs(v) & (IS_CONSTANT | INITIALIZED)) report_at_name(msg::K4378_INITIALIZED_OBJECT_OR_NAMED, token);
   if (sym_half(v, var_f::rank) != 0) {
-    report_at_name(4554, token, "DIMENSION");
+    report_at_name(msg::ATTRIBUTE_ALREADY_SPECIFIED, token, "DIMENSION");
     return 1;
   }
   int32_t shapes = cell(spec, AF_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list);
@@ -227,7 +228,7 @@ int give_pointer(EntityId v, TokenId token) {
   note(token, SPEC_ATTR_POINTER);
   if (vattrs(v) & (DEFERRED_SHAPE_ARRAY | ASSUMED_SHAPE_ARRAY)) clear_sym_bits(v, var_f::variable_attrs, ASSUMED_SHAPE_ARRAY);
   if (sym_word(v, var_f::related_equiv)) {
-    report_at_name(4515, token, "POINTER");
+    report_at_name(msg::K4515_ATTRIBUTE_MUST_NOT_BE, token, "POINTER");
     return 0;
   }
   add_sym_bits(v, var_f::variable_attrs, POINTER_OBJECT);
@@ -265,7 +266,7 @@ int storage_class_usable(EntityId e, TokenId token, int message) {
     return 0;
   }
   if (!is_variable(e)) {
-    report_at_name(4414, token, name_text_of(token));
+    report_at_name(msg::K4414_MUST_NOT_BE_GIVEN_STATIC, token, name_text_of(token));
     return 0;
   }
   if (sym_word(e, var_f::related_common)) {
@@ -278,7 +279,7 @@ int storage_class_usable(EntityId e, TokenId token, int message) {
 
 int give_static(EntityId e, TokenId token) {
   note(token, SPEC_ATTR_STATIC);
-  if (!storage_class_usable(e, token, 4410)) return 0;
+  if (!storage_class_usable(e, token, msg::K4410_THE_STATIC_ATTRIBUTE_MUST_NOT)) return 0;
   add_sym_bits(e, var_f::variable_attrs, EXPLICITLY_CLASSED | STATIC_CLASS);
   clear_sym_bits(e, var_f::variable_attrs, AUTOMATIC_CLASS);
   return 1;
@@ -286,9 +287,9 @@ int give_static(EntityId e, TokenId token) {
 
 int give_automatic(EntityId e, TokenId token) {
   note(token, SPEC_ATTR_AUTOMATIC);
-  if (!storage_class_usable(e, token, 4411)) return 0;
+  if (!storage_class_usable(e, token, msg::K4411_THE_AUTOMATIC_ATTRIBUTE_MUST)) return 0;
   if (vattrs(e) & (INITIALIZED | PARTIALLY_INITIALIZED)) {
-    report_at_name(4412, token, name_text_of(token));
+    report_at_name(msg::K4412_MUST_NOT_BE_GIVEN_THE, token, name_text_of(token));
     return 0;
   }
   add_sym_bits(e, var_f::variable_attrs, EXPLICITLY_CLASSED | AUTOMATIC_CLASS);
@@ -302,6 +303,6 @@ int give_volatile(EntityId e, TokenId token) {
     case VARIABLE_KIND: add_sym_bits(e, var_f::variable_attrs, VOLATILE_OBJECT); return 1;
     case DERIVED_TYPE_KIND: add_sym_bits(e, dtype_f::type_attrs, VOLATILE_DTYPE); return 1;
     case COMMON_KIND: add_sym_bits(e, common_f::common_attrs, VOLATILE_COMMON); return 1;
-    default: report_at_name(4415, token); return 0;
+    default: report_at_name(msg::K4415_THIS_NAME_MUST_NOT_BE, token); return 0;
   }
 }

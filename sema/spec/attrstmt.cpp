@@ -2,6 +2,7 @@
 // appliers; pass 2 types them implicitly, applies their array
 // specifications and makes the checks that need the final attributes.
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
 #include "sema/spec/wordforms.h"
@@ -49,7 +50,7 @@ EntityId new_implicit_variable(int32_t name, uint32_t entity_bits) {
 // 4552 for a name made available by use association.
 bool refused_as_module_entity(EntityId e, int32_t node) {
   if (!is_module_entity(e)) return false;
-  spc_report(4552, node, entity_name_text(module_of_entity(e)));
+  spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, node, entity_name_text(module_of_entity(e)));
   return true;
 }
 
@@ -68,12 +69,12 @@ void dummy_attribute_stmt(int32_t list, int attribute, const char* text, uint32_
   each_item(list, [&](int32_t, int32_t name_node, TokenId token, int32_t name) {
     EntityId e = lookup_entity_in_current_scope(name);
     if (!e) {
-      spc_report(4520, name_node, text);
+      spc_report(msg::K4520_ATTRIBUTE_MUST_ONLY_BE, name_node, text);
       return;
     }
     if (refused_as_module_entity(e, name_node)) return;
     if (!is_dummy_kind(entity_kind(e))) {
-      spc_report(4520, name_node, text);
+      spc_report(msg::K4520_ATTRIBUTE_MUST_ONLY_BE, name_node, text);
       return;
     }
     xref(name_node, 1, sym_ent(e, dummy_f::dummy_arg));
@@ -156,7 +157,7 @@ void spc_access_stmt(int32_t stmt) {
         if (!e) return;
       } else {
         if (!access_kind_allowed(entity_kind(e))) {
-          spc_report(4057, item);
+          spc_report(msg::K4057_THE_USE_NAME_MUST_BE, item);
           return;
         }
         if (!is_attr_consistent(name, attribute, item)) return;
@@ -197,7 +198,7 @@ void spc_save_stmt(int32_t stmt) {
     } else {
       if (refused_as_module_entity(e, name_node)) return;
       if (entity_kind(e) != VARIABLE_KIND && entity_kind(e) != COMMON_KIND) {
-        spc_report(4059, name_node);
+        spc_report(msg::K4059_SAVE_ATTRIBUTE_MUST_NOT_BE, name_node);
         return;
       }
       if (!is_attr_consistent(name, SPEC_ATTR_SAVE, name_node)) return;
@@ -229,18 +230,20 @@ EntityId spc_attr_object(EntityId e, TokenId token) {
       return v;
     }
     case ENTRY_KIND:
-    case FUNCTION_KIND: report_at_name(4312, token, name_text_of(token)); return NO_ENTITY;
+    case FUNCTION_KIND:
+      report_at_name(msg::K4312_FUNCTION_OR_ENTRY_MUST_NOT, token, name_text_of(token));
+      return NO_ENTITY;
     case DUMMY_VARIABLE_KIND:
     case DUMMY_FUNCTION_KIND: {
       EntityId a = sym_ent(e, dummy_f::dummy_arg);
       if (!a || entity_kind(a) == FUNCTION_KIND) {
-        report_at_name(4312, token, name_text_of(token));
+        report_at_name(msg::K4312_FUNCTION_OR_ENTRY_MUST_NOT, token, name_text_of(token));
         return NO_ENTITY;
       }
       return a;
     }
     case VARIABLE_KIND: return e;
-    default: report_at_name(4313, token, name_text_of(token)); return NO_ENTITY;
+    default: report_at_name(msg::K4313_ATTRIBUTES_TO_MUST_NOT_BE, token, name_text_of(token)); return NO_ENTITY;
   }
 }
 
@@ -272,7 +275,7 @@ void data_attribute_stmt(int32_t stmt, int attribute) {
       if (refused_as_module_entity(e, name_node)) return;
       if (attribute == SPEC_ATTR_ALLOCATABLE) {
         if (entity_kind(e) != VARIABLE_KIND) {
-          spc_report(4510, name_node, "ALLOCATABLE");
+          spc_report(msg::K4510_ATTRIBUTE_MUST_NOT_BE, name_node, "ALLOCATABLE");
           return;
         }
         if (!is_attr_consistent(name, attribute, name_node)) return;
@@ -309,7 +312,7 @@ void spc_parameter_stmt(int32_t stmt) {
     } else {
       if (refused_as_module_entity(e, name_node)) return;
       if (entity_kind(e) != VARIABLE_KIND) {
-        spc_report(4063, item);
+        spc_report(msg::K4063_PARAMETER_ATTRIBUTE_MUST_BE, item);
         return;
       }
       if (!is_attr_consistent(name, SPEC_ATTR_PARAMETER, name_node)) return;
@@ -322,18 +325,19 @@ bool check_entity_usable(EntityId e, int32_t name_node) {
   TokenId token = name_token(name_node);
   switch (entity_kind(e)) {
     case ERROR_KIND:
-      spc_report(5372, name_node, entity_name_text(e), name_id_text(sym_word(e, 5)), name_id_text(sym_word(e, 6)));
+      spc_report(msg::K5372_NAME_MUST_NOT_BE_REFERENCED, name_node, entity_name_text(e), name_id_text(sym_word(e, 5)),
+                 name_id_text(sym_word(e, 6)));
       return false;
     case VARIABLE_KIND:
       if (sym_word(e, var_f::type_kind) == ERROR_TYPE_CODE) {
-        spc_report(5082, name_node, name_text_of(token));
+        spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, name_node, name_text_of(token));
         return false;
       }
       return true;
     case FUNCTION_KIND: {
       EntityId r = sym_ent(e, proc_f::result);
       if (is_variable(r) && sym_word(r, var_f::type_kind) == ERROR_TYPE_CODE) {
-        spc_report(5082, name_node, name_text_of(token));
+        spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, name_node, name_text_of(token));
         return false;
       }
       return true;
@@ -401,7 +405,7 @@ void spc_access_stmt_pass2(int32_t stmt) {
       return;
     }
     if (!access_kind_allowed(entity_kind(e))) {
-      spc_report(4057, item);
+      spc_report(msg::K4057_THE_USE_NAME_MUST_BE, item);
       return;
     }
     if (is_variable(e) && entity_name(e) && type_if_untyped(e)) clear_entity_attrs(e, NOT_DEFINED_YET);
@@ -466,13 +470,13 @@ void spc_volatile_stmt_pass2(int32_t stmt) {
     if (!e || entity_kind(e) != STMT_FUNCTION_KIND) return;
     EntityId r = sym_ent(e, sfunc_f::result);
     if (is_variable(r)) clear_sym_bits(r, var_f::variable_attrs, VOLATILE_OBJECT);
-    report_at_name(4482, token);
+    report_at_name(msg::K4482_VOLATILE_ATTRIBUTE_HAS_NO, token);
   });
 }
 
 int check_allocatable_rank(EntityId v, TokenId token) {
   if (sym_half(v, var_f::rank) == 0 && !(aux_attrs(v) & IS_ARRAY_OBJECT)) {
-    report_at_name(4060, token);
+    report_at_name(msg::K4060_ALLOCATABLE_ATTRIBUTE_MUST_NOT, token);
     // A scalar with an array's allocation status has no descriptor to translate.
     refuse_unit();
   }
@@ -482,7 +486,7 @@ int check_allocatable_rank(EntityId v, TokenId token) {
 int check_pointer_shape(EntityId v, TokenId token) {
   if (vattrs(v) & (DEFERRED_SHAPE_ARRAY | ASSUMED_SHAPE_ARRAY)) clear_sym_bits(v, var_f::variable_attrs, ASSUMED_SHAPE_ARRAY);
   if (sym_half(v, var_f::rank) != 0 && sym_ent(v, var_f::dimension_list) && !(vattrs(v) & DEFERRED_SHAPE_ARRAY)) {
-    report_at_name(4062, token, name_text_of(token));
+    report_at_name(msg::K4062_MUST_NOT_BE_GIVEN_THE, token, name_text_of(token));
     return 0;
   }
   return 1;
@@ -496,7 +500,7 @@ int class_check(EntityId v, TokenId token, int message) {
     return 0;
   }
   if (!is_variable(v)) {
-    report_at_name(4414, token, name_text_of(token));
+    report_at_name(msg::K4414_MUST_NOT_BE_GIVEN_STATIC, token, name_text_of(token));
     return 0;
   }
   if (sym_word(v, var_f::related_common)) {
@@ -508,16 +512,16 @@ int class_check(EntityId v, TokenId token, int message) {
 }  // namespace
 
 int check_static_attr(EntityId v, TokenId token) {
-  if (!class_check(v, token, 4410)) return 0;
+  if (!class_check(v, token, msg::K4410_THE_STATIC_ATTRIBUTE_MUST_NOT)) return 0;
   add_sym_bits(v, var_f::variable_attrs, EXPLICITLY_CLASSED | STATIC_CLASS);
   clear_sym_bits(v, var_f::variable_attrs, AUTOMATIC_CLASS);
   return 1;
 }
 
 int check_automatic_attr(EntityId v, TokenId token) {
-  if (!class_check(v, token, 4411)) return 0;
+  if (!class_check(v, token, msg::K4411_THE_AUTOMATIC_ATTRIBUTE_MUST)) return 0;
   if (vattrs(v) & (INITIALIZED | PARTIALLY_INITIALIZED)) {
-    report_at_name(4412, token, name_text_of(token));
+    report_at_name(msg::K4412_MUST_NOT_BE_GIVEN_THE, token, name_text_of(token));
     return 0;
   }
   add_sym_bits(v, var_f::variable_attrs, EXPLICITLY_CLASSED | AUTOMATIC_CLASS);

@@ -2,6 +2,7 @@
 // a scoping unit, and whether a further attribute agrees with it.
 #include <cstdio>
 
+#include "diag/msgnames.h"
 #include "parser/nametab.h"
 #include "sema/spec/spcstate.h"
 #include "sema/spec/spec.h"
@@ -44,17 +45,19 @@ void report_conflict(int old_attr, int new_attr, int32_t name, int32_t node) {
   const char* n = name_id_text(name);
   const char* told = attr_text[old_attr];
   const char* tnew = attr_text[new_attr];
-  if (old_attr == new_attr) spc_report(4554, node, tnew);
-  else if (old_attr == SPEC_ATTR_INTEGER_POINTER && new_attr == SPEC_ATTR_BASED) spc_report(4475, node, n);
-  else if (old_attr == SPEC_ATTR_INTEGER_POINTER) spc_report(4454, node, tnew, n);
-  else if (new_attr == SPEC_ATTR_INTEGER_POINTER && old_attr == SPEC_ATTR_BASED) spc_report(4476, node, n);
-  else if (new_attr == SPEC_ATTR_INTEGER_POINTER) spc_report(4453, node, n, told);
-  else if (old_attr == SPEC_ATTR_BASED) spc_report(4418, node, tnew, n);
-  else if (new_attr == SPEC_ATTR_BASED) spc_report(4417, node, n, told);
+  if (old_attr == new_attr) spc_report(msg::ATTRIBUTE_ALREADY_SPECIFIED, node, tnew);
+  else if (old_attr == SPEC_ATTR_INTEGER_POINTER && new_attr == SPEC_ATTR_BASED)
+    spc_report(msg::K4475_MUST_NOT_APPEAR_IN_INTEGER, node, n);
+  else if (old_attr == SPEC_ATTR_INTEGER_POINTER) spc_report(msg::K4454_MUST_NOT_BE_SPECIFIED_FOR, node, tnew, n);
+  else if (new_attr == SPEC_ATTR_INTEGER_POINTER && old_attr == SPEC_ATTR_BASED)
+    spc_report(msg::K4476_MUST_NOT_APPEAR_IN_INTEGER, node, n);
+  else if (new_attr == SPEC_ATTR_INTEGER_POINTER) spc_report(msg::K4453_MUST_NOT_BE_SPECIFIED_AS, node, n, told);
+  else if (old_attr == SPEC_ATTR_BASED) spc_report(msg::K4418_MUST_NOT_BE_SPECIFIED_FOR, node, tnew, n);
+  else if (new_attr == SPEC_ATTR_BASED) spc_report(msg::K4417_MUST_NOT_BE_SPECIFIED_AS, node, n, told);
   else if ((old_attr == SPEC_ATTR_EXTERNAL && new_attr == SPEC_ATTR_DIMENSION) ||
            (old_attr == SPEC_ATTR_DIMENSION && new_attr == SPEC_ATTR_EXTERNAL))
-    spc_report(4108, node);
-  else spc_report(4107, node, tnew, told, n);
+    spc_report(msg::K4108_ARRAY_VALUED_FUNCTION_MUST, node);
+  else spc_report(msg::K4107_CONFLICTS_WITH_ATTRIBUTE, node, tnew, told, n);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Assumed character length: where CHARACTER*(*) is allowed, and the repair
 // of an entity where it is not.
+#include "diag/msgnames.h"
 #include "sema/spec/spec.h"
 #include "sema/symtab.h"
 
@@ -23,7 +24,7 @@ int check_assumed_length_variable(EntityId v, int32_t node) {
     if ((pa & DEFINED_PROCEDURE) && (pa & EXTERNAL_PROCEDURE)) return 1;
   }
   repair(v);
-  if (node) spc_report(4491, node, entity_name_text(v));
+  if (node) spc_report(msg::K4491_VARIABLE_WITH_ASSUMED, node, entity_name_text(v));
   return 0;
 }
 
@@ -34,5 +35,5 @@ void check_function_result_length(EntityId v, int32_t node) {
   if (pa & DEFINED_PROCEDURE) return;
   if (!(pa & (INTERFACE_PROCEDURE | EXTERNAL_PROCEDURE))) return;
   repair(v);
-  if (node) spc_report(4054, node, entity_name_text(v));
+  if (node) spc_report(msg::K4054_CHARACTER_LENGTH_OF_EXTERNAL, node, entity_name_text(v));
 }

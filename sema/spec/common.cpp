@@ -1,6 +1,7 @@
 // COMMON blocks: the blocks and their members in pass 1, the checks and
 // the ordered member lists in pass 2, and the plain layout that the
 // translation runs on a block holding a pointer.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "parser/nametab.h"
 #include "sema/spec/globals.h"
@@ -63,7 +64,7 @@ void common_stmt_pass1(int32_t stmt) {
     int32_t name = token_name_of(name_node);
     EntityId b = lookup_entity_in_current_scope(name);
     if (b && entity_kind(b) != COMMON_KIND) {
-      spc_report(4101, name_node, name_node_text(name_node));
+      spc_report(msg::K4101_HAS_BEEN_DEFINED_WITH_A, name_node, name_node_text(name_node));
       return;
     }
     if (!b) {
@@ -82,7 +83,7 @@ void common_stmt_pass1(int32_t stmt) {
         add_sym_bits(e, var_f::variable_attrs, IMPLICIT_OBJECT);
       }
       if (entity_kind(e) == VARIABLE_KIND && sym_word(e, var_f::related_common)) {
-        spc_report(4090, object_name, name_node_text(object_name));
+        spc_report(msg::K4090_VARIABLE_WAS_ALREADY_SPECIFIED, object_name, name_node_text(object_name));
         return;
       }
       if (entity_kind(e) == VARIABLE_KIND) {
@@ -132,12 +133,12 @@ void common_stmt_pass2(int32_t stmt) {
       int32_t token = name_token(object_name);
       if (is_pointee(e)) {
         SRC_POS p = lex_tokens[token].pos;
-        log_message(4449, p, p, name_node_text(object_name));
+        log_message(msg::K4449_POINTEE_MUST_NOT_APPEAR_IN, p, p, name_node_text(object_name));
         return refuse();
       }
       int32_t spec = cell(object, AF_common_block_object_ast_explicit_shape_spec);
       if (spec && (sym_bits(e, var_f::variable_attrs) & POINTER_OBJECT)) {
-        spc_report(4098, object_name);
+        spc_report(msg::K4098_THE_COMMON_BLOCK_OBJECT_WITH, object_name);
         return refuse();
       }
       if (xref_on()) xref_reference(object_name, 3, e.v);
@@ -178,7 +179,7 @@ int check_common_block_name(int32_t name_node) {
              (sym_bits(e, proc_f::procedure_attrs) & ON_EXTERNAL_STMT))
       what = "an external function";
     if (what) {
-      spc_report(4377, name_node, what);
+      spc_report(msg::K4377_COMMON_BLOCK_NAME_MUST_NOT, name_node, what);
       return 0;
     }
   }
@@ -189,7 +190,7 @@ int check_common_block_name(int32_t name_node) {
     s = parent;
   }
   if (s && entity_name(s) == ordinary) {
-    spc_report(4376, name_node);
+    spc_report(msg::K4376_COMMON_BLOCK_NAME_MUST_NOT, name_node);
     return 0;
   }
   return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
@@ -312,7 +313,7 @@ void check_data_variable(EntityId v, int32_t node) {
   if (sym_word(v, var_f::type_kind) == 0) give_implicit_type(v);
   // An object whose declaration was rejected has no type to hold values.
   if (sym_word(v, var_f::type_kind) == ERROR_TYPE_CODE) {
-    spc_report(5082, node, name_id_text(entity_name(v)));
+    spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, node, name_id_text(entity_name(v)));
     data_stmt_state.error = 1;
     return;
   }
@@ -321,7 +322,7 @@ void check_data_variable(EntityId v, int32_t node) {
   if (a & AUTOMATIC_OBJECT) data_error(3756, node);
   if (sym_word(v, var_f::int_pointer) != 0) {
     NodeId n = N(node);
-    log_message(4452, token_record(left_token(n)).pos, token_record(right_token(n)).pos);
+    log_message(msg::K4452_POINTEE_MUST_NOT_BE, token_record(left_token(n)).pos, token_record(right_token(n)).pos);
     data_stmt_state.error = 1;
   }
   if (a & ALLOCATABLE_ARRAY) data_error(3757, node);
@@ -337,10 +338,10 @@ void check_data_variable(EntityId v, int32_t node) {
   int scope_kind = entity_kind(current_scope());
   if (scope_kind == BLOCKDATA_KIND) return;
   if (scope_kind == MODULE_KIND) {
-    if (file_options.langlvl.value & 0x1) spc_report(7338, node);
+    if (file_options.langlvl.value & 0x1) spc_report(msg::K7338_INITIALIZATION_OF_A_NAMED, node);
     return;
   }
-  spc_report(4039, node, entity_name_text(v));
+  spc_report(msg::K4039_VARIABLE_IS_IN_OR_IS, node, entity_name_text(v));
   data_stmt_state.error = 1;
 }
 
@@ -547,7 +548,7 @@ int64_t read_signed(ValueId v, int32_t bytes) {
 
 // The step of an implied DO must not be zero (6129 at the step).
 bool zero_step(int32_t step_node) {
-  spc_report(6129, step_node);
+  spc_report(msg::K6129_THE_VALUE_OF_THE_DO, step_node);
   data_stmt_state.error = 1;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "lexer/token.h"
 #include "lexer/lexeme.h"
@@ -148,7 +149,7 @@ bool start_value(EntityId r, EntityId v) {
     }
     // A negative repeat factor would make a run of negative count.
     if (s.repeat_left < 0) {
-      spc_report(5014, repeat);
+      spc_report(msg::K5014_THE_EXPRESSION_MUST_EVALUATE, repeat);
       s.error = 1;
       return false;
     }
@@ -316,12 +317,13 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
     bool named_constant = variable && (a & IS_CONSTANT) && (a & INITIALIZED);
     if (e && (!variable || named_constant)) {
       if (entity_kind(e) == ERROR_KIND) {
-        spc_report(5372, node, token_text_of(node), name_id_text(sym_word(e, 5)), name_id_text(sym_word(e, 6)));
+        spc_report(msg::K5372_NAME_MUST_NOT_BE_REFERENCED, node, token_text_of(node), name_id_text(sym_word(e, 5)),
+                   name_id_text(sym_word(e, 6)));
         return 1;
       }
       EntityId typed = entity_kind(e) == FUNCTION_KIND ? sym_ent(e, proc_f::result) : e;
       if (typed && entity_kind(typed) == VARIABLE_KIND && sym_word(typed, var_f::type_kind) == ERROR_TYPE_CODE) {
-        spc_report(5082, node, token_text_of(node));
+        spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, node, token_text_of(node));
         return 1;
       }
       if (!variable) {
@@ -395,8 +397,8 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
   // A typeless value (Hollerith, a hexadecimal constant) padded to such a
   // length is refused before its image is built.
   if (typeless && type_of(target) == TYPE_CHARACTER && length > kMaxCompileTimeCharLength) {
-    spc_report(4012, node);
-    spc_report(5339, node);
+    spc_report(msg::K4012_CHARACTER_LENGTH_EXCEEDS_LIMIT, node);
+    spc_report(msg::K5339_UNABLE_TO_CONTINUE_OUT_OF, node);
     return 1;
   }
   if (typeless) {
@@ -431,8 +433,8 @@ int32_t check_data_value(int32_t node, EntityId r, EntityId v) {
     // file): the length exceeds the limit, and the compilation cannot go
     // on without the memory for it.
     if (type_of(target) == TYPE_CHARACTER && length > kMaxCompileTimeCharLength) {
-      spc_report(4012, node);
-      spc_report(5339, node);
+      spc_report(msg::K4012_CHARACTER_LENGTH_EXCEEDS_LIMIT, node);
+      spc_report(msg::K5339_UNABLE_TO_CONTINUE_OUT_OF, node);
       return 1;
     }
     if (target != source || (type_of(target) == TYPE_CHARACTER && length != source_length)) {

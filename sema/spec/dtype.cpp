@@ -4,6 +4,7 @@
 // rule of aggregates and the pointer-component test.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "sema/expr/handleforms.h"
 #include "sema/spec/tokenforms.h"
@@ -101,12 +102,13 @@ int spc_usable_entity(EntityId e, int32_t node) {
   if (!e) return 1;
   int k = entity_kind(e);
   if (k == ERROR_KIND) {
-    spc_report(5372, node, name_of(node), name_id_text(sym_word(e, 6)), name_id_text(sym_word(e, 7)));
+    spc_report(msg::K5372_NAME_MUST_NOT_BE_REFERENCED, node, name_of(node), name_id_text(sym_word(e, 6)),
+               name_id_text(sym_word(e, 7)));
     return 0;
   }
   EntityId v = k == FUNCTION_KIND ? sym_ent(e, proc_f::result) : (k == VARIABLE_KIND ? e : NO_ENTITY);
   if (v && entity_kind(v) == VARIABLE_KIND && sym_word(v, var_f::type_kind) == ERROR_TYPE_CODE) {
-    spc_report(5082, node, name_of(node));
+    spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, node, name_of(node));
     return 0;
   }
   return 1;
@@ -126,18 +128,18 @@ EntityId declare_derived_type_name(int32_t stmt) {
   EntityId scope = current_scope();
   bool access_refused = false;
   if ((kind == AST_PRIVATE_TYPE || kind == AST_PUBLIC_TYPE) && entity_kind(scope) != MODULE_KIND) {
-    spc_report(4002, stmt);
+    spc_report(msg::K4002_PUBLIC_OR_PRIVATE_ATTRIBUTE, stmt);
     access_refused = true;
   }
   if (is_intrinsic_type_name(name_node)) {
-    spc_report(4004, name_node);
+    spc_report(msg::K4004_A_DERIVED_TYPE_TYPE_NAME, name_node);
     return NO_ENTITY;
   }
   EntityId e = lookup_entity_in_current_scope(name);
   if (!e) {
     e = insert_entity(name, DERIVED_TYPE_KIND, DERIVED_TYPE_BYTES);
   } else if (e.v < 0) {
-    spc_report(4552, stmt, entity_name_text(module_of_entity(e)));
+    spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, stmt, entity_name_text(module_of_entity(e)));
     return NO_ENTITY;
   } else if (entity_owner(e) == scope || entity_kind(e) != DERIVED_TYPE_KIND) {
     // An entity of another owner at this level is taken only when it is a
@@ -148,10 +150,10 @@ EntityId declare_derived_type_name(int32_t stmt) {
       e = replace_entity(name, DERIVED_TYPE_KIND, DERIVED_TYPE_BYTES, e);
       if (va & VOLATILE_OBJECT) add_type_attrs(e, VOLATILE_DTYPE);
     } else if (entity_kind(e) == DERIVED_TYPE_KIND) {
-      spc_report(4004, name_node);
+      spc_report(msg::K4004_A_DERIVED_TYPE_TYPE_NAME, name_node);
       return NO_ENTITY;
     } else {
-      spc_report(4553, name_node);
+      spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, name_node);
       return NO_ENTITY;
     }
   }
@@ -181,7 +183,7 @@ void spc_derived_type_pass2(int32_t def) {
   if (xref_on()) xref_reference(name_node, 1, t.v);
   if (int32_t p = cell(def, AF_derived_type_def_ast_private_type_stmt)) {
     if (entity_kind(current_scope()) == MODULE_KIND) add_type_attrs(t, PRIVATE_DTYPE);
-    else spc_report(4002, p);
+    else spc_report(msg::K4002_PUBLIC_OR_PRIVATE_ATTRIBUTE, p);
   }
   if (cell(def, AF_derived_type_def_ast_sequence_type_stmt)) add_type_attrs(t, ALL_SEQUENCE_CLASSES);
   if (file_options.autodbl.value != 0) add_type_attrs(t, PROMOTED_DTYPE);
@@ -219,7 +221,7 @@ void declare_intrinsic_components(int32_t stmt, EntityId type) {
   bool star = false;
   switch (kind) {
     case AST_BYTE_STMT:
-      if (file_options.typlss.value == 0) spc_report(6028, stmt);
+      if (file_options.typlss.value == 0) spc_report(msg::K6028_PLEASE_USE_TYPLSS_OPTION_FOR, stmt);
       else spc_langlvl_check(12, stmt, 1);
       break;
     case AST_CHARACTER_STMT:
@@ -260,11 +262,12 @@ void declare_intrinsic_components(int32_t stmt, EntityId type) {
     if (int32_t length = cell(decl, AF_entity_decl_ast_length_selector)) {
       if (!(kind == AST_CHARACTER_STMT && cell(decl, AF_entity_decl_ast_length_ext) == 0))
         spc_langlvl_check(13, length, 1);
-      if (node_kind(length) == AST_PARENTHESIZED_EXPR && kind != AST_CHARACTER_STMT) spc_report(4009, length);
+      if (node_kind(length) == AST_PARENTHESIZED_EXPR && kind != AST_CHARACTER_STMT)
+        spc_report(msg::K4009_THE_LENGTH_SPECIFIER_IS, length);
       NodeId l = NodeId::from_word(length);
       switch (kind) {
         case AST_DOUBLEPRECISION_STMT:
-        case AST_DOUBLECOMPLEX_STMT: spc_report(4010, length); break;
+        case AST_DOUBLECOMPLEX_STMT: spc_report(msg::K4010_LENGTH_SPECIFIER_IS_NOT, length); break;
         case AST_INTEGER_STMT:
         case AST_INTEGER_STAR_STMT:
         case AST_LOGICAL_STMT:
@@ -278,7 +281,7 @@ void declare_intrinsic_components(int32_t stmt, EntityId type) {
     }
     int32_t name = spc_name_id(name_node);
     if (lookup_entity_in_current_scope(name)) {
-      spc_report(4551, name_node);
+      spc_report(msg::NAME_ALREADY_DECLARED, name_node);
       return;
     }
     EntityId c = insert_entity(name, VARIABLE_KIND, VARIABLE_BYTES);
@@ -306,12 +309,12 @@ void apply_component_attrs(int32_t decl, int32_t list) {
     switch (node_kind(spec)) {
       case AST_DIMENSION:
         if (own_shape) break;
-        if (dimension_seen) spc_report(4005, spec, "DIMENSION");
+        if (dimension_seen) spc_report(msg::K4005_ATTRIBUTE_ALREADY_GIVEN_TO, spec, "DIMENSION");
         else apply_array_spec(c, cell(spec, AF_attr_spec_ast_array_spec), name_token(name_node));
         dimension_seen = true;
         break;
       case AST_POINTER:
-        if (pointer_seen) spc_report(4005, spec, "POINTER");
+        if (pointer_seen) spc_report(msg::K4005_ATTRIBUTE_ALREADY_GIVEN_TO, spec, "POINTER");
         else check_pointer_shape(c, name_token(name_node));
         pointer_seen = true;
         break;
@@ -327,29 +330,31 @@ void declare_derived_components(int32_t stmt, EntityId type) {
   EntityId ct = lookup_entity(spc_name_id(type_name));
   if (!spc_usable_entity(ct, type_name)) return;
   if (!ct || entity_kind(ct) != DERIVED_TYPE_KIND) {
-    spc_report(pointer ? 4007 : 4006, type_name);
+    spc_report(pointer ? msg::K4007_THE_TYPE_MUST_BE_EITHER : msg::K4006_THE_TYPE_MUST_BE_EITHER, type_name);
     return;
   }
   uint32_t ca = type_attrs(ct);
   if (pointer) clear_type_attrs(type, ALL_SEQUENCE_CLASSES);
   else clear_type_attrs(type, ALL_SEQUENCE_CLASSES & ~ca);
-  if ((type_attrs(type) & SEQUENCE_DTYPE) && !(ca & SEQUENCE_DTYPE)) spc_report(4001, type_name);
+  if ((type_attrs(type) & SEQUENCE_DTYPE) && !(ca & SEQUENCE_DTYPE))
+    spc_report(msg::K4001_THE_DERIVED_TYPE_COMPONENT, type_name);
   if ((entity_attrs(ct) & PRIVATE_ENTITY) && !(entity_attrs(type) & PRIVATE_ENTITY) &&
       !(type_attrs(type) & PRIVATE_DTYPE)) {
-    spc_report(4003, type_name, entity_name_text(type));
+    spc_report(msg::K4003_A_DERIVED_TYPE_DEFINITION, type_name, entity_name_text(type));
     clear_entity_attrs(type, PUBLIC_ENTITY);
     add_entity_attrs(type, PRIVATE_ENTITY);
   }
   if (!pointer && (entity_attrs(ct) & NOT_DEFINED_YET)) {
-    spc_report(4006, type_name);
+    spc_report(msg::K4006_THE_TYPE_MUST_BE_EITHER, type_name);
     return;
   }
   for_each_element_word(cell(stmt, AF_type_stmt_ast_entity_decl_list), [&](int32_t decl) {
     int32_t name_node = cell(decl, AF_entity_decl_ast_name);
-    if (int32_t length = cell(decl, AF_entity_decl_ast_length_selector)) spc_report(4009, length);
+    if (int32_t length = cell(decl, AF_entity_decl_ast_length_selector))
+      spc_report(msg::K4009_THE_LENGTH_SPECIFIER_IS, length);
     int32_t name = spc_name_id(name_node);
     if (lookup_entity_in_current_scope(name)) {
-      spc_report(4551, name_node);
+      spc_report(msg::NAME_ALREADY_DECLARED, name_node);
       return;
     }
     EntityId c = insert_entity(name, VARIABLE_KIND, VARIABLE_BYTES);

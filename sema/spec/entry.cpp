@@ -1,4 +1,5 @@
 // ENTRY statements and statement-function definitions in pass 1.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
@@ -56,7 +57,7 @@ void declare_entry_in_module(EntityId e, int32_t entry_name_node, int32_t name) 
     fresh = true;
   }
   if (!g) {
-    spc_report(4553, entry_name_node);
+    spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entry_name_node);
     push_scope(s);
     return;
   }
@@ -82,7 +83,9 @@ void P1_process_entry(int32_t entry) {
   if (name && name == sym_word(scope, hdr_f::name)) {
     TokenId t = get_field(NodeId::from_word(name_node), FLD_name_ast_token);
     SRC_POS p = token_record(t).pos;
-    log_message(entity_kind(scope) == FUNCTION_KIND ? 5111 : 5110, p, p, declutil::name_text_of(t));
+    log_message(entity_kind(scope) == FUNCTION_KIND ? msg::K5111_FUNCTION_NAME_MUST_NOT_BE
+                                                    : msg::K5110_SUBROUTINE_NAME_MUST_NOT_BE,
+                p, p, declutil::name_text_of(t));
     return;
   }
   switch (entity_kind(scope)) {
@@ -90,13 +93,13 @@ void P1_process_entry(int32_t entry) {
       int32_t rname = spc_name_id(result_token_node);
       EntityId old = lookup_entity_in_current_scope(rname);
       if (old && entity_kind(old) != VARIABLE_KIND) {
-        report_at_token(4553, result_token_node);
+        report_at_token(msg::K4553_NAME_ALREADY_DECLARED_AND, result_token_node);
         return;
       }
       if (old && !result_node && sym_ent(old, var_f::function)) {
         TokenId t = get_field(NodeId::from_word(name_node), FLD_name_ast_token);
         SRC_POS p = token_record(t).pos;
-        log_message(5114, p, p, declutil::name_text_of(t));
+        log_message(msg::K5114_ENTRY_POINT_NAME_MUST_NOT, p, p, declutil::name_text_of(t));
         return;
       }
       if (!old) {
@@ -110,7 +113,7 @@ void P1_process_entry(int32_t entry) {
     }
     case SUBROUTINE_KIND:
       if (result_node) {
-        report_at_token(4310, result_node);
+        report_at_token(msg::K4310_RESULT_VARIABLE_MUST_BE, result_node);
         return;
       }
       break;
@@ -122,7 +125,7 @@ void P1_process_entry(int32_t entry) {
     e = insert_named_nameless(entity_name(r), ENTRY_KIND);
   } else {
     if (lookup_entity_in_current_scope(name)) {
-      report_at_token(4553, name_node);
+      report_at_token(msg::K4553_NAME_ALREADY_DECLARED_AND, name_node);
       return;
     }
     e = insert_entity(name, ENTRY_KIND, bytes_of(ENTRY_KIND));
@@ -132,7 +135,7 @@ void P1_process_entry(int32_t entry) {
   // An entry of an external subprogram is an external name of the file.
   if (!(sym_bits(scope, proc_f::procedure_attrs) & MODULE_PROCEDURE) &&
       entity_kind(sym_ent(scope, unit_f::parent_scope)) == DEFAULT_SCOPE_KIND)
-    spc_note_global(5114, name_node);
+    spc_note_global(msg::K5114_ENTRY_POINT_NAME_MUST_NOT, name_node);
   if (function) {
     set_sym_ent(e, proc_f::result, r);
     set_sym_ent(r, var_f::function, e);
@@ -194,7 +197,7 @@ void P1_process_stmt_function(int32_t assignment) {
   } else if (entity_kind(old) == VARIABLE_KIND && !(sym_bits(old, var_f::variable_attrs) & RESULT_OBJECT) &&
              sym_half(old, var_f::rank) == 0) {
     if (sym_bits(old, var_f::variable_attrs) & IS_CONSTANT) {
-      report_at_token(4048, name_node);
+      report_at_token(msg::K4048_THE_PARAMETER_ATTRIBUTE_MUST, name_node);
       set_cell(name_node, AF_name_ast_symref, 0);
       return;
     }
@@ -207,7 +210,7 @@ void P1_process_stmt_function(int32_t assignment) {
     sym_word(v, var_f::type) = type;
     sym_word(v, var_f::variable_attrs) = attrs;
   } else {
-    report_at_token(4551, name_node);
+    report_at_token(msg::NAME_ALREADY_DECLARED, name_node);
     set_cell(name_node, AF_name_ast_symref, 0);
     return;
   }
@@ -218,12 +221,12 @@ void P1_process_stmt_function(int32_t assignment) {
   for (int32_t link = subscripts > 0 ? cell(subscripts, LIST_FIRST) : 0; link; link = cell(link, LINK_NEXT)) {
     int32_t element = cell(link, LINK_ELEMENT);
     if (node_kind(element) != AST_NAME) {
-      spc_report(4103, element);
+      spc_report(msg::K4103_STATEMENT_FUNCTION_DUMMY, element);
       continue;
     }
     EntityId st = create_statement_entity(spc_name_id(element));
     if (!st) {
-      spc_report(4551, element);
+      spc_report(msg::NAME_ALREADY_DECLARED, element);
       continue;
     }
     EntityId c = new_list_cell(st);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "sema/fold/wordforms.h"
 #include "sema/spec/tokenforms.h"
@@ -122,7 +123,7 @@ void enter_equivalence_objects(int32_t stmt) {
       int32_t name = spc_name_id(name_node);
       EntityId e = lookup_entity_in_current_scope(name);
       if (!e && node_kind(object) != AST_NAME) {
-        spc_report(4080, name_node, text_of(name_node));
+        spc_report(msg::EQUIVALENCE_OBJECT_IS_UNDEFINED, name_node, text_of(name_node));
         return;
       }
       if (!e) {
@@ -158,7 +159,7 @@ void create_equiv_set(int32_t stmt) {
         return;
       }
       if (entity_kind(e) != VARIABLE_KIND) {
-        spc_report(4102, name_node, text_of(name_node));
+        spc_report(msg::K4102_COMMON_BLOCK_OBJECTS_MUST_BE, name_node, text_of(name_node));
         drop_object(object);
         return;
       }
@@ -232,7 +233,7 @@ int check_equiv_reference(EntityId e, int32_t object, int* error, int32_t name_n
       refused = list_count(subscripts) >= 2 || (list_count(subscripts) == 1 && node_kind(first) != AST_SUBSCRIPT_TRIPLET);
     }
     if (refused) {
-      spc_report(4086, name_node, text_of(name_node));
+      spc_report(msg::K4086_EQUIVALENCE_OBJECT_IS_DEFINED, name_node, text_of(name_node));
       *error = 1;
       return 0;
     }
@@ -247,7 +248,7 @@ int check_equiv_reference(EntityId e, int32_t object, int* error, int32_t name_n
       EntityId lit = SemExpGetLiteral(start, make_type_kind(TYPE_INTEGER, 4), 0);
       if (lit) set_cell(start, 2, lit.v);
       else {
-        spc_report(4079, start);
+        spc_report(msg::K4079_EACH_SUBSCRIPT_OR_SUBSTRING, start);
         *error = 1;
       }
     }
@@ -269,7 +270,7 @@ int32_t equiv_object_offset(EntityId e, int32_t object, int* error, int32_t) {
   if (node_kind(object) == AST_NAME) return 0;
   int32_t index = 0;
   if (!SemUtlElementOffset(NodeId::from_word(object), &index)) {
-    spc_report(4079, object);
+    spc_report(msg::K4079_EACH_SUBSCRIPT_OR_SUBSTRING, object);
     *error = 1;
     return 0;
   }
@@ -283,7 +284,7 @@ int32_t equiv_object_offset(EntityId e, int32_t object, int* error, int32_t) {
     if (length >= s) {
       offset += s - 1;
     } else {
-      spc_report(4087, start);
+      spc_report(msg::K4087_SUBSCRIPT_REFERENCE_IS_OUT_OF, start);
       *error = 1;
     }
   }
@@ -307,14 +308,14 @@ int check_equiv_compatibility(EntityId x, EntityId set, int32_t, int32_t name_no
   uint32_t a = vattrs(x);
   if (((a & STATIC_CLASS) && (eattrs(set) & CONTAINS_AUTOMATIC)) ||
       ((a & AUTOMATIC_CLASS) && (eattrs(set) & CONTAINS_STATIC))) {
-    spc_report(4088, name_node);
+    spc_report(msg::K4088_OBJECT_MUST_NOT_HAVE_STATIC, name_node);
     rejected = 1;
   } else {
     propagate_equiv_attributes(x, set);
   }
   EntityId xc = sym_ent(x, var_f::related_common), sc = sym_ent(set, equiv_f::related_common);
   if (xc && sc && xc != sc) {
-    spc_report(4089, name_node, text_of(name_node));
+    spc_report(msg::K4089_EQUIVALENCE_OBJECT_HAS_ALREADY, name_node, text_of(name_node));
     rejected = 1;
   }
   EntityId first = sym_ent(set, equiv_f::item_list);
@@ -323,13 +324,13 @@ int check_equiv_compatibility(EntityId x, EntityId set, int32_t, int32_t name_no
   int32_t ftk = sym_word(f, var_f::type_kind), xtk = sym_word(x, var_f::type_kind);
   if (!is_plain(ftk) && !is_basic_sequence(f)) {
     if (sym_ent(f, var_f::type) != sym_ent(x, var_f::type)) {
-      spc_report(4083, name_node);
+      spc_report(msg::K4083_IF_THE_EQUIVALENCE_OBJECT_IS, name_node);
       rejected = 1;
     }
     return rejected;
   }
   if (!is_plain(xtk) && !is_basic_sequence(x)) {
-    spc_report(4082, name_node);
+    spc_report(msg::K4082_IF_THE_EQUIVALENCE_OBJECT_IS, name_node);
     return 1;
   }
   if (file_options.langlvl.value & 0x3) {
@@ -391,14 +392,15 @@ void associate_equiv_stmt(int32_t stmt) {
       if (t == s) {
         int error = 0;
         int32_t off = equiv_object_offset(x, object, &error, name_node);
-        if (sym_word(x, var_f::equiv_offset) != point - off) spc_report(4085, name_node, text_of(name_node));
+        if (sym_word(x, var_f::equiv_offset) != point - off)
+          spc_report(msg::K4085_THE_EQUIVALENCE_OBJECT_IS, name_node, text_of(name_node));
         return;
       }
       if (sym_word(x, var_f::related_common)) set_sym_ent(s, equiv_f::related_common, sym_ent(x, var_f::related_common));
       if (t) {
         EntityId tc = sym_ent(t, equiv_f::related_common), sc = sym_ent(s, equiv_f::related_common);
         if (tc && sc && tc != sc) {
-          spc_report(4089, name_node, text_of(name_node));
+          spc_report(msg::K4089_EQUIVALENCE_OBJECT_HAS_ALREADY, name_node, text_of(name_node));
           return;
         }
         merge_equiv_sets(s, x, object, &point, name_node);
@@ -476,12 +478,12 @@ void layout_scope_commons(EntityId head) {
       if (EntityId q = sym_ent(m, var_f::related_equiv)) {
         int32_t m_offset = sym_word(m, var_f::equiv_offset);
         if (static_cast<uint32_t>(running) < static_cast<uint32_t>(m_offset)) {
-          spc_report(4100, name_node, text_of(name_node));
+          spc_report(msg::K4100_THROUGH_EQUIVALENCE_EXTENDS, name_node, text_of(name_node));
           sym_word(c, list_f::symbol_reference) = 0;
           continue;
         }
         if (common_equiv_conflict(m, block, running)) {
-          spc_report(4099, name_node, text_of(name_node));
+          spc_report(msg::K4099_THROUGH_EQUIVALENCE_THE_MEMORY, name_node, text_of(name_node));
           sym_word(c, list_f::symbol_reference) = 0;
           continue;
         }

@@ -1,5 +1,6 @@
 // EXTERNAL and INTRINSIC: the statements, the specifier steps of type
 // declarations and the two appliers, which make a name a procedure.
+#include "diag/msgnames.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/spec/decl.h"
 #include "sema/spec/declutil.h"
@@ -37,7 +38,7 @@ EntityId external_of_declared(EntityId e, int32_t name_node, TokenId token) {
   int32_t name = token_name(token);
   switch (entity_kind(e)) {
     case EXTERNAL_KIND:
-    case DUMMY_PROCEDURE_KIND: spc_report(4554, name_node, "EXTERNAL"); return NO_ENTITY;
+    case DUMMY_PROCEDURE_KIND: spc_report(msg::ATTRIBUTE_ALREADY_SPECIFIED, name_node, "EXTERNAL"); return NO_ENTITY;
     case DUMMY_VARIABLE_KIND: {
       EntityId a = sym_ent(e, dummy_f::dummy_arg);
       bool optional = sym_bits(e, dummy_f::dummy_arg_attrs) & OPTIONAL_ARG;
@@ -66,7 +67,7 @@ EntityId external_of_declared(EntityId e, int32_t name_node, TokenId token) {
     case DUMMY_FUNCTION_KIND: {
       EntityId a = sym_ent(e, dummy_f::dummy_arg);
       if (is_variable(a)) {
-        spc_report(4554, name_node, "EXTERNAL");
+        spc_report(msg::ATTRIBUTE_ALREADY_SPECIFIED, name_node, "EXTERNAL");
         return NO_ENTITY;
       }
       e = a;
@@ -78,12 +79,12 @@ EntityId external_of_declared(EntityId e, int32_t name_node, TokenId token) {
       EntityId p = entity_kind(e) == DUMMY_SUBROUTINE_KIND ? sym_ent(e, dummy_f::dummy_arg) : e;
       uint32_t pa = p ? sym_bits(p, proc_f::procedure_attrs) : 0;
       if (!p || !(pa & INTERFACE_PROCEDURE) || (pa & (EXTERNAL_PROCEDURE | INTRINSIC_PROCEDURE))) {
-        spc_report(4506, name_node, name_text_of(token));
+        spc_report(msg::K4506_IS_EITHER_AN_EXTERNAL, name_node, name_text_of(token));
         return NO_ENTITY;
       }
       return p;
     }
-    default: spc_report(4505, name_node, name_text_of(token)); return NO_ENTITY;
+    default: spc_report(msg::K4505_MUST_BE_THE_NAME_OF, name_node, name_text_of(token)); return NO_ENTITY;
   }
 }
 
@@ -100,7 +101,7 @@ void spc_external_stmt(int32_t stmt) {
       if (!p) return;
     } else {
       if (is_module_entity(e)) {
-        spc_report(4552, name_node, entity_name_text(module_of_entity(e)));
+        spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, name_node, entity_name_text(module_of_entity(e)));
         return;
       }
       if (!is_attr_consistent(name, SPEC_ATTR_EXTERNAL, name_node)) return;
@@ -144,7 +145,7 @@ void spc_intrinsic_stmt(int32_t stmt) {
     int32_t name = token_name(token);
     int32_t id = lookup_intrinsic(name, NodeId::from_word(name_node));
     if (!id) {
-      spc_report(4034, name_node);
+      spc_report(msg::K4034_THIS_IS_NOT_A_NAME, name_node);
       return;
     }
     EntityId e = lookup_entity_in_current_scope(name);
@@ -153,18 +154,18 @@ void spc_intrinsic_stmt(int32_t stmt) {
       p = enter_intrinsic(id, name, NO_ENTITY);
     } else {
       if (is_module_entity(e)) {
-        spc_report(4552, name_node, entity_name_text(module_of_entity(e)));
+        spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, name_node, entity_name_text(module_of_entity(e)));
         return;
       }
       if (!is_attr_consistent(name, SPEC_ATTR_INTRINSIC, name_node)) return;
       switch (entity_kind(e)) {
         case VARIABLE_KIND:
           if (is_declared_object(e)) {
-            spc_report(4509, name_node, "INTRINSIC");
+            spc_report(msg::K4509_ATTRIBUTE_CONFLICTS_WITH, name_node, "INTRINSIC");
             return;
           }
           if (is_subroutine_row(id)) {
-            spc_report(4553, name_node);
+            spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, name_node);
             return;
           }
           p = enter_intrinsic(id, name, e);
@@ -173,7 +174,7 @@ void spc_intrinsic_stmt(int32_t stmt) {
         case SUBROUTINE_KIND:
         case FUNCTION_KIND:
           if (!(sym_bits(e, proc_f::procedure_attrs) & INTRINSIC_PROCEDURE)) {
-            spc_report(4553, name_node);
+            spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, name_node);
             return;
           }
           p = e;
@@ -181,12 +182,12 @@ void spc_intrinsic_stmt(int32_t stmt) {
         case GENERIC_INTRINSIC_KIND: p = e; break;
         case GENERIC_PROCEDURE_KIND:
           if ((id & 0xff) != INTRIN_GENERIC) {
-            spc_report(4553, name_node);
+            spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, name_node);
             return;
           }
           p = enter_intrinsic(id, name, e);
           break;
-        default: spc_report(4553, name_node); return;
+        default: spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, name_node); return;
       }
     }
     if (p && give_intrinsic(p, token)) set_cell(name_node, AF_name_ast_symref, p.v);
@@ -214,20 +215,20 @@ void spc_attr_intrinsic(int32_t ed, EntityId n, EntityId v, TokenId token) {
   int32_t name_node = cell(ed, AF_entity_decl_ast_name);
   int32_t id = lookup_intrinsic(name, NodeId::from_word(ed));
   if (!id) {
-    spc_report(4034, ed);
+    spc_report(msg::K4034_THIS_IS_NOT_A_NAME, ed);
     return;
   }
   if (is_declared_object(v)) {
-    spc_report(4509, ed, "INTRINSIC");
+    spc_report(msg::K4509_ATTRIBUTE_CONFLICTS_WITH, ed, "INTRINSIC");
     return;
   }
   EntityId f = sym_ent(v, var_f::function);
   if (f && !(sym_bits(f, proc_f::procedure_attrs) & INTRINSIC_PROCEDURE)) {
-    spc_report(4034, ed);
+    spc_report(msg::K4034_THIS_IS_NOT_A_NAME, ed);
     return;
   }
   if (!intrinsic_specific_of_entity(id, NodeId(), n)) {
-    spc_report(4311, ed, name_text_of(token));
+    spc_report(msg::K4311_IS_NOT_A_NAME_OF, ed, name_text_of(token));
     return;
   }
   if (!is_attr_consistent(name, SPEC_ATTR_INTRINSIC, name_node)) return;

@@ -2,6 +2,7 @@
 // generic block, the rules for the specifics of defined operators and of
 // defined assignment, the ambiguity test between specifics, and the
 // specific lists of the generic entities.
+#include "diag/msgnames.h"
 #include "sema/expr/operators.h"
 #include "sema/expr/handleforms.h"
 #include "sema/intrin/intrinsic.h"
@@ -129,7 +130,7 @@ void check_generic_interfaces(int32_t part) {
     });
     if (entity_kind(g) == GENERIC_PROCEDURE_KIND && sym_word(g, generic_f::hidden_specific) &&
         entity_kind(current_scope()) == MODULE_KIND && member == 0)
-      spc_report(4279, spec, spec_text(spec));
+      spc_report(msg::K4279_MUST_NOT_BE_THE_NAME, spec, spec_text(spec));
   });
 }
 
@@ -145,11 +146,11 @@ void resolve_module_procedures(int32_t stmt, EntityId g, int* member) {
     int k = e ? entity_kind(e) : 0;
     if (!e || !(k == SUBROUTINE_KIND || k == FUNCTION_KIND || k == ENTRY_KIND) ||
         !(sym_bits(e, proc_f::procedure_attrs) & MODULE_PROCEDURE)) {
-      spc_report(4156, name_node, name_node_text(name_node));
+      spc_report(msg::MUST_BE_A_MODULE_PROCEDURE, name_node, name_node_text(name_node));
       return;
     }
     if (is_public && (sym_bits(e, proc_f::procedure_attrs) & MP_WITH_PRIVATE_ARG)) {
-      spc_report(4105, name_node, entity_name_text(e), entity_name_text(g));
+      spc_report(msg::K4105_MODULE_PROCEDURE_MUST_NOT_BE, name_node, entity_name_text(e), entity_name_text(g));
       return;
     }
     set_symref(name_node, e.v);
@@ -162,20 +163,20 @@ int check_operator_specific(int32_t spec, EntityId candidate, int32_t name_node)
   const char* cname = entity_name_text(candidate);
   const char* op = spec_text(spec);
   if (!is_function(candidate)) {
-    spc_report(4262, name_node, cname, op);
+    spc_report(msg::K4262_SUBROUTINE_MUST_NOT_BE_USED, name_node, cname, op);
     return 0;
   }
   int n = sym_half(candidate, proc_f::num_args);
   if (n == 0 || n > 2) {
-    spc_report(4265, name_node, cname, op);
+    spc_report(msg::K4265_SPECIFIC_PROCEDURE_MUST_HAVE, name_node, cname, op);
     return 0;
   }
   if (is_not_op(spec) && n != 1) {
-    spc_report(4263, name_node, cname, op);
+    spc_report(msg::K4263_SPECIFIC_PROCEDURE_MUST_HAVE, name_node, cname, op);
     return 0;
   }
   if (is_two_operand_op(spec) && n != 2) {
-    spc_report(4264, name_node, cname, op);
+    spc_report(msg::K4264_SPECIFIC_PROCEDURE_MUST_HAVE, name_node, cname, op);
     return 0;
   }
   Dummies d = first_dummies(candidate);
@@ -183,15 +184,17 @@ int check_operator_specific(int32_t spec, EntityId candidate, int32_t name_node)
   // A dummy procedure is not a data object: such a candidate cannot
   // define an operator.
   if ((da && !data_variable(da)) || (db && !data_variable(db))) {
-    spc_report(4259, name_node, cname, op);
+    spc_report(msg::K4259_DUMMY_ARGUMENTS_MUST_BE_DATA, name_node, cname, op);
     return 0;
   }
   EntityId result = sym_ent(candidate, proc_f::result);
-  if (result && (sym_bits(result, var_f::variable_attrs) & ASSUMED_SIZE_STRING)) spc_report(4258, name_node, cname, op);
-  if (!(dattrs(da) & IN) || (db && !(dattrs(db) & IN))) spc_report(4267, name_node, cname, op);
+  if (result && (sym_bits(result, var_f::variable_attrs) & ASSUMED_SIZE_STRING))
+    spc_report(msg::K4258_ASSUMED_LENGTH_CHARACTER, name_node, cname, op);
+  if (!(dattrs(da) & IN) || (db && !(dattrs(db) & IN)))
+    spc_report(msg::K4267_DUMMY_ARGUMENTS_MUST_BE_INTENT, name_node, cname, op);
   for (EntityId x : {da, db}) {
     if (!x || !(dattrs(x) & OPTIONAL_ARG)) continue;
-    spc_report(4266, name_node, entity_name_text(x), cname, op);
+    spc_report(msg::K4266_DUMMY_ARGUMENT_MUST_NOT_BE, name_node, entity_name_text(x), cname, op);
     clear_sym_bits(x, dummy_f::dummy_arg_attrs, OPTIONAL_ARG);
   }
   EntityId va = data_variable(da), vb = data_variable(db);
@@ -203,7 +206,7 @@ int check_operator_specific(int32_t spec, EntityId candidate, int32_t name_node)
     conflict = (rank_of(va) == 0 || rank_of(vb) == 0 || rank_of(va) == rank_of(vb)) && ta != TYPE_DERIVED &&
                tb != TYPE_DERIVED && kind != AST_DEFINED_OP && SemExpIsIntrinsicOperation(kind, ta, tb);
   if (conflict) {
-    spc_report(4260, name_node, cname, op);
+    spc_report(msg::K4260_FUNCTION_CONFLICTS_WITH, name_node, cname, op);
     return 0;
   }
   return 1;
@@ -213,33 +216,34 @@ int check_assignment_specific(int32_t, EntityId candidate, int32_t name_node) {
   if (!candidate) return 0;
   const char* cname = entity_name_text(candidate);
   if (is_function(candidate)) {
-    spc_report(4268, name_node, cname);
+    spc_report(msg::K4268_FUNCTION_MUST_NOT_BE_USED, name_node, cname);
     return 0;
   }
   if (sym_half(candidate, proc_f::num_args) != 2) {
-    spc_report(4269, name_node, cname);
+    spc_report(msg::K4269_SPECIFIC_PROCEDURE_MUST_HAVE, name_node, cname);
     return 0;
   }
   Dummies d = first_dummies(candidate);
   EntityId da = d.at[0], db = d.count > 1 ? d.at[1] : NO_ENTITY;
   // Alternate returns and dummy procedures are not data objects.
   if ((dattrs(da) & ALT_RETURN) || (dattrs(db) & ALT_RETURN) || !data_variable(da) || !data_variable(db)) {
-    spc_report(4270, name_node, cname);
+    spc_report(msg::K4270_DUMMY_ARGUMENTS_MUST_BE_DATA, name_node, cname);
     return 0;
   }
   for (EntityId x : {da, db}) {
     if (!(dattrs(x) & OPTIONAL_ARG)) continue;
-    spc_report(4271, name_node, entity_name_text(x), cname);
+    spc_report(msg::K4271_DUMMY_ARGUMENT_MUST_NOT_BE, name_node, entity_name_text(x), cname);
     clear_sym_bits(x, dummy_f::dummy_arg_attrs, OPTIONAL_ARG);
   }
-  if (!(dattrs(da) & (OUT | INOUT))) spc_report(4272, name_node, entity_name_text(da), cname);
-  if (!(dattrs(db) & IN)) spc_report(4273, name_node, entity_name_text(db), cname);
+  if (!(dattrs(da) & (OUT | INOUT)))
+    spc_report(msg::K4272_DUMMY_ARGUMENT_MUST_HAVE, name_node, entity_name_text(da), cname);
+  if (!(dattrs(db) & IN)) spc_report(msg::K4273_DUMMY_ARGUMENT_MUST_HAVE, name_node, entity_name_text(db), cname);
   EntityId va = data_variable(da), vb = data_variable(db);
   int ta = type_code(va), tb = type_code(vb);
   if ((rank_of(va) != 0 && rank_of(vb) != 0 && rank_of(va) != rank_of(vb)) || ta == TYPE_DERIVED || tb == TYPE_DERIVED)
     return 1;
   if (SemExpIsIntrinsicOperation(AST_ASSIGNMENT, ta, tb)) {
-    spc_report(4261, name_node, cname);
+    spc_report(msg::K4261_SUBROUTINE_CONFLICTS_WITH, name_node, cname);
     return 0;
   }
   return 1;
@@ -287,11 +291,11 @@ void add_specific_if_distinct(EntityId g, EntityId s, int32_t name_node) {
   if (generic_name && first) {
     EntityId f = sym_ent(first, list_f::symbol_reference);
     if (is_function(f) && !is_function(s)) {
-      spc_report(4275, name_node, entity_name_text(s), entity_name_text(g));
+      spc_report(msg::K4275_SUBROUTINE_IS_INCONSISTENT_IN, name_node, entity_name_text(s), entity_name_text(g));
       return;
     }
     if (is_subroutine(f) && !is_subroutine(s)) {
-      spc_report(4274, name_node, entity_name_text(s), entity_name_text(g));
+      spc_report(msg::K4274_FUNCTION_IS_INCONSISTENT_IN, name_node, entity_name_text(s), entity_name_text(g));
       return;
     }
   }
@@ -301,16 +305,18 @@ void add_specific_if_distinct(EntityId g, EntityId s, int32_t name_node) {
     bool by_position = distinct_by_position(s, x) || distinct_by_position(x, s);
     if (gk == GENERIC_ASSIGNMENT_KIND) {
       if (!by_position) {
-        spc_report(4276, name_node, specific_name(x), entity_name_text(s));
+        spc_report(msg::K4276_AMBIGUOUS_SPECIFIC_PROCEDURES, name_node, specific_name(x), entity_name_text(s));
         return;
       }
     } else if (gk == GENERIC_OP_KIND) {
       if (!by_position) {
-        spc_report(4277, name_node, specific_name(x), entity_name_text(s), entity_name_text(g));
+        spc_report(msg::K4277_AMBIGUOUS_SPECIFIC_PROCEDURES, name_node, specific_name(x), entity_name_text(s),
+                   entity_name_text(g));
         return;
       }
     } else if (!(by_position && (distinct_by_keyword(s, x) || distinct_by_keyword(x, s)))) {
-      spc_report(4278, name_node, specific_name(x), entity_name_text(s), entity_name_text(g));
+      spc_report(msg::K4278_AMBIGUOUS_SPECIFIC_PROCEDURES, name_node, specific_name(x), entity_name_text(s),
+                 entity_name_text(g));
       return;
     }
   }

@@ -3,6 +3,7 @@
 // descriptors of mapped objects, DYNAMIC, INHERIT and the combined form.
 #include <cstdio>
 
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
@@ -112,7 +113,7 @@ void driver_walk(int32_t part, bool first) {
 
 }  // namespace
 
-void hpf_report(int32_t node, const char* text) { spc_report(5406, node, text); }
+void hpf_report(int32_t node, const char* text) { spc_report(msg::K5406, node, text); }
 
 void hpf_specification_driver(int32_t part) {
   if (part <= 0) return;
@@ -137,7 +138,7 @@ void hpf_create_grid_descriptor_entry(int32_t list, int32_t default_spec, int32_
     int32_t spec = (k == AST_ARRAY || k == AST_OBJECT) ? cell(element, 2) : cell(element, AF_entity_decl_ast_array_spec);
     int32_t name = spc_name_id(name_node);
     if (lookup_entity_in_current_scope(name)) {
-      spc_report(4551, name_node);
+      spc_report(msg::NAME_ALREADY_DECLARED, name_node);
       set_cell(name_node, 2, 0);
       return;
     }

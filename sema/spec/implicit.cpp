@@ -1,6 +1,7 @@
 // IMPLICIT statements and the implicit maps: each scope shares its host's
 // map until an IMPLICIT statement (or IMPLICIT NONE, the option undef or a
 // late re-typing) asks for a map of its own.
+#include "diag/msgnames.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/evaluate.h"
 #include "sema/expr/handleforms.h"
@@ -170,7 +171,8 @@ void spc_implicit_part(int32_t list) {
         set_semantic_stmt_position(stmt);
         if (implicit_none_seen) {
           NodeId n = NodeId::from_word(stmt);
-          log_message(5079, token_record(stmt_left_token(n)).pos, token_record(stmt_right_token(n)).pos);
+          log_message(msg::K5079_IMPLICIT_NONE_STATEMENT_WAS, token_record(stmt_left_token(n)).pos,
+                      token_record(stmt_right_token(n)).pos);
         } else {
           spc_implicit_stmt(stmt);
         }

@@ -3,6 +3,7 @@
 // constant_value, and the old slash value lists as DATA statements.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "parser/spans.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
@@ -67,19 +68,23 @@ int has_parameter_spec(int32_t list) {
 void check_initialization(EntityId v, int32_t expr, TokenId token) {
   uint32_t a = vattrs(v);
   const char* text = name_text_of(token);
-  if (is_pointee(v)) return report_at_name(4451, token, text);
-  if (a & IS_DUMMY) return report_at_name(4037, token);
-  if (a & RESULT_OBJECT) return report_at_name(4038, token);
-  if (a & ALLOCATABLE_ARRAY) return report_at_name(4041, token);
-  if (a & POINTER_OBJECT) return report_at_name(4042, token);
-  if (a & AUTOMATIC_OBJECT) return report_at_name(4043, token);
-  if ((a & EXPLICITLY_CLASSED) && (a & AUTOMATIC_CLASS)) return report_at_name(4413, token, text);
+  if (is_pointee(v)) return report_at_name(msg::POINTEE_MUST_NOT_BE_INITIALIZED, token, text);
+  if (a & IS_DUMMY) return report_at_name(msg::K4037_DUMMY_ARGUMENT_MUST_NOT_BE, token);
+  if (a & RESULT_OBJECT) return report_at_name(msg::K4038_FUNCTION_RESULT_MUST_NOT_BE, token);
+  if (a & ALLOCATABLE_ARRAY) return report_at_name(msg::K4041_ALLOCATABLE_ARRAY_MUST_NOT_BE, token);
+  if (a & POINTER_OBJECT) return report_at_name(msg::K4042_POINTER_OBJECT_MUST_NOT_BE, token);
+  if (a & AUTOMATIC_OBJECT) return report_at_name(msg::K4043_AUTOMATIC_OBJECT_MUST_NOT_BE, token);
+  if ((a & EXPLICITLY_CLASSED) && (a & AUTOMATIC_CLASS))
+    return report_at_name(msg::K4413_MUST_NOT_BE_INITIALIZED, token, text);
   EntityId common = sym_ent(v, var_f::related_common);
   if (common) {
     int scope = entity_kind(current_scope());
-    if (scope != BLOCKDATA_KIND && scope != MODULE_KIND) return report_at_name(4039, token, text);
-    if (scope == MODULE_KIND && (file_options.langlvl.value & 0x001)) report_at_name(7338, token);
-    if (sym_bits(common, common_f::common_attrs) & BLANK_COMMON) return report_at_name(4040, token);
+    if (scope != BLOCKDATA_KIND && scope != MODULE_KIND)
+      return report_at_name(msg::K4039_VARIABLE_IS_IN_OR_IS, token, text);
+    if (scope == MODULE_KIND && (file_options.langlvl.value & 0x001))
+      report_at_name(msg::K7338_INITIALIZATION_OF_A_NAMED, token);
+    if (sym_bits(common, common_f::common_attrs) & BLANK_COMMON)
+      return report_at_name(msg::K4040_OBJECT_IN_A_BLANK_COMMON, token);
   }
   store_value(v, eval_initializer(v, expr, token));
 }
@@ -90,11 +95,11 @@ int set_parameter_value(EntityId v, int32_t expr, TokenId token) {
     spc_langlvl_check(8, 0, 1, p, p);
   }
   if (!expr) {
-    report_at_name(4035, token);
+    report_at_name(msg::INITIALIZATION_EXPRESSION_IS_MISSING, token);
     return 0;
   }
   if (vattrs(v) & AUTOMATIC_OBJECT) {
-    report_at_name(4048, token);
+    report_at_name(msg::K4048_THE_PARAMETER_ATTRIBUTE_MUST, token);
     return 0;
   }
   store_value(v, eval_initializer(v, expr, token));
@@ -113,7 +118,7 @@ EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
   // compilation at its name, before the value is evaluated at all.
   bool long_string = is_character(tk) && sym_word(v, var_f::constant_length) > kMaxCompileTimeCharLength;
   if (sym_word(v, var_f::size) > kMaxCompileTimeValueBytes && !long_string) {
-    report_at_name(5339, token);
+    report_at_name(msg::K5339_UNABLE_TO_CONTINUE_OUT_OF, token);
     return NO_ENTITY;
   }
   if (!SemExpCheckContext(e, 4, tk) || unit_msg_counts[SEV_S] != severe) return NO_ENTITY;
@@ -123,8 +128,8 @@ EntityId eval_initializer(EntityId v, int32_t expr, TokenId token) {
   // length exceeds the limit, and the compilation cannot go on without the
   // memory for it.
   if (is_character(tk) && length > kMaxCompileTimeCharLength) {
-    report_at_name(4012, token);
-    report_at_name(5339, token);
+    report_at_name(msg::K4012_CHARACTER_LENGTH_EXCEEDS_LIMIT, token);
+    report_at_name(msg::K5339_UNABLE_TO_CONTINUE_OUT_OF, token);
     return NO_ENTITY;
   }
   if (!SemExpCheckValueForEntity(e, v, length, 4) || unit_msg_counts[SEV_S] != severe) return NO_ENTITY;
@@ -162,7 +167,7 @@ void spc_parameter_stmt_pass2(int32_t stmt) {
     clear_entity_attrs(v, NOT_DEFINED_YET);
     xref(name_node, 1, v);
     if (sym_word(v, var_f::type_kind) == ERROR_TYPE_CODE) {
-      spc_report(5082, name_node, name_text_of(token));
+      spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, name_node, name_text_of(token));
       return;
     }
     int32_t expr = cell(def, AF_named_constant_def_ast_expr);

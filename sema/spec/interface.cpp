@@ -2,6 +2,7 @@
 // own whose statements go through the declaration handlers of an ordinary
 // procedure; a generic block gets its generic entity and is recorded for
 // the generic checks after pass 2.
+#include "diag/msgnames.h"
 #include "parser/astlist.h"
 #include "sema/semdrv.h"
 #include "sema/spec/wordforms.h"
@@ -66,7 +67,7 @@ void body_pass1(int32_t stmt, int32_t body_part) {
     case AST_INTERFACE: spc_interface_pass1(stmt, body_part); break;
     case AST_DERIVED_TYPE_DEF: spc_derived_type_pass1(stmt); break;
     case AST_TYPE_STMT: spc_type_stmt_pass1(stmt); break;
-    default: spc_report(4154, stmt); break;
+    default: spc_report(msg::K4154_STATEMENT_MUST_NOT_BE, stmt); break;
   }
 }
 
@@ -151,7 +152,7 @@ EntityId declare_generic_spec(int32_t iface, int32_t part) {
       default: {
         int32_t t = cell(spec, AF_name_ast_token);
         SRC_POS p = t > 0 ? lex_tokens[t].pos : NO_POS;
-        log_message(4551, p, p);
+        log_message(msg::NAME_ALREADY_DECLARED, p, p);
         return NO_ENTITY;
       }
     }
@@ -175,20 +176,20 @@ EntityId declare_generic_spec(int32_t iface, int32_t part) {
 
 void spc_interface_pass1(int32_t iface, int32_t part) {
   if (entity_kind(current_scope()) == BLOCKDATA_KIND) {
-    spc_report(4157, iface);
+    spc_report(msg::K4157_AN_INTERFACE_BLOCK_MUST_NOT, iface);
     return;
   }
   int32_t spec = cell(iface, AF_interface_block_ast_generic_spec);
   if (!spec) {
     for_each_element_word(cell(iface, AF_interface_block_ast_module_procedure_stmt_list),
-                          [](int32_t stmt) { spc_report(4155, stmt); });
+                          [](int32_t stmt) { spc_report(msg::K4155_MODULE_PROCEDURE_STATEMENT, stmt); });
   } else if (!declare_generic_spec(iface, part)) {
     return;
   }
   for_each_element_word(cell(iface, AF_interface_block_ast_interface_body_list), [spec](int32_t body) {
     int kind = node_kind(body);
     if (kind != AST_SUBROUTINE_UNIT && kind != AST_FUNCTION_UNIT) {
-      spc_report(4154, body);
+      spc_report(msg::K4154_STATEMENT_MUST_NOT_BE, body);
       return;
     }
     int32_t stmt = cell(body, AF_unit_ast_unit_stmt);

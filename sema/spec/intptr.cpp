@@ -1,6 +1,7 @@
 // Integer pointers and pointees: the INTEGER POINTER statement of pass 1,
 // the implicit type of a pointee and the two predicates that the rest of
 // the specification semantics keys its rules on.
+#include "diag/msgnames.h"
 #include "sema/intrin/intrinsic.h"
 #include "sema/semspec.h"
 #include "sema/spec/decl.h"
@@ -58,24 +59,24 @@ void spc_pointer_def(int32_t p_node, int32_t item, int32_t) {
     xref(p_node, 1, x);
   } else {
     if (is_module_entity(x)) {
-      spc_report(4552, p_node, entity_name_text(module_of_entity(x)));
+      spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, p_node, entity_name_text(module_of_entity(x)));
       return;
     }
     if (!is_attr_consistent(p_name, SPEC_ATTR_INTEGER_POINTER, p_node)) return;
     if (entity_kind(x) == FUNCTION_KIND) x = sym_ent(x, proc_f::result);
     else if (entity_kind(x) == DUMMY_VARIABLE_KIND) x = sym_ent(x, dummy_f::dummy_arg);
     if (!x || !check_entity_usable(x, p_node) || entity_kind(x) != VARIABLE_KIND) {
-      report_at_name(4473, p_token, name_text_of(p_token));
+      report_at_name(msg::K4473_INTEGER_POINTER_ALREADY, p_token, name_text_of(p_token));
       return;
     }
     if (sym_ent(x, var_f::function)) {
-      report_at_name(4456, p_token, name_text_of(p_token));
+      report_at_name(msg::K4456_INTEGER_POINTER_WAS_ALREADY, p_token, name_text_of(p_token));
       return;
     }
     bool typed = sym_word(x, var_f::type_kind) != 0;
     bool pointer = sym_word(x, var_f::based_list) != 0;
     if (typed && !pointer) {
-      report_at_name(4471, p_token, name_text_of(p_token));
+      report_at_name(msg::K4471_WAS_SPECIFIED_IN_A_TYPE, p_token, name_text_of(p_token));
       return;
     }
     if (!typed && !pointer) {
@@ -105,11 +106,11 @@ void spc_pointer_def(int32_t p_node, int32_t item, int32_t) {
     }
     pointee_made_here = true;
   } else if (is_module_entity(pe)) {
-    spc_report(4552, e_node, entity_name_text(module_of_entity(pe)));
+    spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, e_node, entity_name_text(module_of_entity(pe)));
     refuse(NO_ENTITY);
     return;
   } else if (!check_entity_usable(pe, e_node)) {
-    report_at_name(4553, e_token);
+    report_at_name(msg::K4553_NAME_ALREADY_DECLARED_AND, e_token);
     refuse(NO_ENTITY);
     return;
   }
@@ -135,18 +136,18 @@ int check_pointee_entity(EntityId e, TokenId token) {
   int k = entity_kind(e);
   if (k == VARIABLE_KIND) {
     if (sym_ent(e, var_f::function)) {
-      report_at_name(4442, token, text);
+      report_at_name(msg::K4442_POINTEE_WAS_ALREADY_DECLARED, token, text);
       return 0;
     }
     return 1;
   }
   bool reported = false;
   if (k == NAMELIST_KIND) {
-    report_at_name(4446, token, text);
+    report_at_name(msg::K4446_POINTEE_WAS_ALREADY_DECLARED, token, text);
     reported = true;
   }
   if (k == FUNCTION_KIND) {
-    report_at_name(4445, token, text);
+    report_at_name(msg::K4445_POINTEE_WAS_ALREADY_DECLARED, token, text);
     reported = true;
   }
   if (k == GENERIC_INTRINSIC_KIND || k == SUBROUTINE_KIND || k == FUNCTION_KIND) {
@@ -155,15 +156,15 @@ int check_pointee_entity(EntityId e, TokenId token) {
     if (attrs & ON_INTRINSIC_STMT) fatal_error("EXT_INTPTR_C1_7");
   }
   if (is_dummy_kind(k)) {
-    report_at_name(4444, token, text);
+    report_at_name(msg::K4444_POINTEE_WAS_ALREADY_DECLARED, token, text);
     reported = true;
   }
   if (k == GENERIC_PROCEDURE_KIND || k == GENERIC_INTRINSIC_KIND || k == GENERIC_ASSIGNMENT_KIND ||
       k == GENERIC_OP_KIND) {
-    report_at_name(4443, token, text);
+    report_at_name(msg::K4443_POINTEE_WAS_ALREADY_DECLARED, token, text);
     reported = true;
   }
-  if (!reported) report_at_name(4477, token, text);
+  if (!reported) report_at_name(msg::K4477_POINTEE_ALREADY_DECLARED_AS_AN, token, text);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // NAMELIST statements in both passes: the group entities in pass 1, their
 // objects in pass 2.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
@@ -46,11 +47,11 @@ void spc_namelist_pass1(int32_t stmt) {
     }
     if (!spc_usable_entity(f, n)) return;
     if (is_pointee(f)) {
-      at_token(4440, n, true);
+      at_token(msg::K4440_POINTEE_MUST_NOT_BE_A, n, true);
     } else if (is_integer_pointer(f)) {
-      at_token(4469, n, true);
+      at_token(msg::K4469_INTEGER_POINTER_MUST_NOT_BE, n, true);
     } else if (f.v < 0) {
-      spc_report(4552, n, entity_name_text(module_of_entity(f)));
+      spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, n, entity_name_text(module_of_entity(f)));
     } else if (entity_kind(f) == NAMELIST_KIND) {
       set_symref(n, f.v);
     } else if (entity_kind(f) == VARIABLE_KIND && (sym_bits(f, var_f::variable_attrs) & IMPLICIT_OBJECT) &&
@@ -60,7 +61,7 @@ void spc_namelist_pass1(int32_t stmt) {
       set_symref(n, f.v);
       if (xref_on()) xref_reference(n, 1, 0);
     } else {
-      at_token(4551, n, false);
+      at_token(msg::NAME_ALREADY_DECLARED, n, false);
     }
   });
 }
@@ -83,20 +84,20 @@ void spc_namelist_pass2(int32_t stmt) {
                 (LOWER_IS_CONSTANT | UPPER_IS_CONSTANT))
               nonconstant_bound = true;
         if (entity_kind(t) != VARIABLE_KIND || (a & IS_CONSTANT)) {
-          at_token(4067, m, false);
+          at_token(msg::K4067_NAMELIST_OBJECT_IS_NOT_A, m, false);
           return;
         }
         if ((a & (POINTER_OBJECT | ALLOCATABLE_ARRAY | ASSUMED_SHAPE_ARRAY | ASSUMED_SIZE_ARRAY | ASSUMED_SIZE_STRING)) ||
             nonconstant_bound) {
-          at_token(4065, m, false);
+          at_token(msg::K4065_A_NAMELIST_GROUP_OBJECT_MUST, m, false);
           return;
         }
         if ((entity_attrs(g) & PUBLIC_ENTITY) && (entity_attrs(t) & PRIVATE_ENTITY)) {
-          at_token(4066, m, false);
+          at_token(msg::K4066_NAMELIST_OBJECT_MUST_NOT_BE, m, false);
           return;
         }
         if (sym_word(t, var_f::int_pointer)) {
-          at_token(4441, m, true);
+          at_token(msg::K4441_A_NAMELIST_GROUP_OBJECT_MUST, m, true);
           return;
         }
       } else {

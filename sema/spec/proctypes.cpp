@@ -1,6 +1,7 @@
 // The types of a procedure's dummy arguments and function result between
 // the two passes, ENTRY statements in pass 2 and the statement-function
 // definitions after pass 2.
+#include "diag/msgnames.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
 #include "sema/expr/handleforms.h"
@@ -32,7 +33,7 @@ void private_type_step(EntityId p, int32_t name_node, int flag) {
   if (!(sym_bits(current_scope(), proc_f::procedure_attrs) & MODULE_PROCEDURE)) return;
   add_sym_bits(p, proc_f::procedure_attrs, MP_WITH_PRIVATE_ARG);
   if (entity_attrs(p) & PUBLIC_ENTITY) {
-    spc_report(4104, name_node, entity_name_text(p));
+    spc_report(msg::K4104_MODULE_PROCEDURE_MUST_NOT_HAVE, name_node, entity_name_text(p));
     clear_entity_attrs(p, PUBLIC_ENTITY);
     add_entity_attrs(p, PRIVATE_ENTITY);
   }
@@ -125,7 +126,7 @@ void spc_function_types(int32_t stmt, EntityId scope) {
       // The result has no type, as a variable of an undefined type in a
       // type declaration has none: its uses are refused, never compiled
       // with a type of no size.
-      spc_report(4007, type_name);
+      spc_report(msg::K4007_THE_TYPE_MUST_BE_EITHER, type_name);
       sym_word(r, var_f::type_kind) = ERROR_TYPE_CODE;
       clear_entity_attrs(r, NOT_DEFINED_YET);
     }
@@ -196,7 +197,7 @@ void spc_stmt_function_pass2(int32_t assignment) {
     apply_implicit_type(r);
     clear_entity_attrs(r, NOT_DEFINED_YET);
   }
-  if (vattrs(r) & POINTER_OBJECT) spc_report(4492, name_node);
+  if (vattrs(r) & POINTER_OBJECT) spc_report(msg::K4492_STATEMENT_FUNCTION_RESULT_CAN, name_node);
   xref(name_node, 1, s);
   for (EntityId c = sym_ent(s, sfunc_f::arg_list); c; c = sym_ent(c, list_f::next)) {
     EntityId st = sym_ent(c, list_f::symbol_reference);
@@ -204,7 +205,7 @@ void spc_stmt_function_pass2(int32_t assignment) {
     if (file_options.autodbl.value) promote_entry(st);
   }
   if (sym_word(r, var_f::type_kind) == ERROR_TYPE_CODE) {
-    spc_report(5082, name_node, name_text_of(name_token(name_node)));
+    spc_report(msg::K5082_NAME_WAS_NOT_GIVEN_A, name_node, name_text_of(name_token(name_node)));
   } else {
     NodeId body = NodeId::from_word(cell(assignment, AF_assignment_stmt_ast_expr));
     type_stmt_func_body_names(body.word());

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
@@ -32,7 +33,7 @@ void check_variable_at_end(EntityId v, EntityId scope) {
   const char* name = entity_name_text(v);
   if (sym_word(v, var_f::int_pointer) && sym_word(v, var_f::type_kind) == 0x501 &&
       sym_word(v, var_f::constant_length) == 0)
-    log_message(4455, NO_POS, NO_POS, name);
+    log_message(msg::K4455_POINTEE_MUST_NOT_HAVE_ZERO, NO_POS, NO_POS, name);
   if (vattrs(v) & AUTOMATIC_OBJECT) {
     struct {
       uint32_t bit;
@@ -40,11 +41,11 @@ void check_variable_at_end(EntityId v, EntityId scope) {
     } conflicts[] = {{AUTOMATIC_CLASS, "AUTOMATIC"}, {SAVE_OBJECT, "SAVE"}, {STATIC_CLASS, "STATIC"}};
     for (auto& c : conflicts)
       if (vattrs(v) & c.bit) {
-        log_message(4420, NO_POS, NO_POS, c.text, name);
+        log_message(msg::K4420_THE_ATTRIBUTE_MUST_NOT_BE, NO_POS, NO_POS, c.text, name);
         clear_sym_bits(v, var_f::variable_attrs, c.bit);
       }
     if (vattrs(v) & IN_NAMELIST) {
-      log_message(4421, NO_POS, NO_POS, name);
+      log_message(msg::K4421_AUTOMATIC_OBJECT_MUST_NOT_BE, NO_POS, NO_POS, name);
       clear_sym_bits(v, var_f::variable_attrs, IN_NAMELIST);
     }
   }
@@ -52,7 +53,7 @@ void check_variable_at_end(EntityId v, EntityId scope) {
   // a pointer or an array result cannot: such a function is not translated.
   if ((vattrs(v) & RESULT_OBJECT) && (vattrs(v) & ASSUMED_SIZE_STRING) &&
       ((vattrs(v) & POINTER_OBJECT) || sym_half(v, var_f::rank) > 0)) {
-    log_message(5016, NO_POS, NO_POS);
+    log_message(msg::K5016_THE_ASTERISK_CHARACTER_LENGTH, NO_POS, NO_POS);
     refuse_unit();
   }
   if ((vattrs(v) & DEFERRED_SHAPE_ARRAY) && (vattrs(v) & ASSUMED_SHAPE_ARRAY))
@@ -203,7 +204,7 @@ void check_spec_expr_names() {
     if (entity_kind(e) == VARIABLE_KIND && (aux_attrs(e) & INSERTED_BY_PREDICTION)) {
       const char* name = entity_name_text(e);
       for (EntityId c = sym_ent(e, var_f::spec_expr_refs); c; c = sym_ent(c, list_f::next))
-        spc_report(6531, sym_word(c, list_f::symbol_reference), name);
+        spc_report(msg::K6531_MUST_NOT_BE_USED_IN, sym_word(c, list_f::symbol_reference), name);
       if (lookup_entity_in_current_scope(entity_name(e)) == e) trash_entity_in_current_scope(entity_name(e), e);
     }
     e = next;

@@ -1,6 +1,7 @@
 // The set-up of scoping units: the entity of each program unit and
 // subprogram, its scope with implicit map and attribute table, the dummy
 // arguments and the function result, and the procedures of interface bodies.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "sema/spec/declutil.h"
 #include "sema/semmod.h"
@@ -78,7 +79,7 @@ EntityId setup_external(int32_t stmt, int kind) {
   int32_t name = spc_name_id(name_node);
   EntityId e = insert_entity(name, kind, bytes_of(kind));
   if (!e) {
-    spc_report(4551, name_node);
+    spc_report(msg::NAME_ALREADY_DECLARED, name_node);
     return NO_ENTITY;
   }
   xref(name_node, 1, e);
@@ -126,7 +127,7 @@ EntityId declare_interface_procedure(int32_t stmt, int kind, int dummy_kind) {
     e = replace_entity(name, kind, bytes_of(kind), old);
     add_sym_bits(e, proc_f::procedure_attrs, EXTERNAL_PROCEDURE);
   } else {
-    spc_report(4551, name_node);
+    spc_report(msg::NAME_ALREADY_DECLARED, name_node);
     return NO_ENTITY;
   }
   if (kind == SUBROUTINE_KIND) xref(name_node, 3, e);
@@ -175,11 +176,11 @@ EntityId declare_contained_procedure(int kind, int32_t name_node) {
     set_sym_ent(old, generic_f::hidden_specific, e);
     set_default_accessibility(e, host);
   } else {
-    spc_report(4551, name_node);
+    spc_report(msg::NAME_ALREADY_DECLARED, name_node);
     return NO_ENTITY;
   }
   if (!e) {
-    spc_report(4551, name_node);
+    spc_report(msg::NAME_ALREADY_DECLARED, name_node);
     return NO_ENTITY;
   }
   xref(name_node, 1, e);
@@ -236,7 +237,7 @@ EntityId build_dummy_arg_list(int32_t list, int32_t* count_out, const char* no_s
       if (node_kind(dummy_node) == AST_STAR && no_star) {
         // An alternate return belongs to a subroutine only: a function
         // (or an entry of one) has no result to return its index in.
-        spc_report(5288, dummy_node, no_star);
+        spc_report(msg::K5288_ASTERISK_IS_NOT_PERMITTED_HERE, dummy_node, no_star);
         continue;
       }
       if (node_kind(dummy_node) == AST_STAR) {
@@ -250,7 +251,7 @@ EntityId build_dummy_arg_list(int32_t list, int32_t* count_out, const char* no_s
             !(sym_bits(old, dummy_f::dummy_arg_attrs) & IN_CURRENT_ARG_LIST)) {
           d = old;
         } else if (old || !name) {
-          spc_report(4551, dummy_node);
+          spc_report(msg::NAME_ALREADY_DECLARED, dummy_node);
           if (node_kind(dummy_node) == AST_NAME) set_cell(dummy_node, AF_name_ast_symref, 0);
           continue;
         } else {

@@ -1,6 +1,7 @@
 // The specification-part driver: the two passes over a scoping unit's
 // specification statements with their dispatch tables, the split where
 // the executable part begins, construct names and the DATA pass.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
@@ -26,7 +27,8 @@ int32_t first_token(int32_t stmt) { return left_token(NodeId::from_word(stmt)).w
 
 void report_unsupported(int32_t stmt) {
   NodeId n = NodeId::from_word(stmt);
-  log_message(4490, token_record(stmt_left_token(n)).pos, token_record(stmt_right_token(n)).pos);
+  log_message(msg::STATEMENT_CURRENTLY_NOT_SUPPORTED, token_record(stmt_left_token(n)).pos,
+              token_record(stmt_right_token(n)).pos);
 }
 
 bool is_scoped_procedure() {
@@ -320,7 +322,7 @@ void ProcessConstructNameDef(int32_t list) {
     EntityId e = insert_entity(name, CONSTRUCT_NAME_KIND, entity_kind_info[CONSTRUCT_NAME_KIND].bytes);
     if (!e) {
       TokenId t = get_field(NodeId::from_word(node), FLD_name_ast_token);
-      spc_report(5202, node, lex_text + token_record(t).text);
+      spc_report(msg::K5202_THE_CONSTRUCT_NAME_WAS_SEEN, node, lex_text + token_record(t).text);
       return;
     }
     set_cell(node, AF_name_ast_symref, e.v);

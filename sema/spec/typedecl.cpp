@@ -1,6 +1,7 @@
 // Type declaration statements of intrinsic type: the provisional type and
 // the rank of pass 1, the kinds, lengths, sizes, array bounds and initial
 // values of pass 2, and the type-code table of the twelve statements.
+#include "diag/msgnames.h"
 #include "sema/ccf/ccf.h"
 #include "sema/expr/handleforms.h"
 #include "sema/expr/restrict.h"
@@ -94,7 +95,7 @@ bool is_subroutine_intrinsic(int32_t id) {
 // v when it is a variable, else 0 (the declaration refused, reported).
 EntityId variable_or_refused(EntityId v, int32_t entity_decl) {
   if (!is_variable(v)) {
-    spc_report(4553, entity_decl);
+    spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl);
     return NO_ENTITY;
   }
   return v;
@@ -105,7 +106,7 @@ EntityId variable_or_refused(EntityId v, int32_t entity_decl) {
 EntityId generic_intrinsic_result(EntityId g, int32_t entity_decl) {
   int32_t id = sym_word(g, generic_f::intrin_id);
   if (!intrinsic_specific_of_entity(id, NodeId(), g) || is_subroutine_intrinsic(id)) {
-    spc_report(4553, entity_decl);
+    spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl);
     return NO_ENTITY;
   }
   EntityId s = GenSym2SpecSym(g, NodeId());
@@ -117,7 +118,7 @@ EntityId pass1_typed_variable(EntityId e, int32_t entity_decl, int32_t name, Tok
   switch (entity_kind(e)) {
     case VARIABLE_KIND:
       if (is_integer_pointer(e)) {
-        report_at_name(4472, token, name_text_of(token));
+        report_at_name(msg::K4472_INTEGER_POINTER_MUST_NOT, token, name_text_of(token));
         return NO_ENTITY;
       }
       return e;
@@ -147,8 +148,8 @@ EntityId pass1_typed_variable(EntityId e, int32_t entity_decl, int32_t name, Tok
     }
     case GENERIC_INTRINSIC_KIND: return generic_intrinsic_result(e, entity_decl);
     case STMT_FUNCTION_KIND: return sym_ent(e, sfunc_f::result);
-    case FUNCTION_KIND: spc_report(4309, entity_decl); return NO_ENTITY;
-    default: spc_report(4553, entity_decl); return NO_ENTITY;
+    case FUNCTION_KIND: spc_report(msg::K4309_ATTRIBUTES_MUST_NOT_BE, entity_decl); return NO_ENTITY;
+    default: spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl); return NO_ENTITY;
   }
 }
 
@@ -180,7 +181,7 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
     case EXTERNAL_KIND: {
       EntityId v = replace_entity(name, VARIABLE_KIND, bytes_of(VARIABLE_KIND), n);
       if (!v) {
-        spc_report(4553, entity_decl);
+        spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl);
         return NO_ENTITY;
       }
       add_sym_bits(v, var_f::variable_attrs, IMPLICIT_OBJECT);
@@ -199,7 +200,7 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
       [[fallthrough]];
     case GENERIC_PROCEDURE_KIND: {
       if (sym_word(n, generic_f::specific_index) == 0) {
-        spc_report(4553, entity_decl);
+        spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl);
         return NO_ENTITY;
       }
       // The specific is chosen as for a generic intrinsic; the entity keeps
@@ -210,12 +211,12 @@ EntityId pass2_typed_variable(EntityId n, int32_t entity_decl, int32_t type_kind
       set_entity_kind(n, kind);
       EntityId v = s ? sym_ent(s, proc_f::result) : NO_ENTITY;
       if (!is_variable(v)) {
-        spc_report(4553, entity_decl);
+        spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl);
         return NO_ENTITY;
       }
       return v;
     }
-    default: spc_report(4553, entity_decl); return NO_ENTITY;
+    default: spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, entity_decl); return NO_ENTITY;
   }
 }
 
@@ -263,8 +264,10 @@ void spc_type_decl_pass1(int32_t stmt) {
     int32_t ls = cell(ed, AF_entity_decl_ast_length_selector);
     if (ls) {
       if (sk != AST_CHARACTER_STMT || cell(ed, AF_entity_decl_ast_length_ext)) spc_langlvl_check(13, ls, 1);
-      if (node_kind(ls) == AST_PARENTHESIZED_EXPR && sk != AST_CHARACTER_STMT) spc_report(4009, ls);
-      if (sk == AST_DOUBLEPRECISION_STMT || sk == AST_DOUBLECOMPLEX_STMT) spc_report(4010, ls);
+      if (node_kind(ls) == AST_PARENTHESIZED_EXPR && sk != AST_CHARACTER_STMT)
+        spc_report(msg::K4009_THE_LENGTH_SPECIFIER_IS, ls);
+      if (sk == AST_DOUBLEPRECISION_STMT || sk == AST_DOUBLECOMPLEX_STMT)
+        spc_report(msg::K4010_LENGTH_SPECIFIER_IS_NOT, ls);
     }
     EntityId e = lookup_entity_in_current_scope(name);
     EntityId v;
@@ -275,13 +278,13 @@ void spc_type_decl_pass1(int32_t stmt) {
       v = e;
     } else {
       if (is_module_entity(e)) {
-        spc_report(4552, ed, entity_name_text(module_of_entity(e)));
+        spc_report(msg::K4552_NAME_ALREADY_DECLARED_BY_USE, ed, entity_name_text(module_of_entity(e)));
         return;
       }
       v = pass1_typed_variable(e, ed, name, token);
       if (!v) return;
       if (!(vattrs(v) & IMPLICIT_OBJECT)) {
-        spc_report(4553, ed);
+        spc_report(msg::K4553_NAME_ALREADY_DECLARED_AND, ed);
         return;
       }
     }
@@ -357,7 +360,7 @@ void spc_attr_specs_pass2(int32_t ed, int32_t list) {
       case AST_PARAMETER: parameter = true; break;
       case AST_PUBLIC:
       case AST_PRIVATE:
-        if (entity_kind(current_scope()) != MODULE_KIND) spc_report(4002, ed);
+        if (entity_kind(current_scope()) != MODULE_KIND) spc_report(msg::K4002_PUBLIC_OR_PRIVATE_ATTRIBUTE, ed);
         break;
       case AST_ALLOCATABLE:
         if (is_variable(v) && spc_langlvl_check(40, spec, 0) == 0) check_allocatable_rank(v, token);
@@ -375,7 +378,7 @@ void spc_attr_specs_pass2(int32_t ed, int32_t list) {
       case AST_SAVE:
         if (file_options.save.value == 0 && !(entity_attrs(current_scope()) & GLOBAL_SAVE) && is_variable(v) &&
             (vattrs(v) & IS_DUMMY))
-          spc_report(4051, ed);
+          spc_report(msg::K4051_THE_SAVE_ATTRIBUTE_MUST_NOT, ed);
         break;
       default: break;
     }
@@ -401,7 +404,7 @@ void apply_type_spec(EntityId v, int32_t stmt, int32_t ed, int32_t kind) {
   const char* text = ed ? name_text_of(token) : entity_name_text(v);
   if (type_of(t) == TYPE_CHARACTER) {
     if (vattrs(v) & INTRINSIC_VARIABLE) {
-      if (sym_word(v, var_f::type_kind) != t) report_at_name(4314, token, text);
+      if (sym_word(v, var_f::type_kind) != t) report_at_name(msg::K4314_TYPE_GIVEN_TO_SPECIFIC, token, text);
       return;
     }
     int32_t own = ed ? cell(ed, AF_entity_decl_ast_length_selector) : 0;
@@ -430,11 +433,11 @@ void apply_type_spec(EntityId v, int32_t stmt, int32_t ed, int32_t kind) {
         spc_langlvl_check(5, ed ? name_node : stmt, 1) == 0)
       add_sym_bits(v, var_f::variable_attrs, AUTOMATIC_OBJECT);
   } else if (vattrs(v) & INTRINSIC_VARIABLE) {
-    if (sym_word(v, var_f::type_kind) != t) report_at_name(4314, token, text);
+    if (sym_word(v, var_f::type_kind) != t) report_at_name(msg::K4314_TYPE_GIVEN_TO_SPECIFIC, token, text);
     return;
   }
   if ((entity_attrs(v) & IMPLICITLY_TYPED) && sym_word(v, var_f::type_kind) != t) {
-    report_at_name(4508, token, text);
+    report_at_name(msg::WAS_IMPLICITLY_TYPED_EARLIER, token, text);
     return;
   }
   clear_sym_bits(v, var_f::variable_attrs, IMPLICIT_OBJECT);

@@ -1,6 +1,7 @@
 // Declarations of derived-type objects, TYPE(name) outside a definition,
 // in both passes; pass 2 of the INTEGER POINTER statement with its pointee
 // checks.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "sema/spec/tokenforms.h"
 #include "sema/spec/spcast.h"
@@ -26,12 +27,13 @@ void spc_type_stmt_pass1(int32_t stmt) {
   EntityId t = lookup_entity(spc_name_id(type_name));
   bool error = !spc_usable_entity(t, type_name);
   if (!error && (!t || entity_kind(t) != DERIVED_TYPE_KIND)) {
-    spc_report(4006, type_name);
+    spc_report(msg::K4006_THE_TYPE_MUST_BE_EITHER, type_name);
     error = true;
   }
   int32_t attrs = cell(stmt, AF_type_stmt_ast_attr_spec_list);
   for_each_element_word(cell(stmt, AF_type_stmt_ast_entity_decl_list), [&](int32_t decl) {
-    if (int32_t length = cell(decl, AF_entity_decl_ast_length_selector)) spc_report(4010, length);
+    if (int32_t length = cell(decl, AF_entity_decl_ast_length_selector))
+      spc_report(msg::K4010_LENGTH_SPECIFIER_IS_NOT, length);
     int32_t name_node = cell(decl, AF_entity_decl_ast_name);
     int32_t name = spc_name_id(name_node);
     EntityId found = lookup_entity_in_current_scope(name);
@@ -45,7 +47,7 @@ void spc_type_stmt_pass1(int32_t stmt) {
     } else if (entity_kind(found) == VARIABLE_KIND && (sym_bits(found, var_f::variable_attrs) & IMPLICIT_OBJECT)) {
       v = found;
     } else {
-      spc_report(4551, name_node);
+      spc_report(msg::NAME_ALREADY_DECLARED, name_node);
       set_symref(name_node, 0);
       return;
     }
@@ -92,7 +94,7 @@ void spc_type_stmt_pass2(int32_t stmt) {
     }
     if (!error && vt && (entity_attrs(vt) & PRIVATE_ENTITY) && (entity_attrs(v) & PUBLIC_ENTITY) &&
         entity_kind(current_scope()) == MODULE_KIND) {
-      spc_report(4050, decl, entity_name_text(v));
+      spc_report(msg::K4050_VARIABLE_MUST_NOT_HAVE_THE, decl, entity_name_text(v));
       clear_entity_attrs(v, PUBLIC_ENTITY);
       add_entity_attrs(v, PRIVATE_ENTITY);
     }
@@ -124,11 +126,11 @@ int check_pointee_type(EntityId v, int32_t token) {
   if (!t || entity_kind(t) != DERIVED_TYPE_KIND) return 1;
   const char* text = token > 0 ? lex_text + lex_tokens[token].text : "";
   if (!(sym_bits(t, dtype_f::type_attrs) & SEQUENCE_DTYPE)) {
-    report_at_token(4447, token, text);
+    report_at_token(msg::K4447_POINTEE_WAS_ALREADY_DECLARED, token, text);
     return 0;
   }
   if (has_pointer_component(t)) {
-    report_at_token(4448, token, text);
+    report_at_token(msg::K4448_POINTEE_WAS_ALREADY_DECLARED, token, text);
     return 0;
   }
   return 1;

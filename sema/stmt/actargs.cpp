@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/exprnode.h"
@@ -53,22 +54,22 @@ int32_t check_procedure_actual(EntityId ent, NodeId v) {
   int32_t ok = 1;
   const char* iname = intrinsic_name(sym_word(ent, proc_f::intrin_name));
   if (attrs & INTERNAL_PROCEDURE) {
-    log_about(5414, v);
+    log_about(msg::K5414_ITEM_MUST_NOT_BE_USED, v);
     ok = 0;
   } else if (attrs & INTRINSIC_PROCEDURE) {
     int32_t id = sym_word(ent, proc_f::intrin_id);
     uint32_t row_flags = intrinsic_row_entry(intrinsic_row_of(id)).flags;
     if (entity_kind(ent) == SUBROUTINE_KIND && !(row_flags & INTR_SERVICE)) {
-      log_about_insert(5434, v, iname);
+      log_about_insert(msg::K5434_INTRINSIC_PROCEDURE_MUST_NOT, v, iname);
       ok = 0;
     } else if (!(attrs & ON_INTRINSIC_STMT)) {
-      log_about(5416, v);
+      log_about(msg::K5416_INTRINSIC_FUNCTION_ACTUAL, v);
     } else if (entity_kind(ent) == FUNCTION_KIND && ((row_flags & INTR_NOT_ACTUAL_ARG) || is_log_generic(id))) {
-      log_about_insert(5434, v, iname);
+      log_about_insert(msg::K5434_INTRINSIC_PROCEDURE_MUST_NOT, v, iname);
       ok = 0;
     }
   } else if (!(attrs & (DEFINED_PROCEDURE | ON_EXTERNAL_STMT | INTERFACE_PROCEDURE))) {
-    log_about(5415, v);
+    log_about(msg::K5415_PROCEDURE_ACTUAL_ARGUMENT_MUST, v);
   }
   set_field(v, FLD_name_ast_symref, ent.v);
   return ok;
@@ -79,16 +80,17 @@ int32_t check_procedure_actual(EntityId ent, NodeId v) {
 bool unusable_name(EntityId e, NodeId v) {
   switch (entity_kind(e)) {
     case ERROR_KIND:
-      report_names(5372, v, entity_name_text(e), name_id_text(sym_word(e, 6)), name_id_text(sym_word(e, 7)));
+      report_names(msg::K5372_NAME_MUST_NOT_BE_REFERENCED, v, entity_name_text(e), name_id_text(sym_word(e, 6)),
+                   name_id_text(sym_word(e, 7)));
       return true;
     case VARIABLE_KIND:
       if (sym_word(e, var_f::type_kind) != ERROR_TYPE_CODE) return false;
-      log_about_insert(5082, v, entity_name_text(e));
+      log_about_insert(msg::K5082_NAME_WAS_NOT_GIVEN_A, v, entity_name_text(e));
       return true;
     case FUNCTION_KIND: {
       EntityId r = sym_ent(e, proc_f::result);
       if (!r || sym_word(r, var_f::type_kind) != ERROR_TYPE_CODE) return false;
-      log_about_insert(5082, v, entity_name_text(e));
+      log_about_insert(msg::K5082_NAME_WAS_NOT_GIVEN_A, v, entity_name_text(e));
       return true;
     }
     default: return false;
@@ -106,22 +108,22 @@ int32_t check_actual_args(EntityId procedure, ListId args) {
     if (keyword) {
       keyword_seen = true;
     } else if (keyword_seen) {
-      log_about(5412, e);
+      log_about(msg::K5412_POSITIONAL_ARGUMENTS_MUST, e);
       valid = 0;
     }
     if (keyword && !explicit_interface) {
-      log_about(5411, e);
+      log_about(msg::K5411_EXPLICIT_INTERFACE_MUST_BE, e);
       valid = 0;
     }
     if (kind(v) == AST_SUBSCRIPT_TRIPLET) {
-      log_about(5414, e);
+      log_about(msg::K5414_ITEM_MUST_NOT_BE_USED, e);
       valid = 0;
       continue;
     }
     if (kind(v) == AST_LABEL) {
       ProcessLabel(v);
       CheckBranchLabel(v);
-      if (file_options.langlvl.value & 1) log_about(7021, v);
+      if (file_options.langlvl.value & 1) log_about(msg::ALTERNATE_RETURN_IS_OBSOLESCENT, v);
       continue;
     }
     if (kind(v) == AST_VAL_ARG) {
@@ -161,7 +163,7 @@ int32_t check_actual_args(EntityId procedure, ListId args) {
           case EXTERNAL_KIND: set_field(v, FLD_name_ast_symref, ent.v); break;
           case GENERIC_INTRINSIC_KIND:
           case STMT_FUNCTION_KIND:
-            log_about(5414, v);
+            log_about(msg::K5414_ITEM_MUST_NOT_BE_USED, v);
             valid = 0;
             break;
           case GENERIC_PROCEDURE_KIND: {
@@ -176,7 +178,7 @@ int32_t check_actual_args(EntityId procedure, ListId args) {
             if (found) {
               set_field(v, FLD_name_ast_symref, found.v);
             } else {
-              log_about(5414, v);
+              log_about(msg::K5414_ITEM_MUST_NOT_BE_USED, v);
               valid = 0;
             }
             break;
@@ -188,7 +190,7 @@ int32_t check_actual_args(EntityId procedure, ListId args) {
     }
     if (!SemExpCheckContext(v, 9, 0)) valid = 0;
     if (by_reference && SemUtlIsAttrForExpAi(v, POINTER_OBJECT, 0)) {
-      log_about(5595, v);
+      log_about(msg::K5595_ARRAY_SECTIONS_AND_POINTERS, v);
       valid = 0;
     }
     if (file_options.autodbl.value != 0 && !(procedure && entity_kind(procedure) == STMT_FUNCTION_KIND)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/intrin/intref.h"
@@ -100,8 +101,8 @@ void report_association_errors(NodeId name, ListId args, EntityId first, int32_t
     for (EntityId c = first; c; c = sym_ent(c, list_f::next)) {
       EntityId d = dummy_of(c);
       if (sym_word(d, dummy_f::associated_actual) != UNMATCHED) continue;
-      if (sym_bits(d, dummy_f::dummy_arg_attrs) & ALT_RETURN) log_about(5443, name);
-      else log_about_insert(5418, name, dummy_name(d));
+      if (sym_bits(d, dummy_f::dummy_arg_attrs) & ALT_RETURN) log_about(msg::K5443_MUST_BE_AN_ALTERNATE_RETURN, name);
+      else log_about_insert(msg::DUMMY_ARGUMENT_MUST_BE_SPECIFIED, name, dummy_name(d));
     }
   }
   if (count == static_cast<int32_t>(list_length(args))) return;
@@ -116,7 +117,7 @@ void report_association_errors(NodeId name, ListId args, EntityId first, int32_t
       SRC_POS from, to, ignore;
       node_span(run_first, &from, &ignore);
       node_span(run_last, &ignore, &to);
-      log_message(5419, from, to);
+      log_message(msg::TOO_MANY_POSITIONAL_ARGUMENTS, from, to);
     }
   }
   for (l = list_first_link(args); l; l = link_next(l)) {
@@ -124,8 +125,8 @@ void report_association_errors(NodeId name, ListId args, EntityId first, int32_t
     if (kind(k) != AST_KEYWORD || get_field(k, FLD_keyword_arg_spec_ast_arg_index) != UNMATCHED) continue;
     bool named = false;
     for (EntityId d = first; d && !named; d = sym_ent(d, list_f::next)) named = keyword_names(k, dummy_of(d));
-    if (named) log_about_insert(5417, keyword_name(k), keyword_text(k));
-    else log_about(5413, keyword_name(k));
+    if (named) log_about_insert(msg::DUMMY_ARGUMENT_WAS_ALREADY_SPECIFIED, keyword_name(k), keyword_text(k));
+    else log_about(msg::K5413_KEYWORD_MUST_SPECIFY_A_DUMMY, keyword_name(k));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
 #include "sema/expr/assign.h"
@@ -60,25 +61,25 @@ int32_t check_val_arg(NodeId val_arg, int32_t explicit_interface) {
     EntityId ent = lookup_entity(token_name_index(get_field(e, FLD_name_ast_token)).word());
     if (ent && !unusable_name(ent, e) && entity_kind(ent) != VARIABLE_KIND &&
         entity_kind(ent) != DUMMY_VARIABLE_KIND) {
-      log_about(5593, e);
+      log_about(msg::K5593_NON_SCALAR_EXPRESSIONS, e);
       valid = 0;
     }
   }
   if (!SemExpCheckContext(e, 9, 0)) return 0;
   if (SemUtlIsAttrForExpAi(e, OUT, 1) || SemUtlIsAttrForExpAi(e, INOUT, 1)) {
-    log_about(5592, e);
+    log_about(msg::K5592_AN_OBJECT_WHICH_HAS_THE, e);
     valid = 0;
   }
   if (rank(e) != 0) {
-    log_about(5593, e);
+    log_about(msg::K5593_NON_SCALAR_EXPRESSIONS, e);
     valid = 0;
   } else if (type(e) == TYPE_CHARACTER && SemExpGetLen(e) != -1 && SemExpGetLen(e) != 1) {
-    log_about(5593, e);
+    log_about(msg::K5593_NON_SCALAR_EXPRESSIONS, e);
     valid = 0;
   } else if (type(e) == TYPE_DERIVED) {
     EntityId t = SemExpCharLength(e);
     if (t && (!(sym_bits(t, dtype_f::type_attrs) & SEQUENCE_DTYPE) || has_array_or_long_char_component(t)))
-      log_about(5594, e);
+      log_about(msg::K5594_OBJECTS_OF_NON_SEQUENCE, e);
   }
   if (!explicit_interface && type(e) == TYPE_BYTE) {
     uint32_t w = semexp::tkr(e) & 0xffff0000u;

@@ -2,6 +2,7 @@
 // EXIT.  There is no stack of loops: the DO variable and the construct name
 // carry flags while the body is walked, and do_construct_depth counts the
 // loops around the statement being checked.
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
@@ -55,14 +56,15 @@ void check_loop_exit(NodeId stmt, NodeId name, const LoopMessages& m) {
 }
 
 void drop_independent(NodeId stmt, NodeId indep, const char* text) {
-  log_about_insert(5406, indep, text);
+  log_about_insert(msg::K5406, indep, text);
   set_field(stmt, FLD_do_construct_ast_indep, NO_NODE);
 }
 
 }  // namespace
 
 void stmt_do(NodeId stmt) {
-  if ((file_options.langlvl.value & 1) && kind_of(stmt) == AST_NONBLOCK_DO_CONSTRUCT) log_about(7003, stmt);
+  if ((file_options.langlvl.value & 1) && kind_of(stmt) == AST_NONBLOCK_DO_CONSTRUCT)
+    log_about(msg::K7003_DO_CONSTRUCT_IN_WHICH_THE, stmt);
   NodeId indep = get_field(stmt, FLD_do_construct_ast_indep);
   NodeId control = get_field(stmt, FLD_do_construct_ast_loop_control);
   EntityId do_variable;
@@ -81,9 +83,9 @@ void stmt_do(NodeId stmt) {
             do_variable = e;
           }
         } else if (SemUtlIsAttrForExpAi(var, ACTIVE_DO_VARIABLE, 0)) {
-          log_about(5173, var);
+          log_about(msg::K5173_DO_LOOP_VARIABLE_WAS_USED, var);
         } else {
-          log_about(6119, var);
+          log_about(msg::MUST_BE_DEFINABLE, var);
         }
       }
       int32_t tk = semexp::type_kind(var);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/astpool.h"
 #include "parser/nodes.h"
 #include "sema/expr/analyze.h"
@@ -125,7 +126,7 @@ int32_t check_arg_type_extension(NodeId a, int32_t dt) {
   if (dt == 512) target = make_type_kind(TYPE_REAL, default_real_kind);
   if (atype == TYPE_TYPELESS && dtype != TYPE_DERIVED) return convert_actual_arg(a, target, -1);
   if (at == 1281 && dtype != TYPE_DERIVED) {
-    if (standard_level()) log_about(5591, a);
+    if (standard_level()) log_about(msg::K5591_USE_OF_A_CHARACTER_CONSTANT, a);
     return convert_actual_arg(a, target, -1);
   }
   return 0;
@@ -135,7 +136,7 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
   int32_t valid = 1;
   if (dattrs(d) & ALT_RETURN) {
     if (kind(a) != AST_LABEL) {
-      log_about(5443, a);
+      log_about(msg::K5443_MUST_BE_AN_ALTERNATE_RETURN, a);
       valid = 0;
     }
     return valid;
@@ -143,7 +144,7 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
   if (entity_kind(d) != DUMMY_VARIABLE_KIND) {
     // A dummy procedure.
     if (kind(a) != AST_NAME) {
-      log_about(5433, a);
+      log_about(msg::K5433_ACTUAL_ARGUMENT_MUST_BE_AN, a);
       return 0;
     }
     EntityId p = procedure_of(symref(a));
@@ -156,7 +157,7 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
             (at & (MODULE_PROCEDURE | IS_DUMMY_PROCEDURE | EXTERNAL_PROCEDURE | INTRINSIC_PROCEDURE)));
     }
     if (!ok) {
-      log_about(5433, a);
+      log_about(msg::K5433_ACTUAL_ARGUMENT_MUST_BE_AN, a);
       return 0;
     }
     EntityId q = procedure_of(sym_ent(d, dummy_f::dummy_arg));
@@ -166,13 +167,13 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
     if (qk == FUNCTION_KIND && !q_interface) {
       if (!(pk == FUNCTION_KIND || (pk == ENTRY_KIND && sym_ent(p, proc_f::result)) || pk == EXTERNAL_KIND ||
             names_dummy_procedure(a))) {
-        log_about(5441, a);
+        log_about(msg::K5441_MUST_BE_A_FUNCTION_OR, a);
         valid = 0;
       }
     } else if (qk == SUBROUTINE_KIND && !q_interface) {
       if (!(pk == SUBROUTINE_KIND || (pk == ENTRY_KIND && !sym_ent(p, proc_f::result)) || pk == EXTERNAL_KIND ||
             names_dummy_procedure(a))) {
-        log_about(5442, a);
+        log_about(msg::K5442_MUST_BE_A_SUBROUTINE_OR, a);
         valid = 0;
       }
     }
@@ -184,7 +185,7 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
   EntityId v = sym_ent(d, dummy_f::dummy_arg);
   if (!is_variable(v)) return 1;
   if (kind(a) == AST_LABEL || (kind(a) == AST_NAME && !is_variable(symref(a)))) {
-    log_about(5422, a);
+    log_about(msg::K5422_ACTUAL_ARGUMENT_MUST_BE_A, a);
     return 1;
   }
   int32_t at = type_kind(a);
@@ -194,17 +195,17 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
   if (dtype != 0) {
     if (atype != dtype) {
       if (!check_arg_type_extension(a, dt)) {
-        log_about(5423, a);
+        log_about(msg::K5423_ACTUAL_ARGUMENT_TYPE_AND_KIND, a);
         valid = 0;
       }
     } else if (dtype == TYPE_DERIVED) {
       if (!is_equiv_type(sym_ent(v, var_f::type), SemExpCharLength(a))) {
-        log_about(5423, a);
+        log_about(msg::K5423_ACTUAL_ARGUMENT_TYPE_AND_KIND, a);
         valid = 0;
       }
     } else if (dkind != 0 && akind != dkind) {
       if (intrinsic) return 1;
-      log_about(5423, a);
+      log_about(msg::K5423_ACTUAL_ARGUMENT_TYPE_AND_KIND, a);
       valid = 0;
     }
   }
@@ -217,19 +218,19 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
     if (alen != -1) {
       if (drank != 0 && (va & ASSUMED_SHAPE_ARRAY)) {
         if (alen != dlen) {
-          log_ints(5424, a, alen, dlen);
+          log_ints(msg::K5424_ACTUAL_ARGUMENT_CHARACTER, a, alen, dlen);
           valid = 0;
         }
       } else if (drank == 0 && arank == 0) {
         if (dlen > alen) {
-          log_ints(5425, a, alen, dlen);
+          log_ints(msg::K5425_ACTUAL_ARGUMENT_CHARACTER, a, alen, dlen);
           valid = 0;
         }
       } else if (drank != 0 && !(va & (ASSUMED_SHAPE_ARRAY | DEFERRED_SHAPE_ARRAY))) {
         int32_t n = SemExpGetExtent(a, 0);
         int64_t total = int64_t{n} * alen;
         if (n >= 0 && static_cast<uint32_t>(sym_word(v, var_f::size)) > static_cast<uint64_t>(total)) {
-          log_ints(5425, a, total, static_cast<uint32_t>(sym_word(v, var_f::size)));
+          log_ints(msg::K5425_ACTUAL_ARGUMENT_CHARACTER, a, total, static_cast<uint32_t>(sym_word(v, var_f::size)));
           valid = 0;
         }
       }
@@ -237,17 +238,17 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
   }
   if (va & POINTER_OBJECT) {
     if (!SemUtlIsAttrForExpAi(a, POINTER_OBJECT, 0) && !SemUtlIsPointerFunctionRef(a)) {
-      log_about(5426, a);
+      log_about(msg::K5426_ACTUAL_ARGUMENT_MUST_BE_A, a);
       valid = 0;
     }
     if (arank != drank) {
-      log_ints(5428, a, arank, drank);
+      log_ints(msg::K5428_ACTUAL_ARGUMENT_RANK_OF_MUST, a, arank, drank);
       valid = 0;
     }
     if (dtype == TYPE_CHARACTER && atype == TYPE_CHARACTER && has_constant_char_length(v)) {
       int32_t alen = SemExpGetLen(a);
       if (alen != -1 && alen != dlen) {
-        log_ints(5427, a, alen, dlen);
+        log_ints(msg::K5427_ACTUAL_ARGUMENT_CHARACTER, a, alen, dlen);
         valid = 0;
       }
     }
@@ -255,29 +256,29 @@ int32_t check_dummy_actual(EntityId d, NodeId a, int32_t intrinsic) {
   if (arank == 0 && drank != 0) {
     if (!is_array_element_designator(a) || base_has(a, ASSUMED_SHAPE_ARRAY) ||
         SemUtlIsAttrForExpAi(a, POINTER_OBJECT, 0)) {
-      log_about(5429, a);
+      log_about(msg::K5429_ACTUAL_ARGUMENT_MUST_NOT_BE, a);
       valid = 0;
     }
   }
   if (dattrs(d) & (OUT | INOUT)) {
     NodeId vector = NO_NODE;
     if (!SemExpIsDefinable(a) || SemExpFindArrayArgument(a, &vector) || SemUtlIsAttrForExpAi(a, IN, 1)) {
-      log_about(5430, a);
+      log_about(msg::K5430_ACTUAL_ARGUMENT_MUST_BE, a);
       valid = 0;
     }
   }
   if (va & ASSUMED_SHAPE_ARRAY) {
     if (arank == 0 || (kind(a) == AST_NAME && base_has(a, ASSUMED_SIZE_ARRAY))) {
-      log_about(5431, a);
+      log_about(msg::K5431_ACTUAL_ARGUMENT_MUST_NOT_BE, a);
       valid = 0;
     }
     if (arank != drank) {
-      log_about(5451, a);
+      log_about(msg::K5451_RANK_OF_ACTUAL_ARGUMENT_RANK, a);
       valid = 0;
     }
   }
   if (drank == 0 && arank != 0) {
-    log_about(5432, a);
+    log_about(msg::K5432_ACTUAL_ARGUMENT_MUST_BE_SCALAR, a);
     valid = 0;
   }
   return valid;
@@ -340,16 +341,16 @@ int32_t check_dummy_procedure(EntityId p, EntityId q, NodeId node) {
   auto is_proc = [](int k) { return k == SUBROUTINE_KIND || k == FUNCTION_KIND; };
   if (!is_proc(kp) || !is_proc(kq)) return 1;
   if (kp != kq) {
-    report_procedure(5436, node);
+    report_procedure(msg::K5436_ACTUAL_ARGUMENT_AND_DUMMY, node);
     return 0;
   }
   if (kp == FUNCTION_KIND && !same_result_characteristics(sym_ent(p, proc_f::result), sym_ent(q, proc_f::result))) {
-    report_procedure(5437, node);
+    report_procedure(msg::K5437_THE_FUNCTION_RESULT_ATTRIBUTES, node);
     return 0;
   }
   if (!is_defined_or_interface(p) || !is_defined_or_interface(q)) return 1;
   if (sym_half(p, proc_f::num_args) != sym_half(q, proc_f::num_args)) {
-    report_procedure(5438, node);
+    report_procedure(msg::K5438_DUMMY_PROCEDURE_INTERFACE, node);
     return 0;
   }
   int position = 1;
@@ -363,7 +364,7 @@ int32_t check_dummy_procedure(EntityId p, EntityId q, NodeId node) {
         SRC_POS from, to;
         node_span(node, &from, &to);
         std::string pos = std::to_string(position);
-        log_message(5440, from, to, entity_name_text(q), pos.c_str());
+        log_message(msg::K5440_THIS_ACTUAL_ARGUMENT_DOES_NOT, from, to, entity_name_text(q), pos.c_str());
       }
       continue;
     }
@@ -373,8 +374,8 @@ int32_t check_dummy_procedure(EntityId p, EntityId q, NodeId node) {
       if (node) {
         SRC_POS from, to;
         node_span(node, &from, &to);
-        log_message(5439, from, to, entity_name_text(q), ya ? entity_name_text(ya) : "",
-                    yd ? entity_name_text(yd) : "");
+        log_message(msg::K5439_THIS_ACTUAL_ARGUMENT_DOES_NOT, from, to, entity_name_text(q),
+                    ya ? entity_name_text(ya) : "", yd ? entity_name_text(yd) : "");
       }
       return 0;
     };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astnodes.h"
@@ -125,7 +126,7 @@ void log_at_first_token(int message, NodeId node) {
 int32_t checked_kind(NodeId kind_expr, int32_t value, std::initializer_list<int32_t> accepted, int32_t fallback) {
   for (int32_t a : accepted)
     if (value == a) return value;
-  log_at_first_token(5001, kind_expr);
+  log_at_first_token(msg::K5001_KIND_VALUE_DOES_NOT_SPECIFY, kind_expr);
   return fallback;
 }
 
@@ -199,7 +200,7 @@ int32_t eval_kind_expr(NodeId kind_expr) {
   int32_t status = 0;
   int32_t value = SemExpGetIntValue(kind_expr, &status, 1);
   if (status == 0) {
-    log_at_first_token(5087, kind_expr);
+    log_at_first_token(msg::K5087_KIND_EXPRESSION_CANNOT_BE, kind_expr);
     return 0;
   }
   return value;

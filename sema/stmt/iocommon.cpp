@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astlist.h"
 #include "parser/astpool.h"
@@ -97,7 +98,7 @@ void remove_list_node(ListId list, LinkId link) {
 }
 
 void report_duplicate_spec(ListId list, LinkId link) {
-  log_at_first_token(5257, link_element(link));
+  log_at_first_token(msg::DUPLICATE_SPECIFIER_IGNORED, link_element(link));
   remove_list_node(list, link);
 }
 
@@ -107,7 +108,7 @@ void check_io_label(NodeId spec) {
     CheckBranchLabel(value);
     return;
   }
-  log_at_last_token(5258, spec);
+  log_at_last_token(msg::K5258_THIS_LABEL_IS_NOT_DEFINED, spec);
 }
 
 void check_unit_spec_value(NodeId spec) {
@@ -116,12 +117,12 @@ void check_unit_spec_value(NodeId spec) {
   if ((tkr >> 16) != 0 || (tkr & 0xff) != TYPE_INTEGER) return;
   int32_t status = 0;
   int32_t number = SemExpGetIntValue(value, &status, 0);
-  if ((status == 1 && number < 0) || status == 3) log_against(5252, value);
+  if ((status == 1 && number < 0) || status == 3) log_against(msg::K5252_VALUE_SPECIFIED_FOR_UNIT, value);
 }
 
 void reject_spec(ListId list, LinkId link, const char* statement_name) {
   NodeId spec = link_element(link);
-  log_against(5287, spec, {token_text(left_token(spec)), statement_name});
+  log_against(msg::K5287_THE_KEYWORD_IN_THIS, spec, {token_text(left_token(spec)), statement_name});
   remove_list_node(list, link);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "parser/spans.h"
 #include "sema/expr/analyze.h"
@@ -35,46 +36,48 @@ NodeId value_node(int32_t kind) { return NodeId::from_word(slot(kind)); }
 // A value outside a specifier's words: 5261 naming it.
 void check_words(int32_t kind, const char* name, std::initializer_list<const char*> words) {
   std::string v;
-  if (constant_of(kind, v) && !one_of(v, words)) log_against(5261, value_node(kind), {name});
+  if (constant_of(kind, v) && !one_of(v, words))
+    log_against(msg::K5261_VALUE_GIVEN_FOR_THE_SPECIFIER, value_node(kind), {name});
 }
 
 void check_open_values() {
   std::string v;
-  if (level_f77() && !present(AST_ACCESS) && valid(AST_RECL)) log_against(7014, value_node(AST_RECL));
+  if (level_f77() && !present(AST_ACCESS) && valid(AST_RECL))
+    log_against(msg::K7014_RECL_SPECIFIER_FOR_SEQUENTIAL, value_node(AST_RECL));
   if (constant_of(AST_STATUS, v)) {
     NodeId at = value_node(AST_STATUS);
     if (!one_of(v, WORDS_STATUS_OPEN)) {
-      log_against(5261, at, {"STATUS"});
+      log_against(msg::K5261_VALUE_GIVEN_FOR_THE_SPECIFIER, at, {"STATUS"});
     } else if (v == "SCRATCH" && present(AST_FILE_SPEC)) {
-      log_against(5260, at, {"STATUS", "FILE"});
+      log_against(msg::K5260_VALUE_GIVEN_REQUIRES_THAT_NOT, at, {"STATUS", "FILE"});
     } else {
       if (level_standard() && (v == "OLD" || v == "NEW" || v == "REPLACE") && !present(AST_FILE_SPEC))
-        log_against(7023, at, {"STATUS", "FILE"});
-      if (level_f77() && v == "REPLACE") log_against(7013, at);
+        log_against(msg::K7023_VALUE_GIVEN_REQUIRES_THAT_BE, at, {"STATUS", "FILE"});
+      if (level_f77() && v == "REPLACE") log_against(msg::K7013_VALUE_SPECIFIED_FOR_STATUS_IS, at);
     }
   }
   if (constant_of(AST_ACCESS, v)) {
     NodeId at = value_node(AST_ACCESS);
     if (v == "DIRECT") {
-      if (!present(AST_RECL)) log_against(5259, at, {"ACCESS", "RECL"});
-      if (!present(AST_FORM) && present(AST_BLANK)) log_against(5263, at, {"BLANK"});
-      if (present(AST_POSITION)) log_against(5264, at, {"POSITION"});
-      if (!present(AST_FORM) && present(AST_DELIM)) log_against(5263, at, {"DELIM"});
-      if (!present(AST_FORM) && present(AST_PAD)) log_against(5263, at, {"PAD"});
+      if (!present(AST_RECL)) log_against(msg::K5259_VALUE_GIVEN_REQUIRES_THAT_BE, at, {"ACCESS", "RECL"});
+      if (!present(AST_FORM) && present(AST_BLANK)) log_against(msg::K5263_SPECIFIER_IS_PERMITTED_ONLY, at, {"BLANK"});
+      if (present(AST_POSITION)) log_against(msg::K5264_SPECIFIER_IS_PERMITTED_ONLY, at, {"POSITION"});
+      if (!present(AST_FORM) && present(AST_DELIM)) log_against(msg::K5263_SPECIFIER_IS_PERMITTED_ONLY, at, {"DELIM"});
+      if (!present(AST_FORM) && present(AST_PAD)) log_against(msg::K5263_SPECIFIER_IS_PERMITTED_ONLY, at, {"PAD"});
     } else if (v == "SEQUENTIAL") {
-      if (level_f77() && valid(AST_RECL)) log_against(7014, value_node(AST_RECL));
+      if (level_f77() && valid(AST_RECL)) log_against(msg::K7014_RECL_SPECIFIER_FOR_SEQUENTIAL, value_node(AST_RECL));
     } else {
-      log_against(5261, at, {"ACCESS"});
+      log_against(msg::K5261_VALUE_GIVEN_FOR_THE_SPECIFIER, at, {"ACCESS"});
     }
   }
   if (constant_of(AST_FORM, v)) {
     NodeId at = value_node(AST_FORM);
     if (!one_of(v, WORDS_FORM)) {
-      log_against(5261, at, {"FORM"});
+      log_against(msg::K5261_VALUE_GIVEN_FOR_THE_SPECIFIER, at, {"FORM"});
     } else if (v == "UNFORMATTED") {
-      if (present(AST_BLANK)) log_against(5263, at, {"BLANK"});
-      if (present(AST_DELIM)) log_against(5263, at, {"DELIM"});
-      if (present(AST_PAD)) log_against(5263, at, {"PAD"});
+      if (present(AST_BLANK)) log_against(msg::K5263_SPECIFIER_IS_PERMITTED_ONLY, at, {"BLANK"});
+      if (present(AST_DELIM)) log_against(msg::K5263_SPECIFIER_IS_PERMITTED_ONLY, at, {"DELIM"});
+      if (present(AST_PAD)) log_against(msg::K5263_SPECIFIER_IS_PERMITTED_ONLY, at, {"PAD"});
     }
   }
   check_words(AST_BLANK, "BLANK", WORDS_BLANK);
@@ -89,7 +92,7 @@ void missing_list(ListId list, const char* text) {
 }
 
 void unit_missing(NodeId statement) {
-  if (!present(AST_UNIT)) log_at_first_token(5256, statement);
+  if (!present(AST_UNIT)) log_at_first_token(msg::K5256_UNIT_SPECIFIER_IS_MISSING_OR, statement);
 }
 
 // The UNIT of OPEN, CLOSE and INQUIRE: an asterisk is refused (5288) but
@@ -97,7 +100,7 @@ void unit_missing(NodeId statement) {
 bool star_unit(NodeId spec, const char* statement_name) {
   NodeId value = spec_value(spec);
   if (!is_star(value)) return false;
-  log_against(5288, spec, {statement_name});
+  log_against(msg::K5288_ASTERISK_IS_NOT_PERMITTED_HERE, spec, {statement_name});
   slot(AST_UNIT) = value.word();
   return true;
 }
@@ -113,7 +116,7 @@ int32_t check_inquire_variable(NodeId value) {
   int32_t e = get_field(value, FLD_name_ast_symref);
   for (NodeId kept : inquire_names)
     if (get_field(kept, FLD_name_ast_symref) == e) {
-      log_against(5286, value);
+      log_against(msg::K5286_VARIABLE_MUST_NOT_APPEAR_IN, value);
       return 1;
     }
   inquire_names.push_back(value);
@@ -132,7 +135,7 @@ bool f77_only_inquiry(int32_t kind) {
 
 void inquire_iolength(NodeId statement) {
   NodeId variable = get_field(statement, FLD_inquire_io_stmt_ast_expr);
-  if (level_f77()) log_against(7015, variable, {"IOLENGTH"});
+  if (level_f77()) log_against(msg::K7015_SPECIFIER_IS_NOT_PERMITTED_IN, variable, {"IOLENGTH"});
   SemExpCheckContext(variable, 99, expected_type({CELL_TYPED, 99, EXPECT_INT}));
   ListId items = get_field(statement, FLD_inquire_io_stmt_ast_output_item_list);
   missing_list(items, "Internal compiler error, semios three: Inquire item list is missing\n");
@@ -181,7 +184,8 @@ void stmt_open(NodeId statement) {
         {
           int32_t status = 0;
           int32_t n = SemExpGetIntValue(value, &status, 0);
-          if ((status == 1 && n <= 0) || status == 3) log_against(5262, value, {"RECL"});
+          if ((status == 1 && n <= 0) || status == 3)
+            log_against(msg::K5262_VALUE_SPECIFIED_FOR_MUST_BE, value, {"RECL"});
         }
         return;
       default:
@@ -249,7 +253,8 @@ void stmt_inquire(NodeId statement) {
   walk_specs(list, COL_INQUIRE, "INQUIRE", [&](NodeId spec, LinkId link, const IoCell& cell) {
     int32_t kind = kind_of(spec);
     NodeId value = spec_value(spec);
-    if (f77_only_inquiry(kind) && level_f77()) log_at_first_token(7015, spec, spec_row(kind).name);
+    if (f77_only_inquiry(kind) && level_f77())
+      log_at_first_token(msg::K7015_SPECIFIER_IS_NOT_PERMITTED_IN, spec, spec_row(kind).name);
     if (present(kind)) {
       report_duplicate_spec(list, link);
       return;
@@ -257,7 +262,7 @@ void stmt_inquire(NodeId statement) {
     switch (kind) {
       case AST_UNIT:
         if (present(AST_FILE_SPEC)) {
-          log_at_first_token(5284, spec);
+          log_at_first_token(msg::K5284_FILE_NAME_AND_UNIT_NUMBER, spec);
           remove_list_node(list, link);
           return;
         }
@@ -267,7 +272,7 @@ void stmt_inquire(NodeId statement) {
         return;
       case AST_FILE_SPEC:
         if (present(AST_UNIT)) {
-          log_at_first_token(5284, spec);
+          log_at_first_token(msg::K5284_FILE_NAME_AND_UNIT_NUMBER, spec);
           remove_list_node(list, link);
           return;
         }
@@ -285,7 +290,7 @@ void stmt_inquire(NodeId statement) {
     }
   });
   inquire_names.clear();
-  if (!present(AST_UNIT) && !present(AST_FILE_SPEC)) log_at_first_token(5285, statement);
+  if (!present(AST_UNIT) && !present(AST_FILE_SPEC)) log_at_first_token(msg::K5285_EITHER_UNIT_OR_FILE_MUST, statement);
 }
 
 namespace {
@@ -307,7 +312,7 @@ void check_position_specs(NodeId statement) {
     switch (kind_of(spec)) {
       case AST_UNIT:
         if (is_star(spec_value(spec))) {
-          log_against(5288, spec, {name});
+          log_against(msg::K5288_ASTERISK_IS_NOT_PERMITTED_HERE, spec, {name});
           return;
         }
         if (type_spec_value(spec, cell)) check_unit_spec_value(spec);
@@ -319,7 +324,7 @@ void check_position_specs(NodeId statement) {
         check_io_label(spec);
     }
   });
-  if (!unit) log_at_first_token(5256, statement);
+  if (!unit) log_at_first_token(msg::K5256_UNIT_SPECIFIER_IS_MISSING_OR, statement);
 }
 
 }  // namespace

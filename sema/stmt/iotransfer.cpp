@@ -3,6 +3,7 @@
 // their implied DOs, and FORMAT statements.
 #include <string>
 
+#include "diag/msgnames.h"
 #include "lexer/lexer.h"
 #include "parser/astlist.h"
 #include "parser/nodes.h"
@@ -54,7 +55,7 @@ EntityId namelist_of(NodeId value) {
 }
 
 void empty_items(const Transfer& t, NodeId spec) {
-  if (list_length(t.items) > 0) log_at_last_token(5267, spec);
+  if (list_length(t.items) > 0) log_at_last_token(msg::K5267_INPUT_OUTPUT_LIST_MUST_NOT, spec);
   if (!t.items.is_null()) ast_cell(t.items.index() + LIST_FIRST) = 0;
 }
 
@@ -62,13 +63,13 @@ void check_fmt_spec(const Transfer& t, ListId list, LinkId link) {
   NodeId spec = link_element(link);
   NodeId value = spec_value(spec);
   if (present(AST_NML)) {
-    log_at_first_token(5268, spec);
+    log_at_first_token(msg::K5268_FORMAT_AND_NAMELIST_MUST_NOT, spec);
     remove_list_node(list, link);
     return;
   }
   if (namelist_of(value)) {
     ast_cell(spec.index()) = AST_NML;
-    if (level_standard()) log_against(7009, value);
+    if (level_standard()) log_against(msg::K7009_USE_OF_NAMELIST_FORMAT_IS, value);
     empty_items(t, spec);
     return;
   }
@@ -82,21 +83,21 @@ void check_fmt_spec(const Transfer& t, ListId list, LinkId link) {
   if (is_label(value)) {
     EntityId label(get_field(value, FLD_label_ast_symref));
     if (!label)
-      log_against(5258, value);
+      log_against(msg::K5258_THIS_LABEL_IS_NOT_DEFINED, value);
     else if (!(sym_bits(label, label_f::label_attrs) & ON_FORMAT))
-      log_against(5275, value);
+      log_against(msg::INVALID_FORMAT_SPECIFICATION, value);
   }
 }
 
 void check_nml_spec(const Transfer& t, ListId list, LinkId link) {
   NodeId spec = link_element(link);
   if (present(AST_FMT)) {
-    log_at_first_token(5268, spec);
+    log_at_first_token(msg::K5268_FORMAT_AND_NAMELIST_MUST_NOT, spec);
     remove_list_node(list, link);
     return;
   }
   if (!namelist_of(spec_value(spec))) {
-    log_at_last_token(5265, spec);
+    log_at_last_token(msg::K5265_NAMELIST_SPECIFIER_MUST_BE_A, spec);
     return;
   }
   empty_items(t, spec);
@@ -106,33 +107,35 @@ void check_unit_value(NodeId value) {
   if (type_code(value) == TYPE_CHARACTER && kind_byte(value) == 1 && SemExpIsVariableRef(value)) {
     NodeId subscript;
     if (kind_of(value) == AST_SUBSCRIPTED_REF && SemExpFindArrayArgument(value, &subscript))
-      log_against(5253, value);
+      log_against(msg::K5253_UNIT_SPECIFIER_MUST_NOT_BE, value);
     return;
   }
   if (rank_of(value) == 0 && type_code(value) == TYPE_INTEGER) {
     int32_t status = 0;
     int32_t n = SemExpGetIntValue(value, &status, 0);
-    if ((status == 1 && n < 0) || status == 3) log_against(5252, value);
+    if ((status == 1 && n < 0) || status == 3) log_against(msg::K5252_VALUE_SPECIFIED_FOR_UNIT, value);
   }
 }
 
 void check_rec_value(NodeId spec) {
   int32_t status = 0;
   int32_t n = SemExpGetIntValue(spec_value(spec), &status, 0);
-  if ((status == 1 && n <= 0) || status == 3) log_against(5262, spec_value(spec), {"REC"});
+  if ((status == 1 && n <= 0) || status == 3)
+    log_against(msg::K5262_VALUE_SPECIFIED_FOR_MUST_BE, spec_value(spec), {"REC"});
 }
 
 void check_advance_value(NodeId spec) {
   std::string v;
   if (io_spec_char_value(spec_value(spec).word(), v) && v != "YES" && v != "NO")
-    log_against(5261, spec_value(spec), {"ADVANCE"});
+    log_against(msg::K5261_VALUE_GIVEN_FOR_THE_SPECIFIER, spec_value(spec), {"ADVANCE"});
 }
 
 // The FMT, FMT_OR_NML and NML specifiers.
 void format_or_namelist(Transfer& t, ListId list, LinkId link, const IoCell& cell) {
   NodeId spec = link_element(link);
   NodeId value = spec_value(spec);
-  if (kind_of(spec) == AST_NML && level_f77()) log_at_first_token(7015, spec, "NML");
+  if (kind_of(spec) == AST_NML && level_f77())
+    log_at_first_token(msg::K7015_SPECIFIER_IS_NOT_PERMITTED_IN, spec, "NML");
   EntityId group;
   if (kind_of(value) == AST_NAME && (group = namelist_of(value))) {
     set_field(value, FLD_name_ast_symref, group.v);
@@ -159,7 +162,7 @@ void format_or_namelist(Transfer& t, ListId list, LinkId link, const IoCell& cel
 }
 
 void not_here(ListId list, LinkId link, const char* text) {
-  log_at_first_token(5266, link_element(link), text);
+  log_at_first_token(msg::K5266_SPECIFIER_MUST_NOT_BE, link_element(link), text);
   remove_list_node(list, link);
 }
 
@@ -181,13 +184,13 @@ void check_control_specs(Transfer& t) {
         format_or_namelist(t, list, link, cell);
         return;
       case AST_ADVANCE:
-        if (level_f77()) log_at_first_token(7015, spec, "ADVANCE");
+        if (level_f77()) log_at_first_token(msg::K7015_SPECIFIER_IS_NOT_PERMITTED_IN, spec, "ADVANCE");
         break;
       case AST_SIZE:
-        if (level_f77()) log_at_first_token(7015, spec, "SIZE");
+        if (level_f77()) log_at_first_token(msg::K7015_SPECIFIER_IS_NOT_PERMITTED_IN, spec, "SIZE");
         break;
       case AST_EOR:
-        if (level_f77()) log_at_first_token(7015, spec, "EOR");
+        if (level_f77()) log_at_first_token(msg::K7015_SPECIFIER_IS_NOT_PERMITTED_IN, spec, "EOR");
         break;
       default:
         break;
@@ -248,7 +251,7 @@ void check_control_specs(Transfer& t) {
         check_advance_value(spec);
         return;
       case AST_NUM:
-        if (level_standard()) log_at_first_token(7010, spec);
+        if (level_standard()) log_at_first_token(msg::K7010_USE_OF_NUM_SPECIFIER_IS, spec);
         slot(kind) = type_spec_value(spec, cell) ? link.word() : -1;
         return;
       default:  // IOSTAT
@@ -260,50 +263,55 @@ void check_control_specs(Transfer& t) {
   // slot, so the later rules still see it.
   if (present(AST_FMT) && present(AST_REC) && valid(AST_FMT)) {
     NodeId value = spec_value(spec_of(AST_FMT));
-    if (is_star(value) || namelist_of(value)) log_against(5271, spec_of(AST_FMT));
+    if (is_star(value) || namelist_of(value)) log_against(msg::K5271_THIS_SPECIFIER_MUST_NOT_BE, spec_of(AST_FMT));
   }
-  if (valid(AST_NML) && present(AST_REC)) log_against(5271, spec_of(AST_NML));
+  if (valid(AST_NML) && present(AST_REC)) log_against(msg::K5271_THIS_SPECIFIER_MUST_NOT_BE, spec_of(AST_NML));
   if (t.internal_file) {
-    if (valid(AST_NML) && level_standard()) log_against(7008, spec_of(AST_NML));
+    if (valid(AST_NML) && level_standard()) log_against(msg::K7008_USE_OF_NAMELIST_INPUT_OUTPUT, spec_of(AST_NML));
     if (valid(AST_REC)) {
-      log_against(5270, spec_of(AST_REC), {"REC"});
+      log_against(msg::K5270_MUST_NOT_BE_GIVEN_FOR, spec_of(AST_REC), {"REC"});
       remove_list_node(list, link_of(AST_REC));
     }
   }
-  if (present(AST_END) && present(AST_REC) && valid(AST_END)) log_against(5271, spec_of(AST_END));
+  if (present(AST_END) && present(AST_REC) && valid(AST_END))
+    log_against(msg::K5271_THIS_SPECIFIER_MUST_NOT_BE, spec_of(AST_END));
   if (valid(AST_ADVANCE)) {
     NodeId advance = spec_of(AST_ADVANCE);
     if (t.internal_file) {
-      log_against(5270, advance, {"ADVANCE"});
+      log_against(msg::K5270_MUST_NOT_BE_GIVEN_FOR, advance, {"ADVANCE"});
       remove_list_node(list, link_of(AST_ADVANCE));
     } else if (present(AST_NML) || present(AST_REC) || t.list_directed ||
                (!present(AST_FMT) && !present(AST_NML))) {
-      log_against(5272, advance);
+      log_against(msg::K5272_ADVANCE_MUST_ONLY_BE_SPECIFIED, advance);
       remove_list_node(list, link_of(AST_ADVANCE));
     } else {
       std::string v;
       if (io_spec_char_value(spec_value(advance).word(), v) && v != "NO") {
         if (present(AST_SIZE)) {
-          log_against(5260, spec_value(advance), {"ADVANCE", "SIZE"});
+          log_against(msg::K5260_VALUE_GIVEN_REQUIRES_THAT_NOT, spec_value(advance), {"ADVANCE", "SIZE"});
           if (valid(AST_SIZE)) remove_list_node(list, link_of(AST_SIZE));
         }
         if (present(AST_EOR)) {
-          log_against(5260, spec_value(advance), {"ADVANCE", "EOR"});
+          log_against(msg::K5260_VALUE_GIVEN_REQUIRES_THAT_NOT, spec_value(advance), {"ADVANCE", "EOR"});
           if (valid(AST_EOR)) remove_list_node(list, link_of(AST_EOR));
         }
       }
     }
   }
-  if (valid(AST_SIZE) && !present(AST_ADVANCE)) log_against(5273, spec_of(AST_SIZE), {"SIZE"});
-  if (valid(AST_EOR) && !present(AST_ADVANCE)) log_against(5273, spec_of(AST_EOR), {"EOR"});
-  if (valid(AST_NUM) && (present(AST_FMT) || present(AST_NML))) log_against(5274, spec_of(AST_NUM));
-  if (!present(AST_UNIT)) log_at_first_token(5256, t.statement);
+  if (valid(AST_SIZE) && !present(AST_ADVANCE))
+    log_against(msg::K5273_ADVANCE_MUST_BE_SPECIFIED_WHEN, spec_of(AST_SIZE), {"SIZE"});
+  if (valid(AST_EOR) && !present(AST_ADVANCE))
+    log_against(msg::K5273_ADVANCE_MUST_BE_SPECIFIED_WHEN, spec_of(AST_EOR), {"EOR"});
+  if (valid(AST_NUM) && (present(AST_FMT) || present(AST_NML)))
+    log_against(msg::K5274_NUM_MUST_BE_USED_ONLY, spec_of(AST_NUM));
+  if (!present(AST_UNIT)) log_at_first_token(msg::K5256_UNIT_SPECIFIER_IS_MISSING_OR, t.statement);
 }
 
 void check_io_item_type(NodeId item) {
   if (type_code(item) != TYPE_DERIVED) return;
   EntityId type = SemExpCharLength(item);
-  if (type && (sym_bits(type, dtype_f::type_attrs) & CONTAINS_POINTER)) log_against(5279, item);
+  if (type && (sym_bits(type, dtype_f::type_attrs) & CONTAINS_POINTER))
+    log_against(msg::K5279_DERIVED_TYPE_CONTAINING, item);
 }
 
 }  // namespace
@@ -355,7 +363,7 @@ void stmt_read(NodeId statement) {
       check_io_implied_do(item, IO_DO_INPUT);
     } else if (SemExpCheckContext(item, 71, 0)) {
       if (!SemExpIsVariableRef(item))
-        log_against(5278, item);
+        log_against(msg::K5278_INPUT_ITEM_MUST_BE_A, item);
       else
         check_io_item_type(item);
     }
@@ -366,7 +374,7 @@ void stmt_format(NodeId statement) {
   if (!get_field(statement, FLD_format_stmt_ast_label)) {
     // A FORMAT statement can only be reached through its label: one
     // without a label is a statement in error, not a reason to stop.
-    log_against(3156, statement);
+    log_against(msg::K3156_INVALID_OR_MISPLACED_STATEMENT, statement);
     return;
   }
   NodeId items = get_field(statement, FLD_format_stmt_ast_format_items);

@@ -1,5 +1,6 @@
 // The walk over a specifier list, shared by every I/O statement check.
 #pragma once
+#include "diag/msgnames.h"
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
 #include "sema/stmt/iointernal.h"
@@ -20,7 +21,7 @@ void walk_specs(ListId list, int column, const char* statement_name, Rule rule) 
     }
     const IoCell& cell = spec_row(kind).cells[column];
     if (cell.kind == CELL_NO_KEY)
-      log_at_first_token(5269, spec);
+      log_at_first_token(msg::SPECIFIER_MISSING_FOR_THIS_ITEM, spec);
     else if (cell.kind == CELL_REJECT)
       reject_spec(list, link, statement_name);
     else

@@ -2,6 +2,7 @@
 // labelled statements may be branched to, which labels are reachable from
 // the statement being checked (a label inside a block only from inside that
 // block), and the label references of the branch statements.
+#include "diag/msgnames.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
 #include "parser/nodes.h"
@@ -69,7 +70,7 @@ void define_unit_labels(ListId unit_label_list) {
   for_each_element(unit_label_list, [](NodeId label) {
     int32_t name = label_name(label);
     if (lookup_entity_in_current_scope(name)) {
-      log_about(5149, label);
+      log_about(msg::K5149_STATEMENT_LABEL_IS_PREVIOUSLY, label);
       return;
     }
     EntityId e = insert_entity(name, LABEL_KIND, LABEL_BYTES);
@@ -99,16 +100,16 @@ void CheckBranchLabel(NodeId label) {
   if (label.is_null()) fatal_error("CheckBranchLabel: received a null label Ast\n");
   EntityId e = label_entity(label);
   if (!e) {
-    log_about(5192, label);
+    log_about(msg::STATEMENT_LABEL_IS_UNDEFINED, label);
     return;
   }
   uint32_t attrs = sym_bits(e, label_f::label_attrs);
   if (!(attrs & ON_EXECUTABLE)) {
-    log_about(5193, label);
+    log_about(msg::K5193_STATEMENT_WITH_THIS_LABEL_MUST, label);
     return;
   }
-  if (!(attrs & IS_VISIBLE)) log_about(5160, label);
-  if ((attrs & END_IF_LABEL) && level_90pure()) log_about(7002, label);
+  if (!(attrs & IS_VISIBLE)) log_about(msg::K5160_TRANSFER_OF_CONTROL_TO_A, label);
+  if ((attrs & END_IF_LABEL) && level_90pure()) log_about(msg::K7002_TRANSFER_OF_CONTROL_TO_THIS, label);
 }
 
 void stmt_goto(NodeId stmt) { check_branch(get_field(stmt, FLD_goto_stmt_ast_goto_label)); }
@@ -119,13 +120,13 @@ void stmt_computed_goto(NodeId stmt) {
 }
 
 void stmt_assigned_goto(NodeId stmt) {
-  if (level_90pure()) log_about(7005, stmt);
+  if (level_90pure()) log_about(msg::K7005_THE_ASSIGNED_GO_TO_STATEMENT, stmt);
   SemExpCheckContext(get_field(stmt, FLD_assigned_goto_stmt_ast_name), 20, default_integer());
   for_each_element(get_field(stmt, FLD_assigned_goto_stmt_ast_label_list), check_branch);
 }
 
 void stmt_arithmetic_if(NodeId stmt) {
-  if (level_90pure()) log_about(7006, stmt);
+  if (level_90pure()) log_about(msg::K7006_THE_ARITHMETIC_IF_STATEMENT_IS, stmt);
   SemExpCheckContext(get_field(stmt, FLD_arithmetic_if_stmt_ast_expr), 33, default_integer());
   check_branch(get_field(stmt, FLD_arithmetic_if_stmt_ast_negative_label));
   check_branch(get_field(stmt, FLD_arithmetic_if_stmt_ast_zero_label));
@@ -133,14 +134,15 @@ void stmt_arithmetic_if(NodeId stmt) {
 }
 
 void stmt_assign(NodeId stmt) {
-  if (level_90pure()) log_about(7004, stmt);
+  if (level_90pure()) log_about(msg::THE_ASSIGN_STATEMENT_IS_OBSOLESCENT, stmt);
   SemExpCheckContext(get_field(stmt, FLD_assign_stmt_ast_name), 19, default_integer());
   NodeId label = get_field(stmt, FLD_assign_stmt_ast_assign_label);
   ProcessLabel(label);
   EntityId e = label_entity(label);
   if (!e) {
-    log_about(5192, label);
+    log_about(msg::STATEMENT_LABEL_IS_UNDEFINED, label);
     return;
   }
-  if (!(sym_bits(e, label_f::label_attrs) & (ON_FORMAT | ON_EXECUTABLE))) log_about(5195, label);
+  if (!(sym_bits(e, label_f::label_attrs) & (ON_FORMAT | ON_EXECUTABLE)))
+    log_about(msg::K5195_STATEMENT_WITH_THIS_LABEL_MUST, label);
 }

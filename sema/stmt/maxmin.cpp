@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
 #include "sema/intrin/intrinsic.h"
@@ -106,7 +107,7 @@ EntityId resolve_max_min_ref(ListId args, EntityId x, EntityId default_specific,
     } else if (file_options.qvf77_intarg.value && type_of(t) == TYPE_INTEGER) {
       if (t > common) {
         common = t;
-        log_about(5510, name);
+        log_about(msg::K5510_ACTUAL_ARGUMENTS_DO_NOT_MATCH, name);
       }
     } else {
       common = ERROR_TYPE_CODE;

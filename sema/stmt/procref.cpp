@@ -9,6 +9,7 @@
 #include <string>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "diag/xref.h"
 #include "parser/nodes.h"
 #include "sema/expr/exprnode.h"
@@ -74,7 +75,7 @@ int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity) {
   int k = entity ? entity_kind(entity) : -1;
   int32_t valid = 1;
   if (list_length(args) > static_cast<uint32_t>(MAX_ACTUAL_ARGS)) {
-    log_about_insert(5407, name, std::to_string(MAX_ACTUAL_ARGS).c_str());
+    log_about_insert(msg::K5407_NUMBER_OF_ACTUAL_ARGUMENTS, name, std::to_string(MAX_ACTUAL_ARGS).c_str());
     valid = 0;
   }
   bool op = k == GENERIC_OP_KIND || k == GENERIC_ASSIGNMENT_KIND;
@@ -96,7 +97,7 @@ int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity) {
         valid = 0;
       }
     } else {
-      if (!op) log_about(5446, name);
+      if (!op) log_about(msg::K5446_ACTUAL_ARGUMENTS_DO_NOT_MATCH, name);
       set_field(name, FLD_name_ast_symref, 0);
       valid = 0;
     }
@@ -107,7 +108,7 @@ int32_t resolve_procedure_ref(NodeId name, ListId args, EntityId entity) {
       int32_t ok;
       if (any_arg_count(entity)) {
         ok = resolve_max_min_ref(args, entity, NO_ENTITY, name) ? 1 : 0;
-        if (!ok) log_about(5446, name);
+        if (!ok) log_about(msg::K5446_ACTUAL_ARGUMENTS_DO_NOT_MATCH, name);
       } else {
         ok = associate_args(name, entity, args);
       }
@@ -154,7 +155,7 @@ void check_recursion(NodeId name) {
   if (!sym_ent(q, proc_f::scope_head)) q = entity_owner(q);
   if (q.v >= 0 && q == unit) {
     if (!(sym_bits(q, proc_f::procedure_attrs) & RECURSIVE_PROCEDURE) && !file_options.recur.value)
-      log_about(5611, name);
+      log_about(msg::K5611_A_PROCEDURE_WHICH_INVOKES, name);
     add_sym_bits(q, proc_f::procedure_attrs, RECURSIVE_PROCEDURE);
   }
 }

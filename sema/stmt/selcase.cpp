@@ -5,6 +5,7 @@
 // bounds and neighbours tested for overlap.
 #include <cstring>
 
+#include "diag/msgnames.h"
 #include "parser/astnodes.h"
 #include "parser/nesting.h"
 #include "parser/nodes.h"
@@ -61,7 +62,7 @@ int32_t bound_literal(NodeId x, int type) {
   }
   EntityId lit = SemExpGetLiteral(x, tk, length);
   if (!lit) {
-    log_about(5168, x);
+    log_about(msg::K5168_CASE_VALUE_CAN_NOT_BE, x);
     SemExpIsConstant(x);
     return UNKNOWN_CASE_BOUND;
   }
@@ -77,7 +78,7 @@ void convert_values(NodeId case_stmt, int type, int32_t type_kind) {
     set_field(v, FLD_case_value_range_ast_start_symref, 0);
     set_field(v, FLD_case_value_range_ast_end_symref, 0);
     if (kind_of(v) == AST_CASE_VALUE_RANGE && type == TYPE_LOGICAL) {
-      log_about(5170, v);
+      log_about(msg::K5170_A_RANGE_OF_CASE_VALUES, v);
       // A refused range takes no part in the range checks: left with no
       // bounds it would read as (:) and overlap every other value.
       set_field(v, FLD_case_value_range_ast_start_symref, UNKNOWN_CASE_BOUND);
@@ -133,7 +134,7 @@ void stmt_case(NodeId stmt, int type) {
       EntityId low = start_bound(v), high = end_bound(v);
       if (unknown(low) || unknown(high)) continue;
       if (case_range_empty(low, high, type)) {
-        log_about(5165, v);
+        log_about(msg::K5165_CASE_SELECTOR_CAN_NOT_BE, v);
         continue;
       }
       crc[n++] = v;
@@ -199,6 +200,6 @@ void flag_overlapping_ranges(int32_t j) {
         !get_field(v, FLD_case_value_range_ast_end_case_value_expr))
       fatal_error("flag_overlapping_ranges: bogus range");
   }
-  log_about(5171, crc[j]);
-  log_about(5171, crc[j + 1]);
+  log_about(msg::K5171_THIS_VALUE_RANGE_OVERLAPS, crc[j]);
+  log_about(msg::K5171_THIS_VALUE_RANGE_OVERLAPS, crc[j + 1]);
 }

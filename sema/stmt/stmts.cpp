@@ -4,6 +4,7 @@
 // they are executed.
 #include <cstdio>
 
+#include "diag/msgnames.h"
 #include "lexer/lexer.h"
 #include "sema/ccf/ccf.h"
 #include "lexer/lexer.h"
@@ -73,7 +74,8 @@ void stmt_allocate(NodeId stmt) {
     if (!SemExpCheckContext(object, 64, 0)) continue;
     NodeId spec = get_field(allocation, FLD_allocation_ast_array_spec);
     ListId shapes = spec ? get_field(spec, FLD_explicit_assumed_or_deferred_shape_spec_ast_shape_spec_list) : NO_LIST;
-    if (static_cast<int32_t>(list_length(shapes)) != semexp::rank(object)) log_about(5152, object);
+    if (static_cast<int32_t>(list_length(shapes)) != semexp::rank(object))
+      log_about(msg::K5152_NUMBER_OF_SHAPES_MUST_MATCH, object);
     for (LinkId m = list_first_link(shapes); m; m = link_next(m)) {
       NodeId shape = link_element(m);
       if (kind_of(shape) != AST_SHAPE_SPEC) fatal_error("stmt_allocate: bad news");
@@ -82,7 +84,7 @@ void stmt_allocate(NodeId stmt) {
       else set_field(shape, FLD_shape_spec_ast_lower_expr, NodeId::from_word(ast_int_one()));
       SemExpCheckContext(get_field(shape, FLD_shape_spec_ast_upper_expr), 51, default_integer());
     }
-    if (stat_ok && same_name(object, stat)) log_about(5153, object);
+    if (stat_ok && same_name(object, stat)) log_about(msg::K5153_STAT_VARIABLE_MUST_NOT_BE, object);
   }
 }
 
@@ -92,7 +94,8 @@ void stmt_deallocate(NodeId stmt) {
   ListId objects = get_field(stmt, FLD_deallocate_stmt_ast_allocate_object_list);
   for (LinkId l = list_first_link(objects); l; l = link_next(l)) {
     NodeId object = link_element(l);
-    if (object && SemExpCheckContext(object, 65, 0) && stat && same_name(object, stat)) log_about(5154, stat);
+    if (object && SemExpCheckContext(object, 65, 0) && stat && same_name(object, stat))
+      log_about(msg::K5154_STAT_VARIABLE_MUST_NOT_BE, stat);
   }
 }
 
@@ -118,7 +121,7 @@ void stmt_where(NodeId stmt) {
   expr_shape mask_shape;
   if (SemExpCheckContext(mask, 59, default_logical())) {
     if (semexp::rank(mask) == 0) {
-      log_about(5155, mask);
+      log_about(msg::K5155_WHERE_MASK_MUST_BE_A, mask);
     } else {
       SemExpGetShape(mask, &mask_shape);
       mask_array = true;
@@ -134,19 +137,20 @@ void stmt_where(NodeId stmt) {
       // A variable whose analysis failed has no rank or shape to compare.
       if (mask_array && semexp::type(variable) != TYPE_ERROR) {
         if (semexp::rank(variable) == 0) {
-          log_about(5158, variable);
+          log_about(msg::K5158_THE_VARIABLE_BEING_ASSIGNED_IN, variable);
         } else {
           expr_shape shape;
           SemExpGetShape(variable, &shape);
           if (!SemExpShapesConform(shape, mask_shape)) {
             SRC_POS from = NO_POS, to = NO_POS;
             node_span(variable, &from, &to);
-            log_message(5157, from, to, SemMsgShapeText(shape).c_str(), SemMsgShapeText(mask_shape).c_str());
+            log_message(msg::K5157_SHAPE_OF_THE_VARIABLE_BEING, from, to, SemMsgShapeText(shape).c_str(),
+                        SemMsgShapeText(mask_shape).c_str());
           }
         }
       }
       NodeId op = get_field(a, FLD_assignment_stmt_ast_op);
-      if (op && get_field(op, FLD_operator_ast_symref) != 0) log_about(5159, op);
+      if (op && get_field(op, FLD_operator_ast_symref) != 0) log_about(msg::K5159_MASKED_ARRAY_ASSIGNMENT_MUST, op);
     }
   }
 }
@@ -158,7 +162,7 @@ void stmt_call(NodeId stmt) {
   int kind = p ? entity_kind(p) : -1;
   if (kind != SUBROUTINE_KIND && kind != GENERIC_PROCEDURE_KIND && kind != GENERIC_INTRINSIC_KIND &&
       kind != ENTRY_KIND) {
-    log_about(5410, name);
+    log_about(msg::K5410_CALL_STATEMENT_MUST_SPECIFY, name);
     return;
   }
   resolve_procedure_ref(name, get_field(stmt, FLD_call_stmt_ast_actual_arg_spec_list), p);
@@ -166,7 +170,7 @@ void stmt_call(NodeId stmt) {
   if (!chosen) return;
   int ck = entity_kind(chosen);
   bool subroutine = ck == SUBROUTINE_KIND || (ck == ENTRY_KIND && sym_word(chosen, proc_f::result) == 0);
-  if (!subroutine) log_about(5410, name);
+  if (!subroutine) log_about(msg::K5410_CALL_STATEMENT_MUST_SPECIFY, name);
 }
 
 void stmt_return(NodeId stmt) {
@@ -175,17 +179,17 @@ void stmt_return(NodeId stmt) {
     case PROGRAM_KIND:
       // A main program has no caller to return to: the statement is
       // reported at every level (it still ends the program).
-      log_about(5199, stmt);
-      if (standard_level()) log_about(5596, stmt);
-      if (expr) log_about(5450, expr);
+      log_about(msg::K5199_A_RETURN_STATEMENT_MUST_NOT, stmt);
+      if (standard_level()) log_about(msg::K5596_RETURN_STATEMENT_IN_A_MAIN, stmt);
+      if (expr) log_about(msg::K5450_RETURN_STATEMENT_IN_A_MAIN, expr);
       break;
     case SUBROUTINE_KIND:
       if (!expr) break;
-      if (level_90pure()) log_about(7022, expr);
+      if (level_90pure()) log_about(msg::K7022_ALTERNATE_RETURN_EXPRESSION_IS, expr);
       SemExpCheckContext(expr, 37, default_integer());
       break;
     case FUNCTION_KIND:
-      if (expr) log_about(5450, expr);
+      if (expr) log_about(msg::K5450_RETURN_STATEMENT_IN_A_MAIN, expr);
       break;
     default: break;
   }
@@ -204,7 +208,7 @@ void stmt_stop(NodeId stmt) {
 }
 
 void stmt_pause(NodeId stmt) {
-  if (level_90pure()) log_about(7007, stmt);
+  if (level_90pure()) log_about(msg::THE_PAUSE_STATEMENT_IS_OBSOLESCENT, stmt);
   if (NodeId code = get_field(stmt, FLD_pause_stmt_ast_literal)) check_stop_code(code);
 }
 

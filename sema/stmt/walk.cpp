@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diag/msglog.h"
+#include "diag/msgnames.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/astnodes.h"
@@ -110,7 +111,7 @@ void stmt_dispatch(NodeId stmt) {
     break;
 #include "sema/stmt/dispatch.def"
 #undef STMT_CHECK
-    default: log_about(5198, stmt); break;
+    default: log_about(msg::K5198_THIS_STATEMENT_MUST_NOT_BE, stmt); break;
   }
   int errors = errors_since(marks);
   if (errors > 0) note_failed_stmt(stmt, errors == 2);
@@ -143,19 +144,20 @@ bool check_entity_usable(EntityId e, NodeId node) {
     case ERROR_KIND: {
       SRC_POS from = NO_POS, to = NO_POS;
       node_span(node, &from, &to);
-      log_message(5372, from, to, entity_name_text(e), name_id_text(sym_word(e, 6)), name_id_text(sym_word(e, 7)));
+      log_message(msg::K5372_NAME_MUST_NOT_BE_REFERENCED, from, to, entity_name_text(e), name_id_text(sym_word(e, 6)),
+                  name_id_text(sym_word(e, 7)));
       return false;
     }
     case VARIABLE_KIND:
       if (sym_word(e, var_f::type_kind) == ERROR_TYPE_CODE) {
-        log_about_insert(5082, node, entity_name_text(e));
+        log_about_insert(msg::K5082_NAME_WAS_NOT_GIVEN_A, node, entity_name_text(e));
         return false;
       }
       return true;
     case FUNCTION_KIND: {
       EntityId r = sym_ent(e, proc_f::result);
       if (r && sym_word(r, var_f::type_kind) == ERROR_TYPE_CODE) {
-        log_about_insert(5082, node, entity_name_text(e));
+        log_about_insert(msg::K5082_NAME_WAS_NOT_GIVEN_A, node, entity_name_text(e));
         return false;
       }
       return true;
@@ -173,7 +175,7 @@ void stmt_entry(NodeId stmt) {
 
 void stmt_namelist(NodeId stmt) {
   int32_t level = file_options.langlvl.value;
-  if ((level & 3) != 0 && (level & 0x100) == 0) log_about(7334, stmt);
+  if ((level & 3) != 0 && (level & 0x100) == 0) log_about(msg::K7334_NAMELIST_STATEMENT_MUST, stmt);
   spc_namelist_pass1(stmt.word());
   spc_namelist_pass2(stmt.word());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diag/msgcat.h"
+#include "diag/msgnames.h"
 
 namespace {
 
@@ -98,6 +99,23 @@ TEST(Catalogue, Identifiers) {
   const char* second = msg_id(3001);
   EXPECT_EQ(first, second);
   EXPECT_STREQ(first, "KRC3-001");
+}
+
+// The names are generated from the table: one per row, from the text's
+// words, with the number where the text is long, the name is shared or the
+// text has no word.
+TEST(Catalogue, NamesComeFromTheTable) {
+  EXPECT_EQ(msg::kNameCount, (int)rows().size());
+  const std::pair<int, int> cases[] = {{msg::MUST_BE_A_CONSTANT_EXPRESSION, 1022},
+                                       {msg::SYNTAX_ERROR_TOKEN_IGNORED, 3153},
+                                       {msg::K4010_LENGTH_SPECIFIER_IS_NOT, 4010},
+                                       {msg::K2003_OBJECT_FILE_CREATED, 2003},
+                                       {msg::K2138_OBJECT_FILE_CREATED, 2138},
+                                       {msg::K5185, 5185},
+                                       {msg::K1000_DUMMY, 1000},
+                                       {msg::K30005_LAST_ONE_DONT_USE_THIS, 30005}};
+  for (auto [name, number] : cases) EXPECT_EQ(name, number);
+  EXPECT_STREQ(msg_text(msg::SYNTAX_ERROR_TOKEN_IGNORED), "Syntax error: token ignored.");
 }
 
 TEST(CatalogueDeath, UnknownComponentIsFatal) {
