@@ -190,6 +190,11 @@ class Gen {
     std::vector<Ty> shape;
   };
   std::vector<Switch> switches_;
+  // SWE ... CASE ... BRK ... ENDS (tqcflow.cpp).
+  void select_begin(const TqRecord& r);
+  void select_case(const TqRecord& r);
+  void select_break(const TqRecord& r);
+  void select_end(const TqRecord& r);
   // Debugging lines.
   llvm::DIBuilder* dib_ = nullptr;
   llvm::DIFile* difile_ = nullptr;
@@ -269,40 +274,10 @@ class Gen {
   void translate(int p);
   void record(const TqRecord& r);
   void entry_stubs(int p);
-  // The handlers of record(), by group of opcodes (tqops.def): the records
-  // of no code, and the default for those of no handler.
+  // The handlers of record() (tqops.def) stand beside what they use below;
+  // here those of the records of no code and of the opcodes of no handler.
   void skip(const TqRecord&) {}
   [[noreturn]] void unhandled(const TqRecord& r) { fail_at(r, "%s is not supported", zc_name_trimmed(0, r.opcode)); }
-  // Literals and addresses, loads and stores, element addresses (tqcmem.cpp).
-  void literal(const TqRecord& r);
-  void literal_addr(const TqRecord& r);
-  void address(const TqRecord& r);
-  void load_var(const TqRecord& r);
-  void store_var(const TqRecord& r);
-  void param_store(const TqRecord& r);
-  void indirect(const TqRecord& r);
-  void index(const TqRecord& r);
-  // Conversions (tqcarith.cpp, with binary(), compare(), unary()).
-  void convert(const TqRecord& r);
-  void rnd(const TqRecord& r);
-  // The stack (tqcstack.cpp).
-  void dup(const TqRecord& r);
-  void swap_top(const TqRecord& r);
-  void drop(const TqRecord& r) { pop_any(r); }
-  void over(const TqRecord& r);
-  // Control flow (tqcflow.cpp).
-  void line(const TqRecord& r);
-  void place_label(const TqRecord& r);
-  void jump_always(const TqRecord& r);
-  void jump_if(const TqRecord& r);
-  void select_begin(const TqRecord& r);
-  void select_case(const TqRecord& r);
-  void select_break(const TqRecord& r);
-  void select_end(const TqRecord& r);
-  void proc_return(const TqRecord& r);
-  // Calls and results (tqccall.cpp).
-  void call_record(const TqRecord& r) { call(r, r.opcode == ZC_OP_CFP); }
-  void result(const TqRecord& r);
 
   // The stack.
   // A status nobody asked for is a value like any other until a statement,
@@ -329,6 +304,11 @@ class Gen {
   void drop_soft() {
     while (!stack_.empty() && stack_.back().soft) stack_.pop_back();
   }
+  // DUP, SWP, POP, OVER (tqcstack.cpp).
+  void dup(const TqRecord& r);
+  void swap_top(const TqRecord& r);
+  void drop(const TqRecord& r) { pop_any(r); }
+  void over(const TqRecord& r);
 
   // Storage.
   Value* alloca_bytes(uint32_t size, uint32_t align) {
@@ -342,6 +322,17 @@ class Gen {
     return a;
   }
   Value* addr_of(const TqRecord& r, uint32_t id);
+  // The records of literals, addresses, loads and stores, element
+  // addresses (tqcmem.cpp).
+  void literal(const TqRecord& r);
+  void literal_addr(const TqRecord& r);
+  void address(const TqRecord& r);
+  void load_var(const TqRecord& r);
+  void store_var(const TqRecord& r);
+  // PSTR: a parameter into its variable; IND and STO: through an address.
+  void param_store(const TqRecord& r);
+  void indirect(const TqRecord& r);
+  void index(const TqRecord& r);
   Value* gep(Value* p, int64_t off) {
     if (off == 0) return p;
     return B.CreateGEP(i8(), p, B.getInt32((uint32_t)off));
@@ -469,6 +460,8 @@ class Gen {
   void binary(const TqRecord& r);
   void compare(const TqRecord& r);
   void unary(const TqRecord& r);
+  void convert(const TqRecord& r);
+  void rnd(const TqRecord& r);
   Value* idiv(Value* a, Value* b, bool sign, bool rem);
   Value* cmul(Value* a, Value* b);
   Value* cdiv(Value* a, Value* b);
@@ -476,6 +469,8 @@ class Gen {
   Value* fp_to_int(Value* x, unsigned bits);
   Value* round_inline(Value* x, bool half_away);
   void call(const TqRecord& r, bool indirect);
+  void call_record(const TqRecord& r) { call(r, r.opcode == ZC_OP_CFP); }
+  void result(const TqRecord& r);
   bool builtin(const TqRecord& r, const TqSymbol& s, uint32_t n);
   bool open_coded(const TqRecord& r, const TqSymbol& s, uint32_t n);
   bool constant_operand(Value* addr, uint32_t size, double* value);
@@ -524,6 +519,12 @@ class Gen {
     }
   }
   void jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true);
+  // The records of lines, labels and jumps (tqcflow.cpp).
+  void line(const TqRecord& r);
+  void place_label(const TqRecord& r);
+  void jump_always(const TqRecord& r);
+  void jump_if(const TqRecord& r);
+  void proc_return(const TqRecord& r);  // RET
   // After an unconditional jump the records up to the next label or case
   // are never reached: they go into a block of their own, which nothing
   // enters and which is removed at the end.

@@ -378,13 +378,8 @@ void Gen::entry_stubs(int p) {
 
 // One record of stream 2, by its handler in the table of opcodes.
 void Gen::record(const TqRecord& r) {
-  switch (r.opcode) {
-#define TQ_OP(op, fast, gen) \
-  case ZC_OP_##op: return gen(r);
-#include "backend/tq32/tqops.def"
-#undef TQ_OP
-    default: return unhandled(r);
-  }
+#define TQ_HANDLER(fast, gen) gen
+#include "backend/tq32/tqrecord.inc"
 }
 
 void Gen::run() {

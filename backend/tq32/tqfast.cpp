@@ -438,13 +438,8 @@ void Fast::entry_stubs(int p) {
 // One record of stream 2, by its handler in the table of opcodes.
 // translate() takes the ENT records.
 void Fast::record(const TqRecord& r) {
-  switch (r.opcode) {
-#define TQ_OP(op, fast, gen) \
-  case ZC_OP_##op: return fast(r);
-#include "backend/tq32/tqops.def"
-#undef TQ_OP
-    default: return unhandled(r);
-  }
+#define TQ_HANDLER(fast, gen) fast
+#include "backend/tq32/tqrecord.inc"
 }
 
 void Fast::run() {
