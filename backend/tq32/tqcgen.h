@@ -92,7 +92,7 @@ struct CodeError {
 using Ty = TqTy;
 
 inline const char* ty_name(const Ty& t, char* buf) {
-  static const char* names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
+  static const char* const names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
   if (t.k == Ty::VOID || t.k == Ty::ADDR) return names[t.k];
   snprintf(buf, 32, "%s*%u", names[t.k], t.size);
   return buf;
@@ -154,7 +154,8 @@ class Gen {
   std::map<uint32_t, Function*> entry_fn_;      // entry symbol -> exported function
   std::map<uint32_t, std::set<uint32_t>> owned_;  // owner procedure -> its frame symbols
 
-  // Per procedure.
+  // Per procedure (set back by reset_procedure, or set by translate).
+  void reset_procedure();
   int cur_ = -1;
   Function* F = nullptr;
   BasicBlock* alloca_bb_ = nullptr;

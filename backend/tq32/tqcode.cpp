@@ -3,6 +3,7 @@
 // procedures and the passes of our own, the fix-ups of the module after
 // it, and the writing of the object or the listing (tq_generate).
 #include "backend/tq32/tqcgen.h"
+#include "backend/tq32/tqstate.h"
 
 namespace tqc {
 namespace {
@@ -437,7 +438,8 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   // The LLVM objects of a unit outlive the call: tq32.exe ends right after
   // it, and taking back the pages at once costs nothing, while freeing a
   // large unit's module value by value takes several per cent of its
-  // compilation.  A later call frees the previous unit's first.
+  // compilation.  A later call frees the previous unit's first
+  // (tq_reset_unit).
   struct Work {
     llvm::LLVMContext ctx;
     std::unique_ptr<llvm::TargetMachine> tm;
@@ -450,9 +452,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     TqLargeProcedureGate gate;
     llvm::PassInstrumentationCallbacks pic;
   };
-  static Work* last = nullptr;
-  delete last;
-  last = nullptr;
+  tq_reset_unit();
   auto work = std::make_unique<Work>();
   llvm::LLVMContext& ctx = work->ctx;
   // Names of local values only show in the listing's comments.
@@ -499,7 +499,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     // hundred (a constant memset that the loop-idiom pass made, expanded
     // beside the element stores of a small array) takes seconds.  The
     // vectorizers have merged the stores that gain from it before.
-    static llvm::cl::opt<bool>* store_merging = llvm_option<bool>("combiner-store-merging");
+    static llvm::cl::opt<bool>* const store_merging = llvm_option<bool>("combiner-store-merging");
     if (store_merging) store_merging->setValue(false);
     // The loop vectorizer's interleaved groups, in a unit the Transformer
     // has worked on, of at most four members.  A loop over the five
@@ -510,7 +510,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     // shuffles take the later passes and the code generator a quarter of
     // the compile time of such a file.  Groups of two to four (strided
     // and paired accesses) keep their vector bodies.
-    static llvm::cl::opt<unsigned>* group_factor = llvm_option<unsigned>("max-interleave-group-factor");
+    static llvm::cl::opt<unsigned>* const group_factor = llvm_option<unsigned>("max-interleave-group-factor");
     static const unsigned default_group_factor = group_factor ? (unsigned)*group_factor : 0;
     if (group_factor) group_factor->setValue(unit.unit_level < 2 ? kTqTransformedGroupFactor : default_group_factor);
     std::set<const llvm::Function*>& large = work->large;
@@ -613,6 +613,6 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   }
   for (int w = 0; w < 2; ++w)
     if (wants[w].path && !tq_write_output(wants[w].path, work->buf[w].data(), work->buf[w].size(), why)) return TQ_NO_OUTPUT;
-  last = work.release();
+  tq_unit_leftover = {work.release(), [](void* p) { delete static_cast<Work*>(p); }};
   return TQ_OK;
 }

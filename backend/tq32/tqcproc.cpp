@@ -188,10 +188,8 @@ void Gen::mark_noalias_params(int p, Function* f) {
   }
 }
 
-void Gen::translate(int p) {
-  Proc& pr = procs_[p];
-  cur_ = p;
-  F = pr.body;
+// The members of one procedure back to their start.
+void Gen::reset_procedure() {
   stack_.clear();
   local_.clear();
   heap_blocks_.clear();
@@ -204,6 +202,13 @@ void Gen::translate(int p) {
   dead_ = false;
   args_.clear();
   pstr_k_ = 0;
+}
+
+void Gen::translate(int p) {
+  Proc& pr = procs_[p];
+  cur_ = p;
+  F = pr.body;
+  reset_procedure();
   alloca_bb_ = BasicBlock::Create(C, "entry", F);
   BasicBlock* body = BasicBlock::Create(C, "body", F);
   B.SetInsertPoint(body);

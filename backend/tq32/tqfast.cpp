@@ -149,9 +149,8 @@ void Fast::declare_functions() {
 
 // ---------------------------------------------------------------------------
 
-void Fast::translate(int p) {
-  Proc& pr = procs_[p];
-  cur_ = p;
+// The members of one procedure back to their start.
+void Fast::reset_procedure() {
   stack_.clear();
   local_.clear();
   hosted_.clear();
@@ -176,6 +175,12 @@ void Fast::translate(int p) {
   args_.clear();
   pstr_k_ = 0;
   next_internal_ = -1;
+}
+
+void Fast::translate(int p) {
+  Proc& pr = procs_[p];
+  cur_ = p;
+  reset_procedure();
   // The functions start 16-aligned.
   while (elf.text.size() % 16) elf.text.push_back('\x90');
   pr.text_at = here();

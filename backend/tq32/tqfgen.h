@@ -304,7 +304,8 @@ class Fast {
   std::vector<Fix> fn_fix_;
   std::map<std::string, uint32_t> consts_;  // rodata constants by their bytes
 
-  // Per procedure.
+  // Per procedure (set back by reset_procedure, or set by translate).
+  void reset_procedure();
   int cur_ = -1;
   std::vector<E> stack_;
   std::map<uint32_t, int32_t> local_;  // symbol -> EBP displacement (own storage)
@@ -434,7 +435,7 @@ class Fast {
   }
   static void need(const TqRecord& r, const Ty& t) {
     if (!t.gpr() && !t.xmm()) {
-      static const char* names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
+      static const char* const names[] = {"void", "INTEGER", "UNSIGNED", "REAL", "COMPLEX", "address", "aggregate"};
       not_covered(r, std::string("values of type ") + names[t.k] + "*" + std::to_string(t.size));
     }
   }
