@@ -1,5 +1,6 @@
-// The LLVM path's intrinsics in line: the calls of run-time and C-library
-// entries that become LLVM intrinsics or open code.
+// The LLVM path's intrinsics in line: the built-ins that the code calls,
+// and the run-time library's intrinsic entries that a loop calls most,
+// computed in line where the call would stand.
 #include "backend/tq32/tqcgen.h"
 
 namespace tqc {

@@ -5,8 +5,6 @@
 
 namespace tqf {
 
-// ---------------------------------------------------------------------------
-
 void Fast::load_from(const Mem& m, const Ty& t) {
   if (t.xmm()) {
     emit_mem(t.size == 4 ? TQT_ldss_abs : TQT_ldsd_abs, m);
