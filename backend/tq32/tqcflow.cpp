@@ -134,4 +134,49 @@ void Gen::proc_return(const TqRecord& r) {
   dead_block();
 }
 
+Value* Gen::truth(const TqRecord& r, const Val& v) {
+  // A comparison's result widened to an integer is tested as the
+  // comparison itself, which the code generator folds into the jump.
+  if (auto* z = llvm::dyn_cast<llvm::ZExtInst>(v.v))
+    if (z->getSrcTy()->isIntegerTy(1)) {
+      Value* c = z->getOperand(0);
+      // Left in place the widening would keep the comparison from folding.
+      bool held = false;
+      for (const Val& s : stack_) held |= s.v == z;
+      for (const Switch& s : switches_) held |= s.v.v == z;
+      if (!held && z->use_empty()) z->eraseFromParent();
+      return c;
+    }
+  if (v.t.integer()) return B.CreateICmpNE(v.v, llvm::ConstantInt::get(v.v->getType(), 0));
+  if (v.t.k == Ty::ADDR || v.t.k == Ty::AGGR) return B.CreateIsNotNull(v.v);
+  if (v.t.k == Ty::FLT && v.t.size <= 8) return B.CreateFCmpUNE(v.v, llvm::ConstantFP::get(v.v->getType(), 0.0));
+  char b[32];
+  fail_at(r, "%s condition", ty_name(v.t, b));
+}
+
+void Gen::check_shape(const TqRecord& r, Label& l, uint32_t n) {
+  if (stmt_labels_.count(n)) return;
+  std::vector<Ty> sh = shape();
+  if (!l.shaped) {
+    l.shaped = true;
+    l.shape = sh;
+  } else if (l.shape != sh) {
+    fail_at(r, "stack shape mismatch at label %u: %zu values here, %zu there", n, sh.size(), l.shape.size());
+  }
+}
+
+void Gen::cut_long_block(const TqRecord& r) {
+  if (B.GetInsertBlock() != counted_bb_) {
+    counted_bb_ = B.GetInsertBlock();
+    counted_ = 0;
+  }
+  if (++counted_ < kStatementCut || terminated()) return;
+  if (r.opcode != ZC_OP_LOC && counted_ < kRecordCut) return;
+  BasicBlock* next = BasicBlock::Create(C, "", F);
+  B.CreateBr(next);
+  B.SetInsertPoint(next);
+  counted_bb_ = next;
+  counted_ = 0;
+}
+
 }  // namespace tqc

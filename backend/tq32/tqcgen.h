@@ -312,16 +312,7 @@ class Gen {
   void over(const TqRecord& r);
 
   // Storage.
-  Value* alloca_bytes(uint32_t size, uint32_t align) {
-    // A byte count, not an array type: the alloca is then an i8* itself,
-    // and the code generator reaches it as a frame slot (through the casts
-    // next to each load and store) where a cast in the entry block would
-    // make it a register kept across the whole procedure.
-    llvm::IRBuilder<> A(alloca_bb_, alloca_bb_->begin());
-    auto* a = A.CreateAlloca(i8(), B.getInt32(size ? size : 1));
-    a->setAlignment(llvm::Align(align ? align : 1));
-    return a;
-  }
+  Value* alloca_bytes(uint32_t size, uint32_t align);
   Value* addr_of(const TqRecord& r, uint32_t id);
   // The records of literals, addresses, loads and stores, element
   // addresses (tqcmem.cpp).
@@ -341,31 +332,8 @@ class Gen {
   // An integer or REAL literal that nothing can write is its value, not a
   // load from its constant: no memory operand and relocation at each use.
   // The value is decoded from the literal's little-endian bytes.
-  Value* literal_value(const TqLiteral& l, const Ty& t) {
-    if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size) {
-      uint64_t bits = 0;
-      for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
-      if (t.integer()) return llvm::ConstantInt::get(lt(t), bits);
-      if (t.size == 4) return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEsingle(), llvm::APInt(32, bits)));
-      return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEdouble(), llvm::APInt(64, bits)));
-    }
-    return load(glit_[l.id], t);
-  }
-  Value* load(Value* p, const Ty& t, llvm::MDNode* tag = nullptr) {
-    if (t.k == Ty::AGGR) {
-      // A large aggregate that the next records store is moved from place
-      // to place (tq_aggregate_stored_next), never copied onto the stack.
-      if (moved_ && t.size > kTqHeapTempBytes) return p;
-      // An aggregate value is a copy whose address is carried.
-      Value* tmp = alloca_bytes(t.size, 8);
-      B.CreateMemCpy(tmp, llvm::MaybeAlign(1), p, llvm::MaybeAlign(1), t.size);
-      return tmp;
-    }
-    llvm::Type* ty = lt(t);
-    llvm::LoadInst* l = B.CreateAlignedLoad(ty, typed(p, ty), llvm::Align(1));
-    if (tag) l->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
-    return l;
-  }
+  Value* literal_value(const TqLiteral& l, const Ty& t);
+  Value* load(Value* p, const Ty& t, llvm::MDNode* tag = nullptr);
   // p as a pointer to ty for a load or store.  Most of them are of a few
   // variables, so the cast is made once per block and pointer type: the
   // casts would otherwise be a quarter of all instructions.  It stays in the
@@ -378,23 +346,7 @@ class Gen {
     if (c.first != B.GetInsertBlock() || !c.second) c = {B.GetInsertBlock(), B.CreateBitCast(p, pt)};
     return c.second;
   }
-  llvm::Instruction* store(Value* p, const Val& v, const Ty& t, llvm::MDNode* tag = nullptr) {
-    if (t.k == Ty::AGGR) {
-      if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
-        // A scalar stored into an aggregate: its bytes.
-        B.CreateAlignedStore(v.v, typed(p, lt(v.t)), llvm::Align(1));
-        return nullptr;
-      }
-      // Never more than the value holds (a shorter literal).
-      uint32_t n = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
-      if (n > kTqHeapTempBytes) B.CreateMemMove(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);  // moved_
-      else B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
-      return nullptr;
-    }
-    llvm::StoreInst* s = B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
-    if (tag) s->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
-    return s;
-  }
+  llvm::Instruction* store(Value* p, const Val& v, const Ty& t, llvm::MDNode* tag = nullptr);
   // Type-based alias information: the tag of the class of symbol ID for a
   // load or store of it, or null where its storage may be reached under
   // another class too.  AT is the address of an access through one (IND,
@@ -404,20 +356,7 @@ class Gen {
   // of TRANSFER) only when the address is a pointer word's, never a dummy
   // argument's or an INTEGER's (storage of the caller may be of another
   // type, as EQUIVALENCE makes it).
-  llvm::MDNode* tbaa(uint32_t id, const Val* at) {
-    if (id >= alias_.cls.size() || alias_.cls[id] == TQC_NONE) return nullptr;
-    if (at && tq_in_based_object(st_, id) && (!at->ptr || !alias_.pointers)) return nullptr;
-    if (at && !tq_in_based_object(st_, id) && (!at->lda || !tq_inside(st_, id, at->lda))) return nullptr;
-    uint8_t c = alias_.cls[id];
-    if (!tbaa_tags_[c]) {
-      static const char* const names[TQC_COUNT] = {"", "INTEGER*2", "INTEGER*4", "INTEGER*8", "REAL*4", "REAL*8"};
-      llvm::MDBuilder mb(C);
-      if (!tbaa_root_) tbaa_root_ = mb.createTBAARoot("yf90 value classes");
-      llvm::MDNode* node = mb.createTBAAScalarTypeNode(names[c], tbaa_root_);
-      tbaa_tags_[c] = mb.createTBAAStructTagNode(node, node, 0);
-    }
-    return tbaa_tags_[c];
-  }
+  llvm::MDNode* tbaa(uint32_t id, const Val* at);
   // A value loaded by an access with TAG from symbol ID: a pointer word's
   // address when the access has a class and the word is no dummy's.
   void loaded_from(uint32_t id, llvm::MDNode* tag) {
@@ -439,25 +378,7 @@ class Gen {
     if (v->getType()->isIntegerTy()) return B.CreateIntToPtr(B.CreateZExtOrTrunc(v, i32()), ptr());
     return v;
   }
-  Value* truth(const TqRecord& r, const Val& v) {
-    // A comparison's result widened to an integer is tested as the
-    // comparison itself, which the code generator folds into the jump.
-    if (auto* z = llvm::dyn_cast<llvm::ZExtInst>(v.v))
-      if (z->getSrcTy()->isIntegerTy(1)) {
-        Value* c = z->getOperand(0);
-        // Left in place the widening would keep the comparison from folding.
-        bool held = false;
-        for (const Val& s : stack_) held |= s.v == z;
-        for (const Switch& s : switches_) held |= s.v.v == z;
-        if (!held && z->use_empty()) z->eraseFromParent();
-        return c;
-      }
-    if (v.t.integer()) return B.CreateICmpNE(v.v, llvm::ConstantInt::get(v.v->getType(), 0));
-    if (v.t.k == Ty::ADDR || v.t.k == Ty::AGGR) return B.CreateIsNotNull(v.v);
-    if (v.t.k == Ty::FLT && v.t.size <= 8) return B.CreateFCmpUNE(v.v, llvm::ConstantFP::get(v.v->getType(), 0.0));
-    char b[32];
-    fail_at(r, "%s condition", ty_name(v.t, b));
-  }
+  Value* truth(const TqRecord& r, const Val& v);
   void binary(const TqRecord& r);
   void compare(const TqRecord& r);
   void unary(const TqRecord& r);
@@ -509,16 +430,7 @@ class Gen {
     }
     return l;
   }
-  void check_shape(const TqRecord& r, Label& l, uint32_t n) {
-    if (stmt_labels_.count(n)) return;
-    std::vector<Ty> sh = shape();
-    if (!l.shaped) {
-      l.shaped = true;
-      l.shape = sh;
-    } else if (l.shape != sh) {
-      fail_at(r, "stack shape mismatch at label %u: %zu values here, %zu there", n, sh.size(), l.shape.size());
-    }
-  }
+  void check_shape(const TqRecord& r, Label& l, uint32_t n);
   void jump_to(const TqRecord& r, uint32_t n, Value* cond, bool on_true);
   // The records of lines, labels and jumps (tqcflow.cpp).
   void line(const TqRecord& r);
@@ -539,19 +451,7 @@ class Gen {
   static constexpr size_t kStatementCut = 1024, kRecordCut = 4096;
   BasicBlock* counted_bb_ = nullptr;
   size_t counted_ = 0;
-  void cut_long_block(const TqRecord& r) {
-    if (B.GetInsertBlock() != counted_bb_) {
-      counted_bb_ = B.GetInsertBlock();
-      counted_ = 0;
-    }
-    if (++counted_ < kStatementCut || terminated()) return;
-    if (r.opcode != ZC_OP_LOC && counted_ < kRecordCut) return;
-    BasicBlock* next = BasicBlock::Create(C, "", F);
-    B.CreateBr(next);
-    B.SetInsertPoint(next);
-    counted_bb_ = next;
-    counted_ = 0;
-  }
+  void cut_long_block(const TqRecord& r);
   bool terminated() { return dead_ || B.GetInsertBlock()->getTerminator() != nullptr; }
   void dead_block() {
     B.SetInsertPoint(BasicBlock::Create(C, "dead", F));

@@ -153,4 +153,75 @@ void Gen::index(const TqRecord& r) {
   push_address(B.CreateGEP(i8(), a.v, B.CreateMul(n, B.getInt32(r.v[0]))), a);
 }
 
+Value* Gen::alloca_bytes(uint32_t size, uint32_t align) {
+  // A byte count, not an array type: the alloca is then an i8* itself,
+  // and the code generator reaches it as a frame slot (through the casts
+  // next to each load and store) where a cast in the entry block would
+  // make it a register kept across the whole procedure.
+  llvm::IRBuilder<> A(alloca_bb_, alloca_bb_->begin());
+  auto* a = A.CreateAlloca(i8(), B.getInt32(size ? size : 1));
+  a->setAlignment(llvm::Align(align ? align : 1));
+  return a;
+}
+
+Value* Gen::literal_value(const TqLiteral& l, const Ty& t) {
+  if (!l.writable && (t.integer() || (t.k == Ty::FLT && t.size <= 8)) && l.bytes.size() >= t.size) {
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < t.size; ++i) bits |= (uint64_t)(unsigned char)l.bytes[i] << (8 * i);
+    if (t.integer()) return llvm::ConstantInt::get(lt(t), bits);
+    if (t.size == 4) return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEsingle(), llvm::APInt(32, bits)));
+    return llvm::ConstantFP::get(C, llvm::APFloat(llvm::APFloat::IEEEdouble(), llvm::APInt(64, bits)));
+  }
+  return load(glit_[l.id], t);
+}
+
+Value* Gen::load(Value* p, const Ty& t, llvm::MDNode* tag) {
+  if (t.k == Ty::AGGR) {
+    // A large aggregate that the next records store is moved from place
+    // to place (tq_aggregate_stored_next), never copied onto the stack.
+    if (moved_ && t.size > kTqHeapTempBytes) return p;
+    // An aggregate value is a copy whose address is carried.
+    Value* tmp = alloca_bytes(t.size, 8);
+    B.CreateMemCpy(tmp, llvm::MaybeAlign(1), p, llvm::MaybeAlign(1), t.size);
+    return tmp;
+  }
+  llvm::Type* ty = lt(t);
+  llvm::LoadInst* l = B.CreateAlignedLoad(ty, typed(p, ty), llvm::Align(1));
+  if (tag) l->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
+  return l;
+}
+
+llvm::Instruction* Gen::store(Value* p, const Val& v, const Ty& t, llvm::MDNode* tag) {
+  if (t.k == Ty::AGGR) {
+    if (v.t.k != Ty::AGGR && v.t.k != Ty::ADDR) {
+      // A scalar stored into an aggregate: its bytes.
+      B.CreateAlignedStore(v.v, typed(p, lt(v.t)), llvm::Align(1));
+      return nullptr;
+    }
+    // Never more than the value holds (a shorter literal).
+    uint32_t n = v.t.k == Ty::AGGR && v.t.size < t.size ? v.t.size : t.size;
+    if (n > kTqHeapTempBytes) B.CreateMemMove(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);  // moved_
+    else B.CreateMemCpy(p, llvm::MaybeAlign(1), v.v, llvm::MaybeAlign(1), n);
+    return nullptr;
+  }
+  llvm::StoreInst* s = B.CreateAlignedStore(v.v, typed(p, lt(t)), llvm::Align(1));
+  if (tag) s->setMetadata(llvm::LLVMContext::MD_tbaa, tag);
+  return s;
+}
+
+llvm::MDNode* Gen::tbaa(uint32_t id, const Val* at) {
+  if (id >= alias_.cls.size() || alias_.cls[id] == TQC_NONE) return nullptr;
+  if (at && tq_in_based_object(st_, id) && (!at->ptr || !alias_.pointers)) return nullptr;
+  if (at && !tq_in_based_object(st_, id) && (!at->lda || !tq_inside(st_, id, at->lda))) return nullptr;
+  uint8_t c = alias_.cls[id];
+  if (!tbaa_tags_[c]) {
+    static const char* const names[TQC_COUNT] = {"", "INTEGER*2", "INTEGER*4", "INTEGER*8", "REAL*4", "REAL*8"};
+    llvm::MDBuilder mb(C);
+    if (!tbaa_root_) tbaa_root_ = mb.createTBAARoot("yf90 value classes");
+    llvm::MDNode* node = mb.createTBAAScalarTypeNode(names[c], tbaa_root_);
+    tbaa_tags_[c] = mb.createTBAAStructTagNode(node, node, 0);
+  }
+  return tbaa_tags_[c];
+}
+
 }  // namespace tqc

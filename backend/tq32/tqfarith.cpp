@@ -1060,4 +1060,30 @@ void Fast::convert(const TqRecord& r) {
   stack_.back().soft = false;
 }
 
+void Fast::conv_below(const TqRecord& r, const Ty& want) {
+  size_t d = stack_.size() - 1;
+  E& b = stack_.back();
+  if (b.k == L_CC) cc_to_reg(b);
+  if (b.k == L_REG || b.k == L_REG2) {
+    store_slot(b, d);
+    b.k = L_SLOT;
+    b.var = false;
+  }
+  E keep = stack_.back();
+  stack_.pop_back();
+  conv(r, want);
+  stack_.push_back(keep);
+}
+
+void Fast::mul_imm(int32_t k) {
+  switch (k) {
+    case 1: return;
+    case 2: emit(TQT_scale2); return;
+    case 4: emit(TQT_scale4); return;
+    case 8: emit(TQT_scale8); return;
+    case 16: emit(TQT_scale16); return;
+    default: emit(TQT_imul_ri, {k});
+  }
+}
+
 }  // namespace tqf

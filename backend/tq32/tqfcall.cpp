@@ -292,4 +292,16 @@ void Fast::result(const TqRecord& r) {
   store_to(slot_mem(result_disp_), result_ty_);
 }
 
+void Fast::libm_call(const char* name, size_t n, Ty t) {
+  flush();
+  size_t d0 = stack_.size() - n;
+  out_args(16);
+  for (size_t k = 0; k < n; ++k) copy_x1({M_ESP, (int32_t)(k * t.size), -1}, slot_mem(slot(d0 + k)), t.size);
+  call_sym(extern_sym(name));
+  emit(t.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
+  stack_.resize(d0);
+  load_from(slot_mem(fp_tmp()), t);
+  push_reg(t);
+}
+
 }  // namespace tqf

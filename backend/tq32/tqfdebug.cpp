@@ -159,4 +159,45 @@ void Fast::debug_tables() {
   }
 }
 
+void Fast::dbg_line(uint32_t line, bool start) {
+  auto& rows = dbg_.rows;
+  bool first = !start && first_stmt_;
+  if (!start && !first && !rows.empty() && rows.back().line == line) return;
+  TqDbgRow r{here(), line, first};
+  if (!start) first_stmt_ = false;
+  if (start) start_row_ = rows.size();
+  // The code before the first statement (the frame, the parameters'
+  // copies) is of the first statement's line, so that a debugger that
+  // skips a prologue by lines stops where the statement begins, after
+  // the parameters are in place.
+  if (first && line != 0 && start_row_ < rows.size() && rows[start_row_].line == 0 &&
+      rows[start_row_].addr < r.addr && start_row_ + 1 == rows.size())
+    rows[start_row_].line = line;
+  // A statement without code of its own (CONTINUE, a GO TO the next
+  // statement) keeps its row, of no length, so that a breakpoint on its
+  // line stops where the next one begins.
+  if (!rows.empty() && rows.back().addr == r.addr && rows.back().line == 0) rows.back() = r;
+  else rows.push_back(r);
+}
+
+void Fast::dbg_function(int sym, const std::string& name, uint32_t lo, bool subprogram, const Proc* pr) {
+  if (!debug_) return;
+  TqDbgFunction f;
+  f.name = name;
+  if (pr) {
+    // The procedure's Fortran name, from its record, and the variables
+    // the debugger can find while it runs.
+    std::string n = tq_proc_fortran_name(u_, pr->first, pr->last);
+    if (!n.empty()) f.name = n;
+    dbg_variables(*pr, &f);
+  }
+  f.linkage = elf.syms[sym - 5].name;
+  f.lo = lo;
+  f.hi = here();
+  f.subprogram = subprogram;
+  f.returns = std::move(returns_);
+  returns_.clear();
+  dbg_.fns.push_back(std::move(f));
+}
+
 }  // namespace tqf

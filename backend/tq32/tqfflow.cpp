@@ -251,4 +251,18 @@ void Fast::proc_return(const TqRecord& r) {
   dead_ = true;
 }
 
+void Fast::leave(bool ret4) {
+  if (moves_esp_) {
+    uint32_t at = here();
+    emit(ret4 ? TQT_leave_ret4 : TQT_leave);
+    returns_.push_back({at, here()});
+    return;
+  }
+  emit(TQT_unframe);
+  frame_fix_.push_back(hole_at(TQT_unframe, 0));
+  uint32_t at = here();
+  emit(ret4 ? TQT_pop_ret4 : TQT_pop_ret);
+  returns_.push_back({at, here()});
+}
+
 }  // namespace tqf

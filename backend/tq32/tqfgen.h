@@ -482,15 +482,7 @@ class Fast {
     fn_fix_.push_back({hole_at(TQT_call, 3), ep, true});
     restore_fhomes();
   }
-  int extern_sym(const std::string& name) {
-    auto it = gnames_.find(name);
-    if (it != gnames_.end()) return it->second;
-    ElfSym s;
-    s.name = name;
-    int h = elf.add(s);
-    gnames_[name] = h;
-    return h;
-  }
+  int extern_sym(const std::string& name);
   Mem rodata(const std::string& bytes, uint32_t align) {
     auto it = consts_.find(bytes);
     uint32_t off;
@@ -558,19 +550,7 @@ class Fast {
   // Home h is about to be written: the values still in it go into their
   // slots, or, when the write adds `delta` to it, keep their values
   // through their offsets.
-  void home_written(int h, bool add, int32_t delta) {
-    for (size_t i = 0; i < stack_.size(); ++i) {
-      E& e = stack_[i];
-      if (e.k != L_HOME || e.home != h) continue;
-      if (add) {
-        e.off = (int32_t)((uint32_t)e.off - (uint32_t)delta);
-        continue;
-      }
-      store_slot(e, i);
-      e.k = L_SLOT;
-      e.var = false;
-    }
-  }
+  void home_written(int h, bool add, int32_t delta);
   int reg2_holder(bool x) const {
     for (size_t i = stack_.size(); i-- > 0;)
       if (stack_[i].k == L_REG2 && stack_[i].t.xmm() == x) return (int)i;
@@ -592,51 +572,18 @@ class Fast {
     stack_[h].k = L_REG2;
   }
   // EAX becomes free: its value moves to EDX (EDX's into its slot).
-  void free_eax() {
-    int h = reg_holder(false);
-    if (h < 0) return;
-    if (stack_[h].k == L_CC) {
-      spill_cls(false);
-      return;
-    }
-    spill_reg2();
-    emit(TQT_mov_edx_eax);
-    stack_[h].k = L_REG2;
-  }
+  void free_eax();
   void free_reg(bool x) {
     if (x) free_xmm0();
     else free_eax();
   }
-  void spill_cls(bool x) {
-    spill_reg2(x);
-    int i = reg_holder(x);
-    if (i < 0) return;
-    E& e = stack_[i];
-    if (e.k == L_CC) cc_to_reg(e);
-    store_slot(e, i);
-    e.k = L_SLOT;
-    e.var = false;
-  }
+  void spill_cls(bool x);
   void spill_reg() {
     spill_cls(false);
     spill_cls(true);
   }
   // A value still in its variable goes into its slot, before memory is written.
-  void unvar(size_t i) {
-    E& e = stack_[i];
-    if (e.k != L_SLOT || !e.var) return;
-    Mem to = slot_mem(slot(i));
-    if (inmem(e.t)) {
-      copy_x1(to, e.m, e.t.size);
-    } else if (e.t.xmm()) {
-      emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
-      emit_mem(TQT_stsd1_abs, to);
-    } else {
-      emit_mem(TQT_ld32c_abs, e.m);
-      emit_mem(TQT_st32c_abs, to);
-    }
-    e.var = false;
-  }
+  void unvar(size_t i);
   void unvar_below(size_t n) {
     for (size_t i = 0; i < n && i < stack_.size(); ++i) unvar(i);
   }
@@ -645,46 +592,8 @@ class Fast {
     emit(TQT_sete + (e.cc - TQT_je));
     e.k = L_REG;
   }
-  void to_reg(size_t i) {
-    E& e = stack_[i];
-    if (cpx(e.t)) not_covered("a COMPLEX value in a register");
-    if (int8(e.t)) not_covered("an INTEGER*8 value in a register");
-    if (e.k == L_REG) return;
-    if (e.k == L_CC) {
-      cc_to_reg(e);
-      return;
-    }
-    if (e.k == L_REG2) {
-      bool x = e.t.xmm();
-      int h = reg_holder(x);
-      if (h >= 0 && stack_[h].k == L_CC) cc_to_reg(stack_[h]);
-      if (h >= 0) {
-        emit(x ? TQT_xchg_x02 : TQT_xchg_eax_edx);
-        stack_[h].k = L_REG2;
-      } else {
-        emit(x ? TQT_movaps_02 : TQT_mov_eax_edx);
-      }
-      e.k = L_REG;
-      return;
-    }
-    int h = reg_holder(e.t.xmm());
-    if (h >= 0 && (size_t)h != i) free_reg(e.t.xmm());
-    load_reg(e, i);
-    e.k = L_REG;
-    e.var = false;
-  }
-  void flush() {
-    spill_reg();
-    for (size_t i = 0; i < stack_.size(); ++i) {
-      if (stack_[i].k == L_SLOT) {
-        unvar(i);
-        continue;
-      }
-      store_slot(stack_[i], i);
-      stack_[i].k = L_SLOT;
-      stack_[i].var = false;
-    }
-  }
+  void to_reg(size_t i);
+  void flush();
   void reset_to(const std::vector<Ty>& shape) {
     stack_.clear();
     for (const Ty& t : shape) stack_.push_back(E::in_slot(t));
@@ -748,17 +657,7 @@ class Fast {
   // A function of the C library on the top N values of the stack, REAL of
   // type T (fmodf, round ...: as the LLVM path calls them); the result
   // comes from the x87 stack into XMM0.
-  void libm_call(const char* name, size_t n, Ty t) {
-    flush();
-    size_t d0 = stack_.size() - n;
-    out_args(16);
-    for (size_t k = 0; k < n; ++k) copy_x1({M_ESP, (int32_t)(k * t.size), -1}, slot_mem(slot(d0 + k)), t.size);
-    call_sym(extern_sym(name));
-    emit(t.size == 4 ? TQT_fstps_ebp : TQT_fstpl_ebp, {fp_tmp()});
-    stack_.resize(d0);
-    load_from(slot_mem(fp_tmp()), t);
-    push_reg(t);
-  }
+  void libm_call(const char* name, size_t n, Ty t);
   void lea_eax(const Mem& m) {
     if (m.mode == M_ABS) emit(TQT_movi, {m.disp, m.sym});
     else emit_mem(TQT_lea_abs, m);
@@ -798,17 +697,7 @@ class Fast {
     stf(d, f);
   }
   // n bytes (a multiple of 4) from s to d through XMM1.
-  void copy_x1(const Mem& d, const Mem& s, uint32_t n) {
-    uint32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-      emit_mem(TQT_ldsd1_abs, s.at(k));
-      emit_mem(TQT_stsd1_abs, d.at(k));
-    }
-    for (; k < n; k += 4) {
-      emit_mem(TQT_ldss1_abs, s.at(k));
-      emit_mem(TQT_stss1_abs, d.at(k));
-    }
-  }
+  void copy_x1(const Mem& d, const Mem& s, uint32_t n);
   // The entry at depth d becomes the COMPLEX of parts re and im.
   void set_cpx(size_t d, const Ty& t, const Mem& re, const Mem& im) {
     Mem to = slot_mem(slot(d));
@@ -820,35 +709,12 @@ class Fast {
   void cpx_binary(const TqRecord& r);
   // The literal below the top takes the top's type `want` (the top first
   // into its slot when it is in a register).
-  void conv_below(const TqRecord& r, const Ty& want) {
-    size_t d = stack_.size() - 1;
-    E& b = stack_.back();
-    if (b.k == L_CC) cc_to_reg(b);
-    if (b.k == L_REG || b.k == L_REG2) {
-      store_slot(b, d);
-      b.k = L_SLOT;
-      b.var = false;
-    }
-    E keep = stack_.back();
-    stack_.pop_back();
-    conv(r, want);
-    stack_.push_back(keep);
-  }
+  void conv_below(const TqRecord& r, const Ty& want);
   void cpx_compare(const TqRecord& r);
   void cpx_conv(const TqRecord& r, const Ty& to);
   // The memory of an address value (popped, at depth d) with offset o: the
   // address into ECX from memory, or where it is.
-  Mem addr_at(const E& a, size_t d, int32_t o) {
-    switch (a.k) {
-      case L_CONST: case L_FADDR: return addr_mem(a, o, false);
-      case L_REG: return {M_EAX, o, -1};
-      case L_REG2: return {M_EDX, o, -1};
-      case L_HOME: return home_mem(a.home, (int32_t)((uint32_t)a.off + (uint32_t)o));
-      default:
-        emit_mem(TQT_ld32c_abs, where(a, d));
-        return {M_ECX, o, -1};
-    }
-  }
+  Mem addr_at(const E& a, size_t d, int32_t o);
 
   // Storage.
   Mem addr_of(const TqRecord& r, uint32_t id);
@@ -952,16 +818,7 @@ class Fast {
   bool take_add(int32_t* k);
   // EAX times k: a shift for 2, 4, 8 and 16 (the low 32 bits are those of
   // the product).
-  void mul_imm(int32_t k) {
-    switch (k) {
-      case 1: return;
-      case 2: emit(TQT_scale2); return;
-      case 4: emit(TQT_scale4); return;
-      case 8: emit(TQT_scale8); return;
-      case 16: emit(TQT_scale16); return;
-      default: emit(TQT_imul_ri, {k});
-    }
-  }
+  void mul_imm(int32_t k);
   void add_imm(int32_t k) {
     int32_t prev;
     if (take_add(&prev)) k = (int32_t)((uint32_t)k + (uint32_t)prev);
@@ -974,26 +831,7 @@ class Fast {
   bool first_stmt_ = false;  // no statement of this procedure has begun yet
   TqDbgUnit dbg_;
   size_t start_row_ = 0;  // the row of the procedure's start
-  void dbg_line(uint32_t line, bool start) {
-    auto& rows = dbg_.rows;
-    bool first = !start && first_stmt_;
-    if (!start && !first && !rows.empty() && rows.back().line == line) return;
-    TqDbgRow r{here(), line, first};
-    if (!start) first_stmt_ = false;
-    if (start) start_row_ = rows.size();
-    // The code before the first statement (the frame, the parameters'
-    // copies) is of the first statement's line, so that a debugger that
-    // skips a prologue by lines stops where the statement begins, after
-    // the parameters are in place.
-    if (first && line != 0 && start_row_ < rows.size() && rows[start_row_].line == 0 &&
-        rows[start_row_].addr < r.addr && start_row_ + 1 == rows.size())
-      rows[start_row_].line = line;
-    // A statement without code of its own (CONTINUE, a GO TO the next
-    // statement) keeps its row, of no length, so that a breakpoint on its
-    // line stops where the next one begins.
-    if (!rows.empty() && rows.back().addr == r.addr && rows.back().line == 0) rows.back() = r;
-    else rows.push_back(r);
-  }
+  void dbg_line(uint32_t line, bool start);
   // The debugging types of stream 0, read once.
   bool dbg_read_ = false;
   TqDbgTypeRecords dbg_types_;
@@ -1013,25 +851,7 @@ class Fast {
     uint32_t len = r.v[8], off = r.v[9];
     return off <= u_.pool.size() && len <= u_.pool.size() - off ? u_.pool.substr(off, len) : std::string();
   }
-  void dbg_function(int sym, const std::string& name, uint32_t lo, bool subprogram, const Proc* pr = nullptr) {
-    if (!debug_) return;
-    TqDbgFunction f;
-    f.name = name;
-    if (pr) {
-      // The procedure's Fortran name, from its record, and the variables
-      // the debugger can find while it runs.
-      std::string n = tq_proc_fortran_name(u_, pr->first, pr->last);
-      if (!n.empty()) f.name = n;
-      dbg_variables(*pr, &f);
-    }
-    f.linkage = elf.syms[sym - 5].name;
-    f.lo = lo;
-    f.hi = here();
-    f.subprogram = subprogram;
-    f.returns = std::move(returns_);
-    returns_.clear();
-    dbg_.fns.push_back(std::move(f));
-  }
+  void dbg_function(int sym, const std::string& name, uint32_t lo, bool subprogram, const Proc* pr = nullptr);
   // Of the function being made: where the frame ends (the caller's frame
   // is the one from the instruction after) and where the code after the
   // return begins.
@@ -1042,19 +862,7 @@ class Fast {
   // EBP (leave).
   bool moves_esp_ = false;
   std::vector<uint32_t> frame_fix_;
-  void leave(bool ret4) {
-    if (moves_esp_) {
-      uint32_t at = here();
-      emit(ret4 ? TQT_leave_ret4 : TQT_leave);
-      returns_.push_back({at, here()});
-      return;
-    }
-    emit(TQT_unframe);
-    frame_fix_.push_back(hole_at(TQT_unframe, 0));
-    uint32_t at = here();
-    emit(ret4 ? TQT_pop_ret4 : TQT_pop_ret);
-    returns_.push_back({at, here()});
-  }
+  void leave(bool ret4);
 };
 
 }  // namespace tqf

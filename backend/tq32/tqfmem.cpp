@@ -702,4 +702,28 @@ void Fast::index(const TqRecord& r) {
   ixa(r, r.v[0], false);
 }
 
+void Fast::copy_x1(const Mem& d, const Mem& s, uint32_t n) {
+  uint32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    emit_mem(TQT_ldsd1_abs, s.at(k));
+    emit_mem(TQT_stsd1_abs, d.at(k));
+  }
+  for (; k < n; k += 4) {
+    emit_mem(TQT_ldss1_abs, s.at(k));
+    emit_mem(TQT_stss1_abs, d.at(k));
+  }
+}
+
+Mem Fast::addr_at(const E& a, size_t d, int32_t o) {
+  switch (a.k) {
+    case L_CONST: case L_FADDR: return addr_mem(a, o, false);
+    case L_REG: return {M_EAX, o, -1};
+    case L_REG2: return {M_EDX, o, -1};
+    case L_HOME: return home_mem(a.home, (int32_t)((uint32_t)a.off + (uint32_t)o));
+    default:
+      emit_mem(TQT_ld32c_abs, where(a, d));
+      return {M_ECX, o, -1};
+  }
+}
+
 }  // namespace tqf

@@ -223,4 +223,14 @@ void Elf::write(Pieces* out) const {
   out->parts.front() = {out->own.front().data(), out->own.front().size()};
 }
 
+int Fast::extern_sym(const std::string& name) {
+  auto it = gnames_.find(name);
+  if (it != gnames_.end()) return it->second;
+  ElfSym s;
+  s.name = name;
+  int h = elf.add(s);
+  gnames_[name] = h;
+  return h;
+}
+
 }  // namespace tqf

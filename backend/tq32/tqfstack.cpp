@@ -376,4 +376,99 @@ void Fast::over(const TqRecord& r) {
   stack_.push_back(c);
 }
 
+void Fast::home_written(int h, bool add, int32_t delta) {
+  for (size_t i = 0; i < stack_.size(); ++i) {
+    E& e = stack_[i];
+    if (e.k != L_HOME || e.home != h) continue;
+    if (add) {
+      e.off = (int32_t)((uint32_t)e.off - (uint32_t)delta);
+      continue;
+    }
+    store_slot(e, i);
+    e.k = L_SLOT;
+    e.var = false;
+  }
+}
+
+void Fast::free_eax() {
+  int h = reg_holder(false);
+  if (h < 0) return;
+  if (stack_[h].k == L_CC) {
+    spill_cls(false);
+    return;
+  }
+  spill_reg2();
+  emit(TQT_mov_edx_eax);
+  stack_[h].k = L_REG2;
+}
+
+void Fast::spill_cls(bool x) {
+  spill_reg2(x);
+  int i = reg_holder(x);
+  if (i < 0) return;
+  E& e = stack_[i];
+  if (e.k == L_CC) cc_to_reg(e);
+  store_slot(e, i);
+  e.k = L_SLOT;
+  e.var = false;
+}
+
+void Fast::unvar(size_t i) {
+  E& e = stack_[i];
+  if (e.k != L_SLOT || !e.var) return;
+  Mem to = slot_mem(slot(i));
+  if (inmem(e.t)) {
+    copy_x1(to, e.m, e.t.size);
+  } else if (e.t.xmm()) {
+    emit_mem(e.t.size == 4 ? TQT_ldss1_abs : TQT_ldsd1_abs, e.m);
+    emit_mem(TQT_stsd1_abs, to);
+  } else {
+    emit_mem(TQT_ld32c_abs, e.m);
+    emit_mem(TQT_st32c_abs, to);
+  }
+  e.var = false;
+}
+
+void Fast::to_reg(size_t i) {
+  E& e = stack_[i];
+  if (cpx(e.t)) not_covered("a COMPLEX value in a register");
+  if (int8(e.t)) not_covered("an INTEGER*8 value in a register");
+  if (e.k == L_REG) return;
+  if (e.k == L_CC) {
+    cc_to_reg(e);
+    return;
+  }
+  if (e.k == L_REG2) {
+    bool x = e.t.xmm();
+    int h = reg_holder(x);
+    if (h >= 0 && stack_[h].k == L_CC) cc_to_reg(stack_[h]);
+    if (h >= 0) {
+      emit(x ? TQT_xchg_x02 : TQT_xchg_eax_edx);
+      stack_[h].k = L_REG2;
+    } else {
+      emit(x ? TQT_movaps_02 : TQT_mov_eax_edx);
+    }
+    e.k = L_REG;
+    return;
+  }
+  int h = reg_holder(e.t.xmm());
+  if (h >= 0 && (size_t)h != i) free_reg(e.t.xmm());
+  load_reg(e, i);
+  e.k = L_REG;
+  e.var = false;
+}
+
+void Fast::flush() {
+  spill_reg();
+  for (size_t i = 0; i < stack_.size(); ++i) {
+    if (stack_[i].k == L_SLOT) {
+      unvar(i);
+      continue;
+    }
+    store_slot(stack_[i], i);
+    stack_[i].k = L_SLOT;
+    stack_[i].var = false;
+  }
+}
+
 }  // namespace tqf
