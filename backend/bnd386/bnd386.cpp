@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/bnd386/bndstate.h"
 #include "support/outpath.h"
 #include "support/spawn.h"
 
@@ -56,10 +57,8 @@ namespace {
 const char kRuntimeLib[] = "libyf90rt.a";
 const char kCompiler[] = "cc";
 
-bool verbose = false;
-
 void note(const char* fmt, const std::string& what) {
-  if (!verbose) return;
+  if (!bnd_verbose) return;
   fputs("bnd386: ", stderr);
   fprintf(stderr, fmt, what.c_str());
   fputc('\n', stderr);
@@ -483,7 +482,7 @@ void usage() {
 int main(int argc, char** argv) {
   int i = 1;
   if (i < argc && strcmp(argv[i], "-v") == 0) {
-    verbose = true;
+    bnd_verbose = true;
     ++i;
   }
   bool debug = false;
@@ -568,7 +567,7 @@ int main(int argc, char** argv) {
   }
   cmd.push_back("-lm");
 
-  if (verbose) {
+  if (bnd_verbose) {
     std::string line;
     for (const std::string& w : cmd) line += (line.empty() ? "" : " ") + w;
     fprintf(stderr, "%s\n", line.c_str());

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "backend/tq32/tqstate.h"
 #include "support/outpath.h"
 
 namespace {
@@ -65,9 +66,8 @@ bool write_atomically(const char* path, const Bytes& bytes, std::string* why) {
   std::string tmpl = dir + "/.tq32-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  static bool handlers = false;
-  if (!handlers) {
-    handlers = true;
+  if (!tq_output_handlers) {
+    tq_output_handlers = true;
     partial_output_handlers(end_on_signal);
   }
   int fd = partial_output_make(name.data());
