@@ -122,6 +122,23 @@ class Gen {
 
   void run();
 
+  // Large initialised objects whose bytes go straight into the object file
+  // (kTqStreamedDataBytes): while the module is optimized each is a
+  // declaration, whose contents the optimizer cannot assume; before code
+  // generation it becomes zero-filled storage in its own section (its
+  // linkage and name then its own), which tq_fill_streamed_sections fills.
+  // The optimizer deletes a declaration that nothing uses: each is found
+  // again by the name it was made with.
+  struct Streamed {
+    llvm::GlobalVariable* g;
+    std::string made_as;
+    uint32_t id, align;
+    llvm::GlobalValue::LinkageTypes link;
+    std::string name;
+  };
+  bool stream_data = false;
+  std::vector<Streamed> streamed;
+
  private:
   const TqUnit& u_;
   const TqStorage& st_;
@@ -549,7 +566,8 @@ void Gen::make_globals() {
       // Storage without initial values is never built: a zero
       // initializer goes to .bss as it stands.
       if (tq_object_is_zero(st_, s.id)) init = Constant::getNullValue(at);
-      else init = llvm::ConstantDataArray::getRaw(tq_object_image(st_, s.id), s.size, i8());
+      else if (!stream_data || s.size < kTqStreamedDataBytes)
+        init = llvm::ConstantDataArray::getRaw(tq_object_image(st_, s.id), s.size, i8());
       if (s.place == TQ_INTERNAL) link = llvm::GlobalValue::InternalLinkage;
       else if (s.place == TQ_COMMON && !s.has_data) link = llvm::GlobalValue::CommonLinkage;
       // A block holding a pointer's descriptor: every object of a unit
@@ -557,7 +575,12 @@ void Gen::make_globals() {
       else if (s.place == TQ_COMMON && (s.flags2 & ZC_F2_CONTAINS_PTR)) link = llvm::GlobalValue::WeakAnyLinkage;
       if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);
     }
-    auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);
+    const bool streams = s.place != TQ_EXTERNAL && !init;
+    auto* g = streams ? new llvm::GlobalVariable(M, at, false, llvm::GlobalValue::ExternalLinkage, nullptr,
+                                                 link == llvm::GlobalValue::ExternalLinkage
+                                                     ? s.name
+                                                     : "yf90.streamed." + std::to_string(s.id))
+                      : new llvm::GlobalVariable(M, at, false, link, init, s.name);
     // Arrays this object defines start on a 32-byte boundary, so that the
     // vector loops over them never split a load across two cache lines.
     // Common storage keeps its natural alignment: another object (a BLOCK
@@ -565,6 +588,7 @@ void Gen::make_globals() {
     uint32_t align = tq_alignment(s);
     if ((s.place == TQ_INTERNAL || s.place == TQ_DEFINED) && s.size >= 64 && align < 32) align = 32;
     g->setAlignment(llvm::Align(align));
+    if (streams) streamed.push_back({g, g->getName().str(), s.id, align, link, s.name});
     gsym_[s.id] = llvm::ConstantExpr::getBitCast(g, ptr());
     if (gvar_.size() <= s.id) gvar_.resize(st_.symbols.size() + 1, nullptr);
     gvar_[s.id] = g;
@@ -2753,6 +2777,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     std::unique_ptr<llvm::Module> mod, copy;
     llvm::SmallVector<char, 0> buf[2];  // the listing's and the object's bytes
     std::unique_ptr<llvm::raw_svector_ostream> os[2];
+    std::unique_ptr<llvm::raw_fd_ostream> object_os;  // the object's file, with streamed objects
     llvm::legacy::PassManager pm[2];
     std::set<const llvm::Function*> large;  // the very large procedures
     std::set<const llvm::Function*> carried;  // procedures whose loops carry a stored value to a load
@@ -2787,9 +2812,14 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   // objects do.
   mod->getOrInsertNamedMetadata("llvm.ident")
       ->addOperand(llvm::MDNode::get(ctx, llvm::MDString::get(ctx, std::string(kTqComment + 1))));
+  std::vector<Gen::Streamed> streamed;
   try {
     Gen g(unit, st, ctx, *mod);
+    // An object written to a device or a FIFO is made in memory, where
+    // it cannot be filled in afterwards.
+    g.stream_data = out.object && output_replaceable(out.object);
     g.run();
+    streamed = std::move(g.streamed);
   } catch (const CodeError& e) {
     *err = e.e;
     return TQ_BAD_STREAM;
@@ -2901,27 +2931,78 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   }
   if (out.optimize) use_conversion_instruction(*mod);
   unpool_fp_constants(*mod);
+  std::vector<uint32_t> streamed_ids;
+  for (Gen::Streamed& x : streamed) {
+    // An object of the unit that nothing uses: local storage is dropped,
+    // as it would have been with its bytes; a global definition stays,
+    // other objects may use it.
+    x.g = mod->getNamedGlobal(x.made_as);
+    if (!x.g && (x.link == llvm::GlobalValue::InternalLinkage || x.link == llvm::GlobalValue::PrivateLinkage))
+      continue;
+    if (!x.g) {
+      x.g = new llvm::GlobalVariable(*mod, llvm::ArrayType::get(llvm::Type::getInt8Ty(ctx), st.symbols[x.id].size),
+                                     false, x.link, nullptr, x.made_as);
+      x.g->setAlignment(llvm::Align(x.align));
+    }
+    x.g->setLinkage(x.link);
+    x.g->setInitializer(Constant::getNullValue(x.g->getValueType()));
+    x.g->setSection(tq_streamed_section(x.id));
+    if (x.g->getName() != x.name) x.g->setName(x.name);
+    streamed_ids.push_back(x.id);
+  }
   struct Want {
     const char* path;
     llvm::CodeGenFileType type;
   } wants[2] = {{out.listing, llvm::CGFT_AssemblyFile}, {out.object, llvm::CGFT_ObjectFile}};
+  // With streamed objects the object is written into its file as it is
+  // made, then their sections are filled in.
+  TqOutputFile object_file;
+  std::unique_ptr<llvm::raw_fd_ostream>& object_os = work->object_os;
+  if (!streamed_ids.empty()) {
+    if (!object_file.open(out.object, why)) return TQ_NO_OUTPUT;
+    object_os = std::make_unique<llvm::raw_fd_ostream>(object_file.fd(), false);
+  }
   for (int w = 0; w < 2; ++w) {
     if (!wants[w].path) continue;
     // The streamers inside the pass manager keep a reference to the stream.
     work->os[w] = std::make_unique<llvm::raw_svector_ostream>(work->buf[w]);
-    llvm::raw_svector_ostream& os = *work->os[w];
+    llvm::raw_pwrite_stream& os = w == 1 && object_os ? static_cast<llvm::raw_pwrite_stream&>(*object_os) : *work->os[w];
     llvm::legacy::PassManager& pm = work->pm[w];
     if (tm->addPassesToEmitFile(pm, os, nullptr, wants[w].type)) {
       *why = "the i386 target cannot write this kind of file";
       return TQ_NO_OUTPUT;
     }
-    // Code generation changes the module: the listing is made from a copy.
+    // Code generation changes the module: the listing is made from a copy,
+    // where the streamed objects show their bytes.
     std::unique_ptr<llvm::Module>& copy = work->copy;
-    if (w == 0 && out.object) copy = llvm::CloneModule(*mod);
+    if (w == 0 && out.object) {
+      copy = llvm::CloneModule(*mod);
+      for (const Gen::Streamed& x : streamed)
+        if (llvm::GlobalVariable* g = x.g ? copy->getNamedGlobal(x.g->getName()) : nullptr) {
+          g->setSection("");
+          g->setInitializer(llvm::ConstantDataArray::getRaw(tq_object_image(st, x.id), st.symbols[x.id].size,
+                                                            llvm::Type::getInt8Ty(ctx)));
+        }
+    }
     pm.run(w == 0 && copy ? *copy : *mod);
   }
-  for (int w = 0; w < 2; ++w)
-    if (wants[w].path && !tq_write_output(wants[w].path, work->buf[w].data(), work->buf[w].size(), why)) return TQ_NO_OUTPUT;
+  if (wants[0].path && !tq_write_output(wants[0].path, work->buf[0].data(), work->buf[0].size(), why))
+    return TQ_NO_OUTPUT;
+  if (object_os) {
+    object_os->flush();
+    if (object_os->has_error()) {
+      *why = std::string("cannot write ") + out.object + ": " + object_os->error().message();
+      object_os->clear_error();
+      return TQ_NO_OUTPUT;
+    }
+    if (!tq_fill_streamed_sections(object_file.fd(), st, streamed_ids, why)) {
+      *why = std::string("cannot write ") + out.object + ": " + *why;
+      return TQ_NO_OUTPUT;
+    }
+    if (!object_file.finish(why)) return TQ_NO_OUTPUT;
+  } else if (wants[1].path && !tq_write_output(wants[1].path, work->buf[1].data(), work->buf[1].size(), why)) {
+    return TQ_NO_OUTPUT;
+  }
   last = work.release();
   return TQ_OK;
 }

@@ -65,7 +65,16 @@ struct ElfSym {
 };
 
 struct Elf {
-  std::string text, data, rodata;
+  std::string text, rodata;
+  // .data: pieces at rising offsets, each bytes made here or an object
+  // whose bytes come from its DATA records while the file is written.
+  struct DataPiece {
+    uint32_t off;
+    std::string bytes;
+    uint32_t object = 0, size = 0;
+  };
+  std::vector<DataPiece> data;
+  uint32_t data_size = 0;
   uint32_t bss = 0;
   uint32_t align[5] = {1, 16, 1, 1, 1};
   std::vector<ElfSym> syms;  // handles 5.. (index - 5)
@@ -96,24 +105,34 @@ struct Elf {
     sec->append(bytes);
     return off;
   }
-  // An object with initial values, built in place in .data.
-  uint32_t put_object(const TqStorage& st, const TqSymbol& s, uint32_t a) {
-    uint32_t at = (uint32_t)data.size();
-    uint32_t off = place(s.size, a, &at, &align[SEC_DATA]);
-    if ((uint64_t)off + s.size > 0xffffffffu) not_covered("static data over 4 GB");
-    data.resize((size_t)off + s.size, '\0');
-    tq_object_fill(st, s.id, data.data() + off);
+  uint32_t put_data(const std::string& bytes, uint32_t a) {
+    uint32_t off = place((uint32_t)bytes.size(), a, &data_size, &align[SEC_DATA]);
+    data.push_back({off, bytes});
     return off;
+  }
+  // An object with initial values: its place in .data, its bytes made
+  // only as the object file is written.
+  uint32_t put_object(const TqSymbol& s, uint32_t a) {
+    uint64_t at = data_size;
+    uint64_t off = (at + (a ? a : 1) - 1) / (a ? a : 1) * (a ? a : 1);
+    if (off + s.size > 0xffffffffu) not_covered("static data over 4 GB");
+    place(s.size, a, &data_size, &align[SEC_DATA]);
+    data.push_back({(uint32_t)off, std::string(), s.id, s.size});
+    return (uint32_t)off;
   }
   // The object file as pieces to write one after the other: the sections
   // are written from where they are, never copied into one buffer.
   struct Pieces {
     std::deque<std::string> own;
-    std::vector<std::pair<const char*, size_t>> parts;
+    std::vector<TqOutPiece> parts;
     size_t size = 0;
     void add(const std::string& bytes) {
-      if (!bytes.empty()) parts.push_back({bytes.data(), bytes.size()});
+      if (!bytes.empty()) parts.push_back({bytes.data(), bytes.size(), 0});
       size += bytes.size();
+    }
+    void add_object(uint32_t object, uint32_t n) {
+      if (n) parts.push_back({nullptr, n, object});
+      size += n;
     }
     void add_own(std::string bytes) {
       own.push_back(std::move(bytes));
@@ -218,7 +237,13 @@ void Elf::write(Pieces* out) const {
   sh[2] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, 1, 0, 8};
   body_own(2, std::move(rel), 4);
   sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
-  body(3, data, align[SEC_DATA]);
+  body(3, std::string(), align[SEC_DATA]);
+  for (const DataPiece& d : data) {
+    if (size_t pad = sh[3].off + d.off - out->size) out->add_own(std::string(pad, '\0'));
+    if (d.object) out->add_object(d.object, d.size);
+    else out->add(d.bytes);
+  }
+  sh[3].size = data_size;
   sh[4] = {8, 3, (uint32_t)out->size, bss, 0, 0, align[SEC_BSS], 0};
   sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
   body(5, rodata, align[SEC_RODATA]);
@@ -284,7 +309,7 @@ void Elf::write(Pieces* out) const {
   put16(eh, (uint32_t)nsec);
   put16(eh, (uint32_t)symtab_ix + 2);
   out->own.front() = std::move(eh);
-  out->parts.front() = {out->own.front().data(), out->own.front().size()};
+  out->parts.front() = {out->own.front().data(), out->own.front().size(), 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -1434,7 +1459,7 @@ void Fast::make_globals() {
         m.disp = (int32_t)Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
         m.sym = SEC_BSS;
       } else {
-        m.disp = (int32_t)elf.put_object(st_, s, a);
+        m.disp = (int32_t)elf.put_object(s, a);
         m.sym = SEC_DATA;
       }
     } else {
@@ -1455,7 +1480,7 @@ void Fast::make_globals() {
       } else {
         e.weak = weak_common(s);
         e.shndx = SEC_DATA;
-        e.value = elf.put_object(st_, s, a);
+        e.value = elf.put_object(s, a);
       }
       m.sym = elf.add(e);
       gnames_[s.name] = m.sym;
@@ -1477,7 +1502,7 @@ void Fast::make_globals() {
     if (t.k == Ty::CPX) a = l.length / 2;
     a = a > 8 ? 8 : a ? a : 1;
     if (a & (a - 1)) a = 1;
-    if (l.writable) glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.data, SEC_DATA, l.bytes, a), SEC_DATA};
+    if (l.writable) glit_[l.id] = {M_ABS, (int32_t)elf.put_data(l.bytes, a), SEC_DATA};
     else glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.rodata, SEC_RODATA, l.bytes, a), SEC_RODATA};
   }
 }
@@ -4576,6 +4601,6 @@ TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const cha
     *why = std::string("cannot write ") + object + ": an object over 4 GB";
     return TQF_NO_OUTPUT;
   }
-  if (!tq_write_output_parts(object, pieces.parts, why)) return TQF_NO_OUTPUT;
+  if (!tq_write_output_parts(object, pieces.parts, &st, why)) return TQF_NO_OUTPUT;
   return TQF_OK;
 }
