@@ -172,6 +172,15 @@ EntityId insert_entity_in_scope(EntityId sibling, int kind, int32_t bytes) {
 
 EntityId alloc_sym_record(int, int32_t bytes) { return reserve_words(words_of(bytes)); }
 
+void release_sym_records(EntityId from) {
+  if (from.v <= 0 || from.v >= symtab.sym_space_top) return;
+  // Only within the highest page: the next record is placed from the top
+  // and checked against that page's end, so that none straddles a page.
+  if (from.v < symtab.sym_space_limit - SYM_PAGE_WORDS) return;
+  for (int32_t w = from.v; w < symtab.sym_space_top; ++w) sym_word(EntityId(w), 0) = 0;
+  symtab.sym_space_top = from.v;
+}
+
 EntityId replace_entity(int32_t name, int kind, int32_t bytes, EntityId e) {
   if (lookup_entity_in_current_scope(name) != e) return NO_ENTITY;
   set_innermost_entity(name, entity_shadowed(e));

@@ -60,6 +60,10 @@ EntityId insert_entity(int32_t name, int kind, int32_t bytes);
 EntityId insert_entity_nocheck(int32_t name, int kind, int32_t bytes);
 EntityId insert_entity_in_scope(EntityId sibling, int kind, int32_t bytes);
 EntityId alloc_sym_record(int kind, int32_t bytes);
+// Takes back the records made last, from `from` to the top of the space,
+// once nothing refers to them: their words are zeroed for the records made
+// next.  Records below the highest page are left as they are.
+void release_sym_records(EntityId from);
 EntityId replace_entity(int32_t name, int kind, int32_t bytes, EntityId e);
 EntityId trash_entity_in_current_scope(int32_t name, EntityId e);
 EntityId change_entity_kind(int32_t name, int kind, EntityId e);

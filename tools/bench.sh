@@ -211,3 +211,8 @@ python3 "$(dirname "$0")/kernelsbench.py" "$BUILD"
 # the run time of an I/J/K matrix multiply and the kernels of
 # kernelbench.py at -O beside gfortran -O2 (tools/optbench.py).
 python3 "$(dirname "$0")/optbench.py" "$BUILD"
+# Initialised static storage: a 400 MB REAL(8) array given its values by
+# DATA in several forms, the peak memory of the compiler and of the back
+# end at the default level and at -O, beside gfortran's
+# (tools/databench.py).
+python3 "$(dirname "$0")/databench.py" "$BUILD"

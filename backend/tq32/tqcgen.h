@@ -126,6 +126,23 @@ class Gen {
 
   void run();
 
+  // Large initialised objects whose bytes go straight into the object file
+  // (kTqStreamedDataBytes): while the module is optimized each is a
+  // declaration, whose contents the optimizer cannot assume; before code
+  // generation it becomes zero-filled storage in its own section (its
+  // linkage and name then its own), which tq_fill_streamed_sections fills.
+  // The optimizer deletes a declaration that nothing uses: each is found
+  // again by the name it was made with.
+  struct Streamed {
+    llvm::GlobalVariable* g;
+    std::string made_as;
+    uint32_t id, align;
+    llvm::GlobalValue::LinkageTypes link;
+    std::string name;
+  };
+  bool stream_data = false;
+  std::vector<Streamed> streamed;
+
  private:
   const TqUnit& u_;
   const TqStorage& st_;

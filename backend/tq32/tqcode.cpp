@@ -446,6 +446,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     std::unique_ptr<llvm::Module> mod, copy;
     llvm::SmallVector<char, 0> buf[2];  // the listing's and the object's bytes
     std::unique_ptr<llvm::raw_svector_ostream> os[2];
+    std::unique_ptr<llvm::raw_fd_ostream> object_os;  // the object's file, with streamed objects
     llvm::legacy::PassManager pm[2];
     std::set<const llvm::Function*> large;  // the very large procedures
     std::set<const llvm::Function*> carried;  // procedures whose loops carry a stored value to a load
@@ -478,9 +479,14 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   // objects do.
   mod->getOrInsertNamedMetadata("llvm.ident")
       ->addOperand(llvm::MDNode::get(ctx, llvm::MDString::get(ctx, std::string(kTqComment + 1))));
+  std::vector<Gen::Streamed> streamed;
   try {
     Gen g(unit, st, ctx, *mod);
+    // An object written to a device or a FIFO is made in memory, where
+    // it cannot be filled in afterwards.
+    g.stream_data = out.object && output_replaceable(out.object);
     g.run();
+    streamed = std::move(g.streamed);
   } catch (const CodeError& e) {
     *err = e.e;
     return TQ_BAD_STREAM;
@@ -592,27 +598,78 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
   }
   if (out.optimize) use_conversion_instruction(*mod);
   unpool_fp_constants(*mod);
+  std::vector<uint32_t> streamed_ids;
+  for (Gen::Streamed& x : streamed) {
+    // An object of the unit that nothing uses: local storage is dropped,
+    // as it would have been with its bytes; a global definition stays,
+    // other objects may use it.
+    x.g = mod->getNamedGlobal(x.made_as);
+    if (!x.g && (x.link == llvm::GlobalValue::InternalLinkage || x.link == llvm::GlobalValue::PrivateLinkage))
+      continue;
+    if (!x.g) {
+      x.g = new llvm::GlobalVariable(*mod, llvm::ArrayType::get(llvm::Type::getInt8Ty(ctx), st.symbols[x.id].size),
+                                     false, x.link, nullptr, x.made_as);
+      x.g->setAlignment(llvm::Align(x.align));
+    }
+    x.g->setLinkage(x.link);
+    x.g->setInitializer(Constant::getNullValue(x.g->getValueType()));
+    x.g->setSection(tq_streamed_section(x.id));
+    if (x.g->getName() != x.name) x.g->setName(x.name);
+    streamed_ids.push_back(x.id);
+  }
   struct Want {
     const char* path;
     llvm::CodeGenFileType type;
   } wants[2] = {{out.listing, llvm::CGFT_AssemblyFile}, {out.object, llvm::CGFT_ObjectFile}};
+  // With streamed objects the object is written into its file as it is
+  // made, then their sections are filled in.
+  TqOutputFile object_file;
+  std::unique_ptr<llvm::raw_fd_ostream>& object_os = work->object_os;
+  if (!streamed_ids.empty()) {
+    if (!object_file.open(out.object, why)) return TQ_NO_OUTPUT;
+    object_os = std::make_unique<llvm::raw_fd_ostream>(object_file.fd(), false);
+  }
   for (int w = 0; w < 2; ++w) {
     if (!wants[w].path) continue;
     // The streamers inside the pass manager keep a reference to the stream.
     work->os[w] = std::make_unique<llvm::raw_svector_ostream>(work->buf[w]);
-    llvm::raw_svector_ostream& os = *work->os[w];
+    llvm::raw_pwrite_stream& os = w == 1 && object_os ? static_cast<llvm::raw_pwrite_stream&>(*object_os) : *work->os[w];
     llvm::legacy::PassManager& pm = work->pm[w];
     if (tm->addPassesToEmitFile(pm, os, nullptr, wants[w].type)) {
       *why = "the i386 target cannot write this kind of file";
       return TQ_NO_OUTPUT;
     }
-    // Code generation changes the module: the listing is made from a copy.
+    // Code generation changes the module: the listing is made from a copy,
+    // where the streamed objects show their bytes.
     std::unique_ptr<llvm::Module>& copy = work->copy;
-    if (w == 0 && out.object) copy = llvm::CloneModule(*mod);
+    if (w == 0 && out.object) {
+      copy = llvm::CloneModule(*mod);
+      for (const Gen::Streamed& x : streamed)
+        if (llvm::GlobalVariable* g = x.g ? copy->getNamedGlobal(x.g->getName()) : nullptr) {
+          g->setSection("");
+          g->setInitializer(llvm::ConstantDataArray::getRaw(tq_object_image(st, x.id), st.symbols[x.id].size,
+                                                            llvm::Type::getInt8Ty(ctx)));
+        }
+    }
     pm.run(w == 0 && copy ? *copy : *mod);
   }
-  for (int w = 0; w < 2; ++w)
-    if (wants[w].path && !tq_write_output(wants[w].path, work->buf[w].data(), work->buf[w].size(), why)) return TQ_NO_OUTPUT;
+  if (wants[0].path && !tq_write_output(wants[0].path, work->buf[0].data(), work->buf[0].size(), why))
+    return TQ_NO_OUTPUT;
+  if (object_os) {
+    object_os->flush();
+    if (object_os->has_error()) {
+      *why = std::string("cannot write ") + out.object + ": " + object_os->error().message();
+      object_os->clear_error();
+      return TQ_NO_OUTPUT;
+    }
+    if (!tq_fill_streamed_sections(object_file.fd(), st, streamed_ids, why)) {
+      *why = std::string("cannot write ") + out.object + ": " + *why;
+      return TQ_NO_OUTPUT;
+    }
+    if (!object_file.finish(why)) return TQ_NO_OUTPUT;
+  } else if (wants[1].path && !tq_write_output(wants[1].path, work->buf[1].data(), work->buf[1].size(), why)) {
+    return TQ_NO_OUTPUT;
+  }
   tq_unit_leftover = {work.release(), [](void* p) { delete static_cast<Work*>(p); }};
   return TQ_OK;
 }

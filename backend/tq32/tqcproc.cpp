@@ -31,7 +31,8 @@ void Gen::make_globals() {
       // Storage without initial values is never built: a zero
       // initializer goes to .bss as it stands.
       if (tq_object_is_zero(st_, s.id)) init = Constant::getNullValue(at);
-      else init = llvm::ConstantDataArray::getRaw(tq_object_image(st_, s.id), s.size, i8());
+      else if (!stream_data || s.size < kTqStreamedDataBytes)
+        init = llvm::ConstantDataArray::getRaw(tq_object_image(st_, s.id), s.size, i8());
       if (s.place == TQ_INTERNAL) link = llvm::GlobalValue::InternalLinkage;
       else if (s.place == TQ_COMMON && !s.has_data) link = llvm::GlobalValue::CommonLinkage;
       // A block holding a pointer's descriptor: every object of a unit
@@ -39,7 +40,12 @@ void Gen::make_globals() {
       else if (s.place == TQ_COMMON && (s.flags2 & ZC_F2_CONTAINS_PTR)) link = llvm::GlobalValue::WeakAnyLinkage;
       if (link == llvm::GlobalValue::CommonLinkage) init = Constant::getNullValue(at);
     }
-    auto* g = new llvm::GlobalVariable(M, at, false, link, init, s.name);
+    const bool streams = s.place != TQ_EXTERNAL && !init;
+    auto* g = streams ? new llvm::GlobalVariable(M, at, false, llvm::GlobalValue::ExternalLinkage, nullptr,
+                                                 link == llvm::GlobalValue::ExternalLinkage
+                                                     ? s.name
+                                                     : "yf90.streamed." + std::to_string(s.id))
+                      : new llvm::GlobalVariable(M, at, false, link, init, s.name);
     // Arrays this object defines start on a 32-byte boundary, so that the
     // vector loops over them never split a load across two cache lines.
     // Common storage keeps its natural alignment: another object (a BLOCK
@@ -47,6 +53,7 @@ void Gen::make_globals() {
     uint32_t align = tq_alignment(s);
     if ((s.place == TQ_INTERNAL || s.place == TQ_DEFINED) && s.size >= 64 && align < 32) align = 32;
     g->setAlignment(llvm::Align(align));
+    if (streams) streamed.push_back({g, g->getName().str(), s.id, align, link, s.name});
     gsym_[s.id] = llvm::ConstantExpr::getBitCast(g, ptr());
     if (gvar_.size() <= s.id) gvar_.resize(st_.symbols.size() + 1, nullptr);
     gvar_[s.id] = g;

@@ -35,7 +35,7 @@ void Fast::make_globals() {
         m.disp = (int32_t)Elf::place(s.size, a, &elf.bss, &elf.align[SEC_BSS]);
         m.sym = SEC_BSS;
       } else {
-        m.disp = (int32_t)elf.put_object(st_, s, a);
+        m.disp = (int32_t)elf.put_object(s, a);
         m.sym = SEC_DATA;
       }
     } else {
@@ -56,7 +56,7 @@ void Fast::make_globals() {
       } else {
         e.weak = weak_common(s);
         e.shndx = SEC_DATA;
-        e.value = elf.put_object(st_, s, a);
+        e.value = elf.put_object(s, a);
       }
       m.sym = elf.add(e);
       gnames_[s.name] = m.sym;
@@ -78,7 +78,7 @@ void Fast::make_globals() {
     if (t.k == Ty::CPX) a = l.length / 2;
     a = a > 8 ? 8 : a ? a : 1;
     if (a & (a - 1)) a = 1;
-    if (l.writable) glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.data, SEC_DATA, l.bytes, a), SEC_DATA};
+    if (l.writable) glit_[l.id] = {M_ABS, (int32_t)elf.put_data(l.bytes, a), SEC_DATA};
     else glit_[l.id] = {M_ABS, (int32_t)elf.put(&elf.rodata, SEC_RODATA, l.bytes, a), SEC_RODATA};
   }
 }
@@ -483,6 +483,6 @@ TqFastResult tq_fast_generate(const TqUnit& unit, const TqStorage& st, const cha
     *why = std::string("cannot write ") + object + ": an object over 4 GB";
     return TQF_NO_OUTPUT;
   }
-  if (!tq_write_output_parts(object, pieces.parts, why)) return TQF_NO_OUTPUT;
+  if (!tq_write_output_parts(object, pieces.parts, &st, why)) return TQF_NO_OUTPUT;
   return TQF_OK;
 }

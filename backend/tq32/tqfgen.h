@@ -68,7 +68,16 @@ struct ElfSym {
 };
 
 struct Elf {
-  std::string text, data, rodata;
+  std::string text, rodata;
+  // .data: pieces at rising offsets, each bytes made here or an object
+  // whose bytes come from its DATA records while the file is written.
+  struct DataPiece {
+    uint32_t off;
+    std::string bytes;
+    uint32_t object = 0, size = 0;
+  };
+  std::vector<DataPiece> data;
+  uint32_t data_size = 0;
   uint32_t bss = 0;
   uint32_t align[5] = {1, 16, 1, 1, 1};
   std::vector<ElfSym> syms;  // handles 5.. (index - 5)
@@ -99,24 +108,34 @@ struct Elf {
     sec->append(bytes);
     return off;
   }
-  // An object with initial values, built in place in .data.
-  uint32_t put_object(const TqStorage& st, const TqSymbol& s, uint32_t a) {
-    uint32_t at = (uint32_t)data.size();
-    uint32_t off = place(s.size, a, &at, &align[SEC_DATA]);
-    if ((uint64_t)off + s.size > 0xffffffffu) not_covered("static data over 4 GB");
-    data.resize((size_t)off + s.size, '\0');
-    tq_object_fill(st, s.id, data.data() + off);
+  uint32_t put_data(const std::string& bytes, uint32_t a) {
+    uint32_t off = place((uint32_t)bytes.size(), a, &data_size, &align[SEC_DATA]);
+    data.push_back({off, bytes});
     return off;
+  }
+  // An object with initial values: its place in .data, its bytes made
+  // only as the object file is written.
+  uint32_t put_object(const TqSymbol& s, uint32_t a) {
+    uint64_t at = data_size;
+    uint64_t off = (at + (a ? a : 1) - 1) / (a ? a : 1) * (a ? a : 1);
+    if (off + s.size > 0xffffffffu) not_covered("static data over 4 GB");
+    place(s.size, a, &data_size, &align[SEC_DATA]);
+    data.push_back({(uint32_t)off, std::string(), s.id, s.size});
+    return (uint32_t)off;
   }
   // The object file as pieces to write one after the other: the sections
   // are written from where they are, never copied into one buffer.
   struct Pieces {
     std::deque<std::string> own;
-    std::vector<std::pair<const char*, size_t>> parts;
+    std::vector<TqOutPiece> parts;
     size_t size = 0;
     void add(const std::string& bytes) {
-      if (!bytes.empty()) parts.push_back({bytes.data(), bytes.size()});
+      if (!bytes.empty()) parts.push_back({bytes.data(), bytes.size(), 0});
       size += bytes.size();
+    }
+    void add_object(uint32_t object, uint32_t n) {
+      if (n) parts.push_back({nullptr, n, object});
+      size += n;
     }
     void add_own(std::string bytes) {
       own.push_back(std::move(bytes));

@@ -154,7 +154,13 @@ void Elf::write(Pieces* out) const {
   sh[2] = {9, 0x40, 0, 0, (uint32_t)symtab_ix, 1, 0, 8};
   body_own(2, std::move(rel), 4);
   sh[3] = {1, 3, 0, 0, 0, 0, 0, 0};
-  body(3, data, align[SEC_DATA]);
+  body(3, std::string(), align[SEC_DATA]);
+  for (const DataPiece& d : data) {
+    if (size_t pad = sh[3].off + d.off - out->size) out->add_own(std::string(pad, '\0'));
+    if (d.object) out->add_object(d.object, d.size);
+    else out->add(d.bytes);
+  }
+  sh[3].size = data_size;
   sh[4] = {8, 3, (uint32_t)out->size, bss, 0, 0, align[SEC_BSS], 0};
   sh[5] = {1, 2, 0, 0, 0, 0, 0, 0};
   body(5, rodata, align[SEC_RODATA]);
@@ -220,7 +226,7 @@ void Elf::write(Pieces* out) const {
   put16(eh, (uint32_t)nsec);
   put16(eh, (uint32_t)symtab_ix + 2);
   out->own.front() = std::move(eh);
-  out->parts.front() = {out->own.front().data(), out->own.front().size()};
+  out->parts.front() = {out->own.front().data(), out->own.front().size(), 0};
 }
 
 int Fast::extern_sym(const std::string& name) {

@@ -234,6 +234,7 @@ bool tq_build_storage(const TqUnit& u, TqStorage* st, TqError* err) {
       value = words(r, 5, size);
     }
     o.has_data = true;
+    st->inits_of[object].push_back((uint32_t)st->inits.size());
     st->inits.push_back({object, (uint32_t)off, count, value});
   }
   mark_heap_temps(u, st);
@@ -247,17 +248,73 @@ std::string tq_object_image(const TqStorage& st, uint32_t object) {
 }
 
 void tq_object_fill(const TqStorage& st, uint32_t object, char* dst) {
-  for (const TqInit& in : st.inits) {
-    if (in.object != object) continue;
-    size_t at = in.offset;
-    for (uint32_t k = 0; k < in.count; ++k, at += in.value.size()) memcpy(dst + at, in.value.data(), in.value.size());
+  tq_object_stream(st, object, [&dst](const char* bytes, size_t size) {
+    memcpy(dst, bytes, size);
+    dst += size;
+    return true;
+  });
+}
+
+namespace {
+
+const std::vector<uint32_t>& inits_of(const TqStorage& st, uint32_t object) {
+  static const std::vector<uint32_t> none;
+  auto it = st.inits_of.find(object);
+  return it == st.inits_of.end() ? none : it->second;
+}
+
+uint64_t init_end(const TqInit& in) { return in.offset + (uint64_t)in.count * in.value.size(); }
+
+// Writes the part of record IN that falls in the window [a, a + n) of BUF:
+// the value's bytes from the phase the window starts at, then that first
+// copy doubled until the part is full.
+void apply_init(const TqInit& in, uint64_t a, uint64_t n, char* buf) {
+  const uint64_t vsz = in.value.size();
+  const uint64_t lo = std::max<uint64_t>(a, in.offset), hi = std::min<uint64_t>(a + n, init_end(in));
+  if (lo >= hi) return;
+  char* dst = buf + (lo - a);
+  const uint64_t total = hi - lo, phase = (lo - in.offset) % vsz;
+  uint64_t len = std::min(vsz, total);
+  for (uint64_t j = 0; j < len; ++j) dst[j] = in.value[(phase + j) % vsz];
+  while (len < total) {
+    uint64_t k = std::min(len, total - len);
+    memcpy(dst + len, dst, k);
+    len += k;
   }
+}
+
+}  // namespace
+
+bool tq_object_stream(const TqStorage& st, uint32_t object, const TqBytesSink& sink, size_t window) {
+  if (object >= st.symbols.size()) return true;
+  const uint64_t size = st.symbols[object].size;
+  if (size == 0) return true;
+  if (window == 0) window = 1;
+  // The records by their first byte (those that start together in record
+  // order); the ones a window meets are applied in record order.
+  std::vector<uint32_t> by_start = inits_of(st, object);
+  std::stable_sort(by_start.begin(), by_start.end(),
+                   [&st](uint32_t x, uint32_t y) { return st.inits[x].offset < st.inits[y].offset; });
+  std::vector<char> buf((size_t)std::min<uint64_t>(size, window));
+  std::vector<uint32_t> open;
+  size_t next = 0;
+  for (uint64_t a = 0; a < size; a += buf.size()) {
+    const uint64_t n = std::min<uint64_t>(size - a, buf.size());
+    memset(buf.data(), 0, (size_t)n);
+    open.erase(std::remove_if(open.begin(), open.end(), [&](uint32_t i) { return init_end(st.inits[i]) <= a; }),
+               open.end());
+    while (next < by_start.size() && st.inits[by_start[next]].offset < a + n) open.push_back(by_start[next++]);
+    std::sort(open.begin(), open.end());
+    for (uint32_t i : open) apply_init(st.inits[i], a, n, buf.data());
+    if (!sink(buf.data(), (size_t)n)) return false;
+  }
+  return true;
 }
 
 bool tq_object_is_zero(const TqStorage& st, uint32_t object) {
   if (object >= st.symbols.size() || !st.symbols[object].has_data) return true;
-  for (const TqInit& in : st.inits)
-    if (in.object == object && in.value.find_first_not_of('\0') != std::string::npos) return false;
+  for (uint32_t i : inits_of(st, object))
+    if (st.inits[i].value.find_first_not_of('\0') != std::string::npos) return false;
   return true;
 }
 

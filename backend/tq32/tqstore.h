@@ -4,8 +4,11 @@
 // literals with their bytes, and the DATA records applied in order over
 // zero-filled statics.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +55,8 @@ struct TqStorage {
   std::vector<TqSymbol> symbols;  // by id; [0] unused
   std::vector<TqLiteral> literals;
   std::vector<TqInit> inits;
+  // The indexes into `inits` of each object's records, in record order.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> inits_of;
 };
 
 // Builds the storage of a read unit; false with *err at the first record
@@ -114,6 +119,14 @@ uint32_t tq_alignment(const TqSymbol& s);
 // The bytes of an object after its DATA records: zero, then each record
 // in order, later over earlier.
 std::string tq_object_image(const TqStorage& st, uint32_t object);
+// The same bytes made a window at a time and handed to `sink` in order, in
+// pieces of at most `window` bytes, so that a large object is never held
+// whole: a DATA record of many copies of one value is expanded only into
+// the window it covers.  False as soon as `sink` returns false.
+using TqBytesSink = std::function<bool(const char* bytes, size_t size)>;
+constexpr size_t kTqStreamWindow = 256 * 1024;
+bool tq_object_stream(const TqStorage& st, uint32_t object, const TqBytesSink& sink,
+                      size_t window = kTqStreamWindow);
 // The same bytes written over `dst`, which holds the object's size in zero
 // bytes, so that an object is built once, where it is written from.
 void tq_object_fill(const TqStorage& st, uint32_t object, char* dst);

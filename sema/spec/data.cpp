@@ -369,9 +369,80 @@ bool inside_object(EntityId v, int64_t offset, int64_t bytes) {
   return false;
 }
 
+// Whether range R, just placed, left only dead records at the top of the
+// space: R itself, absorbed by the range before it, and its one value run,
+// whose count that range's last run took (the element continued that
+// range with the value it ends with).
+bool placed_range_dead(EntityId r) {
+  const DataStmtState& s = data_stmt_state;
+  if (s.absorbed != r) return false;
+  EntityId run = sym_ent(r, obj_f::value_list);
+  const int32_t range_words = (entity_kind_info[OBJECT_KIND].bytes + 3) / 4;
+  const int32_t run_words = (entity_kind_info[VALUE_KIND].bytes + 3) / 4;
+  if (run && (run.v != r.v + range_words || sym_ent(s.absorber, obj_f::value_list) == run)) return false;
+  return symtab.sym_space_top == r.v + range_words + (run ? run_words : 0);
+}
+
+// The nameless literals that the evaluation of an element's subscripts
+// made (SemExpGetIntValue of a DO variable makes one per element of an
+// implied DO): nothing refers to them once the subscripts are evaluated.
+// When every record from MARK to the top is one of them, at the head of
+// its scope's list, they are unlinked and taken back.
+void drop_subscript_literals(EntityId mark) {
+  const int32_t top = symtab.sym_space_top;
+  const int32_t literal_words = (entity_kind_info[LITERAL_KIND].bytes + 3) / 4;
+  if (!mark || top <= mark.v || (top - mark.v) % literal_words != 0) return;
+  EntityId l(top - literal_words);
+  EntityId owner = entity_owner(l);
+  if (entity_kind(l) != LITERAL_KIND || entity_name(l) != 0) return;
+  if (owner && sym_ent(owner, scope_f::scope_head) != l) return;
+  EntityId rest = l;
+  for (int32_t at = top - literal_words; at >= mark.v; at -= literal_words) {
+    EntityId e(at);
+    if (e != rest || entity_kind(e) != LITERAL_KIND || entity_name(e) != 0 || entity_owner(e) != owner) return;
+    rest = owner ? entity_next_in_scope(e) : EntityId(at - literal_words);
+  }
+  if (owner) set_sym_ent(owner, scope_f::scope_head, rest);
+  release_sym_records(mark);
+}
+
 void place_range(int32_t node, EntityId v, EntityId r, int32_t count) {
   match_data_values(node, v, r, count);
-  if (!data_stmt_state.error) insert_init_range(node, v, r);
+  if (data_stmt_state.error) return;
+  data_stmt_state.absorbed = NO_ENTITY;
+  insert_init_range(node, v, r);
+}
+
+// Whether any range of the variable's ring meets bytes [offset, offset + bytes).
+bool meets_ring(EntityId v, int64_t offset, int64_t bytes) {
+  EntityId head = sym_ent(v, var_f::object_list);
+  EntityId first = head ? sym_ent(head, objhead_f::first_list) : NO_ENTITY;
+  if (!first) return false;
+  EntityId x = first;
+  do {
+    int64_t lo = static_cast<uint32_t>(sym_word(x, obj_f::offset));
+    if (lo < offset + bytes && offset < lo + sym_word(x, obj_f::size)) return true;
+    x = sym_ent(x, obj_f::next);
+  } while (x && x != first);
+  return false;
+}
+
+// How many elements of the section, from the walk's current one, follow
+// each other in storage: along the first dimension while its subscript
+// steps by 1, and on into the next dimension while every dimension before
+// it is taken whole.
+int64_t storage_run(const section_walk& w) {
+  if (w.rank < 1) return 1;
+  int64_t run = 0, step = 1;
+  for (int32_t i = 1; i <= w.rank; ++i) {
+    if (i > 1 && (w.start[i - 1] != w.lower[i - 1] || w.end[i - 1] != w.upper[i - 1])) break;
+    if (w.vector[i] || w.stride[i] != 1 || w.multiplier[i] != step) break;
+    int32_t c = w.current[i], e = w.end[i] < w.upper[i] ? w.end[i] : w.upper[i];
+    if (c < w.lower[i] || c > e) break;
+    run += (int64_t{e} - c) * step;
+    step *= int64_t{w.upper[i]} - w.lower[i] + 1;
+  }
+  return run + 1;
 }
 
 // The element size of an object of the variable, doubled for a padded one.
@@ -442,16 +513,48 @@ void walk_subscripted(int32_t object) {
   int32_t padded;
   int32_t size = object_element_size(object, v, &padded);
   section_walk w;
+  const EntityId mark(symtab.sym_space_top);
   if (!SemUtlEvalSubscripts(object, &w)) {
     data_error(374, object);
     return;
   }
+  drop_subscript_literals(mark);
   int32_t remaining = SemExpGetExtent(N(object), 0);
-  bool contiguous = one_run(object, v);
-  while (remaining > 0 && !data_stmt_state.error) {
+  if (remaining == 1) {
+    // One element (of an implied DO, most often): its records are taken
+    // back when it only continued the range before it, so that such a
+    // DATA statement needs no space per element.
     int32_t index = 0;
     SemUtlNextSectionElement(&w, &index);
+    if (inside_object(v, int64_t{index} * size, size)) {
+      EntityId r = new_range(index * size, size, padded, sym_word(v, var_f::type_kind),
+                             sym_word(v, var_f::constant_length));
+      place_range(object, v, r, 1);
+      if (!data_stmt_state.error && placed_range_dead(r)) release_sym_records(r);
+    }
+    add_sym_bits(v, var_f::variable_attrs, PARTIALLY_INITIALIZED);
+    return;
+  }
+  bool contiguous = one_run(object, v);
+  const bool merges = !padded && type_of(sym_word(v, var_f::type_kind)) != TYPE_CHARACTER;
+  while (remaining > 0 && !data_stmt_state.error) {
+    int32_t index = 0;
+    // Elements that follow each other in storage make one range, as they
+    // would after merging, unless the range would meet ranges already
+    // initialised: then each element keeps its own, so that only the
+    // elements given twice go to the re-initialised ones.
+    // (CHARACTER ranges and those of a padded variable do not merge.)
+    int64_t run = contiguous || !merges ? 1 : storage_run(w);
+    SemUtlNextSectionElement(&w, &index);
     int32_t n = contiguous ? remaining : 1;
+    if (run > 1) {
+      int64_t k = run < remaining ? run : remaining;
+      if (index >= 0 && int64_t{index} * size + k * size <= int64_t{sym_word(v, var_f::size)} &&
+          !meets_ring(v, int64_t{index} * size, k * size)) {
+        n = static_cast<int32_t>(k);
+        for (int32_t skip = 1, ignored = 0; skip < n; ++skip) SemUtlNextSectionElement(&w, &ignored);
+      }
+    }
     if (!inside_object(v, int64_t{index} * size, int64_t{n} * size)) break;
     EntityId r = new_range(index * size, n * size, padded, sym_word(v, var_f::type_kind),
                            sym_word(v, var_f::constant_length));
@@ -811,5 +914,7 @@ EntityId merge_init_range(EntityId a) {
   sym_word(a, obj_f::padded_size) += sym_word(b, obj_f::padded_size);
   sym_word(a, obj_f::length) += sym_word(b, obj_f::length);
   sym_word(a, obj_f::next) = sym_word(b, obj_f::next);
+  data_stmt_state.absorbed = b;
+  data_stmt_state.absorber = a;
   return a;
 }

@@ -33,6 +33,8 @@ struct DataStmtState {
   int32_t report_overlap = 0;
   EntityId conversions;  // the converted forms of the current value
   EntityId conversion;   // the one used last
+  // The range that merge_init_range absorbed last, and the range it joined.
+  EntityId absorbed, absorber;
 };
 extern DataStmtState data_stmt_state;
 // Unit lifetime: the DATA and HPF state back to its start.

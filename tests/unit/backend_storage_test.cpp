@@ -3,6 +3,7 @@
 // and the records that do not fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -133,4 +134,49 @@ TEST_F(TqStore, Refusals) {
     TqStorage st;
     EXPECT_EQ(build(&st, c.owner_of_x, c.data), c.what);
   }
+}
+
+// The bytes of an object made a window at a time are those of applying its
+// DATA records in order over zeros, whatever the window: records that
+// overlap (later over earlier), values of odd sizes whose copies straddle
+// the windows' edges, and records that start in one window and end many
+// windows later.
+TEST(TqObjectStream, WindowsGiveTheRecordsInOrder) {
+  TqStorage st;
+  st.symbols.resize(2);
+  st.symbols[1].id = 1;
+  st.symbols[1].size = 1000;
+  uint32_t seed = 12345;
+  auto rnd = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::string plain(1000, '\0');
+  for (int k = 0; k < 60; ++k) {
+    uint32_t vsz = 1 + rnd(11), count = 1 + rnd(k % 5 == 0 ? 90 : 6);
+    uint32_t off = rnd(1000 - vsz * count + 1);
+    if (vsz * count > 1000) continue;
+    std::string value;
+    for (uint32_t b = 0; b < vsz; ++b) value.push_back((char)(k % 7 == 0 ? 0 : 1 + rnd(255)));
+    st.inits_of[1].push_back((uint32_t)st.inits.size());
+    st.inits.push_back({1, off, count, value});
+    for (uint32_t c = 0; c < count; ++c) plain.replace(off + c * vsz, vsz, value);
+  }
+  for (size_t window : {1, 3, 7, 64, 999, 1000, 4096}) {
+    SCOPED_TRACE(window);
+    std::string made;
+    size_t largest = 0;
+    ASSERT_TRUE(tq_object_stream(st, 1, [&](const char* b, size_t n) {
+      made.append(b, n);
+      largest = std::max(largest, n);
+      return true;
+    }, window));
+    EXPECT_EQ(made, plain);
+    EXPECT_LE(largest, window);
+  }
+  EXPECT_EQ(tq_object_image(st, 1), plain);
+  // A sink that fails ends the stream.
+  int calls = 0;
+  EXPECT_FALSE(tq_object_stream(st, 1, [&](const char*, size_t) { return ++calls < 3; }, 100));
+  EXPECT_EQ(calls, 3);
 }
