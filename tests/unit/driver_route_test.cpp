@@ -11,6 +11,7 @@
 
 #include "driver/compile.h"
 #include "driver/drvstate.h"
+#include "driver/objfile.h"
 #include "driver/optstate.h"
 #include "support/options.h"
 #include "support/tempfiles.h"
@@ -68,7 +69,8 @@ class CreateObjects : public ::testing::Test {
   std::vector<std::string> outputs(int units, int flags) {
     for (int i = 0; i < units; ++i) { HILCOM* u = hilInit(0, 0); init_hilcom(u); hil_unit_append(u); }
     testing::internal::CaptureStdout();
-    create_objects(flags, "p.obj");
+    run_objects.begin_source("p", nullptr, false);
+    create_objects(flags);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(hil_unit_count, 0);
     std::vector<std::string> names;
