@@ -131,10 +131,11 @@ void create_objects(int flags) {
       output = temp;
       append_name_list(&g_temp_outputs, temp);
     }
-    if (file_options.object.value) {
-      append_name_list(&object_pieces, output.c_str());
-      add_temp_file(output.c_str());
-    }
+    // Every output is listed while the file compiles (a signal removes it),
+    // the object's own name included: the object of an interrupted compile
+    // is not finished.
+    add_temp_file(output.c_str());
+    if (file_options.object.value) append_name_list(&object_pieces, output.c_str());
     if (trace()) printf("BackEnd: '%s'\n", output.c_str());
     const OPTION_RECORD& o = file_options;
     if (((o.object.value == 1 || o.list.value == 1) &&
@@ -333,11 +334,7 @@ void route_reset_file() {
 
 void remove_unit_outputs() {
   if (!g_temp_outputs) return;
-  for (const char* p = g_temp_outputs; *p; p = skip_word(p)) {
-    std::string name = word_text(p);
-    remove_temp_file(name.c_str());
-    unlink(name.c_str());
-  }
+  for (const char* p = g_temp_outputs; *p; p = skip_word(p)) remove_listed_temp(word_text(p).c_str());
   free(g_temp_outputs);
   g_temp_outputs = nullptr;
 }
@@ -457,11 +454,7 @@ bool write_empty_object(const char* object) {
   std::string name = dir + "/.yf90-XXXXXX";
   std::vector<char> temp(name.begin(), name.end());
   temp.push_back('\0');
-  sigset_t old;
-  hold_async_signals(&old);
-  int fd = mkstemp(temp.data());
-  if (fd >= 0) add_temp_file(temp.data());
-  release_async_signals(&old);
+  int fd = create_listed_temp(temp.data(), 0);
   if (fd < 0) return failed(errno);
   mode_t mask = umask(0);
   umask(mask);

@@ -109,14 +109,17 @@ TEST_F(CreateObjects, OtherUnitsGetTemporaryOutputs) {
   EXPECT_TRUE(temp_file_list == nullptr || *temp_file_list == '\0') << temp_file_list;
 }
 
-TEST_F(CreateObjects, WithoutObjectTheOutputsAreNotListed) {
+// Without an object the outputs are no object's pieces, but they are
+// listed all the same: a signal before the file ends removes them.
+TEST_F(CreateObjects, WithoutObjectTheOutputsAreListedButNoPieces) {
   file_options.object.value = 0;
   std::vector<std::string> names = outputs(2, ROUTE_LOOP | ROUTE_FIRST);
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(temp_file_list, nullptr);
+  for (const std::string& n : names) EXPECT_NE(find_word(temp_file_list, n.c_str()), nullptr) << n;
   EXPECT_EQ(object_pieces, nullptr);
   remove_unit_outputs();
   for (const std::string& n : names) EXPECT_FALSE(fs::exists(n));
+  EXPECT_TRUE(temp_file_list == nullptr || *temp_file_list == '\0') << temp_file_list;
 }
 
 }  // namespace
