@@ -302,6 +302,14 @@ void interprocedural_step(int* highest) {
   detach_listing();
 }
 
+// The program's file: the -o name, else the name of the first input of the
+// link as the user knows it (the linker names it so).
+std::string program_file_name() {
+  if (cmd_options.outfile.value && cmd_options.outfile.value[0]) return cmd_options.outfile.value;
+  if (!default_program_name.empty()) return default_program_name;
+  return link_list && *link_list ? program_name_of(word_text(link_list)) : std::string();
+}
+
 }  // namespace
 
 char* linker_command() {
@@ -392,6 +400,7 @@ int yf90_main(int argc, char** argv) {
 
   if (trace()) printf("Highest rc=%d\n", highest);
   bool linked = false;
+  std::string program;  // the program the link made
   if (cmd_options.componly.value == 0 && highest <= 8 && link_count > 0 &&
       compiled_count == fortran_source_count) {
     // A signal during the link-time step or the link ends the programs
@@ -402,9 +411,19 @@ int yf90_main(int argc, char** argv) {
         cmd_options.ipa_autoinline.value)
       interprocedural_step(&highest);
     if (highest <= 8 && link_list && *link_list && !debug_keyword_given("nold")) {
+      // The new program is the run's until the run ends: a signal from the
+      // link on removes it with the rest, so that an interrupted run (exit
+      // code 251) leaves no program that looks up to date.  A program of
+      // that name from before is left alone until the linker replaces it.
+      if (cmd_options.verbose.value != 2) program = program_file_name();
+      bool fresh = !program.empty() && file_info(program.c_str(), nullptr) == -1;
+      if (fresh) add_run_temp_file(program.c_str());
       int last = run_linker();
       linked = last == 0;
       if (last > highest) highest = last;
+      if (linked && !fresh && !program.empty()) add_run_temp_file(program.c_str());
+      if (!linked && fresh) remove_run_temp_file(program.c_str());
+      if (!linked) program.clear();
     } else if (debug_keyword_given("nold")) {
       // Without the linker, a run that had nothing to report removes its
       // objects all the same.
@@ -413,5 +432,12 @@ int yf90_main(int argc, char** argv) {
   }
   run_objects.finish_run(linked, cmd_options.verbose.value);
   msg_term();
+  if (!program.empty()) {
+    // The run is done: the program is the user's, and a signal from here
+    // on waits until the process has ended with its exit code.
+    sigset_t old;
+    hold_async_signals(&old);
+    remove_run_temp_file(program.c_str());
+  }
   return highest;
 }
