@@ -178,8 +178,7 @@ void end_file_compile(bool failed = false) {
   // needs (the IPA file; the object is the driver's) go with the run when
   // it does not end the normal way.  An IPA file written for a compile that
   // failed afterwards (its object could not be made) describes no object:
-  // it goes too.
-  remove_temp_file(object);
+  // it goes too.  The object is finished once its IPA file is in it.
   if (!ipa_file_written.empty()) {
     const char* ipa = ipa_file_written.c_str();
     // On the list only when the file was written whole.  It leaves the
@@ -205,6 +204,7 @@ void end_file_compile(bool failed = false) {
     remove_temp_file(ipa);
     ipa_file_written.clear();
   }
+  run_objects.finished();
   remove_unit_outputs();
   forget_temp_files();
   // The handler stays while files of the run are listed (the private

@@ -14,6 +14,7 @@
 #include "ipa/astiipa.h"
 #include "support/outpath.h"
 #include "support/trace.h"
+#include "support/wordlist.h"
 #include "support/tempfiles.h"
 
 ObjectFiles run_objects;
@@ -86,6 +87,12 @@ std::string listing_base_of(const std::string& object) {
 }
 
 std::string ObjectFiles::listing_base() const { return listing_base_of(current_.user); }
+
+void ObjectFiles::list_while_made() const {
+  if (find_word(temp_file_list, made_name()) == nullptr) add_temp_file(made_name());
+}
+
+void ObjectFiles::finished() const { remove_temp_file(made_name()); }
 
 bool ObjectFiles::end_source() {
   // A private name was reserved as an empty file: it holds an object only

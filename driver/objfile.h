@@ -41,6 +41,12 @@ class ObjectFiles {
   const char* made_name() const { return current_.made.c_str(); }
   const std::string& user_name() const { return current_.user; }
   std::string listing_base() const;
+  // The object is unfinished from the start of its back end (which removes
+  // an old file of its name first) to the end of its source's compile
+  // (the IPA file put into it): on the temporary-file list, so that a
+  // signal meanwhile removes it.  Listed once however often it is called.
+  void list_while_made() const;
+  void finished() const;
   // The source's compile is over: a private name that got no object goes.
   // True when the object exists; it then goes to the link.
   bool end_source();

@@ -112,7 +112,6 @@ void create_objects(int flags) {
     }
     // The output name is kept whole (the object name may be any length).
     std::string output;
-    bool temporary = false;
     if ((flags & ROUTE_FIRST) && (flags & ROUTE_LAST) && count == 1) {
       if (file_options.Z_code.value)
         output = std::string(file_options.source_name.value) + ".hil";
@@ -130,7 +129,6 @@ void create_objects(int flags) {
         continue;
       }
       output = temp;
-      temporary = true;
       append_name_list(&g_temp_outputs, temp);
       // Listed whether or not an object is asked for: a signal before the
       // file ends removes it.
@@ -138,8 +136,7 @@ void create_objects(int flags) {
     }
     if (file_options.object.value) {
       append_name_list(&object_pieces, output.c_str());
-      // The object being made is not finished until the file ends.
-      if (!temporary) add_temp_file(output.c_str());
+      run_objects.list_while_made();
     }
     if (trace()) printf("BackEnd: '%s'\n", output.c_str());
     const OPTION_RECORD& o = file_options;

@@ -103,10 +103,11 @@ TEST_F(CreateObjects, OtherUnitsGetTemporaryOutputs) {
     EXPECT_TRUE(fs::exists(n));
   }
   // Once the file is done the temporary outputs go, and so do their names
-  // on the temporary-file list.
+  // on the temporary-file list; the object their back end makes is listed
+  // (once) until the source's compile ends.
   remove_unit_outputs();
   for (const std::string& n : names) EXPECT_FALSE(fs::exists(n));
-  EXPECT_TRUE(temp_file_list == nullptr || *temp_file_list == '\0') << temp_file_list;
+  EXPECT_STREQ(temp_file_list, "p.obj");
 }
 
 // Without an object the outputs are no object's pieces, but they are
