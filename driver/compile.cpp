@@ -17,6 +17,7 @@
 #include "diag/srclist.h"
 #include "diag/xref.h"
 #include "driver/drvstate.h"
+#include "driver/objfile.h"
 #include "driver/optcheck.h"
 #include "driver/route.h"
 #include "driver/signals.h"
@@ -172,38 +173,46 @@ void begin_file() {
   driver_reset_file();
 }
 
-void end_file_compile(const char* object, bool failed = false) {
+void end_file_compile(bool failed = false) {
+  const char* object = run_objects.made_name();
   // The object file and the IPA file stay; the units' outputs under
   // temporary names go.  The files that a later step of a compile-and-link
   // needs (the IPA file; the object is the driver's) go with the run when
   // it does not end the normal way.  An IPA file written for a compile that
   // failed afterwards (its object could not be made) describes no object:
-  // it goes too.
-  remove_temp_file(object);
+  // it goes too.  The object is finished once its IPA file is in it.
   if (!ipa_file_written.empty()) {
-    // On the list only when the file was written whole.
-    bool written = remove_temp_file(ipa_file_written.c_str()) == 0;
+    const char* ipa = ipa_file_written.c_str();
+    // On the list only when the file was written whole.  It leaves the
+    // list after it is gone or is on the run's list, so that a signal at
+    // any moment finds it listed.
+    bool written = temp_file_list != nullptr && find_word(temp_file_list, ipa) != nullptr;
     if (written && failed) {
-      remove_output(ipa_file_written.c_str());
-    } else {
+      remove_output(ipa);
+    } else if (written) {
       // A copy goes into the object, so that the link-time step finds it
       // under any name and in any place the object is linked from, an
       // archive included.
-      if (written && object_created && !object_missing && file_info(object, nullptr) != -1) {
+      if (object_created && !object_missing && file_info(object, nullptr) != -1) {
         std::string why;
-        if (!IpaEmbedInObject(object, ipa_file_written.c_str(), &why)) {
+        if (!IpaEmbedInObject(object, ipa, &why)) {
           fflush(stdout);
           fprintf(stderr, "yf90: the IPA file %s was not put into the object %s (%s): the link-time step finds it only as %s\n",
-                  ipa_file_written.c_str(), object, why.c_str(), ipa_file_written.c_str());
+                  ipa, run_objects.user_name().c_str(), why.c_str(), ipa);
         }
       }
-      if (written && cmd_options.componly.value == 0) add_run_temp_file(ipa_file_written.c_str());
+      if (cmd_options.componly.value == 0) add_run_temp_file(ipa);
     }
+    remove_temp_file(ipa);
     ipa_file_written.clear();
   }
+  run_objects.finished();
   remove_unit_outputs();
   forget_temp_files();
-  restore_signal_handling();
+  // The handler stays while files of the run are listed (the private
+  // objects and IPA files of a compile-and-link), so that a signal between
+  // two files or before the link still removes them.
+  if (run_temp_file_list == nullptr || *run_temp_file_list == '\0') restore_signal_handling();
   free_options(&file_options);
   driver_reset_file();
 }
@@ -362,8 +371,9 @@ bool end_file() {
 // Finishes the file's Z-code output.  An object that was asked for and did
 // not come (the back end failed, did not start or wrote nothing) makes the
 // file fail.
-void finish_file_output(const char* object) {
-  int rc = finish_zcode_output(object);
+void finish_file_output() {
+  const char* object = run_objects.made_name();
+  int rc = finish_zcode_output();
   if (object_wanted && (rc != 0 || file_info(object, nullptr) == -1)) {
     object_created = 0;
     object_missing = 1;
@@ -374,7 +384,7 @@ void finish_file_output(const char* object) {
 // statements into one main program, which the parser and the semantic
 // analysis take; the semantics evaluate the statements as they meet them.
 // No phase gates, timers or phase numbers.
-int ccf_pass(const char* source, const char* object) {
+int ccf_pass(const char* source) {
   (void)source;
   begin_file();
   int rc = lex_init();
@@ -409,11 +419,11 @@ int ccf_pass(const char* source, const char* object) {
     fprintf(stderr, "%s\n", msg_text(msg::K1026_CCF_NO_SEVERE_ERRORS));
   free_lex_tokens();
   lex_term();
-  end_file_compile(object);
+  end_file_compile();
   return result;
 }
 
-int compile_units(const char* source, const char* object) {
+int compile_units(const char* source) {
   (void)source;
   time_stamp(&file_start_stamp);
   support_reset_file();
@@ -471,7 +481,7 @@ int compile_units(const char* source, const char* object) {
     listing_step(done, asti_ran);
     if (has_code && unit_goes_on()) {
       int flags = ROUTE_LOOP | (first_unit ? ROUTE_FIRST : 0) | (done ? ROUTE_LAST : 0);
-      if (!ipa_mode && file_options.il.value != -1) create_objects(flags, object);
+      if (!ipa_mode && file_options.il.value != -1) create_objects(flags);
     }
     // The Fortran printer's source dump asked the compilation to end here.
     if (quit_after_dump) done = true;
@@ -490,16 +500,16 @@ int compile_units(const char* source, const char* object) {
     fresh_file_options();
   }
 
-  finish_file_output(object);
+  finish_file_output();
   if (file_severity <= SEV_E && ipa_mode) {
     PhaseTimerReset();
     asti_step();
     // A failed optimizer run ("**** ASTI FAILED", severity 6) leaves no
     // code to route: no object is made, as for a unit of the loop above.
     if (unit_severity < file_options.halt.value) {
-      create_objects(ROUTE_LOOP | ROUTE_FIRST | (hil_unit_count == 1 ? ROUTE_LAST : 0), object);
+      create_objects(ROUTE_LOOP | ROUTE_FIRST | (hil_unit_count == 1 ? ROUTE_LAST : 0));
       // The units just routed wrote into a Z-code output of their own.
-      finish_file_output(object);
+      finish_file_output();
     }
     timing_section();
     if (file_options.asti_storage.value) StorStatReport();
@@ -512,7 +522,7 @@ int compile_units(const char* source, const char* object) {
   if (!any_code && file_severity <= SEV_E && !quit_after_dump && file_options.object.value == 1 &&
       file_options.fe_quit.value >= phase_quit(PHASE_TRANSLATOR) && file_options.il.value != -1 &&
       !file_options.Z_code.value && !cmd_options.qvfp.value) {
-    if (write_empty_object(object))
+    if (write_empty_object(run_objects.made_name()))
       object_created = 1;
     else
       object_missing = 1;
@@ -528,7 +538,7 @@ int compile_units(const char* source, const char* object) {
   if (quit_after_dump) result = 0;
   if (!end_file() && result < 12) result = 12;
   lex_term();
-  end_file_compile(object, result >= 12);
+  end_file_compile(result >= 12);
   return result;
 }
 
@@ -546,7 +556,7 @@ void compile_reset_file() {
   file_globals.try_emplace("main", GlobalDef{5107, -1});
 }
 
-int compile_file(const char* source, const char* object) {
+int compile_file(const char* source) {
   int result = 0;
   // The conditional-compilation table is filled by the pre-pass and read by
   // the normal compilation, so it begins empty before both (with the CCF
@@ -554,13 +564,13 @@ int compile_file(const char* source, const char* object) {
   ccf_reset();
   if (file_options.ccf.value) {
     ccf_pass_state = 1;
-    result = ccf_pass(source, object);
+    result = ccf_pass(source);
     end_file_messages();
   }
   if (result <= 8 && file_options.ccf_comp.value && !ccf_stop_flag) {
     ccf_pass_state = 2;
     ccf_reset_cursor();
-    result = compile_units(source, object);
+    result = compile_units(source);
   }
   if (file_options.ccf_file.value) {
     ccf_reset_cursor();

@@ -33,11 +33,12 @@ extern TIME_STAMP asti_end_stamp;
 extern TIME_STAMP createobj_start_stamp;
 extern TIME_STAMP createobj_end_stamp;
 
-// Compiles the source file into the object file; returns the file's
-// return code: 0, 1, 4, 8, 12 or 16 by severity, 12 when a unit reached
-// halt or the object that was asked for was not made, 252 when the source
-// cannot be opened, 255 when the lexer cannot start.
-int compile_file(const char* source, const char* object);
+// Compiles the source file into its object (under the name run_objects
+// gives it); returns the file's return code: 0, 1, 4, 8, 12 or 16 by
+// severity, 12 when a unit reached halt or the object that was asked for
+// was not made, 252 when the source cannot be opened, 255 when the lexer
+// cannot start.
+int compile_file(const char* source);
 
 // Whether the debug keyword `name` is given on the command line.
 bool debug_keyword_given(const char* name);

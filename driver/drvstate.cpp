@@ -1,8 +1,9 @@
 // The driver's globals by lifetime, and the resets of each lifetime.
 //
 // Run, the whole command (driver_reset_run, from the driver's set-up):
-//   main.cpp      link_list, generated_objects, link_libraries,
-//                 link_definitions, link_count, compiled_count
+//   main.cpp      link_list, link_libraries, link_definitions,
+//                 link_count, compiled_count
+//   objfile.cpp   run_objects: the objects of the run and their names
 //   cmdline.cpp   input_file_list, loader_options, fortran_source_count
 //   route.cpp     hil_dump_counter (the HIL dump names count on over the
 //                 files of the command), quit_after_dump (the Fortran
@@ -43,6 +44,7 @@
 #include "driver/cmdline.h"
 #include "driver/compile.h"
 #include "driver/main.h"
+#include "driver/objfile.h"
 #include "support/phase.h"
 #include "driver/route.h"
 #include "hilgen/hgstate.h"
@@ -61,7 +63,7 @@ const TIME_STAMP kNoStamp = {0, 0, 0};
 
 void driver_reset_run() {
   empty_list(&link_list);
-  empty_list(&generated_objects);
+  run_objects.reset();
   empty_list(&link_libraries);
   empty_list(&link_definitions);
   link_count = 0;

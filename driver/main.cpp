@@ -19,6 +19,7 @@
 #include "driver/cmdline.h"
 #include "driver/compile.h"
 #include "driver/drvstate.h"
+#include "driver/objfile.h"
 #include "driver/optparse.h"
 #include "driver/signals.h"
 #include "support/options.h"
@@ -39,7 +40,6 @@
 #include "support/wordlist.h"
 
 char* link_list = nullptr;
-char* generated_objects = nullptr;
 char* link_libraries = nullptr;
 char* link_definitions = nullptr;
 int32_t link_count = 0;
@@ -102,46 +102,9 @@ bool store_text255(OptText255& field, const std::string& text) {
   return true;
 }
 
-bool object_exists(const char* name) { return file_info(name, nullptr) != -1; }
-
-// The objects made under temporary names for the link, and whether the
-// command line asks for a link (a failed file later stops it, which makes
-// no object of the others the user's).
-char* temp_objects = nullptr;
+// Whether the command line asks for a link (a failed file later stops it,
+// which makes no object of the others the user's).
 bool link_asked = false;
-
-void remove_temp_objects() {
-  for (const char* p = temp_objects; p && *p; p = skip_word(p)) {
-    std::string name = word_text(p);
-    remove_output(name.c_str());
-    remove_run_temp_file(name.c_str());
-  }
-  empty_list(&temp_objects);
-}
-
-// The private objects of the run with the names they stand for.
-std::vector<std::pair<std::string, std::string>> private_objects;
-
-// The objects made from sources stay after a link that failed or did not
-// run, as the user may link them later: each
-// private object that holds an object takes its plain name, unless a file
-// of that name exists (the user's, or another run's).
-void publish_private_objects() {
-  for (const auto& [temp, plain] : private_objects) {
-    struct stat st;
-    if (stat(temp.c_str(), &st) != 0 || st.st_size == 0) continue;
-    if (link(temp.c_str(), plain.c_str()) == 0 || errno == EEXIST) continue;
-    // A file system without hard links: a rename, only when the name is free.
-    if (access(plain.c_str(), F_OK) != 0 && errno == ENOENT) rename(temp.c_str(), plain.c_str());
-  }
-}
-
-// A file of the run that goes after the link whatever its result, and
-// with everything else the run made on any earlier way out.
-void add_temp_object(const char* name) {
-  append_name_list(&temp_objects, name);
-  add_run_temp_file(name);
-}
 
 // The program's name when no -o gives one: the base name of the first
 // input that goes to the link, as the user named it (the source's name for
@@ -157,30 +120,9 @@ void note_link_input(const std::string& shown) {
 void add_generated_object(const std::string& object) {
   note_link_input(cmd_options.source_name.value);
   append_name_list(&link_list, object.c_str());
-  append_name_list(&generated_objects, object.c_str());
+  run_objects.add_linked_object(object);
   link_count += 1;
   compiled_count += 1;
-}
-
-// A name of the run's own in the current directory for the object that a
-// compile-and-link makes: another run in the same directory that compiles
-// a source of the same name never writes, links or removes it, and an
-// object the user made earlier is neither replaced nor removed.  Empty
-// when no such file can be made here (the object's own name is used then,
-// and the back end reports what fails).
-std::string private_object_name(const char* source_name) {
-  std::string name = std::string(".") + source_name + "-XXXXXX.obj";
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  sigset_t old;
-  hold_async_signals(&old);
-  int fd = mkstemps(buf.data(), 4);
-  if (fd >= 0) {
-    close(fd);
-    add_run_temp_file(buf.data());
-  }
-  release_async_signals(&old);
-  return fd >= 0 ? std::string(buf.data()) : std::string();
 }
 
 // Compiles one Fortran source named in cmd_options.SourceFile.
@@ -190,44 +132,24 @@ void compile_source(int* highest) {
     fflush(stdout);
     fprintf(stderr, "Compiling '%s'\n", c.SourceFile.value);
   }
-  std::string object = std::string(c.source_name.value) + ".obj";
   if (c.verbose.value == 2) {
-    add_generated_object(object);
+    run_objects.begin_shown_source(c.source_name.value);
+    add_generated_object(run_objects.made_name());
     return;
   }
-  if (fortran_source_count == 1 && c.componly.value && c.outfile.value && c.outfile.value[0])
-    object = c.outfile.value;
-  // An object made only for the link is the run's own: it gets a private
-  // name, and goes after the link whatever its result.
-  bool private_object = false;
-  if (link_asked) {
-    std::string temp = private_object_name(c.source_name.value);
-    private_object = !temp.empty();
-    if (private_object) {
-      private_objects.emplace_back(temp, object);
-      object = temp;
-      add_temp_object(temp.c_str());
-      ipa_file_of_object[temp] = std::string(c.source_name.value) + ".ipa";
-    }
-  }
+  const char* given = fortran_source_count == 1 && c.componly.value ? c.outfile.value : nullptr;
+  run_objects.begin_source(c.source_name.value, given, link_asked);
   if (fortran_source_count > 1) {
     fflush(stdout);
     fprintf(stderr, "%s:\n", c.SourceFile.value);
   }
-  if (trace()) printf("Calling compiler: '%s' '%s'\n", c.SourceFile.value, object.c_str());
-  int last = compile_file(c.SourceFile.value, object.c_str());
+  if (trace()) printf("Calling compiler: '%s' '%s'\n", c.SourceFile.value, run_objects.made_name());
+  int last = compile_file(c.SourceFile.value);
   if (trace()) printf("Compiler RC= %x\n", last);
-  // A private name was reserved as an empty file: it holds an object only
-  // when the compilation wrote one.
-  struct stat st;
-  if (private_object && (stat(object.c_str(), &st) != 0 || st.st_size == 0)) {
-    remove_output(object.c_str());
-    remove_run_temp_file(object.c_str());
-  }
-  if (!object_exists(object.c_str()))
-    cmd_options.componly.value = 1;
+  if (run_objects.end_source())
+    add_generated_object(run_objects.made_name());
   else
-    add_generated_object(object);
+    cmd_options.componly.value = 1;
   if (last > *highest) *highest = last;
 }
 
@@ -319,8 +241,10 @@ void interprocedural_step(int* highest) {
   // before the run's end (also in the link after the step) removes them
   // with the rest of what the run made.
   static const char* const kStepFiles[] = {"ipa.lst", "ipa.report"};
+  // The archive the step makes in place of the reserved empty file goes
+  // after the link whatever its result.
   if (!show_only) {
-    add_run_temp_file(new_object);
+    run_objects.add_run_file(new_object);
     for (const char* f : kStepFiles) add_run_temp_file(f);
   }
   const char* env = getenv("IPADIR");
@@ -345,17 +269,14 @@ void interprocedural_step(int* highest) {
   free_ipa_link_opts(&params);
   // The step makes the archive in place of the reserved empty file.  When
   // it made none (the call graph was not complete, or the link-time step
-  // is not there) the link goes on with the objects compiled without it,
-  // and the empty file, ours, goes.
+  // is not there) the link goes on with the objects compiled without it.
   if (!show_only && !ipa_final_link.empty()) {
     // The relocatable objects in the places of their inputs, the libraries
     // and the objects without IPA files as they were.
     empty_list(&link_list);
     for (const std::string& name : ipa_final_link) append_name_list(&link_list, name.c_str());
     // The step's files go after the link whatever its result.
-    for (const std::string& name : ipa_made_files) add_temp_object(name.c_str());
-    remove_run_temp_file(new_object);
-    add_temp_object(new_object);
+    for (const std::string& name : ipa_made_files) run_objects.add_run_file(name);
     ipa_final_link.clear();
     ipa_made_files.clear();
     detach_listing();
@@ -367,20 +288,26 @@ void interprocedural_step(int* highest) {
     // whole-program step the user asked for.
     std::string objects;
     for (const char* p = link_list; p && *p; p = skip_word(p)) {
-      objects += (objects.empty() ? "" : " ") + user_object_name(word_text(p));
+      objects += (objects.empty() ? "" : " ") + run_objects.user_name_of(word_text(p));
     }
     fflush(stdout);
     fprintf(stderr, "yf90: the whole-program step was not done (%s); linking the objects compiled without it: %s\n",
             ipa_fallback_reason.empty() ? "it made no objects" : ipa_fallback_reason.c_str(), objects.c_str());
-    unlink(new_object);
-    remove_run_temp_file(new_object);
     detach_listing();
     return;
   }
   empty_list(&link_list);
   append_name_list(&link_list, new_object);
-  append_name_list(&generated_objects, new_object);
+  run_objects.add_linked_object(new_object);
   detach_listing();
+}
+
+// The program's file: the -o name, else the name of the first input of the
+// link as the user knows it (the linker names it so).
+std::string program_file_name() {
+  if (cmd_options.outfile.value && cmd_options.outfile.value[0]) return cmd_options.outfile.value;
+  if (!default_program_name.empty()) return default_program_name;
+  return link_list && *link_list ? program_name_of(word_text(link_list)) : std::string();
 }
 
 }  // namespace
@@ -437,24 +364,6 @@ int run_linker() {
   return rc;
 }
 
-std::string user_object_name(const std::string& object) {
-  for (const auto& [temp, plain] : private_objects)
-    if (temp == object) return plain;
-  return object;
-}
-
-int remove_objects() {
-  for (const char* p = generated_objects; p && *p; p = skip_word(p)) {
-    std::string name = word_text(p);
-    if (cmd_options.verbose.value != 0) {
-      fflush(stdout);
-      fprintf(stderr, "remove %s\n", name.c_str());
-    }
-    if (cmd_options.verbose.value != 2) remove_output(name.c_str());
-  }
-  return 0;
-}
-
 int yf90_main(int argc, char** argv) {
   if (argc < 2) {
     usage();
@@ -484,13 +393,14 @@ int yf90_main(int argc, char** argv) {
   // After the Fortran printer's source dump the command ends with 0, its
   // messages written and its temporary files gone, and links nothing.
   if (quit_after_dump) {
-    remove_temp_objects();
+    run_objects.remove_run_files();
     msg_term();
     return 0;
   }
 
   if (trace()) printf("Highest rc=%d\n", highest);
   bool linked = false;
+  std::string program;  // the program the link made
   if (cmd_options.componly.value == 0 && highest <= 8 && link_count > 0 &&
       compiled_count == fortran_source_count) {
     // A signal during the link-time step or the link ends the programs
@@ -501,23 +411,33 @@ int yf90_main(int argc, char** argv) {
         cmd_options.ipa_autoinline.value)
       interprocedural_step(&highest);
     if (highest <= 8 && link_list && *link_list && !debug_keyword_given("nold")) {
+      // The new program is the run's until the run ends: a signal from the
+      // link on removes it with the rest, so that an interrupted run (exit
+      // code 251) leaves no program that looks up to date.  A program of
+      // that name from before is left alone until the linker replaces it.
+      if (cmd_options.verbose.value != 2) program = program_file_name();
+      bool fresh = !program.empty() && file_info(program.c_str(), nullptr) == -1;
+      if (fresh) add_run_temp_file(program.c_str());
       int last = run_linker();
       linked = last == 0;
       if (last > highest) highest = last;
+      if (linked && !fresh && !program.empty()) add_run_temp_file(program.c_str());
+      if (!linked && fresh) remove_run_temp_file(program.c_str());
+      if (!linked) program.clear();
     } else if (debug_keyword_given("nold")) {
       // Without the linker, a run that had nothing to report removes its
       // objects all the same.
       linked = highest == 0;
     }
   }
-  // The objects' fate follows the link alone: after a successful link they
-  // go (whatever I or W messages the compile gave, which the exit code
-  // reports), otherwise they stay under their own names.
-  if (linked)
-    remove_objects();
-  else
-    publish_private_objects();
-  remove_temp_objects();
+  run_objects.finish_run(linked, cmd_options.verbose.value);
   msg_term();
+  if (!program.empty()) {
+    // The run is done: the program is the user's, and a signal from here
+    // on waits until the process has ended with its exit code.
+    sigset_t old;
+    hold_async_signals(&old);
+    remove_run_temp_file(program.c_str());
+  }
   return highest;
 }

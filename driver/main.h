@@ -9,7 +9,6 @@ int yf90_main(int argc, char** argv);
 
 // Run-wide lists of the link, word lists of names in input order.
 extern char* link_list;          // object files to link
-extern char* generated_objects;  // object files this run made
 extern char* link_libraries;     // input names with extension "lib"
 extern char* link_definitions;   // input names with extension "def"
 extern int32_t link_count;       // names put on link_list
@@ -22,9 +21,3 @@ char* linker_command();
 // Runs the linker over the lists: 0 when it succeeded or was not run, 1
 // when it failed.
 int run_linker();
-// Removes the files on generated_objects; returns 0.
-int remove_objects();
-// The name the user knows an object by: for the run's private object of a
-// compile-and-link, the name it stands for (p.obj for .p-XXXXXX.obj), which
-// also names the object's listings; else the object's own name.
-std::string user_object_name(const std::string& object);

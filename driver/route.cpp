@@ -2,7 +2,7 @@
 // route.
 #include "driver/route.h"
 
-#include "driver/main.h"
+#include "driver/objfile.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -94,7 +94,7 @@ void hil_dump_name(char* buf, int size, const char* source_name, int number) {
   snprintf(buf, (size_t)size, "%.*s%s.hil", keep, source_name, digits);
 }
 
-void create_objects(int flags, const char* object) {
+void create_objects(int flags) {
   PhaseTimerStart("CreateOBJ");
   time_stamp(&createobj_start_stamp);
   write_object_title();
@@ -116,7 +116,7 @@ void create_objects(int flags, const char* object) {
       if (file_options.Z_code.value)
         output = std::string(file_options.source_name.value) + ".hil";
       else
-        output = object;
+        output = run_objects.made_name();
     } else {
       char temp[kNameSize];
       std::string dir;
@@ -130,10 +130,13 @@ void create_objects(int flags, const char* object) {
       }
       output = temp;
       append_name_list(&g_temp_outputs, temp);
+      // Listed whether or not an object is asked for: a signal before the
+      // file ends removes it.
+      add_temp_file(temp);
     }
     if (file_options.object.value) {
       append_name_list(&object_pieces, output.c_str());
-      add_temp_file(output.c_str());
+      run_objects.list_while_made();
     }
     if (trace()) printf("BackEnd: '%s'\n", output.c_str());
     const OPTION_RECORD& o = file_options;
@@ -142,9 +145,9 @@ void create_objects(int flags, const char* object) {
         ipa_mode) {
       compiler_phase = PHASE_TRANSLATOR;
       if (o.object.value == 1) object_wanted = 1;
-      int rc = open_zcode_output(file_options.SourceFile.value, unit, object);
+      int rc = open_zcode_output(file_options.SourceFile.value, unit);
       PhaseTimerStart(phase_timer(PHASE_TRANSLATOR));
-      if (rc == 0) rc = route_unit(output.c_str(), unit, flags, object);
+      if (rc == 0) rc = route_unit(output.c_str(), unit, flags);
       if (trace()) printf("BACKEND rc=%d\n", rc);
       if (rc != 0) {
         listing_printf("**** BACKEND FAILED\n");
@@ -161,7 +164,7 @@ void create_objects(int flags, const char* object) {
   hil_unit_count = 0;
 }
 
-int route_unit(const char* output, HILCOM* unit, int flags, const char* object) {
+int route_unit(const char* output, HILCOM* unit, int flags) {
   bool recorded_open = listing_stream() != nullptr;
   g_listing_recorded = recorded_open;
   if ((flags & ROUTE_LOOP) && recorded_open) {
@@ -177,7 +180,7 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object) 
   else if (debug_keyword_given(kOutsideRouteKeyword) || debug_keyword_given(kOutsideDebugKeyword))
     rc = route_outside_program(output, unit, flags);
   else
-    rc = route_zcode(output, unit, flags, object);
+    rc = route_zcode(output, unit, flags);
   if (recorded_open) {
     if (debug_keyword_given("stdout")) {
       listing_set_stream(stdout);
@@ -196,7 +199,7 @@ int route_unit(const char* output, HILCOM* unit, int flags, const char* object) 
   return rc;
 }
 
-int route_zcode(const char*, HILCOM* unit, int, const char*) {
+int route_zcode(const char*, HILCOM* unit, int) {
   if (trace()) printf("Calling HW\n");
   PhaseTimerStart("HW");
   int rc = hw_unit(nullptr, unit, 0, 0);
@@ -268,7 +271,11 @@ int route_fortran_source(const char* output, HILCOM* unit, int) {
   return rc;
 }
 
-int open_zcode_output(const char* source, HILCOM* unit, const char* object) {
+namespace {
+
+// Opens the Z-code output whose back end writes `object` (the old file of
+// that name goes first).
+int open_zcode_for(const char* source, HILCOM* unit, const char* object) {
   if (zc_output_open) return 0;
   // The channels could not be made for an earlier unit of the file (that
   // was reported once): no unit of it gets code.
@@ -289,7 +296,9 @@ int open_zcode_output(const char* source, HILCOM* unit, const char* object) {
   return 0;
 }
 
-int finish_zcode_output(const char* object) {
+// Finishes the Z-code output: its back end writes `object` and the
+// listing `base`.asm.
+int finish_zcode_for(const char* object, const std::string& base) {
   if (!zc_output_open) return 0;
   int flags = 0;
   if (file_options.object.value == 1) flags |= ZC_FLAG_OBJECT;
@@ -300,16 +309,22 @@ int finish_zcode_output(const char* object) {
   // Streams that carry no unit would only make the back end write an empty
   // object over what another route made.
   if (zc_units_routed == 0) flags &= ~(ZC_FLAG_OBJECT | ZC_FLAG_LISTING);
-  // The listing is named after the object as the user knows it (h.asm for
-  // the private object of `yf90 -qlist h.f90`).
-  std::string base = user_object_name(object);
-  size_t slash = base.rfind('/');
-  size_t dot = base.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
   int rc = zc_finish(flags, base.c_str(), object);
   zc_output_open = 0;
   zc_units_routed = 0;
   return rc;
+}
+
+}  // namespace
+
+int open_zcode_output(const char* source, HILCOM* unit) {
+  return open_zcode_for(source, unit, run_objects.made_name());
+}
+
+int finish_zcode_output() {
+  // The listing is named after the object as the user knows it (h.asm for
+  // the private object of `yf90 -qlist h.f90`).
+  return finish_zcode_for(run_objects.made_name(), run_objects.listing_base());
 }
 
 void route_reset_file() {
@@ -321,11 +336,7 @@ void route_reset_file() {
 
 void remove_unit_outputs() {
   if (!g_temp_outputs) return;
-  for (const char* p = g_temp_outputs; *p; p = skip_word(p)) {
-    std::string name = word_text(p);
-    remove_temp_file(name.c_str());
-    unlink(name.c_str());
-  }
+  for (const char* p = g_temp_outputs; *p; p = skip_word(p)) remove_listed_temp(word_text(p).c_str());
   free(g_temp_outputs);
   g_temp_outputs = nullptr;
 }
@@ -341,10 +352,10 @@ int ipa_units_zcode(const char* output, HILCOM* const* units, int n, std::vector
   files->clear();
   if (n <= 0) return 0;
   // The first unit's source names the output, as in a compile of a file.
-  if (open_zcode_output(hilFileName(units[0], 0), units[0], output) != 0) return 1;
+  if (open_zcode_for(hilFileName(units[0], 0), units[0], output) != 0) return 1;
   for (int k = 0; k < n; ++k)
-    if (route_unit(output, units[k], ROUTE_IPA, output) != 0) {
-      finish_zcode_output(output);
+    if (route_unit(output, units[k], ROUTE_IPA) != 0) {
+      finish_zcode_for(output, listing_base_of(output));
       return 1;
     }
   int flags = 0;
@@ -352,10 +363,7 @@ int ipa_units_zcode(const char* output, HILCOM* const* units, int n, std::vector
   if (file_options.list.value == 1) flags |= ZC_FLAG_LISTING;
   if (debug_keyword_given("keepzcode")) flags |= ZC_FLAG_KEEP;
   if (debug_keyword_given("syslink")) flags |= ZC_FLAG_SYSLINK;
-  std::string base = output;
-  size_t slash = base.rfind('/');
-  size_t dot = base.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  std::string base = listing_base_of(output);
   int rc = zc_finish_deferred(flags, base.c_str(), output, argv, files);
   zc_output_open = 0;
   zc_units_routed = 0;
@@ -365,9 +373,9 @@ int ipa_units_zcode(const char* output, HILCOM* const* units, int n, std::vector
 int ipa_unit_backend(const char* output, HILCOM* unit) {
   // The unit's own source is the first name of its FileTab.
   const char* source = hilFileName(unit, 0);
-  if (open_zcode_output(source, unit, output) != 0) return 1;
-  int rc = route_unit(output, unit, ROUTE_IPA, output);
-  finish_zcode_output(output);
+  if (open_zcode_for(source, unit, output) != 0) return 1;
+  int rc = route_unit(output, unit, ROUTE_IPA);
+  finish_zcode_for(output, listing_base_of(output));
   return rc;
 }
 
@@ -448,11 +456,7 @@ bool write_empty_object(const char* object) {
   std::string name = dir + "/.yf90-XXXXXX";
   std::vector<char> temp(name.begin(), name.end());
   temp.push_back('\0');
-  sigset_t old;
-  hold_async_signals(&old);
-  int fd = mkstemp(temp.data());
-  if (fd >= 0) add_temp_file(temp.data());
-  release_async_signals(&old);
+  int fd = create_listed_temp(temp.data(), 0);
   if (fd < 0) return failed(errno);
   mode_t mask = umask(0);
   umask(mask);

@@ -29,15 +29,19 @@ extern int32_t object_wanted;
 // end (with return code 0) after the unit.
 extern int32_t quit_after_dump;
 
-void create_objects(int flags, const char* object);
-int route_unit(const char* output, HILCOM* unit, int flags, const char* object);
-int route_zcode(const char* output, HILCOM* unit, int flags, const char* object);
+// Routes the units of the HIL unit table; the only unit of the file writes
+// the source's object (run_objects), the others temporary outputs.
+void create_objects(int flags);
+int route_unit(const char* output, HILCOM* unit, int flags);
+int route_zcode(const char* output, HILCOM* unit, int flags);
 int route_outside_program(const char* output, HILCOM* unit, int flags);
 int route_fortran_source(const char* output, HILCOM* unit, int flags);
 // Opens the file's Z-code output for its first unit; 1 when the channels
-// cannot be made (reported once for the file), else 0.
-int open_zcode_output(const char* source, HILCOM* unit, const char* object);
-int finish_zcode_output(const char* object);
+// cannot be made (reported once for the file), else 0.  Its back end
+// writes the source's object and its listing (run_objects) when
+// finish_zcode_output ends it.
+int open_zcode_output(const char* source, HILCOM* unit);
+int finish_zcode_output();
 int ipa_unit_backend(const char* output, HILCOM* unit);
 // Whether the link-time step may translate several units into one object
 // and run the back ends together: the units go the Z-code route, on

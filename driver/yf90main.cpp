@@ -22,8 +22,13 @@ struct Run {
   int rc;
 };
 
+// The signal mask the process began with, which the driver's thread takes
+// back when it starts.
+sigset_t initial_mask;
+
 void* run_driver(void* p) {
   Run* r = static_cast<Run*>(p);
+  pthread_sigmask(SIG_SETMASK, &initial_mask, nullptr);
   r->rc = yf90_main(r->argc, r->argv);
   // The signal handler's own stack is the driver's, not the thread
   // library's: the thread gives it up before it ends, so that nothing at
@@ -43,16 +48,20 @@ int main(int argc, char** argv) {
   // Where the stack cannot be had (a small address-space limit), the
   // driver runs on the machine stack.
   if (pthread_attr_init(&attr) != 0) return yf90_main(argc, argv);
-  bool started = pthread_attr_setstacksize(&attr, kCompilerStackBytes) == 0 &&
-                 pthread_create(&thread, &attr, run_driver, &r) == 0;
-  pthread_attr_destroy(&attr);
-  if (!started) return yf90_main(argc, argv);
   // Every signal sent to the process goes to the driver's thread, whose
   // handler ends the programs it started and removes its files: this thread
   // only waits (a handler run here would race the driver's own way out).
+  // It holds every signal from before the driver's thread exists.
   sigset_t all;
   sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  pthread_sigmask(SIG_BLOCK, &all, &initial_mask);
+  bool started = pthread_attr_setstacksize(&attr, kCompilerStackBytes) == 0 &&
+                 pthread_create(&thread, &attr, run_driver, &r) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) {
+    pthread_sigmask(SIG_SETMASK, &initial_mask, nullptr);
+    return yf90_main(argc, argv);
+  }
   pthread_join(thread, nullptr);
   return r.rc;
 }

@@ -472,16 +472,15 @@ FILE* hil_open_beside(const char* name, std::string& tmp) {
     return fopen(name, "wb");
   }
   tmp = std::string(name) + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
+  int fd = create_listed_temp(tmp.data(), 0);
   FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (!f) {
     if (fd >= 0) {
       close(fd);
-      unlink(tmp.c_str());
+      remove_listed_temp(tmp.c_str());
     }
     return nullptr;
   }
-  add_temp_file(tmp.c_str());
   return f;
 }
 

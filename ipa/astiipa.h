@@ -59,7 +59,9 @@ void IpaBeforeBackEnd(HILCOM* unit);
 // the order of the inputs (each IPA file's relocatable object in the
 // place of its object; libraries and objects without an IPA file as they
 // were), and the files the step made that the driver removes after the
-// link.  Both are empty when the link goes on with the ordinary objects.
+// link (still on the temporary-file list, until the driver puts them on
+// the run's).  Both are empty when the link goes on with the ordinary
+// objects.
 #include <string>
 #include <vector>
 extern std::vector<std::string> ipa_final_link;

@@ -130,10 +130,7 @@ std::vector<Candidate> ipa_classify_inputs(char** inputs, int count, std::vector
 std::vector<std::string> made;
 
 void forget_made() {
-  for (const std::string& f : made) {
-    remove_temp_file(f.c_str());
-    unlink(f.c_str());
-  }
+  for (const std::string& f : made) remove_listed_temp(f.c_str());
   made.clear();
 }
 
@@ -150,8 +147,9 @@ void give_up(const std::string& why) {
   if (ipa_fallback_reason.empty()) ipa_fallback_reason = why;
 }
 
-bool run(const std::vector<std::string>& argv) {
-  int status = spawn_wait(argv);
+// A `shielded` program finishes when a signal comes (see spawn.h).
+bool run(const std::vector<std::string>& argv, bool shielded = false) {
+  int status = spawn_wait_shielded(argv, -1, -1, shielded);
   if (status != 0) {
     std::string text;
     for (const std::string& w : argv) text += (text.empty() ? "" : " ") + w;
@@ -283,10 +281,7 @@ bool translate_pending() {
     }
   std::vector<int> status = spawn_wait_all(commands, jobs);
   for (const Job& j : work)
-    for (const std::string& f : j.files) {
-      remove_temp_file(f.c_str());
-      unlink(f.c_str());
-    }
+    for (const std::string& f : j.files) remove_listed_temp(f.c_str());
   for (size_t c = 0; c < commands.size(); ++c) {
     const Job& j = work[of[c]];
     if (status[c] == 0) {
@@ -453,7 +448,10 @@ bool ipa_rebuild_objects(const std::vector<Candidate>& files, char** inputs, int
   for (const std::string& l : link)
     if (l.size() > 2 && l.compare(l.size() - 2, 2, ".a") != 0) ar.push_back(l);
   unlink(archive);  // the driver's reserved empty name: ar makes it anew
-  if (!run(ar)) return false;
+  // The archiver makes the archive under a name of its own beside it, which
+  // it leaves when it is ended half way: it finishes, and the handler
+  // removes the archive after it.
+  if (!run(ar, true)) return false;
   ipa_final_link = link;
   return true;
 }
@@ -645,8 +643,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
     for (int32_t i = 0; i < n; ++i) {
       IPA_FILE_ANCHOR* a = ipa.anchors[(size_t)i];
       for (int32_t k = 0; a && a->objects && k < a->external_proc_cnt; ++k) {
-        remove_temp_file(a->objects[k]);
-        unlink(a->objects[k]);
+        remove_listed_temp(a->objects[k]);
         made.erase(std::remove(made.begin(), made.end(), std::string(a->objects[k])), made.end());
         free(a->objects[k]);
       }
@@ -658,7 +655,7 @@ int astiipa(char** inputs, int count, IPA_LINK_PARAMS* params, const char* ipa_d
       forget_made();
       truncate(archive, 0);
     } else {
-      for (const std::string& f : made) remove_temp_file(f.c_str());
+      // Still listed: the driver moves them to the run's list.
       ipa_made_files = made;
       made.clear();
     }

@@ -283,7 +283,7 @@ FILE* IpaOpenOutput(const char* name, std::string* tmp) {
     return fopen(name, "wb+");
   }
   *tmp = std::string(name) + ".XXXXXX";
-  int fd = mkstemp(tmp->data());
+  int fd = create_listed_temp(tmp->data(), 0);
   if (fd >= 0) {
     // The file gets the mode a plain creation would give it.
     mode_t mask = umask(0);
@@ -294,24 +294,28 @@ FILE* IpaOpenOutput(const char* name, std::string* tmp) {
   if (!f) {
     if (fd >= 0) {
       close(fd);
-      unlink(tmp->c_str());
+      remove_listed_temp(tmp->c_str());
     }
     tmp->clear();
     return nullptr;
   }
-  add_temp_file(tmp->c_str());
   return f;
 }
 
 int IpaCloseOutput(FILE* f, const char* name, const std::string& tmp, int ok) {
   if (fclose(f) != 0) ok = 0;
   if (tmp.empty()) return ok ? 0 : 1;
-  if (ok && rename(tmp.c_str(), name) != 0) ok = 0;
+  // The file is complete, but the compilation that made it is not over:
+  // it stays on the list until the compiler is done with the source.  The
+  // rename and the change of name on the list go together, so that a
+  // signal finds the file under the name listed.
+  {
+    AsyncSignalsHeld held;
+    if (ok && rename(tmp.c_str(), name) != 0) ok = 0;
+    if (ok) add_temp_file(name);
+  }
   if (!ok) unlink(tmp.c_str());
   remove_temp_file(tmp.c_str());
-  // The file is complete, but the compilation that made it is not over:
-  // it stays on the list until the compiler is done with the source.
-  if (ok) add_temp_file(name);
   return ok ? 0 : 1;
 }
 

@@ -72,7 +72,9 @@ bool IpaEmbedInObject(const char* object, const char* ipa_file, std::string* why
                                    "--set-section-flags",
                                    std::string(kIpaSection) + "=exclude,readonly",
                                    object};
-  int status = spawn_wait(argv);
+  // Shielded: objcopy rewrites the object through a file of its own beside
+  // it (stXXXXXX), which it leaves when it is ended half way.
+  int status = spawn_wait_shielded(argv, -1, -1, true);
   if (status == 0) return true;
   *why = status == SPAWN_NOT_STARTED ? "objcopy could not be started" : "objcopy failed with status " + std::to_string(status);
   return false;

@@ -137,10 +137,9 @@ void open_ccf_output(const char* name) {
   std::string tmp = std::string(name) + ".XXXXXX";
   std::vector<char> buf(tmp.begin(), tmp.end());
   buf.push_back('\0');
-  int fd = mkstemp(buf.data());
+  int fd = create_listed_temp(buf.data(), 0);
   if (fd < 0) writer_failure("ERROR opening output file> %s\n", name);
   writer.out_name = buf.data();
-  add_temp_file(writer.out_name.c_str());
   writer.out = fdopen(fd, "w");
   if (!writer.out) {
     close(fd);

@@ -26,7 +26,7 @@ std::atomic<pid_t> running[kMaxJobs];
 std::atomic<pid_t>& running_child = running[0];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 
-const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM};
+const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
 
 // Set by spawn_own_group: each program runs in a process group of its own,
 // which spawn_end_child_signal_safe ends whole, waiting for every process of
@@ -56,8 +56,10 @@ int status_of(int status) {
 }
 
 // Starts argv with the asynchronous signals held until its process id is
-// in `slot`; 0 with errno set when it could not be started.
-pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::atomic<pid_t>& slot) {
+// in `slot` (and in the program itself with `shielded`); 0 with errno set
+// when it could not be started.
+pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::atomic<pid_t>& slot,
+            bool shielded = false) {
   if (argv.empty()) {
     errno = EINVAL;
     return 0;
@@ -75,14 +77,17 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
   // The asynchronous signals are held from the start of the program until
   // its process id is recorded, so that a handler that ends the compiler
   // always finds the program to end with it.  The program itself starts
-  // with the mask as it was.
+  // with the mask as it was, or shielded with the signals held.
   sigset_t held, old;
   sigemptyset(&held);
   for (int s : kAsync) sigaddset(&held, s);
   sigprocmask(SIG_BLOCK, &held, &old);
+  sigset_t child_mask = old;
+  if (shielded)
+    for (int s : kAsync) sigaddset(&child_mask, s);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  posix_spawnattr_setsigmask(&attr, &old);
+  posix_spawnattr_setsigmask(&attr, &child_mask);
   short spawn_flags = POSIX_SPAWN_SETSIGMASK;
   if (own_group) {
     posix_spawnattr_setpgroup(&attr, 0);
@@ -192,7 +197,11 @@ std::vector<int> spawn_wait_all(const std::vector<std::vector<std::string>>& com
 int spawn_wait(const std::vector<std::string>& argv) { return spawn_wait_redirected(argv, -1, -1); }
 
 int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd) {
-  pid_t pid = start(argv, out_fd, err_fd, running_child);
+  return spawn_wait_shielded(argv, out_fd, err_fd, false);
+}
+
+int spawn_wait_shielded(const std::vector<std::string>& argv, int out_fd, int err_fd, bool shielded) {
+  pid_t pid = start(argv, out_fd, err_fd, running_child, shielded);
   if (pid == 0) return SPAWN_NOT_STARTED;
   int status;
   while (waitpid(pid, &status, 0) < 0) {

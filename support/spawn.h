@@ -17,6 +17,13 @@ int spawn_wait(const std::vector<std::string>& argv);
 // The same with the program's standard output and error going to open file
 // descriptors (-1 keeps ours).
 int spawn_wait_redirected(const std::vector<std::string>& argv, int out_fd, int err_fd);
+// The same, `shielded`: the program runs with SIGINT, SIGQUIT, SIGTERM and
+// SIGPIPE held, so that a signal to the process group, or the handler's
+// end of the child, lets it finish (within the handler's two seconds)
+// instead of leaving the files it makes half made; for a short program
+// that writes under names of its own (the archiver's stXXXXXX beside the
+// archive).
+int spawn_wait_shielded(const std::vector<std::string>& argv, int out_fd, int err_fd, bool shielded);
 
 // Runs the commands, at most `jobs` of them at a time (1 .. 32), each with
 // our standard output and error, and waits for all; their results as

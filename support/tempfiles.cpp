@@ -21,18 +21,9 @@ char* run_temp_file_list = nullptr;
 
 namespace {
 
-// Holds the asynchronous signals back while the list is being changed, so
-// that the handler never walks a list that is half rewritten or freed.
-class HeldSignals {
- public:
-  HeldSignals() { hold_async_signals(&old_); }
-  ~HeldSignals() { release_async_signals(&old_); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t old_;
-};
+// The asynchronous signals are held back while the list is being changed,
+// so that the handler never walks a list that is half rewritten or freed.
+using HeldSignals = AsyncSignalsHeld;
 
 const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
 
@@ -84,17 +75,18 @@ int drop_word(char* list, const char* name) {
   return 0;
 }
 
+// The files go while the list still names them (a signal meanwhile
+// removes the rest), then the list.
 void remove_list(char** which) {
+  for (const char* p = *which; p && *p; p = skip_word(p)) {
+    std::string name = word_text(p);
+    if (!name.empty()) remove_output(name.c_str());
+  }
   char* list;
   {
     HeldSignals held;
     list = *which;
     *which = nullptr;
-  }
-  if (!list) return;
-  for (const char* p = list; *p; p = skip_word(p)) {
-    std::string name = word_text(p);
-    if (!name.empty()) remove_output(name.c_str());
   }
   free(list);
 }
@@ -112,6 +104,20 @@ void remove_list_signal_safe(const char* p) {
 }  // namespace
 
 int remove_temp_file(const char* name) { return drop_word(temp_file_list, name); }
+
+int create_listed_temp(char* tmpl, int suffix_len) {
+  HeldSignals held;
+  int fd = mkstemps(tmpl, suffix_len);
+  if (fd < 0) return -1;
+  append_name_list(&temp_file_list, tmpl);
+  return fd;
+}
+
+void remove_listed_temp(const char* name) {
+  if (!name || !*name) return;
+  unlink(name);
+  remove_temp_file(name);
+}
 
 int add_run_temp_file(const char* name) {
   if (!name || !*name) return 0;

@@ -41,10 +41,29 @@ int add_run_temp_file(const char* name);
 // when it was not there, else 0.
 int remove_run_temp_file(const char* name);
 
-// Holds the asynchronous signals (SIGINT, SIGQUIT, SIGTERM) back, saving
-// the old mask, and puts the old mask back.
+// Holds the asynchronous signals (SIGINT, SIGQUIT, SIGTERM, SIGPIPE) back,
+// saving the old mask, and puts the old mask back.
 void hold_async_signals(sigset_t* old);
 void release_async_signals(const sigset_t* old);
+// The same for a scope: a file made and listed within it is never seen by
+// the handler half made (existing but not listed).
+class AsyncSignalsHeld {
+ public:
+  AsyncSignalsHeld() { hold_async_signals(&old_); }
+  ~AsyncSignalsHeld() { release_async_signals(&old_); }
+  AsyncSignalsHeld(const AsyncSignalsHeld&) = delete;
+  AsyncSignalsHeld& operator=(const AsyncSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Creates a new file from the mkstemps(3) template `tmpl` (its last
+// `suffix_len` characters after the six X's kept) and puts it on the
+// temporary-file list in one step; the open descriptor, or -1 with errno.
+int create_listed_temp(char* tmpl, int suffix_len);
+// Removes the listed file, then takes it off the list.
+void remove_listed_temp(const char* name);
 
 // A new temporary name in the TMPDIR directory (/tmp when TMPDIR is unset
 // or empty): the directory, "/", six characters and `suffix`.  With

@@ -64,6 +64,10 @@ int zc_open_channels(int flags, const char* source_name) {
     char* name = channel_names[s];
     COMM_STREAM* ch = nullptr;
     int rc;
+    // The channel's file is made and listed (in the table and on the
+    // temporary-file list) with the ending signals held: the handler finds
+    // every file that exists.
+    AsyncSignalsHeld held;
     if (flags & ZC_FLAG_KEEP) {
       kept_name(name, source_name, kStreams[s].kept_suffix);
       rc = CommTryOpen(name, shared, kStreams[s].block_size, 0, &ch);
@@ -92,8 +96,10 @@ int zc_close_channels(int remove) {
     COMM_STREAM* ch = zc_fileptr[s];
     if (ch == nullptr) continue;
     zc_fileptr[s] = nullptr;
-    remove_temp_file(ch->path);
+    // The file goes before its name leaves the list.
+    std::string path = ch->path;
     CommClose(ch, remove);
+    remove_temp_file(path.c_str());
   }
   return 0;
 }

@@ -445,8 +445,9 @@ int zc_finish_deferred(int flags, const char* base, const char* object_name, std
     }
   }
   // The channels' files stay for the back end; they remain the run's
-  // temporary files until the caller removes them.
-  zc_close_channels(argv->empty() ? 1 : 0);
+  // temporary files until the caller removes them (listed again before
+  // the channels drop their names).
   for (const std::string& f : *files) add_temp_file(f.c_str());
+  zc_close_channels(argv->empty() ? 1 : 0);
   return rc;
 }

@@ -96,6 +96,7 @@ std::string archive_name() {
 bool read_from_archive(const std::string& member, std::vector<uint8_t>& out, bool* read_failed) {
   char temp[4096];
   make_temp_name(temp, sizeof temp, ".mod", true);
+  add_temp_file(temp);
   bool ok = false;
   int fd = open(temp, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
@@ -109,7 +110,7 @@ bool read_from_archive(const std::string& member, std::vector<uint8_t>& out, boo
     }
     close(fd);
   }
-  unlink(temp);
+  remove_listed_temp(temp);
   return ok;
 }
 

@@ -39,6 +39,7 @@
 #include "support/outpath.h"
 #include "support/rtdsize.h"
 #include "support/spawn.h"
+#include "support/tempfiles.h"
 #include "support/trace.h"
 
 namespace {
@@ -245,7 +246,9 @@ int create_beside(const std::string& final_path, std::string& temp) {
   temp = final_path + ".XXXXXX";
   std::vector<char> buf(temp.begin(), temp.end());
   buf.push_back('\0');
-  int fd = mkstemp(buf.data());
+  // Listed from its creation: a signal before it is renamed into place
+  // removes it.
+  int fd = create_listed_temp(buf.data(), 0);
   temp = buf.data();
   if (fd >= 0) {
     // A module file is as readable as any file the user makes.
@@ -331,15 +334,16 @@ void module_write(int32_t unit) {
     if (written) written = append_module_check(fd);
     if (close(fd) != 0) written = false;
     if (written && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) written = false;
-    if (!written) {
-      if (!temp.empty()) unlink(temp.c_str());
-      diag_at(msg::K5364_INPUT_OUTPUT_ERROR_WHILE, stmt, {name.c_str()});
-    }
+    if (!written && !temp.empty()) unlink(temp.c_str());
+    if (!temp.empty()) remove_temp_file(temp.c_str());
+    if (!written) diag_at(msg::K5364_INPUT_OUTPUT_ERROR_WHILE, stmt, {name.c_str()});
   }
   if (written && !archive.empty()) {
     if (driver_trace()) printf("ar cr %s %s\n", archive.c_str(), path.c_str());
     int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    int rc = spawn_wait_redirected({"ar", "cr", archive, path}, null_fd, null_fd);
+    // Shielded: the archiver ended half way would leave its own temporary
+    // file beside the archive.
+    int rc = spawn_wait_shielded({"ar", "cr", archive, path}, null_fd, null_fd, true);
     if (null_fd >= 0) close(null_fd);
     if (rc != 0) diag_at(msg::K5364_INPUT_OUTPUT_ERROR_WHILE, stmt, {name.c_str()});
   }

@@ -351,16 +351,19 @@ TEST_F(Channels, TableKeptNames) {
   ASSERT_EQ(zc_open_channels(ZC_FLAG_KEEP, "a.b/noext"), 0);
   EXPECT_STREQ(zc_channel_name(2), "noext.Z");
   zc_close_channels(1);
-  std::string sub = "k" + std::to_string(getpid()) + ".d";
-  ASSERT_EQ(zc_open_channels(ZC_FLAG_KEEP | ZC_FLAG_SHARED, (sub + "/q.f90").c_str()), 0);
-  std::string block = "/SHAREMEM.q.ZS";
+  // A kept shared-memory name is global to the machine: the source's name
+  // is this process's own.
+  std::string pid = std::to_string(getpid());
+  std::string sub = "k" + pid + ".d";
+  ASSERT_EQ(zc_open_channels(ZC_FLAG_KEEP | ZC_FLAG_SHARED, (sub + "/q" + pid + ".f90").c_str()), 0);
+  std::string block = "/SHAREMEM.q" + pid + ".ZS";
   EXPECT_EQ(zc_fileptr[3]->shm_name, block);
   EXPECT_TRUE(shm_exists(block.c_str()));
   std::string big = pattern(33000, 2);
   CommWrite(big.data(), (int32_t)big.size(), zc_fileptr[3]);
   zc_close_channels(0);
   EXPECT_FALSE(shm_exists(block.c_str()));
-  EXPECT_TRUE(fs::exists(in_tmp("q.ZS")));  // the kept spill file
+  EXPECT_TRUE(fs::exists(in_tmp("q" + pid + ".ZS")));  // the kept spill file
 }
 
 TEST_F(Channels, TableCollisionTakesAnotherName) {

@@ -11,6 +11,7 @@
 
 #include "driver/compile.h"
 #include "driver/drvstate.h"
+#include "driver/objfile.h"
 #include "driver/optstate.h"
 #include "support/options.h"
 #include "support/tempfiles.h"
@@ -68,7 +69,8 @@ class CreateObjects : public ::testing::Test {
   std::vector<std::string> outputs(int units, int flags) {
     for (int i = 0; i < units; ++i) { HILCOM* u = hilInit(0, 0); init_hilcom(u); hil_unit_append(u); }
     testing::internal::CaptureStdout();
-    create_objects(flags, "p.obj");
+    run_objects.begin_source("p", nullptr, false);
+    create_objects(flags);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(hil_unit_count, 0);
     std::vector<std::string> names;
@@ -101,20 +103,24 @@ TEST_F(CreateObjects, OtherUnitsGetTemporaryOutputs) {
     EXPECT_TRUE(fs::exists(n));
   }
   // Once the file is done the temporary outputs go, and so do their names
-  // on the temporary-file list.
+  // on the temporary-file list; the object their back end makes is listed
+  // (once) until the source's compile ends.
   remove_unit_outputs();
   for (const std::string& n : names) EXPECT_FALSE(fs::exists(n));
-  EXPECT_TRUE(temp_file_list == nullptr || *temp_file_list == '\0') << temp_file_list;
+  EXPECT_STREQ(temp_file_list, "p.obj");
 }
 
-TEST_F(CreateObjects, WithoutObjectTheOutputsAreNotListed) {
+// Without an object the outputs are no object's pieces, but they are
+// listed all the same: a signal before the file ends removes them.
+TEST_F(CreateObjects, WithoutObjectTheOutputsAreListedButNoPieces) {
   file_options.object.value = 0;
   std::vector<std::string> names = outputs(2, ROUTE_LOOP | ROUTE_FIRST);
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(temp_file_list, nullptr);
+  for (const std::string& n : names) EXPECT_NE(find_word(temp_file_list, n.c_str()), nullptr) << n;
   EXPECT_EQ(object_pieces, nullptr);
   remove_unit_outputs();
   for (const std::string& n : names) EXPECT_FALSE(fs::exists(n));
+  EXPECT_TRUE(temp_file_list == nullptr || *temp_file_list == '\0') << temp_file_list;
 }
 
 }  // namespace
