@@ -15,6 +15,7 @@
 #include "hil/hilstmt.h"
 #include "hil/hiltext.h"
 #include "hil/hilutil.h"
+#include "hil/scutil.h"
 #include "opt/analyze/analyze.h"
 #include "opt/analyze/ancfg.h"
 #include "opt/analyze/aniva.h"
@@ -330,6 +331,81 @@ void remove_if_empty(uint32_t loop) {
 
 int32_t g_copied = 0;
 
+// Whether evaluating the text can fault (an element of an array, a
+// pointer's target, a division, a call): such a condition is evaluated
+// only where the program would have evaluated it.
+bool may_fault(uint32_t t) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x) return false;
+  switch (x->OpCode) {
+    case OP_R_SUBSCRIPT:
+    case OP_L_SUBSCRIPT:
+    case OP_R_INDIRECT:
+    case OP_L_INDIRECT:
+    case OP_DIV:
+    case OP_CALL:
+    case OP_INTRINSIC:
+    case OP_EXP:
+    case OP_MOD:
+      return true;
+    default:
+      break;
+  }
+  std::vector<uint32_t> kids;
+  AnTextChildren(t, kids);
+  for (uint32_t k : kids)
+    if (may_fault(k)) return true;
+  return false;
+}
+
+// A DO loop whose constant bounds make it run at least once.
+bool runs_at_least_once(uint32_t loop) {
+  HilLoopStmt* l = loop_of(loop);
+  if (!l->InitialVal || !l->FinalVal) return false;
+  int klo = 0, khi = 0, kst = 1;
+  int32_t lo = GetIntVal(HilTextId(l->InitialVal), &klo), hi = GetIntVal(HilTextId(l->FinalVal), &khi);
+  int32_t sv = l->StepVal ? GetIntVal(HilTextId(l->StepVal), &kst) : 1;
+  return klo && khi && kst && ((sv > 0 && hi >= lo) || (sv < 0 && lo >= hi));
+}
+
+// The test that the DO loop runs at least once (its step a constant, or
+// of either sign), on copies of its bounds.
+uint32_t runs_test(uint32_t loop) {
+  HilLoopStmt* l = loop_of(loop);
+  auto cp = [](uint32_t t) { return hilCopyTextTree(HilTextId(t)); };
+  int known = 1;
+  int32_t sv = l->StepVal ? GetIntVal(HilTextId(l->StepVal), &known) : 1;
+  if (known)
+    return hilCreateBinary(sv > 0 ? OP_LE : OP_GE, DT_LONG_LOGICAL, cp(l->InitialVal), cp(l->FinalVal)).raw();
+  HilTextId up = hilCreateBinary(OP_AND, DT_LONG_LOGICAL,
+                                 hilCreateBinary(OP_GE, DT_LONG_LOGICAL, cp(l->StepVal), hilCreateIntImm(0)),
+                                 hilCreateBinary(OP_LE, DT_LONG_LOGICAL, cp(l->InitialVal), cp(l->FinalVal)));
+  HilTextId down = hilCreateBinary(OP_AND, DT_LONG_LOGICAL,
+                                   hilCreateBinary(OP_LT, DT_LONG_LOGICAL, cp(l->StepVal), hilCreateIntImm(0)),
+                                   hilCreateBinary(OP_GE, DT_LONG_LOGICAL, cp(l->InitialVal), cp(l->FinalVal)));
+  return hilCreateBinary(OP_OR, DT_LONG_LOGICAL, up, down).raw();
+}
+
+// Puts G (now in the loop's place) under the test that the loop runs; the
+// other branch gives the DO index the value a loop of no trip leaves.
+void guard_by_trip(uint32_t G, uint32_t test, uint32_t index_set, uint32_t loc) {
+  uint32_t f = hilCreateIfFlow(HilTextId(test), HilStmtId(G), HilStmtId(index_set)).raw();
+  hilFlowCases(flow(f))[0].LowValue = ScNewLogicalImmediate(1).raw();
+  hilStmtLocs()[f] = hilStmtLocs()[loc];
+  replace_in_list(G, f, f);
+  uint32_t x1 = hilCreateLeaveFlow(HilStmtId(f), 0).raw();
+  uint32_t x2 = hilCreateLeaveFlow(HilStmtId(f), 0).raw();
+  hilStmtLocs()[x1] = hilStmtLocs()[x2] = hilStmtLocs()[loc];
+  st(G)->StPrev = 0;
+  st(G)->StNext = x1;
+  st(x1)->StPrev = G;
+  st(x1)->StNext = 0;
+  st(index_set)->StPrev = 0;
+  st(index_set)->StNext = x2;
+  st(x2)->StPrev = index_set;
+  st(x2)->StNext = 0;
+}
+
 void unswitch(InvIfCandidates* K, Candidate& c) {
   c.done = true;
   uint32_t L = c.loop_stmt;
@@ -353,6 +429,19 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   for (uint32_t n : copies) remap(n, map);
   uint32_t Lc = map[L];
   st(Lc)->StPrev = st(Lc)->StNext = 0;
+  // A condition that may fault, moved in front of a loop that may not run,
+  // is evaluated only when the loop runs.
+  uint32_t trip_test = 0, index_set = 0;
+  HilLoopStmt* lp = loop_of(L);
+  if (may_fault(c.cond) && !runs_at_least_once(L) && lp->IndexVar && lp->InitialVal && lp->FinalVal) {
+    trip_test = runs_test(L);
+    HilText* iv = hilText(lp->IndexVar);
+    uint32_t type = iv ? (uint32_t)iv->TxResultType : (uint32_t)DT_LONG_INTEGER;
+    HilTextId asg = hilCreateBinary(OP_ASSIGN, type, hilChangeTxSide(hilCopyTextTree(HilTextId(lp->IndexVar)), 1),
+                                    hilCopyTextTree(HilTextId(lp->InitialVal)));
+    index_set = hilCreateEvalStmt(SRC_KIND_F_ASSIGNMENT, asg).raw();
+    hilStmtLocs()[index_set] = hilStmtLocs()[L];
+  }
   // The original keeps the true branches, the copy the false ones.
   uint32_t G = c.ifs.front().stmt;
   Branch gt = branch_of(hilFlowCases(flow(G))[0].TargetStmt), gf = branch_of(flow(G)->DefaultStmt);
@@ -395,6 +484,7 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
   remove_if_empty(L);
   remove_if_empty(Lc);
   if (flow(G)->DefaultStmt == E) flow(G)->DefaultStmt = 0;
+  if (trip_test) guard_by_trip(G, trip_test, index_set, L);
   // The other candidates with IFs in the copied loop: the IFs that are
   // left in the original version stay with their candidate; their copies
   // left in the copied version join the candidate for the copy of their
