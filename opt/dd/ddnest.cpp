@@ -267,7 +267,8 @@ DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint
   // association test answering for two members), whether or not this
   // array is defined in the nest.
   HilDict* vd = var ? hilDict(var) : nullptr;
-  if (vd && vd->DictKind == DICT_KIND_VARIABLE && vd->DictRank >= 1)
+  HilDict* home = vd && vd->DictKind == DICT_KIND_VARIABLE && hilVar(var)->Owner ? hilDict(hilVar(var)->Owner) : nullptr;
+  if (vd && vd->DictRank >= 1 && home && home->DictType == DT_EQUIVALENCE)
     if (IOHeader* g = header_of(l[IO_SCALAR_DEFS], hilVar(var)->Owner)) {
       if (storage_header(g)) {
         pair_def_list(g);

@@ -659,7 +659,6 @@ void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
     if (refused) return;
     if (info && (info->UnrollNestSize > 0 || info->ScalarRepTable || info->DivideRepTable ||
                  info->ReductionAccumTable)) {
-      // A transcribed nest is read from its rebuilt part of the tree.
       // Copies of the body that do not follow each other in the old order
       // read the induction variables the nest's vectors left out from the
       // loops' indexes; where that cannot be done the nest is not unrolled.
@@ -670,6 +669,7 @@ void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
         if (!TrIvReady(n)) return;
         TrIvSubstitute(n);
       }
+      // A transcribed nest is read from its rebuilt part of the tree.
       TrUnrollNest rebuilt;
       const TrUnrollNest* nest = nullptr;
       for (const Plan& p : plans)
