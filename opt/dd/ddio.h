@@ -92,3 +92,10 @@ int FindFusionPreventingDep(TREE* tree, int32_t len, LST_NODE** nest1, LST_NODE*
 // arrays: listed with the scalars, it is paired as arrays (the storage-
 // association test answering for two members) by the nest computations.
 bool IOStorageHeader(const IOHeader* h);
+// An array of an EQUIVALENCE group whose every reference the group lists
+// (one that no pointer or argument association reaches besides).
+bool IOStorageMember(uint32_t var);
+// Four reference lists (array and scalar definitions and uses) that hold
+// a reference to an array of an EQUIVALENCE group not listed under the
+// group (the Analyzer gave it no aliases): the pairs over the group miss it.
+bool IOStorageUnlisted(LINKED_LIST* const* lists);

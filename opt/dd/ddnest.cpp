@@ -262,6 +262,22 @@ DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint
       each_ref(d, [&](IOListRef* x) { each_ref(u, [&](IOListRef* y) { PairDepVectors(x, y, 2); }); });
     });
   }
+  // An array of an EQUIVALENCE group shares its storage with the group's
+  // other arrays: the group's references are paired as well (the storage-
+  // association test answering for two members), whether or not this
+  // array is defined in the nest.
+  HilDict* vd = var ? hilDict(var) : nullptr;
+  HilDict* home = vd && vd->DictKind == DICT_KIND_VARIABLE && hilVar(var)->Owner ? hilDict(hilVar(var)->Owner) : nullptr;
+  if (vd && vd->DictRank >= 1 && home && home->DictType == DT_EQUIVALENCE)
+    if (IOHeader* g = header_of(l[IO_SCALAR_DEFS], hilVar(var)->Owner)) {
+      if (storage_header(g)) {
+        pair_def_list(g);
+        if (IOHeader* u = header_of(l[IO_SCALAR_USES], g->Var))
+          each_ref(g, [&](IOListRef* x) { each_ref(u, [&](IOListRef* y) { PairDepVectors(x, y, 2); }); });
+      } else {
+        ExpandDepVector(n, g_work, 1, CollectUniqueDepVector);
+      }
+    }
   finish(n);
   if (trace_t()) {
     listing_printf("*** START OF LOOP-CARRIED DEPENDENCES for Hdr=B.%04X, Di=%d ***\n", (unsigned)outer->Hdr, (int)var);
@@ -374,6 +390,31 @@ int PairHasLoopIndependentDep(const IOListRef* x, const IOListRef* y) {
 }  // namespace
 
 bool IOStorageHeader(const IOHeader* h) { return storage_header(h); }
+
+bool IOStorageMember(uint32_t var) {
+  HilDict* d = var ? hilDict(var) : nullptr;
+  if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank < 1) return false;
+  HilVariable* v = hilVar(var);
+  HilDict* o = v->Owner ? hilDict(v->Owner) : nullptr;
+  return o && o->DictType == DT_EQUIVALENCE && v->CLASS != CLASS_DUMMY_ARG &&
+         !(v->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsAddress));
+}
+
+bool IOStorageUnlisted(LINKED_LIST* const* lists) {
+  for (int k : {IO_ARRAY_DEFS, IO_ARRAY_USES}) {
+    LINKED_LIST* l = lists[k];
+    for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p)) {
+      auto* h = reinterpret_cast<IOHeader*>(p);
+      HilDict* d = hilDict(h->Var);
+      HilVariable* v = d && d->DictKind == DICT_KIND_VARIABLE ? hilVar(h->Var) : nullptr;
+      HilDict* o = v && v->Owner ? hilDict(v->Owner) : nullptr;
+      if (!o || o->DictType != DT_EQUIVALENCE) continue;
+      for (LINKED_LIST_NODE* r = LnkListFirst(h->Refs); r; r = LnkListNext(h->Refs, r))
+        if (!DDSsa.RefKind || !(DDSsa.RefKind(reinterpret_cast<IOListRef*>(r)->Ref) & DDR_HAS_ALIAS)) return true;
+    }
+  }
+  return false;
+}
 
 int FindFusionPreventingDep(TREE* tree, int32_t len, LST_NODE** a1, LST_NODE** a2) {
   g_outer_level = a1[0]->Lvl;

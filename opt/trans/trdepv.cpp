@@ -18,6 +18,7 @@
 #include "opt/analyze/stmtinfo.h"
 #include "opt/dd/ddio.h"
 #include "opt/trans/trexpr.h"
+#include "opt/trans/triv.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
 
@@ -263,8 +264,10 @@ void scalar_reads(uint32_t t, std::vector<uint32_t>& out) {
 // defines before the body defines it: the value then flows from one
 // iteration to the next (a counter, a running sum), which the vectors of
 // the array references do not show.  A statement other than an assignment
-// counts as such a read when the body defines any scalar.
-bool scalar_carried(LstNode* outer, int32_t n) {
+// counts as such a read when the body defines any scalar.  An induction
+// variable whose reads the body can have rewritten from the loops'
+// indexes (triv.h) is left out, and put in ivs.
+bool scalar_carried(LstNode* outer, int32_t n, std::vector<uint32_t>& ivs) {
   LstNode* in = outer;
   for (int32_t k = 0; in && k + 1 < n; ++k) {
     LstNode* c = nullptr;
@@ -298,7 +301,11 @@ bool scalar_carried(LstNode* outer, int32_t n) {
   }
   if (opaque && !defined.empty()) return true;
   for (uint32_t v : reads_before)
-    if (std::find(defined.begin(), defined.end(), v) != defined.end()) return true;
+    if (std::find(defined.begin(), defined.end(), v) != defined.end() &&
+        std::find(ivs.begin(), ivs.end(), v) == ivs.end()) {
+      if (!TrIvSubstitutable(outer, n, v)) return true;
+      ivs.push_back(v);
+    }
   return false;
 }
 
@@ -307,7 +314,13 @@ bool scalar_carried(LstNode* outer, int32_t n) {
 DepVectorElem* TrNestDepVectors(TREE* lst, LstNode* outer, int32_t n) {
   DepVectorElem* list = DDSsa.GetText && DDSsa.RefKind ? ComputeNestDepVectors(lst, n, &outer->b)
                                                        : TrNestDepVectorsFromHil(outer, n);
-  if (n <= 0 || n > DV_MAX_LEN || !scalar_carried(outer, n)) return list;
+  std::vector<uint32_t> ivs;
+  bool carried = n > 0 && n <= DV_MAX_LEN && scalar_carried(outer, n, ivs);
+  TrNestInfo& info = TrNest(outer);
+  info.IvVars = carried ? std::vector<uint32_t>{} : ivs;
+  info.IvNestSize = n;
+  info.IvDone = false;
+  if (!carried) return list;
   // A scalar carried from iteration to iteration orders them all.
   g_col.clear();
   g_n = n;

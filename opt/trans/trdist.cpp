@@ -388,6 +388,16 @@ void adopt_new_statements(LstNode* L, const std::vector<TrSplitLoop>& made) {
 // loops: the split would leave the later loop only its last value.  (The
 // loop's graph ties such statements together unless assume(nodeps) took
 // the carried edges away.)
+// A scalar-definition header that stands for the storage of an
+// EQUIVALENCE group's arrays, with a use header (if any) that does too.
+bool storage_only(LstNode* L, IOHeader* d) {
+  if (!IOStorageHeader(d)) return false;
+  LINKED_LIST* uses = L->b.Nest[IO_SCALAR_USES];
+  for (LINKED_LIST_NODE* q = uses ? LnkListFirst(uses) : nullptr; q; q = LnkListNext(uses, q))
+    if (reinterpret_cast<IOHeader*>(q)->Var == d->Var) return IOStorageHeader(reinterpret_cast<IOHeader*>(q));
+  return true;
+}
+
 bool scalar_crosses_groups(LstNode* L, const std::vector<std::vector<uint32_t>>& groups) {
   std::unordered_map<uint32_t, size_t> group_of;
   for (size_t k = 0; k < groups.size(); ++k)
@@ -426,6 +436,9 @@ bool scalar_crosses_groups(LstNode* L, const std::vector<std::vector<uint32_t>>&
   };
   LINKED_LIST* defs = L->b.Nest[IO_SCALAR_DEFS];
   for (LINKED_LIST_NODE* p = defs ? LnkListFirst(defs) : nullptr; p; p = LnkListNext(defs, p)) {
+    // The storage of an EQUIVALENCE group's arrays is no scalar: the graph
+    // paired its references as arrays.
+    if (storage_only(L, reinterpret_cast<IOHeader*>(p))) continue;
     std::unordered_set<size_t> touched;
     touch(reinterpret_cast<IOHeader*>(p)->Var, touched);
     if (touched.size() > 1) return true;
@@ -538,7 +551,7 @@ void DistributeLoop(LstNode* L) {
       // same program; any other loop stays whole.
       std::vector<std::vector<uint32_t>> groups = statement_groups(L);
       crossing = scalar_crosses_groups(L, groups);
-      split = !crossing && TrDistCanSplitHil(L->b.LoopStmt, groups);
+      split = !crossing && !IOStorageUnlisted(L->b.Nest) && TrDistCanSplitHil(L->b.LoopStmt, groups);
       if (!split && tr) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
       if (split) {
         UpdateLST(L);

@@ -106,10 +106,11 @@ bool body_keeps_bounds(uint32_t body, const std::unordered_set<uint32_t>& vars) 
 // numeric or logical scalar or array that no pointer, EQUIVALENCE, COMMON
 // association or structure can reach another way.
 //
-// Fusion also takes the arrays of an EQUIVALENCE group: the reference
-// lists show every reference to the group's storage under the group, and
-// the fusion tests pair those references through the storage-association
-// test.  Distribution's graph does not, and keeps away from them.
+// Fusion and distribution also take the arrays of an EQUIVALENCE group:
+// the reference lists show every reference to the group's storage under
+// the group (the callers make sure of it), and the fusion tests and
+// distribution's graph pair those references through the storage-
+// association test.
 bool g_storage_arrays = false;
 
 bool plain_variable(uint32_t v) {
@@ -246,7 +247,10 @@ bool TrDistCanSplitHil(uint32_t loop_stmt, const std::vector<std::vector<uint32_
     }
   // Every statement, nested ones too, must be one whose effects the
   // dependence graph shows.
-  if (!each_stmt(l->BodyStmts, [](uint32_t t) { return plain_statement(t); })) return false;
+  g_storage_arrays = true;
+  bool plain = each_stmt(l->BodyStmts, [](uint32_t t) { return plain_statement(t); });
+  g_storage_arrays = false;
+  if (!plain) return false;
   // Only statements that do work or nothing; no other exit.
   for (auto& [s, k] : where) {
     HilStmt* x = st(s);

@@ -310,18 +310,45 @@ bool alias_def_by_stmts(LstNode* n) {
   return false;
 }
 
+// The group of an array of an EQUIVALENCE group is listed among the
+// loop's scalar definitions as storage of arrays alone.
+bool storage_group_listed(LstNode* n, uint32_t v) {
+  HilVariable* hv = hilVar(v);
+  LINKED_LIST* l = n->b.Own[IO_SCALAR_DEFS];
+  for (LINKED_LIST_NODE* h = l ? LnkListFirst(l) : nullptr; h; h = LnkListNext(l, h)) {
+    auto* hd = reinterpret_cast<IOHeader*>(h);
+    if (hd->Var == hv->Owner) return IOStorageHeader(hd);
+  }
+  return false;
+}
+
+// Whether the loop defines storage that another name may reach in a way
+// the dependence tests cannot see.  The arrays of an EQUIVALENCE group
+// are no such storage: every reference to them is listed under the group
+// too, and the tests pair those references through the storage-
+// association test, which answers whether two of them overlap.  So a
+// definition of such an array leaves the loop to the dependence tests,
+// unless a reference to the group's arrays is missing from the group's
+// list (the tests would not pair it).
 bool alias_def(LstNode* n) {
   if (!DDSsa.RefKind) return alias_def_by_stmts(n);
+  bool storage = false;
   for (int k : {IO_ARRAY_DEFS, IO_SCALAR_DEFS}) {
     LINKED_LIST* l = n->b.Own[k];
     if (!l) continue;
     for (LINKED_LIST_NODE* h = LnkListFirst(l); h; h = LnkListNext(l, h)) {
       auto* hd = reinterpret_cast<IOHeader*>(h);
-      for (LINKED_LIST_NODE* r = hd->Refs ? LnkListFirst(hd->Refs) : nullptr; r; r = LnkListNext(hd->Refs, r))
-        if (DDSsa.RefKind(reinterpret_cast<IOListRef*>(r)->Ref) & (DDR_ALIAS | DDR_HAS_ALIAS)) return true;
+      bool group = k == IO_SCALAR_DEFS && IOStorageHeader(hd);
+      for (LINKED_LIST_NODE* r = hd->Refs ? LnkListFirst(hd->Refs) : nullptr; r; r = LnkListNext(hd->Refs, r)) {
+        auto* ref = reinterpret_cast<IOListRef*>(r);
+        if (!(DDSsa.RefKind(ref->Ref) & (DDR_ALIAS | DDR_HAS_ALIAS))) continue;
+        uint32_t v = DDSsa.GetVar ? DDSsa.GetVar(ref->Ref) : 0;
+        if (!group && !(k == IO_ARRAY_DEFS && IOStorageMember(v) && storage_group_listed(n, v))) return true;
+        storage = true;
+      }
     }
   }
-  return false;
+  return storage && IOStorageUnlisted(n->b.Own);
 }
 
 // The extent of each subscript of an array with constant bounds (-1 when

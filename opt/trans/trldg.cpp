@@ -197,6 +197,10 @@ void DependenceDriver(LstNode* L, LINKED_LIST* list1, LINKED_LIST* list2, int ki
       }
     }
     if (!h2) continue;
+    // The storage of an EQUIVALENCE group's arrays is listed with the
+    // scalars; its references are paired as array references, the
+    // storage-association test answering for two members.
+    bool as_scalar = scalar && !(IOStorageHeader(h1) && IOStorageHeader(h2));
     for (LINKED_LIST_NODE* x = LnkListFirst(h1->Refs); x; x = LnkListNext(h1->Refs, x)) {
       auto* r1 = reinterpret_cast<IOListRef*>(x);
       for (LINKED_LIST_NODE* y = LnkListFirst(h2->Refs); y; y = LnkListNext(h2->Refs, y)) {
@@ -220,14 +224,14 @@ void DependenceDriver(LstNode* L, LINKED_LIST* list1, LINKED_LIST* list2, int ki
         if (kind == 1 && mark_induction_use(L, r1, n1, n2)) continue;
         int32_t c = n1 && n2 ? common_level(n1, n2) : L->b.Lvl;
         std::vector<DepVectorElem> vec;
-        if (scalar) {
+        if (as_scalar) {
           DepVectorElem e = g.from < g.to ? DV_EQ : DV_LT;
           if (g.no_deps && e == DV_LT) continue;
           vec.push_back(e);
         } else {
           vec = array_vectors(r1, r2, c, tr);
         }
-        if (!scalar && tr) {
+        if (!as_scalar && tr) {
           listing_printf(TRT_(DrvVectors), kFile);
           std::vector<DepVectorElem> list = vec;
           list.push_back(DV_END);
@@ -235,11 +239,11 @@ void DependenceDriver(LstNode* L, LINKED_LIST* list1, LINKED_LIST* list2, int ki
         }
         for (DepVectorElem e : vec) {
           if (e == DV_EQ) {
-            DDAdd(L, h1, r1, L->b.Lvl + 1, 4, scalar);
+            DDAdd(L, h1, r1, L->b.Lvl + 1, 4, as_scalar);
           } else {
             int type = 0;
             if ((e >= 1 && e <= DV_MAX_DIST) || e == DV_LT) type = kind + 1;
-            DDAdd(L, h1, r1, 0, type, scalar);
+            DDAdd(L, h1, r1, 0, type, as_scalar);
           }
         }
       }

@@ -3,6 +3,7 @@
 // vectors, its locality nest size and its tables for transcription.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "opt/dd/ddvec.h"
 #include "opt/trans/trlst.h"
@@ -30,6 +31,12 @@ struct TrNestInfo {
   int32_t UnrollNestSize = 0;
   int32_t UnrollFactor[kMaxUnrollLoops] = {};  // entries 0 .. UnrollNestSize-1, outermost first
   bool InterleavingFlag = false;
+  // Induction variables of the innermost body that the nest's dependence
+  // vectors leave out (over IvNestSize loops): their reads are rewritten
+  // from the loops' indexes before the nest is reordered (triv.h).
+  std::vector<uint32_t> IvVars;
+  int32_t IvNestSize = 0;
+  bool IvDone = false;
 };
 
 // The record of a loop (made on first use); all of them go with the run.

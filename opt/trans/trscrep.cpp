@@ -213,12 +213,16 @@ bool is_conditional(LstNode* loop, const IOListRef* r) {
   return false;
 }
 
-// Whether two variables may be the same storage through a pointer: the
-// target of a pointer may be any TARGET variable or another pointer's.
+// Whether two variables may be the same storage through a pointer (the
+// target of a pointer may be any TARGET variable or another pointer's) or
+// through EQUIVALENCE.
 bool may_share_through_pointer(uint32_t v1, uint32_t v2) {
   HilVariable* a = v1 ? hilVar(v1) : nullptr;
   HilVariable* b = v2 ? hilVar(v2) : nullptr;
   if (!a || !b) return true;
+  // Two arrays of one EQUIVALENCE group share storage without a pointer.
+  HilDict* group = a->Owner ? hilDict(a->Owner) : nullptr;
+  if (group && group->DictType == DT_EQUIVALENCE && a->Owner == b->Owner) return true;
   // An allocatable array without TARGET is storage no pointer reaches.
   auto pointee = [](HilVariable* v) { return v->CLASS == CLASS_SHADOW && !own_allocation(v); };
   auto target = [&](HilVariable* v) { return pointee(v) || (v->Flags & HV_IsTarget); };

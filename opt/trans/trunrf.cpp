@@ -104,6 +104,10 @@ SHELF* BuildReductionAccumulatorTable(LstNode* outer, LstNode* inner, int32_t n,
   int32_t next = 1;
   for (LINKED_LIST_NODE* hp = LnkListFirst(merged); hp; hp = LnkListNext(merged, hp)) {
     auto* h = reinterpret_cast<IOHeader*>(hp);
+    // The storage of an EQUIVALENCE group's arrays is listed with the
+    // scalars, but no scalar accumulates it: its elements' sums are the
+    // array references' own.
+    if (IOStorageHeader(h)) continue;
     IOListRef* red = nullptr;
     for (LINKED_LIST_NODE* q = LnkListFirst(h->Refs); q && !red; q = LnkListNext(h->Refs, q))
       if (reinterpret_cast<IOListRef*>(q)->Flags & (IOR_SUM | IOR_PRODUCT)) red = reinterpret_cast<IOListRef*>(q);

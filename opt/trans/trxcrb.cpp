@@ -29,6 +29,7 @@
 #include "hil/hilutil.h"
 #include "opt/analyze/stmtinfo.h"
 #include "opt/optcore.h"
+#include "opt/trans/triv.h"
 #include "opt/trans/trlst.h"
 #include "opt/trans/trnest.h"
 #include "opt/trans/trreport.h"
@@ -658,6 +659,16 @@ void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
     if (refused) return;
     if (info && (info->UnrollNestSize > 0 || info->ScalarRepTable || info->DivideRepTable ||
                  info->ReductionAccumTable)) {
+      // Copies of the body that do not follow each other in the old order
+      // read the induction variables the nest's vectors left out from the
+      // loops' indexes; where that cannot be done the nest is not unrolled.
+      bool reorders = info->InterleavingFlag;
+      for (int32_t l = 0; l < info->UnrollNestSize && l < kMaxUnrollLoops; ++l)
+        reorders = reorders || info->UnrollFactor[l] > 1;
+      if (reorders) {
+        if (!TrIvReady(n)) return;
+        TrIvSubstitute(n);
+      }
       // A transcribed nest is read from its rebuilt part of the tree.
       TrUnrollNest rebuilt;
       const TrUnrollNest* nest = nullptr;
@@ -677,7 +688,11 @@ void unroll_walk(TREE* tree, LstNode* n, const std::vector<Plan>& plans) {
 void walk(LstNode* n) {
   if (IsINode(n) && n->b.Lvl >= 0 && n->Nstndx == 0 && TrNestIfAny(n) && TrNest(n).CurTransform) {
     Plan P;
-    if (PlanNest(n, P)) {
+    // The induction variables that the nest's dependence vectors left out
+    // are rewritten from the old indexes first; the rewriting of the old
+    // indexes then takes them into the new loops.
+    if (TrIvReady(n) && PlanNest(n, P)) {
+      TrIvSubstitute(n);
       g_plans.push_back(std::move(P));
     } else {
       TrNest(n).CurTransform = nullptr;
