@@ -226,13 +226,7 @@ class Gen {
   std::map<std::tuple<uint32_t, uint32_t, uint32_t, bool>, llvm::DIType*> dbg_memo_;
   llvm::DIType* di_type(uint32_t type_id, uint32_t ftype, uint32_t esize, bool is_array, int depth = 0);
   std::vector<int> dbg_hosts_;  // the host of each procedure, for tq_dbg_visible
-  const std::vector<int>& dbg_hosts() {
-    if (dbg_hosts_.size() != procs_.size()) {
-      dbg_hosts_.clear();
-      for (const Proc& p : procs_) dbg_hosts_.push_back(p.host);
-    }
-    return dbg_hosts_;
-  }
+  const std::vector<int>& dbg_hosts() { return tq_dbg_hosts(procs_, &dbg_hosts_); }
   std::set<std::string> dbg_seen_;
   std::set<std::tuple<std::string, uint32_t, uint32_t>> dbg_unit_statics_;  // hosts' statics in the unit's scope  // the variable names this procedure's tables have
   unsigned dbg_line_ = 0;           // the line of the procedure's first statement

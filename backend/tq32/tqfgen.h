@@ -859,13 +859,7 @@ class Fast {
   int dbg_base_type(uint32_t ftype, uint32_t size, uint32_t type_id, int depth);
   void dbg_variables(const Proc& pr, TqDbgFunction* f);
   std::vector<int> dbg_hosts_;  // the host of each procedure, for tq_dbg_visible
-  const std::vector<int>& dbg_hosts() {
-    if (dbg_hosts_.size() != procs_.size()) {
-      dbg_hosts_.clear();
-      for (const Proc& p : procs_) dbg_hosts_.push_back(p.host);
-    }
-    return dbg_hosts_;
-  }
+  const std::vector<int>& dbg_hosts() { return tq_dbg_hosts(procs_, &dbg_hosts_); }
   std::string dbg_name(const TqRecord& r) const {
     uint32_t len = r.v[8], off = r.v[9];
     return off <= u_.pool.size() && len <= u_.pool.size() - off ? u_.pool.substr(off, len) : std::string();

@@ -78,6 +78,18 @@ bool tq_read_proc_tables(const TqUnit& u, const TqStorage& st, TqProcTables* out
 bool tq_scan_procs(const TqUnit& u, const TqStorage& st, const TqProcTables& tables, TqProcs* out,
                    TqError* err);
 
+// The host of each of the procedures (anything with a `host` member), for
+// tq_dbg_visible: made again in *memo when the procedures have changed in
+// number.
+template <class Procs>
+const std::vector<int>& tq_dbg_hosts(const Procs& procs, std::vector<int>* memo) {
+  if (memo->size() != procs.size()) {
+    memo->clear();
+    for (const auto& p : procs) memo->push_back(p.host);
+  }
+  return *memo;
+}
+
 // Whether the debugging tables of procedure `cur` describe symbol `id`:
 // the symbols of the unit's dictionary are offered to every procedure
 // (in a module, the dummies and locals of all its procedures), and one
