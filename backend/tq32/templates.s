@@ -259,6 +259,16 @@ T_xchg_x02:
   movaps xmm2, xmm1
 T_addss_12: addss xmm1, xmm2
 T_addsd_12: addsd xmm1, xmm2
+# A COMPLEX product of the parts in XMM0 and XMM1: XMM3 keeps the
+# imaginary part, and the second sum is XMM2 + XMM1, into XMM1.
+T_movaps_31: movaps xmm3, xmm1
+T_movaps_13: movaps xmm1, xmm3
+T_addss_21:
+  addss xmm2, xmm1
+  movaps xmm1, xmm2
+T_addsd_21:
+  addsd xmm2, xmm1
+  movaps xmm1, xmm2
 # XMM4 to XMM7 are the homes of REAL variables: read into XMM0, written
 # from it, and kept in the frame across a call.
 .irp r, 4, 5, 6, 7

@@ -653,8 +653,25 @@ void Fast::cpx_binary(const TqRecord& r) {
   if (op == ZC_OP_ADD || op == ZC_OP_SUB || op == ZC_OP_MPY) {
     // The real part in XMM0 and the imaginary part in XMM1 (XMM2 for a
     // product's second term), both read before the result is stored into
-    // the slot of the first operand, which may hold that operand.
-    if (op == ZC_OP_MPY) {
+    // the slot of the first operand, which may hold that operand.  A first
+    // operand still in XMM0 and XMM1 is taken from there.
+    bool regs = take_pend(da);
+    if (regs && op == ZC_OP_MPY) {
+      // The same products and sums, in the same order, as from memory.
+      emit(TQT_movaps_20);
+      emit(TQT_movaps_31);
+      emit_mem(f ? TQT_mulss_abs : TQT_mulsd_abs, br);
+      emit_mem(f ? TQT_mulss1_abs : TQT_mulsd1_abs, bi);
+      emit(f ? TQT_subss_rr : TQT_subsd_rr);
+      emit_mem(f ? TQT_mulss2_abs : TQT_mulsd2_abs, bi);
+      emit(TQT_movaps_13);
+      emit_mem(f ? TQT_mulss1_abs : TQT_mulsd1_abs, br);
+      emit(f ? TQT_addss_21 : TQT_addsd_21);
+    } else if (regs) {
+      bool add = op == ZC_OP_ADD;
+      emit_mem(add ? (f ? TQT_addss_abs : TQT_addsd_abs) : (f ? TQT_subss_abs : TQT_subsd_abs), br);
+      emit_mem(add ? (f ? TQT_addss1_abs : TQT_addsd1_abs) : (f ? TQT_subss1_abs : TQT_subsd1_abs), bi);
+    } else if (op == ZC_OP_MPY) {
       ldf(ar, f);
       emit_mem(f ? TQT_mulss_abs : TQT_mulsd_abs, br);
       emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ai);
@@ -672,16 +689,16 @@ void Fast::cpx_binary(const TqRecord& r) {
       emit_mem(f ? TQT_ldss1_abs : TQT_ldsd1_abs, ai);
       emit_mem(add ? (f ? TQT_addss1_abs : TQT_addsd1_abs) : (f ? TQT_subss1_abs : TQT_subsd1_abs), bi);
     }
-    Mem d = into_var ? addr_of(*next_, next_->v[0]) : slot_mem(slot(da));
-    stf(d, f);
-    emit_mem(f ? TQT_stss1_abs : TQT_stsd1_abs, d.at(h));
     stack_.pop_back();
     if (into_var) {
+      Mem d = addr_of(*next_, next_->v[0]);
+      stf(d, f);
+      emit_mem(f ? TQT_stss1_abs : TQT_stsd1_abs, d.at(h));
       stack_.pop_back();
       skip_next_ = true;
       return;
     }
-    stack_[da] = E::in_slot(t);
+    set_pend(da, t);
     return;
   } else {
     // Smith's method: the larger part of the divisor scales the other.
@@ -774,6 +791,16 @@ void Fast::cpx_conv(const TqRecord& r, const Ty& to) {
   if (!cpx(to) || !(from.integer() || from.k == Ty::FLT)) not_covered(r, "this conversion to COMPLEX");
   Ty pt{Ty::FLT, to.size / 2};
   conv(r, pt);
+  if (stack_[d].k == L_CONST && stack_[d].sym < 0) {
+    // A constant: the COMPLEX literal of its bytes and +0, read where it
+    // is by the operation that takes it (no store into the slot).
+    std::string bytes(to.size, '\0');
+    for (uint32_t i = 0; i < pt.size; ++i) bytes[i] = (char)(stack_[d].bits >> (8 * i));
+    bool lit = stack_[d].lit;
+    stack_[d] = E::in_var(to, rodata(bytes, to.size));
+    stack_[d].lit = lit;
+    return;
+  }
   to_reg(d);
   // The parts straight into the entry's slot, each by one store of its
   // size (so that the loads of the parts that follow are forwarded from

@@ -182,6 +182,7 @@ void Fast::translate(int p) {
   cur_ = p;
   reset_procedure();
   // The functions start 16-aligned.
+  store_pend();
   while (elf.text.size() % 16) elf.text.push_back('\x90');
   pr.text_at = here();
   elf.syms[pr.sym - 5].value = pr.text_at;
@@ -387,6 +388,7 @@ void Fast::entry_stubs(int p) {
   frame_fix_.clear();
   for (size_t k = 0; k < pr.ents.size(); ++k) {
     EntryPt& ep = eps_[pr.eps[k]];
+    store_pend();
     while (elf.text.size() % 16) elf.text.push_back('\x90');
     ep.text_at = here();
     elf.syms[ep.sym - 5].value = ep.text_at;

@@ -40,6 +40,7 @@ void Fast::jump_to(const TqRecord& r, uint32_t n, int cond) {
 }
 
 void Fast::ret() {
+  store_pend();
   const Proc& pr = procs_[cur_];
   give_heap_blocks();
   restore_homes();
@@ -252,6 +253,7 @@ void Fast::proc_return(const TqRecord& r) {
 }
 
 void Fast::leave(bool ret4) {
+  store_pend();
   if (moves_esp_) {
     uint32_t at = here();
     emit(ret4 ? TQT_leave_ret4 : TQT_leave);

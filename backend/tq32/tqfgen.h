@@ -8,7 +8,8 @@
 // for REAL), in the flags (a comparison that the next jump tests), still in
 // the variable it was loaded from (until memory is written), still in the
 // home register of its variable plus a constant (until that variable is
-// stored), or in its slot of the frame (16 bytes per stack depth).  At
+// stored), or in its slot of the frame (16 bytes per stack depth; a
+// COMPLEX there may wait in XMM0 and XMM1 to be stored, Fast::pend_).  At
 // labels and jumps every value is in its slot, so that every path into a
 // label brings the same stack.
 #pragma once
@@ -181,6 +182,9 @@ struct E {
   int sym = -1;       // L_CONST: the symbol handle of an address constant
   int cc = 0;         // L_CC: the template of the jump taken when true
   bool lit = false, soft = false;
+  // L_SLOT: a COMPLEX whose parts are still in XMM0 and XMM1 and not yet
+  // stored into its slot (Fast::pend_).
+  bool pend = false;
   // L_SLOT: not in the slot of its depth but still in the variable it was
   // loaded from (at `m`), until something writes memory.
   bool var = false;
@@ -682,9 +686,11 @@ class Fast {
     else emit_mem(TQT_lea_abs, m);
   }
 
-  // COMPLEX*8 and COMPLEX*16: always in memory (a slot, or the variable
-  // or literal they come from), computed part by part through XMM0 and a
-  // scratch block of the frame.
+  // COMPLEX*8 and COMPLEX*16: in memory (a slot, or the variable or
+  // literal they come from), computed part by part through XMM0 and a
+  // scratch block of the frame; the result of an operation or an element
+  // just loaded waits in XMM0 and XMM1 for the record that takes it
+  // (pend_, below) and goes into its slot only when other code comes.
   static bool cpx(const Ty& t) { return t.k == Ty::CPX && (t.size == 8 || t.size == 16); }
   // INTEGER*8 (and UNSIGNED*8): in memory too (a slot, its variable or its
   // literal), loaded, stored, converted and compared; other operations on
@@ -725,6 +731,32 @@ class Fast {
     stack_[d] = E::in_slot(t);
   }
   Mem cmem(size_t i) { return where(stack_[i], i); }
+  // The COMPLEX result of an operation stays in XMM0 (real part) and XMM1
+  // (imaginary part) while only templates that neither touch those
+  // registers nor read the frame follow (an address being computed): the
+  // next operation or store takes it from there.  Any other template, and
+  // a label, first stores it into its slot.
+  struct Pend {
+    bool on = false;
+    size_t d = 0;
+    int32_t slot = 0;
+    bool f = false;  // COMPLEX*8
+    int32_t h = 0;   // the size of a part
+  } pend_;
+  bool keeps_pend(int t, int32_t disp) const;
+  void store_pend();
+  void set_pend(size_t d, const Ty& t) {
+    stack_[d] = E::in_slot(t);
+    stack_[d].pend = true;
+    pend_ = {true, d, slot(d), t.size == 8, (int32_t)t.size / 2};
+  }
+  // The value at depth d in XMM0 and XMM1: taken out of the pending state.
+  bool take_pend(size_t d) {
+    if (!pend_.on || pend_.d != d || d >= stack_.size() || !stack_[d].pend) return false;
+    pend_.on = false;
+    stack_[d].pend = false;
+    return true;
+  }
   void cpx_binary(const TqRecord& r);
   // The literal below the top takes the top's type `want` (the top first
   // into its slot when it is in a register).
@@ -824,6 +856,7 @@ class Fast {
   void jump_to(const TqRecord& r, uint32_t n, int cond_true);
   void reach(const TqRecord& r, uint32_t n);
   void place(int64_t label) {
+    store_pend();
     labels_[label].pos = here();
     last_add_ = -1;
     last_lx_.at = -1;

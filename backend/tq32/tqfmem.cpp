@@ -354,6 +354,12 @@ void Fast::store(const TqRecord& r) {
     if (!inmem(stack_.back().t)) not_covered(r, "a type mismatch at STR");
     Mem src = cmem(stack_.size() - 1);
     Mem dst = addr_of(r, r.v[0]);
+    if (cpx(t) && take_pend(stack_.size() - 1)) {
+      stack_.pop_back();
+      stf(dst, t.size == 8);
+      emit_mem(t.size == 8 ? TQT_stss1_abs : TQT_stsd1_abs, dst.at((int32_t)t.size / 2));
+      return;
+    }
     stack_.pop_back();
     copy_x1(dst, src, t.size);
     return;
@@ -532,7 +538,23 @@ void Fast::indirect_load(const TqRecord& r) {
     E av = a;
     size_t da = stack_.size() - 1;
     stack_.pop_back();
+    if (cpx(t)) spill_cls(true);
     Mem m = addr_at(av, da, o);
+    if (cpx(t) && next_ && fop_of(next_->opcode) >= 0 && da > 0 && stack_[da - 1].t == t) {
+      // The second operand of the next record, an operation on COMPLEX
+      // values: read by it where it is (the address stays in its
+      // register until then).
+      stack_.push_back(E::in_var(t, m));
+      return;
+    }
+    if (cpx(t)) {
+      // Into XMM0 and XMM1, where the next operation may take it.
+      ldf(m, t.size == 8);
+      emit_mem(t.size == 8 ? TQT_ldss1_abs : TQT_ldsd1_abs, m.at((int32_t)t.size / 2));
+      stack_.push_back(E{});
+      set_pend(da, t);
+      return;
+    }
     copy_x1(slot_mem(slot(da)), m, t.size);
     stack_.push_back(E::in_slot(t));
     return;
@@ -637,6 +659,12 @@ void Fast::indirect_store(const TqRecord& r) {
     Mem src = cmem(d + 1);
     E av = stack_[d];
     Mem dst = addr_at(av, d, o);
+    if (cpx(t) && take_pend(d + 1)) {
+      stack_.resize(d);
+      stf(dst, t.size == 8);
+      emit_mem(t.size == 8 ? TQT_stss1_abs : TQT_stsd1_abs, dst.at((int32_t)t.size / 2));
+      return;
+    }
     stack_.resize(d);
     copy_x1(dst, src, t.size);
     return;

@@ -16,7 +16,39 @@ bool Fast::take_lx(Lx* x) {
   return true;
 }
 
+bool Fast::keeps_pend(int t, int32_t disp) const {
+  auto in = [t](int lo, int hi) { return t >= lo && t <= hi; };
+  // lea, moves between EAX and the homes or immediates, shifts and
+  // additions of EAX, and loads of an address from the frame outside the
+  // pending value's slot (a dummy argument's): none reads the slot or
+  // touches an XMM register.
+  if (in(TQT_lx_abs_eax_1, TQT_lx_edi_edi_8)) return true;
+  if (t == TQT_ld32_ebp || t == TQT_ld32c_ebp || t == TQT_ld32_ebp_b || t == TQT_ld32c_ebp_b)
+    return (int64_t)disp + 4 <= pend_.slot || (int64_t)disp >= (int64_t)pend_.slot + 2 * pend_.h;
+  switch (t) {
+    case TQT_ld32_abs: case TQT_addm_abs: case TQT_movi:
+    case TQT_lea_off_ebx: case TQT_lea_off_esi: case TQT_lea_off_edi:
+    case TQT_lea_off_ebx_b: case TQT_lea_off_esi_b: case TQT_lea_off_edi_b:
+    case TQT_mov_eax_ebx: case TQT_mov_eax_esi: case TQT_mov_eax_edi:
+    case TQT_scale4: case TQT_scale8: case TQT_scale16:
+    case TQT_add_ri: case TQT_add_ri_b: case TQT_sub_ri: case TQT_sub_ri_b:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Fast::store_pend() {
+  if (!pend_.on) return;
+  pend_.on = false;
+  if (pend_.d < stack_.size()) stack_[pend_.d].pend = false;
+  Mem m = slot_mem(pend_.slot);
+  stf(m, pend_.f);
+  emit_mem(pend_.f ? TQT_stss1_abs : TQT_stsd1_abs, m.at(pend_.h));
+}
+
 void Fast::emit(int t, Hv h1, Hv h2) {
+  if (pend_.on && !keeps_pend(t, h1.v)) store_pend();
   // The short form where H1 fits in a byte and needs no relocation.
   if (kTqShort[t] != 0xffff && h1.sym < 0 && h1.v >= -128 && h1.v <= 127) t = kTqShort[t];
   const TqTemplate& tp = kTqTemplates[t];

@@ -314,7 +314,13 @@ void Fast::swap_top(const TqRecord& r) {
       if (t == stack_[d].t && (av.t.addr() || (av.t.integer() && av.t.size == 4))) {
         unvar_below(d);
         Mem dst = addr_at(av, d + 1, o);
-        copy_x1(dst, slot_mem(slot(d)), t.size);
+        if (cpx(t) && take_pend(d)) {
+          // Still in XMM0 and XMM1: stored from there.
+          stf(dst, t.size == 8);
+          emit_mem(t.size == 8 ? TQT_stss1_abs : TQT_stsd1_abs, dst.at((int32_t)t.size / 2));
+        } else {
+          copy_x1(dst, slot_mem(slot(d)), t.size);
+        }
         stack_.resize(d);
         skip_next_ = true;
         return;
