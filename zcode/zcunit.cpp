@@ -892,10 +892,17 @@ void hw_dictionary() {
 std::vector<ZC_OPERAND> loop_counters;
 uint32_t loop_counters_owner = 0;
 
+// The branches of the procedure; collected once per procedure
+// (branches_collected).
+std::vector<std::pair<uint32_t, uint32_t>> branches;  // (statement gone to, branch statement)
+bool branches_collected;
+
 void init_proc_stmts() {
   pending_proc = 0;
   assigned_labels.clear();
   assigned_collected = false;
+  branches.clear();
+  branches_collected = false;
   loop_depth = 0;
   loop_counters.clear();
   seen.assign(n_stmt + 1, 0);
@@ -1124,6 +1131,63 @@ void hw_branch_body(uint32_t first, uint32_t flow) {
   }
 }
 
+// The statements of a list with those of the blocks and loops inside it.
+template <class F>
+void each_stmt(uint32_t first, const F& f) {
+  for (uint32_t s = first; s; s = hilStmt(s)->StNext) {
+    HilStmt* h = hilStmt(s);
+    f(s, h);
+    switch (h->STMT_KIND) {
+      case STMT_KIND_BLOCK: each_stmt(reinterpret_cast<HilBlockStmt*>(h)->FirstStmt, f); break;
+      case STMT_KIND_LOOP: each_stmt(reinterpret_cast<HilLoopStmt*>(h)->BodyStmts, f); break;
+      case STMT_KIND_ENTER: each_stmt(reinterpret_cast<HilEnterStmt*>(h)->InitStmtList, f); break;
+      case STMT_KIND_FLOW: {
+        // A structured IF or SELECT holds its bodies as lists of their own.
+        auto* fl = reinterpret_cast<HilFlowStmt*>(h);
+        if (!(fl->Flags & HF_IS_STRUCTURED)) break;
+        HilCase* cs = hilFlowCases(fl);
+        for (int k = 0; k < fl->NbrOfCases; ++k) each_stmt(cs[k].TargetStmt, f);
+        each_stmt(fl->DefaultStmt, f);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+// Whether a branch from outside a loop's body may reach a label in it (a
+// program may jump into a loop it did not start): then the body runs with
+// whatever the loop's counter holds.  A label that ASSIGN names may be
+// reached from anywhere.
+bool entered_at_label(uint32_t body) {
+  std::vector<uint32_t> inside;
+  bool assigned = false;
+  each_stmt(body, [&](uint32_t s, HilStmt* h) {
+    inside.push_back(s);
+    if (h->STMT_KIND == STMT_KIND_LABEL && reinterpret_cast<HilLabelStmt*>(h)->AssignIndex) assigned = true;
+  });
+  if (assigned) return true;
+  if (!branches_collected) {
+    branches.clear();
+    if (proc_first_stmt)
+      each_stmt(proc_first_stmt, [&](uint32_t s, HilStmt* h) {
+        if (h->STMT_KIND != STMT_KIND_FLOW) return;
+        auto* f = reinterpret_cast<HilFlowStmt*>(h);
+        if (f->Flags & HF_IS_STRUCTURED) return;
+        if (f->DefaultStmt) branches.emplace_back(f->DefaultStmt, s);
+        HilCase* cs = hilFlowCases(f);
+        for (int k = 0; k < f->NbrOfCases; ++k)
+          if (cs[k].TargetStmt) branches.emplace_back(cs[k].TargetStmt, s);
+      });
+    branches_collected = true;
+  }
+  std::sort(inside.begin(), inside.end());
+  auto in = [&](uint32_t s) { return std::binary_search(inside.begin(), inside.end(), s); };
+  for (auto& [target, from] : branches)
+    if (in(target) && !in(from)) return true;
+  return false;
+}
+
 void hw_loop(uint32_t s) {
   auto* l = reinterpret_cast<HilLoopStmt*>(hilStmt(s));
   int k = ++loop_depth;
@@ -1193,8 +1257,13 @@ void hw_loop(uint32_t s) {
     zc_emit_BU1(ZC_OP_DEC, 1);
     zc_emit_BU0(ZC_OP_DUP);
     zc_emit_id(ZC_OP_STR, t.id);
+    // Entered from the top, the count is at least 1 in the body and only
+    // this decrement changes it: the loop goes on while it is not 0, a
+    // test the code generator keeps in the decrement's flags without
+    // proving that the count stays positive.  A body a branch from outside
+    // may enter at a label keeps the test for a positive count.
     zc_load_store(ZC_OP_LOD, zc_zero_literal(DT_LONG_INTEGER));
-    zc_emit_BUCOND(ZC_OP_GRT);
+    zc_emit_BUCOND(entered_at_label(l->BodyStmts) ? ZC_OP_GRT : ZC_OP_NEQ);
     zc_emit_jump(ZC_OP_TJP, loop_label(k, 0));
     place_loop_label(k, 2);
   } else if (l->WhileExpr) {

@@ -341,7 +341,7 @@ TEST_F(ZcUnitCode, CountedLoopAndIfElse) {
   EXPECT_EQ(code_ops(d),
             "BGN|ENT|"
             "LDC|LDC|LDC|DUP|STR|SUB|OVER|ADD|SWP|DIV|CONV|DUP|STR|LDC|LEQ|TJP|LAB|"
-            "LDC|STR|LAB|LOD|LDC|ADD|STR|LOD|DEC|DUP|STR|LDC|GRT|TJP|LAB|"
+            "LDC|STR|LAB|LOD|LDC|ADD|STR|LOD|DEC|DUP|STR|LDC|NEQ|TJP|LAB|"
             "LOD|LOD|GRT|FJP|LDC|STR|UJP|LAB|LDC|STR|LAB|RET|END|EOF|")
       << d;
   EXPECT_NE(d.find("name=\"tmp."), std::string::npos) << d;
