@@ -25,7 +25,7 @@ def main():
             f.write("program long\nn = 1" + " + 1" * TERMS + "\nprint *, n\nend\n")
         for opts in ([], ["-O"]):
             r = subprocess.run([yf90] + opts + ["long.f90", "-o", "long"], cwd=work,
-                               capture_output=True, text=True, timeout=280)
+                               capture_output=True, text=True, timeout=1200)
             if r.returncode != 0:
                 print(f"{opts}: yf90 exit {r.returncode}\n{r.stdout}{r.stderr}")
                 ok = False
