@@ -59,8 +59,6 @@ uint32_t ReductionLevelSet(LINKED_LIST* list, int32_t first, int32_t last) {
   return s;
 }
 
-// The positions from N-1 outwards that are in the set, up to the first
-// that is not.
 // Whether the first value, last value or step of loop l reads the index of
 // the loop `outer`.
 bool bounds_read_index(const HilLoopStmt* l, const LstNode* outer) {
@@ -80,6 +78,8 @@ bool bounds_read_index(const HilLoopStmt* l, const LstNode* outer) {
   return false;
 }
 
+// The positions from N-1 outwards that are in the set, up to the first
+// that is not.
 int32_t innermost_run(uint32_t set, int32_t N) {
   int32_t k = 0;
   for (int32_t p = N - 1; p >= 0 && in_set(set, p); --p) ++k;
