@@ -47,6 +47,7 @@ typedef struct QvfUnit {
   int32_t number;
   int connected;
   FILE* fp;
+  char* iobuf;      /* the stream's buffer, freed after the stream closes */
   char* name;       /* file name as given (trailing blanks removed) */
   int unformatted;  /* FORM='UNFORMATTED' */
   int form_open;    /* connected without OPEN and no data moved yet: the

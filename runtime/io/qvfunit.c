@@ -98,6 +98,8 @@ static void unit_disconnect(QvfUnit* u, int delete_file) {
     if (u->is_std) fflush(u->fp);
     else fclose(u->fp);
   }
+  free(u->iobuf);
+  u->iobuf = NULL;
   if (delete_file && u->name && !u->scratch) unlink(u->name);
   u->fp = NULL;
   free(u->name);
@@ -147,6 +149,18 @@ static char* unit_name_default(int32_t number) {
 
 /* Opens the file of a connection.  status: an QVF_SV_ value; action 0
  * when not given.  Returns 0 or an error number (errno kept). */
+/* A file's stream gets a buffer of 128 KB: the default of one disk block
+ * makes a system call of every 4 KB, which a program writing records of
+ * one value each spends most of its I/O time in.  A terminal keeps the
+ * stream's own buffering. */
+static void file_buffer(QvfUnit* u, int fd) {
+  enum { kSize = 1 << 17 };
+  if (isatty(fd)) return;
+  char* b = malloc(kSize);
+  if (b && setvbuf(u->fp, b, _IOFBF, kSize) == 0) u->iobuf = b;
+  else free(b);
+}
+
 static int open_file(QvfUnit* u, const char* name, int status, int action, int position) {
   int fl = 0, rd = 1, wr = 1;
   if (status == QVF_SV_SCRATCH) {
@@ -170,6 +184,7 @@ static int open_file(QvfUnit* u, const char* name, int status, int action, int p
       close(fd);
       return QVF_E_OPEN_FAILED;
     }
+    file_buffer(u, fd);
     u->scratch = 1;
     u->can_read = u->can_write = 1;
     return 0;
@@ -209,6 +224,7 @@ static int open_file(QvfUnit* u, const char* name, int status, int action, int p
     close(fd);
     return QVF_E_OPEN_FAILED;
   }
+  file_buffer(u, fd);
   u->can_read = rd;
   u->can_write = wr;
   if (position == QVF_SV_APPEND) {
