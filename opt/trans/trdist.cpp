@@ -16,6 +16,7 @@
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
 #include "opt/trans/trdisthil.h"
+#include "opt/trans/trexpr.h"
 #include "opt/trans/trlst.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -139,9 +140,38 @@ bool PiTrivial(LstNode* L, DGRAPH_COMPONENT* comp) {
   return trivial;
 }
 
+namespace {
+
+// An innermost DO loop of a few trips, known at compile time: the code
+// generator unrolls it and each of its pieces completely, so splitting
+// it gives no loop that vectorizes better; it only spreads the
+// statements' loads and stores apart (the 5-trip loops of a block solver
+// ran slower split).
+bool few_trips_innermost(LstNode* L) {
+  constexpr int32_t kFewTrips = 8;
+  for (LstNode* c = LstFirst(L); c; c = LstNext(c))
+    if (IsINode(c)) return false;
+  HilStmt* s = L->b.LoopStmt ? hilStmt(L->b.LoopStmt) : nullptr;
+  if (!s || s->STMT_KIND != STMT_KIND_LOOP) return false;
+  auto* l = reinterpret_cast<HilLoopStmt*>(s);
+  int32_t lo = 0, hi = 0, st = 1;
+  if (!l->InitialVal || !l->FinalVal || !GetConstValue(l->InitialVal, &lo) || !GetConstValue(l->FinalVal, &hi))
+    return false;
+  if (l->StepVal && !GetConstValue(l->StepVal, &st)) return false;
+  if (st == 0) return false;
+  int64_t trips = ((int64_t)hi - lo + st) / st;
+  return trips <= kFewTrips;
+}
+
+}  // namespace
+
 bool ShouldDistribute(LstNode* L) {
   int32_t count = 0;
   bool yes = false;
+  if (few_trips_innermost(L)) {
+    if (TrTraceOn()) listing_printf(TRT_(NotDistributed), kFile, (unsigned)L->Id);
+    return false;
+  }
   each_in_order([&](int32_t, DGRAPH_COMPONENT* c) {
     if (yes || PiTrivial(L, c)) return;
     if (++count > 1) yes = true;
