@@ -77,7 +77,7 @@ int run(const std::vector<std::string>& argv) {
 std::string g_temp_failure_source;
 
 void report_temp_object_failure(const std::string& dir, int err) {
-  std::string source = file_options.source_name.value ? file_options.source_name.value : "";
+  std::string source = file_options.source_name.value;
   if (source == g_temp_failure_source) return;
   g_temp_failure_source = source;
   fflush(stdout);

@@ -21,9 +21,10 @@ struct CaughtSignal {
 // In the order of the run-time library's list.
 // SIGPIPE (standard error into a pipe whose reader has gone, as in
 // "yf90 ... 2>&1 | head -1") has no number of the list: it is shown as 13
-// and cleans up as the others do.
-const CaughtSignal kCaught[] = {{6, SIGINT}, {5, SIGABRT},  {2, SIGSEGV}, {4, SIGTERM},
-                                {1, SIGILL}, {10, SIGQUIT}, {3, SIGFPE},  {0, SIGPIPE}};
+// and cleans up as the others do.  SIGHUP (the terminal closed under a
+// compile) has none either; it ends the compile as the user's interrupt.
+const CaughtSignal kCaught[] = {{6, SIGINT}, {5, SIGABRT},  {2, SIGSEGV}, {4, SIGTERM}, {1, SIGILL},
+                                {10, SIGQUIT}, {3, SIGFPE}, {0, SIGPIPE}, {0, SIGHUP}};
 
 void write_text(int fd, const char* text, size_t n) {
   while (n > 0) {
@@ -99,7 +100,7 @@ __attribute__((no_sanitize("address"))) void signal_handler(int sig) {
   int n = compiler_phase_text(text, sizeof text);
   write_text(1, text, (size_t)n);
   int shown = signal_number_shown(sig);
-  if (shown == 6 || shown == 10) {
+  if (shown == 6 || shown == 10 || sig == SIGHUP) {
     write_text(2, "\nCompilation terminated by the user, exiting...\n");
   } else {
     // "\nSignal %d caught by compiler, exiting...\n"

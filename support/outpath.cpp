@@ -1,6 +1,7 @@
 // Output files named by the user: regular files renamed into place, devices
 // written in place.
 #include "support/outpath.h"
+#include "support/tempfiles.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 
 namespace {
 
-const int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 char partial_name[4096];
 volatile sig_atomic_t partial_set = 0;
 
@@ -39,7 +39,7 @@ int partial_output_make(char* tmpl) {
   }
   sigset_t held, old;
   sigemptyset(&held);
-  for (int s : kEndSignals) sigaddset(&held, s);
+  for (int s : kAsyncSignals) sigaddset(&held, s);
   sigprocmask(SIG_BLOCK, &held, &old);
   int fd = mkstemp(tmpl);
   if (fd >= 0) {
@@ -65,8 +65,8 @@ void partial_output_handlers(void (*handler)(int)) {
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
-  for (int s : kEndSignals) sigaction(s, &sa, nullptr);
+  for (int s : kAsyncSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kAsyncSignals) sigaction(s, &sa, nullptr);
 }
 
 std::string program_name_of(const std::string& path) {

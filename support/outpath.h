@@ -27,8 +27,8 @@ bool output_replaceable(const char* path);
 int remove_output(const char* path);
 
 // A file written under a private name beside its output while a signal may
-// end the program: the name is made exclusively, with the ending signals
-// (SIGINT, SIGTERM, SIGQUIT, SIGHUP) held until it is recorded, so that a
+// end the program: the name is made exclusively, with the asynchronous
+// signals (kAsyncSignals) held until it is recorded, so that a
 // handler calling partial_output_remove never misses it.
 //
 // Makes `tmpl` (a name ending in "XXXXXX", shorter than 4096 bytes; the

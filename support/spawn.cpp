@@ -1,5 +1,6 @@
 // Running outside programs with an argument vector, never through a shell.
 #include "support/spawn.h"
+#include "support/tempfiles.h"
 
 #include <limits.h>
 #include <spawn.h>
@@ -25,8 +26,6 @@ constexpr int kMaxJobs = 32;
 std::atomic<pid_t> running[kMaxJobs];
 std::atomic<pid_t>& running_child = running[0];
 static_assert(std::atomic<pid_t>::is_always_lock_free);
-
-const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
 
 // Set by spawn_own_group: each program runs in a process group of its own,
 // which spawn_end_child_signal_safe ends whole, waiting for every process of
@@ -80,11 +79,11 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
   // with the mask as it was, or shielded with the signals held.
   sigset_t held, old;
   sigemptyset(&held);
-  for (int s : kAsync) sigaddset(&held, s);
+  for (int s : kAsyncSignals) sigaddset(&held, s);
   sigprocmask(SIG_BLOCK, &held, &old);
   sigset_t child_mask = old;
   if (shielded)
-    for (int s : kAsync) sigaddset(&child_mask, s);
+    for (int s : kAsyncSignals) sigaddset(&child_mask, s);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigmask(&attr, &child_mask);

@@ -25,8 +25,6 @@ namespace {
 // so that the handler never walks a list that is half rewritten or freed.
 using HeldSignals = AsyncSignalsHeld;
 
-const int kAsync[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
-
 // The temporary file made last, until its maker puts it on a list: a signal
 // between its creation and that (the caller's next step) removes it too, so
 // that no empty temporary is left behind.
@@ -50,7 +48,7 @@ const char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0
 void hold_async_signals(sigset_t* old) {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kAsync) sigaddset(&set, s);
+  for (int s : kAsyncSignals) sigaddset(&set, s);
   sigprocmask(SIG_BLOCK, &set, old);
 }
 

@@ -41,8 +41,13 @@ int add_run_temp_file(const char* name);
 // when it was not there, else 0.
 int remove_run_temp_file(const char* name);
 
-// Holds the asynchronous signals (SIGINT, SIGQUIT, SIGTERM, SIGPIPE) back,
-// saving the old mask, and puts the old mask back.
+// The signals that come from outside at any moment: the user's interrupt
+// or quit, a termination, a pipe whose reader has gone and the hangup of
+// the terminal the compile runs from.
+inline constexpr int kAsyncSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGHUP};
+
+// Holds the asynchronous signals back, saving the old mask, and puts the
+// old mask back.
 void hold_async_signals(sigset_t* old);
 void release_async_signals(const sigset_t* old);
 // The same for a scope: a file made and listed within it is never seen by

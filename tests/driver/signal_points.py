@@ -3,7 +3,7 @@
 
 yf90 compiles and links a source of a few hundred units (the default level
 and -qipa, whose link-time step runs the back end, ld and ar again), and is
-sent SIGINT, SIGTERM, SIGQUIT or SIGPIPE after a delay spread over the
+sent SIGINT, SIGTERM, SIGQUIT, SIGPIPE or SIGHUP after a delay spread over the
 whole run.  Where the signal falls depends on the machine; what must hold
 does not: a run that ends with 251 (or by the signal, before the handler
 is in place) leaves nothing in TMPDIR and nothing in the working
@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGPIPE]
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGPIPE, signal.SIGHUP]
 DELAYS = 12
 
 

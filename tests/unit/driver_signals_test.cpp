@@ -95,6 +95,8 @@ TEST_F(SignalHandler, OtherSignalsAreNamedByTheirNumbers) {
   EXPECT_EXIT(raise(SIGQUIT), ::testing::ExitedWithCode(SIGNAL_EXIT_CODE),
               "terminated by the user");
   EXPECT_EXIT(raise(SIGFPE), ::testing::ExitedWithCode(SIGNAL_EXIT_CODE), "Signal 3 caught");
+  // The terminal closed under the compile: an end the user asked for.
+  EXPECT_EXIT(raise(SIGHUP), ::testing::ExitedWithCode(SIGNAL_EXIT_CODE), "terminated by the user");
 }
 
 TEST_F(SignalHandler, DefaultHandlingComesBack) {
