@@ -138,6 +138,12 @@ void gen_initial_values(EntityId e, HilDictId v) {
   if (sym_word(e, var_f::constant_value)) const_value_object(e);
   EntityId head = sym_ent(e, var_f::object_list);
   if (!head) return;
-  gen_data_stmts(e, v, sym_ent(head, objhead_f::second_list));
+  // The back end applies DATA records in order, a later one over an
+  // earlier: the disjoint ranges go first and the re-initialised ones
+  // after them in the order of the source (entered at the ring's first
+  // record), so that the value given last in the source is the one kept,
+  // as warning 5035 says.
   gen_data_stmts(e, v, sym_ent(head, objhead_f::first_list));
+  EntityId again = sym_ent(head, objhead_f::second_list);
+  if (again) gen_data_stmts(e, v, sym_ent(again, obj_f::next));
 }

@@ -3,7 +3,11 @@
 // variable's ring of initialised byte ranges.
 #include "sema/spec/data.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <unordered_map>
 
 #include "diag/msglog.h"
 #include "diag/msgnames.h"
@@ -774,23 +778,79 @@ void link_after(EntityId x, EntityId r) {
   set_sym_ent(x, obj_f::next, r);
 }
 
+// The bytes the re-initialised ring of a variable covers, as disjoint
+// spans (start to end), so that a new range is tested against the ring
+// without walking it.  Keyed by the object head; `last` is the ring's last
+// record when the spans were made (another one: made again from the ring).
+struct ReinitCover {
+  int32_t last = 0;
+  std::map<int64_t, int64_t> spans;
+};
+std::unordered_map<int32_t, ReinitCover> reinit_covers;
+
+void cover_add(ReinitCover& c, int64_t from, int64_t to) {
+  if (to <= from) return;
+  auto it = c.spans.upper_bound(from);
+  if (it != c.spans.begin() && std::prev(it)->second >= from) {
+    --it;
+    from = it->first;
+  }
+  while (it != c.spans.end() && it->first <= to) {
+    to = std::max(to, it->second);
+    it = c.spans.erase(it);
+  }
+  c.spans[from] = to;
+}
+
+ReinitCover& reinit_cover(EntityId head) {
+  EntityId last = sym_ent(head, objhead_f::second_list);
+  ReinitCover& c = reinit_covers[head.v];
+  if (c.last != last.v) {
+    c.spans.clear();
+    c.last = last.v;
+    EntityId z = last;
+    int guard = 0;
+    while (z && ++guard < 100000000) {
+      z = sym_ent(z, obj_f::next);
+      cover_add(c, offset_of(z), end_of(z));
+      if (z == last) break;
+    }
+  }
+  return c;
+}
+
+bool reinit_cover_hits(EntityId head, EntityId r) {
+  int64_t from = offset_of(r), to = end_of(r);
+  if (to <= from) return false;
+  const ReinitCover& c = reinit_cover(head);
+  auto it = c.spans.upper_bound(from);
+  if (it != c.spans.begin() && std::prev(it)->second > from) return true;
+  return it != c.spans.end() && it->first < to;
+}
+
 void report_overlap(int32_t node, EntityId head, EntityId r) {
   if (data_stmt_state.report_overlap) {
     data_constraint_message(291, node);
     data_stmt_state.report_overlap = 0;
   }
   EntityId last = sym_ent(head, objhead_f::second_list);
+  ReinitCover& c = reinit_cover(head);
   if (!last) {
     set_sym_ent(r, obj_f::next, r);
   } else {
     link_after(last, r);
   }
   set_sym_ent(head, objhead_f::second_list, r);
+  cover_add(c, offset_of(r), end_of(r));
+  c.last = r.v;
 }
 
 }  // namespace
 
-void data_reset_unit() { data_stmt_state = DataStmtState{}; }
+void data_reset_unit() {
+  data_stmt_state = DataStmtState{};
+  reinit_covers.clear();
+}
 
 void data_stmt_names(int32_t stmt) { for_each_object(stmt, enter_object_names); }
 
@@ -837,6 +897,13 @@ void insert_init_range(int32_t node, EntityId v, EntityId r) {
     set_sym_ent(v, var_f::object_list, head);
     set_sym_ent(head, objhead_f::first_list, r);
     set_sym_ent(r, obj_f::next, r);
+    return;
+  }
+  // A range over bytes that an earlier re-initialisation set is itself a
+  // re-initialisation: it joins that ring after it, so that the ring keeps
+  // the order in which the source gives the values.
+  if (sym_ent(head, objhead_f::second_list) && reinit_cover_hits(head, r)) {
+    report_overlap(node, head, r);
     return;
   }
   EntityId x = sym_ent(head, objhead_f::first_list);
