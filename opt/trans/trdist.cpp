@@ -145,8 +145,8 @@ namespace {
 // An innermost DO loop of a few trips, known at compile time: the code
 // generator unrolls it and each of its pieces completely, so splitting
 // it gives no loop that vectorizes better; it only spreads the
-// statements' loads and stores apart (the 5-trip loops of a block solver
-// ran slower split).
+// statements' loads and stores apart (split, the 5-trip copies of a
+// block solver ran 5% more instructions).
 bool few_trips_innermost(LstNode* L) {
   constexpr int32_t kFewTrips = 8;
   for (LstNode* c = LstFirst(L); c; c = LstNext(c))

@@ -147,8 +147,6 @@ static char* unit_name_default(int32_t number) {
   return strdup(buf);
 }
 
-/* Opens the file of a connection.  status: an QVF_SV_ value; action 0
- * when not given.  Returns 0 or an error number (errno kept). */
 /* A file's stream gets a buffer of 128 KB: the default of one disk block
  * makes a system call of every 4 KB, which a program writing records of
  * one value each spends most of its I/O time in.  A terminal keeps the
@@ -161,6 +159,8 @@ static void file_buffer(QvfUnit* u, int fd) {
   else free(b);
 }
 
+/* Opens the file of a connection.  status: an QVF_SV_ value; action 0
+ * when not given.  Returns 0 or an error number (errno kept). */
 static int open_file(QvfUnit* u, const char* name, int status, int action, int position) {
   int fl = 0, rd = 1, wr = 1;
   if (status == QVF_SV_SCRATCH) {
