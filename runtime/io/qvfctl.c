@@ -13,7 +13,7 @@ static void at_exit(void) { qvf_run_reset(); }
 void _qvfStart(int32_t argc, char** argv) {
   qvf_run.argc = argc;
   qvf_run.argv = argv;
-  (void)qvf_unit_find(0);
+  qvf_units_init();
   if (!qvf_run.started) {
     qvf_run.started = 1;
     atexit(at_exit);

@@ -146,6 +146,7 @@ typedef struct QvfFmtCache {
  * field back to its start value. */
 typedef struct QvfRunState {
   QvfUnit* units;      /* every unit that was used, connected or not */
+  QvfUnit* last_unit;  /* the unit found last (units are never freed) */
   int units_ready;     /* 0, 5 and 6 preconnected */
   QvfStmt* free_stmts; /* statement states for reuse */
   QvfStmt* active;     /* the statements in progress, innermost first */
@@ -159,6 +160,8 @@ extern QvfRunState qvf_run;
 void qvf_run_reset(void);
 
 /* Units (qvfunit.c). */
+/* Connects units 0, 5 and 6 on first use. */
+void qvf_units_init(void);
 QvfUnit* qvf_unit_find(int32_t number);
 QvfUnit* qvf_unit_get(QvfStmt* st, int32_t number, int for_write); /* opens fort.N */
 void qvf_flush_all(void);

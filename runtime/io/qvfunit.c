@@ -48,19 +48,23 @@ static void preconnect(int32_t number, FILE* fp, const char* name, int rd, int w
   u->last_write = wr;
 }
 
-static void units_init(void) {
+void qvf_units_init(void) {
   if (qvf_run.units_ready) return;
   qvf_run.units_ready = 1;
   preconnect(0, stderr, "stderr", 0, 1);
   preconnect(5, stdin, "stdin", 1, 0);
   preconnect(6, stdout, "stdout", 0, 1);
-  if (!isatty(1)) setvbuf(stdout, NULL, _IOFBF, 1 << 16);
+  /* the C library takes a size only with a buffer given (else one block) */
+  static char out_buf[1 << 16];
+  if (!isatty(1)) setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
 }
 
 QvfUnit* qvf_unit_find(int32_t number) {
-  units_init();
+  /* a program's statements mostly name the unit of the statement before */
+  if (qvf_run.last_unit && qvf_run.last_unit->number == number) return qvf_run.last_unit;
+  qvf_units_init();
   for (QvfUnit* u = qvf_run.units; u; u = u->next)
-    if (u->number == number) return u;
+    if (u->number == number) return qvf_run.last_unit = u;
   return NULL;
 }
 
@@ -745,7 +749,7 @@ static int do_endfile(QvfStmt* st, QvfUnit* u) {
 }
 
 int32_t qvf_iocmd(int32_t unit, int32_t command, const int32_t* spec, uint32_t flags, int32_t* iostat) {
-  units_init();
+  qvf_units_init();
   QvfStmt* st = qvf_stmt_new(command >= 0 && command <= 5 ? ST_OPEN + command : ST_OPEN);
   if (!st) {
     if (iostat) *iostat = QVF_E_NO_MEMORY;

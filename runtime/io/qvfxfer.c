@@ -116,6 +116,8 @@ static int note_error(int code, int item, int offset, int ch, int start, int d, 
 }
 
 static void fmt_release(QvfStmt* st) {
+  /* unformatted and list-directed statements hold no format */
+  if (!st->ed) return;
   for (int i = 0; i < QVF_NCACHE; i++)
     if (qvf_run.cache[i].ed && qvf_run.cache[i].ed == st->ed && qvf_run.cache[i].in_use > 0) {
       qvf_run.cache[i].in_use--;
@@ -942,7 +944,7 @@ int32_t _qvfReadLDArray(int32_t h, void* a, int32_t bytes, int32_t size, int32_t
 
 int32_t _qvfBeginIO(int32_t unit, int32_t mode, const int32_t* spec, int32_t flags, int32_t* iostat,
                     int32_t rec, const void* format) {
-  (void)qvf_unit_find(0);
+  qvf_units_init();
   int write = ((mode >> 8) & 0xff) == 1;
   QvfStmt* st = qvf_stmt_new(write ? ST_WRITE : ST_READ);
   if (!st) {
