@@ -1,7 +1,6 @@
 // Output files named by the user: regular files renamed into place, devices
 // written in place.
 #include "support/outpath.h"
-#include "support/tempfiles.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "support/tempfiles.h"
 
 namespace {
 

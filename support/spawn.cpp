@@ -1,6 +1,5 @@
 // Running outside programs with an argument vector, never through a shell.
 #include "support/spawn.h"
-#include "support/tempfiles.h"
 
 #include <limits.h>
 #include <spawn.h>
@@ -14,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+
+#include "support/tempfiles.h"
 
 extern char** environ;
 
