@@ -345,6 +345,9 @@ struct TqLargeProcedureGate : llvm::OptPassGate {
 // the loop runs to be one, to make the two differ by an element, the test
 // does not, and such a loop keeps its loads.
 constexpr unsigned kTqLargeUnit = 20000;
+// The largest procedure of a unit the Transformer worked on that keeps
+// LLVM's induction variable simplification (see the pass gate).
+constexpr unsigned kTqIndVarsProcedure = 3000;
 // The most members of an interleaved group of the loop vectorizer in a unit
 // the Transformer has worked on (see tq_generate).
 constexpr unsigned kTqTransformedGroupFactor = 4;
@@ -539,7 +542,9 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
     llvm::PassInstrumentationCallbacks& pic = work->pic;
     const bool transformed = unit.unit_level < 2;
     std::set<const llvm::Function*>& carried = work->carried;
-    pic.registerShouldRunOptionalPassCallback([&large, &carried, transformed](llvm::StringRef name, llvm::Any ir) {
+    const bool large_unit = unit_size > kTqLargeUnit;
+    pic.registerShouldRunOptionalPassCallback([&large, &carried, transformed, large_unit](llvm::StringRef name,
+                                                                                          llvm::Any ir) {
       const llvm::Function* f = nullptr;
       if (llvm::any_isa<const llvm::Function*>(ir))
         f = llvm::any_cast<const llvm::Function*>(ir);
@@ -547,18 +552,22 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
         f = llvm::any_cast<const llvm::Loop*>(ir)->getHeader()->getParent();
       if (transformed && f && name == "LoopLoadEliminationPass" && !carried.count(f)) return false;
       // The induction variable simplification, in a unit the Transformer
-      // has worked on.  Most of its time goes to proving, for each use of
-      // an induction variable in the subscript arithmetic, that the
-      // operation cannot wrap (the arithmetic wraps, so none is marked):
-      // ScalarEvolution's proofs climb the guards above each loop, and on
-      // the loop nests of the NAS benchmarks they take a tenth to a fifth
-      // of the whole compile.  The code gains little from it there: the
-      // Transformer has given the loops their form and loop strength
-      // reduction rewrites the induction variables after it.  Of the NAS
-      // programs only EP runs more instructions without it (2.4 per cent
-      // at class S: a small loop keeps both its counter and its DO
-      // variable), and it runs in the time of -O2.
-      if (transformed && f && name == "IndVarSimplifyPass") return false;
+      // has worked on, for a procedure of more than kTqIndVarsProcedure
+      // instructions or in a large unit.  Most of its time goes to
+      // proving, for each use of an induction variable in the subscript
+      // arithmetic, that the operation cannot wrap (the arithmetic wraps,
+      // so none is marked): ScalarEvolution's proofs climb the guards
+      // above each loop, and on the loop nests of the NAS benchmarks they
+      // take a tenth to a fifth of the whole compile.  The code gains
+      // little from it there: the Transformer has given the loops their
+      // form and loop strength reduction rewrites the induction variables
+      // after it.  A smaller procedure keeps it (EP's main program ran 2.7
+      // per cent more instructions without it: a small loop kept both its
+      // counter and its DO variable); in a large unit of many small
+      // procedures it added a tenth to the compile.
+      if (transformed && f && name == "IndVarSimplifyPass" &&
+          (large_unit || f->getInstructionCount() > kTqIndVarsProcedure))
+        return false;
       return !f || !large.count(f) || tq_large_procedure_pass(name);
     });
     // The loop vectorizer and the SLP vectorizer, for SSE2.  Neither may
@@ -580,7 +589,7 @@ TqResult tq_generate(const TqUnit& unit, const TqStorage& st, const TqOutput& ou
           [](llvm::LoopPassManager& lpm, llvm::OptimizationLevel) { lpm.addPass(TqKeepStoreLoops()); });
     if (transformed)
       pb.registerVectorizerStartEPCallback(
-          [large_unit = unit_size > kTqLargeUnit, &carried](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
+          [large_unit, &carried](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
             fpm.addPass(TqBeforeVectorizer(large_unit, &carried));
           });
     llvm::LoopAnalysisManager lam;
