@@ -335,27 +335,22 @@ int32_t g_copied = 0;
 // pointer's target, a division, a call): such a condition is evaluated
 // only where the program would have evaluated it.
 bool may_fault(uint32_t t) {
-  HilText* x = t ? hilText(t) : nullptr;
-  if (!x) return false;
-  switch (x->OpCode) {
-    case OP_R_SUBSCRIPT:
-    case OP_L_SUBSCRIPT:
-    case OP_R_INDIRECT:
-    case OP_L_INDIRECT:
-    case OP_DIV:
-    case OP_CALL:
-    case OP_INTRINSIC:
-    case OP_EXP:
-    case OP_MOD:
-      return true;
-    default:
-      break;
-  }
-  std::vector<uint32_t> kids;
-  AnTextChildren(t, kids);
-  for (uint32_t k : kids)
-    if (may_fault(k)) return true;
-  return false;
+  return AnTextAny(t, [](HilText* x) {
+    switch (x->OpCode) {
+      case OP_R_SUBSCRIPT:
+      case OP_L_SUBSCRIPT:
+      case OP_R_INDIRECT:
+      case OP_L_INDIRECT:
+      case OP_DIV:
+      case OP_CALL:
+      case OP_INTRINSIC:
+      case OP_EXP:
+      case OP_MOD:
+        return true;
+      default:
+        return false;
+    }
+  });
 }
 
 // A DO loop whose constant bounds make it run at least once.
@@ -536,14 +531,7 @@ void unswitch(InvIfCandidates* K, Candidate& c) {
 }
 
 bool gets_stack_storage(uint32_t t) {
-  HilText* x = t ? hilText(t) : nullptr;
-  if (!x || x->OpCode >= OP_LAST) return false;
-  if (x->OpCode == OP_GET_STACK_STORAGE) return true;
-  std::vector<uint32_t> kids;
-  AnTextChildren(t, kids);
-  for (uint32_t k : kids)
-    if (gets_stack_storage(k)) return true;
-  return false;
+  return AnTextAny(t, [](HilText* x) { return x->OpCode == OP_GET_STACK_STORAGE; });
 }
 
 // A loop holding a statement the copier does not copy (a FORMAT's

@@ -138,3 +138,15 @@ void AnEachTextChild(uint32_t t, F&& f) {
   for (uint32_t i = 0; i < n; ++i)
     if (hilTxOpndKind(HilTextId(t), (int32_t)i) == DATA_TYPE_TX_INDEX && hilTxOpnds(x)[i]) f(hilTxOpnds(x)[i]);
 }
+
+// Whether `p` holds for the item t or for an item of the text below it;
+// `p` takes the item (null and unknown items are never passed).
+template <class P>
+bool AnTextAny(uint32_t t, P&& p) {
+  HilText* x = t ? hilText(t) : nullptr;
+  if (!x || x->OpCode >= OP_LAST) return false;
+  if (p(x)) return true;
+  bool found = false;
+  AnEachTextChild(t, [&](uint32_t k) { found = found || AnTextAny(k, p); });
+  return found;
+}

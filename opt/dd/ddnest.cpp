@@ -152,6 +152,15 @@ void each_header(LINKED_LIST* l, F f) {
 // association test answering for two different members, instead of being
 // taken as one scalar that carries its value from trip to trip.  A group
 // that also lists a scalar member stays a scalar.
+// The EQUIVALENCE group a variable belongs to (its owner), or 0.
+uint32_t equivalence_group(uint32_t var) {
+  HilDict* d = var ? hilDict(var) : nullptr;
+  if (!d || d->DictKind != DICT_KIND_VARIABLE) return 0;
+  uint32_t o = hilVar(var)->Owner;
+  HilDict* od = o ? hilDict(o) : nullptr;
+  return od && od->DictType == DT_EQUIVALENCE ? o : 0;
+}
+
 bool storage_header(const IOHeader* h) {
   HilDict* d = h ? hilDict(h->Var) : nullptr;
   if (!d || d->DictType != DT_EQUIVALENCE || !h->Refs || !LnkListFirst(h->Refs)) return false;
@@ -266,10 +275,9 @@ DepVectorElem* ComputeVarDepVectors(TREE* tree, int32_t n, LST_NODE* outer, uint
   // other arrays: the group's references are paired as well (the storage-
   // association test answering for two members), whether or not this
   // array is defined in the nest.
-  HilDict* vd = var ? hilDict(var) : nullptr;
-  HilDict* home = vd && vd->DictKind == DICT_KIND_VARIABLE && hilVar(var)->Owner ? hilDict(hilVar(var)->Owner) : nullptr;
-  if (vd && vd->DictRank >= 1 && home && home->DictType == DT_EQUIVALENCE)
-    if (IOHeader* g = header_of(l[IO_SCALAR_DEFS], hilVar(var)->Owner)) {
+  uint32_t group = equivalence_group(var);
+  if (group && hilDict(var)->DictRank >= 1)
+    if (IOHeader* g = header_of(l[IO_SCALAR_DEFS], group)) {
       if (storage_header(g)) {
         pair_def_list(g);
         if (IOHeader* u = header_of(l[IO_SCALAR_USES], g->Var))
@@ -392,12 +400,9 @@ int PairHasLoopIndependentDep(const IOListRef* x, const IOListRef* y) {
 bool IOStorageHeader(const IOHeader* h) { return storage_header(h); }
 
 bool IOStorageMember(uint32_t var) {
-  HilDict* d = var ? hilDict(var) : nullptr;
-  if (!d || d->DictKind != DICT_KIND_VARIABLE || d->DictRank < 1) return false;
+  if (!equivalence_group(var) || hilDict(var)->DictRank < 1) return false;
   HilVariable* v = hilVar(var);
-  HilDict* o = v->Owner ? hilDict(v->Owner) : nullptr;
-  return o && o->DictType == DT_EQUIVALENCE && v->CLASS != CLASS_DUMMY_ARG &&
-         !(v->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsAddress));
+  return v->CLASS != CLASS_DUMMY_ARG && !(v->Flags & (HV_IsTarget | HV_IsVolatile | HV_IsAddress));
 }
 
 bool IOStorageUnlisted(LINKED_LIST* const* lists) {
@@ -405,10 +410,7 @@ bool IOStorageUnlisted(LINKED_LIST* const* lists) {
     LINKED_LIST* l = lists[k];
     for (LINKED_LIST_NODE* p = l ? LnkListFirst(l) : nullptr; p; p = LnkListNext(l, p)) {
       auto* h = reinterpret_cast<IOHeader*>(p);
-      HilDict* d = hilDict(h->Var);
-      HilVariable* v = d && d->DictKind == DICT_KIND_VARIABLE ? hilVar(h->Var) : nullptr;
-      HilDict* o = v && v->Owner ? hilDict(v->Owner) : nullptr;
-      if (!o || o->DictType != DT_EQUIVALENCE) continue;
+      if (!equivalence_group(h->Var)) continue;
       for (LINKED_LIST_NODE* r = LnkListFirst(h->Refs); r; r = LnkListNext(h->Refs, r))
         if (!DDSsa.RefKind || !(DDSsa.RefKind(reinterpret_cast<IOListRef*>(r)->Ref) & DDR_HAS_ALIAS)) return true;
     }

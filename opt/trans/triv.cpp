@@ -85,12 +85,10 @@ bool is_update(uint32_t s, uint32_t var, TREE_NODE* outer_loop) {
   if (is_read_of(x, var)) inc = y;
   else if (r->OpCode == OP_ADD && is_read_of(y, var)) inc = x;
   if (!inc || !hilText(inc) || hilText(inc)->TxResultType != DT_LONG_INTEGER) return false;
-  std::vector<uint32_t> in;
-  items(inc, in);
-  for (uint32_t t : in) {
-    HilText* z = hilText(t);
-    if ((z->OpCode == OP_R_VAL || z->OpCode == OP_L_VAL) && hilTxOpnds(z)[0] == var) return false;
-  }
+  auto names_var = [&](HilText* z) {
+    return (z->OpCode == OP_R_VAL || z->OpCode == OP_L_VAL) && hilTxOpnds(z)[0] == var;
+  };
+  if (AnTextAny(inc, names_var)) return false;
   return IVAIsInvariant(inc, outer_loop) != 0;
 }
 
