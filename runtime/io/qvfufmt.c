@@ -125,12 +125,14 @@ static int read_sequential(QvfStmt* st) {
     st->have_rec = 1;
     return 0;
   }
-  if (!qvf_buf_reserve(&st->rec, len + 1)) {
+  /* the data and the end marker after it in one call */
+  if (!qvf_buf_reserve(&st->rec, len + 5)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return -1;
   }
   int32_t tail = -1;
-  if (fread(st->rec.p, 1, (size_t)len, fp) != (size_t)len || fread(&tail, 1, 4, fp) != 4 || tail != len) {
+  if (fread(st->rec.p, 1, (size_t)len + 4, fp) == (size_t)len + 4) memcpy(&tail, st->rec.p + len, 4);
+  if (tail != len) {
     clearerr(fp);
     qvf_fail(st, QVF_E_BAD_MARKER, NULL);
     return -1;
@@ -276,8 +278,20 @@ void qvf_ufmt_end(QvfStmt* st) {
   }
   if (!st->write) return;
   int32_t len = st->rec.len;
-  if (fwrite(&len, 1, 4, u->fp) != 4 || (len && fwrite(st->rec.p, 1, (size_t)len, u->fp) != (size_t)len) ||
-      fwrite(&len, 1, 4, u->fp) != 4) {
+  int failed;
+  if (len <= 248) {
+    /* a short record goes out in one call, its markers around it: each
+     * call to the C library costs more than moving the bytes */
+    unsigned char b[256];
+    memcpy(b, &len, 4);
+    if (len) memcpy(b + 4, st->rec.p, (size_t)len);
+    memcpy(b + 4 + len, &len, 4);
+    failed = fwrite(b, 1, (size_t)len + 8, u->fp) != (size_t)len + 8;
+  } else {
+    failed = fwrite(&len, 1, 4, u->fp) != 4 || fwrite(st->rec.p, 1, (size_t)len, u->fp) != (size_t)len ||
+             fwrite(&len, 1, 4, u->fp) != 4;
+  }
+  if (failed) {
     clearerr(u->fp);
     qvf_fail(st, QVF_E_SYSTEM, strerror(errno));
   }

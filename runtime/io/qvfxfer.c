@@ -92,8 +92,10 @@ static void fmt_release(QvfStmt* st);
 
 void qvf_stmt_free(QvfStmt* st) {
   fmt_release(st);
-  free(st->fname);
-  st->fname = NULL;
+  if (st->fname) {
+    free(st->fname);
+    st->fname = NULL;
+  }
   qvf_run.active = st->outer;
   st->outer = qvf_run.free_stmts;
   qvf_run.free_stmts = st;

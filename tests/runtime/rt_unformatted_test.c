@@ -499,8 +499,44 @@ static void test_fort_unformatted(void) {
   CHECK(close_delete(26) == 0);
 }
 
+/* Records on either side of the length up to which a record goes out in
+ * one piece with its markers: each one's bytes in the file, and read back. */
+static void test_record_sizes(void) {
+  static const int32_t lens[] = {1, 247, 248, 249, 1000};
+  enum { N = sizeof lens / sizeof lens[0] };
+  unsigned char data[1000];
+  for (int i = 0; i < 1000; i++) data[i] = (unsigned char)(i * 7 + 3);
+  CHECK(open_file(26, "rt_ufmt_sizes.dat", 0, 0) == 0);
+  for (int c = 0; c < N; c++) {
+    int32_t h = _qvfBeginIO(26, M_UFMT | M_WRITE, NULL, 0, NULL, 0, NULL);
+    CHECK(_qvfWriteUfmtArray(h, data, lens[c], 1, C_INT | C_ARRAY, 0) == 0);
+    CHECK(_qvfEndIO(h) == 0);
+  }
+  CHECK(_qvfIOCmd(26, REWIND, NULL, 0, NULL) == 0);
+  static unsigned char got[4096];
+  size_t n = file_bytes("rt_ufmt_sizes.dat", got, sizeof got), at = 0;
+  for (int c = 0; c < N; c++) {
+    int32_t head = -1, tail = -1;
+    CHECK(at + (size_t)lens[c] + 8 <= n);
+    if (at + (size_t)lens[c] + 8 > n) break;
+    memcpy(&head, got + at, 4);
+    memcpy(&tail, got + at + 4 + lens[c], 4);
+    CHECK(head == lens[c] && tail == lens[c] && memcmp(got + at + 4, data, (size_t)lens[c]) == 0);
+    at += (size_t)lens[c] + 8;
+  }
+  CHECK(at == n);
+  for (int c = 0; c < N; c++) {
+    unsigned char back[1000] = {0};
+    int32_t st = 99, h = _qvfBeginIO(26, M_UFMT | M_READ, NULL, 0, &st, 0, NULL);
+    CHECK(_qvfReadUfmtArray(h, back, lens[c], 1, C_INT | C_ARRAY, 0) == 0);
+    CHECK(_qvfEndIO(h) == 0 && st == 0 && memcmp(back, data, (size_t)lens[c]) == 0);
+  }
+  CHECK(close_delete(26) == 0);
+}
+
 int main(void) {
   test_sequential_layout();
+  test_record_sizes();
   test_damaged_markers();
   test_damaged_message();
   test_direct();
