@@ -126,7 +126,7 @@ static int read_sequential(QvfStmt* st) {
     return 0;
   }
   /* the data and the end marker after it in one call */
-  if (!qvf_buf_reserve(&st->rec, len + 5)) {
+  if (!qvf_buf_reserve(&st->rec, (int64_t)len + 5)) {
     qvf_fail(st, QVF_E_NO_MEMORY, NULL);
     return -1;
   }
