@@ -38,17 +38,15 @@ int partial_output_make(char* tmpl) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  sigset_t held, old;
-  sigemptyset(&held);
-  for (int s : kAsyncSignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &old);
+  sigset_t old;
+  hold_async_signals(&old);
   int fd = mkstemp(tmpl);
   if (fd >= 0) {
     memcpy(partial_name, tmpl, n + 1);
     partial_set = 1;
   }
   int err = errno;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  release_async_signals(&old);
   errno = err;
   return fd;
 }
@@ -66,7 +64,7 @@ void partial_output_handlers(void (*handler)(int)) {
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  for (int s : kAsyncSignals) sigaddset(&sa.sa_mask, s);
+  add_async_signals(&sa.sa_mask);
   for (int s : kAsyncSignals) sigaction(s, &sa, nullptr);
 }
 

@@ -78,13 +78,10 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
   // its process id is recorded, so that a handler that ends the compiler
   // always finds the program to end with it.  The program itself starts
   // with the mask as it was, or shielded with the signals held.
-  sigset_t held, old;
-  sigemptyset(&held);
-  for (int s : kAsyncSignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &old);
+  sigset_t old;
+  hold_async_signals(&old);
   sigset_t child_mask = old;
-  if (shielded)
-    for (int s : kAsyncSignals) sigaddset(&child_mask, s);
+  if (shielded) add_async_signals(&child_mask);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigmask(&attr, &child_mask);
@@ -98,7 +95,7 @@ pid_t start(const std::vector<std::string>& argv, int out_fd, int err_fd, std::a
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc == 0) slot = pid;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  release_async_signals(&old);
   if (rc != 0) {
     errno = rc;
     return 0;

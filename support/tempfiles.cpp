@@ -45,15 +45,6 @@ const char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0
 
 }  // namespace
 
-void hold_async_signals(sigset_t* old) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kAsyncSignals) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, old);
-}
-
-void release_async_signals(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }
-
 int add_temp_file(const char* name) {
   if (!name || !*name) return 0;
   HeldSignals held;

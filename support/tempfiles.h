@@ -46,10 +46,20 @@ int remove_run_temp_file(const char* name);
 // the terminal the compile runs from.
 inline constexpr int kAsyncSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGHUP};
 
+// Adds the asynchronous signals to a set.  In line, as the programs that
+// take a few of these files (bnd386) call them too.
+inline void add_async_signals(sigset_t* set) {
+  for (int s : kAsyncSignals) sigaddset(set, s);
+}
 // Holds the asynchronous signals back, saving the old mask, and puts the
 // old mask back.
-void hold_async_signals(sigset_t* old);
-void release_async_signals(const sigset_t* old);
+inline void hold_async_signals(sigset_t* old) {
+  sigset_t set;
+  sigemptyset(&set);
+  add_async_signals(&set);
+  sigprocmask(SIG_BLOCK, &set, old);
+}
+inline void release_async_signals(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }
 // The same for a scope: a file made and listed within it is never seen by
 // the handler half made (existing but not listed).
 class AsyncSignalsHeld {

@@ -16,7 +16,6 @@
 #include "opt/dd/ddio.h"
 #include "opt/optcore.h"
 #include "opt/trans/trdisthil.h"
-#include "opt/trans/trexpr.h"
 #include "opt/trans/trlst.h"
 #include "support/qrlstor.h"
 #include "support/trace.h"
@@ -153,14 +152,9 @@ bool few_trips_innermost(LstNode* L) {
     if (IsINode(c)) return false;
   HilStmt* s = L->b.LoopStmt ? hilStmt(L->b.LoopStmt) : nullptr;
   if (!s || s->STMT_KIND != STMT_KIND_LOOP) return false;
-  auto* l = reinterpret_cast<HilLoopStmt*>(s);
-  int32_t lo = 0, hi = 0, st = 1;
-  if (!l->InitialVal || !l->FinalVal || !GetConstValue(l->InitialVal, &lo) || !GetConstValue(l->FinalVal, &hi))
-    return false;
-  if (l->StepVal && !GetConstValue(l->StepVal, &st)) return false;
-  if (st == 0) return false;
-  int64_t trips = ((int64_t)hi - lo + st) / st;
-  return trips <= kFewTrips;
+  int not_constant = 1;
+  int32_t trips = DoTripCount(L->b.LoopStmt, &not_constant);
+  return !not_constant && trips >= 0 && trips <= kFewTrips;
 }
 
 }  // namespace
